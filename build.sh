@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# GemraStudio set-up, build, run and test on Debian 12.
+#   ./build.sh run [ARGS...]   installs what is missing, builds, starts GemraStudio
+#   ./build.sh test            installs what is missing, builds, runs every test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(
+  cmake ninja-build g++ ccache pkg-config
+  qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev
+  libsqlite3-dev libeigen3-dev libsecret-1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth fonts-dejavu-core
+)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  install_missing
+  cmake --preset default
+  cmake --build --preset default
+}
+
+case "${1:-}" in
+  run)
+    shift
+    build
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      echo "There is no display. Start GemraStudio in a virtual one with:"
+      echo "  xvfb-run -a $(pwd)/build/bin/GemraStudio"
+      exit 2
+    fi
+    exec build/bin/GemraStudio "$@"
+    ;;
+  test)
+    build
+    ctest --preset default -j "$(nproc)"
+    ;;
+  *)
+    echo "usage: $0 run [ARGS...] | $0 test" >&2
+    exit 2
+    ;;
+esac

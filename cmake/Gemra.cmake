@@ -1,0 +1,53 @@
+# Shared CMake helpers: warnings, include roots, platform layers, driver plug-ins and tests.
+
+set(GEMRA_PLATFORM_LIBS "" CACHE INTERNAL "platform layer libraries")
+
+function(gemra_setup_target target)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# gemra_platform_library(<name> SOURCES ... [LIBS ...]) builds platform/<name> as the static
+# library gemra_<name>.
+function(gemra_platform_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(gemra_${name} STATIC ${ARG_SOURCES})
+  gemra_setup_target(gemra_${name})
+  target_link_libraries(gemra_${name} PUBLIC ${ARG_LIBS})
+  set(GEMRA_PLATFORM_LIBS ${GEMRA_PLATFORM_LIBS} gemra_${name} CACHE INTERNAL "platform layer libraries")
+endfunction()
+
+# gemra_add_driver(<name> SOURCES ... [LIBS ...] [OUTPUT_DIR dir]) builds an instrument driver
+# plug-in: a MODULE with the name <name>.drd, only its extern "C" exports visible, put in bin/DRD.
+function(gemra_add_driver name)
+  cmake_parse_arguments(ARG "" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR ${GEMRA_BIN_DIR}/DRD)
+  endif()
+  add_library(${name} MODULE ${ARG_SOURCES})
+  gemra_setup_target(${name})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".drd"
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR})
+  target_link_options(${name} PRIVATE -Wl,-z,defs)
+  if(TARGET drdframework)
+    target_link_libraries(${name} PRIVATE drdframework)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
+# gemra_add_test(<name> LABEL <label> SOURCES ... [LIBS ...]) builds a GoogleTest program run
+# offscreen, with HOME and the XDG folders pointed at a temporary folder by the shared test main.
+function(gemra_add_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  gemra_setup_target(${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE gemra_testmain ${ARG_LIBS})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

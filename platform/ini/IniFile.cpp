@@ -1,0 +1,362 @@
+#include "platform/ini/IniFile.h"
+
+#include "platform/strings/Cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+bool IsComment(const QString& trimmed)
+{
+    return trimmed.startsWith(u';') || trimmed.startsWith(u'#');
+}
+} // namespace
+
+TIniFile::TIniFile(const QString& path) : m_path(path)
+{
+    Load();
+}
+
+TIniFile::FileStamp TIniFile::Stamp() const
+{
+    FileStamp s;
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(m_path);
+    if (::stat(native.constData(), &st) == 0) {
+        s.exists = true;
+        s.size = st.st_size;
+        s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        s.inode = st.st_ino;
+    }
+    return s;
+}
+
+void TIniFile::Load()
+{
+    m_lines.clear();
+    m_dirty = false;
+    m_cp1252 = false;
+    m_crlf = false;
+    m_stamp = Stamp();
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        text = QStringFromCp1252(bytes);
+        m_cp1252 = true;
+    }
+    m_crlf = bytes.contains("\r\n");
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    QStringList rows = text.split(u'\n');
+    if (!rows.isEmpty() && rows.back().isEmpty())
+        rows.pop_back(); // the final line end
+    m_lines.reserve(rows.size());
+    for (const QString& raw : rows) {
+        Line line;
+        line.raw = raw;
+        const QString t = raw.trimmed();
+        if (t.startsWith(u'[')) {
+            const int close = t.indexOf(u']');
+            if (close > 0) {
+                line.kind = Kind::Section;
+                line.name = t.mid(1, close - 1).trimmed();
+            }
+        } else if (!t.isEmpty() && !IsComment(t)) {
+            const int eq = t.indexOf(u'=');
+            if (eq > 0) {
+                line.kind = Kind::Key;
+                line.name = t.left(eq).trimmed();
+                line.value = t.mid(eq + 1).trimmed();
+            }
+        }
+        m_lines.push_back(std::move(line));
+    }
+}
+
+void TIniFile::EnsureFresh() const
+{
+    if (m_dirty)
+        return; // our own pending changes win
+    if (Stamp() != m_stamp)
+        const_cast<TIniFile*>(this)->Load();
+}
+
+void TIniFile::Reload()
+{
+    Load();
+}
+
+int TIniFile::FindSection(const QString& section) const
+{
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].kind == Kind::Section && m_lines[i].name.compare(section, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+int TIniFile::SectionEnd(int header) const
+{
+    int i = header + 1;
+    while (i < int(m_lines.size()) && m_lines[i].kind != Kind::Section)
+        ++i;
+    return i;
+}
+
+int TIniFile::FindKey(int header, const QString& key) const
+{
+    const int end = SectionEnd(header);
+    for (int i = header + 1; i < end; ++i)
+        if (m_lines[i].kind == Kind::Key && m_lines[i].name.compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
+{
+    EnsureFresh();
+    const int h = FindSection(section);
+    if (h < 0)
+        return def;
+    const int k = FindKey(h, key);
+    return k < 0 ? def : m_lines[k].value;
+}
+
+int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const
+{
+    const QString s = ReadString(section, key, QString()).trimmed();
+    if (s.isEmpty())
+        return def;
+    bool ok = false;
+    qlonglong v = 0;
+    if (s.startsWith(u'$'))
+        v = s.mid(1).toLongLong(&ok, 16);
+    else if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        v = s.mid(2).toLongLong(&ok, 16);
+    else
+        v = s.toLongLong(&ok, 10);
+    if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+        // hexadecimal values written as unsigned 32-bit still fit an int's bits
+        if (ok && v > 0 && v <= 0xFFFFFFFFLL)
+            return int(uint32_t(v));
+        return def;
+    }
+    return int(v);
+}
+
+bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const
+{
+    const QString s = ReadString(section, key, QString()).trimmed();
+    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const long long v = s.toLongLong(&ok);
+    return ok ? v != 0 : def;
+}
+
+double TIniFile::ReadFloat(const QString& section, const QString& key, double def) const
+{
+    QString s = ReadString(section, key, QString()).trimmed();
+    if (s.isEmpty())
+        return def;
+    if (!s.contains(u'.'))
+        s.replace(u',', u'.');
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    return ok ? v : def;
+}
+
+bool TIniFile::SectionExists(const QString& section) const
+{
+    EnsureFresh();
+    return FindSection(section) >= 0;
+}
+
+bool TIniFile::ValueExists(const QString& section, const QString& key) const
+{
+    EnsureFresh();
+    const int h = FindSection(section);
+    return h >= 0 && FindKey(h, key) >= 0;
+}
+
+QStringList TIniFile::ReadSections() const
+{
+    EnsureFresh();
+    QStringList out;
+    for (const Line& l : m_lines)
+        if (l.kind == Kind::Section && !out.contains(l.name, Qt::CaseInsensitive))
+            out << l.name;
+    return out;
+}
+
+QStringList TIniFile::ReadSection(const QString& section) const
+{
+    EnsureFresh();
+    QStringList out;
+    const int h = FindSection(section);
+    if (h < 0)
+        return out;
+    const int end = SectionEnd(h);
+    for (int i = h + 1; i < end; ++i)
+        if (m_lines[i].kind == Kind::Key && !out.contains(m_lines[i].name, Qt::CaseInsensitive))
+            out << m_lines[i].name;
+    return out;
+}
+
+bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+{
+    EnsureFresh();
+    const QString v = value.trimmed();
+    int h = FindSection(section);
+    if (h < 0) {
+        if (!m_lines.empty() && !m_lines.back().raw.trimmed().isEmpty())
+            m_lines.push_back(Line{});
+        Line hdr;
+        hdr.kind = Kind::Section;
+        hdr.name = section;
+        hdr.raw = u'[' + section + u']';
+        m_lines.push_back(hdr);
+        h = int(m_lines.size()) - 1;
+    }
+    const int k = FindKey(h, key);
+    if (k >= 0) {
+        if (m_lines[k].value == v)
+            return true; // nothing to change
+        Line& l = m_lines[k];
+        const int eq = l.raw.indexOf(u'=');
+        l.raw = l.raw.left(eq + 1) + v;
+        l.value = v;
+    } else {
+        int at = SectionEnd(h);
+        while (at > h + 1 && m_lines[at - 1].raw.trimmed().isEmpty())
+            --at; // before the blank lines that separate the next section
+        Line l;
+        l.kind = Kind::Key;
+        l.name = key;
+        l.value = v;
+        l.raw = key + u'=' + v;
+        m_lines.insert(m_lines.begin() + at, l);
+    }
+    return Changed();
+}
+
+bool TIniFile::WriteInteger(const QString& section, const QString& key, int value)
+{
+    return WriteString(section, key, QString::number(value));
+}
+
+bool TIniFile::WriteBool(const QString& section, const QString& key, bool value)
+{
+    return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TIniFile::WriteFloat(const QString& section, const QString& key, double value, int decimals)
+{
+    const QString text = decimals < 0 ? QString::number(value, 'g', 17) : QString::number(value, 'f', decimals);
+    if (decimals < 0) {
+        // shortest text that reads back the same value
+        for (int p = 1; p <= 17; ++p) {
+            const QString t = QString::number(value, 'g', p);
+            if (t.toDouble() == value || (std::isnan(value) && std::isnan(t.toDouble())))
+                return WriteString(section, key, t);
+        }
+    }
+    return WriteString(section, key, text);
+}
+
+bool TIniFile::EraseKey(const QString& section, const QString& key)
+{
+    EnsureFresh();
+    const int h = FindSection(section);
+    if (h < 0)
+        return true;
+    const int k = FindKey(h, key);
+    if (k < 0)
+        return true;
+    m_lines.erase(m_lines.begin() + k);
+    return Changed();
+}
+
+bool TIniFile::EraseSection(const QString& section)
+{
+    EnsureFresh();
+    bool any = false;
+    for (int h = FindSection(section); h >= 0; h = FindSection(section)) {
+        m_lines.erase(m_lines.begin() + h, m_lines.begin() + SectionEnd(h));
+        any = true;
+    }
+    return any ? Changed() : true;
+}
+
+bool TIniFile::Changed()
+{
+    m_dirty = true;
+    return m_updateDepth > 0 ? true : UpdateFile();
+}
+
+bool TIniFile::EndUpdate()
+{
+    if (m_updateDepth > 0 && --m_updateDepth == 0 && m_dirty)
+        return UpdateFile();
+    return true;
+}
+
+bool TIniFile::UpdateFile()
+{
+    m_lastError.clear();
+    QString text;
+    const QString eol = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    for (const Line& l : m_lines) {
+        text += l.raw;
+        text += eol;
+    }
+    const QByteArray bytes = m_cp1252 ? QStringToCp1252(text) : text.toUtf8();
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        m_lastError = QStringLiteral("Cannot create the folder of %1").arg(m_path);
+        return false;
+    }
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        m_lastError = f.errorString();
+        return false;
+    }
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        m_lastError = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    m_dirty = false;
+    m_stamp = Stamp();
+    return true;
+}
+
+QString IniReadString(const QString& path, const QString& section, const QString& key, const QString& def)
+{
+    return TIniFile(path).ReadString(section, key, def);
+}
+
+int IniReadInteger(const QString& path, const QString& section, const QString& key, int def)
+{
+    return TIniFile(path).ReadInteger(section, key, def);
+}
+
+bool IniWriteString(const QString& path, const QString& section, const QString& key, const QString& value)
+{
+    return TIniFile(path).WriteString(section, key, value);
+}

@@ -1,0 +1,63 @@
+#include "platform/strings/Cp1252.h"
+
+namespace {
+// 0x80..0x9F; the undefined bytes keep their own value.
+constexpr char16_t kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+} // namespace
+
+char16_t Cp1252ToUnicode(uint8_t byte)
+{
+    if (byte >= 0x80 && byte <= 0x9F)
+        return kHigh[byte - 0x80];
+    return byte;
+}
+
+int UnicodeToCp1252(char16_t unit)
+{
+    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
+        return unit;
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == unit)
+            return 0x80 + i;
+    return -1;
+}
+
+std::string U16ToCp1252(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t u : text) {
+        const int b = UnicodeToCp1252(u);
+        out.push_back(b < 0 ? '?' : static_cast<char>(b));
+    }
+    return out;
+}
+
+std::u16string Cp1252ToU16(std::string_view bytes)
+{
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (char c : bytes)
+        out.push_back(Cp1252ToUnicode(static_cast<uint8_t>(c)));
+    return out;
+}
+
+QByteArray QStringToCp1252(const QString& text)
+{
+    const std::string s = U16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString QStringFromCp1252(std::string_view bytes)
+{
+    return QString::fromStdU16String(Cp1252ToU16(bytes));
+}
+
+QString QStringFromCp1252(const QByteArray& bytes)
+{
+    return QStringFromCp1252(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Windows-1252, the one 8-bit code page of every "ANSI" text (driver files, old ini files).
+// The five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1
+// control characters of the same value and back, as Windows converts them, so any byte
+// sequence survives a round trip.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+char16_t Cp1252ToUnicode(uint8_t byte);
+// The byte of a UTF-16 unit, or -1 when the code page cannot hold it.
+int UnicodeToCp1252(char16_t unit);
+
+// Characters the code page cannot hold become '?'.
+QByteArray QStringToCp1252(const QString& text);
+QString QStringFromCp1252(const QByteArray& bytes);
+QString QStringFromCp1252(std::string_view bytes);
+std::string U16ToCp1252(std::u16string_view text);
+std::u16string Cp1252ToU16(std::string_view bytes);

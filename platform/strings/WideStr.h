@@ -1,0 +1,42 @@
+#pragma once
+// CLWideStr: an owning UTF-16 text, the type into which every layer and plug-in interface
+// assigns its text results. Linux wchar_t is 32-bit, so the unit is char16_t.
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+class CLWideStr {
+public:
+    CLWideStr() = default;
+    CLWideStr(const char16_t* text) { Assign(text); }
+    CLWideStr(std::u16string_view text) : m_text(text) {}
+    CLWideStr(const QString& text) : m_text(text.toStdU16String()) {}
+
+    void Assign(const char16_t* text) { m_text = text ? std::u16string(text) : std::u16string(); }
+    void Assign(std::u16string_view text) { m_text.assign(text); }
+    void Assign(const QString& text) { m_text = text.toStdU16String(); }
+    void Clear() { m_text.clear(); }
+
+    // Zero-ended text; never null.
+    const char16_t* c_str() const { return m_text.c_str(); }
+    size_t Length() const { return m_text.size(); }
+    bool IsEmpty() const { return m_text.empty(); }
+    const std::u16string& Str() const { return m_text; }
+    std::u16string& Str() { return m_text; }
+    QString ToQString() const { return QString::fromStdU16String(m_text); }
+    operator std::u16string_view() const { return m_text; }
+
+    friend bool operator==(const CLWideStr& a, const CLWideStr& b) { return a.m_text == b.m_text; }
+
+private:
+    std::u16string m_text;
+};
+
+// The string library's assignment calls, kept for the callers that use them.
+inline void LStrAssignWSzStrW(CLWideStr& h, const char16_t* text) { h.Assign(text); }
+inline void LStrAssignW(CLWideStr& h, const CLWideStr& from) { h = from; }
+
+// QString <-> zero-ended UTF-16 text.
+inline QString QStringFromW(const char16_t* text) { return text ? QString::fromUtf16(text) : QString(); }

@@ -1,0 +1,211 @@
+#include "platform/ini/IniFile.h"
+
+#include "tests/support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QByteArray kFixture = "; BrevantSuite settings\r\n"
+                            "[Grafica]\r\n"
+                            "Sfondo = 0,0,0\r\n"
+                            "sfondo=255,255,255\r\n"
+                            "Scala=%20500\r\n"
+                            "\r\n"
+                            "# keep me\r\n"
+                            "[Backups]\r\n"
+                            "MaxCount=5\r\n"
+                            "Enabled=1\r\n"
+                            "Hex=0x1F\r\n"
+                            "Real=1,5\r\n"
+                            "Bad=12abc\r\n"
+                            "\r\n"
+                            "[GRAFICA]\r\n"
+                            "Sfondo=1,2,3\r\n";
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("test.ini");
+        WriteAll(path, kFixture);
+    }
+    QTemporaryDir dir;
+    QString path;
+};
+} // namespace
+
+TEST_F(IniFileTest, ReadsWithoutCaseAndFirstMatchWins)
+{
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("grafica", "SFONDO", "x"), "0,0,0") << "first key of the first section";
+    EXPECT_EQ(ini.ReadString("Grafica", "Scala", "x"), "%20500") << "values kept as written";
+    EXPECT_EQ(ini.ReadString("Grafica", "Missing", "def"), "def");
+    EXPECT_EQ(ini.ReadString("NoSection", "Sfondo", "def"), "def");
+    EXPECT_EQ(ini.ReadSections(), QStringList({"Grafica", "Backups"}));
+    EXPECT_EQ(ini.ReadSection("GRAFICA"), QStringList({"Sfondo", "Scala"}));
+    EXPECT_TRUE(ini.ValueExists("backups", "maxcount"));
+    EXPECT_FALSE(ini.ValueExists("backups", "count"));
+}
+
+TEST_F(IniFileTest, TypedReads)
+{
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("Backups", "MaxCount", -1), 5);
+    EXPECT_EQ(ini.ReadInteger("Backups", "Hex", -1), 31);
+    EXPECT_EQ(ini.ReadInteger("Backups", "Bad", -1), -1);
+    EXPECT_EQ(ini.ReadInteger("Backups", "Missing", 7), 7);
+    EXPECT_TRUE(ini.ReadBool("Backups", "Enabled", false));
+    EXPECT_TRUE(ini.ReadBool("Backups", "Bad", true));
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("Backups", "Real", 0), 1.5);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("Backups", "Bad", -1e100), -1e100);
+}
+
+TEST(IniFile, MissingFileGivesDefaultsAndWriteCreatesIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sub/folder/new.ini");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("A", "B", 42), 42);
+    EXPECT_TRUE(ini.WriteInteger("A", "B", 3));
+    EXPECT_EQ(ReadAll(path), QByteArray("[A]\nB=3\n"));
+}
+
+TEST_F(IniFileTest, WritesKeepCommentsOrderAndLineEnds)
+{
+    TIniFile ini(path);
+    ASSERT_TRUE(ini.WriteString("grafica", "SFONDO", "9,9,9"));
+    ASSERT_TRUE(ini.WriteString("Backups", "NewKey", "x"));
+    ASSERT_TRUE(ini.WriteString("Nuova", "K", "v"));
+    const QByteArray expected = "; BrevantSuite settings\r\n"
+                                "[Grafica]\r\n"
+                                "Sfondo =9,9,9\r\n"
+                                "sfondo=255,255,255\r\n"
+                                "Scala=%20500\r\n"
+                                "\r\n"
+                                "# keep me\r\n"
+                                "[Backups]\r\n"
+                                "MaxCount=5\r\n"
+                                "Enabled=1\r\n"
+                                "Hex=0x1F\r\n"
+                                "Real=1,5\r\n"
+                                "Bad=12abc\r\n"
+                                "NewKey=x\r\n"
+                                "\r\n"
+                                "[GRAFICA]\r\n"
+                                "Sfondo=1,2,3\r\n"
+                                "\r\n"
+                                "[Nuova]\r\n"
+                                "K=v\r\n";
+    EXPECT_EQ(ReadAll(path), expected);
+    TIniFile again(path);
+    EXPECT_EQ(again.ReadString("Grafica", "Sfondo"), "9,9,9");
+    EXPECT_EQ(again.ReadString("Nuova", "K"), "v");
+}
+
+TEST_F(IniFileTest, EraseKeyAndSection)
+{
+    TIniFile ini(path);
+    ASSERT_TRUE(ini.EraseKey("BACKUPS", "enabled"));
+    EXPECT_FALSE(ini.ValueExists("Backups", "Enabled"));
+    ASSERT_TRUE(ini.EraseSection("grafica"));
+    EXPECT_FALSE(ini.SectionExists("Grafica")) << "every section of that name goes";
+    TIniFile again(path);
+    EXPECT_EQ(again.ReadSections(), QStringList({"Backups"}));
+    EXPECT_TRUE(ReadAll(path).startsWith("; BrevantSuite settings\r\n"));
+}
+
+TEST_F(IniFileTest, SeesAnotherWritersChanges)
+{
+    TIniFile a(path);
+    TIniFile b(path);
+    EXPECT_EQ(a.ReadInteger("Backups", "MaxCount", 0), 5);
+    ASSERT_TRUE(b.WriteInteger("Backups", "MaxCount", 9));
+    EXPECT_EQ(a.ReadInteger("Backups", "MaxCount", 0), 9);
+    ASSERT_TRUE(a.WriteInteger("Backups", "Enabled", 0)); // a's write must not undo b's
+    EXPECT_EQ(TIniFile(path).ReadInteger("Backups", "MaxCount", 0), 9);
+}
+
+TEST_F(IniFileTest, BatchedWritesReachTheDiskAtTheEnd)
+{
+    TIniFile ini(path);
+    ini.BeginUpdate();
+    ini.WriteInteger("Backups", "MaxCount", 1);
+    ini.WriteInteger("Backups", "Other", 2);
+    EXPECT_EQ(TIniFile(path).ReadInteger("Backups", "MaxCount", 0), 5);
+    EXPECT_TRUE(ini.EndUpdate());
+    EXPECT_EQ(TIniFile(path).ReadInteger("Backups", "MaxCount", 0), 1);
+    EXPECT_EQ(TIniFile(path).ReadInteger("Backups", "Other", 0), 2);
+}
+
+TEST_F(IniFileTest, FailedWriteLeavesTheOldFileWhole)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    TIniFile ini(path);
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    EXPECT_FALSE(ini.WriteInteger("Backups", "MaxCount", 99));
+    EXPECT_FALSE(ini.LastError().isEmpty());
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(ReadAll(path), kFixture);
+}
+
+TEST_F(IniFileTest, FailedWriteOverAFolderLeavesItAlone)
+{
+    // A path whose target is a folder cannot be replaced by a file, whoever runs the test.
+    const QString folderPath = dir.filePath("folder.ini");
+    ASSERT_TRUE(QDir().mkpath(folderPath));
+    WriteAll(folderPath + "/inside", "keep");
+    TIniFile ini(folderPath);
+    EXPECT_FALSE(ini.WriteString("A", "B", "C"));
+    EXPECT_EQ(ReadAll(folderPath + "/inside"), QByteArray("keep"));
+}
+
+TEST(IniFile, Windows1252FilesStayInTheirEncoding)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.ini");
+    WriteAll(path, "[Lingua]\nNome=Citt\xE0\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Lingua", "Nome"), QString::fromUtf8("Citt\xC3\xA0"));
+    ASSERT_TRUE(ini.WriteString("Lingua", "Altro", QString::fromUtf8("\xC3\xA8")));
+    EXPECT_EQ(ReadAll(path), QByteArray("[Lingua]\nNome=Citt\xE0\nAltro=\xE8\n"));
+}
+
+TEST(IniFile, FloatsReadBackTheSameValue)
+{
+    QTemporaryDir dir;
+    TIniFile ini(dir.filePath("f.ini"));
+    for (double v : {0.1, -1e100, 1234567.891, 1.0 / 3.0, 0.0}) {
+        ASSERT_TRUE(ini.WriteFloat("F", "V", v));
+        EXPECT_EQ(TIniFile(dir.filePath("f.ini")).ReadFloat("F", "V", 7), v);
+    }
+    ASSERT_TRUE(ini.WriteFloat("F", "D", 2.5, 3));
+    EXPECT_EQ(ini.ReadString("F", "D"), "2.500");
+}
+
+TEST(IniFile, PrivateProfileCalls)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lang.ini");
+    EXPECT_EQ(IniReadString(path, "LINGUA", "ID", "1040"), "1040");
+    ASSERT_TRUE(IniWriteString(path, "LINGUA", "ID", "1033"));
+    EXPECT_EQ(IniReadInteger(path, "lingua", "id", 0), 1033);
+}
