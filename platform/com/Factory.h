@@ -33,3 +33,14 @@ HRESULT ComCreate(T** object, void* window = nullptr)
 struct TComCreatorRegistrar {
     TComCreatorRegistrar(const GUID& iid, TComCreator creator) { ComRegisterCreator(iid, std::move(creator)); }
 };
+
+// Registration that always links: the source file defining the creator defines
+// GEMRA_COM_CREATOR(Name, iid, creator), and the header declaring the interface says
+// GEMRA_COM_CREATOR_ANCHOR(Name). Every file that includes the header then refers to the
+// registrar, so the linker keeps it whenever someone can ask for the interface.
+#define GEMRA_COM_CREATOR(Name, iid, creator)                                                                  \
+    extern const TComCreatorRegistrar g_comCreator_##Name;                                                     \
+    const TComCreatorRegistrar g_comCreator_##Name{iid, creator}
+#define GEMRA_COM_CREATOR_ANCHOR(Name)                                                                         \
+    extern const TComCreatorRegistrar g_comCreator_##Name;                                                     \
+    [[maybe_unused]] static const TComCreatorRegistrar* const g_comAnchor_##Name = &g_comCreator_##Name

@@ -1,0 +1,135 @@
+#include "platform/core/MessageLib.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+QString Unescape(QStringView s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == u'\\' && i + 1 < s.size()) {
+            const QChar n = s[i + 1];
+            if (n == u'n') {
+                out += u'\n';
+                ++i;
+                continue;
+            }
+            if (n == u't') {
+                out += u'\t';
+                ++i;
+                continue;
+            }
+            if (n == u'\\') {
+                out += u'\\';
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+class CMessageLib : public TComObject<IBrvMessageLib> {
+public:
+    HRESULT UnloadMessages() override
+    {
+        m_messages.clear();
+        m_file.clear();
+        return S_OK;
+    }
+    HRESULT LoadMessages(const char16_t* path) override
+    {
+        if (!path)
+            return E_POINTER;
+        QFile f(QString::fromUtf16(path));
+        if (!f.open(QIODevice::ReadOnly))
+            return STG_E_FILENOTFOUND;
+        QByteArray bytes = f.readAll();
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        const QString text = QString::fromUtf8(bytes);
+        std::unordered_map<int32_t, std::u16string> messages;
+        for (QStringView line : QStringView(text).split(u'\n')) {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+            const qsizetype tab = line.indexOf(u'\t');
+            if (tab <= 0)
+                continue;
+            bool ok = false;
+            const int id = line.left(tab).trimmed().toInt(&ok);
+            if (!ok)
+                continue;
+            messages.try_emplace(id, Unescape(line.mid(tab + 1)).toStdU16String());
+        }
+        m_messages = std::move(messages);
+        m_file = QString::fromUtf16(path).toStdU16String();
+        return S_OK;
+    }
+    HRESULT GetMessageText(int32_t id, CLWideStr& text) override
+    {
+        auto it = m_messages.find(id);
+        if (it == m_messages.end()) {
+            text.Clear();
+            return S_FALSE;
+        }
+        text.Assign(it->second);
+        return S_OK;
+    }
+    int32_t GetMessageCount() override { return int32_t(m_messages.size()); }
+    HRESULT GetFileName(CLWideStr& path) override
+    {
+        path.Assign(m_file);
+        return S_OK;
+    }
+
+private:
+    std::unordered_map<int32_t, std::u16string> m_messages;
+    std::u16string m_file;
+};
+
+} // namespace
+
+GEMRA_COM_CREATOR(MessageLib, IBrvMessageLib::iid, [](void** out, void*) -> HRESULT {
+    *out = static_cast<IBrvMessageLib*>(new CMessageLib);
+    return S_OK;
+});
+
+TSmartRef<IBrvMessageLib> CreateMessageLib()
+{
+    return TSmartRef<IBrvMessageLib>::Adopt(new CMessageLib);
+}
+
+int msglibGetMsg(IBrvMessageLib* lib, int32_t id, char16_t* buf, size_t cap)
+{
+    if (!lib || !buf || cap == 0)
+        return -1;
+    CLWideStr text;
+    const HRESULT hr = lib->GetMessageText(id, text);
+    const size_t n = std::min(text.Length(), cap - 1);
+    std::copy_n(text.c_str(), n, buf);
+    buf[n] = 0;
+    return hr == S_OK ? 0 : 1;
+}
+
+const char* msglibGetStdFileExtByLCID(int32_t lcid)
+{
+    switch (lcid) {
+    case 1040: return "ITA";
+    case 1033: return "ENG";
+    case 1031: return "DEU";
+    case 1036: return "FRA";
+    case 3082: return "ESP";
+    default: return "";
+    }
+}
