@@ -1,5 +1,7 @@
 #include "CmdExecutors/CommandSetImp.h"
 
+#include "CmdExecutors/CommandMainForm.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -95,10 +97,12 @@ bool ICommandSetImp::IsEqual(ICommandSet* other)
 
 int32_t ICommandSetImp::GetCommandId(const char16_t* name)
 {
-    return -1;
+    TCommandMainForm* main = TCommandMainForm::Instance();
+    return main && name ? main->GetCommandId(QString::fromUtf16(name)) : -1;
 }
 
 CLWideStr ICommandSetImp::GetCommandName(int32_t id)
 {
-    return {};
+    TCommandMainForm* main = TCommandMainForm::Instance();
+    return main ? CLWideStr(main->GetCommandName(id)) : CLWideStr();
 }
