@@ -1,71 +1,33 @@
 #include "platform/numbers/NumConvert.h"
 
 #include "platform/numbers/CBrvNoManager.h"
-#include "platform/numbers/NumFmt.h"
+#include "platform/numbers/NumTextOf.h"
 #include "platform/strings/Cp1252.h"
 
 #include <string>
 
 namespace {
 
-constexpr int kTextCapacity = 512;
-
 int g_Lcid = -1;
 std::u16string g_LangFolder;
-
-bool IsShowable(double v)
-{
-    return numRealIsFinite(v) && IsUsableReal(v, USABLE_LIMIT_DIALOG);
-}
 
 // The text of a real by kind; "---" when it cannot be shown.
 std::u16string RealText(double value, int kind, bool withUnit)
 {
-    if (!IsShowable(value))
-        return NUM_UNUSABLE_TEXT;
-    const CBrvNoManager& m = CurrentNoManager();
-    char16_t buf[kTextCapacity];
     int system = 0, unit = 0;
-    int32_t ok;
-    if (m.KindUnit(kind, system, unit))
-        ok = distRealFormatW(buf, kTextCapacity, value, withUnit ? uint32_t(NUMFMT_UNIT_SYMBOL) : 0u, int16_t(system),
-                             int16_t(unit), int16_t(unit), NUM_FORM_FIXED, int16_t(m.KindDecimals(kind)));
-    else if (kind == NUM_KIND_PLAIN)
-        ok = numRealFormatW(buf, kTextCapacity, value, NUM_FORM_SHORTEST, 0);
-    else
-        ok = numRealFormatW(buf, kTextCapacity, value, NUM_FORM_FIXED, int16_t(m.KindDecimals(kind)));
-    return ok ? std::u16string(buf) : std::u16string(NUM_UNUSABLE_TEXT);
+    if (CurrentNoManager().KindUnit(kind, system, unit))
+        return NumDistText(value, kind, -1, withUnit);
+    return NumPlainText(value, kind == NUM_KIND_PLAIN ? NUM_KIND_PLAIN : -1);
 }
 
 std::u16string DecimalsText(double value, int decimals)
 {
-    if (!IsShowable(value))
-        return NUM_UNUSABLE_TEXT;
-    if (decimals < 0)
-        decimals = CurrentNoManager().GetRealDecimals();
-    if (decimals > 17)
-        decimals = 17;
-    char16_t buf[kTextCapacity];
-    if (!numRealFormatW(buf, kTextCapacity, value, NUM_FORM_FIXED, int16_t(decimals)))
-        return NUM_UNUSABLE_TEXT;
-    return buf;
+    return NumPlainText(value, decimals < 0 ? -1 : decimals > 17 ? 17 : decimals);
 }
 
 std::u16string AngleText(double radians, bool withUnit)
 {
-    if (!IsShowable(radians))
-        return NUM_UNUSABLE_TEXT;
-    const CBrvNoManager& m = CurrentNoManager();
-    char16_t buf[kTextCapacity];
-    if (!angRealFormatW(buf, kTextCapacity, radians, withUnit ? uint32_t(NUMFMT_UNIT_SYMBOL) : 0u, int16_t(m.GetAngleUnit()),
-                        NUM_FORM_FIXED, int16_t(m.GetAngleDecimals())))
-        return NUM_UNUSABLE_TEXT;
-    return buf;
-}
-
-bool IsUnusableText(const char16_t* text)
-{
-    return QString::fromUtf16(text).trimmed() == QStringView(NUM_UNUSABLE_TEXT);
+    return NumAngleText(radians, -1, -1, withUnit);
 }
 
 char16_t* Put(const std::u16string& text, char16_t* buffer, int capacity)
@@ -139,17 +101,11 @@ char* _Double2StrDec(double value, char* buffer, int capacity, int decimals)
 
 double _Str2DoubleW(const char16_t* text, int kind)
 {
-    if (!text || IsUnusableText(text))
-        return UNDEFINED_REAL;
-    const CBrvNoManager& m = CurrentNoManager();
-    double v = UNDEFINED_REAL;
-    uint32_t error = 0;
     int system = 0, unit = 0;
-    if (m.KindUnit(kind, system, unit))
-        distRealScanW(text, &v, nullptr, int16_t(system), int16_t(unit), &error);
-    else
-        numRealScanW(text, &v, &error);
-    return error ? UNDEFINED_REAL : v;
+    bool ok = false;
+    const double v = CurrentNoManager().KindUnit(kind, system, unit) ? NumDistScan(text, kind, ok)
+                                                                      : NumPlainScan(text, ok);
+    return ok ? v : UNDEFINED_REAL;
 }
 
 char16_t* _Angle2StrW(double radians, char16_t* buffer, int capacity)
@@ -169,12 +125,9 @@ char16_t* _Angle2StrExW(double radians, char16_t* buffer, int capacity, bool wit
 
 double _Str2AngleW(const char16_t* text)
 {
-    if (!text || IsUnusableText(text))
-        return UNDEFINED_REAL;
-    double v = UNDEFINED_REAL;
-    uint32_t error = 0;
-    angRealScanW(text, &v, nullptr, int16_t(CurrentNoManager().GetAngleUnit()), &error);
-    return error ? UNDEFINED_REAL : v;
+    bool ok = false;
+    const double v = NumAngleScan(text, -1, ok);
+    return ok ? v : UNDEFINED_REAL;
 }
 
 QString _Double2StrW(double value, int kind)
