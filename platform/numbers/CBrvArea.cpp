@@ -5,7 +5,8 @@
 #include "platform/numbers/NumUnits.h"
 #include "platform/numbers/RealValue.h"
 
-CBrvArea::CBrvArea(QLineEdit* control, double* value, int decimals) : CBrvNoRealObj(control, value), m_Decimals(decimals)
+CBrvArea::CBrvArea(QLineEdit* control, double* value, int decimals)
+    : CBrvNoRealObj(control, value), m_Decimals(decimals)
 {
 }
 

@@ -1,6 +1,7 @@
 #include "platform/numbers/NumConvert.h"
 
 #include "platform/numbers/CBrvNoManager.h"
+#include "platform/numbers/NumText.h"
 #include "platform/numbers/NumTextOf.h"
 #include "platform/strings/Cp1252.h"
 
@@ -32,28 +33,13 @@ std::u16string AngleText(double radians, bool withUnit)
 
 char16_t* Put(const std::u16string& text, char16_t* buffer, int capacity)
 {
-    if (!buffer || capacity <= 0)
-        return buffer;
-    if (text.size() + 1 > size_t(capacity)) {
-        buffer[0] = 0;
-        return buffer;
-    }
-    text.copy(buffer, text.size());
-    buffer[text.size()] = 0;
+    numtext::CopyToBuffer(text, buffer, capacity);
     return buffer;
 }
 
 char* Put(const std::u16string& text, char* buffer, int capacity)
 {
-    if (!buffer || capacity <= 0)
-        return buffer;
-    const std::string bytes = U16ToCp1252(text);
-    if (bytes.size() + 1 > size_t(capacity)) {
-        buffer[0] = 0;
-        return buffer;
-    }
-    bytes.copy(buffer, bytes.size());
-    buffer[bytes.size()] = 0;
+    numtext::CopyToBuffer(U16ToCp1252(text), buffer, capacity);
     return buffer;
 }
 
@@ -103,8 +89,8 @@ double _Str2DoubleW(const char16_t* text, int kind)
 {
     int system = 0, unit = 0;
     bool ok = false;
-    const double v = CurrentNoManager().KindUnit(kind, system, unit) ? NumDistScan(text, kind, ok)
-                                                                      : NumPlainScan(text, ok);
+    const double v =
+        CurrentNoManager().KindUnit(kind, system, unit) ? NumDistScan(text, kind, ok) : NumPlainScan(text, ok);
     return ok ? v : UNDEFINED_REAL;
 }
 

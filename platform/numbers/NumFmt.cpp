@@ -149,8 +149,7 @@ int32_t ScanDistance(const char16_t* text, double* metres, int16_t* unitFound, i
         return Fail(error, NUMSCAN_E_SYNTAX, f.begin);
     int16_t usedSystem = system, usedCode = unit;
     const size_t sfx = SkipBlanks(f, after);
-    if (sfx < f.end && !FindDistSuffix(Rest(f, sfx), usedSystem, usedCode))
-    {
+    if (sfx < f.end && !FindDistSuffix(Rest(f, sfx), usedSystem, usedCode)) {
         int16_t angleUnit;
         return Fail(error, FindAngleSuffix(Rest(f, sfx), angleUnit) ? NUMSCAN_E_UNIT : NUMSCAN_E_SYNTAX, sfx);
     }
@@ -282,9 +281,9 @@ struct AngleSuffix {
     int16_t unit;
 };
 constexpr AngleSuffix kAngleSuffixes[] = {
-    {u"rad", NUM_ANGLE_RAD}, {u"r", NUM_ANGLE_RAD},   {u"gon", NUM_ANGLE_GON}, {u"grd", NUM_ANGLE_GON},
-    {u"gr", NUM_ANGLE_GON},  {u"g", NUM_ANGLE_GON},   {u"°", NUM_ANGLE_DEG},   {u"º", NUM_ANGLE_DEG},
-    {u"deg", NUM_ANGLE_DEG}, {u"d", NUM_ANGLE_DEG},   {u"mil", NUM_ANGLE_MIL}, {u"mils", NUM_ANGLE_MIL},
+    {u"rad", NUM_ANGLE_RAD},   {u"r", NUM_ANGLE_RAD}, {u"gon", NUM_ANGLE_GON}, {u"grd", NUM_ANGLE_GON},
+    {u"gr", NUM_ANGLE_GON},    {u"g", NUM_ANGLE_GON}, {u"°", NUM_ANGLE_DEG},   {u"º", NUM_ANGLE_DEG},
+    {u"deg", NUM_ANGLE_DEG},   {u"d", NUM_ANGLE_DEG}, {u"mil", NUM_ANGLE_MIL}, {u"mils", NUM_ANGLE_MIL},
     {u"%", NUM_ANGLE_PERCENT},
 };
 
@@ -382,15 +381,7 @@ int32_t ScanAngle(const char16_t* text, double* radians, int16_t* unitFound, int
 
 int32_t Deliver(char16_t* buffer, int32_t capacity, const std::u16string& text)
 {
-    if (!buffer || capacity <= 0)
-        return 0;
-    if (text.size() + 1 > size_t(capacity)) {
-        buffer[0] = 0;
-        return 0;
-    }
-    text.copy(buffer, text.size());
-    buffer[text.size()] = 0;
-    return 1;
+    return CopyToBuffer(text, buffer, capacity) ? 1 : 0;
 }
 
 int32_t Refuse(char16_t* buffer, int32_t capacity)
@@ -467,6 +458,14 @@ bool FormatSexagesimal(double radians, bool wrap, bool asText, int decimals, std
     return true;
 }
 
+// The whole text as one number; 0 or the error word, with the position of the fault.
+uint32_t LexWhole(const ScanFrame& f, LexedNumber& n, bool allowExp, size_t& errPos)
+{
+    const size_t after = LexAt(f, f.begin, n, allowExp);
+    errPos = after == std::u16string_view::npos ? f.begin : after;
+    return after == std::u16string_view::npos || after != f.end ? NUMSCAN_E_SYNTAX : NUMSCAN_OK;
+}
+
 } // namespace
 
 int32_t numIntScanW(const char16_t* text, int32_t* value, uint32_t* error)
@@ -477,9 +476,9 @@ int32_t numIntScanW(const char16_t* text, int32_t* value, uint32_t* error)
     if (uint32_t e = OpenScan(text, value, f))
         return Fail(error, e, f.begin);
     LexedNumber n;
-    const size_t after = LexAt(f, f.begin, n, false);
-    if (after == std::u16string_view::npos || n.hasPoint || after != f.end)
-        return Fail(error, NUMSCAN_E_SYNTAX, after == std::u16string_view::npos ? f.begin : after);
+    size_t errPos;
+    if (LexWhole(f, n, false, errPos) || n.hasPoint)
+        return Fail(error, NUMSCAN_E_SYNTAX, errPos);
     long long v = 0;
     for (char c : n.intDigits) {
         v = v * 10 + (c - '0');
@@ -502,9 +501,9 @@ int32_t numRealScanW(const char16_t* text, double* value, uint32_t* error)
     if (uint32_t e = OpenScan(text, value, f))
         return Fail(error, e, f.begin);
     LexedNumber n;
-    const size_t after = LexAt(f, f.begin, n, true);
-    if (after == std::u16string_view::npos || after != f.end)
-        return Fail(error, NUMSCAN_E_SYNTAX, after == std::u16string_view::npos ? f.begin : after);
+    size_t errPos;
+    if (uint32_t e = LexWhole(f, n, true, errPos))
+        return Fail(error, e, errPos);
     double v;
     if (!LexedToDouble(n, v))
         return Fail(error, NUMSCAN_E_RANGE, f.begin);
@@ -535,8 +534,8 @@ int32_t angRealScanWEx(const char16_t* text, double* radians, int16_t* unitFound
     return ScanAngle(text, radians, unitFound, unit, scale, error);
 }
 
-int32_t distRealFormatW(char16_t* buffer, int32_t capacity, double metres, uint32_t flags, int16_t system,
-                        int16_t unit, int16_t unitAgain, int16_t form, int16_t decimals)
+int32_t distRealFormatW(char16_t* buffer, int32_t capacity, double metres, uint32_t flags, int16_t system, int16_t unit,
+                        int16_t unitAgain, int16_t form, int16_t decimals)
 {
     const DistUnitEntry* u = FindDistUnit(system, unit);
     if (!u || unitAgain != unit || !numRealIsFinite(metres))
@@ -550,8 +549,8 @@ int32_t distRealFormatW(char16_t* buffer, int32_t capacity, double metres, uint3
     return Deliver(buffer, capacity, out);
 }
 
-int32_t angRealFormatW(char16_t* buffer, int32_t capacity, double radians, uint32_t flags, int16_t unit,
-                       int16_t form, int16_t decimals)
+int32_t angRealFormatW(char16_t* buffer, int32_t capacity, double radians, uint32_t flags, int16_t unit, int16_t form,
+                       int16_t decimals)
 {
     if (!IsAngleUnit(unit) || !numRealIsFinite(radians))
         return Refuse(buffer, capacity);

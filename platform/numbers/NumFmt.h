@@ -57,9 +57,9 @@ int32_t angRealScanWEx(const char16_t* text, double* radians, int16_t* unitFound
 
 // unitAgain: callers repeat the unit here (the drivers pass their distance variant twice);
 // another value is refused.
-int32_t distRealFormatW(char16_t* buffer, int32_t capacity, double metres, uint32_t flags, int16_t system,
-                        int16_t unit, int16_t unitAgain, int16_t form, int16_t decimals);
-int32_t angRealFormatW(char16_t* buffer, int32_t capacity, double radians, uint32_t flags, int16_t unit,
-                       int16_t form, int16_t decimals);
+int32_t distRealFormatW(char16_t* buffer, int32_t capacity, double metres, uint32_t flags, int16_t system, int16_t unit,
+                        int16_t unitAgain, int16_t form, int16_t decimals);
+int32_t angRealFormatW(char16_t* buffer, int32_t capacity, double radians, uint32_t flags, int16_t unit, int16_t form,
+                       int16_t decimals);
 // A plain real.
 int32_t numRealFormatW(char16_t* buffer, int32_t capacity, double value, int16_t form, int16_t decimals);

@@ -33,6 +33,21 @@ bool FormatShortest(double v, std::string& out);
 
 std::u16string AsciiToU16(std::string_view s);
 std::u16string Utf8ToU16(const std::string& s);
+// Copies a text with its ending zero into a caller's buffer (capacity counts the zero); a text that
+// does not fit leaves the buffer empty and gives false.
+template <class C> bool CopyToBuffer(const std::basic_string<C>& text, C* buffer, int capacity)
+{
+    if (!buffer || capacity <= 0)
+        return false;
+    if (text.size() + 1 > size_t(capacity)) {
+        buffer[0] = 0;
+        return false;
+    }
+    text.copy(buffer, text.size());
+    buffer[text.size()] = 0;
+    return true;
+}
+
 // Compares ASCII letters without regard to case, other characters exactly.
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 

@@ -40,8 +40,8 @@ std::u16string NumDistText(double metres, int kind, int decimals, bool withUnit)
     if (decimals < 0)
         decimals = m.GetDistDecimals();
     char16_t buf[kCapacity];
-    return Result(distRealFormatW(buf, kCapacity, metres, withUnit ? uint32_t(NUMFMT_UNIT_SYMBOL) : 0u,
-                                  int16_t(system), int16_t(unit), int16_t(unit), NUM_FORM_FIXED, int16_t(decimals)),
+    return Result(distRealFormatW(buf, kCapacity, metres, withUnit ? uint32_t(NUMFMT_UNIT_SYMBOL) : 0u, int16_t(system),
+                                  int16_t(unit), int16_t(unit), NUM_FORM_FIXED, int16_t(decimals)),
                   buf);
 }
 
@@ -67,8 +67,8 @@ std::u16string NumAngleText(double radians, int unit, int decimals, bool withUni
     if (decimals < 0)
         decimals = m.GetAngleDecimals();
     char16_t buf[kCapacity];
-    return Result(angRealFormatW(buf, kCapacity, radians, withUnit ? uint32_t(NUMFMT_UNIT_SYMBOL) : 0u,
-                                 int16_t(unit), NUM_FORM_FIXED, int16_t(decimals)),
+    return Result(angRealFormatW(buf, kCapacity, radians, withUnit ? uint32_t(NUMFMT_UNIT_SYMBOL) : 0u, int16_t(unit),
+                                 NUM_FORM_FIXED, int16_t(decimals)),
                   buf);
 }
 

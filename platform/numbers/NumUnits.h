@@ -67,9 +67,9 @@ enum : int16_t {
     NUM_UNIT_DECIMETRE = -1,
     NUM_UNIT_METRE = 0,
     NUM_UNIT_KILOMETRE = 3,
-    NUM_UNIT_FOOT = 0,           // system 1
+    NUM_UNIT_FOOT = 0,            // system 1
     NUM_UNIT_US_SURVEY_FOOT = -4, // system 1
-    NUM_UNIT_INCH = 1,           // system 1
+    NUM_UNIT_INCH = 1,            // system 1
 };
 
 // Value kinds: the quantity whose unit and decimals apply when a real becomes text or is read.

@@ -131,7 +131,8 @@ TEST_F(NumConvert, AnglesInTheUsersUnit)
     m_Manager.SetAngleUnit(NUM_ANGLE_DMS);
     m_Manager.SetAngleDecimals(2);
     _Angle2Str(PIGRE / 2, narrow, 64);
-    EXPECT_STREQ(narrow, "90\xB0" "00'");
+    EXPECT_STREQ(narrow, "90\xB0"
+                         "00'");
 }
 
 TEST_F(NumConvert, BuffersTooSmallStayEmpty)

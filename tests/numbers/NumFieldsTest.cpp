@@ -50,7 +50,8 @@ protected:
 TEST_F(NumFields, UntouchedBoxesGiveBackTheLoadedValuesBitExact)
 {
     double east = 1234.567890123456, north = UNDEFINED_REAL, elev = DIFFERING_REAL, angle = 1.2345678901234;
-    double scale = 1.0 / 3, thick = 0.00025000000000000001, area = 1234.56789, nan = std::numeric_limits<double>::quiet_NaN();
+    double scale = 1.0 / 3, thick = 0.00025000000000000001, area = 1234.56789,
+           nan = std::numeric_limits<double>::quiet_NaN();
     double size = -0.0;
     int count = 42;
     const double loaded[] = {east, north, elev, angle, scale, thick, area, nan, size};

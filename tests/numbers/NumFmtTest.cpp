@@ -229,9 +229,15 @@ TEST(NumFmt, IntegerAndRealScan)
         bool ok;
         int32_t value;
     } ints[] = {
-        {u" 42 ", true, 42},         {u"-2147483648", true, INT32_MIN}, {u"2147483647", true, INT32_MAX},
-        {u"2147483648", false, 0},   {u"12.0", false, 0},               {u"A", false, 0},
-        {u"", false, 0},             {u"+7", true, 7},                  {u"7 7", false, 0},
+        {u" 42 ", true, 42},
+        {u"-2147483648", true, INT32_MIN},
+        {u"2147483647", true, INT32_MAX},
+        {u"2147483648", false, 0},
+        {u"12.0", false, 0},
+        {u"A", false, 0},
+        {u"", false, 0},
+        {u"+7", true, 7},
+        {u"7 7", false, 0},
         {u"99999999999999", false, 0},
     };
     for (const IntCase& c : ints) {
