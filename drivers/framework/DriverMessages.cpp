@@ -35,7 +35,16 @@ QString WithExtension(const QString& path, const char* ext)
 
 } // namespace
 
+static void SetLang(const char* folder, int32_t lcid);
+
 GEMRA_EXPORT void drdSetLang(const char* folder, int32_t lcid)
+{
+    SetLang(folder, lcid);
+}
+
+// Called inside the library as well; the export only forwards, so no other copy of the name can
+// stand in for it.
+static void SetLang(const char* folder, int32_t lcid)
 {
     TLanguageState& st = State();
     if (lcid == -1 || lcid == st.lcid)
@@ -74,7 +83,7 @@ CLWideStr GetDriverMessage(int32_t id)
 {
     TLanguageState& st = State();
     if (!st.lib)
-        drdSetLang("", kDefaultLcid);
+        SetLang("", kDefaultLcid);
     char16_t buf[kMessageCap] = {};
     if (st.lib)
         msglibGetMsg(st.lib.Get(), id, buf, kMessageCap);
