@@ -46,12 +46,14 @@ void TDRDriverLoader::Unload()
 
 QString TDRDriverLoader::ResolveDriverPath(const QString& driver)
 {
-    if (driver.contains(u'/') || QFileInfo::exists(driver))
+    if (driver.contains(u'/'))
         return driver;
+    // a bare name is a driver of the program's DRD folder, with or without its extension
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/DRD/");
-    if (driver.endsWith(QStringLiteral(".drd"), Qt::CaseInsensitive))
-        return dir + driver;
-    return dir + driver + QStringLiteral(".drd");
+    const QString file = driver.endsWith(QStringLiteral(".drd"), Qt::CaseInsensitive) ? driver : driver + QStringLiteral(".drd");
+    if (QFileInfo(dir + file).isFile() || !QFileInfo(driver).isFile())
+        return dir + file;
+    return driver;
 }
 
 QString HResultText(HRESULT hr)
