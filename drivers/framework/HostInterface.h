@@ -51,8 +51,9 @@ struct IDRHostAnswers : IUnknown {
                            CLWideStr* answer) = 0;
 };
 
-struct IDRMeasuredPoint : IUnknown {
-    GEMRA_INTERFACE_ID("{6D0A4F31-2B97-4E8C-A5D6-39F1C7B2E840}");
+// Slots 4 to 10 shared by stations, measured points and known points.
+struct IDRJobObject : IUnknown {
+    GEMRA_INTERFACE_ID("{5A2E9C14-3D7B-4F06-9B81-E0C4D62A7F93}");
     virtual HRESULT GetName(CLWideStr* name) = 0;
     virtual HRESULT SetCode(const char16_t* code) = 0;
     virtual HRESULT GetCode(CLWideStr* code) = 0;
@@ -60,6 +61,10 @@ struct IDRMeasuredPoint : IUnknown {
     virtual HRESULT GetAltText(CLWideStr* text) = 0;
     virtual HRESULT SetValue(int32_t attribute, double value) = 0;
     virtual HRESULT GetValue(int32_t attribute, double* value) = 0;
+};
+
+struct IDRMeasuredPoint : IDRJobObject {
+    GEMRA_INTERFACE_ID("{6D0A4F31-2B97-4E8C-A5D6-39F1C7B2E840}");
     virtual HRESULT SetTargetHeight(double height) = 0;
     virtual HRESULT GetTargetHeight(double* height) = 0;
     virtual HRESULT SetLinkFlag(int32_t flag) = 0;
@@ -69,26 +74,12 @@ struct IDRMeasuredPoint : IUnknown {
     virtual HRESULT GetFlag(int32_t* flag) = 0;
 };
 
-struct IDRKnownPoint : IUnknown {
+struct IDRKnownPoint : IDRJobObject {
     GEMRA_INTERFACE_ID("{E1B87C2A-5F30-4A69-B4D2-8C6E07A19F53}");
-    virtual HRESULT GetName(CLWideStr* name) = 0;
-    virtual HRESULT SetCode(const char16_t* code) = 0;
-    virtual HRESULT GetCode(CLWideStr* code) = 0;
-    virtual HRESULT SetAltText(const char16_t* text) = 0;
-    virtual HRESULT GetAltText(CLWideStr* text) = 0;
-    virtual HRESULT SetValue(int32_t attribute, double value) = 0;
-    virtual HRESULT GetValue(int32_t attribute, double* value) = 0;
 };
 
-struct IDRStation : IUnknown {
+struct IDRStation : IDRJobObject {
     GEMRA_INTERFACE_ID("{94C3D6E0-8A1B-4F72-B05E-1D2A7F8C6B39}");
-    virtual HRESULT GetName(CLWideStr* name) = 0;
-    virtual HRESULT SetCode(const char16_t* code) = 0;
-    virtual HRESULT GetCode(CLWideStr* code) = 0;
-    virtual HRESULT SetAltText(const char16_t* text) = 0;
-    virtual HRESULT GetAltText(CLWideStr* text) = 0;
-    virtual HRESULT SetValue(int32_t attribute, double value) = 0;
-    virtual HRESULT GetValue(int32_t attribute, double* value) = 0;
     // Appends a measured point to this station; the job's current objects stay as they are.
     // index and point may be null.
     virtual HRESULT AddMeasuredPoint(const char16_t* name, int32_t* index, IDRMeasuredPoint** point) = 0;

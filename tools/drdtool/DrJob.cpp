@@ -63,6 +63,16 @@ void InitRecord(TDRResection& r)
     rec.OrientationAngle = UNDEFINED_REAL;
 }
 
+// The first index of an object of that name, or -1.
+template <class T>
+int32_t IndexOfName(const std::vector<TSmartRef<T>>& list, const char16_t* name)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i]->d.name.Str() == Text(name))
+            return int32_t(i);
+    return -1;
+}
+
 } // namespace
 
 bool DRIsAttribute(int32_t a)
@@ -103,19 +113,6 @@ HRESULT TDRObjectData::GetValue(int32_t attribute, double* value) const
 
 // ---- measured point
 
-HRESULT TDRMeasuredPointImp::GetName(CLWideStr* name) { return GetText(d.name, name); }
-HRESULT TDRMeasuredPointImp::SetCode(const char16_t* code)
-{
-    d.code.Assign(Text(code));
-    return S_OK;
-}
-HRESULT TDRMeasuredPointImp::GetCode(CLWideStr* code) { return GetText(d.code, code); }
-HRESULT TDRMeasuredPointImp::SetAltText(const char16_t* text)
-{
-    d.altText.Assign(Text(text));
-    return S_OK;
-}
-HRESULT TDRMeasuredPointImp::GetAltText(CLWideStr* text) { return GetText(d.altText, text); }
 HRESULT TDRMeasuredPointImp::SetTargetHeight(double height)
 {
     targetHeight = height;
@@ -147,42 +144,13 @@ HRESULT TDRMeasuredPointImp::GetFlag(int32_t* flag)
     return S_OK;
 }
 
-// ---- known point
-
-HRESULT TDRKnownPointImp::GetName(CLWideStr* name) { return GetText(d.name, name); }
-HRESULT TDRKnownPointImp::SetCode(const char16_t* code)
-{
-    d.code.Assign(Text(code));
-    return S_OK;
-}
-HRESULT TDRKnownPointImp::GetCode(CLWideStr* code) { return GetText(d.code, code); }
-HRESULT TDRKnownPointImp::SetAltText(const char16_t* text)
-{
-    d.altText.Assign(Text(text));
-    return S_OK;
-}
-HRESULT TDRKnownPointImp::GetAltText(CLWideStr* text) { return GetText(d.altText, text); }
 
 // ---- station
 
 TDRStationImp::TDRStationImp(const char16_t* name)
-    : instrumentHeight(UNDEFINED_REAL), extraValue1(UNDEFINED_REAL), extraValue2(UNDEFINED_REAL)
+    : TDRJobObjectImp(name), instrumentHeight(UNDEFINED_REAL), extraValue1(UNDEFINED_REAL), extraValue2(UNDEFINED_REAL)
 {
-    d.name.Assign(Text(name));
 }
-HRESULT TDRStationImp::GetName(CLWideStr* name) { return GetText(d.name, name); }
-HRESULT TDRStationImp::SetCode(const char16_t* code)
-{
-    d.code.Assign(Text(code));
-    return S_OK;
-}
-HRESULT TDRStationImp::GetCode(CLWideStr* code) { return GetText(d.code, code); }
-HRESULT TDRStationImp::SetAltText(const char16_t* text)
-{
-    d.altText.Assign(Text(text));
-    return S_OK;
-}
-HRESULT TDRStationImp::GetAltText(CLWideStr* text) { return GetText(d.altText, text); }
 
 TSmartRef<TDRMeasuredPointImp> TDRStationImp::Append(const char16_t* name)
 {
@@ -305,13 +273,8 @@ HRESULT TDRJobImp::FindStation(const char16_t* name, int32_t* index, int32_t)
 {
     if (!index)
         return E_POINTER;
-    *index = -1;
-    for (size_t i = 0; i < m_stations.size(); ++i)
-        if (m_stations[i]->d.name.Str() == Text(name)) {
-            *index = int32_t(i);
-            return S_OK;
-        }
-    return S_FALSE;
+    *index = IndexOfName(m_stations, name);
+    return *index >= 0 ? S_OK : S_FALSE;
 }
 HRESULT TDRJobImp::GetCurrentStationIndex(int32_t* index)
 {
@@ -376,13 +339,8 @@ HRESULT TDRJobImp::FindKnownPoint(const char16_t* name, int32_t* index, int32_t)
 {
     if (!index)
         return E_POINTER;
-    *index = -1;
-    for (size_t i = 0; i < m_knownPoints.size(); ++i)
-        if (m_knownPoints[i]->d.name.Str() == Text(name)) {
-            *index = int32_t(i);
-            return S_OK;
-        }
-    return S_FALSE;
+    *index = IndexOfName(m_knownPoints, name);
+    return *index >= 0 ? S_OK : S_FALSE;
 }
 HRESULT TDRJobImp::SetCurrentStationName(const char16_t* name)
 {

@@ -33,16 +33,49 @@ struct TDRObjectData {
 
 bool DRIsAttribute(int32_t attribute);
 
-class TDRMeasuredPointImp final : public TComObject<IDRMeasuredPoint> {
+// The slots every job object shares, over its TDRObjectData.
+template <class I>
+class TDRJobObjectImp : public TComObject<I> {
 public:
-    explicit TDRMeasuredPointImp(const char16_t* name) { d.name.Assign(name); }
-    HRESULT GetName(CLWideStr* name) override;
-    HRESULT SetCode(const char16_t* code) override;
-    HRESULT GetCode(CLWideStr* code) override;
-    HRESULT SetAltText(const char16_t* text) override;
-    HRESULT GetAltText(CLWideStr* text) override;
+    HRESULT GetName(CLWideStr* name) override { return Out(d.name, name); }
+    HRESULT SetCode(const char16_t* code) override { return In(d.code, code); }
+    HRESULT GetCode(CLWideStr* code) override { return Out(d.code, code); }
+    HRESULT SetAltText(const char16_t* text) override { return In(d.altText, text); }
+    HRESULT GetAltText(CLWideStr* text) override { return Out(d.altText, text); }
     HRESULT SetValue(int32_t attribute, double value) override { return d.SetValue(attribute, value); }
     HRESULT GetValue(int32_t attribute, double* value) override { return d.GetValue(attribute, value); }
+
+    TDRObjectData d;
+
+protected:
+    explicit TDRJobObjectImp(const char16_t* name) { d.name.Assign(name ? name : u""); }
+    HRESULT QueryExtraInterface(REFIID riid, void** ppv) override
+    {
+        if (riid != IDRJobObject::iid)
+            return E_NOINTERFACE;
+        *ppv = static_cast<IDRJobObject*>(this);
+        this->AddRef();
+        return S_OK;
+    }
+
+private:
+    static HRESULT Out(const CLWideStr& from, CLWideStr* to)
+    {
+        if (!to)
+            return E_POINTER;
+        *to = from;
+        return S_OK;
+    }
+    static HRESULT In(CLWideStr& to, const char16_t* from)
+    {
+        to.Assign(from ? from : u"");
+        return S_OK;
+    }
+};
+
+class TDRMeasuredPointImp final : public TDRJobObjectImp<IDRMeasuredPoint> {
+public:
+    explicit TDRMeasuredPointImp(const char16_t* name) : TDRJobObjectImp(name) {}
     HRESULT SetTargetHeight(double height) override;
     HRESULT GetTargetHeight(double* height) override;
     HRESULT SetLinkFlag(int32_t flag) override;
@@ -50,36 +83,19 @@ public:
     HRESULT SetFlag(int32_t flag) override;
     HRESULT GetFlag(int32_t* flag) override;
 
-    TDRObjectData d;
     double targetHeight;
     int32_t linkFlag = 0;
     std::map<std::u16string, std::u16string> extraTexts;
 };
 
-class TDRKnownPointImp final : public TComObject<IDRKnownPoint> {
+class TDRKnownPointImp final : public TDRJobObjectImp<IDRKnownPoint> {
 public:
-    explicit TDRKnownPointImp(const char16_t* name) { d.name.Assign(name); }
-    HRESULT GetName(CLWideStr* name) override;
-    HRESULT SetCode(const char16_t* code) override;
-    HRESULT GetCode(CLWideStr* code) override;
-    HRESULT SetAltText(const char16_t* text) override;
-    HRESULT GetAltText(CLWideStr* text) override;
-    HRESULT SetValue(int32_t attribute, double value) override { return d.SetValue(attribute, value); }
-    HRESULT GetValue(int32_t attribute, double* value) override { return d.GetValue(attribute, value); }
-
-    TDRObjectData d;
+    explicit TDRKnownPointImp(const char16_t* name) : TDRJobObjectImp(name) {}
 };
 
-class TDRStationImp final : public TComObject<IDRStation> {
+class TDRStationImp final : public TDRJobObjectImp<IDRStation> {
 public:
     explicit TDRStationImp(const char16_t* name);
-    HRESULT GetName(CLWideStr* name) override;
-    HRESULT SetCode(const char16_t* code) override;
-    HRESULT GetCode(CLWideStr* code) override;
-    HRESULT SetAltText(const char16_t* text) override;
-    HRESULT GetAltText(CLWideStr* text) override;
-    HRESULT SetValue(int32_t attribute, double value) override { return d.SetValue(attribute, value); }
-    HRESULT GetValue(int32_t attribute, double* value) override { return d.GetValue(attribute, value); }
     HRESULT AddMeasuredPoint(const char16_t* name, int32_t* index, IDRMeasuredPoint** point) override;
     HRESULT GetMeasuredPointCount(int32_t* count) override;
     HRESULT GetMeasuredPoint(int32_t index, IDRMeasuredPoint** point) override;
@@ -91,7 +107,6 @@ public:
 
     TSmartRef<TDRMeasuredPointImp> Append(const char16_t* name);
 
-    TDRObjectData d;
     double instrumentHeight;
     double orientation = 0;
     double extraValue1;
