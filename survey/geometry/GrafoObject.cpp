@@ -318,7 +318,9 @@ void CGrafoObject::ExtendPath(std::unique_ptr<TNodePath> path)
     if (m > 0 && C == S) {
         P.pop_back();
     } else {
-        do {
+        // The length limit is tested before every step, the first one of a branch included: a branch
+        // that stepped once past the limit would go on branching through the whole graph.
+        while (int(P.size()) <= m_pathLengthLimit) {
             if (SearchBudgetSpent())
                 return;
             int cursor = 0;
@@ -345,7 +347,9 @@ void CGrafoObject::ExtendPath(std::unique_ptr<TNodePath> path)
             } else {
                 C = nullptr;
             }
-        } while (C && C != S && int(P.size()) <= m_pathLengthLimit);
+            if (!C || C == S)
+                break;
+        }
     }
     for (size_t i = m; i < P.size(); ++i)
         P[i]->ClearVisited();

@@ -308,6 +308,17 @@ TEST(GrafoObject, SearchGivesUpWithinItsBudget)
     EXPECT_EQ(full.FindFaces(nullptr, nullptr), 36);
     EXPECT_EQ(full.GetSearchOutcome(), CGrafoObject::ESearchOutcome::Finished);
 
+    // Branches keep to the pass's length limit: a 12 x 12 grid is searched to its end, not given up.
+    CGrafoObject big;
+    for (int i = 0; i <= 12; ++i)
+        for (int j = 0; j < 12; ++j) {
+            Edge(big, {double(j), double(i)}, {double(j + 1), double(i)});
+            Edge(big, {double(i), double(j)}, {double(i), double(j + 1)});
+        }
+    big.SetSearchLimits(0, 20'000'000);
+    EXPECT_EQ(big.FindFaces(nullptr, nullptr), 144);
+    EXPECT_EQ(big.GetSearchOutcome(), CGrafoObject::ESearchOutcome::Finished);
+
     g.SetSearchLimits(0, 50);
     const int found = g.FindFaces(nullptr, nullptr);
     EXPECT_LT(found, 36);
