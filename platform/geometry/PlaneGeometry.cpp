@@ -338,7 +338,8 @@ bool lcInPolyL(const T_POINT2D& p, const T_POINT2D* poly, int n, bool boundaryIn
     return inside;
 }
 
-bool lcPolygonArea2d(const T_POINT2D* pts, int n, double& area)
+namespace {
+template <typename P> bool UnsignedArea(const P* pts, int n, double& area)
 {
     area = 0;
     if (n < 3 || !AllUsable(pts, n))
@@ -346,13 +347,15 @@ bool lcPolygonArea2d(const T_POINT2D* pts, int n, double& area)
     area = std::fabs(TwiceSignedArea(pts, n)) / 2;
     return true;
 }
+} // namespace
+
+bool lcPolygonArea2d(const T_POINT2D* pts, int n, double& area)
+{
+    return UnsignedArea(pts, n, area);
+}
 bool lcPolygonArea2dEx(const T_POINT3D* pts, int n, double& area)
 {
-    area = 0;
-    if (n < 3 || !AllUsable(pts, n))
-        return false;
-    area = std::fabs(TwiceSignedArea(pts, n)) / 2;
-    return true;
+    return UnsignedArea(pts, n, area);
 }
 
 bool lcPolygonPerimeter2dEx(const T_POINT3D* pts, int n, double& perimeter)

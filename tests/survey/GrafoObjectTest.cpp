@@ -66,6 +66,27 @@ void Square(CGrafoObject& g, double lo, double hi)
     Edge(g, {lo, hi}, {lo, lo});
 }
 
+// The square A, B, C, D with its edges added as AB, BC, CD, DA, and the diagonal AC last when asked.
+void SquareABCD(CGrafoObject& g, bool diagonal = false)
+{
+    Edge(g, A, B, 1);
+    Edge(g, B, C, 2);
+    Edge(g, C, D, 3);
+    Edge(g, D, A, 4);
+    if (diagonal)
+        Edge(g, A, C, 5);
+}
+
+// A grid of n x n unit cells.
+void Grid(CGrafoObject& g, int n)
+{
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j < n; ++j) {
+            Edge(g, {double(j), double(i)}, {double(j + 1), double(i)});
+            Edge(g, {double(i), double(j)}, {double(i), double(j + 1)});
+        }
+}
+
 void Ring(CGrafoObject& g, int n, double radius = 10)
 {
     for (int i = 0; i < n; ++i) {
@@ -138,10 +159,7 @@ TEST(GrafoObject, PruningRemovesDeadEnds)
 TEST(GrafoObject, SquareFaceAndOuterBoundary)
 {
     CGrafoObject g;
-    Edge(g, A, B, 1);
-    Edge(g, B, C, 2);
-    Edge(g, C, D, 3);
-    Edge(g, D, A, 4);
+    SquareABCD(g);
     FakeProgress progress;
     ASSERT_EQ(g.FindFaces(nullptr, &progress), 1);
     EXPECT_EQ(Face(g, 0), (Pts{{0, 0}, {0, 10}, {10, 10}, {10, 0}}));
@@ -170,10 +188,7 @@ TEST(GrafoObject, SquareFaceAndOuterBoundary)
 TEST(GrafoObject, InnerPointOfASquare)
 {
     CGrafoObject g;
-    Edge(g, A, B);
-    Edge(g, B, C);
-    Edge(g, C, D);
-    Edge(g, D, A);
+    SquareABCD(g);
     ASSERT_TRUE(g.FindOuterBoundary()); // A, D, C, B
     T_POINT2D q;
     ASSERT_TRUE(g.GetFaceInnerPoint(0, q));
@@ -196,21 +211,13 @@ TEST(GrafoObject, InnerPointOfASquare)
 TEST(GrafoObject, SquareWithDiagonal)
 {
     CGrafoObject g;
-    Edge(g, A, B);
-    Edge(g, B, C);
-    Edge(g, C, D);
-    Edge(g, D, A);
-    Edge(g, A, C);
+    SquareABCD(g, true);
     ASSERT_EQ(g.FindFaces(nullptr, nullptr), 2);
     EXPECT_EQ(Face(g, 0), (Pts{{0, 0}, {0, 10}, {10, 10}}));
     EXPECT_EQ(Face(g, 1), (Pts{{0, 0}, {10, 10}, {10, 0}}));
 
     CGrafoObject outline;
-    Edge(outline, A, B);
-    Edge(outline, B, C);
-    Edge(outline, C, D);
-    Edge(outline, D, A);
-    Edge(outline, A, C);
+    SquareABCD(outline, true);
     ASSERT_TRUE(outline.FindOuterBoundary());
     EXPECT_EQ(Face(outline, 0), (Pts{{0, 0}, {0, 10}, {10, 10}, {10, 0}}));
 }
@@ -292,29 +299,15 @@ TEST(GrafoObject, StopDuringTheFirstPass)
 
 TEST(GrafoObject, SearchGivesUpWithinItsBudget)
 {
-    // A 6 x 6 grid of cells.
-    CGrafoObject g;
-    for (int i = 0; i <= 6; ++i)
-        for (int j = 0; j < 6; ++j) {
-            Edge(g, {double(j), double(i)}, {double(j + 1), double(i)});
-            Edge(g, {double(i), double(j)}, {double(i), double(j + 1)});
-        }
-    CGrafoObject full;
-    for (int i = 0; i <= 6; ++i)
-        for (int j = 0; j < 6; ++j) {
-            Edge(full, {double(j), double(i)}, {double(j + 1), double(i)});
-            Edge(full, {double(i), double(j)}, {double(i), double(j + 1)});
-        }
+    CGrafoObject g, full;
+    Grid(g, 6);
+    Grid(full, 6);
     EXPECT_EQ(full.FindFaces(nullptr, nullptr), 36);
     EXPECT_EQ(full.GetSearchOutcome(), CGrafoObject::ESearchOutcome::Finished);
 
     // Branches keep to the pass's length limit: a 12 x 12 grid is searched to its end, not given up.
     CGrafoObject big;
-    for (int i = 0; i <= 12; ++i)
-        for (int j = 0; j < 12; ++j) {
-            Edge(big, {double(j), double(i)}, {double(j + 1), double(i)});
-            Edge(big, {double(i), double(j)}, {double(i), double(j + 1)});
-        }
+    Grid(big, 12);
     big.SetSearchLimits(0, 20'000'000);
     EXPECT_EQ(big.FindFaces(nullptr, nullptr), 144);
     EXPECT_EQ(big.GetSearchOutcome(), CGrafoObject::ESearchOutcome::Finished);
