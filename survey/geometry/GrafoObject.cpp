@@ -1,0 +1,582 @@
+#include "survey/geometry/GrafoObject.h"
+
+#include "platform/geometry/PlaneGeometry.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr double kNodeWindow = 0.03;
+constexpr double kSpikeTolerance = 0.0001;
+constexpr double kShortLink = 0.001;
+
+bool Near(const T_POINT2D& a, const T_POINT2D& b, double tol)
+{
+    return std::fabs(a.X - b.X) < tol && std::fabs(a.Y - b.Y) < tol;
+}
+
+} // namespace
+
+CGrafoObject::CGrafoObject() = default;
+
+CGrafoObject::~CGrafoObject()
+{
+    ClearFaces();
+    ClearNodes();
+}
+
+// ---- node look-up: cells of the node window, so a look-up reads at most nine cells
+
+size_t CGrafoObject::SCellHash::operator()(const SCell& c) const
+{
+    return std::hash<double>()(c.cx) * 31 + std::hash<double>()(c.cy);
+}
+
+CGrafoObject::SCell CGrafoObject::CellOf(double x, double y)
+{
+    return {std::floor(x / kNodeWindow), std::floor(y / kNodeWindow)};
+}
+
+void CGrafoObject::IndexNode(CNodeObject* node)
+{
+    const T_POINT2D p = node->GetPlanPosition();
+    m_cells[CellOf(p.X, p.Y)].push_back(node);
+}
+
+void CGrafoObject::UnindexNode(CNodeObject* node)
+{
+    const T_POINT2D p = node->GetPlanPosition();
+    auto it = m_cells.find(CellOf(p.X, p.Y));
+    if (it == m_cells.end())
+        return;
+    auto& v = it->second;
+    v.erase(std::remove(v.begin(), v.end(), node), v.end());
+    if (v.empty())
+        m_cells.erase(it);
+}
+
+CNodeObject* CGrafoObject::FindNodeAt(const T_POINT2D& p) const
+{
+    if (!IsUsableReal(p.X) || !IsUsableReal(p.Y))
+        return nullptr;
+    const SCell c = CellOf(p.X, p.Y);
+    CNodeObject* best = nullptr; // the first in node order is the one created first
+    for (double dx = -1; dx <= 1; ++dx)
+        for (double dy = -1; dy <= 1; ++dy) {
+            auto it = m_cells.find({c.cx + dx, c.cy + dy});
+            if (it == m_cells.end())
+                continue;
+            for (CNodeObject* n : it->second)
+                if (n->IsAt(p.X, p.Y) && (!best || n->GetId() < best->GetId()))
+                    best = n;
+        }
+    return best;
+}
+
+CNodeObject* CGrafoObject::GetNode(int i) const
+{
+    return i >= 0 && i < GetNodeCount() ? m_nodes[size_t(i)].get() : nullptr;
+}
+
+bool CGrafoObject::AddEdge(const QString& name1, const T_POINT3D& p1, uintptr_t userId1, const QString& name2,
+                           const T_POINT3D& p2, uintptr_t userId2, uint32_t attr1, uint32_t attr2)
+{
+    if (!IsUsableReal(p1.X) || !IsUsableReal(p1.Y) || !IsUsableReal(p2.X) || !IsUsableReal(p2.Y))
+        return false;
+    auto nodeAt = [this](const QString& name, const T_POINT3D& p, uintptr_t userId) {
+        CNodeObject* n = FindNodeAt({p.X, p.Y});
+        if (n)
+            return n;
+        m_nodes.push_back(std::make_unique<CNodeObject>(name, ++m_lastNodeId, p.X, p.Y, p.Z));
+        n = m_nodes.back().get();
+        if (userId != 0)
+            n->SetUserId(userId);
+        IndexNode(n);
+        return n;
+    };
+    CNodeObject* first = nodeAt(name1, p1, userId1);
+    CNodeObject* second = nodeAt(name2, p2, userId2);
+    first->LinkTo(second, attr1, attr2);
+    return true;
+}
+
+bool CGrafoObject::SetNodeDataAt(const T_POINT2D& p, uintptr_t userId, const QString& name)
+{
+    if (!IsUsableReal(p.X) || !IsUsableReal(p.Y))
+        return false;
+    CNodeObject* n = FindNodeAt(p);
+    if (!n)
+        return false;
+    if (n->GetUserId() == 0) {
+        n->SetUserId(userId);
+        n->SetName(name);
+    }
+    return true;
+}
+
+void CGrafoObject::PruneDanglingNodes()
+{
+    bool removed = true;
+    while (removed) {
+        removed = false;
+        for (size_t i = m_nodes.size(); i-- > 0;) {
+            CNodeObject* n = m_nodes[i].get();
+            if (n->GetLinkCount() != 1)
+                continue;
+            if (CNodeObject* neighbour = n->GetLinkedNode(0))
+                neighbour->RemoveLink(n);
+            UnindexNode(n);
+            m_nodes[i].reset();
+            removed = true;
+        }
+        m_nodes.erase(std::remove(m_nodes.begin(), m_nodes.end(), nullptr), m_nodes.end());
+    }
+}
+
+void CGrafoObject::ClearFaces()
+{
+    m_faces.clear();
+    m_faceIndex.clear();
+}
+
+void CGrafoObject::ClearNodes()
+{
+    m_nodes.clear();
+    m_cells.clear();
+}
+
+// ---- faces
+
+int CGrafoObject::GetFaceNodeCount(int face) const
+{
+    return face >= 0 && face < GetFaceCount() ? int(m_faces[size_t(face)]->size()) : 0;
+}
+
+bool CGrafoObject::GetFaceNode(int face, int k, T_POINT3D& point, uintptr_t& userId, uint32_t& attr1,
+                               uint32_t& attr2) const
+{
+    point = {UNDEFINED_REAL, UNDEFINED_REAL, UNDEFINED_REAL};
+    const int n = GetFaceNodeCount(face);
+    if (k < 0 || k >= n)
+        return false;
+    const TNodePath& f = *m_faces[size_t(face)];
+    CNodeObject* node = f[size_t(k)];
+    if (!node)
+        return false;
+    point = node->GetPosition();
+    userId = node->GetUserId();
+    if (CNodeObject* prev = f[size_t(k == 0 ? n - 1 : k - 1)])
+        prev->GetLinkData(node, attr1, attr2);
+    return true;
+}
+
+T_POINT2D* CGrafoObject::AcquirePolygonBuffer(int n)
+{
+    return n <= kPolygonBufferSize ? m_polygonBuffer : new T_POINT2D[size_t(std::max(n, 1))];
+}
+
+void CGrafoObject::ReleasePolygonBuffer(T_POINT2D* buffer)
+{
+    if (buffer != m_polygonBuffer)
+        delete[] buffer;
+}
+
+T_POINT2D* CGrafoObject::BuildPolygon(const TNodePath& path)
+{
+    T_POINT2D* poly = AcquirePolygonBuffer(int(path.size()));
+    for (size_t i = 0; i < path.size(); ++i)
+        poly[i] = path[i] ? path[i]->GetPlanPosition() : T_POINT2D{UNDEFINED_REAL, UNDEFINED_REAL};
+    return poly;
+}
+
+bool CGrafoObject::GetPathPolygonArea(const TNodePath& path, const T_POINT2D* target, double& area)
+{
+    area = 0;
+    const int n = int(path.size());
+    if (n < 3)
+        return false;
+    T_POINT2D* poly = BuildPolygon(path);
+    lcPolygonArea2d(poly, n, area);
+    const bool inside = target && lcInPolyL(*target, poly, n, false);
+    ReleasePolygonBuffer(poly);
+    return inside;
+}
+
+double CGrafoObject::GetFaceArea(int face)
+{
+    double area = 0;
+    if (face >= 0 && face < GetFaceCount())
+        GetPathPolygonArea(*m_faces[size_t(face)], nullptr, area);
+    return area;
+}
+
+bool CGrafoObject::GetFaceInnerPoint(int face, T_POINT2D& point)
+{
+    point = {UNDEFINED_REAL, UNDEFINED_REAL};
+    const int n = GetFaceNodeCount(face);
+    if (n < 3)
+        return false;
+    T_POINT2D* poly = BuildPolygon(*m_faces[size_t(face)]);
+    bool found = false;
+    for (int k = 1; k <= n - 2 && !found; ++k) {
+        const T_POINT2D m{(poly[k - 1].X + poly[k + 1].X) / 2, (poly[k - 1].Y + poly[k + 1].Y) / 2};
+        const T_POINT2D q{(poly[k].X + m.X) / 2, (poly[k].Y + m.Y) / 2};
+        if (lcInPolyL(q, poly, n, false)) {
+            point = q;
+            found = true;
+        }
+    }
+    ReleasePolygonBuffer(poly);
+    return found;
+}
+
+// ---- searches
+
+void CGrafoObject::SetSearchLimits(int64_t maxMilliseconds, int64_t maxWalkSteps, int maxPathLength)
+{
+    m_maxMilliseconds = std::max<int64_t>(0, maxMilliseconds);
+    m_maxWalkSteps = std::max<int64_t>(0, maxWalkSteps);
+    m_maxPathLength = std::max(3, maxPathLength);
+}
+
+bool CGrafoObject::SearchBudgetSpent()
+{
+    ++m_walkSteps;
+    if (m_maxWalkSteps > 0 && m_walkSteps > m_maxWalkSteps) {
+        m_outcome = ESearchOutcome::GaveUpSize;
+        m_stop = true;
+    } else if (m_maxMilliseconds > 0 && (m_walkSteps & 1023) == 0 &&
+               std::chrono::steady_clock::now() > m_deadline) {
+        m_outcome = ESearchOutcome::GaveUpTime;
+        m_stop = true;
+    }
+    return m_stop;
+}
+
+int CGrafoObject::FindFaces(const T_POINT2D* target, IProgressInterface* progress)
+{
+    m_progress = progress;
+    m_target = target;
+    m_acceptedFaces = 0;
+    m_completeNodes = 0;
+    m_walkSteps = 0;
+    m_outcome = ESearchOutcome::Finished;
+    m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_maxMilliseconds);
+    ClearFaces();
+    PruneDanglingNodes();
+    WalkOuterBoundary(nullptr);
+    const int n = GetNodeCount();
+    m_bestArea = DBL_MAX;
+    m_stop = false;
+
+    bool capped = false;
+    auto finish = [&](bool allComplete) {
+        if (m_outcome == ESearchOutcome::Finished && !allComplete) {
+            if (m_stop)
+                m_outcome = ESearchOutcome::Stopped;
+            else if (capped)
+                m_outcome = ESearchOutcome::GaveUpSize;
+        }
+        m_progress = nullptr;
+        m_target = nullptr;
+        return GetFaceCount();
+    };
+    for (int limit : {9, 17, 32, n}) {
+        if (limit > m_maxPathLength) {
+            limit = m_maxPathLength;
+            capped = true;
+        }
+        m_pathLengthLimit = limit;
+        for (int j = 0; j < n && !m_stop; ++j) {
+            CNodeObject* node = m_nodes[size_t(j)].get();
+            if (!node->IsComplete()) {
+                ExtendPath(std::make_unique<TNodePath>(1, node));
+                if (m_completeNodes >= n)
+                    return finish(true);
+            }
+            if (m_progress)
+                m_progress->SetPercent(int(j * 100.0 / n), &m_stop);
+        }
+    }
+    if (m_progress)
+        m_progress->SetPercent(100, &m_stop);
+    return finish(false);
+}
+
+void CGrafoObject::ExtendPath(std::unique_ptr<TNodePath> path)
+{
+    if (!path || path->empty() || !(*path)[0])
+        return;
+    TNodePath& P = *path;
+    CNodeObject* const S = P[0];
+    const size_t m = P.size() - 1;
+    CNodeObject* C = P.back();
+    CNodeObject* R = P.size() >= 2 ? P[P.size() - 2] : nullptr;
+    if (m > 0 && C == S) {
+        P.pop_back();
+    } else {
+        // The length limit is tested before every step, the first one of a branch included: a branch
+        // that stepped once past the limit would go on branching through the whole graph.
+        while (int(P.size()) <= m_pathLengthLimit) {
+            if (SearchBudgetSpent())
+                return;
+            int cursor = 0;
+            CNodeObject* first = C->NextAvailableNeighbour(cursor, R);
+            CNodeObject* next = C->NextAvailableNeighbour(cursor, R);
+            while (next) {
+                std::unique_ptr<TNodePath> branch = CopyPath(P);
+                branch->push_back(next);
+                if (next != S)
+                    next->SetVisited();
+                ExtendPath(std::move(branch));
+                if (m_stop)
+                    return;
+                next->ClearVisited();
+                next = C->NextAvailableNeighbour(cursor, R);
+            }
+            if (first) {
+                if (first != S) {
+                    P.push_back(first);
+                    first->SetVisited();
+                }
+                R = C;
+                C = first;
+            } else {
+                C = nullptr;
+            }
+            if (!C || C == S)
+                break;
+        }
+    }
+    for (size_t i = m; i < P.size(); ++i)
+        P[i]->ClearVisited();
+    if (C != S || IsKnownFace(P) || !IsValidFace(P))
+        return;
+    if (!m_target) {
+        ++m_acceptedFaces;
+        RecordFaceOnNodes(P);
+        StoreFace(std::move(path));
+        return;
+    }
+    double area;
+    if (GetPathPolygonArea(P, m_target, area) && area < m_bestArea) {
+        if (m_acceptedFaces > 0)
+            DropLastFace();
+        m_bestArea = area;
+        m_acceptedFaces = 1;
+        RecordFaceOnNodes(P);
+        StoreFace(std::move(path));
+        return;
+    }
+    RecordFaceOnNodes(P);
+}
+
+std::unique_ptr<TNodePath> CGrafoObject::CopyPath(const TNodePath& path) const
+{
+    auto copy = std::make_unique<TNodePath>();
+    copy->reserve(path.size() + 1);
+    *copy = path;
+    return copy;
+}
+
+void CGrafoObject::RecordFaceOnNodes(const TNodePath& path)
+{
+    for (CNodeObject* n : path) {
+        if (!n)
+            continue;
+        n->AddFace();
+        if (n->IsComplete())
+            ++m_completeNodes;
+    }
+}
+
+// A key that a cycle keeps whatever its start and direction: its length and its set of node ids.
+uint64_t CGrafoObject::FaceKey(const TNodePath& path)
+{
+    uint64_t sum = 0, mix = 0;
+    for (const CNodeObject* n : path) {
+        const uint64_t id = n ? uint64_t(n->GetId()) : 0;
+        sum += id;
+        mix += id * 0x9E3779B97F4A7C15ull ^ (id >> 7);
+    }
+    return (sum * 1000003ull) ^ (mix * 31) ^ path.size();
+}
+
+void CGrafoObject::StoreFace(std::unique_ptr<TNodePath> path)
+{
+    m_faceIndex.emplace(FaceKey(*path), m_faces.size());
+    m_faces.push_back(std::move(path));
+}
+
+void CGrafoObject::DropLastFace()
+{
+    if (m_faces.empty())
+        return;
+    const size_t last = m_faces.size() - 1;
+    auto range = m_faceIndex.equal_range(FaceKey(*m_faces[last]));
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == last) {
+            m_faceIndex.erase(it);
+            break;
+        }
+    m_faces.pop_back();
+}
+
+bool CGrafoObject::IsKnownFace(const TNodePath& path) const
+{
+    auto range = m_faceIndex.equal_range(FaceKey(path));
+    for (auto it = range.first; it != range.second; ++it)
+        if (IsSameFace(*m_faces[it->second], path))
+            return true;
+    return false;
+}
+
+bool CGrafoObject::IsSameFace(const TNodePath& face, const TNodePath& path)
+{
+    const size_t n = face.size();
+    if (n != path.size())
+        return false;
+    if (n < 2)
+        return face == path;
+    const auto k = std::find(path.begin(), path.end(), face[0]);
+    if (k == path.end())
+        return false;
+    const size_t start = size_t(k - path.begin());
+    int step;
+    if (path[(start + 1) % n] == face[1])
+        step = 1;
+    else if (path[(start + n - 1) % n] == face[1])
+        step = -1;
+    else
+        return false;
+    for (size_t i = 2; i < n; ++i)
+        if (path[step > 0 ? (start + i) % n : (start + n - i) % n] != face[i])
+            return false;
+    return true;
+}
+
+bool CGrafoObject::IsValidFace(const TNodePath& path)
+{
+    const int n = int(path.size());
+    if (n <= 2)
+        return true;
+    T_POINT2D* poly = BuildPolygon(path);
+    bool valid = !PolygonHasSpike(poly, n);
+    for (int i = 0; i < n && valid; ++i) {
+        const CNodeObject* node = path[size_t(i)];
+        if (!node || node->GetLinkCount() <= 2)
+            continue;
+        const CNodeObject* prev = path[size_t(i == 0 ? n - 1 : i - 1)];
+        const CNodeObject* next = path[size_t((i + 1) % n)];
+        const T_POINT2D at = node->GetPlanPosition();
+        for (int l = 0; l < node->GetLinkCount() && valid; ++l) {
+            const CNodeObject* other = node->GetLinkedNode(l);
+            if (!other || other == node || other == prev || other == next)
+                continue;
+            const T_POINT2D o = other->GetPlanPosition();
+            if (PolygonHasEdge(o, at, poly, n))
+                continue;
+            if (std::fabs(o.X - at.X) <= kShortLink && std::fabs(o.Y - at.Y) <= kShortLink)
+                continue;
+            // Another edge of the graph runs into the cycle: it is not a face.
+            if (lcInPolyL({(o.X + at.X) / 2, (o.Y + at.Y) / 2}, poly, n, false))
+                valid = false;
+        }
+    }
+    ReleasePolygonBuffer(poly);
+    return valid;
+}
+
+bool CGrafoObject::PolygonHasSpike(const T_POINT2D* v, int n)
+{
+    if (n < 2)
+        return false;
+    if (Near(v[0], v[n - 2], kSpikeTolerance) || Near(v[1], v[n - 1], kSpikeTolerance))
+        return true;
+    for (int i = 0; i + 2 < n; ++i)
+        if (Near(v[i], v[i + 2], kSpikeTolerance))
+            return true;
+    return false;
+}
+
+bool CGrafoObject::PolygonHasEdge(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D* v, int n)
+{
+    for (int k = 1; k < n; ++k)
+        if (Near(v[k - 1], a, kSpikeTolerance) && Near(v[k], b, kSpikeTolerance))
+            return true;
+    return false;
+}
+
+void CGrafoObject::WalkOuterBoundary(TNodePath* path)
+{
+    if (path)
+        path->clear();
+    if (GetNodeCount() < 3)
+        return;
+    CNodeObject* S = m_nodes[0].get();
+    for (const auto& n : m_nodes)
+        if (n->GetPlanPosition().X < S->GetPlanPosition().X)
+            S = n.get();
+    S->AddFace();
+    if (path)
+        path->push_back(S);
+
+    auto azimuth = [](const CNodeObject* from, const CNodeObject* to) {
+        return angRound0_2PIGRE(lcAzimut(from->GetPlanPosition(), to->GetPlanPosition()));
+    };
+    CNodeObject* C = nullptr;
+    double best = DBL_MAX;
+    int cursor = 0;
+    for (CNodeObject* nb = S->NextAvailableNeighbour(cursor, nullptr); nb;
+         nb = S->NextAvailableNeighbour(cursor, nullptr)) {
+        const double a = azimuth(S, nb);
+        if (a < best) {
+            best = a;
+            C = nb;
+        }
+    }
+    CNodeObject* R = S;
+    while (C && C != S) {
+        C->AddFace();
+        if (path)
+            path->push_back(C);
+        const double back = azimuth(C, R);
+        CNodeObject* next = nullptr;
+        best = DBL_MAX;
+        cursor = 0;
+        for (CNodeObject* nb = C->NextAvailableNeighbour(cursor, R); nb; nb = C->NextAvailableNeighbour(cursor, R)) {
+            double a = azimuth(C, nb);
+            if (a < back)
+                a += PIGRE2;
+            if (a < best) {
+                best = a;
+                next = nb;
+            }
+        }
+        if (next == S)
+            break;
+        R = C;
+        C = next;
+    }
+}
+
+bool CGrafoObject::FindOuterBoundary()
+{
+    m_progress = nullptr;
+    m_target = nullptr;
+    m_completeNodes = 0;
+    m_acceptedFaces = 0;
+    m_outcome = ESearchOutcome::Finished;
+    ClearFaces();
+    PruneDanglingNodes();
+    auto path = std::make_unique<TNodePath>();
+    WalkOuterBoundary(path.get());
+    if (path->size() < 3)
+        return false;
+    ++m_acceptedFaces;
+    StoreFace(std::move(path));
+    return true;
+}
