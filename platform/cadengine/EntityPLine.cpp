@@ -88,7 +88,7 @@ CCadVertex* CEntityPLine::Insert(int position, CCadVertex* v)
         m_Last = v;
     }
     ++m_Count;
-    if (m_Mgr)
+    if (m_Mgr && !m_Mgr->IsLoading()) // a loaded vertex brings its own id
         v->UniqueID = m_Mgr->NewUniqueID();
     return v;
 }
