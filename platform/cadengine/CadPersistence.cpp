@@ -178,8 +178,26 @@ void CCadManager::SaveToStream(const TGemraFileFilter&, const QString&, const QS
     m_SaveResult = E_INVALIDARG;
     if (!stream)
         return;
+    // Written in slices so a large drawing never needs a second copy in memory; the payload
+    // length is patched into the header at the end.
+    uint64_t start = 0;
+    if (FAILED(stream->Seek(0, STREAM_SEEK_CUR, &start)))
+        return;
     CCadStreamWriter w;
-    w.Buffer().reserve(size_t(m_EntityCount) * 110 + 4096);
+    constexpr size_t kSlice = 4u << 20;
+    w.Buffer().reserve(kSlice + 65536);
+    uint64_t written = 0;
+    uint32_t crc = 0;
+    HRESULT hr = S_OK;
+    auto flush = [&](size_t from) {
+        std::vector<uint8_t>& b = w.Buffer();
+        if (SUCCEEDED(hr) && b.size() > from)
+            crc = CadCrc32c(b.data() + from, b.size() - from, crc);
+        if (SUCCEEDED(hr) && !b.empty())
+            hr = StreamWriteAll(stream, b.data(), uint32_t(b.size()));
+        written += b.size();
+        b.clear();
+    };
     w.PutBytes(kMagic, 8);
     w.PutU32(kVersion);
     w.PutU32(0);
@@ -233,9 +251,12 @@ void CCadManager::SaveToStream(const TGemraFileFilter&, const QString&, const QS
         }
     }
 
+    flush(kHeaderSize);
     for (CCadEntity* e = m_First; e; e = e->m_Next) {
         if (!e->GetEUID())
             continue; // not yet part of the drawing
+        if (w.Buffer().size() >= kSlice)
+            flush(0);
         rec = w.BeginRecord(TagEntity);
         w.PutI32(int32_t(e->GetObjectID()));
         w.PutU32(e->GetEUID());
@@ -267,22 +288,17 @@ void CCadManager::SaveToStream(const TGemraFileFilter&, const QString&, const QS
     }
     rec = w.BeginRecord(TagEnd);
     w.EndRecord(rec);
-
-    std::vector<uint8_t>& buf = w.Buffer();
-    const uint64_t payload = buf.size() - kHeaderSize;
-    std::memcpy(buf.data() + 16, &payload, 8);
-    const uint32_t crc = CadCrc32c(buf.data() + kHeaderSize, payload);
+    flush(0);
+    const uint64_t payload = written - kHeaderSize;
     w.PutU32(crc);
-
-    HRESULT hr = S_OK;
-    const uint8_t* p = buf.data();
-    size_t left = buf.size();
-    while (left && SUCCEEDED(hr)) {
-        const uint32_t chunk = uint32_t(std::min<size_t>(left, 1u << 30));
-        hr = StreamWriteAll(stream, p, chunk);
-        p += chunk;
-        left -= chunk;
-    }
+    flush(w.Buffer().size()); // the checksum itself is not summed
+    uint64_t end = 0;
+    if (SUCCEEDED(hr))
+        hr = stream->Seek(int64_t(start + 16), STREAM_SEEK_SET, nullptr);
+    if (SUCCEEDED(hr))
+        hr = StreamWriteAll(stream, &payload, 8);
+    if (SUCCEEDED(hr))
+        hr = stream->Seek(int64_t(start + written), STREAM_SEEK_SET, &end);
     m_SaveResult = hr;
 }
 
@@ -464,13 +480,18 @@ int32_t CCadManager::LoadFromStream(const TGemraFileFilter&, const QString&, con
             return gcLOAD_ERROR;
         }
     }
-    std::vector<uint8_t> buf;
-    try {
-        buf.resize(size_t(payload) + 4);
-    } catch (const std::exception&) {
+    std::unique_ptr<uint8_t[]> data(payload < (uint64_t(1) << 40) ? new (std::nothrow) uint8_t[size_t(payload) + 4]
+                                                                  : nullptr);
+    if (!data) {
         m_LoadError = gcLOADERR_MEMORY;
         return gcLOAD_ERROR;
     }
+    struct {
+        uint8_t* p;
+        size_t n;
+        uint8_t* data() { return p; }
+        size_t size() const { return n; }
+    } buf{data.get(), size_t(payload) + 4};
     for (size_t at = 0; at < buf.size();) {
         const uint32_t chunk = uint32_t(std::min<size_t>(buf.size() - at, 1u << 30));
         if (FAILED(StreamReadExact(stream, buf.data() + at, chunk))) {
