@@ -1,34 +1,12 @@
 #pragma once
-#include "platform/cadengine/CadListObject.h"
-#include "platform/cadengine/SymbolStepCount.h"
+#include "platform/cadengine/CadSymbol.h"
 
-#include <QByteArray>
-
-class CBrushSymbolBrevant : public CCadListObject {
+class CBrushSymbolBrevant : public CCadSymbol {
 public:
     // (step count, manager, reserved 0, kind 4)
     CBrushSymbolBrevant(CSymbolStepCount* steps, CCadManager* mgr, int reserved = 0, int kind = 4)
-        : CCadListObject(mgr, EObjectList::BrushSymbols)
+        : CCadSymbol(mgr, EObjectList::BrushSymbols)
     {
-        (void)steps;
-        (void)reserved;
-        (void)kind;
     }
     ECadObjType GetObjectID() const override { return ECadObjType::BrushSymbol; }
-    // Kind of drawing definition (brush kind 22 = named hatch pattern, 41 swaps size/scale).
-    int32_t GetDefinitionKind() const { return m_DefKind; }
-    void SetDefinitionKind(int32_t k) { m_DefKind = k; }
-    // The drawing definition as the symbol device keeps it; opaque to the engine.
-    const QByteArray& GetDefinition() const { return m_Definition; }
-    void SetDefinition(const QByteArray& d) { m_Definition = d; }
-    uint32_t GetSymbolID() const { return m_SymbolID; }
-    void SetSymbolID(uint32_t id) { m_SymbolID = id; }
-
-    void SaveData(CCadStreamWriter& w) const override;
-    bool LoadData(CCadStreamReader& r) override;
-
-private:
-    int32_t m_DefKind = 0;
-    uint32_t m_SymbolID = 0;
-    QByteArray m_Definition;
 };

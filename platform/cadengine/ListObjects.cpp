@@ -95,20 +95,17 @@ bool CFont::LoadData(CCadStreamReader& r)
     return r.Ok();
 }
 
-#define GEMRA_SYMBOL_IO(Cls)                                                                                           \
-    void Cls::SaveData(CCadStreamWriter& w) const                                                                      \
-    {                                                                                                                  \
-        w.PutI32(m_DefKind);                                                                                           \
-        w.PutU32(m_SymbolID);                                                                                          \
-        w.PutBlob(m_Definition);                                                                                       \
-    }                                                                                                                  \
-    bool Cls::LoadData(CCadStreamReader& r)                                                                            \
-    {                                                                                                                  \
-        m_DefKind = r.GetI32();                                                                                        \
-        m_SymbolID = r.GetU32();                                                                                       \
-        m_Definition = r.GetBlob();                                                                                    \
-        return r.Ok();                                                                                                 \
-    }
-GEMRA_SYMBOL_IO(CPointSymbol)
-GEMRA_SYMBOL_IO(CPenSymbol)
-GEMRA_SYMBOL_IO(CBrushSymbolBrevant)
+void CCadSymbol::SaveData(CCadStreamWriter& w) const
+{
+    w.PutI32(m_DefKind);
+    w.PutU32(m_SymbolID);
+    w.PutBlob(m_Definition);
+}
+
+bool CCadSymbol::LoadData(CCadStreamReader& r)
+{
+    m_DefKind = r.GetI32();
+    m_SymbolID = r.GetU32();
+    m_Definition = r.GetBlob();
+    return r.Ok();
+}
