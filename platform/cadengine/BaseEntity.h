@@ -1,0 +1,119 @@
+#pragma once
+// Base of every engine object that has an EUID: drawing entities, layers, drawings, fonts and
+// symbols. Constructors take the manager; the virtual destructor removes the object from it.
+
+#include "platform/cadengine/PropertyValue.h"
+
+#include <memory>
+#include <vector>
+
+class CCadManager;
+class CEntityText;
+class CEntityGroup;
+class CAttributesDB;
+class CAuxDataInterface;
+class CPenSymbol;
+class CBrushSymbolBrevant;
+
+// Rarely set data, kept apart so that a plain point stays small.
+struct SEntityExtra {
+    QString Name;
+    QString Code;
+    QString PCode; // point typology
+    CAttributesDB* Attributes = nullptr;
+    CAuxDataInterface* AuxData = nullptr;
+    std::vector<CEntityText*> Labels;
+    void* TemporaryExternalData = nullptr;
+    CPenSymbol* PenSymbol = nullptr;
+    CBrushSymbolBrevant* BrushSymbol = nullptr;
+    gcSYMBOLSIZEINMICRONS PenSymbolSize = 2000.0f;
+    gcSYMBOLSIZEINMICRONS BrushSymbolSize = 5000.0f;
+    gcTHICKNESSINMICRONS BrushThick = 100.0f;
+    double BrushRotation = 0;
+    double BrushScale = 1.0;
+    CEntityGroup* Group = nullptr;
+};
+
+class CBaseEntity {
+public:
+    explicit CBaseEntity(CCadManager* mgr);
+    CBaseEntity(const CBaseEntity&) = delete;
+    CBaseEntity& operator=(const CBaseEntity&) = delete;
+    virtual ~CBaseEntity();
+
+    virtual ECadObjType GetObjectID() const = 0;
+    CCadManager* GetCadManager() const { return m_Mgr; }
+
+    uint32_t GetEUID() const { return m_EUID; }
+    // Gives the object a chosen EUID; false when another object holds it.
+    bool SetEUID(uint32_t euid);
+    // Gives the object an EUID when it has none: a drawing entity whose unique id was restored
+    // gets the EUID that went with that id before; any other a new one. Returns the EUID.
+    uint32_t AutoCreateEUID();
+
+    void SetSystemCreateFlag(bool on) { SetFlag(FlagSystem, on); }
+    bool IGetSystemCreateFlag() const { return HasFlag(FlagSystem); }
+    void ISetTemporaryExternalData(void* p) { Extra().TemporaryExternalData = p; }
+    void* IGetTemporaryExternalData() const { return m_Extra ? m_Extra->TemporaryExternalData : nullptr; }
+
+    QString GetName() const { return m_Extra ? m_Extra->Name : QString(); }
+    virtual void SetName(const QString& name);
+    QString GetCode() const { return m_Extra ? m_Extra->Code : QString(); }
+    void SetCode(const QString& code);
+
+    // Property access: the manager's GetEntityProperty/SetEntityProperty are asked first; when
+    // they do not handle the id the engine answers. False when the object has no such property.
+    bool GetProperty(int32_t id, SPropertyValue& out);
+    bool SetProperty(int32_t id, const SPropertyValue& value);
+
+    // Selection (drawing entities only; other objects ignore it).
+    virtual void SetSelected(bool sel, bool redraw = true);
+    virtual bool ISSelected() const { return false; }
+    void SetSelectMode(int mode) { m_Flags = (m_Flags & ~FlagModeMask) | (uint32_t(mode & 0xF) << 8); }
+    int GetSelectMode() const { return int((m_Flags & FlagModeMask) >> 8); }
+    int NextSelectMode();
+
+    // Labels: texts whose parent is this object.
+    CEntityText* AddLabel(const QString& text);
+    CEntityText* GetFirstLabel() const;
+    CEntityText* GetNextLabel(const CEntityText* label) const;
+    const std::vector<CEntityText*>* Labels() const { return m_Extra ? &m_Extra->Labels : nullptr; }
+    void RefreshDynamicLabel();
+
+    // The colour as a 32-bit interface value (kind in the low byte).
+    uint32_t MakeInterfaceColor(const tagCOLORSTRUCT& c) const { return c.Packed(); }
+
+    // Engine-side property access, without asking the manager.
+    virtual bool EngineGetProperty(int32_t id, SPropertyValue& out);
+    virtual bool EngineSetProperty(int32_t id, const SPropertyValue& value);
+
+    // Internal to the engine.
+    SEntityExtra& Extra();
+    const SEntityExtra* ExtraOrNull() const { return m_Extra.get(); }
+    void ForgetLabel(CEntityText* label);
+
+protected:
+    enum : uint32_t {
+        FlagSystem = 0x1,
+        FlagHidden = 0x2,
+        FlagFrozen = 0x4,
+        FlagPosLock = 0x8,
+        FlagNoDelete = 0x10,
+        FlagNoChange = 0x20,
+        FlagUseInTin = 0x40,
+        FlagAnnounced = 0x80,
+        FlagModeMask = 0xF00,
+        FlagLinked = 0x1000, // in the manager's drawing order; bits 16-23 the type while selected
+    };
+    bool HasFlag(uint32_t f) const { return (m_Flags & f) != 0; }
+    void SetFlag(uint32_t f, bool on) { m_Flags = on ? (m_Flags | f) : (m_Flags & ~f); }
+    void Changed();
+
+    CCadManager* m_Mgr;
+    std::unique_ptr<SEntityExtra> m_Extra;
+    uint32_t m_EUID = 0;
+    uint32_t m_Flags = 0;
+
+    friend class CCadManager;
+    friend class CCadDrawingLoader;
+};

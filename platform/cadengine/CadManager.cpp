@@ -1,0 +1,832 @@
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/AttributesDB.h"
+#include "platform/cadengine/BrushSymbolBrevant.h"
+#include "platform/cadengine/Drawing.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityPointCloud.h"
+#include "platform/cadengine/EntityText.h"
+#include "platform/cadengine/EntityTriangles.h"
+#include "platform/cadengine/Font.h"
+#include "platform/cadengine/Layer.h"
+#include "platform/cadengine/PenSymbol.h"
+#include "platform/cadengine/PointSymbol.h"
+
+#include <QDebug>
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+int TypeSlot(ECadObjType t)
+{
+    const int v = int(t);
+    return v >= 0 && v < 32 ? v : 31;
+}
+} // namespace
+
+CCadManager::CCadManager()
+{
+    CreateSystemObjects();
+}
+
+CCadManager::~CCadManager()
+{
+    // Receivers detach on the manager's own removal notice before anything goes.
+    m_Notify.Send(this, gcNOTIFY_OBJECT_REMOVED, this, 1);
+    DestroyAll();
+}
+
+void CCadManager::DestroyAll()
+{
+    m_Destroying = true;
+    while (m_Last)
+        delete m_Last;
+    for (auto& l : m_Lists) {
+        auto copy = l;
+        l.clear();
+        for (auto it = copy.rbegin(); it != copy.rend(); ++it)
+            delete *it;
+    }
+    m_Destroying = false;
+    m_LayerZero = nullptr;
+    m_DrawingZero = nullptr;
+    m_CurLayer = nullptr;
+    m_CurFont = nullptr;
+    m_CurPointSymbol = nullptr;
+    m_CurPenSymbol = nullptr;
+    m_CurBrushSymbol = nullptr;
+    m_AutoLabelLayer = nullptr;
+}
+
+void CCadManager::CreateSystemObjects()
+{
+    // Layer zero, drawing zero, the default symbols, a font and the guide-line system layer.
+    m_LayerZero = new CLayer(this);
+    m_LayerZero->SetName(QStringLiteral("0"));
+    m_LayerZero->AutoCreateEUID();
+    auto* sys = new CLayer(this);
+    sys->SetName(QStringLiteral("$SYSTEM$"));
+    sys->SetEUID(gcEUID_SYSTEMLAYER);
+    sys->SetSystemCreateFlag(true);
+    m_DrawingZero = new CDrawing(this);
+    m_DrawingZero->SetName(QStringLiteral("0"));
+    m_DrawingZero->AutoCreateEUID();
+    auto* ps = new CPointSymbol(nullptr, this);
+    ps->SetName(QStringLiteral("Punto"));
+    ps->SetEUID(gcEUID_POINTSYMBOL);
+    const std::pair<uint32_t, const char*> pens[] = {
+        {gcEUID_PEN_SOLID, "Solido"}, {gcEUID_PEN_DASHED, "Tratteggiato"}, {gcEUID_PEN_DOTTED, "Punteggiato"}};
+    for (auto [euid, name] : pens) {
+        auto* p = new CPenSymbol(nullptr, this);
+        p->SetName(QString::fromLatin1(name));
+        p->SetEUID(euid);
+    }
+    auto* b0 = new CBrushSymbolBrevant(nullptr, this);
+    b0->SetName(QStringLiteral("Non edificato"));
+    b0->SetEUID(gcEUID_BRUSH_NONBUILDING);
+    auto* b1 = new CBrushSymbolBrevant(nullptr, this);
+    b1->SetName(QStringLiteral("Edificato"));
+    b1->SetEUID(gcEUID_BRUSH_BUILDING);
+    auto* font = new CFont(this);
+    font->SetName(QStringLiteral("Arial"));
+    font->AutoCreateEUID();
+    m_CurLayer = m_LayerZero;
+    m_CurFont = font;
+    m_CurPointSymbol = ps;
+    m_CurPenSymbol = static_cast<CPenSymbol*>(FindEntityByEUID(gcEUID_PEN_SOLID));
+    m_CurBrushSymbol = b0;
+}
+
+// ---- EUIDs ----
+uint32_t CCadManager::AssignEUID(CBaseEntity* e, uint32_t wanted)
+{
+    auto* ce = dynamic_cast<CCadEntity*>(e);
+    if (wanted == 0) {
+        if (ce && ce->m_UID) {
+            auto it = m_RetiredEUIDs.find(ce->m_UID);
+            if (it != m_RetiredEUIDs.end() && !FindEntityByEUID(it->second))
+                wanted = it->second;
+            if (it != m_RetiredEUIDs.end())
+                m_RetiredEUIDs.erase(it);
+        }
+        if (wanted == 0)
+            wanted = m_NextEUID++;
+    }
+    CBaseEntity* holder = FindEntityByEUID(wanted);
+    if (holder && holder != e)
+        return 0;
+    if (e->m_EUID && e->m_EUID < m_ByEUID.size() && m_ByEUID[e->m_EUID] == e)
+        m_ByEUID[e->m_EUID] = nullptr;
+    if (wanted >= m_ByEUID.size())
+        m_ByEUID.resize(std::max<size_t>(wanted + 1, m_ByEUID.size() + m_ByEUID.size() / 2));
+    m_ByEUID[wanted] = e;
+    e->m_EUID = wanted;
+    if (wanted >= m_NextEUID)
+        m_NextEUID = wanted + 1;
+    if (ce) {
+        if (!ce->m_UID)
+            ce->m_UID = NewUniqueID();
+        else
+            NoteUniqueID(ce->m_UID);
+    }
+    if (!e->HasFlag(CBaseEntity::FlagAnnounced)) {
+        e->SetFlag(CBaseEntity::FlagAnnounced, true);
+        if (ce && !m_Loading)
+            Notify(gcNOTIFY_ENTITY_ADDED, ce);
+    }
+    return wanted;
+}
+
+void CCadManager::ReleaseEUID(CBaseEntity* e)
+{
+    const uint32_t euid = e->m_EUID;
+    if (euid && euid < m_ByEUID.size() && m_ByEUID[euid] == e)
+        m_ByEUID[euid] = nullptr;
+}
+
+// ---- drawing order ----
+void CCadManager::LinkEntity(CCadEntity* e)
+{
+    InsertBefore(e, nullptr);
+}
+
+void CCadManager::InsertBefore(CCadEntity* e, CCadEntity* ref)
+{
+    if (ref == e)
+        return;
+    if (e->HasFlag(CBaseEntity::FlagLinked)) {
+        (e->m_Prev ? e->m_Prev->m_Next : m_First) = e->m_Next;
+        (e->m_Next ? e->m_Next->m_Prev : m_Last) = e->m_Prev;
+    } else {
+        e->SetFlag(CBaseEntity::FlagLinked, true);
+        ++m_EntityCount;
+    }
+    if (ref) {
+        e->m_Next = ref;
+        e->m_Prev = ref->m_Prev;
+        (ref->m_Prev ? ref->m_Prev->m_Next : m_First) = e;
+        ref->m_Prev = e;
+    } else {
+        e->m_Next = nullptr;
+        e->m_Prev = m_Last;
+        (m_Last ? m_Last->m_Next : m_First) = e;
+        m_Last = e;
+    }
+}
+
+void CCadManager::UnlinkEntity(CCadEntity* e)
+{
+    if (!m_Destroying && e->HasFlag(CBaseEntity::FlagAnnounced) && !m_Loading)
+        Notify(gcNOTIFY_OBJECT_REMOVED, e);
+    if (e->ISSelected())
+        Select(e, false);
+    if (e->HasFlag(CBaseEntity::FlagLinked)) {
+        (e->m_Prev ? e->m_Prev->m_Next : m_First) = e->m_Next;
+        (e->m_Next ? e->m_Next->m_Prev : m_Last) = e->m_Prev;
+        e->m_Prev = e->m_Next = nullptr;
+        e->SetFlag(CBaseEntity::FlagLinked, false);
+        --m_EntityCount;
+    }
+    if (e->m_UID && e->m_EUID && !m_Destroying)
+        m_RetiredEUIDs[e->m_UID] = e->m_EUID;
+    ReleaseEUID(e);
+}
+
+int CCadManager::GetEntityCountByType(ECadObjType t) const
+{
+    // Counted on demand: the type is not known while the base constructor runs.
+    int n = 0;
+    for (CCadEntity* e = m_First; e; e = e->m_Next)
+        n += e->GetObjectID() == t;
+    return n;
+}
+
+void CCadManager::ZOBottom(CCadEntity* e)
+{
+    if (e)
+        InsertBefore(e, m_First);
+}
+void CCadManager::ZOTop(CCadEntity* e)
+{
+    if (e)
+        InsertBefore(e, nullptr);
+}
+void CCadManager::ZOBefore(CCadEntity* e, CCadEntity* ref)
+{
+    if (e && ref && e != ref)
+        InsertBefore(e, ref);
+}
+void CCadManager::ZOPrev(CCadEntity* e)
+{
+    if (e && e->m_Prev)
+        InsertBefore(e, e->m_Prev);
+}
+void CCadManager::ZONext(CCadEntity* e)
+{
+    if (e && e->m_Next)
+        InsertBefore(e, e->m_Next->m_Next);
+}
+void CCadManager::ZOTopSelected()
+{
+    std::vector<CCadEntity*> sel;
+    for (CCadEntity* e = m_First; e; e = e->m_Next)
+        if (e->ISSelected())
+            sel.push_back(e);
+    for (CCadEntity* e : sel)
+        InsertBefore(e, nullptr);
+}
+void CCadManager::ZOBottomSelected()
+{
+    std::vector<CCadEntity*> sel;
+    for (CCadEntity* e = m_First; e; e = e->m_Next)
+        if (e->ISSelected())
+            sel.push_back(e);
+    for (auto it = sel.rbegin(); it != sel.rend(); ++it)
+        InsertBefore(*it, m_First);
+}
+
+// ---- selection ----
+void CCadManager::Select(CCadEntity* e, bool on)
+{
+    // The type is kept with the selection: an entity is unselected from its base destructor.
+    int slot;
+    if (on) {
+        slot = TypeSlot(e->GetObjectID());
+        e->m_Flags = (e->m_Flags & ~0xFF0000u) | uint32_t(slot) << 16;
+    } else {
+        slot = int((e->m_Flags >> 16) & 0xFF);
+    }
+    if (on) {
+        e->m_SelIndex = uint32_t(m_Selected.size());
+        m_Selected.push_back(e);
+        ++m_SelCount;
+        ++m_SelCountByType[slot];
+    } else {
+        m_Selected[e->m_SelIndex] = nullptr;
+        e->m_SelIndex = CCadEntity::kNotSelected;
+        --m_SelCount;
+        --m_SelCountByType[slot];
+        if (m_SelCount == 0)
+            m_Selected.clear();
+        else if (m_Selected.size() > 64 && size_t(m_SelCount) * 2 < m_Selected.size())
+            CompactSelection();
+    }
+}
+
+void CCadManager::CompactSelection()
+{
+    size_t j = 0;
+    for (size_t i = 0; i < m_Selected.size(); ++i) {
+        if (CCadEntity* e = m_Selected[i]) {
+            e->m_SelIndex = uint32_t(j);
+            m_Selected[j++] = e;
+        }
+    }
+    m_Selected.resize(j);
+}
+
+int CCadManager::GetSelCountByType(ECadObjType t) const
+{
+    return m_SelCountByType[TypeSlot(t)];
+}
+
+static bool ClassMatches(const CCadEntity* e, EWalkClass cls)
+{
+    return WalkClassOfType(e->GetObjectID()) == cls;
+}
+
+CCadEntity* CCadManager::FirstEntityObjByType(EWalkClass cls) const
+{
+    for (CCadEntity* e = m_First; e; e = e->m_Next)
+        if (ClassMatches(e, cls))
+            return e;
+    return nullptr;
+}
+
+CCadEntity* CCadManager::NextEntityObjByType(const CCadEntity* cur, EWalkClass cls) const
+{
+    for (CCadEntity* e = cur ? cur->m_Next : nullptr; e; e = e->m_Next)
+        if (ClassMatches(e, cls))
+            return e;
+    return nullptr;
+}
+
+CCadEntity* CCadManager::LastEntityObjByType(EWalkClass cls) const
+{
+    for (CCadEntity* e = m_Last; e; e = e->m_Prev)
+        if (ClassMatches(e, cls))
+            return e;
+    return nullptr;
+}
+
+CCadEntity* CCadManager::FirstSelectEntityObj() const
+{
+    for (CCadEntity* e : m_Selected)
+        if (e)
+            return e;
+    return nullptr;
+}
+
+CCadEntity* CCadManager::NextSelectEntityObj(const CCadEntity* cur) const
+{
+    if (!cur || !cur->ISSelected())
+        return nullptr;
+    for (size_t i = cur->m_SelIndex + 1; i < m_Selected.size(); ++i)
+        if (m_Selected[i])
+            return m_Selected[i];
+    return nullptr;
+}
+
+CCadEntity* CCadManager::FirstSelectEntityObjByType(EWalkClass cls) const
+{
+    CCadEntity* e = FirstSelectEntityObj();
+    while (e && !ClassMatches(e, cls))
+        e = NextSelectEntityObj(e);
+    return e;
+}
+
+CCadEntity* CCadManager::NextSelectEntityObjByType(const CCadEntity* cur, EWalkClass cls) const
+{
+    CCadEntity* e = NextSelectEntityObj(cur);
+    while (e && !ClassMatches(e, cls))
+        e = NextSelectEntityObj(e);
+    return e;
+}
+
+int CCadManager::IGetSelEntityCount(EPickMask mask) const
+{
+    int n = 0;
+    for (int t = 0; t < 32; ++t)
+        if (m_SelCountByType[t] && PickMaskHas(mask, PickMaskOfType(ECadObjType(t))))
+            n += m_SelCountByType[t];
+    return n;
+}
+
+int CCadManager::IGetEntityCount(EPickMask mask) const
+{
+    if (mask == EPickMask::All)
+        return m_EntityCount;
+    int n = 0;
+    for (CCadEntity* e = m_First; e; e = e->m_Next)
+        n += PickMaskHas(mask, PickMaskOfType(e->GetObjectID()));
+    return n;
+}
+
+int CCadManager::IGetVisibleEntityCount() const
+{
+    int n = 0;
+    for (CCadEntity* e = m_First; e; e = e->m_Next)
+        n += e->IsVisible();
+    return n;
+}
+
+void CCadManager::SelectAllEntity(EPickMask filter)
+{
+    for (CCadEntity* e = m_First; e; e = e->m_Next)
+        if (!e->ISSelected() && e->IsVisible() && PickMaskHas(filter, PickMaskOfType(e->GetObjectID())))
+            Select(e, true);
+    Notify(gcNOTIFY_SELECTION_CHANGED);
+}
+
+void CCadManager::UnselectAllEntity()
+{
+    for (CCadEntity* e : m_Selected)
+        if (e)
+            e->m_SelIndex = CCadEntity::kNotSelected;
+    m_Selected.clear();
+    m_SelCount = 0;
+    std::fill(std::begin(m_SelCountByType), std::end(m_SelCountByType), 0);
+    Notify(gcNOTIFY_SELECTION_CHANGED);
+}
+
+void CCadManager::InvertSelection(EPickMask filter)
+{
+    for (CCadEntity* e = m_First; e; e = e->m_Next)
+        if (e->IsVisible() && PickMaskHas(filter, PickMaskOfType(e->GetObjectID())))
+            Select(e, !e->ISSelected());
+    Notify(gcNOTIFY_SELECTION_CHANGED);
+}
+
+void CCadManager::SelectOneEntity(CCadEntity* e, EPickMask filter, bool withLabels)
+{
+    if (!e || !PickMaskHas(filter, PickMaskOfType(e->GetObjectID())))
+        return;
+    if (!e->ISSelected())
+        Select(e, true);
+    if (withLabels)
+        for (CEntityText* t = e->GetFirstLabel(); t; t = e->GetNextLabel(t))
+            if (!t->ISSelected())
+                Select(t, true);
+    Notify(gcNOTIFY_SELECTION_CHANGED, e);
+}
+
+static bool PointInPolygon(const T_POINT2D* p, int n, double x, double y)
+{
+    bool in = false;
+    for (int i = 0, j = n - 1; i < n; j = i++)
+        if ((p[i].Y > y) != (p[j].Y > y) && x < (p[j].X - p[i].X) * (y - p[i].Y) / (p[j].Y - p[i].Y) + p[i].X)
+            in = !in;
+    return in;
+}
+
+int CCadManager::SelectEntityByRect(const T_POINT2D* pts, int count, EPickMask filter, bool select, bool whollyInside)
+{
+    if (!pts || count < 3)
+        return 0;
+    double px0 = pts[0].X, px1 = pts[0].X, py0 = pts[0].Y, py1 = pts[0].Y;
+    for (int i = 1; i < count; ++i) {
+        px0 = std::min(px0, pts[i].X);
+        px1 = std::max(px1, pts[i].X);
+        py0 = std::min(py0, pts[i].Y);
+        py1 = std::max(py1, pts[i].Y);
+    }
+    int changed = 0;
+    for (CCadEntity* e = m_First; e; e = e->m_Next) {
+        if (e->ISSelected() == select || !e->IsVisible() || !PickMaskHas(filter, PickMaskOfType(e->GetObjectID())))
+            continue;
+        double x0, y0, x1, y1;
+        if (!e->GetExtents(x0, y0, x1, y1) || x0 > px1 || x1 < px0 || y0 > py1 || y1 < py0)
+            continue;
+        bool hit;
+        if (whollyInside)
+            hit = PointInPolygon(pts, count, x0, y0) && PointInPolygon(pts, count, x1, y1) &&
+                  PointInPolygon(pts, count, x0, y1) && PointInPolygon(pts, count, x1, y0);
+        else // crossing: the extents meet the polygon's bounds (the test above)
+            hit = true;
+        if (x0 == x1 && y0 == y1)
+            hit = PointInPolygon(pts, count, x0, y0);
+        if (hit) {
+            Select(e, select);
+            ++changed;
+        }
+    }
+    if (changed)
+        Notify(gcNOTIFY_SELECTION_CHANGED);
+    return changed;
+}
+
+int CCadManager::SelectAllEntityTag(EPickMask filter, int32_t from, int32_t to)
+{
+    int n = 0;
+    for (CCadEntity* e = m_First; e; e = e->m_Next)
+        if (!e->ISSelected() && e->m_Tag >= from && e->m_Tag <= to &&
+            PickMaskHas(filter, PickMaskOfType(e->GetObjectID()))) {
+            Select(e, true);
+            ++n;
+        }
+    if (n)
+        Notify(gcNOTIFY_SELECTION_CHANGED);
+    return n;
+}
+
+CAttributesDB* CCadManager::GetSelEntitiesCommonAttributes(int32_t cls)
+{
+    return GetSelEntitiesCommonAttributesEx(cls, EWalkClass(0));
+}
+
+CAttributesDB* CCadManager::GetSelEntitiesCommonAttributesEx(int32_t cls, EWalkClass selClass)
+{
+    CAttributesDB* out = nullptr;
+    for (CCadEntity* e = FirstSelectEntityObj(); e; e = NextSelectEntityObj(e)) {
+        if (int(selClass) != 0 && !ClassMatches(e, selClass))
+            continue;
+        CAttributesDB* db = e->GetAttributesDB(false);
+        if (!out) {
+            out = new CAttributesDB();
+            if (db)
+                for (auto* a : db->All())
+                    if (a->Class == cls)
+                        out->AddCloneOfThisAttribute(a);
+        } else {
+            for (int i = out->GetCount() - 1; i >= 0; --i) {
+                gcENTITYATTRIBUTE* mine = out->GetAt(gcEAC_ANY, i);
+                gcENTITYATTRIBUTE* theirs = db ? db->Find(gcENTITYATTRIBUTECLASS(cls), mine->Name) : nullptr;
+                if (!theirs || theirs->Type != mine->Type)
+                    out->DeleteThisAttribute(mine);
+                else if (!theirs->SameValue(*mine))
+                    mine->runtimeFlags |= gcENTATTRRUNTIMEFLG_DIFFERS;
+            }
+        }
+        if (db)
+            db->__Release();
+    }
+    return out;
+}
+
+// ---- lists ----
+std::vector<CCadListObject*>& CCadManager::List(EObjectList l)
+{
+    const int i = int(l) - 1;
+    return m_Lists[i >= 0 && i < 6 ? i : 0];
+}
+
+const std::vector<CCadListObject*>* CCadManager::ListOrNull(EObjectList l) const
+{
+    const int i = int(l) - 1;
+    return i >= 0 && i < 6 ? &m_Lists[i] : nullptr;
+}
+
+CBaseEntity* CCadManager::GetObjectByName(const QString& name, EObjectList list) const
+{
+    if (list == EObjectList::Views)
+        return nullptr; // views register with the windows layer
+    if (auto* l = ListOrNull(list))
+        for (CCadListObject* o : *l)
+            if (o->GetName().compare(name, Qt::CaseInsensitive) == 0)
+                return o;
+    return nullptr;
+}
+
+int CCadManager::GetObjectCount(EObjectList list) const
+{
+    auto* l = ListOrNull(list);
+    return l ? int(l->size()) : 0;
+}
+
+CBaseEntity* CCadManager::GetObjectPtr(EObjectList list, int index) const
+{
+    auto* l = ListOrNull(list);
+    return l && index >= 0 && index < int(l->size()) ? (*l)[index] : nullptr;
+}
+
+int CCadManager::GetObjectIndex(const CBaseEntity* obj) const
+{
+    auto* o = dynamic_cast<const CCadListObject*>(obj);
+    if (!o)
+        return -1;
+    auto* l = ListOrNull(o->GetListKind());
+    auto it = std::find(l->begin(), l->end(), o);
+    return it == l->end() ? -1 : int(it - l->begin());
+}
+
+CLayer* CCadManager::GetLayerByName(const QString& name) const
+{
+    return static_cast<CLayer*>(GetObjectByName(name, EObjectList::Layers));
+}
+CPenSymbol* CCadManager::GetPenSymbolByName(const QString& name) const
+{
+    return static_cast<CPenSymbol*>(GetObjectByName(name, EObjectList::PenSymbols));
+}
+CBrushSymbolBrevant* CCadManager::GetBrushSymbolByName(const QString& name) const
+{
+    return static_cast<CBrushSymbolBrevant*>(GetObjectByName(name, EObjectList::BrushSymbols));
+}
+
+CEntityTriangles* CCadManager::GetTrianglesByName(const QString& name) const
+{
+    for (CCadEntity* e = m_First; e; e = e->m_Next)
+        if (e->GetObjectID() == ECadObjType::Triangles && e->GetName().compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<CEntityTriangles*>(e);
+    return nullptr;
+}
+
+bool CCadManager::EntityIsVisible(const CCadEntity* e) const
+{
+    return e && e->IsVisible();
+}
+
+CCadEntity* CCadManager::FindEntityByUniqueID(gcUNIQUEID uid) const
+{
+    if (!uid)
+        return nullptr;
+    for (CCadEntity* e = m_First; e; e = e->m_Next)
+        if (e->m_UID == uid)
+            return e;
+    return nullptr;
+}
+
+CEntityPoint* CCadManager::FindPointByUniqueCode(const QString& code) const
+{
+    for (CCadEntity* e = m_First; e; e = e->m_Next)
+        if (e->GetObjectID() == ECadObjType::Point && e->GetCode().compare(code, Qt::CaseInsensitive) == 0)
+            return static_cast<CEntityPoint*>(e);
+    return nullptr;
+}
+
+bool CCadManager::SetSelected(EObjectList kind, CBaseEntity* obj)
+{
+    switch (kind) {
+    case EObjectList::Fonts:
+        if (auto* f = dynamic_cast<CFont*>(obj))
+            return m_CurFont = f, true;
+        break;
+    case EObjectList::PointSymbols:
+        if (auto* s = dynamic_cast<CPointSymbol*>(obj))
+            return m_CurPointSymbol = s, true;
+        break;
+    case EObjectList::PenSymbols:
+        if (auto* s = dynamic_cast<CPenSymbol*>(obj))
+            return m_CurPenSymbol = s, true;
+        break;
+    case EObjectList::BrushSymbols:
+        if (auto* s = dynamic_cast<CBrushSymbolBrevant*>(obj))
+            return m_CurBrushSymbol = s, true;
+        break;
+    case EObjectList::Layers:
+        if (auto* l = dynamic_cast<CLayer*>(obj))
+            return m_CurLayer = l, true;
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void CCadManager::ForgetReferencesTo(CBaseEntity* obj)
+{
+    // A list object going away: entities fall back to the defaults instead of dangling.
+    for (CCadEntity* e = m_First; e; e = e->m_Next) {
+        if (e->m_Layer == obj)
+            e->m_Layer = obj == m_LayerZero ? nullptr : m_LayerZero;
+        if (e->m_Drawing == obj)
+            e->m_Drawing = nullptr;
+        if (e->m_Extra) {
+            if (e->m_Extra->PenSymbol == obj)
+                e->m_Extra->PenSymbol = nullptr;
+            if (e->m_Extra->BrushSymbol == obj)
+                e->m_Extra->BrushSymbol = nullptr;
+        }
+        if (auto* p = dynamic_cast<CEntityPoint*>(e); p && p->GetSymbol() == obj)
+            p->SetSymbol(nullptr);
+        if (auto* t = dynamic_cast<CEntityText*>(e); t && t->GetFont() == obj)
+            t->SetFont(nullptr);
+    }
+    if (m_LayerZero == obj)
+        m_LayerZero = nullptr;
+    if (m_DrawingZero == obj)
+        m_DrawingZero = nullptr;
+    if (m_CurLayer == obj)
+        m_CurLayer = m_LayerZero;
+    if (m_AutoLabelLayer == obj)
+        m_AutoLabelLayer = nullptr;
+    if (m_CurFont == obj)
+        m_CurFont = nullptr;
+    if (m_CurPointSymbol == obj)
+        m_CurPointSymbol = nullptr;
+    if (m_CurPenSymbol == obj)
+        m_CurPenSymbol = nullptr;
+    if (m_CurBrushSymbol == obj)
+        m_CurBrushSymbol = nullptr;
+}
+
+// ---- lock and notices ----
+void CCadManager::LockUpdate()
+{
+    ++m_LockDepth;
+    Notify(gcNOTIFY_BATCH_BEGIN);
+}
+
+void CCadManager::UnlockUpdate()
+{
+    if (m_LockDepth == 0)
+        return;
+    --m_LockDepth;
+    Notify(gcNOTIFY_BATCH_END);
+    if (m_LockDepth == 0 && m_Dirty)
+        DoRepaint();
+}
+
+void CCadManager::Notify(uint32_t code, void* object, intptr_t value)
+{
+    m_Notify.Send(this, code, object ? object : this, value);
+    if (code != gcNOTIFY_BATCH_BEGIN && code != gcNOTIFY_BATCH_END)
+        m_Dirty = true;
+}
+
+void CCadManager::DoRepaint()
+{
+    if (m_LockDepth > 0) {
+        m_Dirty = true;
+        return;
+    }
+    m_Dirty = false;
+    ++m_Repaints;
+}
+
+void CCadManager::TestAndRepaint()
+{
+    if (m_Dirty)
+        DoRepaint();
+}
+
+void CCadManager::DebugLog(char level, const QString& source, const QString& text)
+{
+    qDebug().noquote() << level << source << text;
+}
+
+// ---- codes ----
+void CCadManager::MakeNextIncrementalCode(QString& code, ECodeKind kind)
+{
+    if (code.isEmpty())
+        code = m_LastCodes[int(kind)];
+    // Increment the trailing number; keep its width ("A009" -> "A010").
+    int end = int(code.size());
+    int start = end;
+    while (start > 0 && code[start - 1].isDigit())
+        --start;
+    if (start == end) {
+        code += m_IncrementNumericPartOnly || !code.isEmpty() ? QStringLiteral("1") : QString();
+    } else {
+        const QString digits = code.mid(start);
+        QString next = QString::number(digits.toULongLong() + 1);
+        if (next.size() < digits.size())
+            next = QString(digits.size() - next.size(), QLatin1Char('0')) + next;
+        code = code.left(start) + next;
+    }
+    m_LastCodes[int(kind)] = code;
+}
+
+QString CCadManager::GetUniquePointCode(const QString& requested) const
+{
+    std::unordered_set<QString> used;
+    for (CCadEntity* e = m_First; e; e = e->m_Next)
+        if (e->GetObjectID() == ECadObjType::Point)
+            used.insert(e->GetCode().toUpper());
+    QString code = requested;
+    auto* self = const_cast<CCadManager*>(this);
+    const QString keep = m_LastCodes[int(ECodeKind::Point)];
+    while (code.isEmpty() || used.count(code.toUpper()))
+        self->MakeNextIncrementalCode(code, ECodeKind::Point);
+    self->m_LastCodes[int(ECodeKind::Point)] = keep;
+    return code;
+}
+
+int CCadManager::MakeUniqueCode()
+{
+    std::unordered_set<QString> used;
+    std::vector<CCadEntity*> fix;
+    for (CCadEntity* e = m_First; e; e = e->m_Next) {
+        if (e->GetObjectID() != ECadObjType::Point)
+            continue;
+        const QString c = e->GetCode().toUpper();
+        if (c.isEmpty() || !used.insert(c).second)
+            fix.push_back(e);
+    }
+    for (CCadEntity* e : fix) {
+        QString code = e->GetCode();
+        while (code.isEmpty() || used.count(code.toUpper()))
+            MakeNextIncrementalCode(code, ECodeKind::Point);
+        used.insert(code.toUpper());
+        e->SetCode(code);
+    }
+    return int(fix.size());
+}
+
+// ---- 3D models ----
+CEntityTriangles* CCadManager::GetActiveTriangles() const
+{
+    return dynamic_cast<CEntityTriangles*>(FindEntityByEUID(m_ActiveTriangles));
+}
+void CCadManager::SetActiveTriangles(CEntityTriangles* t)
+{
+    m_ActiveTriangles = t ? t->AutoCreateEUID() : 0;
+}
+CEntityPointCloud* CCadManager::GetActivePointCloud() const
+{
+    return dynamic_cast<CEntityPointCloud*>(FindEntityByEUID(m_ActivePointCloud));
+}
+void CCadManager::SetActivePointCloud(CEntityPointCloud* c)
+{
+    m_ActivePointCloud = c ? c->AutoCreateEUID() : 0;
+}
+
+// ---- vertices ----
+bool CCadManager::GetVertexCoord(SVertex& v) const
+{
+    if (!v.hVertex)
+        return false;
+    v.X = v.hVertex->GetX();
+    v.Y = v.hVertex->GetY();
+    v.Z = v.hVertex->GetZ();
+    return true;
+}
+
+bool CCadManager::SetVertexCoord(const SVertex& v)
+{
+    if (!v.hVertex)
+        return false;
+    if (v.hVertex->Point)
+        v.hVertex->Point->UnlinkVertex(v.hVertex); // moving a vertex frees it from its point
+    v.hVertex->X = v.X;
+    v.hVertex->Y = v.Y;
+    v.hVertex->Z = v.Z;
+    return true;
+}
+
+// ---- auxiliary data ----
+CAuxDataNamespace* CCadManager::GetAuxDataDNS(const QString& ns, bool create)
+{
+    for (auto& n : m_AuxNamespaces)
+        if (n->GetName() == ns)
+            return n.get();
+    if (!create || ns.isEmpty())
+        return nullptr;
+    m_AuxNamespaces.push_back(std::make_unique<CAuxDataNamespace>(ns));
+    return m_AuxNamespaces.back().get();
+}
+
+CAuxDataKey* CCadManager::GetAuxDataDNS(const QString& ns, const QString& key, bool create)
+{
+    CAuxDataNamespace* n = GetAuxDataDNS(ns, create);
+    return n ? n->GetKey(key, create) : nullptr;
+}

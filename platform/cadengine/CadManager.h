@@ -1,0 +1,293 @@
+#pragma once
+// The CAD engine's drawing model, one per document. The program subclasses it and overrides the
+// virtual operations through which the engine asks the application (slots 1-11 below).
+
+#include "platform/cadengine/AuxData.h"
+#include "platform/cadengine/CadEntity.h"
+#include "platform/cadengine/GCadPalette.h"
+#include "platform/cadengine/NotifyManager.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+struct IStream;
+struct IProgressInterface; // implemented by the program
+struct IRav3OMain;         // the program's document interface, opaque here
+class CLayer;
+class CDrawing;
+class CFont;
+class CPointSymbol;
+class CPenSymbol;
+class CBrushSymbolBrevant;
+class CCadListObject;
+class CEntityPoint;
+class CEntityPLine;
+class CEntityTriangles;
+class CEntityPointCloud;
+
+// Entities under the cursor, for ChooseOverlappingEntity.
+struct SOverlappingEntities {
+    int32_t Count = 0;
+    CCadEntity** Entities = nullptr;
+};
+
+// Kinds of the "last code" counters.
+enum class ECodeKind : int32_t { Point = 0, PLine = 1, Text = 2, Arc = 3, Image = 4, Reference = 5, Group = 6, Hatch = 7 };
+
+class CCadManager {
+public:
+    CCadManager();
+    CCadManager(const CCadManager&) = delete;
+    CCadManager& operator=(const CCadManager&) = delete;
+
+    // ---- slots the program overrides, in table order ----
+    virtual ~CCadManager();
+    virtual double GetTextConversionScale() { return 1000.0; }
+    virtual bool ConfirmEntityEdit(const QString& a, const QString& b) { return true; }
+    // Asked first for every property read/write; false = the engine answers itself.
+    virtual bool GetEntityProperty(CBaseEntity* e, int32_t id, SPropertyValue& out) { return false; }
+    virtual bool SetEntityProperty(CBaseEntity* e, int32_t id, const SPropertyValue& v) { return false; }
+    virtual int ChooseOverlappingEntity(const SOverlappingEntities* list) { return 0; }
+    virtual bool OnIrreversibleChange(bool ask) { return true; }
+    virtual HRESULT IConvertGridToGPS(int count, const double* in, double* out) { return E_NOTIMPL; }
+    virtual HRESULT IConvertGPSToGrid(int count, const double* in, double* out) { return E_NOTIMPL; }
+    virtual HRESULT IForwardToFieldBookDocument(void* a, void* b, void* c) { return E_NOTIMPL; }
+    virtual bool GetDocument(IRav3OMain** out)
+    {
+        if (out)
+            *out = nullptr;
+        return true;
+    }
+
+    ECadObjType GetObjectID() const { return ECadObjType::None; }
+
+    // ---- update lock and notices ----
+    // Nested; each call sends notice 4 (LockUpdate) or 5 (UnlockUpdate); views redraw after the
+    // last unlock. An unbalanced UnlockUpdate is ignored.
+    void LockUpdate();
+    void UnlockUpdate();
+    bool IsLockedForUpdate() const { return m_LockDepth > 0; }
+    INotifyManager* IGetNotifyManager() { return &m_Notify; }
+    // Sends a notice with the manager as sender (object null = the manager).
+    void Notify(uint32_t code, void* object = nullptr, intptr_t value = 1);
+    // Repaint requests: counted so that tests and views can tell a redraw was asked for.
+    void DoRepaint();
+    void DoRemakeDispList() { DoRepaint(); }
+    void DoRemakeDispListSel() { DoRepaint(); }
+    void TestAndRepaint();
+    void InvalidateAllView() { m_Dirty = true; }
+    uint64_t GetRepaintCount() const { return m_Repaints; }
+
+    // ---- look-up ----
+    CBaseEntity* FindEntityByEUID(uint32_t euid) const
+    {
+        return euid < m_ByEUID.size() ? m_ByEUID[euid] : nullptr;
+    }
+    CCadEntity* FindEntityByUniqueID(gcUNIQUEID uid) const;
+    CEntityPoint* FindPointByUniqueCode(const QString& code) const;
+    CBaseEntity* GetObjectByName(const QString& name, EObjectList list) const;
+    int GetObjectCount(EObjectList list) const;
+    CBaseEntity* GetObjectPtr(EObjectList list, int index) const;
+    int GetObjectIndex(const CBaseEntity* obj) const;
+    CLayer* GetLayerByName(const QString& name) const;
+    CLayer* GetLayerZero() const { return m_LayerZero; }
+    CDrawing* GetDrawingZero() const { return m_DrawingZero; }
+    CPenSymbol* GetPenSymbolByName(const QString& name) const;
+    CBrushSymbolBrevant* GetBrushSymbolByName(const QString& name) const;
+    CEntityTriangles* GetTrianglesByName(const QString& name) const;
+    bool EntityIsVisible(const CCadEntity* e) const;
+
+    // ---- walks (drawing order; null ends) ----
+    CCadEntity* FirstEntityObj() const { return m_First; }
+    CCadEntity* NextEntityObj(const CCadEntity* e) const { return e ? e->m_Next : nullptr; }
+    CCadEntity* FirstEntityObjByType(EWalkClass cls) const;
+    CCadEntity* NextEntityObjByType(const CCadEntity* e, EWalkClass cls) const;
+    CCadEntity* LastEntityObjByType(EWalkClass cls) const;
+    // Selection order.
+    CCadEntity* FirstSelectEntityObj() const;
+    CCadEntity* NextSelectEntityObj(const CCadEntity* e) const;
+    CCadEntity* FirstSelectEntityObjByType(EWalkClass cls) const;
+    CCadEntity* NextSelectEntityObjByType(const CCadEntity* e, EWalkClass cls) const;
+
+    // ---- counts ----
+    int GetEntityCount() const { return m_EntityCount; }
+    int GetEntityCountByType(ECadObjType t) const;
+    int GetSelEntityCount() const { return m_SelCount; }
+    int GetSelCountByType(ECadObjType t) const;
+    int GetSelPLineCount() const { return GetSelCountByType(ECadObjType::PLine); }
+    int GetSelPointCount() const { return GetSelCountByType(ECadObjType::Point); }
+    int GetPLineCount() const { return GetEntityCountByType(ECadObjType::PLine); }
+    int GetTrianglesCount() const { return GetEntityCountByType(ECadObjType::Triangles); }
+    int IGetSelEntityCount(EPickMask mask) const;
+    int IGetEntityCount(EPickMask mask) const;
+    int IGetFontCount() const { return GetObjectCount(EObjectList::Fonts); }
+    int IGetLayerCount() const { return GetObjectCount(EObjectList::Layers); }
+    int IGetVisibleEntityCount() const;
+
+    // ---- selection ----
+    void SelectAllEntity(EPickMask filter = EPickMask::All);
+    void UnselectAllEntity();
+    void InvertSelection(EPickMask filter = EPickMask::All);
+    // Selects one entity; with `withLabels` its labels too.
+    void SelectOneEntity(CCadEntity* e, EPickMask filter = EPickMask::All, bool withLabels = false);
+    // Selects (or unselects) the entities inside a polygon of `count` points (a rectangle as 4
+    // corners): wholly inside, or crossing when `whollyInside` is false. Returns how many changed.
+    int SelectEntityByRect(const T_POINT2D* pts, int count, EPickMask filter, bool select, bool whollyInside);
+    // Selects the entities whose tag lies in [from, to].
+    int SelectAllEntityTag(EPickMask filter, int32_t from, int32_t to);
+    // A new database with the attributes of a class that all selected entities share (by name);
+    // flag 0x1 where values differ. Null when nothing is selected. The caller releases it.
+    CAttributesDB* GetSelEntitiesCommonAttributes(int32_t cls);
+    CAttributesDB* GetSelEntitiesCommonAttributesEx(int32_t cls, EWalkClass selClass);
+
+    // ---- current objects and defaults ----
+    CPointSymbol* GetPointSymbolSelected() const { return m_CurPointSymbol; }
+    CPenSymbol* GetPenSymbolSelected() const { return m_CurPenSymbol; }
+    CBrushSymbolBrevant* GetBrushSymbolSelected() const { return m_CurBrushSymbol; }
+    CLayer* GetLayerSelected() const { return m_CurLayer; }
+    CFont* GetFontSelected() const { return m_CurFont; }
+    // kinds: 1 font, 2 point symbol, 3 pen symbol, 4 brush symbol, 5 layer.
+    bool SetSelected(EObjectList kind, CBaseEntity* obj);
+    CLayer* GetLayerToAutoLabel() const { return m_AutoLabelLayer; }
+    void SetLayerToAutoLabel(CLayer* l) { m_AutoLabelLayer = l; }
+    tagCOLORSTRUCT GetDefaultColor() const { return m_DefaultColor; }
+    void SetDefaultColor(const tagCOLORSTRUCT& c) { m_DefaultColor = c; }
+    uint32_t GetDefaultTextAlign() const { return m_DefaultTextAlign; }
+    void SetDefaultTextAlign(uint32_t a) { m_DefaultTextAlign = a; }
+    CGCadPalette& GetPalette() { return m_Palette; }
+    struct SDefaultSizes {
+        float PointSymbolSize = 2000.0f, PenSymbolSize = 2000.0f, BrushSymbolSize = 5000.0f;
+        float PenThick = 100.0f, BrushThick = 100.0f, TextSize = 2000.0f, HatchThick = 100.0f;
+    } Defaults;
+    struct SScales {
+        double PenThick = 1.0, PenSymbolSize = 1.0, BrushSymbolSize = 1.0, BrushThick = 1.0, FontSize = 1.0,
+               PointSymbolSize = 1.0;
+    } Scales;
+    double GetPenThickScale() const { return Scales.PenThick; }
+    void SetPenThickScale(double s) { Scales.PenThick = s; }
+    void SetPenSymbolSizeScale(double s) { Scales.PenSymbolSize = s; }
+    void SetBrushSymbolSizeScale(double s) { Scales.BrushSymbolSize = s; }
+    void SetBrushThickScale(double s) { Scales.BrushThick = s; }
+    void SetFontSizeScale(double s) { Scales.FontSize = s; }
+    void SetPointSymbolSizeScale(double s) { Scales.PointSymbolSize = s; }
+
+    // ---- codes ----
+    QString GetLastCode(ECodeKind k) const { return m_LastCodes[int(k)]; }
+    void SetLastCode(ECodeKind k, const QString& c) { m_LastCodes[int(k)] = c; }
+    bool m_IncrementNumericPartOnly = true;
+    // Advances `code` in place ("100" -> "101", "A9" -> "A10", "" -> "1") and stores it as the
+    // kind's last code.
+    void MakeNextIncrementalCode(QString& code, ECodeKind kind);
+    // The requested code when no point has it, else the next free one after it.
+    QString GetUniquePointCode(const QString& requested) const;
+    // Gives every point with an empty or repeated code a unique one; returns how many changed.
+    int MakeUniqueCode();
+
+    // ---- drawing order ----
+    void ZOBottom(CCadEntity* e);
+    void ZOTop(CCadEntity* e);
+    void ZOBefore(CCadEntity* e, CCadEntity* ref);
+    void ZOPrev(CCadEntity* e);
+    void ZONext(CCadEntity* e);
+    void ZOTopSelected();
+    void ZOBottomSelected();
+
+    // ---- 3D models ----
+    CEntityTriangles* GetActiveTriangles() const;
+    void SetActiveTriangles(CEntityTriangles* t);
+    CEntityPointCloud* GetActivePointCloud() const;
+    void SetActivePointCloud(CEntityPointCloud* c);
+
+    // ---- vertices ----
+    bool GetVertexCoord(SVertex& v) const;
+    bool SetVertexCoord(const SVertex& v);
+
+    // ---- auxiliary data ----
+    CAuxDataNamespace* GetAuxDataDNS(const QString& ns, bool create);
+    CAuxDataKey* GetAuxDataDNS(const QString& ns, const QString& key, bool create);
+
+    // ---- persistence ----
+    void SaveToStream(const TGemraFileFilter& filter, const QString& caption, const QString& message,
+                      IProgressInterface* progress, IStream* stream);
+    // 0 loaded; 2 the stream holds an older form; 4 error (GetLoadErrorNumber says which). The
+    // drawing changes only when the result is 0.
+    int32_t LoadFromStream(const TGemraFileFilter& filter, const QString& caption, const QString& message,
+                           IProgressInterface* progress, IStream* stream);
+    int32_t GetLoadErrorNumber() const { return m_LoadError; }
+    // Result of the last SaveToStream (S_OK or the stream's failure).
+    HRESULT GetLastSaveResult() const { return m_SaveResult; }
+    void DeleteLoadEUIDManager() {}
+    bool IsLoading() const { return m_Loading; }
+    uint32_t GetFieldBookDocUID() const { return m_FieldBookDocUID; }
+    void SetFieldBookDocUID(uint32_t u) { m_FieldBookDocUID = u; }
+
+    // ---- engine internals used by entities ----
+    gcUNIQUEID NewUniqueID() { return m_NextUID++; }
+    void NoteUniqueID(gcUNIQUEID uid)
+    {
+        if (uid >= m_NextUID)
+            m_NextUID = uid + 1;
+    }
+    void DebugLog(char level, const QString& source, const QString& text);
+
+private:
+    friend class CBaseEntity;
+    friend class CCadEntity;
+    friend class CCadListObject;
+    friend class CCadDrawingLoader;
+
+    void CreateSystemObjects();
+    void DestroyAll();
+    uint32_t AssignEUID(CBaseEntity* e, uint32_t wanted);
+    void ReleaseEUID(CBaseEntity* e);
+    void LinkEntity(CCadEntity* e);   // at the end of the drawing order
+    void UnlinkEntity(CCadEntity* e);
+    void InsertBefore(CCadEntity* e, CCadEntity* ref); // ref null = at the end
+    void Select(CCadEntity* e, bool on);
+    void CompactSelection();
+    void ForgetReferencesTo(CBaseEntity* obj);
+    std::vector<CCadListObject*>& List(EObjectList l);
+    const std::vector<CCadListObject*>* ListOrNull(EObjectList l) const;
+    void Swap(CCadManager& other); // the model parts, for a load that succeeded
+
+    CNotifyManager m_Notify;
+    std::vector<CBaseEntity*> m_ByEUID;
+    uint32_t m_NextEUID = gcEUID_FIRSTFREE;
+    std::unordered_map<gcUNIQUEID, uint32_t> m_RetiredEUIDs; // unique id -> EUID of deleted entities
+    gcUNIQUEID m_NextUID = 1;
+
+    CCadEntity* m_First = nullptr;
+    CCadEntity* m_Last = nullptr;
+    int m_EntityCount = 0;
+
+    std::vector<CCadEntity*> m_Selected; // selection order; null = unselected since
+    int m_SelCount = 0;
+    int m_SelCountByType[32] = {};
+
+    std::vector<CCadListObject*> m_Lists[6];
+    CLayer* m_LayerZero = nullptr;
+    CDrawing* m_DrawingZero = nullptr;
+    CLayer* m_CurLayer = nullptr;
+    CFont* m_CurFont = nullptr;
+    CPointSymbol* m_CurPointSymbol = nullptr;
+    CPenSymbol* m_CurPenSymbol = nullptr;
+    CBrushSymbolBrevant* m_CurBrushSymbol = nullptr;
+    CLayer* m_AutoLabelLayer = nullptr;
+    uint32_t m_ActiveTriangles = 0;
+    uint32_t m_ActivePointCloud = 0;
+    tagCOLORSTRUCT m_DefaultColor = tagCOLORSTRUCT::Kind(gcCOLOR_BYLAYER);
+    uint32_t m_DefaultTextAlign = 0;
+    CGCadPalette m_Palette;
+    QString m_LastCodes[8];
+    std::vector<std::unique_ptr<CAuxDataNamespace>> m_AuxNamespaces;
+
+    int m_LockDepth = 0;
+    bool m_Dirty = false;
+    uint64_t m_Repaints = 0;
+    bool m_Loading = false;
+    bool m_Destroying = false;
+    int32_t m_LoadError = 0;
+    HRESULT m_SaveResult = S_OK;
+    uint32_t m_FieldBookDocUID = 0;
+};

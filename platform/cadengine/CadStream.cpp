@@ -1,0 +1,151 @@
+#include "platform/cadengine/CadStream.h"
+
+#include <QByteArray>
+
+void CCadStreamWriter::PutString(const QString& s)
+{
+    PutU32(uint32_t(s.size()));
+    PutBytes(s.utf16(), size_t(s.size()) * 2);
+}
+
+void CCadStreamWriter::PutBytes(const void* p, size_t n)
+{
+    if (!n)
+        return;
+    const size_t at = m_Buf.size();
+    m_Buf.resize(at + n);
+    std::memcpy(m_Buf.data() + at, p, n);
+}
+
+void CCadStreamWriter::PutBlob(const QByteArray& b)
+{
+    PutU32(uint32_t(b.size()));
+    PutBytes(b.constData(), size_t(b.size()));
+}
+
+size_t CCadStreamWriter::BeginRecord(uint16_t tag)
+{
+    Put(tag);
+    const size_t at = m_Buf.size();
+    PutU32(0);
+    return at;
+}
+
+void CCadStreamWriter::EndRecord(size_t at)
+{
+    const uint32_t len = uint32_t(m_Buf.size() - at - 4);
+    std::memcpy(m_Buf.data() + at, &len, 4);
+}
+
+QString CCadStreamReader::GetString()
+{
+    const uint32_t n = GetU32();
+    if (!m_Ok || Left() / 2 < n) {
+        m_Ok = false;
+        m_P = m_End;
+        return {};
+    }
+    QString s(qsizetype(n), Qt::Uninitialized);
+    std::memcpy(s.data(), m_P, size_t(n) * 2);
+    m_P += size_t(n) * 2;
+    return s;
+}
+
+QByteArray CCadStreamReader::GetBlob()
+{
+    const uint32_t n = GetU32();
+    if (!m_Ok || Left() < n) {
+        m_Ok = false;
+        m_P = m_End;
+        return {};
+    }
+    QByteArray b(reinterpret_cast<const char*>(m_P), qsizetype(n));
+    m_P += n;
+    return b;
+}
+
+bool CCadStreamReader::GetBytes(void* out, size_t n)
+{
+    if (Left() < n) {
+        m_Ok = false;
+        m_P = m_End;
+        return false;
+    }
+    std::memcpy(out, m_P, n);
+    m_P += n;
+    return true;
+}
+
+CCadStreamReader CCadStreamReader::Sub(size_t n)
+{
+    if (Left() < n) {
+        m_Ok = false;
+        m_P = m_End;
+        CCadStreamReader r(m_End, 0);
+        r.Fail();
+        return r;
+    }
+    CCadStreamReader r(m_P, n);
+    m_P += n;
+    return r;
+}
+
+namespace {
+struct Crc32cTable {
+    uint32_t t[8][256];
+    Crc32cTable()
+    {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? (c >> 1) ^ 0x82F63B78u : c >> 1;
+            t[0][i] = c;
+        }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (int s = 1; s < 8; ++s)
+                t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
+    }
+};
+
+#if defined(__x86_64__)
+__attribute__((target("sse4.2"))) uint32_t CrcHw(const uint8_t* p, size_t n, uint32_t crc)
+{
+    uint64_t c = crc;
+    while (n >= 8) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        c = __builtin_ia32_crc32di(c, v);
+        p += 8;
+        n -= 8;
+    }
+    uint32_t c32 = uint32_t(c);
+    while (n--)
+        c32 = __builtin_ia32_crc32qi(c32, *p++);
+    return c32;
+}
+#endif
+} // namespace
+
+uint32_t CadCrc32c(const uint8_t* p, size_t n, uint32_t crc)
+{
+    crc = ~crc;
+#if defined(__x86_64__)
+    static const bool hw = __builtin_cpu_supports("sse4.2");
+    if (hw)
+        return ~CrcHw(p, n, crc);
+#endif
+    static const Crc32cTable tab;
+    while (n >= 8) {
+        uint32_t lo, hi;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + 4, 4);
+        lo ^= crc;
+        crc = tab.t[7][lo & 0xFF] ^ tab.t[6][(lo >> 8) & 0xFF] ^ tab.t[5][(lo >> 16) & 0xFF] ^ tab.t[4][lo >> 24] ^
+              tab.t[3][hi & 0xFF] ^ tab.t[2][(hi >> 8) & 0xFF] ^ tab.t[1][(hi >> 16) & 0xFF] ^ tab.t[0][hi >> 24];
+        p += 8;
+        n -= 8;
+    }
+    while (n--)
+        crc = (crc >> 8) ^ tab.t[0][(crc ^ *p++) & 0xFF];
+    return ~crc;
+}

@@ -1,0 +1,513 @@
+// Hatch, image, correction grid, group, reference and the 3D model shells.
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/CadStream.h"
+#include "platform/cadengine/EntityGroup.h"
+#include "platform/cadengine/EntityHatch.h"
+#include "platform/cadengine/EntityImage.h"
+#include "platform/cadengine/EntityImageCorrRefGrid.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPointCloud.h"
+#include "platform/cadengine/EntityReference.h"
+#include "platform/cadengine/EntityTriangles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+struct Box {
+    bool any = false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    void Add(double x, double y)
+    {
+        if (!IsUsableReal(x) || !IsUsableReal(y))
+            return;
+        if (!any) {
+            x0 = x1 = x;
+            y0 = y1 = y;
+            any = true;
+            return;
+        }
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    bool Out(double& a, double& b, double& c, double& d) const
+    {
+        if (any) {
+            a = x0;
+            b = y0;
+            c = x1;
+            d = y1;
+        }
+        return any;
+    }
+};
+} // namespace
+
+// ---- hatch ----
+int CEntityHatch::AddPath(gcUNIQUEID id, uint32_t flags, const void*)
+{
+    m_Paths.push_back({id, flags, {}});
+    return int(m_Paths.size()) - 1;
+}
+
+bool CEntityHatch::AddPathVertex(int path, const gcHATCHPATHVERTEX& v)
+{
+    if (path < 0 || path >= GetPathCount())
+        return false;
+    m_Paths[path].Vertices.push_back(v);
+    return true;
+}
+
+bool CEntityHatch::GetExtents(double& a, double& b, double& c, double& d) const
+{
+    Box box;
+    for (auto& p : m_Paths)
+        for (auto& v : p.Vertices)
+            box.Add(v.X, v.Y);
+    return box.Out(a, b, c, d);
+}
+
+void CEntityHatch::SaveData(CCadStreamWriter& w) const
+{
+    w.PutBool(m_Associative);
+    w.PutI32(m_FillMode);
+    w.PutU32(uint32_t(m_Paths.size()));
+    for (auto& p : m_Paths) {
+        w.PutU64(p.ID);
+        w.PutU32(p.Flags);
+        w.PutU32(uint32_t(p.Vertices.size()));
+        for (auto& v : p.Vertices) {
+            w.PutF64(v.X);
+            w.PutF64(v.Y);
+            w.PutF64(v.Bulge);
+            w.PutU32(v.Flags);
+        }
+    }
+}
+
+bool CEntityHatch::LoadData(CCadStreamReader& r)
+{
+    m_Associative = r.GetBool();
+    m_FillMode = r.GetI32();
+    uint32_t n = r.GetU32();
+    if (!r.Ok() || r.Left() / 16 < n)
+        return false;
+    m_Paths.resize(n);
+    for (auto& p : m_Paths) {
+        p.ID = r.GetU64();
+        p.Flags = r.GetU32();
+        uint32_t nv = r.GetU32();
+        if (!r.Ok() || r.Left() / 28 < nv)
+            return false;
+        p.Vertices.resize(nv);
+        for (auto& v : p.Vertices) {
+            v.X = r.GetF64();
+            v.Y = r.GetF64();
+            v.Bulge = r.GetF64();
+            v.Flags = r.GetU32();
+        }
+    }
+    return r.Ok();
+}
+
+// ---- image ----
+void CEntityImage::GetParamsEx(gcIMAGEPARAMS2* p) const
+{
+    if (p)
+        *p = m_Params;
+}
+
+void CEntityImage::SetParamsEx(const gcIMAGEPARAMS2* p)
+{
+    if (!p)
+        return;
+    m_Params = *p;
+    m_Params.Size = sizeof(gcIMAGEPARAMS2);
+}
+
+void CEntityImage::GetParams(double& sx, double& sy, double& angle) const
+{
+    sx = m_Params.InvScaleX != 0 ? 1.0 / m_Params.InvScaleX : 0;
+    sy = m_Params.InvScaleY != 0 ? 1.0 / m_Params.InvScaleY : 0;
+    angle = -m_Params.NegRotation;
+}
+
+bool CEntityImage::GetExtents(double& a, double& b, double& c, double& d) const
+{
+    Box box;
+    box.Add(m_Params.OriginX, m_Params.OriginY);
+    if (m_Params.Mode == 0 && m_PixW > 0 && m_PixH > 0) {
+        double sx, sy, ang;
+        GetParams(sx, sy, ang);
+        const double cs = std::cos(ang), sn = std::sin(ang);
+        for (auto [u, v] : {std::pair{double(m_PixW), 0.0}, {double(m_PixW), double(m_PixH)}, {0.0, double(m_PixH)}})
+            box.Add(m_Params.OriginX + u * sx * cs - v * sy * sn, m_Params.OriginY + u * sx * sn + v * sy * cs);
+    }
+    return box.Out(a, b, c, d);
+}
+
+bool CEntityImage::EngineGetProperty(int32_t id, SPropertyValue& out)
+{
+    switch (id) {
+    case gcPROP_IMAGE_DRAWFLAGS: out = SPropertyValue::FromInt(int32_t(m_DrawFlags)); return true;
+    case gcPROP_IMAGE_PLACEMENT: out = SPropertyValue::FromImageParams(m_Params); return true;
+    case gcPROP_POSLOCK: out = SPropertyValue::FromBool(m_ImgFlags & FlagLocked); return true;
+    default: return CCadEntity::EngineGetProperty(id, out);
+    }
+}
+
+bool CEntityImage::EngineSetProperty(int32_t id, const SPropertyValue& v)
+{
+    switch (id) {
+    case gcPROP_IMAGE_DRAWFLAGS:
+        if (v.Kind != gcPVK_INT)
+            return false;
+        m_DrawFlags = uint32_t(v.Int);
+        return true;
+    case gcPROP_IMAGE_PLACEMENT:
+        if (v.Kind != gcPVK_IMAGEPARAMS)
+            return false;
+        SetParamsEx(&v.ImageParams);
+        return true;
+    case gcPROP_POSLOCK:
+        if (v.Kind != gcPVK_BOOL)
+            return false;
+        m_ImgFlags = v.Bool ? (m_ImgFlags | FlagLocked) : (m_ImgFlags & ~FlagLocked);
+        return true;
+    default:
+        return CCadEntity::EngineSetProperty(id, v);
+    }
+}
+
+void CEntityImage::SaveData(CCadStreamWriter& w) const
+{
+    gcIMAGEPARAMS2 p = m_Params;
+    p.hImage = 0; // a handle means nothing in another session
+    w.Put(p);
+    w.PutString(m_FileName);
+    w.PutBlob(m_Transparency);
+    w.PutU32(m_ImgFlags);
+    w.PutU32(m_DrawFlags);
+    w.PutI32(m_PixW);
+    w.PutI32(m_PixH);
+    w.PutU8(m_Display);
+}
+
+bool CEntityImage::LoadData(CCadStreamReader& r)
+{
+    m_Params = r.Get<gcIMAGEPARAMS2>();
+    m_Params.Size = sizeof(gcIMAGEPARAMS2);
+    m_FileName = r.GetString();
+    m_Transparency = r.GetBlob();
+    m_ImgFlags = r.GetU32();
+    m_DrawFlags = r.GetU32();
+    m_PixW = r.GetI32();
+    m_PixH = r.GetI32();
+    m_Display = r.GetU8();
+    return r.Ok();
+}
+
+// ---- correction grid ----
+void CEntityImageCorrRefGrid::Resize(int rows, int cols)
+{
+    rows = std::max(rows, 0);
+    cols = std::max(cols, 0);
+    std::vector<T_POINT2D> pts(size_t(rows) * size_t(cols));
+    for (int r = 0; r < std::min(rows, m_Rows); ++r)
+        for (int c = 0; c < std::min(cols, m_Cols); ++c)
+            pts[size_t(r) * cols + c] = m_Points[size_t(r) * m_Cols + c];
+    m_Rows = rows;
+    m_Cols = cols;
+    m_Points = std::move(pts);
+}
+
+bool CEntityImageCorrRefGrid::GetGridPtCoordsByRC(int row, int col, T_POINT2D& p) const
+{
+    if (row < 0 || col < 0 || row >= m_Rows || col >= m_Cols)
+        return false;
+    p = m_Points[size_t(row) * m_Cols + col];
+    return true;
+}
+
+bool CEntityImageCorrRefGrid::SetGridPtCoordsByRC(int row, int col, const T_POINT2D& p)
+{
+    if (row < 0 || col < 0 || row >= m_Rows || col >= m_Cols)
+        return false;
+    m_Points[size_t(row) * m_Cols + col] = p;
+    return true;
+}
+
+bool CEntityImageCorrRefGrid::GetGridPt(int i, T_POINT2D& p) const
+{
+    if (i < 0 || i >= GetGridPtCount())
+        return false;
+    p = m_Points[i];
+    return true;
+}
+
+bool CEntityImageCorrRefGrid::SetGridPt(int i, const T_POINT2D& p)
+{
+    if (i < 0 || i >= GetGridPtCount())
+        return false;
+    m_Points[i] = p;
+    return true;
+}
+
+void CEntityImageCorrRefGrid::Rebuild()
+{
+    if (m_Rows < 2 || m_Cols < 2)
+        return;
+    const T_POINT2D a = m_Points[0], b = m_Points[m_Cols - 1], c = m_Points[size_t(m_Rows - 1) * m_Cols],
+                    d = m_Points[size_t(m_Rows) * m_Cols - 1];
+    for (int r = 0; r < m_Rows; ++r) {
+        const double v = double(r) / (m_Rows - 1);
+        for (int k = 0; k < m_Cols; ++k) {
+            const double u = double(k) / (m_Cols - 1);
+            T_POINT2D& p = m_Points[size_t(r) * m_Cols + k];
+            p.X = (1 - v) * ((1 - u) * a.X + u * b.X) + v * ((1 - u) * c.X + u * d.X);
+            p.Y = (1 - v) * ((1 - u) * a.Y + u * b.Y) + v * ((1 - u) * c.Y + u * d.Y);
+        }
+    }
+}
+
+bool CEntityImageCorrRefGrid::GetExtents(double& a, double& b, double& c, double& d) const
+{
+    Box box;
+    for (auto& p : m_Points)
+        box.Add(p.X, p.Y);
+    return box.Out(a, b, c, d);
+}
+
+void CEntityImageCorrRefGrid::SaveData(CCadStreamWriter& w) const
+{
+    w.PutI32(m_Rows);
+    w.PutI32(m_Cols);
+    w.PutBytes(m_Points.data(), m_Points.size() * sizeof(T_POINT2D));
+}
+
+bool CEntityImageCorrRefGrid::LoadData(CCadStreamReader& r)
+{
+    const int32_t rows = r.GetI32(), cols = r.GetI32();
+    if (!r.Ok() || rows < 0 || cols < 0 || (cols && r.Left() / sizeof(T_POINT2D) / size_t(cols) < size_t(rows)))
+        return false;
+    m_Rows = rows;
+    m_Cols = cols;
+    m_Points.resize(size_t(rows) * size_t(cols));
+    return r.GetBytes(m_Points.data(), m_Points.size() * sizeof(T_POINT2D));
+}
+
+// ---- group ----
+CEntityGroup::~CEntityGroup()
+{
+    for (CCadEntity* e : m_Members)
+        e->Extra().Group = nullptr;
+}
+
+bool CEntityGroup::AddEntity(CCadEntity* e)
+{
+    if (!e || e == this || e->GetEntityGroup())
+        return false;
+    e->Extra().Group = this;
+    m_Members.push_back(e);
+    return true;
+}
+
+bool CEntityGroup::DelEntity(CCadEntity* e)
+{
+    auto it = std::find(m_Members.begin(), m_Members.end(), e);
+    if (it == m_Members.end())
+        return false;
+    m_Members.erase(it);
+    e->Extra().Group = nullptr;
+    return true;
+}
+
+CCadEntity* CEntityGroup::NextEntity(const CCadEntity* e) const
+{
+    auto it = std::find(m_Members.begin(), m_Members.end(), e);
+    return it == m_Members.end() || it + 1 == m_Members.end() ? nullptr : *(it + 1);
+}
+
+bool CEntityGroup::GetExtents(double& a, double& b, double& c, double& d) const
+{
+    Box box;
+    for (CCadEntity* e : m_Members) {
+        double x0, y0, x1, y1;
+        if (e->GetExtents(x0, y0, x1, y1)) {
+            box.Add(x0, y0);
+            box.Add(x1, y1);
+        }
+    }
+    return box.Out(a, b, c, d);
+}
+
+void CEntityGroup::SaveData(CCadStreamWriter& w) const
+{
+    w.PutU32(uint32_t(m_Members.size()));
+    for (CCadEntity* e : m_Members)
+        w.PutU32(e->GetEUID());
+}
+
+bool CEntityGroup::LoadData(CCadStreamReader& r)
+{
+    uint32_t n = r.GetU32();
+    if (!r.Ok() || r.Left() / 4 < n)
+        return false;
+    m_Pending.resize(n);
+    for (auto& e : m_Pending)
+        e = r.GetU32();
+    return r.Ok();
+}
+
+void CEntityGroup::ResolveLinks()
+{
+    for (uint32_t euid : m_Pending)
+        AddEntity(dynamic_cast<CCadEntity*>(m_Mgr->FindEntityByEUID(euid)));
+    m_Pending.clear();
+}
+
+// ---- reference ----
+CCadEntity* CEntityReference::GetReferenced() const
+{
+    return m_Mgr && m_Referenced ? dynamic_cast<CCadEntity*>(m_Mgr->FindEntityByEUID(m_Referenced)) : nullptr;
+}
+
+void CEntityReference::SetReferenced(CCadEntity* e, bool abs)
+{
+    m_Referenced = e ? e->AutoCreateEUID() : 0;
+    m_Abs = abs;
+}
+
+CEntityPLine* CEntityReference::GetPLineClipping() const
+{
+    return m_Mgr && m_Clip ? dynamic_cast<CEntityPLine*>(m_Mgr->FindEntityByEUID(m_Clip)) : nullptr;
+}
+
+void CEntityReference::SetPLineClipping(CEntityPLine* p)
+{
+    m_Clip = p ? p->AutoCreateEUID() : 0;
+}
+
+bool CEntityReference::GetExtents(double& a, double& b, double& c, double& d) const
+{
+    if (!IsUsableReal(m_X) || !IsUsableReal(m_Y))
+        return false;
+    a = c = m_X;
+    b = d = m_Y;
+    return true;
+}
+
+bool CEntityReference::GetReferencePoint(double& x, double& y, double& z) const
+{
+    GetInsertionPoint(x, y, z);
+    return IsUsableReal(m_X) && IsUsableReal(m_Y);
+}
+
+bool CEntityReference::EngineGetProperty(int32_t id, SPropertyValue& out)
+{
+    switch (id) {
+    case gcPROP_REF_X: out = SPropertyValue::FromDouble(m_X); return true;
+    case gcPROP_REF_Y: out = SPropertyValue::FromDouble(m_Y); return true;
+    case gcPROP_REF_Z: out = SPropertyValue::FromDouble(m_Z); return true;
+    case gcPROP_REF_ROTATION: out = SPropertyValue::FromDouble(m_Rot); return true;
+    case gcPROP_REF_SCALEX: out = SPropertyValue::FromDouble(m_SX); return true;
+    case gcPROP_REF_SCALEY: out = SPropertyValue::FromDouble(m_SY); return true;
+    case gcPROP_REF_CLIPPING: out = SPropertyValue::FromEUID(GetPLineClipping() ? m_Clip : 0); return true;
+    default: return CCadEntity::EngineGetProperty(id, out);
+    }
+}
+
+bool CEntityReference::EngineSetProperty(int32_t id, const SPropertyValue& v)
+{
+    double* target = nullptr;
+    switch (id) {
+    case gcPROP_REF_X: target = &m_X; break;
+    case gcPROP_REF_Y: target = &m_Y; break;
+    case gcPROP_REF_Z: target = &m_Z; break;
+    case gcPROP_REF_ROTATION: target = &m_Rot; break;
+    case gcPROP_REF_SCALEX: target = &m_SX; break;
+    case gcPROP_REF_SCALEY: target = &m_SY; break;
+    case gcPROP_REF_CLIPPING: {
+        if (v.Kind != gcPVK_EUID)
+            return false;
+        auto* p = v.EUID && m_Mgr ? dynamic_cast<CEntityPLine*>(m_Mgr->FindEntityByEUID(v.EUID)) : nullptr;
+        if (v.EUID && !p)
+            return false;
+        m_Clip = v.EUID;
+        return true;
+    }
+    default: return CCadEntity::EngineSetProperty(id, v);
+    }
+    if (v.Kind != gcPVK_DOUBLE)
+        return false;
+    *target = v.Double;
+    return true;
+}
+
+void CEntityReference::SaveData(CCadStreamWriter& w) const
+{
+    w.PutU32(m_Referenced);
+    w.PutU32(m_Clip);
+    w.PutBool(m_Abs);
+    for (double d : {m_X, m_Y, m_Z, m_SX, m_SY, m_Rot})
+        w.PutF64(d);
+}
+
+bool CEntityReference::LoadData(CCadStreamReader& r)
+{
+    m_Referenced = r.GetU32();
+    m_Clip = r.GetU32();
+    m_Abs = r.GetBool();
+    for (double* d : {&m_X, &m_Y, &m_Z, &m_SX, &m_SY, &m_Rot})
+        *d = r.GetF64();
+    return r.Ok();
+}
+
+// ---- 3D model shells ----
+CEntityTriangles::~CEntityTriangles()
+{
+    if (m_Mgr && m_Mgr->GetActiveTriangles() == this)
+        m_Mgr->SetActiveTriangles(nullptr);
+}
+
+bool CEntityTriangles::GetExtents(double&, double&, double&, double&) const
+{
+    return false;
+}
+
+void CEntityTriangles::SaveData(CCadStreamWriter& w) const
+{
+    w.PutU32(m_Mode);
+    w.PutBlob(m_Data);
+}
+
+bool CEntityTriangles::LoadData(CCadStreamReader& r)
+{
+    m_Mode = r.GetU32();
+    m_Data = r.GetBlob();
+    return r.Ok();
+}
+
+CEntityPointCloud::~CEntityPointCloud()
+{
+    if (m_Mgr && m_Mgr->GetActivePointCloud() == this)
+        m_Mgr->SetActivePointCloud(nullptr);
+}
+
+bool CEntityPointCloud::GetExtents(double&, double&, double&, double&) const
+{
+    return false;
+}
+
+void CEntityPointCloud::SaveData(CCadStreamWriter& w) const
+{
+    w.PutBlob(m_Data);
+}
+
+bool CEntityPointCloud::LoadData(CCadStreamReader& r)
+{
+    m_Data = r.GetBlob();
+    return r.Ok();
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include "platform/cadengine/CadEntity.h"
+
+// A group of entities (name "GRUPPO"); an entity belongs to at most one group.
+class CEntityGroup : public CCadEntity {
+public:
+    explicit CEntityGroup(CCadManager* mgr) : CCadEntity(mgr) {}
+    ~CEntityGroup() override;
+    ECadObjType GetObjectID() const override { return ECadObjType::Group; }
+
+    // False when the entity is null, this group or already in a group.
+    bool AddEntity(CCadEntity* e);
+    bool DelEntity(CCadEntity* e);
+    CCadEntity* FirstEntity() const { return m_Members.empty() ? nullptr : m_Members.front(); }
+    CCadEntity* NextEntity(const CCadEntity* e) const;
+    int GetEntityCount() const { return int(m_Members.size()); }
+
+    bool GetExtents(double& minX, double& minY, double& maxX, double& maxY) const override;
+    void SaveData(CCadStreamWriter& w) const override;
+    bool LoadData(CCadStreamReader& r) override;
+    void ResolveLinks() override;
+
+private:
+    std::vector<CCadEntity*> m_Members;
+    std::vector<uint32_t> m_Pending;
+};

@@ -1,0 +1,66 @@
+#pragma once
+#include "platform/cadengine/CadEntity.h"
+
+class CPointSymbol;
+
+class CEntityPoint : public CCadEntity {
+public:
+    explicit CEntityPoint(CCadManager* mgr) : CCadEntity(mgr) {}
+    ~CEntityPoint() override;
+    ECadObjType GetObjectID() const override { return ECadObjType::Point; }
+
+    double GetX() const { return m_X; }
+    double GetY() const { return m_Y; }
+    double GetZ() const { return m_Z; }
+    void GetXYZ(double& x, double& y, double& z) const
+    {
+        x = m_X;
+        y = m_Y;
+        z = m_Z;
+    }
+    void SetXYZ(double x, double y, double z);
+
+    CPointSymbol* GetSymbol() const { return m_Symbol; }
+    void SetSymbol(CPointSymbol* s) { m_Symbol = s; }
+    gcSYMBOLSIZEINMICRONS GetSymbolSize() const { return m_SymbolSize; }
+    void SetSymbolSize(gcSYMBOLSIZEINMICRONS s) { m_SymbolSize = s; }
+    double GetSymbolRotation() const { return m_SymbolRotation; }
+    void SetSymbolRotation(double r) { m_SymbolRotation = r; }
+    // Typology.
+    QString GetPCodeValue() const { return m_Extra ? m_Extra->PCode : QString(); }
+    void SetPCodeValue(const QString& v);
+    uint8_t GetPublicFlags() const { return m_PublicFlags; }
+    void SetPublicFlags(uint8_t f) { m_PublicFlags = f; }
+    // Field-book point UID (0 = none).
+    uint64_t GetFieldBookUID() const { return m_FBUID; }
+    void SetFieldBookUID(uint64_t uid) { m_FBUID = uid; }
+    // Handle of the TIN vertex made from this point.
+    uint32_t GetTinVertexHandle() const { return m_TinVertex; }
+    void SetTinVertexHandle(uint32_t h) { m_TinVertex = h; }
+    // Usable planimetric coordinates.
+    bool IsValidSurveyPoint() const;
+
+    CCadVertex* GetFirstVertex() const override { return m_FirstLinked; }
+    // Links a vertex to this point (the vertex then follows the point).
+    void LinkVertex(CCadVertex* v);
+    void UnlinkVertex(CCadVertex* v);
+
+    bool GetExtents(double& minX, double& minY, double& maxX, double& maxY) const override;
+    bool GetReferencePoint(double& x, double& y, double& z) const override;
+    bool EngineGetProperty(int32_t id, SPropertyValue& out) override;
+    bool EngineSetProperty(int32_t id, const SPropertyValue& value) override;
+    void SaveData(CCadStreamWriter& w) const override;
+    bool LoadData(CCadStreamReader& r) override;
+
+private:
+    double m_X = UNDEFINED_REAL;
+    double m_Y = UNDEFINED_REAL;
+    double m_Z = UNDEFINED_REAL;
+    CPointSymbol* m_Symbol = nullptr;
+    CCadVertex* m_FirstLinked = nullptr;
+    uint64_t m_FBUID = 0;
+    double m_SymbolRotation = 0;
+    gcSYMBOLSIZEINMICRONS m_SymbolSize = 2000.0f;
+    uint32_t m_TinVertex = 0;
+    uint8_t m_PublicFlags = 0;
+};

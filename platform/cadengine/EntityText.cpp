@@ -1,0 +1,177 @@
+#include "platform/cadengine/EntityText.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/CadStream.h"
+#include "platform/cadengine/Font.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+uint16_t EscapementFromRadians(double rad)
+{
+    double t = std::fmod(std::round(rad * 1800.0 / PIGRE), 3600.0);
+    if (t < 0)
+        t += 3600.0;
+    return uint16_t(t);
+}
+
+double RadiansFromEscapement(uint16_t esc)
+{
+    return esc * PIGRE / 1800.0;
+}
+
+CEntityText::~CEntityText()
+{
+    if (m_Parent)
+        m_Parent->ForgetLabel(this);
+}
+
+void CEntityText::SetParent(CBaseEntity* parent)
+{
+    if (m_Parent == parent)
+        return;
+    if (m_Parent)
+        m_Parent->ForgetLabel(this);
+    m_Parent = parent;
+    if (parent)
+        parent->Extra().Labels.push_back(this);
+}
+
+void CEntityText::SetXYZ(double x, double y, double z)
+{
+    m_X = x;
+    m_Y = y;
+    m_Z = z;
+}
+
+QString CEntityText::GetParsedText() const
+{
+    if (!m_Parent || !m_Text.contains(QLatin1Char('[')))
+        return m_Text;
+    QString s = m_Text;
+    s.replace(QStringLiteral("[CODICE]"), m_Parent->GetCode(), Qt::CaseInsensitive);
+    s.replace(QStringLiteral("[NOME]"), m_Parent->GetName(), Qt::CaseInsensitive);
+    return s;
+}
+
+bool CEntityText::GetExtents(double& minX, double& minY, double& maxX, double& maxY) const
+{
+    if (!IsUsableReal(m_X) || !IsUsableReal(m_Y))
+        return false;
+    minX = maxX = m_X;
+    minY = maxY = m_Y;
+    return true;
+}
+
+bool CEntityText::GetReferencePoint(double& x, double& y, double& z) const
+{
+    GetXYZ(x, y, z);
+    return IsUsableReal(m_X) && IsUsableReal(m_Y);
+}
+
+bool CEntityText::EngineGetProperty(int32_t id, SPropertyValue& out)
+{
+    switch (id) {
+    case gcPROP_TEXT_X: out = SPropertyValue::FromDouble(m_X); return true;
+    case gcPROP_TEXT_Y: out = SPropertyValue::FromDouble(m_Y); return true;
+    case gcPROP_TEXT_Z: out = SPropertyValue::FromDouble(m_Z); return true;
+    case gcPROP_TEXT_TEXT: out = SPropertyValue::FromString(m_Text); return true;
+    case gcPROP_TEXT_ROTATION: out = SPropertyValue::FromInt(m_Escapement); return true;
+    case gcPROP_TEXT_FONT: out = SPropertyValue::FromEUID(m_Font ? m_Font->GetEUID() : 0); return true;
+    case gcPROP_TEXT_HEIGHT: out = SPropertyValue::FromDouble(m_FontSize); return true;
+    case gcPROP_TEXT_USEINTIN: out = SPropertyValue::FromBool(GetUseInTriangulation()); return true;
+    case gcPROP_TEXT_ALIGN: out = SPropertyValue::FromInt(int32_t(m_Align)); return true;
+    case gcPROP_TEXT_FLAGS: out = SPropertyValue::FromInt(int32_t(m_TextFlags)); return true;
+    default: return CCadEntity::EngineGetProperty(id, out);
+    }
+}
+
+bool CEntityText::EngineSetProperty(int32_t id, const SPropertyValue& v)
+{
+    switch (id) {
+    case gcPROP_TEXT_X:
+    case gcPROP_TEXT_Y:
+    case gcPROP_TEXT_Z:
+    case gcPROP_TEXT_HEIGHT:
+        if (v.Kind != gcPVK_DOUBLE)
+            return false;
+        if (id == gcPROP_TEXT_X)
+            m_X = v.Double;
+        else if (id == gcPROP_TEXT_Y)
+            m_Y = v.Double;
+        else if (id == gcPROP_TEXT_Z)
+            m_Z = v.Double;
+        else
+            m_FontSize = float(v.Double);
+        return true;
+    case gcPROP_TEXT_TEXT:
+        if (v.Kind != gcPVK_TEXT)
+            return false;
+        m_Text = v.Text;
+        return true;
+    case gcPROP_TEXT_ROTATION:
+        if (v.Kind != gcPVK_INT)
+            return false;
+        m_Escapement = uint16_t(((v.Int % 3600) + 3600) % 3600);
+        return true;
+    case gcPROP_TEXT_ALIGN:
+    case gcPROP_TEXT_FLAGS:
+        if (v.Kind != gcPVK_INT)
+            return false;
+        (id == gcPROP_TEXT_ALIGN ? m_Align : m_TextFlags) = uint32_t(v.Int);
+        return true;
+    case gcPROP_TEXT_USEINTIN:
+        if (v.Kind != gcPVK_BOOL)
+            return false;
+        SetUseInTriangulation(v.Bool);
+        return true;
+    case gcPROP_TEXT_FONT: {
+        if (v.Kind != gcPVK_EUID || !m_Mgr)
+            return false;
+        auto* f = dynamic_cast<CFont*>(m_Mgr->FindEntityByEUID(v.EUID));
+        if (f)
+            m_Font = f;
+        return f != nullptr;
+    }
+    default:
+        return CCadEntity::EngineSetProperty(id, v);
+    }
+}
+
+void CEntityText::SaveData(CCadStreamWriter& w) const
+{
+    w.PutF64(m_X);
+    w.PutF64(m_Y);
+    w.PutF64(m_Z);
+    w.PutString(m_Text);
+    w.PutU32(m_Font ? m_Font->GetEUID() : 0);
+    w.PutU32(m_Parent ? m_Parent->GetEUID() : 0);
+    w.PutF32(m_FontSize);
+    w.PutU32(m_Align);
+    w.PutU32(m_TextFlags);
+    w.Put(m_Escapement);
+    w.PutU8(m_PublicFlags);
+}
+
+bool CEntityText::LoadData(CCadStreamReader& r)
+{
+    m_X = r.GetF64();
+    m_Y = r.GetF64();
+    m_Z = r.GetF64();
+    m_Text = r.GetString();
+    const uint32_t font = r.GetU32();
+    m_PendingParent = r.GetU32();
+    m_FontSize = r.GetF32();
+    m_Align = r.GetU32();
+    m_TextFlags = r.GetU32();
+    m_Escapement = r.Get<uint16_t>();
+    m_PublicFlags = r.GetU8();
+    m_Font = font ? dynamic_cast<CFont*>(m_Mgr->FindEntityByEUID(font)) : nullptr;
+    return r.Ok();
+}
+
+void CEntityText::ResolveLinks()
+{
+    if (m_PendingParent)
+        SetParent(m_Mgr->FindEntityByEUID(m_PendingParent));
+    m_PendingParent = 0;
+}

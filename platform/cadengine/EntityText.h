@@ -1,0 +1,72 @@
+#pragma once
+#include "platform/cadengine/CadEntity.h"
+
+class CFont;
+
+class CEntityText : public CCadEntity {
+public:
+    explicit CEntityText(CCadManager* mgr) : CCadEntity(mgr) {}
+    ~CEntityText() override;
+    ECadObjType GetObjectID() const override { return ECadObjType::Text; }
+
+    double GetX() const { return m_X; }
+    double GetY() const { return m_Y; }
+    void GetXYZ(double& x, double& y, double& z) const
+    {
+        x = m_X;
+        y = m_Y;
+        z = m_Z;
+    }
+    void SetXYZ(double x, double y, double z);
+
+    void SetText(const QString& t) { m_Text = t; }
+    // The text as stored, "[field]" placeholders included.
+    const QString& GetUnparsedText() const { return m_Text; }
+    // The text with "[CODICE]" (any case) replaced by the parent's code and "[NOME]" by its name.
+    QString GetParsedText() const;
+    // Escapement in tenths of a degree.
+    uint16_t GetEscapement() const { return m_Escapement; }
+    void SetEscapement(uint16_t e) { m_Escapement = e; }
+    CFont* GetFont() const { return m_Font; }
+    void SetFont(CFont* f) { m_Font = f; }
+    gcFONTSIZEINMICRONS GetFontSize() const { return m_FontSize; }
+    void SetFontSize(gcFONTSIZEINMICRONS s) { m_FontSize = s; }
+    uint32_t GetTextAlign() const { return m_Align; }
+    void SetTextAlign(uint32_t a) { m_Align = a; }
+    uint32_t GetTextFlags() const { return m_TextFlags; }
+    void SetTextFlags(uint32_t f) { m_TextFlags = f; }
+    uint8_t GetPublicFlags() const { return m_PublicFlags; }
+    void SetPublicFlags(uint8_t f) { m_PublicFlags = f; }
+
+    // The entity this text labels, or null.
+    CBaseEntity* GetParent() const { return m_Parent; }
+    // Makes this text a label of `parent` (null breaks the link).
+    void SetParent(CBaseEntity* parent);
+
+    bool GetExtents(double& minX, double& minY, double& maxX, double& maxY) const override;
+    bool GetReferencePoint(double& x, double& y, double& z) const override;
+    bool EngineGetProperty(int32_t id, SPropertyValue& out) override;
+    bool EngineSetProperty(int32_t id, const SPropertyValue& value) override;
+    void SaveData(CCadStreamWriter& w) const override;
+    bool LoadData(CCadStreamReader& r) override;
+    void ResolveLinks() override;
+
+private:
+    friend class CBaseEntity;
+    double m_X = UNDEFINED_REAL;
+    double m_Y = UNDEFINED_REAL;
+    double m_Z = UNDEFINED_REAL;
+    QString m_Text;
+    CFont* m_Font = nullptr;
+    CBaseEntity* m_Parent = nullptr;
+    gcFONTSIZEINMICRONS m_FontSize = 2000.0f;
+    uint32_t m_Align = 0;
+    uint32_t m_TextFlags = 0;
+    uint16_t m_Escapement = 0;
+    uint8_t m_PublicFlags = 0;
+    uint32_t m_PendingParent = 0;
+};
+
+// Escapement (tenths of a degree) <-> radians, rounded to the nearest tenth.
+uint16_t EscapementFromRadians(double rad);
+double RadiansFromEscapement(uint16_t esc);

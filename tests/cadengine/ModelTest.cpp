@@ -1,0 +1,357 @@
+#include "platform/cadengine/AttributesDB.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/Drawing.h"
+#include "platform/cadengine/EntityArc.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityText.h"
+#include "platform/cadengine/Layer.h"
+#include "platform/cadengine/PenSymbol.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct Recorder : INotifyReceiver {
+    std::vector<uint32_t> codes;
+    std::vector<void*> objects;
+    void OnNotify(const SGCadNotice& n) override
+    {
+        codes.push_back(n.Code);
+        objects.push_back(n.Object);
+    }
+    HRESULT QueryInterface(REFIID, void** ppv) override
+    {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    uint32_t AddRef() override { return 0; }
+    uint32_t Release() override { return 0; }
+};
+
+CEntityPoint* NewPoint(CCadManager& m, double x, double y, const QString& code = {})
+{
+    auto* p = new CEntityPoint(&m);
+    p->SetXYZ(x, y, 0);
+    p->SetCode(code);
+    p->AutoCreateEUID();
+    return p;
+}
+} // namespace
+
+TEST(CadEuid, RebuiltEntityGetsItsFormerEuidWhenItsUniqueIdIsRestored)
+{
+    CCadManager m;
+    CEntityPoint* p = NewPoint(m, 1, 2);
+    const uint32_t euid = p->GetEUID();
+    const gcUNIQUEID uid = p->GetGCADUniqueID();
+    ASSERT_NE(euid, 0u);
+    ASSERT_NE(uid, 0u);
+    NewPoint(m, 5, 5); // another entity made meanwhile must not take the EUID
+    delete p;
+    EXPECT_EQ(m.FindEntityByEUID(euid), nullptr);
+
+    auto* again = new CEntityPoint(&m);
+    again->SetGCADUniqueID(uid);
+    EXPECT_EQ(again->AutoCreateEUID(), euid);
+    EXPECT_EQ(m.FindEntityByEUID(euid), again);
+    EXPECT_EQ(m.FindEntityByUniqueID(uid), again);
+
+    // Without a restored id a rebuilt entity gets a new EUID and a new unique id.
+    delete again;
+    auto* fresh = new CEntityPoint(&m);
+    EXPECT_NE(fresh->AutoCreateEUID(), euid);
+    EXPECT_NE(fresh->GetGCADUniqueID(), uid);
+}
+
+TEST(CadEuid, SetEuidRefusesATakenOne)
+{
+    CCadManager m;
+    CEntityPoint* a = NewPoint(m, 0, 0);
+    auto* b = new CEntityPoint(&m);
+    EXPECT_FALSE(b->SetEUID(a->GetEUID()));
+    EXPECT_TRUE(b->SetEUID(50000));
+    EXPECT_EQ(m.FindEntityByEUID(50000), b);
+    EXPECT_EQ(dynamic_cast<CPenSymbol*>(m.FindEntityByEUID(gcEUID_PEN_SOLID)), m.GetPenSymbolByName("Solido"));
+}
+
+TEST(CadNotices, NestedLocksSendBatchNoticesInOrderAndRepaintOnceAtTheEnd)
+{
+    CCadManager m;
+    Recorder rec;
+    m.IGetNotifyManager()->RegisterReceiver(&rec);
+    const uint64_t paints = m.GetRepaintCount();
+    m.LockUpdate();
+    m.LockUpdate();
+    CEntityPoint* p = NewPoint(m, 1, 1);
+    m.UnlockUpdate();
+    EXPECT_EQ(m.GetRepaintCount(), paints);
+    delete p;
+    m.UnlockUpdate();
+    m.UnlockUpdate(); // unbalanced: ignored
+    EXPECT_EQ((std::vector<uint32_t>{4, 4, gcNOTIFY_ENTITY_ADDED, 5, gcNOTIFY_OBJECT_REMOVED, 5}), rec.codes);
+    EXPECT_EQ(rec.objects[2], p);
+    EXPECT_EQ(m.GetRepaintCount(), paints + 1);
+    m.IGetNotifyManager()->UnregisterReceiver(&rec);
+}
+
+TEST(CadNotices, ManagerAnnouncesItsOwnRemoval)
+{
+    Recorder rec;
+    void* mgr;
+    {
+        CCadManager m;
+        mgr = &m;
+        NewPoint(m, 0, 0);
+        m.IGetNotifyManager()->RegisterReceiver(&rec);
+    }
+    ASSERT_EQ(rec.codes.size(), 1u);
+    EXPECT_EQ(rec.codes[0], uint32_t(gcNOTIFY_OBJECT_REMOVED));
+    EXPECT_EQ(rec.objects[0], mgr);
+}
+
+TEST(CadSelection, OrderWalksCountsRectangleAndInvert)
+{
+    CCadManager m;
+    CEntityPoint* a = NewPoint(m, 0, 0);
+    CEntityPoint* b = NewPoint(m, 10, 10);
+    auto* t = new CEntityText(&m);
+    t->SetXYZ(5, 5, 0);
+    t->AutoCreateEUID();
+    b->SetSelected(true);
+    a->SetSelected(true);
+    EXPECT_EQ(m.FirstSelectEntityObj(), b);
+    EXPECT_EQ(m.NextSelectEntityObj(b), a);
+    EXPECT_EQ(m.NextSelectEntityObj(a), nullptr);
+    EXPECT_EQ(m.GetSelPointCount(), 2);
+    b->SetSelected(false);
+    EXPECT_EQ(m.FirstSelectEntityObj(), a);
+    m.InvertSelection(EPickMask::All);
+    EXPECT_EQ(m.GetSelEntityCount(), 2);
+    EXPECT_EQ(m.FirstSelectEntityObjByType(EWalkClass::Text), t);
+    EXPECT_EQ(m.IGetSelEntityCount(EPickMask::Points), 1);
+    m.UnselectAllEntity();
+
+    const T_POINT2D rect[4] = {{-1, -1}, {6, -1}, {6, 6}, {-1, 6}};
+    EXPECT_EQ(m.SelectEntityByRect(rect, 4, EPickMask::Points, true, true), 1);
+    EXPECT_TRUE(a->ISSelected());
+    EXPECT_FALSE(t->ISSelected());
+    EXPECT_EQ(m.SelectEntityByRect(rect, 4, EPickMask::All, false, true), 1);
+    EXPECT_EQ(m.GetSelEntityCount(), 0);
+    EXPECT_EQ(m.FirstEntityObjByType(EWalkClass::Point), a);
+    EXPECT_EQ(m.NextEntityObjByType(a, EWalkClass::Point), b);
+    EXPECT_EQ(m.LastEntityObjByType(EWalkClass::Text), t);
+}
+
+TEST(CadLists, LayerZeroDrawingsAndLookUps)
+{
+    CCadManager m;
+    ASSERT_NE(m.GetLayerZero(), nullptr);
+    ASSERT_NE(m.GetDrawingZero(), nullptr);
+    EXPECT_NE(m.FindEntityByEUID(gcEUID_SYSTEMLAYER), nullptr);
+    auto* d = new CDrawing(&m);
+    d->AutoCreateEUID();
+    d->SetName("Libretto");
+    d->SetHidden(true);
+    EXPECT_EQ(m.GetObjectByName("libretto", EObjectList::Drawings), d);
+    EXPECT_EQ(m.GetObjectIndex(d), m.GetObjectCount(EObjectList::Drawings) - 1);
+    CEntityPoint* p = NewPoint(m, 0, 0);
+    p->SetDrawing(d);
+    EXPECT_FALSE(p->IsVisible());
+    auto* l = new CLayer(&m);
+    l->SetName("Muri");
+    l->AutoCreateEUID();
+    p->SetLayer(l);
+    delete l; // entities fall back to layer zero
+    EXPECT_EQ(p->GetLayer(), m.GetLayerZero());
+}
+
+TEST(CadPLine, VertexWalkSurvivesInsertionBehindAndLinksFollowThePoint)
+{
+    CCadManager m;
+    auto* pl = new CEntityPLine(&m);
+    pl->AutoCreateEUID();
+    CEntityPoint* pt = NewPoint(m, 5, 5);
+    pl->AddVertex(gcVERTEXPOS_LAST, 0, 0, 0);
+    pl->AddVertex(gcVERTEXPOS_LAST, pt);
+    pl->AddVertex(gcVERTEXPOS_LAST, 10, 0, 0);
+    SVertex v;
+    ASSERT_TRUE(pl->FirstVertex(v));
+    ASSERT_TRUE(pl->NextVertex(v));
+    EXPECT_EQ(v.pPoint, pt);
+    EXPECT_EQ(v.X, 5);
+    pl->AddVertex(gcVERTEXPOS_FIRST, -1, -1, 0); // behind the walk
+    pl->AddVertex(1, -2, -2, 0);
+    ASSERT_TRUE(pl->NextVertex(v));
+    EXPECT_EQ(v.X, 10);
+    EXPECT_FALSE(pl->NextVertex(v));
+    EXPECT_EQ(pl->GetVertexCount(), 5);
+    ASSERT_TRUE(pl->GetVertexByPosition(1, v));
+    EXPECT_EQ(v.X, -2);
+
+    pl->SetClosed(true);
+    ASSERT_TRUE(pl->LastVertex(v));
+    ASSERT_TRUE(pl->NextVertexEx(v));
+    EXPECT_EQ(v.X, -1);
+
+    pt->SetXYZ(7, 7, 1);
+    EXPECT_EQ(pt->GetFirstVertex()->GetX(), 7);
+    delete pt; // the vertex stays, free at the point's last place
+    ASSERT_TRUE(pl->GetVertexByPosition(3, v));
+    EXPECT_EQ(v.pPoint, nullptr);
+    EXPECT_EQ(v.X, 7);
+}
+
+TEST(CadArc, BuildersGiveCentreRadiusAndAngles)
+{
+    CCadManager m;
+    auto* a = new CEntityArc(&m);
+    SVertex v1, v2, v3;
+    v1.X = 1, v1.Y = 0, v2.X = 0, v2.Y = 1, v3.X = -1, v3.Y = 0;
+    ASSERT_TRUE(a->MakeBy_3Point(v1, v2, v3, false, false));
+    double cx, cy;
+    a->GetCenter(cx, cy);
+    EXPECT_NEAR(cx, 0, 1e-12);
+    EXPECT_NEAR(cy, 0, 1e-12);
+    EXPECT_NEAR(a->GetRay(), 1, 1e-12);
+    EXPECT_NEAR(a->GetPerimetro(), PIGRE, 1e-12);
+    EXPECT_EQ(a->GetArcMode(), EArcMode::By3Point);
+    v3.X = 2, v3.Y = 0; // collinear
+    SVertex w1 = v1, w2;
+    w2.X = 3, w2.Y = 0;
+    EXPECT_FALSE(a->MakeBy_3Point(w1, w2, v3, false, false));
+    EXPECT_EQ(a->GetArcMode(), EArcMode::By3Point);
+    ASSERT_TRUE(a->MakeBy_Angle(v1, 2.0, 0.0, PIGRE / 2, false, false));
+    EXPECT_NEAR(a->GetPerimetro(), PIGRE, 1e-12);
+}
+
+namespace {
+struct FieldBookManager : CCadManager {
+    int32_t quality = 3;
+    bool GetEntityProperty(CBaseEntity* e, int32_t id, SPropertyValue& out) override
+    {
+        if (id != gcPROP_FB_QUALITY || e->GetObjectID() != ECadObjType::Point)
+            return false;
+        out = SPropertyValue::FromInt(quality);
+        return true;
+    }
+    bool SetEntityProperty(CBaseEntity* e, int32_t id, const SPropertyValue& v) override
+    {
+        if (id != gcPROP_FB_QUALITY)
+            return false;
+        if (v.Kind == gcPVK_INT)
+            quality = v.Int;
+        Notify(gcNOTIFY_FB_QUALITY, e);
+        return true;
+    }
+};
+} // namespace
+
+TEST(CadProperties, RoundTripsByKindAndManagerRouting)
+{
+    FieldBookManager m;
+    CEntityPoint* p = NewPoint(m, 1, 2);
+    auto* l = new CLayer(&m);
+    l->AutoCreateEUID();
+    auto* t = new CEntityText(&m);
+    t->AutoCreateEUID();
+    auto* pl = new CEntityPLine(&m);
+    pl->AutoCreateEUID();
+    struct Case {
+        CBaseEntity* e;
+        int32_t id;
+        SPropertyValue v;
+    } cases[] = {
+        {p, gcPROP_NAME, SPropertyValue::FromString("nome")},
+        {p, gcPROP_CODE, SPropertyValue::FromString("100")},
+        {p, gcPROP_COLOR, SPropertyValue::FromColor(tagCOLORSTRUCT::Rgb(1, 2, 3))},
+        {p, gcPROP_PENTHICK, SPropertyValue::FromDouble(250.0)},
+        {p, gcPROP_LAYER, SPropertyValue::FromEUID(l->GetEUID())},
+        {p, gcPROP_VISIBLE, SPropertyValue::FromBool(false)},
+        {p, gcPROP_POINT_Z, SPropertyValue::FromDouble(12.5)},
+        {p, gcPROP_FB_TYPOLOGY, SPropertyValue::FromString("SPIGOLO")},
+        {p, gcPROP_FB_QUALITY, SPropertyValue::FromInt(2)},
+        {t, gcPROP_TEXT_TEXT, SPropertyValue::FromString("[CODICE]")},
+        {t, gcPROP_TEXT_ROTATION, SPropertyValue::FromInt(900)},
+        {t, gcPROP_TEXT_ALIGN, SPropertyValue::FromInt(17)},
+        {pl, gcPROP_PLINE_CLOSED, SPropertyValue::FromBool(true)},
+        {pl, gcPROP_PLINE_SMOOTH, SPropertyValue::FromInt(-3)},
+        {pl, gcPROP_PLINE_EXTRUSIONVALUE, SPropertyValue::FromDouble(2.5)},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(c.e->SetProperty(c.id, c.v));
+        SPropertyValue back;
+        ASSERT_TRUE(c.e->GetProperty(c.id, back));
+        EXPECT_TRUE(back.Compare(c.v));
+    }
+    EXPECT_EQ(m.quality, 2);
+    EXPECT_EQ(p->GetPCodeValue(), "SPIGOLO");
+    // Wrong kinds and values out of range change nothing.
+    EXPECT_FALSE(p->SetProperty(gcPROP_POINT_X, SPropertyValue::FromString("1")));
+    EXPECT_FALSE(pl->SetProperty(gcPROP_PLINE_SMOOTH, SPropertyValue::FromInt(5)));
+    EXPECT_FALSE(p->SetProperty(gcPROP_LAYER, SPropertyValue::FromEUID(999999)));
+    SPropertyValue none;
+    EXPECT_FALSE(p->GetProperty(gcPROP_TEXT_TEXT, none));
+    EXPECT_EQ(none.Kind, gcPVK_NONE);
+}
+
+TEST(CadAttributes, CommonAttributesOfTheSelectionMarkDifferences)
+{
+    CCadManager m;
+    CEntityPoint* a = NewPoint(m, 0, 0);
+    CEntityPoint* b = NewPoint(m, 1, 1);
+    for (auto [e, v] : {std::pair{a, "1"}, std::pair{b, "2"}}) {
+        CAttributesDB* db = e->GetAttributesDB(true);
+        db->AddTextAttribute(gcEAC_ATTRIBUTES, "Proprietario", "Rossi");
+        db->AddTextAttribute(gcEAC_ATTRIBUTES, "Foglio", v);
+        db->__Release();
+    }
+    a->GetAttributesDB(false)->AddTextAttribute(gcEAC_ATTRIBUTES, "Solo", "x");
+    a->GetAttributesDB(false)->__Release();
+    a->GetAttributesDB(false)->__Release();
+    a->SetSelected(true);
+    b->SetSelected(true);
+    CAttributesDB* common = m.GetSelEntitiesCommonAttributes(gcEAC_ATTRIBUTES);
+    ASSERT_NE(common, nullptr);
+    EXPECT_EQ(common->GetCount(), 2);
+    EXPECT_EQ(common->Find(gcEAC_ATTRIBUTES, "proprietario")->runtimeFlags & gcENTATTRRUNTIMEFLG_DIFFERS, 0u);
+    EXPECT_NE(common->Find(gcEAC_ATTRIBUTES, "Foglio")->runtimeFlags & gcENTATTRRUNTIMEFLG_DIFFERS, 0u);
+    EXPECT_EQ(common->ForceNameToBeUnique(gcEAC_ATTRIBUTES, "Foglio", "Attributo"), "Attributo 1");
+    EXPECT_TRUE(common->ChangeAttributeType(gcEAC_ATTRIBUTES, "Foglio", gcEAT_INT32));
+    EXPECT_EQ(common->Find(gcEAC_ATTRIBUTES, "Foglio")->Int, 1);
+    common->__Release();
+}
+
+TEST(CadAuxData, StoreSurvivesExtractAndGiveBack)
+{
+    CCadManager m;
+    CEntityPoint* p = NewPoint(m, 0, 0);
+    EXPECT_EQ(m.GetAuxDataDNS("CATASTO", "CLASSE", false), nullptr);
+    CAuxDataKey* k = m.GetAuxDataDNS("CATASTO", "CLASSE", true);
+    CAuxDataKey* q = m.GetAuxDataDNS("CATASTO", "QUALITA", true);
+    ASSERT_TRUE(k && q);
+    p->GetAuxDataInt(true)->SetInt32(k, 4);
+    int32_t v = 0;
+    QString s;
+    EXPECT_FALSE(p->GetAuxDataInt()->GetString(k, s)); // wrong type
+    CAuxDataInterface* taken = p->ExtractAuxDataInt();
+    EXPECT_EQ(p->GetAuxDataInt(), nullptr);
+    p->SetAuxDataInt(taken);
+    ASSERT_TRUE(p->GetAuxDataInt()->GetInt32(k, v));
+    EXPECT_EQ(v, 4);
+}
+
+TEST(CadCodes, IncrementalAndUniqueCodes)
+{
+    CCadManager m;
+    QString c = "A009";
+    m.MakeNextIncrementalCode(c, ECodeKind::Point);
+    EXPECT_EQ(c, "A010");
+    EXPECT_EQ(m.GetLastCode(ECodeKind::Point), "A010");
+    NewPoint(m, 0, 0, "100");
+    NewPoint(m, 0, 0, "101");
+    EXPECT_EQ(m.GetUniquePointCode("100"), "102");
+    NewPoint(m, 0, 0, "100");
+    EXPECT_EQ(m.MakeUniqueCode(), 1);
+    EXPECT_NE(m.FindPointByUniqueCode("102"), nullptr);
+}
