@@ -2,6 +2,7 @@
 // The CAD engine's drawing model, one per document. The program subclasses it and overrides the
 // virtual operations through which the engine asks the application (slots 1-11 below).
 
+#include "platform/com/ProgressInterface.h"
 #include "platform/cadengine/AuxData.h"
 #include "platform/cadengine/CadEntity.h"
 #include "platform/cadengine/GCadPalette.h"
@@ -12,7 +13,6 @@
 #include <vector>
 
 struct IStream;
-struct IProgressInterface; // implemented by the program
 struct IRav3OMain;         // the program's document interface, opaque here
 class CLayer;
 class CDrawing;

@@ -2,6 +2,7 @@
 // Numbers, records and small value types of the CAD engine. Each numbering space is its own
 // enum: an entity's type number, a walk class, an object list and a pick mask are never mixed.
 
+#include "platform/geometry/GeoTypes.h"
 #include <QString>
 
 #include <cstdint>
@@ -127,11 +128,6 @@ static_assert(sizeof(tagCOLORSTRUCT) == 4);
 // True when the two colours are the same (kind and the value bytes the kind uses).
 bool CMP_GC_COLOR(const tagCOLORSTRUCT& a, const tagCOLORSTRUCT& b);
 
-struct T_POINT2D {
-    double X = 0;
-    double Y = 0;
-};
-static_assert(sizeof(T_POINT2D) == 16);
 
 // Placement of a raster image; the byte layout is exchanged with its size (140).
 #pragma pack(push, 1)
