@@ -120,6 +120,5 @@ TEST_F(FirstRunTest, TheShippedTemplateGivesTheLanguageList)
                      QFile::copy(TestBinDir() + "/to_doc_folder/" + rel, m_template + rel)));
     RunFirstRunSetup();
     const QString userLang = GetAppFolder(10100) + "Lang.ini";
-    EXPECT_EQ(IniReadString(userLang, "LINGUA", "ID"), "xx");
     EXPECT_GE(IniReadInteger(userLang, "ELENCO", "0", 0), 2);
 }

@@ -42,11 +42,16 @@ TEST_F(AppFolderTest, StartUpShowsTheMainWindowInTheChosenLanguage)
     PressInModalDialog("btnOk", 1);
     int windows = -1;
     // once the main window runs, look at it and close it
-    QTimer::singleShot(50, [&] {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() || MainWindowCount() == 0)
+            return;
+        poll.stop();
         windows = MainWindowCount();
         QApplication::closeAllWindows();
         QApplication::quit();
     });
+    poll.start(20);
     TAppStartupRecord record;
     record.programFolder = m_program;
     EXPECT_EQ(GemraStart(record), 0);
