@@ -5,6 +5,7 @@
 
 #include "platform/core/MessageLib.h"
 #include "platform/ini/IniFile.h"
+#include "platform/numbers/NumConvert.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/strings/Cp1252.h"
 #include "platform/ui/MessageBox.h"
@@ -38,16 +39,27 @@ void EndProcessNoMessageFile()
     std::_Exit(3);
 }
 
-// Number library call points.
-// NUMBERS-CALL-POINT: until platform/numbers offers _Double2StrW/_Angle2StrW these give the
-// plain fixed-point text (the angle in radians).
-QString RealText(double value, int decimals)
+// Real and angle texts of the number library; the 8-bit twin uses its 8-bit forms.
+constexpr int kNumberTextCapacity = 63;
+
+QString RealText(double value, int decimals, bool ansi)
 {
-    return FormatFixedC(value, decimals);
+    if (ansi) {
+        char buf[kNumberTextCapacity];
+        return QStringFromCp1252(std::string_view(_Double2StrDec(value, buf, kNumberTextCapacity, decimals)));
+    }
+    char16_t buf[kNumberTextCapacity];
+    return QString::fromUtf16(_Double2StrDecW(value, buf, kNumberTextCapacity, decimals));
 }
-QString AngleText(double radians)
+
+QString AngleText(double radians, bool ansi)
 {
-    return FormatFixedC(radians, 6);
+    if (ansi) {
+        char buf[kNumberTextCapacity];
+        return QStringFromCp1252(std::string_view(_Angle2Str(radians, buf, kNumberTextCapacity)));
+    }
+    char16_t buf[kNumberTextCapacity];
+    return QString::fromUtf16(_Angle2StrW(radians, buf, kNumberTextCapacity));
 }
 
 // A real beyond this magnitude (the undefined real included) prints as "NAN".
@@ -152,7 +164,7 @@ QString FormatLangStringV(int id, std::span<const TLangArg> args)
     return FormatPrintf(LoadLangString(id), args);
 }
 
-QString ExpandLangMessage(QStringView text, std::span<const TLangArg> args, int maxLen)
+QString ExpandLangMessage(QStringView text, std::span<const TLangArg> args, int maxLen, bool ansi)
 {
     text = text.left(maxLen);
     QString out;
@@ -191,20 +203,20 @@ QString ExpandLangMessage(QStringView text, std::span<const TLangArg> args, int 
                 if (arg >= u'0' && arg <= u'7') {
                     ++i;
                     const int decimals = arg.digitValue();
-                    out += realText(real(), [&](double v) { return RealText(v, decimals); });
+                    out += realText(real(), [&](double v) { return RealText(v, decimals, ansi); });
                 } else if (arg == u'a') {
                     ++i;
-                    out += realText(real(), [](double v) { return AngleText(v); });
+                    out += realText(real(), [&](double v) { return AngleText(v, ansi); });
                 } else {
                     // any other character after the colon is ordinary text
-                    out += realText(real(), [](double v) { return RealText(v, 0); });
+                    out += realText(real(), [&](double v) { return RealText(v, 0, ansi); });
                     if (!arg.isNull()) {
                         out += arg;
                         ++i;
                     }
                 }
             } else {
-                out += realText(real(), [](double v) { return RealText(v, 0); });
+                out += realText(real(), [&](double v) { return RealText(v, 0, ansi); });
             }
         } else if (code.isDigit() && i + 1 < n && text[i + 1] == u'f') {
             ++i;
@@ -228,7 +240,7 @@ QByteArray LoadLangMessageAV(TModuleHandle module, int id, std::span<const TLang
 {
     if (!module)
         return {};
-    return QStringToCp1252(ExpandLangMessage(LoadLangString(id), args, LANG_MESSAGE_MAX_A));
+    return QStringToCp1252(ExpandLangMessage(LoadLangString(id), args, LANG_MESSAGE_MAX_A, true));
 }
 
 int LangIdFromCode(const QString& code)
@@ -293,8 +305,10 @@ int InitLanguage(QWidget* windowToHide, bool& cancelled, bool forcePicker)
     if (IsFolderWritable(templateConfig))
         IniWriteString(templateConfig + QStringLiteral("Lang.ini"), QStringLiteral("LINGUA"), QStringLiteral("ID"), code);
 
-    // The raster, numeric-input and CAD-option libraries take the language here
-    // (imgmgrSetLang, NumMsgSetLang, gcSetLangExt) once they exist.
+    // (The raster library takes the language here, imgmgrSetLang, once it exists.)
+    const std::u16string langFolder = GetAppFolder(500).toStdU16String();
+    NumMsgSetLang(langFolder.c_str(), langId);
     LoadMessageFile(GetAppFolder(500), langId);
+    // (The CAD-option library takes the extension here, gcSetLangExt, once it exists.)
     return langId;
 }

@@ -55,10 +55,11 @@ QString FormatLangString(int id, const A&... args)
 // The program's message codes: %% %s %d, %f (real, 0 decimals), %f:N (N decimals, 0 to 7),
 // %f:a (angle in the current unit), %Nf (C "%.*f", N 0 to 9); a real beyond 1e45 in magnitude
 // (the undefined real too) prints "NAN". At most maxLen characters of the text are expanded,
-// and the result is cut to maxLen.
+// and the result is cut to maxLen. ansi takes the number library's 8-bit texts.
 inline constexpr int LANG_MESSAGE_MAX = 513;
 inline constexpr int LANG_MESSAGE_MAX_A = 515;
-QString ExpandLangMessage(QStringView text, std::span<const TLangArg> args, int maxLen = LANG_MESSAGE_MAX);
+QString ExpandLangMessage(QStringView text, std::span<const TLangArg> args, int maxLen = LANG_MESSAGE_MAX,
+                          bool ansi = false);
 // The text of the id with the message codes expanded; empty when the handle is null.
 QString LoadLangMessageV(TModuleHandle module, int id, std::span<const TLangArg> args);
 QByteArray LoadLangMessageAV(TModuleHandle module, int id, std::span<const TLangArg> args);

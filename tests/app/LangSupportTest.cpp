@@ -3,6 +3,7 @@
 #include "app/LangSupport.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/numbers/NumConvert.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/ui/MessageBox.h"
 
@@ -46,9 +47,13 @@ TEST(LangMessage, PlaceholderCodes)
     EXPECT_NE(ExpandLangMessage(u"%0f", std::vector<TLangArg>{-1e45}), "NAN");
 }
 
-TEST(LangMessage, AngleCodeGivesTheLibraryText)
+TEST(LangMessage, RealAndAngleCodesGiveTheNumberLibrarysTexts)
 {
-    EXPECT_FALSE(ExpandLangMessage(u"%f:a", std::vector<TLangArg>{PIGRE / 2}).isEmpty());
+    const std::vector<TLangArg> args{PIGRE / 2, 1234.56789, 2.5};
+    const QString expected = _Angle2StrW(PIGRE / 2) + "|" + _Double2StrDecW(1234.56789, 2) + "|" + _Double2StrDecW(2.5, 0);
+    EXPECT_FALSE(_Angle2StrW(PIGRE / 2).isEmpty());
+    EXPECT_EQ(ExpandLangMessage(u"%f:a|%f:2|%f", args), expected);
+    EXPECT_EQ(ExpandLangMessage(u"%f:a|%f:2|%f", args, LANG_MESSAGE_MAX_A, true), expected) << "the 8-bit forms agree";
 }
 
 TEST(LangMessage, TextsAndExpansionsStopAt513Characters)
