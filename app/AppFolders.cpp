@@ -31,9 +31,9 @@ struct TRelativeFolder {
     const char* part;
 };
 constexpr TRelativeFolder kProgramFolders[] = {
-    {200, 0, ""},        {201, 0, "DRD/"},    {204, 0, "DAM/"},      {203, 0, ""},   {300, 0, ""},
-    {500, 0, "Lang/"},   {501, 500, ""},      {502, 500, "DRD/"},    {503, 500, ""}, {600, 0, "Reports/"},
-    {601, 600, "Catasto/"}, {602, 600, ""},
+    {200, 0, ""},   {201, 0, "DRD/"},     {204, 0, "DAM/"},       {203, 0, ""},
+    {300, 0, ""},   {500, 0, "Lang/"},    {501, 500, ""},         {502, 500, "DRD/"},
+    {503, 500, ""}, {600, 0, "Reports/"}, {601, 600, "Catasto/"}, {602, 600, ""},
 };
 constexpr TRelativeFolder kUserFolders[] = {
     {10100, 10000, "Config/"},
@@ -152,11 +152,13 @@ bool BuildFolderTable(TAppStartupRecord& record)
         if (!QDir().mkpath(path))
             ok = false;
     }
-    std::stable_sort(table.begin(), table.end(), [](const TFolderEntry& a, const TFolderEntry& b) { return a.id < b.id; });
+    std::stable_sort(table.begin(), table.end(),
+                     [](const TFolderEntry& a, const TFolderEntry& b) { return a.id < b.id; });
 
     if (!ok && !(record.flags & APPFOLDERS_SILENT)) {
         // No message file is loaded yet: the text is fixed.
-        brvMsgBox(nullptr, QStringLiteral("Could not create folders!"), QStringLiteral("Error"), MB_ICONERROR | MB_SYSTEMMODAL);
+        brvMsgBox(nullptr, QStringLiteral("Could not create folders!"), QStringLiteral("Error"),
+                  MB_ICONERROR | MB_SYSTEMMODAL);
     }
     return ok;
 }

@@ -69,7 +69,8 @@ void PassLanguageOn(const QString& templateRoot)
     const QFileInfo t(templateLang), u(userLang);
     if (!t.exists() || !u.exists() || t.lastModified() <= u.lastModified())
         return;
-    const QString code = IniReadString(templateLang, QStringLiteral("LINGUA"), QStringLiteral("ID"), QStringLiteral("IT")).left(255);
+    const QString code =
+        IniReadString(templateLang, QStringLiteral("LINGUA"), QStringLiteral("ID"), QStringLiteral("IT")).left(255);
     IniWriteString(userLang, QStringLiteral("LINGUA"), QStringLiteral("ID"), code);
 }
 

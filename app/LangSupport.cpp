@@ -264,7 +264,9 @@ int InitLanguage(QWidget* windowToHide, bool& cancelled, bool forcePicker)
 
     if (forcePicker || code == QLatin1String("xx")) {
         bool ok = false;
-        int count = IniReadString(langIni, QStringLiteral("ELENCO"), QStringLiteral("0"), QStringLiteral("0")).trimmed().toInt(&ok);
+        int count = IniReadString(langIni, QStringLiteral("ELENCO"), QStringLiteral("0"), QStringLiteral("0"))
+                        .trimmed()
+                        .toInt(&ok);
         if (!ok || count < 0)
             count = 0;
         if (count == 0) {
@@ -303,7 +305,8 @@ int InitLanguage(QWidget* windowToHide, bool& cancelled, bool forcePicker)
     // installed program folder is read-only, and then keeps its own.
     const QString templateConfig = GetProgramFolder() + QStringLiteral("to_doc_folder/Config/");
     if (IsFolderWritable(templateConfig))
-        IniWriteString(templateConfig + QStringLiteral("Lang.ini"), QStringLiteral("LINGUA"), QStringLiteral("ID"), code);
+        IniWriteString(templateConfig + QStringLiteral("Lang.ini"), QStringLiteral("LINGUA"), QStringLiteral("ID"),
+                       code);
 
     // (The raster library takes the language here, imgmgrSetLang, once it exists.)
     const std::u16string langFolder = GetAppFolder(500).toStdU16String();

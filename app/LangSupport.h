@@ -45,8 +45,7 @@ QByteArray LoadLangStringA(int id);
 
 // The text of the id used as a C printf format.
 QString FormatLangStringV(int id, std::span<const TLangArg> args);
-template <class... A>
-QString FormatLangString(int id, const A&... args)
+template <class... A> QString FormatLangString(int id, const A&... args)
 {
     const TLangArg list[] = {TLangArg(args)..., TLangArg(nullptr)};
     return FormatLangStringV(id, std::span<const TLangArg>(list, sizeof...(A)));
@@ -63,14 +62,12 @@ QString ExpandLangMessage(QStringView text, std::span<const TLangArg> args, int 
 // The text of the id with the message codes expanded; empty when the handle is null.
 QString LoadLangMessageV(TModuleHandle module, int id, std::span<const TLangArg> args);
 QByteArray LoadLangMessageAV(TModuleHandle module, int id, std::span<const TLangArg> args);
-template <class... A>
-QString LoadLangMessage(TModuleHandle module, int id, const A&... args)
+template <class... A> QString LoadLangMessage(TModuleHandle module, int id, const A&... args)
 {
     const TLangArg list[] = {TLangArg(args)..., TLangArg(nullptr)};
     return LoadLangMessageV(module, id, std::span<const TLangArg>(list, sizeof...(A)));
 }
-template <class... A>
-QByteArray LoadLangMessageA(TModuleHandle module, int id, const A&... args)
+template <class... A> QByteArray LoadLangMessageA(TModuleHandle module, int id, const A&... args)
 {
     const TLangArg list[] = {TLangArg(args)..., TLangArg(nullptr)};
     return LoadLangMessageAV(module, id, std::span<const TLangArg>(list, sizeof...(A)));

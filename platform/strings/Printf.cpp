@@ -65,28 +65,38 @@ TFmtArg::TFmtArg(const QByteArray& v) : m_kind(Kind::Text), m_text(QStringFromCp
 int64_t TFmtArg::AsInt() const
 {
     switch (m_kind) {
-    case Kind::Int: return m_int;
-    case Kind::Real: return std::isfinite(m_real) && std::fabs(m_real) < 9.2e18 ? static_cast<int64_t>(m_real) : 0;
-    default: return 0;
+    case Kind::Int:
+        return m_int;
+    case Kind::Real:
+        return std::isfinite(m_real) && std::fabs(m_real) < 9.2e18 ? static_cast<int64_t>(m_real) : 0;
+    default:
+        return 0;
     }
 }
 
 double TFmtArg::AsReal() const
 {
     switch (m_kind) {
-    case Kind::Int: return static_cast<double>(m_int);
-    case Kind::Real: return m_real;
-    default: return 0.0;
+    case Kind::Int:
+        return static_cast<double>(m_int);
+    case Kind::Real:
+        return m_real;
+    default:
+        return 0.0;
     }
 }
 
 QString TFmtArg::AsText() const
 {
     switch (m_kind) {
-    case Kind::Text: return m_text;
-    case Kind::Int: return QString::number(m_int);
-    case Kind::Real: return FormatFixedC(m_real, 6);
-    default: return {};
+    case Kind::Text:
+        return m_text;
+    case Kind::Int:
+        return QString::number(m_int);
+    case Kind::Real:
+        return FormatFixedC(m_real, 6);
+    default:
+        return {};
     }
 }
 

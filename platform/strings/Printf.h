@@ -20,8 +20,8 @@ public:
     enum class Kind : uint8_t { Int, Real, Text, Null };
 
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-    TFmtArg(T v) : m_kind(Kind::Int), m_int(static_cast<int64_t>(v))
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>) TFmtArg(T v)
+        : m_kind(Kind::Int), m_int(static_cast<int64_t>(v))
     {
     }
     TFmtArg(bool v) : m_kind(Kind::Int), m_int(v ? 1 : 0) {}

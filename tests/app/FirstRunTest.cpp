@@ -56,11 +56,11 @@ TEST_F(FirstRunTest, UserFilesSurviveAndSystemFilesAreRefreshed)
         const char* rel;
         QByteArray content;
     } cases[] = {
-        {"Config/default.rpr", "user rpr"},           // never overwritten
-        {"Config/default.typ", "template typ"},       // missing: copied
-        {"Geoids/Sys/italia.grd", "new geoid"},       // system file: refreshed
+        {"Config/default.rpr", "user rpr"},     // never overwritten
+        {"Config/default.typ", "template typ"}, // missing: copied
+        {"Geoids/Sys/italia.grd", "new geoid"}, // system file: refreshed
         {"Symbols/Predefined/base.sym", "new symbols"},
-        {"Symbols/mine.sym", "user symbol"},          // not a system folder: kept
+        {"Symbols/mine.sym", "user symbol"}, // not a system folder: kept
         {"Templates/empty.gpf", "template"},
         {"Sys/Predefined/default.rpr", "user system rpr"}, // protected even in a system folder
     };

@@ -29,15 +29,15 @@ TEST(LangMessage, PlaceholderCodes)
         {"%f:3 m", {UNDEFINED_REAL}, "NAN m"},
         {"%f:0", {2.0}, "2"},
         {"%f", {3.0}, "3"},
-        {"%f:9", {7.0}, "79"},         // not a decimals digit: the character stays as text
+        {"%f:9", {7.0}, "79"}, // not a decimals digit: the character stays as text
         {"%f:", {7.0}, "7"},
-        {"%5f", {2.5}, "2.50000"},     // C formatting
+        {"%5f", {2.5}, "2.50000"}, // C formatting
         {"%0f|%9f", {2.5, 1.0}, "2|1.000000000"},
         {"%3f", {1e46}, "NAN"},
         {"%3f", {std::numeric_limits<double>::quiet_NaN()}, "NAN"},
         {"%f:a", {UNDEFINED_REAL}, "NAN"},
-        {"a%xb%", {}, "ab"},           // an unknown code and a final '%' drop out
-        {"%7x", {}, "x"},              // a digit not followed by 'f' drops with the '%'
+        {"a%xb%", {}, "ab"}, // an unknown code and a final '%' drop out
+        {"%7x", {}, "x"},    // a digit not followed by 'f' drops with the '%'
         {"%s=%f:2 (%d)", {QString("dist"), 12.345678, 3}, "dist=12.35 (3)"},
         {"%s %s", {QString("solo")}, "solo "}, // a code without a value gives nothing
     };
@@ -50,7 +50,8 @@ TEST(LangMessage, PlaceholderCodes)
 TEST(LangMessage, RealAndAngleCodesGiveTheNumberLibrarysTexts)
 {
     const std::vector<TLangArg> args{PIGRE / 2, 1234.56789, 2.5};
-    const QString expected = _Angle2StrW(PIGRE / 2) + "|" + _Double2StrDecW(1234.56789, 2) + "|" + _Double2StrDecW(2.5, 0);
+    const QString expected =
+        _Angle2StrW(PIGRE / 2) + "|" + _Double2StrDecW(1234.56789, 2) + "|" + _Double2StrDecW(2.5, 0);
     EXPECT_FALSE(_Angle2StrW(PIGRE / 2).isEmpty());
     EXPECT_EQ(ExpandLangMessage(u"%f:a|%f:2|%f", args), expected);
     EXPECT_EQ(ExpandLangMessage(u"%f:a|%f:2|%f", args, LANG_MESSAGE_MAX_A, true), expected) << "the 8-bit forms agree";
@@ -62,7 +63,8 @@ TEST(LangMessage, TextsAndExpansionsStopAt513Characters)
     EXPECT_EQ(ExpandLangMessage(longText, {}).size(), 513);
     // a code cut by the limit is not expanded
     EXPECT_EQ(ExpandLangMessage(QString(512, u'a') + "%s", std::vector<TLangArg>{QString("XYZ")}), QString(512, u'a'));
-    EXPECT_EQ(ExpandLangMessage(QString(511, u'a') + "%s", std::vector<TLangArg>{QString("XYZ")}), QString(511, u'a') + "XY");
+    EXPECT_EQ(ExpandLangMessage(QString(511, u'a') + "%s", std::vector<TLangArg>{QString("XYZ")}),
+              QString(511, u'a') + "XY");
     const QString big(400, u'b');
     EXPECT_EQ(ExpandLangMessage(u"%s%s", std::vector<TLangArg>{big, big}).size(), 513);
 }
@@ -74,7 +76,8 @@ QString MakeLangFolder(const QString& root, const QStringList& exts)
     QDir(root).removeRecursively();
     QDir().mkpath(root);
     for (const QString& ext : exts)
-        WriteTestFile(root + "/BrevantSuite." + ext, "1\t" + ext.toUtf8() + "\n7\t%s: %d punti, %.2f m, %-4s|%5.1f%%\n");
+        WriteTestFile(root + "/BrevantSuite." + ext,
+                      "1\t" + ext.toUtf8() + "\n7\t%s: %d punti, %.2f m, %-4s|%5.1f%%\n");
     return root;
 }
 } // namespace
@@ -124,7 +127,8 @@ TEST_F(AppFolderTest, NoMessageFileAtAllShowsTheFixedTextAndEndsThroughTheReplac
 TEST_F(AppFolderTest, FormatLangStringIsCPrintf)
 {
     LoadMessageFile(MakeLangFolder(m_program + "LangFmt", {"ITA"}), 1040);
-    EXPECT_EQ(FormatLangString(7, QString("Rilievo"), 12, 3.14159, "ab", 99.94), "Rilievo: 12 punti, 3.14 m, ab  | 99.9%");
+    EXPECT_EQ(FormatLangString(7, QString("Rilievo"), 12, 3.14159, "ab", 99.94),
+              "Rilievo: 12 punti, 3.14 m, ab  | 99.9%");
     EXPECT_EQ(LoadLangMessage(HInstance, 7, QString("R"), 1, 2.0, "x", 1.0), "R: 1 punti, 2f m, 4s|.1f%");
     EXPECT_EQ(LoadLangMessage(nullptr, 7, QString("R")), "");
     EXPECT_EQ(LoadLangStringA(1), QByteArray("ITA"));
@@ -153,7 +157,8 @@ TEST(LangCodes, CodesMapToLanguageIdsWithoutRegardToCase)
     struct Case {
         const char* code;
         int id;
-    } cases[] = {{"it", 1040}, {"EN", 1033}, {"en", 1033}, {"De", 1031}, {"fr", 1036}, {"ES", 3082}, {"pt", 1040}, {"", 1040}, {"xx", 1040}};
+    } cases[] = {{"it", 1040}, {"EN", 1033}, {"en", 1033}, {"De", 1031}, {"fr", 1036},
+                 {"ES", 3082}, {"pt", 1040}, {"", 1040},   {"xx", 1040}};
     for (const Case& c : cases)
         EXPECT_EQ(LangIdFromCode(c.code), c.id) << c.code;
 }

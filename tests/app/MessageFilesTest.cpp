@@ -11,14 +11,14 @@
 
 namespace {
 
-const char* const kProgramFolders[] = {"app", "document", "CmdExecutors", "mainwindow", "cad", "survey",
-                                       "terrain", "transform", "cadastre", "dialogs"};
+const char* const kProgramFolders[] = {"app",    "document", "CmdExecutors", "mainwindow", "cad",
+                                       "survey", "terrain",  "transform",    "cadastre",   "dialogs"};
 
 // Message ids the program's code asks for by number.
 std::set<int> IdsAskedFor()
 {
-    static const QRegularExpression call(
-        QStringLiteral(R"(\b(?:LoadLangStringA?|FormatLangString)\(\s*(\d+)|\bLoadLangMessageA?\(\s*[\w:]+\s*,\s*(\d+))"));
+    static const QRegularExpression call(QStringLiteral(
+        R"(\b(?:LoadLangStringA?|FormatLangString)\(\s*(\d+)|\bLoadLangMessageA?\(\s*[\w:]+\s*,\s*(\d+))"));
     std::set<int> ids;
     const QString root = QStringLiteral(GEMRA_SOURCE_DIR);
     for (const char* folder : kProgramFolders) {

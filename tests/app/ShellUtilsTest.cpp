@@ -19,11 +19,8 @@ TEST(ShellUtils, IniTextEscaping)
     struct Case {
         QByteArray text, escaped;
     } cases[] = {
-        {"a\tb", "a%09b"},
-        {"riga1\r\nriga2", "riga1%13%10riga2"},
-        {QByteArray("\0x", 2), "%00x"},
-        {"\x1F", "%31"},
-        {"100% \x80\xE8", "100% \x80\xE8"}, // '%' and high bytes stay
+        {"a\tb", "a%09b"}, {"riga1\r\nriga2", "riga1%13%10riga2"}, {QByteArray("\0x", 2), "%00x"},
+        {"\x1F", "%31"},   {"100% \x80\xE8", "100% \x80\xE8"}, // '%' and high bytes stay
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -50,8 +47,8 @@ TEST_F(AppFolderTest, InformationLineGoesToTheSinkWhileThereIsOne)
 
     QStringList lines;
     int clears = 0;
-    TMainInfoSink old = SetMainInfoSink({[&](const QString& text, int kind) { lines << QString::number(kind) + ':' + text; },
-                                         [&] { ++clears; }});
+    TMainInfoSink old = SetMainInfoSink(
+        {[&](const QString& text, int kind) { lines << QString::number(kind) + ':' + text; }, [&] { ++clears; }});
     AddMainInfoMessage("Punto 12 non trovato", INFO_ERROR);
     ShowOnOffMessage(true);
     ShowOnOffMessage(false);

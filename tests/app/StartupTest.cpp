@@ -26,7 +26,8 @@ int MainWindowCount()
 TEST_F(AppFolderTest, CancellingThePickerAtTheFirstStartEndsWithMinusOneAndNoWindow)
 {
     // the installation's template asks for the language
-    WriteTestFile(m_program + "to_doc_folder/Config/Lang.ini", "[LINGUA]\nID=xx\n[ELENCO]\n0=2\n1=[it]Italiano\n2=[en]English\n");
+    WriteTestFile(m_program + "to_doc_folder/Config/Lang.ini",
+                  "[LINGUA]\nID=xx\n[ELENCO]\n0=2\n1=[it]Italiano\n2=[en]English\n");
     PressInModalDialog("btnCancel");
     TAppStartupRecord record;
     record.programFolder = m_program;
@@ -38,7 +39,8 @@ TEST_F(AppFolderTest, CancellingThePickerAtTheFirstStartEndsWithMinusOneAndNoWin
 
 TEST_F(AppFolderTest, StartUpShowsTheMainWindowInTheChosenLanguage)
 {
-    WriteTestFile(m_program + "to_doc_folder/Config/Lang.ini", "[LINGUA]\nID=xx\n[ELENCO]\n0=2\n1=[it]Italiano\n2=[en]English\n");
+    WriteTestFile(m_program + "to_doc_folder/Config/Lang.ini",
+                  "[LINGUA]\nID=xx\n[ELENCO]\n0=2\n1=[it]Italiano\n2=[en]English\n");
     PressInModalDialog("btnOk", 1);
     int windows = -1;
     // once the main window runs, look at it and close it

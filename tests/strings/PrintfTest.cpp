@@ -22,15 +22,16 @@ TEST(Printf, CConversionsWithTypedValues)
         {u"%.2s|%5s|%s", {QString("abcdef"), QString("ab"), noText}, "ab|   ab|"},
         {u"100%%", {}, "100%"},
         {u"%*d|%-*d|%.*f", {4, 7, 3, 1, 2, 2.0}, "   7|1  |2.00"},
-        {u"%d %d", {1}, "1 0"},                 // a missing value
-        {u"%s", {3.5}, "3.500000"},             // a value of another kind is converted
+        {u"%d %d", {1}, "1 0"},     // a missing value
+        {u"%s", {3.5}, "3.500000"}, // a value of another kind is converted
         {u"%d", {2.9}, "2"},
-        {u"%q %", {}, "%q %"},                  // unknown or cut conversions stay as written
+        {u"%q %", {}, "%q %"}, // unknown or cut conversions stay as written
         {u"%I64d", {int64_t(1) << 40}, "1099511627776"},
         {u"%s", {"\xE8 pi\xF9"}, QString::fromUtf8("è più")}, // 8-bit texts are Windows-1252
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatPrintf(QStringView(c.format), c.args), c.expected) << QString::fromUtf16(c.format).toStdString();
+        EXPECT_EQ(FormatPrintf(QStringView(c.format), c.args), c.expected)
+            << QString::fromUtf16(c.format).toStdString();
 }
 
 TEST(Printf, NumbersKeepTheDecimalPointWhateverTheLocale)
