@@ -71,6 +71,10 @@ void PassLanguageOn(const QString& templateRoot)
         return;
     const QString code =
         IniReadString(templateLang, QStringLiteral("LINGUA"), QStringLiteral("ID"), QStringLiteral("IT")).left(255);
+    // A template that still asks for the language ("xx", as shipped) must not undo the user's
+    // choice each time an update brings a newer template.
+    if (code.compare(QLatin1String("xx"), Qt::CaseInsensitive) == 0)
+        return;
     IniWriteString(userLang, QStringLiteral("LINGUA"), QStringLiteral("ID"), code);
 }
 

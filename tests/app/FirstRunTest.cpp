@@ -104,6 +104,13 @@ TEST_F(FirstRunTest, ANewerInstallationLanguageIsPassedOn)
     RunFirstRunSetup();
     EXPECT_EQ(IniReadString(userLang, "LINGUA", "ID"), "en");
 
+    // a newer template that asks for the language keeps the user's choice
+    IniWriteString(m_template + "Config/Lang.ini", "LINGUA", "ID", "xx");
+    SetTime(userLang, QDateTime::currentDateTime().addSecs(-60));
+    SetTime(m_template + "Config/Lang.ini", QDateTime::currentDateTime());
+    RunFirstRunSetup();
+    EXPECT_EQ(IniReadString(userLang, "LINGUA", "ID"), "en");
+
     // an older installation file does not override the user's later choice
     IniWriteString(userLang, "LINGUA", "ID", "de");
     SetTime(m_template + "Config/Lang.ini", QDateTime::currentDateTime().addSecs(-3600));
