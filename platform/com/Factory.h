@@ -43,4 +43,4 @@ struct TComCreatorRegistrar {
     const TComCreatorRegistrar g_comCreator_##Name{iid, creator}
 #define GEMRA_COM_CREATOR_ANCHOR(Name)                                                                         \
     extern const TComCreatorRegistrar g_comCreator_##Name;                                                     \
-    [[maybe_unused]] static const TComCreatorRegistrar* const g_comAnchor_##Name = &g_comCreator_##Name
+    [[maybe_unused, gnu::used]] static const TComCreatorRegistrar* const g_comAnchor_##Name = &g_comCreator_##Name
