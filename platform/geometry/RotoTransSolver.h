@@ -34,7 +34,7 @@
 
 #include "platform/com/Factory.h"
 #include "platform/com/SmartRef.h"
-#include "platform/geometry/RotoTransPoint.h"
+#include "platform/geometry/GeoTypes.h"
 
 #include <cstddef>
 #include <cstdint>
