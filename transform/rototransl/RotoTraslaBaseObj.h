@@ -3,7 +3,7 @@
 // document applies it to the selection, the reports print its parameters. Deleted through the
 // virtual destructor by whoever allocated it.
 
-#include "platform/geometry/RotoTransPoint.h"
+#include "platform/geometry/GeoTypes.h"
 
 class CRotoTraslaBaseObj {
 public:
