@@ -1,6 +1,6 @@
 #include "mainwindow/MainForm.h"
 
-TMainForm::TMainForm(QWidget* parent) : TMessageForm<QMainWindow>(parent)
+TMainForm::TMainForm(QWidget* parent) : TCommandMainForm(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Brevant Suite 365"));

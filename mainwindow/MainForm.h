@@ -1,11 +1,9 @@
 #pragma once
 // The program's main window.
 
-#include "platform/ui/WindowMessages.h"
+#include "CmdExecutors/CommandMainForm.h"
 
-#include <QMainWindow>
-
-class TMainForm : public TMessageForm<QMainWindow> {
+class TMainForm : public TCommandMainForm {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);

@@ -1,4 +1,5 @@
 #include "platform/storage/Stream.h"
+#include "platform/storage/StreamImpl.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,8 @@
 #include <memory>
 #include <random>
 
+using namespace gemra_storage_detail;
+
 namespace {
 
 char16_t* DupName(const QString& name)
@@ -26,162 +29,6 @@ char16_t* DupName(const QString& name)
     return p;
 }
 
-HRESULT NewPosition(int64_t base, int64_t move, uint64_t& pos)
-{
-    if ((move > 0 && base > std::numeric_limits<int64_t>::max() - move) || base + move < 0)
-        return STG_E_INVALIDPARAMETER;
-    pos = uint64_t(base + move);
-    return S_OK;
-}
-
-class CStreamBase : public TComObject<IStream> {
-protected:
-    HRESULT QueryExtraInterface(REFIID riid, void** ppv) override
-    {
-        if (riid == ISequentialStream::iid) {
-            *ppv = static_cast<ISequentialStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-};
-
-// Memory streams share their buffer with their clones, like COM's HGLOBAL streams.
-struct MemBuffer {
-    std::vector<uint8_t> bytes;
-};
-
-class CMemoryStream : public CStreamBase {
-public:
-    explicit CMemoryStream(std::shared_ptr<MemBuffer> buf) : m_buf(std::move(buf)) {}
-
-    HRESULT Read(void* pv, uint32_t cb, uint32_t* read) override
-    {
-        if (!pv && cb)
-            return STG_E_INVALIDPOINTER;
-        const auto& b = m_buf->bytes;
-        const uint64_t avail = m_pos < b.size() ? b.size() - m_pos : 0;
-        const uint32_t n = uint32_t(std::min<uint64_t>(cb, avail));
-        if (n)
-            std::memcpy(pv, b.data() + m_pos, n);
-        m_pos += n;
-        if (read)
-            *read = n;
-        return n == cb ? S_OK : S_FALSE;
-    }
-    HRESULT Write(const void* pv, uint32_t cb, uint32_t* written) override
-    {
-        if (!pv && cb)
-            return STG_E_INVALIDPOINTER;
-        auto& b = m_buf->bytes;
-        try {
-            if (m_pos + cb > b.size())
-                b.resize(m_pos + cb);
-        } catch (const std::bad_alloc&) {
-            if (written)
-                *written = 0;
-            return E_OUTOFMEMORY;
-        }
-        if (cb)
-            std::memcpy(b.data() + m_pos, pv, cb);
-        m_pos += cb;
-        if (written)
-            *written = cb;
-        return S_OK;
-    }
-    HRESULT Seek(int64_t move, uint32_t origin, uint64_t* newPosition) override
-    {
-        int64_t base = 0;
-        switch (origin) {
-        case STREAM_SEEK_SET: base = 0; break;
-        case STREAM_SEEK_CUR: base = int64_t(m_pos); break;
-        case STREAM_SEEK_END: base = int64_t(m_buf->bytes.size()); break;
-        default: return STG_E_INVALIDPARAMETER;
-        }
-        uint64_t pos;
-        if (HRESULT hr = NewPosition(base, move, pos); FAILED(hr))
-            return hr;
-        m_pos = pos;
-        if (newPosition)
-            *newPosition = m_pos;
-        return S_OK;
-    }
-    HRESULT SetSize(uint64_t size) override
-    {
-        try {
-            m_buf->bytes.resize(size);
-        } catch (const std::exception&) {
-            return E_OUTOFMEMORY;
-        }
-        return S_OK;
-    }
-    HRESULT CopyTo(IStream* target, uint64_t cb, uint64_t* read, uint64_t* written) override;
-    HRESULT Commit(uint32_t) override { return S_OK; }
-    HRESULT Revert() override { return S_OK; }
-    HRESULT LockRegion(uint64_t, uint64_t, uint32_t) override { return S_OK; }
-    HRESULT UnlockRegion(uint64_t, uint64_t, uint32_t) override { return S_OK; }
-    HRESULT Stat(STATSTG* stat, uint32_t) override
-    {
-        if (!stat)
-            return STG_E_INVALIDPOINTER;
-        *stat = STATSTG{};
-        stat->cbSize = m_buf->bytes.size();
-        stat->grfMode = STGM_READWRITE;
-        return S_OK;
-    }
-    HRESULT Clone(IStream** out) override
-    {
-        if (!out)
-            return STG_E_INVALIDPOINTER;
-        auto* c = new CMemoryStream(m_buf);
-        c->m_pos = m_pos;
-        *out = c;
-        return S_OK;
-    }
-    const std::vector<uint8_t>& Bytes() const { return m_buf->bytes; }
-
-private:
-    std::shared_ptr<MemBuffer> m_buf;
-    uint64_t m_pos = 0;
-};
-
-HRESULT CopyStream(IStream* from, IStream* target, uint64_t cb, uint64_t* read, uint64_t* written)
-{
-    if (!target)
-        return STG_E_INVALIDPOINTER;
-    uint64_t r = 0, w = 0;
-    std::vector<uint8_t> chunk(64 * 1024);
-    HRESULT hr = S_OK;
-    while (r < cb) {
-        uint32_t got = 0, put = 0;
-        const uint32_t want = uint32_t(std::min<uint64_t>(chunk.size(), cb - r));
-        hr = from->Read(chunk.data(), want, &got);
-        if (FAILED(hr))
-            break;
-        r += got;
-        if (got) {
-            hr = target->Write(chunk.data(), got, &put);
-            w += put;
-            if (FAILED(hr))
-                break;
-        }
-        if (got < want) {
-            hr = S_OK;
-            break;
-        }
-    }
-    if (read)
-        *read = r;
-    if (written)
-        *written = w;
-    return FAILED(hr) ? hr : S_OK;
-}
-
-HRESULT CMemoryStream::CopyTo(IStream* target, uint64_t cb, uint64_t* read, uint64_t* written)
-{
-    return CopyStream(this, target, cb, read, written);
-}
 
 HRESULT ErrnoResult(int err)
 {
@@ -348,6 +195,49 @@ private:
 };
 
 } // namespace
+
+namespace gemra_storage_detail {
+HRESULT NewPosition(int64_t base, int64_t move, uint64_t& pos)
+{
+    if ((move > 0 && base > std::numeric_limits<int64_t>::max() - move) || base + move < 0)
+        return STG_E_INVALIDPARAMETER;
+    pos = uint64_t(base + move);
+    return S_OK;
+}
+
+HRESULT CopyStream(IStream* from, IStream* target, uint64_t cb, uint64_t* read, uint64_t* written)
+{
+    if (!target)
+        return STG_E_INVALIDPOINTER;
+    uint64_t r = 0, w = 0;
+    std::vector<uint8_t> chunk(64 * 1024);
+    HRESULT hr = S_OK;
+    while (r < cb) {
+        uint32_t got = 0, put = 0;
+        const uint32_t want = uint32_t(std::min<uint64_t>(chunk.size(), cb - r));
+        hr = from->Read(chunk.data(), want, &got);
+        if (FAILED(hr))
+            break;
+        r += got;
+        if (got) {
+            hr = target->Write(chunk.data(), got, &put);
+            w += put;
+            if (FAILED(hr))
+                break;
+        }
+        if (got < want) {
+            hr = S_OK;
+            break;
+        }
+    }
+    if (read)
+        *read = r;
+    if (written)
+        *written = w;
+    return FAILED(hr) ? hr : S_OK;
+}
+
+} // namespace gemra_storage_detail
 
 TSmartRef<IStream> CreateMemoryStream(const std::vector<uint8_t>& bytes)
 {

@@ -1,0 +1,678 @@
+#include "CmdExecutors/CommandMainForm.h"
+
+#include "CmdExecutors/CmdExecutorBase.h"
+#include "CmdExecutors/CommandIds.h"
+#include "CmdExecutors/CommandMDIChildForm.h"
+#include "platform/com/Factory.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMetaMethod>
+#include <QToolButton>
+
+#include <algorithm>
+#include <exception>
+
+using CodesDB::TBrvStdCode;
+
+namespace {
+
+TCommandMainForm* g_mainForm = nullptr;
+
+// Dispatch flags of a registration record: what the control offers.
+constexpr uint8_t rfClick = 0x01;
+constexpr uint8_t rfChange = 0x04;
+constexpr uint8_t rfEnabled = 0x08;
+constexpr uint8_t rfChecked = 0x10;
+constexpr uint8_t rfDown = 0x20;
+constexpr uint8_t rfExecute = 0x80;
+
+constexpr int MaxDispatchDepth = 32;
+constexpr int RefreshIntervalMs = 200;
+
+void ReportException(const char* operation)
+{
+    brvMsgBox(nullptr, QStringLiteral("Exception in TCommandMainForm::%1").arg(QLatin1String(operation)), QString(),
+              MB_OK | MB_ICONERROR | MB_TOPMOST);
+}
+
+QMetaMethod FindSignal(const QMetaObject* mo, std::initializer_list<const char*> signatures)
+{
+    for (const char* s : signatures) {
+        const int i = mo->indexOfSignal(s);
+        if (i >= 0)
+            return mo->method(i);
+    }
+    return {};
+}
+
+bool HasBoolProperty(const QMetaObject* mo, const char* name)
+{
+    const int i = mo->indexOfProperty(name);
+    return i >= 0 && mo->property(i).metaType().id() == QMetaType::Bool && mo->property(i).isWritable();
+}
+
+// Counts the depth of nested dispatch for the duration of one call.
+struct TDepthGuard {
+    explicit TDepthGuard(int& d) : depth(d) { ++depth; }
+    ~TDepthGuard() { --depth; }
+    int& depth;
+};
+
+} // namespace
+
+struct TCommandMainForm::TCmdRegRecord {
+    QPointer<QObject> Component; // null for a command without a control (or one since deleted)
+    bool HasComponent = false;
+    int32_t Id = -1;
+    QPointer<QWidget> OwnerForm;
+    TCmdPreExecute PreExecute;
+    uint8_t Flags = 0;
+    QList<QMetaObject::Connection> Connections;
+};
+
+TCommandMainForm::TCommandMainForm(QWidget* parent)
+    : TMessageForm<QMainWindow>(parent),
+      m_enabled(TSmartRef<ICommandSet>::Adopt(new ICommandSetImp)),
+      m_checked(TSmartRef<ICommandSet>::Adopt(new ICommandSetImp))
+{
+    if (!g_mainForm)
+        g_mainForm = this;
+    brvCoreKAllocIntf(IBrvCodesRenamingDB::iid, m_NamesDB.PutVoid());
+    m_lastRefresh.start();
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setInterval(0);
+    connect(&m_idleTimer, &QTimer::timeout, this, &TCommandMainForm::AppIdleProc);
+    m_tickTimer.setInterval(RefreshIntervalMs);
+    connect(&m_tickTimer, &QTimer::timeout, this, &TCommandMainForm::AppIdleProc);
+    m_tickTimer.start();
+    m_idleTimer.start(); // the states start dirty: the first idle pass refreshes them
+}
+
+TCommandMainForm::~TCommandMainForm()
+{
+    try {
+        m_destroying = true;
+        BeginBusy(); // no command can run from now on
+        m_idleTimer.stop();
+        m_tickTimer.stop();
+        CCmdExecutorBase::ReleaseChain(m_executors);
+        UnregisterAllCmdComps(nullptr);
+        m_records.clear();
+        m_NamesDB.Reset();
+        m_enabled.Reset();
+        m_checked.Reset();
+        m_pushedForms.clear();
+        EndBusy();
+    } catch (...) {
+        ReportException("~TCommandMainForm()");
+    }
+    if (g_mainForm == this)
+        g_mainForm = nullptr;
+}
+
+TCommandMainForm* TCommandMainForm::Instance()
+{
+    return g_mainForm;
+}
+
+// ---- registration ----------------------------------------------------------------------------
+
+bool TCommandMainForm::BindName(int32_t id, QString& name, QWidget* ownerForm, bool& added)
+{
+    added = false;
+    const TBrvStdCode idCode(id);
+    if (name.isEmpty()) {
+        TBrvStdCode bound;
+        if (m_NamesDB->GetNameByIdCode(idCode, bound) == S_OK)
+            name = bound.AsString();
+        return true;
+    }
+    const TBrvStdCode nameCode(name);
+    const bool nameBound = m_NamesDB->IsNameBound(nameCode) == S_OK;
+    const bool idBound = m_NamesDB->IsIdBound(idCode) == S_OK;
+    if (nameBound || idBound) {
+        int32_t knownId = -1;
+        TBrvStdCode knownName;
+        const bool same = m_NamesDB->GetIdByName(nameCode, knownId) == S_OK && knownId == id &&
+                          m_NamesDB->GetNameByIdCode(idCode, knownName) == S_OK && knownName == nameCode;
+        if (!same) {
+            brvMsgBox(nullptr,
+                      QStringLiteral("RegisterCmdComp: \"%1\" <-> %2 command definition is not unique.").arg(name).arg(id),
+                      QStringLiteral("TCommandMainForm"), MB_OK | MB_ICONERROR | MB_TOPMOST);
+            return false;
+        }
+        return true;
+    }
+    if (m_NamesDB->AddPair(nameCode, id, idCode, ownerForm) != S_OK)
+        return false;
+    added = true;
+    return true;
+}
+
+void TCommandMainForm::ProbeAndConnect(TCmdRegRecord& rec)
+{
+    QObject* c = rec.Component;
+    if (!c)
+        return;
+    const QMetaObject* mo = c->metaObject();
+    const QMetaObject* self = metaObject();
+    auto hook = [&](uint8_t flag, const QMetaMethod& signal, const char* slot) {
+        if (!signal.isValid())
+            return;
+        rec.Flags |= flag;
+        const QMetaMethod handler = self->method(self->indexOfSlot(slot));
+        rec.Connections << connect(c, signal, this, handler);
+    };
+    hook(rfClick, FindSignal(mo, {"clicked(bool)", "clicked()"}), "CmdClick()");
+    hook(rfChange, FindSignal(mo, {"currentIndexChanged(int)", "valueChanged(int)", "valueChanged(double)"}),
+         "CmdChange()");
+    hook(rfExecute, FindSignal(mo, {"triggered(bool)", "triggered()"}), "CmdExecute()");
+    if (HasBoolProperty(mo, "enabled"))
+        rec.Flags |= rfEnabled;
+    if (HasBoolProperty(mo, "checked"))
+        rec.Flags |= rfChecked;
+    else if (HasBoolProperty(mo, "down")) // a button that shows its state pressed, not checked
+        rec.Flags |= rfDown;
+}
+
+bool TCommandMainForm::RegisterCmdComp(QObject* component, int32_t id, QWidget* ownerForm, const QString& name,
+                                       TCmdPreExecute preExecute)
+{
+    Q_ASSERT_X(m_NamesDB, "CommandForms", "m_NamesDB.HasObject()");
+    if (!m_NamesDB)
+        return false;
+    bool added = false;
+    TCmdRegRecord* kept = nullptr;
+    try {
+        auto rec = std::make_unique<TCmdRegRecord>();
+        rec->Component = component;
+        rec->HasComponent = component != nullptr;
+        rec->Id = id;
+        rec->OwnerForm = ownerForm;
+        rec->PreExecute = std::move(preExecute);
+        QString bound = name;
+        if (!BindName(id, bound, ownerForm, added))
+            return false;
+        m_records.push_back(std::move(rec));
+        kept = m_records.back().get();
+        ProbeAndConnect(*kept);
+        return true;
+    } catch (...) {
+        // Leave nothing half-made: no record, no connection, no binding this call added.
+        if (kept) {
+            for (const auto& conn : kept->Connections)
+                disconnect(conn);
+            m_records.pop_back();
+        }
+        if (added)
+            m_NamesDB->RemovePairByIdCode(TBrvStdCode(id));
+        ReportException("RegisterCmdComp()");
+        return false;
+    }
+}
+
+bool TCommandMainForm::RegisterCmdCompEx(QObject* component, QWidget* ownerForm, int32_t& id, const QString& name,
+                                         TCmdPreExecute preExecute)
+{
+    id = -1;
+    uint32_t highest = uint32_t(cmdLastFixedId);
+    for (const auto& r : m_records)
+        if (r->Id != -1)
+            highest = std::max(highest, uint32_t(r->Id));
+    if (highest >= uint32_t(INT32_MAX)) { // no id left to hand out
+        ReportException("RegisterCmdCompEx()");
+        return false;
+    }
+    const int32_t newId = int32_t(highest + 1);
+    if (!RegisterCmdComp(component, newId, ownerForm, name, std::move(preExecute)))
+        return false;
+    id = newId;
+    return true;
+}
+
+bool TCommandMainForm::RegisterCmd(int32_t id, QWidget* ownerForm, const QString& name, TCmdPreExecute preExecute)
+{
+    return RegisterCmdComp(nullptr, id, ownerForm, name, std::move(preExecute));
+}
+
+void TCommandMainForm::DropRecord(TCmdRegRecord& rec, QWidget* dbOwner)
+{
+    const TBrvStdCode idCode(rec.Id);
+    if (m_NamesDB && m_NamesDB->IsIdBound(idCode) == S_OK && m_NamesDB->GetOwnerById(idCode) == dbOwner)
+        m_NamesDB->RemovePairByIdCode(idCode);
+    for (const auto& conn : rec.Connections)
+        disconnect(conn);
+    rec.Connections.clear();
+}
+
+void TCommandMainForm::UnregisterCmdComp(QObject* component)
+{
+    try {
+        auto it = std::find_if(m_records.begin(), m_records.end(),
+                               [&](const auto& r) { return r->HasComponent && r->Component == component; });
+        if (it == m_records.end())
+            return;
+        DropRecord(**it, (*it)->OwnerForm);
+        m_records.erase(it);
+    } catch (...) {
+        ReportException("UnregisterCmdComp(inComp)");
+    }
+}
+
+void TCommandMainForm::UnregisterAllCmdComps(QWidget* ownerForm)
+{
+    try {
+        for (auto& r : m_records) {
+            if (ownerForm && r->OwnerForm != ownerForm)
+                continue;
+            DropRecord(*r, ownerForm);
+            r.reset();
+        }
+        std::erase(m_records, nullptr);
+    } catch (...) {
+        ReportException("UnregisterAllCmdComps()");
+    }
+}
+
+// ---- names, sets, forms --------------------------------------------------------------------------
+
+bool TCommandMainForm::PushCommandForm(QWidget* form)
+{
+    m_pushedForms.append(form);
+    return true;
+}
+
+bool TCommandMainForm::PopCommandForm(QWidget* form)
+{
+    return m_pushedForms.removeOne(form);
+}
+
+int32_t TCommandMainForm::GetCommandId(const QString& name)
+{
+    int32_t id = -1;
+    if (name.isEmpty() || !m_NamesDB || m_NamesDB->GetIdByName(TBrvStdCode(name), id) != S_OK)
+        return -1;
+    return id;
+}
+
+QString TCommandMainForm::GetCommandName(int32_t id)
+{
+    TBrvStdCode name;
+    if (id < 0 || id > cmdMaxSetId || !m_NamesDB || m_NamesDB->GetNameByIdCode(TBrvStdCode(id), name) != S_OK)
+        return {};
+    return name.AsString();
+}
+
+bool TCommandMainForm::IsCommandEnabled(int32_t id)
+{
+    return m_enabled && m_enabled->Contains(id);
+}
+
+bool TCommandMainForm::IsCommandEnabledByName(const QString& name)
+{
+    const int32_t id = GetCommandId(name);
+    return id != -1 && IsCommandEnabled(id);
+}
+
+bool TCommandMainForm::IsCommandChecked(int32_t id)
+{
+    return m_checked && m_checked->Contains(id);
+}
+
+bool TCommandMainForm::IsCommandCheckedByName(const QString& name)
+{
+    const int32_t id = GetCommandId(name);
+    return id != -1 && IsCommandChecked(id);
+}
+
+int TCommandMainForm::BeginBusy()
+{
+    return ++m_busy;
+}
+
+int TCommandMainForm::EndBusy()
+{
+    return --m_busy;
+}
+
+bool TCommandMainForm::IsBusy()
+{
+    return m_busy > 0;
+}
+
+void TCommandMainForm::GetCommandSets(ICommandSet** enabled, ICommandSet** checked)
+{
+    if (enabled)
+        *enabled = m_enabled.Get();
+    if (checked)
+        *checked = m_checked.Get();
+}
+
+void TCommandMainForm::AddExecutor(CCmdExecutorBase* executor, bool autoDelete)
+{
+    CCmdExecutorBase::AddToChain(m_executors, executor, autoDelete);
+}
+
+TCommandMDIChildForm* TCommandMainForm::ActiveCommandChild() const
+{
+    auto* area = qobject_cast<QMdiArea*>(centralWidget());
+    // currentSubWindow: the active one, also while the application itself is not active
+    QMdiSubWindow* sub = area ? area->currentSubWindow() : nullptr;
+    return sub ? dynamic_cast<TCommandMDIChildForm*>(sub->widget()) : nullptr;
+}
+
+// ---- dispatch --------------------------------------------------------------------------------
+
+bool TCommandMainForm::DoCommandChange(int32_t)
+{
+    return false;
+}
+
+bool TCommandMainForm::ExecuteLocal(TCommandInvokePath* path, int32_t id, bool skip, intptr_t parameter)
+{
+    if (skip || !m_executors)
+        return false;
+    return m_executors->Execute(path, id, parameter);
+}
+
+bool TCommandMainForm::ExecuteLocalByName(TCommandInvokePath* path, const QString& name, intptr_t parameter)
+{
+    const int32_t id = GetCommandId(name);
+    return id != -1 && ExecuteLocal(path, id, false, parameter);
+}
+
+bool TCommandMainForm::ExecuteCommand(TCommandInvokePath* path, int32_t id, intptr_t parameter)
+{
+    if (m_depth > MaxDispatchDepth)
+        return false;
+    TDepthGuard depth(m_depth);
+    std::unique_ptr<TCommandInvokePath> own;
+    if (!path) {
+        own = std::make_unique<TCommandInvokePath>(this);
+        path = own.get();
+    }
+    if (IsBusy() || !IsCommandEnabled(id))
+        return false;
+    bool handled = false;
+    if (TCommandMDIChildForm* child = ActiveCommandChild(); child && !path->Contains(child)) {
+        path->Add(child);
+        handled = child->ExecuteCommand(path, id, parameter);
+    }
+    if (!handled)
+        handled = ExecuteLocal(path, id, false, parameter);
+    if (handled)
+        InvalidateCommandStates(false);
+    return handled;
+}
+
+bool TCommandMainForm::ExecuteCommandByName(TCommandInvokePath* path, const QString& name, intptr_t parameter)
+{
+    const int32_t id = GetCommandId(name);
+    return id != -1 && ExecuteCommand(path, id, parameter);
+}
+
+TCommandMainForm::TCmdRegRecord* TCommandMainForm::FindRecord(const QObject* component) const
+{
+    for (const auto& r : m_records)
+        if (r->HasComponent && r->Component == component)
+            return r.get();
+    return nullptr;
+}
+
+bool TCommandMainForm::CanHandleEvent() const
+{
+    return m_busy <= 0 && !m_pushingStates && !m_destroying;
+}
+
+void TCommandMainForm::CmdClick()
+{
+    if (!CanHandleEvent())
+        return;
+    QObject* component = sender();
+    const TCmdRegRecord* rec = FindRecord(component);
+    if (!rec)
+        return;
+    // Copies: a command may unregister the very record that started it.
+    const int32_t id = rec->Id;
+    const TCmdPreExecute pre = rec->PreExecute;
+    const QPointer<QWidget> owner = rec->OwnerForm;
+    bool done = false;
+    if (pre && !pre(component, owner, id, GetCommandName(id))) {
+        done = true; // cancelled: the states may have changed all the same
+    } else {
+        TCommandInvokePath path(this);
+        if (!m_pushedForms.isEmpty()) {
+            // A modal command form takes every click, and nobody else sees it.
+            if (auto* form = dynamic_cast<TCommandMDIChildForm*>(m_pushedForms.last().data()))
+                form->ExecuteCommand(&path, id, 0);
+            done = true;
+        } else {
+            done = DispatchFromControl(path, id);
+        }
+    }
+    if (done)
+        InvalidateCommandStates(false);
+}
+
+void TCommandMainForm::CmdChange()
+{
+    if (!CanHandleEvent())
+        return;
+    const TCmdRegRecord* rec = FindRecord(sender());
+    if (!rec)
+        return;
+    const int32_t id = rec->Id;
+    bool done = false;
+    if (TCommandMDIChildForm* child = ActiveCommandChild())
+        done = child->DoCommandChange(id);
+    if (!done)
+        done = DoCommandChange(id);
+    if (done)
+        InvalidateCommandStates(false);
+}
+
+void TCommandMainForm::CmdExecute()
+{
+    if (!CanHandleEvent())
+        return;
+    const TCmdRegRecord* rec = FindRecord(sender());
+    if (!rec)
+        return;
+    TCommandInvokePath path(this);
+    if (DispatchFromControl(path, rec->Id))
+        InvalidateCommandStates(false);
+}
+
+bool TCommandMainForm::DispatchFromControl(TCommandInvokePath& path, int32_t id)
+{
+    // The path holds the main form only, so an active child that does not handle the id is
+    // offered it once more by ExecuteCommand before the main chain runs.
+    if (TCommandMDIChildForm* child = ActiveCommandChild(); child && child->ExecuteCommand(&path, id, 0))
+        return true;
+    return ExecuteCommand(&path, id, 0);
+}
+
+// ---- state refresh ---------------------------------------------------------------------------
+
+void TCommandMainForm::UpdateCommandSets(ICommandSet* enabled, ICommandSet* checked)
+{
+    if (TCommandMDIChildForm* child = ActiveCommandChild())
+        child->UpdateCommandSets(enabled, checked);
+    if (m_executors)
+        m_executors->UpdateCommandSets(enabled, checked);
+    if (!m_pushedForms.isEmpty())
+        if (auto* form = dynamic_cast<TCommandMDIChildForm*>(m_pushedForms.last().data()))
+            form->UpdateCommandSets(enabled, checked);
+}
+
+void TCommandMainForm::RefreshCommandSets()
+{
+    if (m_destroying || !m_enabled || !m_checked)
+        return;
+    m_enabled->Clear();
+    m_checked->Clear();
+    UpdateCommandSets(m_enabled.Get(), m_checked.Get());
+}
+
+void TCommandMainForm::PushCommandStates()
+{
+    if (m_destroying)
+        return;
+    m_pushingStates = true;
+    for (const auto& r : m_records) {
+        QObject* c = r->Component;
+        if (!c)
+            continue;
+        const bool e = m_enabled->Contains(r->Id);
+        const bool k = m_checked->Contains(r->Id);
+        if (r->Flags & rfEnabled)
+            c->setProperty("enabled", e);
+        if (r->Flags & rfChecked)
+            c->setProperty("checked", k);
+        if (r->Flags & rfDown)
+            c->setProperty("down", k);
+    }
+    m_pushingStates = false;
+}
+
+void TCommandMainForm::MarkDirty()
+{
+    m_statesDirty = true;
+    if (!m_destroying)
+        m_idleTimer.start();
+}
+
+void TCommandMainForm::InvalidateCommandStates(bool now)
+{
+    if (!now) {
+        MarkDirty();
+        return;
+    }
+    RefreshCommandSets();
+    PushCommandStates();
+}
+
+void TCommandMainForm::AppIdleProc()
+{
+    if (m_destroying)
+        return;
+    try {
+        if (!m_statesDirty && m_lastRefresh.elapsed() > RefreshIntervalMs)
+            m_statesDirty = true;
+        if (!IsBusy() && m_statesDirty) {
+            m_statesDirty = false;
+            m_lastRefresh.restart();
+            RefreshCommandSets();
+            PushCommandStates();
+        }
+        ForwardIdle(true);
+    } catch (...) {
+        ReportException("AppIdleProc()");
+    }
+}
+
+void TCommandMainForm::ForwardIdle(bool done)
+{
+    if (TCommandMDIChildForm* child = ActiveCommandChild())
+        child->OnIdleChild(done);
+}
+
+void TCommandMainForm::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ActivationChange && !m_destroying)
+        InvalidateCommandStates(isActiveWindow());
+    TMessageForm<QMainWindow>::changeEvent(e);
+}
+
+// ---- actions and captions --------------------------------------------------------------------
+
+QAction* TCommandMainForm::ActionOf(QObject* component)
+{
+    if (auto* a = qobject_cast<QAction*>(component))
+        return a;
+    if (auto* b = qobject_cast<QToolButton*>(component))
+        return b->defaultAction();
+    return nullptr;
+}
+
+std::vector<TCommandMainForm::TCommandListEntry> TCommandMainForm::GetCommandList(const QString& filter,
+                                                                                  bool captionsOnly)
+{
+    const QString upper = filter.toUpper();
+    std::vector<TCommandListEntry> list;
+    for (const auto& r : m_records) {
+        QAction* a = ActionOf(r->Component);
+        if (!a || !a->isVisible())
+            continue;
+        QString caption = a->text().trimmed();
+        caption.remove(u'&');
+        caption.remove(QStringLiteral("..."));
+        caption.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        caption.replace(u'\r', u' ');
+        caption.replace(u'\n', u' ');
+        caption.replace(QStringLiteral("  "), QStringLiteral(" "));
+        if (caption.size() < 3 || caption.startsWith(QStringLiteral("XMQ")))
+            continue;
+        if (!upper.isEmpty() && !caption.toUpper().contains(upper))
+            continue;
+        const QString text = captionsOnly ? caption : QStringLiteral("%1|%2").arg(r->Id).arg(caption);
+        if (std::none_of(list.begin(), list.end(), [&](const TCommandListEntry& e) { return e.Text == text; }))
+            list.push_back({text, r->Id});
+    }
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.Text < b.Text; });
+    return list;
+}
+
+QAction* TCommandMainForm::FindCommandAction(int32_t id, int& index)
+{
+    index = -1;
+    return id == -1 ? nullptr : ScanActions(id, 0, index);
+}
+
+QAction* TCommandMainForm::FindNextCommandAction(int32_t id, int& index)
+{
+    if (id == -1 || index < 0) {
+        index = -1;
+        return nullptr;
+    }
+    return ScanActions(id, index + 1, index);
+}
+
+QAction* TCommandMainForm::ScanActions(int32_t id, int from, int& index) const
+{
+    for (int i = from; i < int(m_records.size()); ++i) {
+        if (m_records[size_t(i)]->Id != id)
+            continue;
+        if (QAction* a = ActionOf(m_records[size_t(i)]->Component)) {
+            index = i;
+            return a;
+        }
+    }
+    index = -1;
+    return nullptr;
+}
+
+void TCommandMainForm::ClearCommandShortcuts()
+{
+    for (const auto& r : m_records)
+        if (QAction* a = ActionOf(r->Component))
+            a->setShortcut(QKeySequence());
+}
+
+void TCommandMainForm::BeginUpdate()
+{
+    if (m_updateLock++ == 0)
+        (parentWidget() ? parentWidget() : this)->setUpdatesEnabled(false);
+}
+
+void TCommandMainForm::EndUpdate()
+{
+    if (m_updateLock <= 0 || --m_updateLock > 0)
+        return;
+    QWidget* w = parentWidget() ? parentWidget() : this;
+    w->setUpdatesEnabled(true);
+    w->update();
+}

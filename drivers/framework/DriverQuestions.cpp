@@ -1,0 +1,132 @@
+#include "drivers/framework/DriverQuestions.h"
+
+#include "drivers/framework/AppHandleFixer.h"
+#include "drivers/framework/HostInterface.h"
+#include "platform/com/SmartRef.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QInputDialog>
+
+#include <vector>
+
+namespace {
+
+struct TAnswerer {
+    IDRHost* host;
+    TSmartRef<IDRHostAnswers> answers;
+};
+std::vector<TAnswerer>& Answerers()
+{
+    static std::vector<TAnswerer> list;
+    return list;
+}
+TMsgBoxHook& PreviousHook()
+{
+    static TMsgBoxHook hook;
+    return hook;
+}
+
+const char16_t* W(const QString& s)
+{
+    return reinterpret_cast<const char16_t*>(s.utf16());
+}
+
+// The answer of the host attached last, if it has one.
+bool Ask(const QString& kind, const QString& question, const QString& def, QString& answer)
+{
+    if (Answerers().empty())
+        return false;
+    CLWideStr out;
+    if (Answerers().back().answers->Answer(W(kind), W(question), W(def), &out) != S_OK)
+        return false;
+    answer = out.ToQString();
+    return true;
+}
+
+int ButtonId(const QString& answer)
+{
+    static const struct {
+        const char* name;
+        int id;
+    } names[] = {{"ok", IDOK}, {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
+                 {"ignore", IDIGNORE}, {"yes", IDYES}, {"no", IDNO}};
+    const QString a = answer.trimmed().toLower();
+    for (const auto& n : names)
+        if (a == QLatin1String(n.name))
+            return n.id;
+    bool ok = false;
+    const int id = a.toInt(&ok);
+    return ok ? id : 0;
+}
+
+int AnsweredMsgBox(const QString& text, const QString& caption, unsigned flags)
+{
+    QString answer;
+    if (Ask(QStringLiteral("msgbox"), text, QString(), answer)) {
+        if (const int id = ButtonId(answer))
+            return id;
+    }
+    // no answer: the box as it would be shown without the host's answers
+    TMsgBoxHook mine = SetMsgBoxHook(PreviousHook());
+    const int id = brvMsgBox(nullptr, text, caption, flags);
+    SetMsgBoxHook(std::move(mine));
+    return id;
+}
+
+} // namespace
+
+void DriverQuestionsAttach(IDRHost* host)
+{
+    if (!host)
+        return;
+    TSmartRef<IDRHostAnswers> answers;
+    if (host->QueryInterface(IDRHostAnswers::iid, answers.PutVoid()) != S_OK || !answers)
+        return;
+    if (Answerers().empty())
+        PreviousHook() = SetMsgBoxHook(AnsweredMsgBox);
+    Answerers().push_back({host, std::move(answers)});
+}
+
+void DriverQuestionsDetach(IDRHost* host)
+{
+    auto& list = Answerers();
+    for (auto it = list.end(); it != list.begin();) {
+        --it;
+        if (it->host == host) {
+            list.erase(it);
+            if (list.empty())
+                SetMsgBoxHook(std::move(PreviousHook()));
+            return;
+        }
+    }
+}
+
+bool DriverHasDisplay()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+           QGuiApplication::platformName() != QLatin1String("offscreen") &&
+           QGuiApplication::platformName() != QLatin1String("minimal");
+}
+
+bool DriverInputQuery(const QString& caption, const QString& prompt, QString& text)
+{
+    QString answer;
+    if (Ask(QStringLiteral("input"), prompt, text, answer)) {
+        text = answer;
+        return true;
+    }
+    if (!DriverHasDisplay())
+        return true; // nobody to ask: the default stands
+    bool ok = false;
+    const QString got =
+        QInputDialog::getText(TAppHandleFixer::MainWindow(), caption, prompt, QLineEdit::Normal, text, &ok);
+    if (ok)
+        text = got;
+    return ok;
+}
+
+bool DriverHostAnswer(const QString& kind, const QString& question, QString& answer)
+{
+    return Ask(kind, question, answer, answer);
+}

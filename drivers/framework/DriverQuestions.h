@@ -1,0 +1,20 @@
+#pragma once
+// Questions a driver asks the user. A host that answers them itself (IDRHostAnswers, such as the
+// command-line host) gets them; otherwise they are shown, and without a display they take their
+// defaults. Message boxes go through brvMsgBox as usual: the framework routes them.
+
+#include <QString>
+
+struct IDRHost;
+
+// Called by the driver object: routes the questions to the host while it lives.
+void DriverQuestionsAttach(IDRHost* host);
+void DriverQuestionsDetach(IDRHost* host);
+
+// A single-line input box; false when cancelled. text holds the default on entry.
+bool DriverInputQuery(const QString& caption, const QString& prompt, QString& text);
+// An answer the host holds for a question of an option form (kind = the form's name); false
+// when it has none, and the form is then shown (or takes its defaults without a display).
+bool DriverHostAnswer(const QString& kind, const QString& question, QString& answer);
+// Whether windows can be shown to a person.
+bool DriverHasDisplay();

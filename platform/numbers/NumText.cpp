@@ -1,0 +1,158 @@
+#include "platform/numbers/NumText.h"
+
+#include <QString>
+
+#include <charconv>
+#include <cmath>
+
+namespace numtext {
+
+bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0x00A0;
+}
+
+namespace {
+bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+} // namespace
+
+bool LexNumber(std::u16string_view text, size_t& pos, LexedNumber& out, bool allowExp)
+{
+    LexedNumber n;
+    size_t p = pos;
+    if (p < text.size() && (text[p] == u'+' || text[p] == u'-')) {
+        n.negative = text[p] == u'-';
+        n.explicitSign = true;
+        ++p;
+    }
+    while (p < text.size() && IsDigit(text[p]))
+        n.intDigits += char(text[p++]);
+    if (p < text.size() && (text[p] == u'.' || text[p] == u',')) {
+        size_t q = p + 1;
+        std::string frac;
+        while (q < text.size() && IsDigit(text[q]))
+            frac += char(text[q++]);
+        if (!n.intDigits.empty() || !frac.empty()) {
+            n.hasPoint = true;
+            n.fracDigits = frac;
+            p = q;
+        }
+    }
+    if (n.intDigits.empty() && n.fracDigits.empty())
+        return false;
+    if (allowExp && p < text.size() && (text[p] == u'e' || text[p] == u'E')) {
+        size_t q = p + 1;
+        bool expNegative = false;
+        if (q < text.size() && (text[q] == u'+' || text[q] == u'-'))
+            expNegative = text[q++] == u'-';
+        if (q < text.size() && IsDigit(text[q])) {
+            long long e = 0;
+            while (q < text.size() && IsDigit(text[q])) {
+                if (e < 100000)
+                    e = e * 10 + (text[q] - u'0');
+                ++q;
+            }
+            n.hasExp = true;
+            n.exponent = int(expNegative ? -e : e);
+            p = q;
+        }
+    }
+    out = n;
+    pos = p;
+    return true;
+}
+
+bool LexedToDouble(const LexedNumber& n, double& value)
+{
+    std::string s = n.negative ? "-" : "";
+    s += n.intDigits.empty() ? "0" : n.intDigits;
+    if (!n.fracDigits.empty())
+        s += "." + n.fracDigits;
+    if (n.hasExp)
+        s += "e" + std::to_string(n.exponent);
+    double v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec == std::errc::result_out_of_range) {
+        // beyond the doubles; a value too small for them is zero
+        if (n.hasExp && n.exponent < 0) {
+            value = n.negative ? -0.0 : 0.0;
+            return true;
+        }
+        return false;
+    }
+    if (r.ec != std::errc() || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+namespace {
+void DropNegativeZero(std::string& s)
+{
+    if (!s.empty() && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos)
+        s.erase(0, 1);
+}
+} // namespace
+
+bool FormatFixed(double v, int decimals, std::string& out)
+{
+    if (decimals < 0 || decimals > 17 || !std::isfinite(v))
+        return false;
+    char buf[400]; // the longest fixed text of a double with 17 decimals fits
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc())
+        return false;
+    std::string s(buf, r.ptr);
+    DropNegativeZero(s);
+    out = s;
+    return true;
+}
+
+bool FormatShortest(double v, std::string& out)
+{
+    if (!std::isfinite(v))
+        return false;
+    if (v == 0) {
+        out = "0";
+        return true;
+    }
+    char buf[400];
+    const double a = std::fabs(v);
+    const auto fmt = (a >= 1e-5 && a < 1e21) ? std::chars_format::fixed : std::chars_format::scientific;
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, fmt);
+    if (r.ec != std::errc())
+        return false;
+    out.assign(buf, r.ptr);
+    return true;
+}
+
+std::u16string AsciiToU16(std::string_view s)
+{
+    return std::u16string(s.begin(), s.end());
+}
+
+std::u16string Utf8ToU16(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size())).toStdU16String();
+}
+
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + 32);
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace numtext

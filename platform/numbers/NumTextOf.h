@@ -1,0 +1,17 @@
+#pragma once
+// Inside the number layer: texts of values in the number manager's settings, shared by the
+// program conversions and the numeric fields. Unusable values give "---"; reading "---" or a
+// blank text gives the undefined real; a text that does not read gives ok = false.
+
+#include <string>
+
+// kind 1..7 (other kinds: 1); decimals -1: the manager's.
+std::u16string NumDistText(double metres, int kind, int decimals, bool withUnit);
+// decimals -1: the manager's decimals of reals; NUM_KIND_PLAIN (-100): shortest text.
+std::u16string NumPlainText(double value, int decimals);
+// unit -1: the manager's angle unit; decimals -1: the manager's angle decimals.
+std::u16string NumAngleText(double radians, int unit, int decimals, bool withUnit);
+
+double NumDistScan(const char16_t* text, int kind, bool& ok);
+double NumPlainScan(const char16_t* text, bool& ok);
+double NumAngleScan(const char16_t* text, int unit, bool& ok);

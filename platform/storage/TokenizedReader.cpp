@@ -1,0 +1,147 @@
+#include "platform/storage/TokenizedReader.h"
+
+#include "platform/strings/Cp1252.h"
+
+#include <vector>
+
+namespace {
+
+class CPerRowDescriptor : public TComObject<ITTFPerRowDescriptor> {
+public:
+    HRESULT SetRowMode(int32_t mode) override
+    {
+        m_rowMode = mode;
+        return S_OK;
+    }
+    HRESULT GetRowMode(int32_t* mode) override
+    {
+        if (!mode)
+            return E_POINTER;
+        *mode = m_rowMode;
+        return S_OK;
+    }
+    HRESULT SetColumnLayout(int32_t a, int32_t b) override
+    {
+        m_layoutA = a;
+        m_layoutB = b;
+        return S_OK;
+    }
+    HRESULT GetColumnLayout(int32_t* a, int32_t* b) override
+    {
+        if (!a || !b)
+            return E_POINTER;
+        *a = m_layoutA;
+        *b = m_layoutB;
+        return S_OK;
+    }
+    HRESULT SetSeparatorChar(char16_t separator) override
+    {
+        m_separator = separator;
+        return S_OK;
+    }
+    HRESULT GetSeparatorChar(char16_t* separator) override
+    {
+        if (!separator)
+            return E_POINTER;
+        *separator = m_separator;
+        return S_OK;
+    }
+
+private:
+    int32_t m_rowMode = 1;
+    int32_t m_layoutA = 1;
+    int32_t m_layoutB = 0;
+    char16_t m_separator = u'\t';
+};
+
+class CTokenizedReader : public TComObject<ITokenizedTextStream> {
+public:
+    explicit CTokenizedReader(IStream* stream) : m_stream(stream) {}
+
+    HRESULT ReadRow(uint32_t* length, const char16_t** row) override
+    {
+        if (length)
+            *length = 0;
+        if (row)
+            *row = nullptr;
+        m_row.clear();
+        bool any = false;
+        for (;;) {
+            if (m_pos == m_buf.size()) {
+                const HRESULT hr = Fill();
+                if (FAILED(hr))
+                    return hr;
+                if (m_buf.empty()) {
+                    if (!any)
+                        return STG_S_NOMOREROWS;
+                    break; // last line without an end
+                }
+            }
+            const uint8_t b = m_buf[m_pos++];
+            if (m_skipLf) {
+                m_skipLf = false;
+                if (b == '\n')
+                    continue;
+            }
+            if (b == '\n')
+                break;
+            if (b == '\r') {
+                m_skipLf = true; // CR LF is one line end, a lone CR another
+                break;
+            }
+            any = true;
+            m_row.push_back(Cp1252ToUnicode(b));
+        }
+        ++m_rowNumber;
+        if (length)
+            *length = uint32_t(m_row.size());
+        if (row)
+            *row = m_row.c_str();
+        return S_OK;
+    }
+    uint32_t GetRowNumber() override { return m_rowNumber; }
+
+private:
+    HRESULT Fill()
+    {
+        m_buf.resize(64 * 1024);
+        m_pos = 0;
+        uint32_t got = 0;
+        const HRESULT hr = m_stream->Read(m_buf.data(), uint32_t(m_buf.size()), &got);
+        if (FAILED(hr)) {
+            m_buf.clear();
+            return hr;
+        }
+        m_buf.resize(got);
+        return S_OK;
+    }
+
+    TSmartRef<IStream> m_stream;
+    std::vector<uint8_t> m_buf;
+    size_t m_pos = 0;
+    bool m_skipLf = false;
+    std::u16string m_row;
+    uint32_t m_rowNumber = 0;
+};
+
+} // namespace
+
+HRESULT StgCreatePerRowDescriptor(ITTFPerRowDescriptor** out)
+{
+    if (!out)
+        return STG_E_INVALIDPOINTER;
+    *out = new CPerRowDescriptor;
+    return S_OK;
+}
+
+HRESULT StgLinkTokenizedReaderToBinary(IStream* stream, ITTFPerRowDescriptor* descriptor, uint32_t reserved,
+                                       ITokenizedTextStream** out)
+{
+    if (!out)
+        return STG_E_INVALIDPOINTER;
+    *out = nullptr;
+    if (!stream)
+        return STG_E_INVALIDPOINTER;
+    *out = new CTokenizedReader(stream);
+    return S_OK;
+}

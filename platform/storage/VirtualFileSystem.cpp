@@ -1,0 +1,522 @@
+#include "platform/storage/VirtualFileSystem.h"
+
+#include "platform/storage/StreamImpl.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <set>
+
+using namespace gemra_storage_detail;
+
+namespace {
+
+constexpr int32_t kApplicationId = 0x47454D52; // "GEMR"
+constexpr int32_t kFormatVersion = 1;
+constexpr int64_t kRootId = 0;
+
+QString FromU16(const char16_t* s)
+{
+    return s ? QString::fromUtf16(s) : QString();
+}
+
+class CVfsStream;
+
+// What the storages and streams of one open file system share.
+struct VfsState {
+    sqlite3* db = nullptr;
+    bool writable = false;
+    bool committed = false;
+    bool failed = false;
+    QString target, temp;
+    GUID classId{};
+    std::set<CVfsStream*> liveStreams;
+
+    ~VfsState();
+    bool Exec(const char* sql)
+    {
+        char* err = nullptr;
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+        sqlite3_free(err);
+        if (rc != SQLITE_OK)
+            failed = true;
+        return rc == SQLITE_OK;
+    }
+    HRESULT FlushStreams();
+};
+
+struct Stmt {
+    sqlite3_stmt* s = nullptr;
+    Stmt(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
+            s = nullptr;
+    }
+    ~Stmt() { sqlite3_finalize(s); }
+    explicit operator bool() const { return s != nullptr; }
+};
+
+void BindName(sqlite3_stmt* s, int i, const char16_t* name)
+{
+    sqlite3_bind_text16(s, i, name, -1, SQLITE_TRANSIENT);
+}
+
+class CVfsStream : public CMemoryStream {
+public:
+    CVfsStream(std::shared_ptr<VfsState> st, int64_t id, std::vector<uint8_t> bytes, std::u16string name)
+        : CMemoryStream(std::make_shared<MemBuffer>(MemBuffer{std::move(bytes)})), m_st(std::move(st)), m_id(id),
+          m_name(std::move(name))
+    {
+        SetReadOnly(!m_st->writable);
+        m_st->liveStreams.insert(this);
+    }
+    ~CVfsStream() override
+    {
+        Flush();
+        m_st->liveStreams.erase(this);
+    }
+    HRESULT Flush()
+    {
+        if (!m_changed || m_st->committed)
+            return S_OK;
+        Stmt q(m_st->db, "UPDATE elem SET data = ? WHERE id = ?");
+        const auto& b = Bytes();
+        if (!q || sqlite3_bind_blob64(q.s, 1, b.data(), b.size(), SQLITE_STATIC) != SQLITE_OK ||
+            sqlite3_bind_int64(q.s, 2, m_id) != SQLITE_OK || sqlite3_step(q.s) != SQLITE_DONE) {
+            m_st->failed = true;
+            return STG_E_WRITEFAULT;
+        }
+        m_changed = false;
+        return S_OK;
+    }
+    HRESULT Commit(uint32_t) override { return Flush(); }
+    HRESULT Stat(STATSTG* stat, uint32_t flags) override
+    {
+        const HRESULT hr = CMemoryStream::Stat(stat, flags);
+        if (SUCCEEDED(hr) && !(flags & STATFLAG_NONAME)) {
+            stat->pwcsName = static_cast<char16_t*>(CoTaskMemAlloc((m_name.size() + 1) * sizeof(char16_t)));
+            std::memcpy(stat->pwcsName, m_name.c_str(), (m_name.size() + 1) * sizeof(char16_t));
+        }
+        return hr;
+    }
+    HRESULT Clone(IStream** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return STG_E_UNIMPLEMENTEDFUNCTION;
+    }
+
+private:
+    std::shared_ptr<VfsState> m_st;
+    int64_t m_id;
+    std::u16string m_name;
+};
+
+HRESULT VfsState::FlushStreams()
+{
+    HRESULT result = S_OK;
+    for (CVfsStream* s : liveStreams)
+        if (FAILED(s->Flush()))
+            result = STG_E_WRITEFAULT;
+    return result;
+}
+
+VfsState::~VfsState()
+{
+    if (db) {
+        if (writable && !committed)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+    }
+    if (!temp.isEmpty() && !committed)
+        ::unlink(QFile::encodeName(temp).constData());
+}
+
+class CVfsStorage : public TComObject<IStorage, IStgCommit> {
+public:
+    CVfsStorage(std::shared_ptr<VfsState> st, int64_t id, std::u16string name)
+        : m_st(std::move(st)), m_id(id), m_name(std::move(name))
+    {
+    }
+
+    HRESULT CreateStream(const char16_t* name, uint32_t, IStream** out) override
+    {
+        if (!out)
+            return STG_E_INVALIDPOINTER;
+        *out = nullptr;
+        int64_t id = 0;
+        if (HRESULT hr = CreateElement(name, STGTY_STREAM, id); FAILED(hr))
+            return hr;
+        *out = new CVfsStream(m_st, id, {}, name);
+        return S_OK;
+    }
+    HRESULT OpenStream(const char16_t* name, uint32_t, IStream** out) override
+    {
+        if (!out)
+            return STG_E_INVALIDPOINTER;
+        *out = nullptr;
+        if (!name || !*name)
+            return STG_E_INVALIDNAME;
+        Stmt q(m_st->db, "SELECT id, kind, data FROM elem WHERE parent = ? AND name = ?");
+        if (!q)
+            return STG_E_READFAULT;
+        sqlite3_bind_int64(q.s, 1, m_id);
+        BindName(q.s, 2, name);
+        const int rc = sqlite3_step(q.s);
+        if (rc == SQLITE_DONE)
+            return STG_E_FILENOTFOUND;
+        if (rc != SQLITE_ROW)
+            return STG_E_READFAULT;
+        if (sqlite3_column_int(q.s, 1) != STGTY_STREAM)
+            return STG_E_FILENOTFOUND;
+        const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 2));
+        const int64_t size = sqlite3_column_bytes(q.s, 2);
+        std::vector<uint8_t> bytes(data, data + size);
+        *out = new CVfsStream(m_st, sqlite3_column_int64(q.s, 0), std::move(bytes), name);
+        return S_OK;
+    }
+    HRESULT CreateStorage(const char16_t* name, uint32_t, IStorage** out) override
+    {
+        if (!out)
+            return STG_E_INVALIDPOINTER;
+        *out = nullptr;
+        int64_t id = 0;
+        if (HRESULT hr = CreateElement(name, STGTY_STORAGE, id); FAILED(hr))
+            return hr;
+        *out = static_cast<IStorage*>(new CVfsStorage(m_st, id, name));
+        return S_OK;
+    }
+    HRESULT OpenStorage(const char16_t* name, uint32_t, IStorage** out) override
+    {
+        if (!out)
+            return STG_E_INVALIDPOINTER;
+        *out = nullptr;
+        uint32_t type = 0;
+        int64_t id = 0;
+        const HRESULT hr = Find(name, type, id);
+        if (hr != S_OK)
+            return FAILED(hr) ? hr : STG_E_FILENOTFOUND;
+        if (type != STGTY_STORAGE)
+            return STG_E_FILENOTFOUND;
+        *out = static_cast<IStorage*>(new CVfsStorage(m_st, id, name));
+        return S_OK;
+    }
+    HRESULT ElementExists(const char16_t* name, uint32_t* type) override
+    {
+        uint32_t t = 0;
+        int64_t id = 0;
+        const HRESULT hr = Find(name, t, id);
+        if (type)
+            *type = hr == S_OK ? t : 0;
+        return hr;
+    }
+    HRESULT EnumElements(std::vector<SStgElement>& elements) override
+    {
+        elements.clear();
+        Stmt q(m_st->db, "SELECT name, kind FROM elem WHERE parent = ? ORDER BY id");
+        if (!q)
+            return STG_E_READFAULT;
+        sqlite3_bind_int64(q.s, 1, m_id);
+        int rc;
+        while ((rc = sqlite3_step(q.s)) == SQLITE_ROW) {
+            SStgElement e;
+            const auto* n = static_cast<const char16_t*>(sqlite3_column_text16(q.s, 0));
+            e.name = n ? n : u"";
+            e.type = uint32_t(sqlite3_column_int(q.s, 1));
+            elements.push_back(std::move(e));
+        }
+        return rc == SQLITE_DONE ? S_OK : STG_E_READFAULT;
+    }
+    HRESULT DestroyElement(const char16_t* name) override
+    {
+        if (!m_st->writable)
+            return STG_E_ACCESSDENIED;
+        uint32_t t = 0;
+        int64_t id = 0;
+        const HRESULT hr = Find(name, t, id);
+        if (hr != S_OK)
+            return FAILED(hr) ? hr : STG_E_FILENOTFOUND;
+        return DeleteTree(id) ? S_OK : STG_E_WRITEFAULT;
+    }
+    HRESULT Stat(STATSTG* stat, uint32_t flags) override
+    {
+        if (!stat)
+            return STG_E_INVALIDPOINTER;
+        *stat = STATSTG{};
+        stat->type = STGTY_STORAGE;
+        stat->clsid = m_st->classId;
+        stat->grfMode = m_st->writable ? STGM_CREATE_WRITE_EXCLUSIVE : STGM_READ_EXCLUSIVE;
+        if (!(flags & STATFLAG_NONAME)) {
+            const std::u16string n = m_id == kRootId ? m_st->target.toStdU16String() : m_name;
+            stat->pwcsName = static_cast<char16_t*>(CoTaskMemAlloc((n.size() + 1) * sizeof(char16_t)));
+            std::memcpy(stat->pwcsName, n.c_str(), (n.size() + 1) * sizeof(char16_t));
+        }
+        return S_OK;
+    }
+
+    HRESULT Commit(uint32_t) override
+    {
+        if (!m_st->writable || m_st->committed)
+            return S_OK;
+        if (FAILED(m_st->FlushStreams()) || m_st->failed)
+            return STG_E_WRITEFAULT;
+        if (!m_st->Exec("COMMIT"))
+            return STG_E_WRITEFAULT;
+        sqlite3_close_v2(m_st->db);
+        m_st->db = nullptr;
+        // The data must be on disk before the rename makes it the project.
+        const QByteArray temp = QFile::encodeName(m_st->temp);
+        const QByteArray target = QFile::encodeName(m_st->target);
+        const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!synced || ::rename(temp.constData(), target.constData()) != 0) {
+            m_st->failed = true;
+            return STG_E_WRITEFAULT;
+        }
+        const QByteArray dir = QFile::encodeName(QFileInfo(m_st->target).absolutePath());
+        const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+        m_st->committed = true;
+        return S_OK;
+    }
+
+private:
+    HRESULT Find(const char16_t* name, uint32_t& type, int64_t& id)
+    {
+        if (!name || !*name)
+            return STG_E_INVALIDNAME;
+        if (!m_st->db)
+            return STG_E_INVALIDHEADER;
+        Stmt q(m_st->db, "SELECT id, kind FROM elem WHERE parent = ? AND name = ?");
+        if (!q)
+            return STG_E_READFAULT;
+        sqlite3_bind_int64(q.s, 1, m_id);
+        BindName(q.s, 2, name);
+        const int rc = sqlite3_step(q.s);
+        if (rc == SQLITE_DONE)
+            return S_FALSE;
+        if (rc != SQLITE_ROW)
+            return STG_E_READFAULT;
+        id = sqlite3_column_int64(q.s, 0);
+        type = uint32_t(sqlite3_column_int(q.s, 1));
+        return S_OK;
+    }
+    bool DeleteTree(int64_t id)
+    {
+        Stmt q(m_st->db, "WITH RECURSIVE sub(id) AS (SELECT ? UNION ALL SELECT elem.id FROM elem JOIN sub ON "
+                         "elem.parent = sub.id) DELETE FROM elem WHERE id IN sub");
+        if (!q)
+            return false;
+        sqlite3_bind_int64(q.s, 1, id);
+        if (sqlite3_step(q.s) != SQLITE_DONE) {
+            m_st->failed = true;
+            return false;
+        }
+        return true;
+    }
+    HRESULT CreateElement(const char16_t* name, uint32_t type, int64_t& id)
+    {
+        if (!m_st->writable || m_st->committed)
+            return STG_E_ACCESSDENIED;
+        if (!name || !*name)
+            return STG_E_INVALIDNAME;
+        uint32_t oldType = 0;
+        int64_t oldId = 0;
+        const HRESULT found = Find(name, oldType, oldId);
+        if (FAILED(found))
+            return found;
+        if (found == S_OK && !DeleteTree(oldId))
+            return STG_E_WRITEFAULT;
+        Stmt q(m_st->db, "INSERT INTO elem(parent, name, kind, data) VALUES(?, ?, ?, x'')");
+        if (!q)
+            return STG_E_WRITEFAULT;
+        sqlite3_bind_int64(q.s, 1, m_id);
+        BindName(q.s, 2, name);
+        sqlite3_bind_int(q.s, 3, int(type));
+        if (sqlite3_step(q.s) != SQLITE_DONE) {
+            m_st->failed = true;
+            return STG_E_WRITEFAULT;
+        }
+        id = sqlite3_last_insert_rowid(m_st->db);
+        return S_OK;
+    }
+
+    std::shared_ptr<VfsState> m_st;
+    int64_t m_id;
+    std::u16string m_name;
+};
+
+bool HasSqliteHeader(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+int PragmaInt(sqlite3* db, const char* sql, bool& ok)
+{
+    Stmt q(db, sql);
+    ok = q && sqlite3_step(q.s) == SQLITE_ROW;
+    return ok ? sqlite3_column_int(q.s, 0) : 0;
+}
+
+HRESULT ReadClass(sqlite3* db, GUID& cls)
+{
+    Stmt q(db, "SELECT value FROM meta WHERE key = 'class'");
+    if (!q || sqlite3_step(q.s) != SQLITE_ROW)
+        return STG_E_DOCFILECORRUPT;
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q.s, 0));
+    auto g = GuidFromString(std::string_view(t ? t : ""));
+    if (!g)
+        return STG_E_DOCFILECORRUPT;
+    cls = *g;
+    return S_OK;
+}
+
+// Opens and checks a file system; on success *db is open read-only.
+HRESULT OpenChecked(const QString& path, sqlite3** db, GUID& cls, bool fullCheck)
+{
+    *db = nullptr;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return STG_E_FILENOTFOUND;
+    if (info.isDir())
+        return STG_E_ACCESSDENIED;
+    if (!HasSqliteHeader(path))
+        return STG_E_NOTAFILESYSTEM;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(h);
+        return STG_E_DOCFILECORRUPT;
+    }
+    bool ok = false;
+    const int appId = PragmaInt(h, "PRAGMA application_id", ok);
+    HRESULT hr = S_OK;
+    if (!ok)
+        hr = STG_E_DOCFILECORRUPT;
+    else if (appId != kApplicationId)
+        hr = STG_E_NOTAFILESYSTEM;
+    else if (PragmaInt(h, "PRAGMA user_version", ok) > kFormatVersion)
+        hr = STG_E_NEWERFORMAT;
+    else if (!ok)
+        hr = STG_E_DOCFILECORRUPT;
+    if (SUCCEEDED(hr) && fullCheck) {
+        Stmt q(h, "PRAGMA quick_check");
+        const char* res = nullptr;
+        if (q && sqlite3_step(q.s) == SQLITE_ROW)
+            res = reinterpret_cast<const char*>(sqlite3_column_text(q.s, 0));
+        if (!res || std::strcmp(res, "ok") != 0)
+            hr = STG_E_DOCFILECORRUPT;
+    }
+    if (SUCCEEDED(hr))
+        hr = ReadClass(h, cls);
+    if (FAILED(hr)) {
+        sqlite3_close_v2(h);
+        return hr;
+    }
+    *db = h;
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT StgCreateVirtualFileSystem(const char16_t* path, const char16_t* classGuid, IStorage** root)
+{
+    if (!root)
+        return STG_E_INVALIDPOINTER;
+    *root = nullptr;
+    GUID cls{};
+    if (!classGuid || !GuidFromString(std::u16string_view(classGuid), cls))
+        return E_INVALIDARG;
+    const QString target = QFileInfo(FromU16(path)).absoluteFilePath();
+    if (FromU16(path).isEmpty())
+        return STG_E_INVALIDNAME;
+    if (QFileInfo(target).isDir())
+        return STG_E_ACCESSDENIED;
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
+        return STG_E_PATHNOTFOUND;
+
+    auto st = std::make_shared<VfsState>();
+    st->writable = true;
+    st->target = target;
+    st->classId = cls;
+    static std::mt19937_64 rng{std::random_device{}()};
+    for (int attempt = 0; attempt < 100 && !st->db; ++attempt) {
+        const QString temp = target + QStringLiteral(".tmp%1").arg(rng() & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
+        if (QFileInfo::exists(temp))
+            continue;
+        sqlite3* h = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &h,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(h);
+            ::unlink(QFile::encodeName(temp).constData());
+            return STG_E_ACCESSDENIED;
+        }
+        st->db = h;
+        st->temp = temp;
+    }
+    if (!st->db)
+        return E_FAIL;
+    // The file becomes the target only after a complete commit, so the journal buys nothing.
+    const std::string setup = "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA application_id = " +
+                              std::to_string(kApplicationId) + "; PRAGMA user_version = " +
+                              std::to_string(kFormatVersion) +
+                              "; CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);"
+                              " CREATE TABLE elem(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
+                              " name TEXT NOT NULL COLLATE NOCASE, kind INTEGER NOT NULL, data BLOB,"
+                              " UNIQUE(parent, name)); BEGIN;";
+    if (!st->Exec(setup.c_str()))
+        return STG_E_WRITEFAULT;
+    Stmt q(st->db, "INSERT INTO meta(key, value) VALUES('class', ?)");
+    const std::string clsText = GuidToString(cls);
+    if (!q || sqlite3_bind_text(q.s, 1, clsText.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK ||
+        sqlite3_step(q.s) != SQLITE_DONE)
+        return STG_E_WRITEFAULT;
+    *root = static_cast<IStorage*>(new CVfsStorage(st, kRootId, u""));
+    return S_OK;
+}
+
+HRESULT StgOpenVirtualFileSystem(const char16_t* path, const char16_t* classGuid, IStorage** root)
+{
+    if (!root)
+        return STG_E_INVALIDPOINTER;
+    *root = nullptr;
+    GUID wanted{};
+    if (!classGuid || !GuidFromString(std::u16string_view(classGuid), wanted))
+        return E_INVALIDARG;
+    auto st = std::make_shared<VfsState>();
+    st->target = QFileInfo(FromU16(path)).absoluteFilePath();
+    const HRESULT hr = OpenChecked(st->target, &st->db, st->classId, true);
+    if (FAILED(hr))
+        return hr;
+    if (st->classId != wanted)
+        return STG_E_NOTTHISCLASS; // st closes the database
+    *root = static_cast<IStorage*>(new CVfsStorage(st, kRootId, u""));
+    return S_OK;
+}
+
+HRESULT StgGetVirtualFileSystemClass(const char16_t* path, GUID* classId)
+{
+    if (!classId)
+        return STG_E_INVALIDPOINTER;
+    sqlite3* db = nullptr;
+    const HRESULT hr = OpenChecked(QFileInfo(FromU16(path)).absoluteFilePath(), &db, *classId, false);
+    if (db)
+        sqlite3_close_v2(db);
+    return hr;
+}

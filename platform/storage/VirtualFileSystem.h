@@ -1,0 +1,59 @@
+#pragma once
+// A virtual file system in one file: storages (folders) and streams (files) by name, held in a
+// SQLite database. A created file system is written to a temporary file beside its target and
+// replaces the target in one step when committed, so the target is always either the old file
+// or the new one. An opened file system is checked first: a file that is not ours, not of the
+// expected class, or damaged is refused with a clear result and never modified.
+
+#include "platform/storage/Stream.h"
+
+#include <string>
+#include <vector>
+
+// Results besides the STG_E_* codes of platform/com.
+inline constexpr HRESULT STG_E_NOTTHISCLASS = HResultFromBits(0x80038001u); // ours, another class
+inline constexpr HRESULT STG_E_NOTAFILESYSTEM = HResultFromBits(0x80038002u); // not ours at all
+inline constexpr HRESULT STG_E_NEWERFORMAT = HResultFromBits(0x80038003u); // written by a newer program
+
+// Element modes (kept for the callers; access is decided by how the file system was made).
+inline constexpr uint32_t STGM_CREATE_WRITE_EXCLUSIVE = 0x1012;
+inline constexpr uint32_t STGM_READ_EXCLUSIVE = 0x0010;
+
+struct SStgElement {
+    std::u16string name;
+    uint32_t type = STGTY_STREAM; // STGTY_STORAGE or STGTY_STREAM
+};
+
+struct IStorage : IUnknown {
+    GEMRA_INTERFACE_ID("{0000000B-0000-0000-C000-000000000046}");
+    // Creating an element that exists replaces it (its old content is dropped).
+    virtual HRESULT CreateStream(const char16_t* name, uint32_t mode, IStream** out) = 0;
+    virtual HRESULT OpenStream(const char16_t* name, uint32_t mode, IStream** out) = 0;
+    virtual HRESULT CreateStorage(const char16_t* name, uint32_t mode, IStorage** out) = 0;
+    virtual HRESULT OpenStorage(const char16_t* name, uint32_t mode, IStorage** out) = 0;
+    // S_OK with the kind when the element exists, S_FALSE when not.
+    virtual HRESULT ElementExists(const char16_t* name, uint32_t* type) = 0;
+    // The elements in the order they were created.
+    virtual HRESULT EnumElements(std::vector<SStgElement>& elements) = 0;
+    virtual HRESULT DestroyElement(const char16_t* name) = 0;
+    // clsid of the file system (root), name of the element.
+    virtual HRESULT Stat(STATSTG* stat, uint32_t flags) = 0;
+};
+
+// The commit interface of a file system's root.
+struct IStgCommit : IUnknown {
+    GEMRA_INTERFACE_ID("{1D7CAD8F-F314-43E2-95F9-3DE0C01FCD1F}");
+    // Writes everything in one transaction and puts the file in place; the result is the
+    // save's result. A created file system that is released without a commit leaves the
+    // target untouched.
+    virtual HRESULT Commit(uint32_t flags) = 0;
+};
+
+// Creates a file system of the class at path (replacing a file there when committed).
+HRESULT StgCreateVirtualFileSystem(const char16_t* path, const char16_t* classGuid, IStorage** root);
+// Opens a file system read-only: STG_E_FILENOTFOUND, STG_E_NOTAFILESYSTEM for a file that is not
+// one of ours, STG_E_NOTTHISCLASS for another class (so another class can be probed),
+// STG_E_DOCFILECORRUPT for a damaged one, STG_E_NEWERFORMAT for a newer layout.
+HRESULT StgOpenVirtualFileSystem(const char16_t* path, const char16_t* classGuid, IStorage** root);
+// The class of the file system at path, without checking its content.
+HRESULT StgGetVirtualFileSystemClass(const char16_t* path, GUID* classId);

@@ -1,0 +1,328 @@
+#include "CmdExecutors/CmdExecutorBase.h"
+#include "CmdExecutors/CommandMDIChildForm.h"
+#include "CmdExecutors/CommandMainForm.h"
+#include "mainwindow/MainForm.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// An executor that enables and handles its ids, and writes who was asked into a shared log.
+class TLogExecutor : public CCmdExecutorBase {
+public:
+    TLogExecutor(std::string name, std::set<int32_t> ids, Log& log, bool handles = true)
+        : m_name(std::move(name)), m_ids(std::move(ids)), m_log(log), m_handles(handles)
+    {
+    }
+    void UpdateCommandSets(ICommandSet* enabled, ICommandSet* checked) override
+    {
+        CCmdExecutorBase::UpdateCommandSets(enabled, checked);
+        for (int32_t id : m_ids) {
+            Enabled ? enabled->Add(id) : enabled->Remove(id);
+            Checked ? checked->Add(id) : checked->Remove(id);
+        }
+    }
+    bool Execute(TCommandInvokePath* path, int32_t id, intptr_t parameter) override
+    {
+        if (!m_ids.count(id))
+            return CCmdExecutorBase::Execute(path, id, parameter);
+        m_log.push_back(m_name);
+        if (OnExecute)
+            OnExecute();
+        return m_handles;
+    }
+    bool Enabled = true;
+    bool Checked = false;
+    std::function<void()> OnExecute;
+
+private:
+    std::string m_name;
+    std::set<int32_t> m_ids;
+    Log& m_log;
+    bool m_handles;
+};
+
+class TChildForm : public TCommandMDIChildForm {
+public:
+    using TCommandMDIChildForm::TCommandMDIChildForm;
+};
+
+// A main window with an MDI area, message boxes answered here.
+class CommandForms : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_oldHook = SetMsgBoxHook([this](const QString& text, const QString& caption, unsigned flags) {
+            boxes.push_back({text, caption, flags});
+            return IDOK;
+        });
+        area = new QMdiArea;
+        form.setCentralWidget(area);
+    }
+    void TearDown() override { SetMsgBoxHook(m_oldHook); }
+
+    TChildForm* AddChild()
+    {
+        auto* child = new TChildForm;
+        QMdiSubWindow* sub = area->addSubWindow(child);
+        sub->show();
+        area->setActiveSubWindow(sub);
+        return child;
+    }
+    TLogExecutor* MainExecutor(std::set<int32_t> ids, bool handles = true)
+    {
+        auto* e = new TLogExecutor("main", std::move(ids), log, handles);
+        form.AddExecutor(e, true);
+        return e;
+    }
+
+    struct TBox {
+        QString text, caption;
+        unsigned flags;
+    };
+    std::vector<TBox> boxes;
+    Log log;
+    TCommandMainForm form;
+    QMdiArea* area = nullptr;
+
+private:
+    TMsgBoxHook m_oldHook;
+};
+
+TEST_F(CommandForms, NamesAndIdsStayOneToOne)
+{
+    QPushButton a, b, c, d, e;
+    EXPECT_EQ(TCommandMainForm::Instance(), &form);
+    EXPECT_TRUE(form.RegisterCmdComp(&a, 100, &form, QStringLiteral("file.new")));
+    EXPECT_TRUE(form.RegisterCmdComp(&b, 100, &form, QStringLiteral("file.new"))); // a second control
+    struct Case {
+        int32_t id;
+        const char* name;
+    };
+    for (const Case k : {Case{101, "file.new"}, Case{100, "file.open"}}) {
+        SCOPED_TRACE(k.name);
+        boxes.clear();
+        EXPECT_FALSE(form.RegisterCmdComp(&c, k.id, &form, QString::fromLatin1(k.name)));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("RegisterCmdComp: \"%1\" <-> %2 command definition is not unique.")
+                                     .arg(QLatin1String(k.name))
+                                     .arg(k.id));
+        EXPECT_EQ(boxes[0].caption, QStringLiteral("TCommandMainForm"));
+        EXPECT_EQ(boxes[0].flags & (MB_ICONERROR | MB_TOPMOST), MB_ICONERROR | MB_TOPMOST);
+    }
+    EXPECT_EQ(form.RegistrationCount(), 2);
+    EXPECT_EQ(form.GetCommandId(QStringLiteral("file.new")), 100);
+    EXPECT_EQ(form.GetCommandName(100), QStringLiteral("file.new"));
+    EXPECT_TRUE(form.GetCommandName(101).isEmpty());
+    EXPECT_EQ(form.GetCommandId(QStringLiteral("file.open")), -1);
+    EXPECT_EQ(form.GetCommandId(QString()), -1);
+
+    // An empty name takes the bound one; an id without a name registers without one.
+    EXPECT_TRUE(form.RegisterCmd(2009, &form, QStringLiteral("edit.properties.notenterkey")));
+    QString seen;
+    EXPECT_TRUE(form.RegisterCmdComp(&d, 2009, &form, QString(), [&](QObject*, QWidget*, int32_t, const QString& n) {
+        seen = n;
+        return false;
+    }));
+    d.click();
+    EXPECT_EQ(seen, QStringLiteral("edit.properties.notenterkey"));
+    EXPECT_TRUE(form.RegisterCmdComp(&e, 2043, &form, QString()));
+    EXPECT_TRUE(form.GetCommandName(2043).isEmpty());
+
+    // A command set hands the same look-ups to modules.
+    ICommandSet* enabled = nullptr;
+    form.GetCommandSets(&enabled, nullptr);
+    EXPECT_EQ(enabled->GetCommandId(u"file.new"), 100);
+    EXPECT_EQ(enabled->GetCommandName(100).ToQString(), QStringLiteral("file.new"));
+}
+
+TEST_F(CommandForms, ModuleToolsGetIdsAboveTheFixedOnes)
+{
+    QAction t1, t2, t3, t4;
+    int32_t id = 0;
+    EXPECT_TRUE(form.RegisterCmdCompEx(&t1, &form, id, QStringLiteral("xmq.tool.one")));
+    EXPECT_EQ(id, 32768);
+    EXPECT_TRUE(form.RegisterCmdCompEx(&t2, &form, id, QString()));
+    EXPECT_EQ(id, 32769);
+
+    // A refused registration leaves no record, no binding and no id behind.
+    EXPECT_TRUE(form.RegisterCmd(100, &form, QStringLiteral("file.new")));
+    const int before = form.RegistrationCount();
+    EXPECT_FALSE(form.RegisterCmdCompEx(&t3, &form, id, QStringLiteral("file.new")));
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(form.RegistrationCount(), before);
+    EXPECT_TRUE(form.GetCommandName(32770).isEmpty());
+    EXPECT_TRUE(form.RegisterCmdCompEx(&t4, &form, id, QString()));
+    EXPECT_EQ(id, 32770);
+}
+
+TEST_F(CommandForms, ClickGoesToThePushedFormOnly)
+{
+    TChildForm* child = AddChild();
+    child->AddExecutor(new TLogExecutor("child", {100}, log), true);
+    MainExecutor({100});
+    TChildForm pushed;
+    pushed.AddExecutor(new TLogExecutor("pushed", {100}, log), true);
+    QPushButton button;
+    ASSERT_TRUE(form.RegisterCmdComp(&button, 100, &form, QStringLiteral("file.new")));
+    form.InvalidateCommandStates(true);
+
+    form.PushCommandForm(&pushed);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(log, (Log{"pushed"}));
+
+    // A pushed form that ignores the id still takes the click.
+    log.clear();
+    TChildForm deaf;
+    form.PushCommandForm(&deaf);
+    button.click();
+    EXPECT_TRUE(log.empty());
+
+    EXPECT_TRUE(form.PopCommandForm(&deaf));
+    EXPECT_TRUE(form.PopCommandForm(&pushed));
+    EXPECT_FALSE(form.PopCommandForm(&pushed));
+    button.click();
+    EXPECT_EQ(log, (Log{"child"}));
+}
+
+TEST_F(CommandForms, ChildChainIsAskedBeforeTheMainChain)
+{
+    TChildForm* child = AddChild();
+    child->AddExecutor(new TLogExecutor("child", {300}, log, false), true);
+    MainExecutor({300});
+    QPushButton button;
+    form.RegisterCmdComp(&button, 300, &form, QStringLiteral("views.new.2d"));
+    form.InvalidateCommandStates(true);
+
+    button.click();
+    // The click asks the child; the main form offers it once more (the child is not yet on the
+    // path), then its own chain runs.
+    EXPECT_EQ(log, (Log{"child", "child", "main"}));
+
+    log.clear();
+    EXPECT_TRUE(child->ExecuteCommand(nullptr, 300, 0)); // the main form does not ask the child again
+    EXPECT_EQ(log, (Log{"child", "main"}));
+
+    log.clear();
+    EXPECT_TRUE(form.ExecuteCommandByName(nullptr, QStringLiteral("views.new.2d"), 0));
+    EXPECT_EQ(log, (Log{"child", "main"}));
+    EXPECT_FALSE(form.ExecuteCommandByName(nullptr, QStringLiteral("views.none"), 0));
+}
+
+TEST_F(CommandForms, DispatchRefusals)
+{
+    TLogExecutor* main = MainExecutor({400, 401});
+    int depth = 0;
+    std::vector<bool> results;
+    main->OnExecute = [&] {
+        ++depth;
+        results.push_back(form.ExecuteCommand(nullptr, 400, 0));
+    };
+    form.InvalidateCommandStates(true);
+    EXPECT_TRUE(form.ExecuteCommand(nullptr, 400, 0));
+    EXPECT_EQ(depth, 33); // the 34th nested call is refused
+    ASSERT_FALSE(results.empty());
+    EXPECT_FALSE(results.front());
+    main->OnExecute = {};
+
+    // Busy or disabled: refused without a word.
+    log.clear();
+    form.BeginBusy();
+    EXPECT_FALSE(form.ExecuteCommand(nullptr, 401, 0));
+    QPushButton button;
+    form.RegisterCmdComp(&button, 401, &form, QStringLiteral("key.f9"));
+    button.click();
+    EXPECT_EQ(form.EndBusy(), 0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(form.ExecuteCommand(nullptr, 999, 0));
+    main->Enabled = false;
+    form.InvalidateCommandStates(true);
+    EXPECT_FALSE(form.ExecuteCommand(nullptr, 401, 0));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(CommandForms, IdleRefreshPushesStatesToControls)
+{
+    TLogExecutor* main = MainExecutor({2015});
+    main->Enabled = false;
+    QAction action;
+    QCheckBox box;
+    form.RegisterCmdComp(&action, 2015, &form, QStringLiteral("edit.palette"));
+    form.RegisterCmdComp(&box, 2015, &form, QString());
+    form.InvalidateCommandStates(true);
+    ASSERT_FALSE(action.isEnabled());
+
+    main->Enabled = true;
+    main->Checked = true;
+    form.InvalidateCommandStates(false); // only marked: the idle pass does the work
+    EXPECT_FALSE(action.isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(action.isEnabled(), 5000);
+    EXPECT_TRUE(box.isEnabled());
+    EXPECT_TRUE(box.isChecked());
+    EXPECT_TRUE(form.IsCommandCheckedByName(QStringLiteral("edit.palette")));
+
+    // Without any mark the idle pass still refreshes now and then.
+    main->Enabled = false;
+    QTRY_VERIFY_WITH_TIMEOUT(!action.isEnabled(), 5000);
+
+    // An action triggers the dispatch too.
+    main->Enabled = true;
+    form.InvalidateCommandStates(true);
+    log.clear();
+    action.trigger();
+    EXPECT_EQ(log, (Log{"main"}));
+}
+
+TEST_F(CommandForms, ActivatingAChildRefreshesAtOnce)
+{
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TChildForm* first = AddChild();
+    first->AddExecutor(new TLogExecutor("first", {500}, log), true);
+    TChildForm* second = AddChild();
+    QMdiSubWindow* firstSub = area->subWindowList().at(0);
+    form.InvalidateCommandStates(true);
+    EXPECT_EQ(form.ActiveCommandChild(), second);
+    EXPECT_FALSE(form.IsCommandEnabled(500));
+    area->setActiveSubWindow(firstSub);
+    EXPECT_EQ(form.ActiveCommandChild(), first);
+    EXPECT_TRUE(form.IsCommandEnabled(500));
+}
+
+TEST_F(CommandForms, ClosingAChildDropsItsRecordsOnly)
+{
+    TChildForm* child = AddChild();
+    QPushButton mainButton, childButton;
+    form.RegisterCmdComp(&mainButton, 2005, &form, QStringLiteral("edit.select.all"));
+    EXPECT_TRUE(child->RegisterCmdComp(&childButton, 2005, child, QString()));
+    EXPECT_TRUE(child->RegisterCmd(4400, child, QStringLiteral("child.local")));
+    EXPECT_EQ(form.RegistrationCount(), 3);
+    delete child->parentWidget(); // the sub-window with the child
+    EXPECT_EQ(form.RegistrationCount(), 1);
+    EXPECT_EQ(form.GetCommandId(QStringLiteral("edit.select.all")), 2005);
+    EXPECT_EQ(form.GetCommandId(QStringLiteral("child.local")), -1);
+}
+
+TEST(MainForm, IsACommandMainFormWithItsCaption)
+{
+    TMainForm main;
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Brevant Suite 365"));
+    EXPECT_EQ(TCommandMainForm::Instance(), &main);
+}
+
+} // namespace

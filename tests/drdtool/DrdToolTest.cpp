@@ -1,0 +1,126 @@
+// drdtool as a user runs it.
+
+#include "tests/support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPluginDir = QStringLiteral(TEST_PLUGIN_DIR);
+
+struct TRun {
+    int code = -1;
+    QByteArray out;
+    QString err;
+};
+
+TRun Drdtool(const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(TestBinDir() + QStringLiteral("/drdtool"), args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << "drdtool must never wait for a person";
+    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString WriteFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = TestHome() + u'/' + name;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+QString Lang()
+{
+    return TestDataDir() + QStringLiteral("/drivers/Lang");
+}
+
+} // namespace
+
+TEST(Drdtool, InfoListsTheModelsOfTheInstalledDriver)
+{
+    const TRun r = Drdtool({"info", "tsdrvOrvikB"});
+    ASSERT_EQ(r.code, 0) << qPrintable(r.err);
+    const QJsonObject info = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(info.value("file").toString(), "TSDRVORVIKB.DRD");
+    EXPECT_EQ(info.value("guid").toString(), "{68B18728-D933-47D3-BA0A-0B434CA7170C}");
+    EXPECT_EQ(info.value("defaultModel").toString(), "{6984A19D-0E17-4BA8-9ED6-22B2E19CA368}");
+    const QJsonArray models = info.value("models").toArray();
+    ASSERT_EQ(models.size(), 15);
+    EXPECT_EQ(models[14].toObject().value("guid").toString(), "{28D33E11-B5CD-4E02-98D2-799383071C47}");
+    for (const QJsonValue& m : models) {
+        const QJsonArray text = m.toObject().value("text").toArray();
+        ASSERT_EQ(text.size(), 4);
+        EXPECT_FALSE(text[0].toString().isEmpty()) << "model texts come from the installed message file";
+        EXPECT_EQ(m.toObject().value("capabilities").toObject().value("Size").toInt(), 36);
+    }
+}
+
+TEST(Drdtool, WrongModelsAndFilesAreErrorsNotCrashes)
+{
+    for (const char* model : {"0", "16", "-3", "x", "{00000000-0000-0000-0000-000000000000}"}) {
+        const TRun r = Drdtool({"import", "tsdrvOrvikB", model, "/nonexistent"});
+        EXPECT_EQ(r.code, 1) << model;
+        EXPECT_TRUE(r.err.contains("model")) << qPrintable(r.err);
+    }
+    const TRun missing = Drdtool({"import", "tsdrvOrvikB", "1", TestHome() + "/missing.gsi"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains("cannot open")) << qPrintable(missing.err);
+    EXPECT_EQ(Drdtool({"info", "noSuchDriver"}).code, 1);
+    EXPECT_EQ(Drdtool({"import", "tsdrvOrvikB"}).code, 2);
+    EXPECT_EQ(Drdtool({"--bogus", "info", "tsdrvOrvikB"}).code, 2);
+}
+
+TEST(Drdtool, ImportPrintsTheJobAndExportWritesIt)
+{
+    const QString source = WriteFile("job.txt", "JOB Demo\r\nST S1 1.55\r\nMP P1 0.5 1.5 25.125 1.3\r\nKP K1 100 200 10.5\r\n");
+    const TRun imp = Drdtool({"--lang", Lang(), "import", kPluginDir + "/testdrv.drd", "1", source});
+    ASSERT_EQ(imp.code, 0) << qPrintable(imp.err);
+    const QJsonObject job = QJsonDocument::fromJson(imp.out).object();
+    EXPECT_EQ(job.value("jobName").toString(), "Demo");
+    const QJsonObject st = job.value("stations").toArray()[0].toObject();
+    EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.55);
+    const QJsonObject obs = st.value("observations").toArray()[0].toObject();
+    EXPECT_DOUBLE_EQ(obs.value("values").toObject().value("54").toDouble(), 25.125);
+    EXPECT_DOUBLE_EQ(obs.value("targetHeight").toDouble(), 1.3);
+
+    const QString jobFile = WriteFile("job.json", imp.out);
+    const QString target = TestHome() + "/out.txt";
+    const TRun exp = Drdtool({"export", kPluginDir + "/testdrv.drd", "{0A4C1E2B-2222-4A0B-8C0D-000000000002}", jobFile, target});
+    ASSERT_EQ(exp.code, 0) << qPrintable(exp.err);
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("JOB Demo\r\nKP K1 100.000 200.000 10.500\r\n"));
+
+    const QString notJob = WriteFile("bad.json", "[1, 2]");
+    EXPECT_EQ(Drdtool({"export", kPluginDir + "/testdrv.drd", "1", notJob, target}).code, 1);
+}
+
+TEST(Drdtool, QuestionsAreAnsweredFromTheAnswersFileOrTakeTheirDefault)
+{
+    const QString lang = TestHome() + "/nolang";
+    QDir().mkpath(lang);
+    const TRun plain = Drdtool({"--lang", lang, "info", kPluginDir + "/testdrv_nomsg.drd"});
+    EXPECT_EQ(plain.code, 0) << "a missing message file is reported and the work goes on";
+    EXPECT_TRUE(plain.err.contains("TESTDRV_NOMSG.DRD : message file not found!")) << qPrintable(plain.err);
+
+    // the box comes before the driver object exists: the answers reach it from the next one on
+    const QString answers = WriteFile("answers.txt", "# answers\nnot found = OK\n");
+    const TRun answered = Drdtool({"--answers", answers, "--lang", lang, "info", kPluginDir + "/testdrv_nomsg.drd"});
+    EXPECT_EQ(answered.code, 0);
+    EXPECT_EQ(QJsonDocument::fromJson(answered.out).object().value("modelCount").toInt(), 3);
+
+    const QString broken = WriteFile("broken.txt", "no equals sign\n");
+    EXPECT_EQ(Drdtool({"--answers", broken, "info", "tsdrvOrvikB"}).code, 1);
+}

@@ -1,0 +1,205 @@
+// The host's in-memory job: current objects, values, searches and free stations.
+
+#include "platform/numbers/RealValue.h"
+#include "tools/drdtool/DrJob.h"
+#include "tools/drdtool/JobJson.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace {
+double Value(IDRMeasuredPoint* p, int32_t id)
+{
+    double v = 0;
+    EXPECT_EQ(p->GetValue(id, &v), S_OK);
+    return v;
+}
+} // namespace
+
+TEST(DrJob, SettersWithoutACurrentObjectFail)
+{
+    TDRJobImp job;
+    EXPECT_EQ(job.AddMeasuredPoint(u"P", nullptr), E_FAIL) << "a measured point needs a station";
+    EXPECT_EQ(job.SetStationCode(u"c"), E_FAIL);
+    EXPECT_EQ(job.SetInstrumentHeight(1), E_FAIL);
+    EXPECT_EQ(job.SetTargetHeight(1), E_FAIL);
+    EXPECT_EQ(job.SetMeasuredPointValue(51, 1), E_FAIL);
+    EXPECT_EQ(job.SetKnownPointCode(u"c"), E_FAIL);
+    EXPECT_EQ(job.SetCurrentPointValue(41, 1), E_FAIL);
+    EXPECT_EQ(job.SetCurrentPointRemark(u"r"), E_FAIL);
+    CLWideStr name;
+    EXPECT_EQ(job.GetCurrentStationName(&name), E_FAIL);
+    int32_t index = 5;
+    EXPECT_EQ(job.GetCurrentStationIndex(&index), S_OK);
+    EXPECT_EQ(index, -1);
+    EXPECT_TRUE(job.Stations().empty());
+}
+
+TEST(DrJob, CurrentObjectsFollowTheLastAddition)
+{
+    TDRJobImp job;
+    TSmartRef<IDRStation> s1, s2;
+    ASSERT_EQ(job.AddStation(u"S1", s1.Put()), S_OK);
+    ASSERT_EQ(job.AddMeasuredPoint(u"A", nullptr), S_OK);
+    ASSERT_EQ(job.SetMeasuredPointValue(51, 0.5), S_OK);
+    ASSERT_EQ(job.AddKnownPoint(u"K", nullptr), S_OK);
+    // the current point is the one added last: the known point
+    ASSERT_EQ(job.SetCurrentPointValue(41, 100.0), S_OK);
+    // the measured point is still current for the measured-point setters
+    ASSERT_EQ(job.SetTargetHeight(1.7), S_OK);
+
+    ASSERT_EQ(job.AddStation(u"S2", s2.Put()), S_OK);
+    EXPECT_EQ(job.SetMeasuredPointValue(52, 1), E_FAIL) << "the old station's point is no longer current";
+    EXPECT_EQ(job.SetKnownPointCode(u"KC"), S_OK) << "known points do not depend on the station";
+    ASSERT_EQ(job.AddMeasuredPoint(u"B", nullptr), S_OK);
+    ASSERT_EQ(job.SetCurrentPointValue(54, 12.5), S_OK); // now the measured point B
+
+    ASSERT_EQ(job.ReopenStation(0), S_OK);
+    int32_t index = -1;
+    job.GetCurrentStationIndex(&index);
+    EXPECT_EQ(index, 0);
+    ASSERT_EQ(job.AddMeasuredPoint(u"C", nullptr), S_OK);
+    EXPECT_EQ(job.ReopenStation(2), E_INVALIDARG);
+
+    const auto& st = job.Stations();
+    ASSERT_EQ(st[0]->points.size(), 2u);
+    EXPECT_EQ(st[0]->points[1]->d.name.ToQString(), "C");
+    EXPECT_DOUBLE_EQ(st[0]->points[0]->targetHeight, 1.7);
+    EXPECT_DOUBLE_EQ(Value(st[1]->points[0].Get(), 54), 12.5);
+    EXPECT_TRUE(numRealIsNAN(Value(st[1]->points[0].Get(), 51))) << "a value never set is undefined";
+    EXPECT_DOUBLE_EQ(job.KnownPoints()[0]->d.values.at(41), 100.0);
+    EXPECT_EQ(job.KnownPoints()[0]->d.code.ToQString(), "KC");
+
+    // deleting the current station forgets it
+    ASSERT_EQ(job.SelectStation(1, nullptr), S_OK);
+    ASSERT_EQ(job.DeleteStation(1), S_OK);
+    EXPECT_EQ(job.SetStationCode(u"x"), E_FAIL);
+    EXPECT_EQ(job.AddMeasuredPoint(u"D", nullptr), E_FAIL);
+    int32_t where = 9;
+    EXPECT_EQ(job.GetStationIndex(s2.Get(), &where), S_FALSE);
+    EXPECT_EQ(where, -1);
+}
+
+TEST(DrJob, SearchesByNameAndRange)
+{
+    TDRJobImp job;
+    for (const char16_t* n : {u"A", u"B", u"A", u"C"})
+        job.AddStation(n, nullptr);
+    int32_t index = 0;
+    EXPECT_EQ(job.FindStation(u"A", &index, 0), S_OK);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(job.FindStation(u"a", &index, 0), S_FALSE);
+    EXPECT_EQ(index, -1);
+    TSmartRef<IDRStation> s;
+    ASSERT_EQ(job.FindStationFrom(u"A", s.Put(), 1), S_OK);
+    job.GetStationIndex(s.Get(), &index);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(job.FindStationInRange(u"C", s.Put(), 0, 2), S_FALSE);
+    EXPECT_FALSE(s);
+    EXPECT_EQ(job.FindStationInRange(u"C", s.Put(), -5, 99), S_OK);
+
+    job.AddKnownPoint(u"K1", nullptr);
+    EXPECT_EQ(job.FindKnownPoint(u"K2", &index, 0), S_FALSE);
+    EXPECT_EQ(index, -1);
+    TSmartRef<IDRKnownPoint> k;
+    EXPECT_EQ(job.GetKnownPointByName(u"K1", k.Put(), 0), S_OK);
+    EXPECT_TRUE(k);
+    EXPECT_EQ(job.DeleteKnownPoint(0), S_OK);
+    EXPECT_EQ(job.SetKnownPointValue(41, 1), E_FAIL) << "the deleted known point is no longer current";
+}
+
+TEST(DrJob, UnknownAttributeIdsAreRefused)
+{
+    TDRJobImp job;
+    TSmartRef<IDRStation> s;
+    job.AddStation(u"S", s.Put());
+    for (int32_t id : {0, 40, 44, 56, 150, 153}) {
+        EXPECT_EQ(s->SetValue(id, 1.0), E_INVALIDARG) << id;
+        double v = 0;
+        EXPECT_EQ(s->GetValue(id, &v), E_INVALIDARG) << id;
+    }
+}
+
+TEST(DrJob, FreeStationWithSixteenObservations)
+{
+    TDRJobImp job;
+    job.AddKnownPoint(u"T3", nullptr);
+    job.SetKnownPointValue(41, 1000.0);
+    job.SetKnownPointValue(42, 2000.0);
+    ResectionBlock block;
+    EXPECT_EQ(job.CreateResection(2, &block), E_INVALIDARG);
+    ASSERT_EQ(job.CreateResection(RESECTION_KIND_FREE_STATION, &block), S_OK);
+    ASSERT_NE(block.Record, nullptr);
+    ResectionRecord& r = *block.Record;
+    r.StationName->Assign(u"FS1");
+    r.InstrumentHeight = 1.55;
+    r.StationE = 10;
+    r.StationN = 20;
+    while (ResectionHasRoom(r)) {
+        ResectionObservation& o = r.Observations[r.ObservationCount];
+        o.TargetName->Assign(QStringLiteral("T%1").arg(r.ObservationCount));
+        o.Hz = 0.1 * r.ObservationCount;
+        o.V = 1.5;
+        o.SlopeDistance = 50.0 + r.ObservationCount;
+        o.TargetHeight = 1.3;
+        ++r.ObservationCount;
+    }
+    EXPECT_EQ(r.ObservationCount, 16);
+    ASSERT_EQ(job.SolveResection(&block), S_OK);
+    EXPECT_DOUBLE_EQ(r.Observations[3].TargetE, 1000.0) << "targets get the known points' coordinates";
+    ASSERT_EQ(job.ApplyResection(&block), S_OK);
+    ASSERT_EQ(job.Stations().size(), 1u);
+    const TDRStationImp& st = *job.Stations()[0];
+    EXPECT_EQ(st.d.name.ToQString(), "FS1");
+    EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.55);
+    EXPECT_DOUBLE_EQ(st.d.values.at(41), 10.0);
+    EXPECT_EQ(st.d.values.count(43), 0u) << "an undefined coordinate stays unset";
+    ASSERT_EQ(st.points.size(), 16u);
+    EXPECT_DOUBLE_EQ(st.points[15]->d.values.at(54), 65.0);
+    EXPECT_EQ(job.ApplyResection(&block), S_FALSE) << "applied once";
+
+    ResectionBlock foreign;
+    ResectionRecord other{};
+    foreign.Record = &other;
+    EXPECT_EQ(job.SolveResection(&foreign), E_INVALIDARG) << "a record the job did not make";
+    r.ObservationCount = 17;
+    EXPECT_EQ(job.SolveResection(&block), E_INVALIDARG);
+}
+
+TEST(DrJob, JsonRoundTripKeepsTheJob)
+{
+    TDRJobImp job;
+    job.SetJobName(u"Lavoro \u00e8");
+    job.SetCoordinateOrder(1);
+    job.AddStation(u"S1", nullptr);
+    job.SetInstrumentHeight(1.6);
+    job.SetStationValue(41, 1234.5678);
+    job.AddMeasuredPoint(u"P1", nullptr);
+    job.SetMeasuredPointValue(151, 3.5);
+    job.SetMeasuredPointCode(u"MURO");
+    TSmartRef<IDRMeasuredPoint> p;
+    job.Stations()[0]->GetMeasuredPoint(0, p.Put());
+    p->SetExtraText(u"GSI71", u"nota");
+    p->SetLinkFlag(1);
+    job.AddKnownPoint(u"K1", nullptr);
+    job.SetKnownPointValue(43, -2.25);
+    job.SetKnownPointAltText(u"7");
+
+    const QJsonObject json = JobToJson(job);
+    TDRJobImp back;
+    QString why;
+    ASSERT_TRUE(JobFromJson(json, back, &why)) << qPrintable(why);
+    EXPECT_EQ(JobToJson(back), json);
+    EXPECT_TRUE(json.value("stations").toArray()[0].toObject().value("extraValue1").isNull());
+
+    QJsonObject bad = json;
+    QJsonArray known = bad.value("knownPoints").toArray();
+    QJsonObject k = known[0].toObject();
+    k.insert("values", QJsonObject{{"999", 1.0}});
+    known[0] = k;
+    bad.insert("knownPoints", known);
+    TDRJobImp refused;
+    EXPECT_FALSE(JobFromJson(bad, refused, &why));
+    EXPECT_TRUE(why.contains("999"));
+}

@@ -1,0 +1,119 @@
+// The line writer and the row reader the drivers read and write instrument files with.
+
+#include "platform/storage/TextStream.h"
+#include "platform/storage/TokenizedReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::u16string> Rows(const std::string& bytes, HRESULT* last = nullptr)
+{
+    auto stream = CreateMemoryStream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    TSmartRef<ITTFPerRowDescriptor> desc;
+    EXPECT_EQ(StgCreatePerRowDescriptor(desc.Put()), S_OK);
+    desc->SetRowMode(1);
+    TSmartRef<ITokenizedTextStream> reader;
+    EXPECT_EQ(StgLinkTokenizedReaderToBinary(stream.Get(), desc.Get(), 0, reader.Put()), S_OK);
+    std::vector<std::u16string> rows;
+    HRESULT hr;
+    const char16_t* row = nullptr;
+    uint32_t length = 0;
+    while ((hr = reader->ReadRow(&length, &row)) == S_OK) {
+        EXPECT_EQ(std::u16string(row).size(), length);
+        rows.emplace_back(row);
+    }
+    if (last)
+        *last = hr;
+    EXPECT_EQ(reader->ReadRow(nullptr, nullptr), STG_S_NOMOREROWS) << "the end stays the end";
+    return rows;
+}
+
+using R = std::vector<std::u16string>;
+
+} // namespace
+
+TEST(TokenizedReader, EveryLineEndAndTheLastLine)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        R rows;
+    } cases[] = {
+        {"CR LF", "a\r\nbb\r\n", {u"a", u"bb"}},
+        {"LF", "a\nbb\n", {u"a", u"bb"}},
+        {"CR only", "a\rbb\r", {u"a", u"bb"}},
+        {"mixed", "a\r\nb\nc\rd", {u"a", u"b", u"c", u"d"}},
+        {"last line without an end", "x\r\ny", {u"x", u"y"}},
+        {"empty lines are rows", "\r\n\na\r\r\n", {u"", u"", u"a", u""}},
+        {"CR CR is two line ends", "a\r\rb", {u"a", u"", u"b"}},
+        {"empty file", "", {}},
+        {"only a line end", "\r\n", {u""}},
+        {"blanks are kept", "  a b \t\r\n", {u"  a b \t"}},
+    };
+    for (const auto& c : cases) {
+        HRESULT last = S_OK;
+        EXPECT_EQ(Rows(c.bytes, &last), c.rows) << c.name;
+        EXPECT_EQ(last, STG_S_NOMOREROWS) << c.name;
+    }
+}
+
+TEST(TokenizedReader, Windows1252BytesBecomeTheirCharacters)
+{
+    EXPECT_EQ(Rows("caf\xE9 \x80 \x95\r\n\xFF"), (R{u"caf\u00E9 \u20AC \u2022", u"\u00FF"}));
+}
+
+TEST(TokenizedReader, LongLinesAcrossBufferEdges)
+{
+    // a CR LF split across the reader's internal buffer must still be one line end
+    std::string bytes(64 * 1024 - 1, 'x');
+    bytes += "\r\nz";
+    const auto rows = Rows(bytes);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].size(), 64u * 1024 - 1);
+    EXPECT_EQ(rows[1], u"z");
+}
+
+TEST(TextStream, OneWriteLineIsOneLineInWindows1252)
+{
+    auto stream = CreateMemoryStream();
+    TSmartRef<ITextStream> out;
+    ASSERT_EQ(StgLinkTextFile(stream.Get(), STG_TEXT_WRITE, 0, out.Put()), S_OK);
+    EXPECT_EQ(out->WriteText(u"11...."), S_OK);
+    EXPECT_EQ(out->WriteText(nullptr), S_OK);
+    EXPECT_EQ(out->WriteLine(u"+0001 \u00E8\u20AC"), S_OK);
+    EXPECT_EQ(out->EndLine(), S_OK);
+    EXPECT_EQ(out->WriteLine(u"\u4E2D"), S_OK); // not in the code page
+    const auto* bytes = MemoryStreamBytes(stream.Get());
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "11....+0001 \xE8\x80\r\n\r\n?\r\n");
+
+    // what the writer wrote, the reader reads back
+    ASSERT_EQ(stream->Seek(0, STREAM_SEEK_SET, nullptr), S_OK);
+    TSmartRef<ITokenizedTextStream> reader;
+    ASSERT_EQ(StgLinkTokenizedReaderToBinary(stream.Get(), nullptr, 0, reader.Put()), S_OK);
+    const char16_t* row = nullptr;
+    ASSERT_EQ(reader->ReadRow(nullptr, &row), S_OK);
+    EXPECT_EQ(std::u16string(row), u"11....+0001 \u00E8\u20AC");
+    EXPECT_EQ(reader->GetRowNumber(), 1u);
+}
+
+TEST(TextStream, BadArgumentsAndFailingStreams)
+{
+    TSmartRef<ITextStream> out;
+    EXPECT_EQ(StgLinkTextFile(nullptr, STG_TEXT_WRITE, 0, out.Put()), STG_E_INVALIDPOINTER);
+    auto stream = CreateMemoryStream();
+    EXPECT_EQ(StgLinkTextFile(stream.Get(), 0, 0, out.Put()), STG_E_INVALIDPARAMETER);
+    EXPECT_FALSE(out);
+    TSmartRef<ITokenizedTextStream> reader;
+    EXPECT_EQ(StgLinkTokenizedReaderToBinary(nullptr, nullptr, 0, reader.Put()), STG_E_INVALIDPOINTER);
+
+    // a stream opened for reading refuses writes: the writer hands the failure on
+    const std::u16string path = (QString::fromUtf16(u"/proc/self/stat")).toStdU16String();
+    TSmartRef<IStream> ro;
+    ASSERT_EQ(StgOpenFile(path.c_str(), STGM_READ, 0, ro.Put()), S_OK);
+    ASSERT_EQ(StgLinkTextFile(ro.Get(), STG_TEXT_WRITE, 0, out.Put()), S_OK);
+    EXPECT_TRUE(FAILED(out->WriteLine(u"x")));
+}

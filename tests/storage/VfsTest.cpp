@@ -1,0 +1,251 @@
+#include "platform/storage/Tagged.h"
+#include "platform/storage/VirtualFileSystem.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr char16_t kProjectClass[] = u"{74C8FA88-AF3C-46F4-AF50-435149842449}";
+constexpr char16_t kFieldBookClass[] = u"{51FBD06F-CB1A-43C0-BB98-AC295D351DD1}";
+
+std::u16string U16(const QString& s)
+{
+    return s.toStdU16String();
+}
+
+void WriteStream(IStorage* stg, const char16_t* name, const std::string& text)
+{
+    TSmartRef<IStream> s;
+    ASSERT_EQ(stg->CreateStream(name, STGM_CREATE_WRITE_EXCLUSIVE, s.Put()), S_OK);
+    ASSERT_EQ(StreamWriteAll(s.Get(), text.data(), uint32_t(text.size())), S_OK);
+}
+
+std::string ReadStream(IStorage* stg, const char16_t* name)
+{
+    TSmartRef<IStream> s;
+    if (stg->OpenStream(name, STGM_READ_EXCLUSIVE, s.Put()) != S_OK)
+        return "<missing>";
+    STATSTG st;
+    s->Stat(&st, STATFLAG_NONAME);
+    std::string out(st.cbSize, '\0');
+    StreamReadExact(s.Get(), out.data(), uint32_t(out.size()));
+    return out;
+}
+
+// Writes a small project: a stream, a storage of two documents (one nested storage each).
+HRESULT WriteProject(const QString& path, const std::string& tag)
+{
+    TSmartRef<IStorage> root;
+    HRESULT hr = StgCreateVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put());
+    if (FAILED(hr))
+        return hr;
+    WriteStream(root.Get(), u"ApplicationData", "app " + tag);
+    TSmartRef<IStorage> docs;
+    root->CreateStorage(u"Documents", STGM_CREATE_WRITE_EXCLUSIVE, docs.Put());
+    for (const char16_t* title : {u"Rilievo", u"Catasto"}) {
+        TSmartRef<IStorage> d;
+        docs->CreateStorage(title, STGM_CREATE_WRITE_EXCLUSIVE, d.Put());
+        WriteStream(d.Get(), u"CadData", "cad " + tag);
+        TSmartRef<IStorage> clouds;
+        d->CreateStorage(u"PointClouds", STGM_CREATE_WRITE_EXCLUSIVE, clouds.Put());
+    }
+    return root.As<IStgCommit>()->Commit(1);
+}
+} // namespace
+
+TEST(VirtualFileSystem, RoundTripKeepsElementsAndTheirOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("job.gpf");
+    ASSERT_EQ(WriteProject(path, "v1"), S_OK);
+
+    TSmartRef<IStorage> root;
+    ASSERT_EQ(StgOpenVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+    EXPECT_EQ(ReadStream(root.Get(), u"ApplicationData"), "app v1");
+    uint32_t type = 0;
+    EXPECT_EQ(root->ElementExists(u"documents", &type), S_OK) << "names compare without regard to case";
+    EXPECT_EQ(type, uint32_t(STGTY_STORAGE));
+    EXPECT_EQ(root->ElementExists(u"Xmq", &type), S_FALSE);
+    TSmartRef<IStorage> docs;
+    ASSERT_EQ(root->OpenStorage(u"Documents", STGM_READ_EXCLUSIVE, docs.Put()), S_OK);
+    std::vector<SStgElement> elems;
+    ASSERT_EQ(docs->EnumElements(elems), S_OK);
+    ASSERT_EQ(elems.size(), 2u);
+    EXPECT_EQ(elems[0].name, u"Rilievo") << "the order they were created in";
+    EXPECT_EQ(elems[1].name, u"Catasto");
+    TSmartRef<IStorage> doc;
+    ASSERT_EQ(docs->OpenStorage(u"Catasto", STGM_READ_EXCLUSIVE, doc.Put()), S_OK);
+    EXPECT_EQ(ReadStream(doc.Get(), u"CadData"), "cad v1");
+    TSmartRef<IStream> s;
+    EXPECT_EQ(doc->OpenStream(u"PointClouds", 0, s.Put()), STG_E_FILENOTFOUND) << "a storage is not a stream";
+    EXPECT_EQ(doc->CreateStream(u"New", 0, s.Put()), STG_E_ACCESSDENIED) << "an opened file system is read-only";
+    STATSTG st;
+    ASSERT_EQ(root->Stat(&st, STATFLAG_NONAME), S_OK);
+    EXPECT_EQ(st.clsid, MakeGuid("{74C8FA88-AF3C-46F4-AF50-435149842449}"));
+}
+
+TEST(VirtualFileSystem, UncommittedSaveLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("job.gpf");
+    ASSERT_EQ(WriteProject(path, "old"), S_OK);
+    {
+        TSmartRef<IStorage> root;
+        ASSERT_EQ(StgCreateVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+        WriteStream(root.Get(), u"ApplicationData", "half-written");
+    } // released without commit
+    TSmartRef<IStorage> root;
+    ASSERT_EQ(StgOpenVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+    EXPECT_EQ(ReadStream(root.Get(), u"ApplicationData"), "app old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"job.gpf"})) << "no temporary left";
+
+    ASSERT_EQ(WriteProject(path, "new"), S_OK);
+    TSmartRef<IStorage> again;
+    ASSERT_EQ(StgOpenVirtualFileSystem(U16(path).c_str(), kProjectClass, again.Put()), S_OK);
+    EXPECT_EQ(ReadStream(again.Get(), u"ApplicationData"), "app new");
+}
+
+TEST(VirtualFileSystem, ReplacingAndDestroyingElements)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("x.gpf");
+    TSmartRef<IStorage> root;
+    ASSERT_EQ(StgCreateVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+    WriteStream(root.Get(), u"A", "first");
+    WriteStream(root.Get(), u"A", "second");
+    TSmartRef<IStorage> sub;
+    ASSERT_EQ(root->CreateStorage(u"Sub", 0, sub.Put()), S_OK);
+    WriteStream(sub.Get(), u"Inner", "inner");
+    ASSERT_EQ(root->DestroyElement(u"Sub"), S_OK);
+    EXPECT_EQ(root->DestroyElement(u"Sub"), STG_E_FILENOTFOUND);
+    ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
+    root.Reset();
+    ASSERT_EQ(StgOpenVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+    EXPECT_EQ(ReadStream(root.Get(), u"A"), "second");
+    std::vector<SStgElement> elems;
+    root->EnumElements(elems);
+    EXPECT_EQ(elems.size(), 1u);
+}
+
+TEST(VirtualFileSystem, RefusesFilesThatAreNotOursOrDamaged)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("job.gpf");
+    ASSERT_EQ(WriteProject(project, "v1"), S_OK);
+    TSmartRef<IStorage> root;
+
+    EXPECT_EQ(StgOpenVirtualFileSystem(U16(project).c_str(), kFieldBookClass, root.Put()), STG_E_NOTTHISCLASS);
+    GUID cls{};
+    EXPECT_EQ(StgGetVirtualFileSystemClass(U16(project).c_str(), &cls), S_OK);
+    EXPECT_EQ(cls, MakeGuid("{74C8FA88-AF3C-46F4-AF50-435149842449}"));
+    EXPECT_EQ(StgOpenVirtualFileSystem(U16(dir.filePath("none.gpf")).c_str(), kProjectClass, root.Put()),
+              STG_E_FILENOTFOUND);
+
+    const QString text = dir.filePath("notes.gpf");
+    {
+        QFile f(text);
+        f.open(QIODevice::WriteOnly);
+        f.write("just some text, not a project");
+    }
+    EXPECT_EQ(StgOpenVirtualFileSystem(U16(text).c_str(), kProjectClass, root.Put()), STG_E_NOTAFILESYSTEM);
+
+    QFile original(project);
+    original.open(QIODevice::ReadOnly);
+    const QByteArray bytes = original.readAll();
+    original.close();
+
+    const QString truncated = dir.filePath("cut.gpf");
+    {
+        QFile f(truncated);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes.left(bytes.size() / 2));
+    }
+    EXPECT_EQ(StgOpenVirtualFileSystem(U16(truncated).c_str(), kProjectClass, root.Put()), STG_E_DOCFILECORRUPT);
+
+    const QString corrupt = dir.filePath("bad.gpf");
+    {
+        QByteArray damaged = bytes;
+        for (qsizetype i = 2048; i < damaged.size(); i += 97)
+            damaged[i] = char(damaged[i] ^ 0x5A);
+        QFile f(corrupt);
+        f.open(QIODevice::WriteOnly);
+        f.write(damaged);
+    }
+    EXPECT_EQ(StgOpenVirtualFileSystem(U16(corrupt).c_str(), kProjectClass, root.Put()), STG_E_DOCFILECORRUPT);
+    EXPECT_FALSE(root);
+}
+
+TEST(TaggedStream, RoundTripOfEveryKindAndUnknownItemsSkipped)
+{
+    auto s = CreateMemoryStream();
+    {
+        TSmartRef<ITaggedWriter> w;
+        ASSERT_EQ(StgLinkTaggedWriterToBinary(s.Get(), STG_TAGGED_BINARY, w.Put()), S_OK);
+        w->WriteRoot(u"VERSION");
+        w->WriteText(u"AppName", u"Brevant Suite");
+        w->WriteInt(u"AppVersionNumber", 2000);
+        w->BeginSection(u"FUTURE");
+        w->BeginSection(u"NESTED");
+        w->WriteDouble(u"X", 1.5);
+        w->EndSection();
+        w->EndSection();
+        w->WriteDouble(u"Scale_X", -1e100);
+        w->WriteBool(u"CanSave", true);
+        ASSERT_EQ(w->WriteGuid(u"VPM_GUID_2D", MakeGuid("{74C8FA88-AF3C-46F4-AF50-435149842449}")), S_OK);
+        EXPECT_EQ(w->EndSection(), E_UNEXPECTED);
+    }
+    s->Seek(0, STREAM_SEEK_SET, nullptr);
+    TSmartRef<ITaggedReader> r;
+    ASSERT_EQ(StgLinkTaggedReaderToBinary(s.Get(), STG_TAGGED_BINARY, r.Put()), S_OK);
+    STagItem item;
+    ASSERT_EQ(r->ReadItem(item), S_OK);
+    EXPECT_EQ(item.kind, ETagItem::Root);
+    EXPECT_EQ(item.name, u"VERSION");
+    r->ReadItem(item);
+    EXPECT_EQ(item.text, u"Brevant Suite");
+    r->ReadItem(item);
+    EXPECT_EQ(item.intValue, 2000);
+    r->ReadItem(item);
+    ASSERT_EQ(item.kind, ETagItem::SectionBegin);
+    ASSERT_EQ(r->SkipSection(), S_OK) << "a section nobody knows is skipped whole";
+    r->ReadItem(item);
+    EXPECT_EQ(item.name, u"Scale_X");
+    EXPECT_EQ(item.doubleValue, -1e100);
+    r->ReadItem(item);
+    EXPECT_TRUE(item.boolValue);
+    r->ReadItem(item);
+    EXPECT_EQ(item.guidValue, MakeGuid("{74C8FA88-AF3C-46F4-AF50-435149842449}"));
+    EXPECT_EQ(r->ReadItem(item), S_FALSE);
+    EXPECT_EQ(item.kind, ETagItem::End);
+}
+
+TEST(TaggedStream, CutOrForeignStreamsGiveClearResults)
+{
+    auto s = CreateMemoryStream();
+    {
+        TSmartRef<ITaggedWriter> w;
+        ASSERT_EQ(StgLinkTaggedWriterToBinary(s.Get(), STG_TAGGED_BINARY, w.Put()), S_OK);
+        w->WriteRoot(u"CadDataBase");
+        w->WriteText(u"ModuleName", u"Grafica");
+    }
+    std::vector<uint8_t> bytes = *MemoryStreamBytes(s.Get());
+    for (size_t cut = 9; cut < bytes.size(); ++cut) {
+        auto part = CreateMemoryStream(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut)));
+        TSmartRef<ITaggedReader> r;
+        ASSERT_EQ(StgLinkTaggedReaderToBinary(part.Get(), STG_TAGGED_BINARY, r.Put()), S_OK);
+        STagItem item;
+        HRESULT hr;
+        while ((hr = r->ReadItem(item)) == S_OK) {
+        }
+        EXPECT_TRUE(hr == STG_E_DOCFILECORRUPT || (hr == S_FALSE && cut == 8 + 1 + 2 + 2 * 11))
+            << "cut at " << cut << ": only the end of the root item is a clean end";
+    }
+    auto foreign = CreateMemoryStream({'n', 'o', 'p', 'e', 1, 0, 0, 0});
+    TSmartRef<ITaggedReader> r;
+    EXPECT_EQ(StgLinkTaggedReaderToBinary(foreign.Get(), STG_TAGGED_BINARY, r.Put()), STG_E_INVALIDHEADER);
+    auto newer = CreateMemoryStream({'G', 'T', 'A', 'G', 2, 0, 0, 0});
+    EXPECT_EQ(StgLinkTaggedReaderToBinary(newer.Get(), STG_TAGGED_BINARY, r.Put()), STG_E_NEWERFORMAT);
+    EXPECT_EQ(StgLinkTaggedReaderToBinary(newer.Get(), 131, r.Put()), E_INVALIDARG);
+}

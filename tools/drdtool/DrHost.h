@@ -1,0 +1,43 @@
+#pragma once
+// The host object handed to drivers by the command-line host and the tests: its two folders and
+// answers to the questions a driver asks, read from an answers file. Without an answer a
+// question takes its default (or is shown, when there is a display).
+//
+// Answers file: UTF-8 text, one answer a line, "pattern=answer"; '#' starts a comment. The first
+// line whose pattern occurs in the question (case ignored), or equals the question's kind, or is
+// "*", answers it. Message boxes are answered by button name (OK, Cancel, Yes, No, Abort, Retry,
+// Ignore).
+
+#include "drivers/framework/HostInterface.h"
+
+#include <QString>
+
+#include <vector>
+
+class TDRHostImp final : public TComObject<IDRHost, IDRHostAnswers> {
+public:
+    TDRHostImp();
+
+    HRESULT GetFolder(int32_t index, CLWideStr* folder) override;
+    HRESULT Answer(const char16_t* kind, const char16_t* question, const char16_t* defaultAnswer,
+                   CLWideStr* answer) override;
+
+    // Folder 0 (settings) and 1 (program data); a separator is added at the end.
+    void SetFolder(int32_t index, const QString& folder);
+    bool LoadAnswers(const QString& path, QString* error);
+    void AddAnswer(const QString& pattern, const QString& answer);
+
+    struct TQuestion {
+        QString kind;
+        QString question;
+        QString answer;
+        bool answered;
+    };
+    // Every question asked so far, in order.
+    const std::vector<TQuestion>& Questions() const { return m_questions; }
+
+private:
+    QString m_folders[2];
+    std::vector<std::pair<QString, QString>> m_answers;
+    std::vector<TQuestion> m_questions;
+};

@@ -1,0 +1,579 @@
+#include "tools/drdtool/DrJob.h"
+
+#include "platform/numbers/RealValue.h"
+
+#include <algorithm>
+
+namespace {
+
+std::u16string_view Text(const char16_t* s)
+{
+    return s ? std::u16string_view(s) : std::u16string_view();
+}
+
+HRESULT GetText(const CLWideStr& from, CLWideStr* to)
+{
+    if (!to)
+        return E_POINTER;
+    *to = from;
+    return S_OK;
+}
+
+HRESULT GetReal(double from, double* to)
+{
+    if (!to)
+        return E_POINTER;
+    *to = from;
+    return S_OK;
+}
+
+template <class I, class T>
+HRESULT HandOut(const TSmartRef<T>& object, I** out)
+{
+    if (out) {
+        *out = object.Get();
+        if (*out)
+            (*out)->AddRef();
+    }
+    return S_OK;
+}
+
+template <class T>
+bool InRange(const std::vector<T>& v, int32_t index)
+{
+    return index >= 0 && size_t(index) < v.size();
+}
+
+void InitRecord(TDRResection& r)
+{
+    ResectionRecord& rec = r.record;
+    rec.StationName = &r.stationName;
+    rec.InstrumentHeight = UNDEFINED_REAL;
+    rec.ObservationCount = 0;
+    for (int32_t k = 0; k < RESECTION_MAX_OBSERVATIONS; ++k) {
+        ResectionObservation& o = rec.Observations[k];
+        o.TargetName = &r.targetNames[k];
+        o.TargetE = o.TargetN = o.TargetH = UNDEFINED_REAL;
+        o.TargetHeight = o.Hz = o.SlopeDistance = o.V = UNDEFINED_REAL;
+        rec.MeasuredPointIndex[k] = -1;
+    }
+    rec.StationE = rec.StationN = rec.StationH = UNDEFINED_REAL;
+    rec.OrientationName = &r.orientationName;
+    rec.OrientationE = rec.OrientationN = rec.OrientationH = UNDEFINED_REAL;
+    rec.OrientationAngle = UNDEFINED_REAL;
+}
+
+// The first index of an object of that name, or -1.
+template <class T>
+int32_t IndexOfName(const std::vector<TSmartRef<T>>& list, const char16_t* name)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i]->d.name.Str() == Text(name))
+            return int32_t(i);
+    return -1;
+}
+
+} // namespace
+
+bool DRIsAttribute(int32_t a)
+{
+    switch (a) {
+    case DRA_EAST:
+    case DRA_NORTH:
+    case DRA_HEIGHT:
+    case DRA_HZ:
+    case DRA_V:
+    case DRA_HDIST:
+    case DRA_SDIST:
+    case DRA_DHEIGHT:
+    case DRA_HZ_FACE2:
+    case DRA_V_FACE2: return true;
+    default: return false;
+    }
+}
+
+HRESULT TDRObjectData::SetValue(int32_t attribute, double value)
+{
+    if (!DRIsAttribute(attribute))
+        return E_INVALIDARG;
+    values[attribute] = value;
+    return S_OK;
+}
+
+HRESULT TDRObjectData::GetValue(int32_t attribute, double* value) const
+{
+    if (!value)
+        return E_POINTER;
+    if (!DRIsAttribute(attribute))
+        return E_INVALIDARG;
+    const auto it = values.find(attribute);
+    *value = it == values.end() ? UNDEFINED_REAL : it->second;
+    return S_OK;
+}
+
+// ---- measured point
+
+HRESULT TDRMeasuredPointImp::SetTargetHeight(double height)
+{
+    targetHeight = height;
+    return S_OK;
+}
+HRESULT TDRMeasuredPointImp::GetTargetHeight(double* height) { return GetReal(targetHeight, height); }
+HRESULT TDRMeasuredPointImp::SetLinkFlag(int32_t flag)
+{
+    linkFlag = flag;
+    return S_OK;
+}
+HRESULT TDRMeasuredPointImp::SetExtraText(const char16_t* key, const char16_t* text)
+{
+    if (Text(key).empty())
+        return E_INVALIDARG;
+    extraTexts[std::u16string(Text(key))] = std::u16string(Text(text));
+    return S_OK;
+}
+HRESULT TDRMeasuredPointImp::SetFlag(int32_t flag)
+{
+    d.flag = flag;
+    return S_OK;
+}
+HRESULT TDRMeasuredPointImp::GetFlag(int32_t* flag)
+{
+    if (!flag)
+        return E_POINTER;
+    *flag = d.flag;
+    return S_OK;
+}
+
+
+// ---- station
+
+TDRStationImp::TDRStationImp(const char16_t* name)
+    : TDRJobObjectImp(name), instrumentHeight(UNDEFINED_REAL), extraValue1(UNDEFINED_REAL), extraValue2(UNDEFINED_REAL)
+{
+}
+
+TSmartRef<TDRMeasuredPointImp> TDRStationImp::Append(const char16_t* name)
+{
+    auto p = TSmartRef<TDRMeasuredPointImp>::Adopt(new TDRMeasuredPointImp(name ? name : u""));
+    p->targetHeight = UNDEFINED_REAL;
+    points.push_back(p);
+    return p;
+}
+
+HRESULT TDRStationImp::AddMeasuredPoint(const char16_t* name, int32_t* index, IDRMeasuredPoint** point)
+{
+    const auto p = Append(name);
+    if (index)
+        *index = int32_t(points.size() - 1);
+    return HandOut(p, point);
+}
+HRESULT TDRStationImp::GetMeasuredPointCount(int32_t* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = int32_t(points.size());
+    return S_OK;
+}
+HRESULT TDRStationImp::GetMeasuredPoint(int32_t index, IDRMeasuredPoint** point)
+{
+    if (!point)
+        return E_POINTER;
+    *point = nullptr;
+    if (!InRange(points, index))
+        return E_INVALIDARG;
+    return HandOut(points[size_t(index)], point);
+}
+HRESULT TDRStationImp::SetInstrumentHeight(double height)
+{
+    instrumentHeight = height;
+    return S_OK;
+}
+HRESULT TDRStationImp::GetInstrumentHeight(double* height) { return GetReal(instrumentHeight, height); }
+HRESULT TDRStationImp::GetOrientation(double* angle) { return GetReal(orientation, angle); }
+HRESULT TDRStationImp::SetFlag(int32_t flag)
+{
+    d.flag = flag;
+    return S_OK;
+}
+HRESULT TDRStationImp::GetFlag(int32_t* flag)
+{
+    if (!flag)
+        return E_POINTER;
+    *flag = d.flag;
+    return S_OK;
+}
+
+// ---- job
+
+HRESULT TDRJobImp::SetJobName(const char16_t* name)
+{
+    m_name.Assign(Text(name));
+    return S_OK;
+}
+HRESULT TDRJobImp::GetJobName(CLWideStr* name) { return GetText(m_name, name); }
+HRESULT TDRJobImp::GetCoordinateOrder(int32_t* order)
+{
+    if (!order)
+        return E_POINTER;
+    *order = m_coordinateOrder;
+    return S_OK;
+}
+HRESULT TDRJobImp::SetCoordinateOrder(int32_t order)
+{
+    m_coordinateOrder = order;
+    return S_OK;
+}
+HRESULT TDRJobImp::SetAngleUnit(int32_t unit)
+{
+    m_angleUnit = unit;
+    return S_OK;
+}
+
+void TDRJobImp::MakeCurrent(const TSmartRef<TDRStationImp>& station)
+{
+    m_station = station;
+    m_measured.Reset();
+    if (m_last == TLastPoint::Measured)
+        m_last = TLastPoint::None;
+}
+
+HRESULT TDRJobImp::AddStation(const char16_t* name, IDRStation** station)
+{
+    auto s = TSmartRef<TDRStationImp>::Adopt(new TDRStationImp(name));
+    m_stations.push_back(s);
+    MakeCurrent(s);
+    return HandOut(s, station);
+}
+HRESULT TDRJobImp::GetStationCount(int32_t* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = int32_t(m_stations.size());
+    return S_OK;
+}
+HRESULT TDRJobImp::GetStation(int32_t index, IDRStation** station)
+{
+    if (!station)
+        return E_POINTER;
+    *station = nullptr;
+    if (!InRange(m_stations, index))
+        return E_INVALIDARG;
+    return HandOut(m_stations[size_t(index)], station);
+}
+HRESULT TDRJobImp::DeleteStation(int32_t index)
+{
+    if (!InRange(m_stations, index))
+        return E_INVALIDARG;
+    if (m_stations[size_t(index)].Get() == m_station.Get())
+        MakeCurrent(nullptr);
+    m_stations.erase(m_stations.begin() + index);
+    return S_OK;
+}
+HRESULT TDRJobImp::FindStation(const char16_t* name, int32_t* index, int32_t)
+{
+    if (!index)
+        return E_POINTER;
+    *index = IndexOfName(m_stations, name);
+    return *index >= 0 ? S_OK : S_FALSE;
+}
+HRESULT TDRJobImp::GetCurrentStationIndex(int32_t* index)
+{
+    if (!index)
+        return E_POINTER;
+    GetStationIndex(m_station.Get(), index);
+    return S_OK;
+}
+HRESULT TDRJobImp::ReopenStation(int32_t index)
+{
+    if (!InRange(m_stations, index))
+        return E_INVALIDARG;
+    MakeCurrent(m_stations[size_t(index)]);
+    return S_OK;
+}
+HRESULT TDRJobImp::AddMeasuredPoint(const char16_t* name, IDRMeasuredPoint** point)
+{
+    if (point)
+        *point = nullptr;
+    if (!m_station)
+        return E_FAIL;
+    m_measured = m_station->Append(name);
+    m_last = TLastPoint::Measured;
+    return HandOut(m_measured, point);
+}
+HRESULT TDRJobImp::AddKnownPoint(const char16_t* name, IDRKnownPoint** point)
+{
+    m_known = TSmartRef<TDRKnownPointImp>::Adopt(new TDRKnownPointImp(name ? name : u""));
+    m_knownPoints.push_back(m_known);
+    m_last = TLastPoint::Known;
+    return HandOut(m_known, point);
+}
+HRESULT TDRJobImp::GetKnownPointCount(int32_t* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = int32_t(m_knownPoints.size());
+    return S_OK;
+}
+HRESULT TDRJobImp::GetKnownPoint(int32_t index, IDRKnownPoint** point)
+{
+    if (!point)
+        return E_POINTER;
+    *point = nullptr;
+    if (!InRange(m_knownPoints, index))
+        return E_INVALIDARG;
+    return HandOut(m_knownPoints[size_t(index)], point);
+}
+HRESULT TDRJobImp::DeleteKnownPoint(int32_t index)
+{
+    if (!InRange(m_knownPoints, index))
+        return E_INVALIDARG;
+    if (m_knownPoints[size_t(index)].Get() == m_known.Get()) {
+        m_known.Reset();
+        if (m_last == TLastPoint::Known)
+            m_last = TLastPoint::None;
+    }
+    m_knownPoints.erase(m_knownPoints.begin() + index);
+    return S_OK;
+}
+HRESULT TDRJobImp::FindKnownPoint(const char16_t* name, int32_t* index, int32_t)
+{
+    if (!index)
+        return E_POINTER;
+    *index = IndexOfName(m_knownPoints, name);
+    return *index >= 0 ? S_OK : S_FALSE;
+}
+HRESULT TDRJobImp::SetCurrentStationName(const char16_t* name)
+{
+    if (!m_station)
+        return E_FAIL;
+    m_station->d.name.Assign(Text(name));
+    return S_OK;
+}
+HRESULT TDRJobImp::GetCurrentStationName(CLWideStr* name)
+{
+    if (!name)
+        return E_POINTER;
+    if (!m_station)
+        return E_FAIL;
+    *name = m_station->d.name;
+    return S_OK;
+}
+HRESULT TDRJobImp::SetMeasuredPointName(const char16_t* name)
+{
+    if (!m_measured)
+        return E_FAIL;
+    m_measured->d.name.Assign(Text(name));
+    return S_OK;
+}
+HRESULT TDRJobImp::SetCurrentPointRemark(const char16_t* text)
+{
+    if (m_last == TLastPoint::Measured)
+        m_measured->d.remark.Assign(Text(text));
+    else if (m_last == TLastPoint::Known)
+        m_known->d.remark.Assign(Text(text));
+    else
+        return E_FAIL;
+    return S_OK;
+}
+HRESULT TDRJobImp::SetStationCode(const char16_t* code)
+{
+    return m_station ? m_station->SetCode(code) : E_FAIL;
+}
+HRESULT TDRJobImp::SetMeasuredPointCode(const char16_t* code)
+{
+    return m_measured ? m_measured->SetCode(code) : E_FAIL;
+}
+HRESULT TDRJobImp::SetKnownPointAltText(const char16_t* text)
+{
+    return m_known ? m_known->SetAltText(text) : E_FAIL;
+}
+HRESULT TDRJobImp::SetKnownPointCode(const char16_t* code)
+{
+    return m_known ? m_known->SetCode(code) : E_FAIL;
+}
+HRESULT TDRJobImp::SetInstrumentHeight(double height)
+{
+    return m_station ? m_station->SetInstrumentHeight(height) : E_FAIL;
+}
+HRESULT TDRJobImp::SetTargetHeight(double height)
+{
+    return m_measured ? m_measured->SetTargetHeight(height) : E_FAIL;
+}
+HRESULT TDRJobImp::SetStationExtraValue1(double value)
+{
+    if (!m_station)
+        return E_FAIL;
+    m_station->extraValue1 = value;
+    return S_OK;
+}
+HRESULT TDRJobImp::SetStationExtraValue2(double value)
+{
+    if (!m_station)
+        return E_FAIL;
+    m_station->extraValue2 = value;
+    return S_OK;
+}
+HRESULT TDRJobImp::SetCurrentPointValue(int32_t attribute, double value)
+{
+    if (m_last == TLastPoint::Measured)
+        return m_measured->SetValue(attribute, value);
+    if (m_last == TLastPoint::Known)
+        return m_known->SetValue(attribute, value);
+    return E_FAIL;
+}
+HRESULT TDRJobImp::SetStationValue(int32_t attribute, double value)
+{
+    return m_station ? m_station->SetValue(attribute, value) : E_FAIL;
+}
+HRESULT TDRJobImp::GetStationValue(int32_t attribute, double* value)
+{
+    return m_station ? m_station->GetValue(attribute, value) : E_FAIL;
+}
+HRESULT TDRJobImp::SetMeasuredPointValue(int32_t attribute, double value)
+{
+    return m_measured ? m_measured->SetValue(attribute, value) : E_FAIL;
+}
+HRESULT TDRJobImp::GetMeasuredPointValue(int32_t attribute, double* value)
+{
+    return m_measured ? m_measured->GetValue(attribute, value) : E_FAIL;
+}
+HRESULT TDRJobImp::SetKnownPointValue(int32_t attribute, double value)
+{
+    return m_known ? m_known->SetValue(attribute, value) : E_FAIL;
+}
+HRESULT TDRJobImp::GetKnownPointValue(int32_t attribute, double* value)
+{
+    return m_known ? m_known->GetValue(attribute, value) : E_FAIL;
+}
+
+TDRResection* TDRJobImp::FindResection(const ResectionBlock* block) const
+{
+    if (!block || block->Size != sizeof(ResectionBlock) || !block->Record)
+        return nullptr;
+    for (const auto& r : m_resections)
+        if (&r->record == block->Record)
+            return r.get();
+    return nullptr;
+}
+
+HRESULT TDRJobImp::CreateResection(int32_t kind, ResectionBlock* block)
+{
+    if (!block)
+        return E_POINTER;
+    if (kind != RESECTION_KIND_FREE_STATION || block->Size != sizeof(ResectionBlock))
+        return E_INVALIDARG;
+    auto r = std::make_unique<TDRResection>();
+    InitRecord(*r);
+    block->Record = &r->record;
+    m_resections.push_back(std::move(r));
+    return S_OK;
+}
+
+// The free-station solution itself is the program's; this host keeps the record as the driver
+// filled it, completes the targets' coordinates from the known points of the same name, and
+// checks that the driver stayed within the record.
+HRESULT TDRJobImp::SolveResection(ResectionBlock* block)
+{
+    TDRResection* r = FindResection(block);
+    if (!r)
+        return E_INVALIDARG;
+    ResectionRecord& rec = r->record;
+    if (rec.ObservationCount < 0 || rec.ObservationCount > RESECTION_MAX_OBSERVATIONS)
+        return E_INVALIDARG;
+    for (int32_t k = 0; k < rec.ObservationCount; ++k) {
+        ResectionObservation& o = rec.Observations[k];
+        if (IsUsableReal(o.TargetE) && IsUsableReal(o.TargetN))
+            continue;
+        for (const auto& kp : m_knownPoints)
+            if (kp->d.name == *o.TargetName) {
+                kp->d.GetValue(DRA_EAST, &o.TargetE);
+                kp->d.GetValue(DRA_NORTH, &o.TargetN);
+                kp->d.GetValue(DRA_HEIGHT, &o.TargetH);
+                break;
+            }
+    }
+    r->solved = true;
+    return S_OK;
+}
+
+// Puts the free station into the job as a station with its observations.
+HRESULT TDRJobImp::ApplyResection(ResectionBlock* block)
+{
+    TDRResection* r = FindResection(block);
+    if (!r)
+        return E_INVALIDARG;
+    const ResectionRecord& rec = r->record;
+    if (rec.ObservationCount < 0 || rec.ObservationCount > RESECTION_MAX_OBSERVATIONS)
+        return E_INVALIDARG;
+    if (r->applied)
+        return S_FALSE;
+    TSmartRef<IDRStation> unused;
+    AddStation(r->stationName.c_str(), unused.Put());
+    TDRStationImp& st = *m_station;
+    st.instrumentHeight = rec.InstrumentHeight;
+    const double coords[3] = {rec.StationE, rec.StationN, rec.StationH};
+    for (int i = 0; i < 3; ++i)
+        if (IsUsableReal(coords[i]))
+            st.d.values[DRA_EAST + i] = coords[i];
+    if (IsUsableReal(rec.OrientationAngle))
+        st.orientation = rec.OrientationAngle;
+    for (int32_t k = 0; k < rec.ObservationCount; ++k) {
+        const ResectionObservation& o = rec.Observations[k];
+        const auto p = st.Append(o.TargetName->c_str());
+        p->targetHeight = o.TargetHeight;
+        const std::pair<int32_t, double> readings[] = {{DRA_HZ, o.Hz}, {DRA_V, o.V}, {DRA_SDIST, o.SlopeDistance}};
+        for (const auto& [id, v] : readings)
+            if (IsUsableReal(v))
+                p->d.values[id] = v;
+    }
+    r->applied = true;
+    return S_OK;
+}
+
+HRESULT TDRJobImp::SelectStation(int32_t index, IDRStation** station)
+{
+    if (station)
+        *station = nullptr;
+    if (!InRange(m_stations, index))
+        return E_INVALIDARG;
+    MakeCurrent(m_stations[size_t(index)]);
+    return HandOut(m_station, station);
+}
+HRESULT TDRJobImp::GetKnownPointByName(const char16_t* name, IDRKnownPoint** point, int32_t reserved)
+{
+    if (!point)
+        return E_POINTER;
+    *point = nullptr;
+    int32_t index = -1;
+    if (FindKnownPoint(name, &index, reserved) != S_OK)
+        return S_FALSE;
+    return HandOut(m_knownPoints[size_t(index)], point);
+}
+HRESULT TDRJobImp::FindStationFrom(const char16_t* name, IDRStation** station, int32_t first)
+{
+    return FindStationInRange(name, station, first, int32_t(m_stations.size()) - 1);
+}
+HRESULT TDRJobImp::FindStationInRange(const char16_t* name, IDRStation** station, int32_t first, int32_t last)
+{
+    if (!station)
+        return E_POINTER;
+    *station = nullptr;
+    first = std::max(first, 0);
+    last = std::min(last, int32_t(m_stations.size()) - 1);
+    for (int32_t i = first; i <= last; ++i)
+        if (m_stations[size_t(i)]->d.name.Str() == Text(name))
+            return HandOut(m_stations[size_t(i)], station);
+    return S_FALSE;
+}
+HRESULT TDRJobImp::GetStationIndex(IDRStation* station, int32_t* index)
+{
+    if (!index)
+        return E_POINTER;
+    *index = -1;
+    for (size_t i = 0; station && i < m_stations.size(); ++i)
+        if (static_cast<IDRStation*>(m_stations[i].Get()) == station) {
+            *index = int32_t(i);
+            return S_OK;
+        }
+    return S_FALSE;
+}

@@ -1,0 +1,203 @@
+#pragma once
+// The in-memory job of the command-line host: stations with their measured points, known points
+// and free stations (resection records), with the current-object rules of IDRJob:
+// - AddStation, ReopenStation and SelectStation make a station current; a new current station
+//   forgets the current measured point (it belonged to the old station);
+// - AddMeasuredPoint joins the current station (E_FAIL without one) and becomes the current
+//   measured point; AddKnownPoint becomes the current known point;
+// - the "current point" is the measured or known point added last;
+// - deleting a current object forgets it;
+// - setters of a current object answer E_FAIL when there is none.
+// Values are kept by attribute id; a value never set reads as the undefined real.
+
+#include "drivers/framework/HostInterface.h"
+#include "drivers/framework/ResectionRecord.h"
+#include "platform/com/SmartRef.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+// Name, code, texts and values shared by the three kinds of objects.
+struct TDRObjectData {
+    CLWideStr name;
+    CLWideStr code;
+    CLWideStr altText;
+    CLWideStr remark;
+    std::map<int32_t, double> values;
+    int32_t flag = 0;
+
+    HRESULT SetValue(int32_t attribute, double value);
+    HRESULT GetValue(int32_t attribute, double* value) const;
+};
+
+bool DRIsAttribute(int32_t attribute);
+
+// The slots every job object shares, over its TDRObjectData.
+template <class I>
+class TDRJobObjectImp : public TComObject<I> {
+public:
+    HRESULT GetName(CLWideStr* name) override { return Out(d.name, name); }
+    HRESULT SetCode(const char16_t* code) override { return In(d.code, code); }
+    HRESULT GetCode(CLWideStr* code) override { return Out(d.code, code); }
+    HRESULT SetAltText(const char16_t* text) override { return In(d.altText, text); }
+    HRESULT GetAltText(CLWideStr* text) override { return Out(d.altText, text); }
+    HRESULT SetValue(int32_t attribute, double value) override { return d.SetValue(attribute, value); }
+    HRESULT GetValue(int32_t attribute, double* value) override { return d.GetValue(attribute, value); }
+
+    TDRObjectData d;
+
+protected:
+    explicit TDRJobObjectImp(const char16_t* name) { d.name.Assign(name ? name : u""); }
+    HRESULT QueryExtraInterface(REFIID riid, void** ppv) override
+    {
+        if (riid != IDRJobObject::iid)
+            return E_NOINTERFACE;
+        *ppv = static_cast<IDRJobObject*>(this);
+        this->AddRef();
+        return S_OK;
+    }
+
+private:
+    static HRESULT Out(const CLWideStr& from, CLWideStr* to)
+    {
+        if (!to)
+            return E_POINTER;
+        *to = from;
+        return S_OK;
+    }
+    static HRESULT In(CLWideStr& to, const char16_t* from)
+    {
+        to.Assign(from ? from : u"");
+        return S_OK;
+    }
+};
+
+class TDRMeasuredPointImp final : public TDRJobObjectImp<IDRMeasuredPoint> {
+public:
+    explicit TDRMeasuredPointImp(const char16_t* name) : TDRJobObjectImp(name) {}
+    HRESULT SetTargetHeight(double height) override;
+    HRESULT GetTargetHeight(double* height) override;
+    HRESULT SetLinkFlag(int32_t flag) override;
+    HRESULT SetExtraText(const char16_t* key, const char16_t* text) override;
+    HRESULT SetFlag(int32_t flag) override;
+    HRESULT GetFlag(int32_t* flag) override;
+
+    double targetHeight;
+    int32_t linkFlag = 0;
+    std::map<std::u16string, std::u16string> extraTexts;
+};
+
+class TDRKnownPointImp final : public TDRJobObjectImp<IDRKnownPoint> {
+public:
+    explicit TDRKnownPointImp(const char16_t* name) : TDRJobObjectImp(name) {}
+};
+
+class TDRStationImp final : public TDRJobObjectImp<IDRStation> {
+public:
+    explicit TDRStationImp(const char16_t* name);
+    HRESULT AddMeasuredPoint(const char16_t* name, int32_t* index, IDRMeasuredPoint** point) override;
+    HRESULT GetMeasuredPointCount(int32_t* count) override;
+    HRESULT GetMeasuredPoint(int32_t index, IDRMeasuredPoint** point) override;
+    HRESULT SetInstrumentHeight(double height) override;
+    HRESULT GetInstrumentHeight(double* height) override;
+    HRESULT GetOrientation(double* angle) override;
+    HRESULT SetFlag(int32_t flag) override;
+    HRESULT GetFlag(int32_t* flag) override;
+
+    TSmartRef<TDRMeasuredPointImp> Append(const char16_t* name);
+
+    double instrumentHeight;
+    double orientation = 0;
+    double extraValue1;
+    double extraValue2;
+    std::vector<TSmartRef<TDRMeasuredPointImp>> points;
+};
+
+// A free station the job was asked for: the record and the texts it points to.
+struct TDRResection {
+    ResectionRecord record{};
+    CLWideStr stationName;
+    CLWideStr orientationName;
+    CLWideStr targetNames[RESECTION_MAX_OBSERVATIONS];
+    bool solved = false;
+    bool applied = false;
+};
+
+class TDRJobImp final : public IDRJob {
+public:
+    TDRJobImp() = default;
+    ~TDRJobImp() = default;
+    TDRJobImp(const TDRJobImp&) = delete;
+    TDRJobImp& operator=(const TDRJobImp&) = delete;
+
+    HRESULT SetJobName(const char16_t* name) override;
+    HRESULT GetJobName(CLWideStr* name) override;
+    HRESULT GetCoordinateOrder(int32_t* order) override;
+    HRESULT SetCoordinateOrder(int32_t order) override;
+    HRESULT SetAngleUnit(int32_t unit) override;
+    HRESULT AddStation(const char16_t* name, IDRStation** station) override;
+    HRESULT GetStationCount(int32_t* count) override;
+    HRESULT GetStation(int32_t index, IDRStation** station) override;
+    HRESULT DeleteStation(int32_t index) override;
+    HRESULT FindStation(const char16_t* name, int32_t* index, int32_t reserved) override;
+    HRESULT GetCurrentStationIndex(int32_t* index) override;
+    HRESULT ReopenStation(int32_t index) override;
+    HRESULT AddMeasuredPoint(const char16_t* name, IDRMeasuredPoint** point) override;
+    HRESULT AddKnownPoint(const char16_t* name, IDRKnownPoint** point) override;
+    HRESULT GetKnownPointCount(int32_t* count) override;
+    HRESULT GetKnownPoint(int32_t index, IDRKnownPoint** point) override;
+    HRESULT DeleteKnownPoint(int32_t index) override;
+    HRESULT FindKnownPoint(const char16_t* name, int32_t* index, int32_t reserved) override;
+    HRESULT SetCurrentStationName(const char16_t* name) override;
+    HRESULT GetCurrentStationName(CLWideStr* name) override;
+    HRESULT SetMeasuredPointName(const char16_t* name) override;
+    HRESULT SetCurrentPointRemark(const char16_t* text) override;
+    HRESULT SetStationCode(const char16_t* code) override;
+    HRESULT SetMeasuredPointCode(const char16_t* code) override;
+    HRESULT SetKnownPointAltText(const char16_t* text) override;
+    HRESULT SetKnownPointCode(const char16_t* code) override;
+    HRESULT SetInstrumentHeight(double height) override;
+    HRESULT SetTargetHeight(double height) override;
+    HRESULT SetStationExtraValue1(double value) override;
+    HRESULT SetStationExtraValue2(double value) override;
+    HRESULT SetCurrentPointValue(int32_t attribute, double value) override;
+    HRESULT SetStationValue(int32_t attribute, double value) override;
+    HRESULT GetStationValue(int32_t attribute, double* value) override;
+    HRESULT SetMeasuredPointValue(int32_t attribute, double value) override;
+    HRESULT GetMeasuredPointValue(int32_t attribute, double* value) override;
+    HRESULT SetKnownPointValue(int32_t attribute, double value) override;
+    HRESULT GetKnownPointValue(int32_t attribute, double* value) override;
+    HRESULT CreateResection(int32_t kind, ResectionBlock* block) override;
+    HRESULT ApplyResection(ResectionBlock* block) override;
+    HRESULT SolveResection(ResectionBlock* block) override;
+    HRESULT SelectStation(int32_t index, IDRStation** station) override;
+    HRESULT GetKnownPointByName(const char16_t* name, IDRKnownPoint** point, int32_t reserved) override;
+    HRESULT FindStationFrom(const char16_t* name, IDRStation** station, int32_t first) override;
+    HRESULT FindStationInRange(const char16_t* name, IDRStation** station, int32_t first, int32_t last) override;
+    HRESULT GetStationIndex(IDRStation* station, int32_t* index) override;
+
+    // What the job holds, for output and tests.
+    const CLWideStr& JobName() const { return m_name; }
+    int32_t CoordinateOrder() const { return m_coordinateOrder; }
+    int32_t AngleUnit() const { return m_angleUnit; }
+    const std::vector<TSmartRef<TDRStationImp>>& Stations() const { return m_stations; }
+    const std::vector<TSmartRef<TDRKnownPointImp>>& KnownPoints() const { return m_knownPoints; }
+    const std::vector<std::unique_ptr<TDRResection>>& Resections() const { return m_resections; }
+
+private:
+    enum class TLastPoint { None, Measured, Known };
+    void MakeCurrent(const TSmartRef<TDRStationImp>& station);
+    TDRResection* FindResection(const ResectionBlock* block) const;
+
+    CLWideStr m_name;
+    int32_t m_coordinateOrder = 0;
+    int32_t m_angleUnit = 0;
+    std::vector<TSmartRef<TDRStationImp>> m_stations;
+    std::vector<TSmartRef<TDRKnownPointImp>> m_knownPoints;
+    std::vector<std::unique_ptr<TDRResection>> m_resections;
+    TSmartRef<TDRStationImp> m_station;
+    TSmartRef<TDRMeasuredPointImp> m_measured;
+    TSmartRef<TDRKnownPointImp> m_known;
+    TLastPoint m_last = TLastPoint::None;
+};

@@ -1,0 +1,292 @@
+#include "tools/drdtool/DrTool.h"
+
+#include "tools/drdtool/DrHost.h"
+#include "tools/drdtool/DrJob.h"
+#include "tools/drdtool/DrLoader.h"
+#include "tools/drdtool/JobJson.h"
+#include "platform/storage/Stream.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+const char* const kUsageText =
+    "usage: drdtool [--lang DIR] [--lcid N] [--answers FILE] [--folder0 DIR] [--folder1 DIR] COMMAND\n"
+    "  info DRIVER\n"
+    "  import DRIVER MODEL FILE\n"
+    "  export DRIVER MODEL JOB.json FILE\n";
+
+const char16_t* W(const QString& s)
+{
+    return reinterpret_cast<const char16_t*>(s.utf16());
+}
+
+QString Text(HRESULT (IDRModelInterface::*get)(CLWideStr*), IDRModelInterface* m)
+{
+    CLWideStr s;
+    (m->*get)(&s);
+    return s.ToQString();
+}
+
+QString GuidText(const GUID& g)
+{
+    return QString::fromStdString(GuidToString(g));
+}
+
+QJsonObject ModelJson(IDRModelInterface* m, int place)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("index"), place);
+    GUID g{};
+    m->GetModelGUID(&g);
+    o.insert(QStringLiteral("guid"), GuidText(g));
+    o.insert(QStringLiteral("text"), QJsonArray{Text(&IDRModelInterface::GetModelTextPart0, m),
+                                                Text(&IDRModelInterface::GetModelTextPart1, m),
+                                                Text(&IDRModelInterface::GetModelTextPart2, m),
+                                                Text(&IDRModelInterface::GetModelTextPart3, m)});
+    TDRModelCapabilities c{};
+    m->GetCapabilities(&c);
+    o.insert(QStringLiteral("capabilities"),
+             QJsonObject{{QStringLiteral("Size"), int(c.Size)}, {QStringLiteral("Flag1"), int(c.Flag1)},
+                         {QStringLiteral("Flag2"), int(c.Flag2)}, {QStringLiteral("DirectControl"), int(c.DirectControl)},
+                         {QStringLiteral("Flag4"), int(c.Flag4)}, {QStringLiteral("Flag5"), int(c.Flag5)},
+                         {QStringLiteral("Flag6"), int(c.Flag6)}, {QStringLiteral("Value7"), int(c.Value7)},
+                         {QStringLiteral("Value8"), int(c.Value8)}});
+    TDRSerialSettings s{};
+    m->GetDefaultSerialSettings(&s);
+    auto bytes = [](const char* field, size_t cap) {
+        QJsonArray a;
+        for (size_t i = 0; i < cap && field[i]; ++i)
+            a.append(int(uint8_t(field[i])));
+        return a;
+    };
+    o.insert(QStringLiteral("serial"),
+             QJsonObject{{QStringLiteral("Port"), int(s.Port)}, {QStringLiteral("BaudRate"), int(s.BaudRate)},
+                         {QStringLiteral("DataBits"), int(s.DataBits)}, {QStringLiteral("Parity"), int(s.Parity)},
+                         {QStringLiteral("StopBits"), int(s.StopBits)}, {QStringLiteral("FlowControl"), int(s.FlowControl)},
+                         {QStringLiteral("XOnChar"), int(s.XOnChar)}, {QStringLiteral("XOffChar"), int(s.XOffChar)},
+                         {QStringLiteral("BOF"), bytes(s.BOF, sizeof s.BOF)}, {QStringLiteral("BOT"), bytes(s.BOT, sizeof s.BOT)},
+                         {QStringLiteral("EOL"), bytes(s.EOL, sizeof s.EOL)}, {QStringLiteral("EOT"), bytes(s.EOT, sizeof s.EOT)},
+                         {QStringLiteral("EOF"), bytes(s.EOF_, sizeof s.EOF_)}, {QStringLiteral("TimeoutMs"), int(s.TimeoutMs)}});
+    return o;
+}
+
+int Info(IDRDriverInterface* d, QTextStream& out, QTextStream& err)
+{
+    QJsonObject root;
+    CLWideStr name;
+    d->GetFileName(&name);
+    root.insert(QStringLiteral("file"), name.ToQString());
+    GUID g{};
+    d->GetDriverGUID(&g);
+    root.insert(QStringLiteral("guid"), GuidText(g));
+    GUID def{};
+    const HRESULT hrDef = d->GetDefaultModelGUID(&def);
+    root.insert(QStringLiteral("defaultModel"), SUCCEEDED(hrDef) ? QJsonValue(GuidText(def)) : QJsonValue());
+    int32_t count = 0;
+    d->GetModelCount(&count);
+    root.insert(QStringLiteral("modelCount"), count);
+    QJsonArray models;
+    for (int32_t i = 0; i < count; ++i) {
+        TSmartRef<IDRModelInterface> m;
+        const HRESULT hr = d->GetModel(i, m.Put());
+        if (FAILED(hr) || !m) {
+            err << "model " << (i + 1) << ": " << HResultText(hr) << "\n";
+            return kFailed;
+        }
+        models.append(ModelJson(m.Get(), i + 1));
+    }
+    root.insert(QStringLiteral("models"), models);
+    out << QJsonDocument(root).toJson(QJsonDocument::Indented);
+    return kDone;
+}
+
+// The model named on the command line: its place from 1, or its GUID.
+TSmartRef<IDRModelInterface> FindModel(IDRDriverInterface* d, const QString& arg, QTextStream& err)
+{
+    int32_t count = 0;
+    d->GetModelCount(&count);
+    int32_t index = -1;
+    if (const auto g = GuidFromString(arg.toStdU16String())) {
+        if (d->FindModelIndex(*g, &index) != S_OK) {
+            err << "drdtool: the driver has no model " << arg << "\n";
+            return {};
+        }
+    } else {
+        bool ok = false;
+        index = arg.toInt(&ok) - 1;
+        if (!ok) {
+            err << "drdtool: \"" << arg << "\" is neither a model number nor a GUID\n";
+            return {};
+        }
+    }
+    TSmartRef<IDRModelInterface> m;
+    const HRESULT hr = d->GetModel(index, m.Put());
+    if (FAILED(hr) || !m) {
+        err << "drdtool: no model " << arg << ": the driver has " << count << " models (" << HResultText(hr) << ")\n";
+        return {};
+    }
+    return m;
+}
+
+TSmartRef<IDRInterface> OpenSession(IDRModelInterface* m, QTextStream& err)
+{
+    SessionId id{};
+    std::memcpy(id.Bytes, "drdtool-session", 15);
+    TSmartRef<IDRInterface> s;
+    const HRESULT hr = m->CreateSession(id, s.Put());
+    if (FAILED(hr) || !s) {
+        err << "drdtool: the model opened no session: " << HResultText(hr) << "\n";
+        return {};
+    }
+    return s;
+}
+
+void ReportQuestions(const TDRHostImp& host, QTextStream& err)
+{
+    for (const auto& q : host.Questions())
+        err << "question (" << q.kind << "): " << q.question << " -> " << (q.answered ? q.answer : QStringLiteral("(default)"))
+            << "\n";
+}
+
+int Import(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
+{
+    const auto m = FindModel(d, a[0], err);
+    if (!m)
+        return kFailed;
+    const auto session = OpenSession(m.Get(), err);
+    if (!session)
+        return kFailed;
+    TSmartRef<IStream> source;
+    HRESULT hr = StgOpenFile(W(a[1]), STGM_READ, 0, source.Put());
+    if (FAILED(hr)) {
+        err << "drdtool: cannot open \"" << a[1] << "\": " << HResultText(hr) << "\n";
+        return kFailed;
+    }
+    TDRJobImp job;
+    hr = session->Import(nullptr, source.Get(), &job, 0);
+    // what was read stays in the job and is printed also after a failure
+    out << QJsonDocument(JobToJson(job)).toJson(QJsonDocument::Indented);
+    if (FAILED(hr)) {
+        err << "drdtool: import of \"" << a[1] << "\" failed: " << HResultText(hr) << "\n";
+        return kFailed;
+    }
+    return kDone;
+}
+
+int Export(IDRDriverInterface* d, const QStringList& a, QTextStream& err)
+{
+    const auto m = FindModel(d, a[0], err);
+    if (!m)
+        return kFailed;
+    QFile jf(a[1]);
+    if (!jf.open(QIODevice::ReadOnly)) {
+        err << "drdtool: cannot read \"" << a[1] << "\": " << jf.errorString() << "\n";
+        return kFailed;
+    }
+    QJsonParseError pe{};
+    const QJsonDocument doc = QJsonDocument::fromJson(jf.readAll(), &pe);
+    TDRJobImp job;
+    QString why;
+    if (!doc.isObject()) {
+        err << "drdtool: \"" << a[1] << "\" is not a job: " << pe.errorString() << "\n";
+        return kFailed;
+    }
+    if (!JobFromJson(doc.object(), job, &why)) {
+        err << "drdtool: \"" << a[1] << "\" is not a job: " << why << "\n";
+        return kFailed;
+    }
+    const auto session = OpenSession(m.Get(), err);
+    if (!session)
+        return kFailed;
+    TSmartRef<IStream> target;
+    HRESULT hr = StgCreateFile(W(a[2]), STGM_CREATE | STGM_WRITE, 0, target.Put());
+    if (FAILED(hr)) {
+        err << "drdtool: cannot create \"" << a[2] << "\": " << HResultText(hr) << "\n";
+        return kFailed;
+    }
+    hr = session->Export(nullptr, target.Get(), &job, 0);
+    if (FAILED(hr)) {
+        target->Revert(); // the old file stays as it was
+        err << "drdtool: export to \"" << a[2] << "\" failed: " << HResultText(hr) << "\n";
+        return kFailed;
+    }
+    hr = target->Commit(STGC_DEFAULT);
+    if (FAILED(hr)) {
+        err << "drdtool: cannot write \"" << a[2] << "\": " << HResultText(hr) << "\n";
+        return kFailed;
+    }
+    return kDone;
+}
+
+} // namespace
+
+int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    QString lang;
+    int32_t lcid = 1040;
+    QString answers;
+    QString folders[2];
+    QStringList rest;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--lang") && hasValue)
+            lang = args[++i];
+        else if (a == QLatin1String("--lcid") && hasValue)
+            lcid = args[++i].toInt();
+        else if (a == QLatin1String("--answers") && hasValue)
+            answers = args[++i];
+        else if (a == QLatin1String("--folder0") && hasValue)
+            folders[0] = args[++i];
+        else if (a == QLatin1String("--folder1") && hasValue)
+            folders[1] = args[++i];
+        else if (a.startsWith(QLatin1String("--"))) {
+            err << "drdtool: unknown option " << a << "\n" << kUsageText;
+            return kUsage;
+        } else
+            rest << a;
+    }
+    const QString cmd = rest.value(0);
+    const qsizetype need = cmd == QLatin1String("info") ? 2 : cmd == QLatin1String("import") ? 4 : cmd == QLatin1String("export") ? 5 : -1;
+    if (need < 0 || rest.size() != need) {
+        err << kUsageText;
+        return kUsage;
+    }
+
+    TSmartRef<TDRHostImp> host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
+    for (int i = 0; i < 2; ++i)
+        if (!folders[i].isEmpty())
+            host->SetFolder(i, folders[i]);
+    QString why;
+    if (!answers.isEmpty() && !host->LoadAnswers(answers, &why)) {
+        err << "drdtool: " << why << "\n";
+        return kFailed;
+    }
+    int result = kFailed;
+    {
+        TDRDriverLoader loader;
+        if (!loader.Load(TDRDriverLoader::ResolveDriverPath(rest[1]), host.Get(), &lang, lcid)) {
+            err << "drdtool: " << loader.Error() << "\n";
+            return kFailed;
+        }
+        const QStringList a = rest.mid(2);
+        if (cmd == QLatin1String("info"))
+            result = Info(loader.Driver(), out, err);
+        else if (cmd == QLatin1String("import"))
+            result = Import(loader.Driver(), a, out, err);
+        else
+            result = Export(loader.Driver(), a, err);
+    }
+    ReportQuestions(*host, err);
+    return result;
+}
