@@ -4,6 +4,7 @@
 #include "transform/rototransl/StandardRotoTraslaObj.h"
 
 #include "tests/support/TestEnv.h"
+#include "tests/transform/MakeCouple.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,17 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-SRotoTraslaCouple Couple(double sx, double sy, double dx, double dy, double w)
-{
-    SRotoTraslaCouple c;
-    c.srcX = sx;
-    c.srcY = sy;
-    c.dstX = dx;
-    c.dstY = dy;
-    c.weight = w;
-    return c;
-}
 
 QByteArray ReadAll(const QString& path)
 {

@@ -3,6 +3,7 @@
 
 #include "transform/rototransl/ParamRotoTraslaObj.h"
 #include "transform/rototransl/StandardRotoTraslaObj.h"
+#include "tests/transform/MakeCouple.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,6 @@
 #include <stdexcept>
 
 namespace {
-
-SRotoTraslaCouple Couple(double sx, double sy, double dx, double dy, double w = 1.0)
-{
-    SRotoTraslaCouple c;
-    c.srcX = sx;
-    c.srcY = sy;
-    c.dstX = dx;
-    c.dstY = dy;
-    c.weight = w;
-    return c;
-}
 
 // Destination = rotation by 30 degrees about the origin plus (1000, 2000).
 T_POINT2D Rigid(double x, double y)
