@@ -529,7 +529,7 @@ double GetWordValueMm(const GSIWORD& w)
     int64_t v = 0;
     for (char16_t c : t)
         v = v * 10 + (c - u'0');
-    return double(v) * 0.001;
+    return double(v) / 1000.0;
 }
 
 void ImportCodedRows(IDRJob* job, const TGsiRowList& rows)

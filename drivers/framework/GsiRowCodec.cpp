@@ -59,8 +59,6 @@ int32_t BlockOf(std::u16string_view info)
 // A decimal number with '.' as its point, no thousands separator and no exponent.
 bool ReadDecimal(std::u16string_view data, double& value)
 {
-    while (!data.empty() && (data.back() == u' ' || data.back() == u'\t'))
-        data.remove_suffix(1);
     char ascii[GSI_WORD_TEXT_MAX + 2];
     size_t n = 0, digits = 0;
     bool point = false;
