@@ -231,6 +231,7 @@ int ReadGsiRow(IStream* stream, ORVIKGSIROW& row, CLWideStr* source)
         size_t content = got; // bytes before the line end
         size_t line = got;    // bytes of the line with its line end
         bool tooLong = false;
+        bool splitLf = false; // the LF of a CR LF pair that the buffer cut
         const char* e = std::find_if(buffer, buffer + got, IsLineEnd);
         if (e != buffer + got) {
             content = size_t(e - buffer);
@@ -247,8 +248,12 @@ int ReadGsiRow(IStream* stream, ORVIKGSIROW& row, CLWideStr* source)
             char c = 0;
             uint32_t one = 0;
             if (content < got) {
-                if (buffer[content] == '\r' && SUCCEEDED(stream->Read(&c, 1, &one)) && one == 1 && c != '\n')
-                    stream->Seek(-1, STREAM_SEEK_CUR, nullptr);
+                if (buffer[content] == '\r' && SUCCEEDED(stream->Read(&c, 1, &one)) && one == 1) {
+                    if (c == '\n')
+                        splitLf = true;
+                    else
+                        stream->Seek(-1, STREAM_SEEK_CUR, nullptr);
+                }
             } else {
                 bool first = true;
                 while (SUCCEEDED(stream->Read(&c, 1, &one)) && one == 1) {
@@ -263,7 +268,9 @@ int ReadGsiRow(IStream* stream, ORVIKGSIROW& row, CLWideStr* source)
                 }
             }
         }
-        const std::u16string text = Cp1252ToU16(std::string_view(buffer, line));
+        std::u16string text = Cp1252ToU16(std::string_view(buffer, line));
+        if (splitLf)
+            text += u'\n';
         if (TrimBlanksW(text).empty() && !tooLong)
             continue;
         if (source)
