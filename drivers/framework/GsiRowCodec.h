@@ -11,6 +11,7 @@
 #include "platform/strings/WideStr.h"
 
 #include <cstdint>
+#include <deque>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,7 @@ struct TGsiRowItem {
     GSIFormat::ORVIKGSIROW Row;
     CLWideStr Source;
 };
-using TGsiRowList = std::vector<TGsiRowItem>;
+using TGsiRowList = std::deque<TGsiRowItem>;
 // Word indices 1..999 that a caller wants read as distances or angles whatever their class.
 using TGsiIndexSet = std::set<int32_t>;
 

@@ -29,7 +29,7 @@ TSmartRef<IStream> StreamOf(const std::string& bytes)
     return CreateMemoryStream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
-std::vector<TGsiRowItem> RowsOf(const std::string& bytes)
+TGsiRowList RowsOf(const std::string& bytes)
 {
     TGsiRowList rows;
     EXPECT_EQ(ReadGsiRows(StreamOf(bytes).Get(), rows), S_OK);
