@@ -100,6 +100,25 @@ bool IsFace2(const ORVIKGSIROW& row)
     return v && IsUsableReal(v->Value, USABLE_LIMIT_DIALOG) && v->Value > PIGRE;
 }
 
+// The words that both job readers give a measured point alike: angles by face, distances that are
+// not 0, the extra texts of 42 and 72, the target height of 87.
+void ApplyMeasurementWord(IDRMeasuredPoint* mp, const GSIWORD& w, bool face2)
+{
+    switch (w.WordIndex) {
+    case 21: mp->SetValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, w.Value); break;
+    case 22: mp->SetValue(face2 ? DRA_V_FACE2 : DRA_V, w.Value); break;
+    case 31:
+    case 32:
+    case 33:
+        if (w.Value != 0)
+            mp->SetValue(w.WordIndex == 31 ? DRA_SDIST : w.WordIndex == 32 ? DRA_HDIST : DRA_DHEIGHT, w.Value);
+        break;
+    case 42: mp->SetExtraText(u"GSI42", w.Text); break;
+    case 72: mp->SetExtraText(u"GSI72", w.Text); break;
+    case 87: mp->SetTargetHeight(w.Value); break;
+    }
+}
+
 void RemoveZeroSetRows(TGsiRowList& rows)
 {
     rows.erase(std::remove_if(rows.begin(), rows.end(),
@@ -444,24 +463,12 @@ private:
             s.measured->SetCode(pending.c_str());
         for (int32_t i = 1; i < row.WordCount; ++i) {
             const GSIWORD& w = row.Words[i];
-            switch (w.WordIndex) {
-            case 21:
+            if (w.WordIndex == 21)
                 s.measured->SetTargetHeight(m_targetHeight);
-                s.measured->SetValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, w.Value);
-                break;
-            case 22: s.measured->SetValue(face2 ? DRA_V_FACE2 : DRA_V, w.Value); break;
-            case 31:
-            case 32:
-            case 33:
-                if (w.Value != 0)
-                    s.measured->SetValue(w.WordIndex == 31 ? DRA_SDIST : w.WordIndex == 32 ? DRA_HDIST : DRA_DHEIGHT,
-                                         w.Value);
-                break;
-            case 42: s.measured->SetExtraText(u"GSI42", w.Text); break;
-            case 71: s.SetCodeFromWord(w, TT::Measured); break;
-            case 72: s.measured->SetExtraText(u"GSI72", w.Text); break;
-            case 87: s.measured->SetTargetHeight(w.Value); break;
-            }
+            if (w.WordIndex == 71)
+                s.SetCodeFromWord(w, TT::Measured);
+            else
+                ApplyMeasurementWord(s.measured.Get(), w, face2);
         }
     }
 
@@ -550,21 +557,10 @@ void ImportCodedRows(IDRJob* job, const TGsiRowList& rows)
             s.measured->SetTargetHeight(targetHeight);
             for (int32_t i = 1; i < row.WordCount; ++i) {
                 const GSIWORD& w = row.Words[i];
-                switch (w.WordIndex) {
-                case 21: s.measured->SetValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, w.Value); break;
-                case 22: s.measured->SetValue(face2 ? DRA_V_FACE2 : DRA_V, w.Value); break;
-                case 31:
-                case 32:
-                case 33:
-                    if (w.Value != 0)
-                        s.measured->SetValue(w.WordIndex == 31 ? DRA_SDIST : w.WordIndex == 32 ? DRA_HDIST : DRA_DHEIGHT,
-                                             w.Value);
-                    break;
-                case 42: s.measured->SetExtraText(u"GSI42", w.Text); break;
-                case 71: s.measured->SetExtraText(u"GSI71", w.Text); break;
-                case 72: s.measured->SetExtraText(u"GSI72", w.Text); break;
-                case 87: s.measured->SetTargetHeight(w.Value); break;
-                }
+                if (w.WordIndex == 71)
+                    s.measured->SetExtraText(u"GSI71", w.Text);
+                else
+                    ApplyMeasurementWord(s.measured.Get(), w, face2);
             }
         } else if (FirstWordIs(row, 41)) {
             const std::u16string_view code = TextOf(row.Words[0]);
