@@ -3,9 +3,14 @@
 #include "app/LangSupport.h"
 #include "tests/support/TestEnv.h"
 
-void DocTest::SetUp()
+void UseBuildMessageFiles()
 {
     LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), 1040);
+}
+
+void DocTest::SetUp()
+{
+    UseBuildMessageFiles();
     m_Doc = std::make_unique<CDocument>(nullptr, nullptr, nullptr, 1);
     m_Doc->CreateCadManager(nullptr);
 }

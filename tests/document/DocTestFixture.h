@@ -14,6 +14,9 @@
 #include <memory>
 #include <vector>
 
+// Loads the build's Italian message file (the documents take texts from it).
+void UseBuildMessageFiles();
+
 class DocTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -14,7 +14,7 @@
 
 TEST(DocumentDefaults, NewDocumentHasTheDesignedFieldsAndAnswersNeutrallyWithoutManager)
 {
-    LoadMessageFile(QString(), 1040);
+    UseBuildMessageFiles();
     CDocument doc(nullptr, nullptr, nullptr, 2);
     EXPECT_EQ(doc.GetKind(), 2);
     EXPECT_FALSE(LoadLangString(1015).isEmpty());

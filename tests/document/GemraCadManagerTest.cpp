@@ -235,6 +235,7 @@ TEST_F(ManagerTest, OverlappingChoiceWithoutAWindowTakesTheFirst)
 
 TEST(GemraCadManagerConversions, GridToGpsGoesThroughTheFieldBookModuleAndLogs)
 {
+    UseBuildMessageFiles();
     g_log.clear();
     TAppDebugLogSink previous = SetAppDebugLogSink(RecordLog);
     TModuleDocument doc(nullptr, nullptr, nullptr, 1);
@@ -274,6 +275,7 @@ TEST(GemraCadManagerConversions, GridToGpsGoesThroughTheFieldBookModuleAndLogs)
 
 TEST(DocumentModules, ModuleInterfaceByIdFollowsTheReferenceRules)
 {
+    UseBuildMessageFiles();
     TModuleDocument doc(nullptr, nullptr, nullptr, 1);
     EXPECT_EQ(doc.GetModuleInterface(u"Fldbk.Xmq", nullptr, nullptr), E_INVALIDARG);
     void* out = nullptr;

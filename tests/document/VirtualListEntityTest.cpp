@@ -66,6 +66,7 @@ TEST_F(ListTest, FollowsAddsRemovesAndBatchesWithoutDuplicatesAfterAReload)
     NewPLine({{0, 0}, {1, 1}}, false, QStringLiteral("L")); // not a point: filtered out
     m_List->Reload();
     EXPECT_EQ(Codes(*m_List), QStringList({QStringLiteral("1")}));
+    m_Owner.received.clear();
 
     CEntityPoint* p2 = NewPoint(1, 0, 0, QStringLiteral("2"));
     EXPECT_EQ(Codes(*m_List), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
@@ -94,6 +95,8 @@ TEST_F(ListTest, FollowsAddsRemovesAndBatchesWithoutDuplicatesAfterAReload)
 TEST_F(ListTest, NestedBatchReloadsOnceAtTheOutermostEnd)
 {
     NewPoint(0, 0, 0, QStringLiteral("1"));
+    m_List->Clear();
+    m_Owner.received.clear();
     SGCadNotice n{Mgr(), gcNOTIFY_BATCH_BEGIN, Mgr(), 1};
     m_List->OnNotify(n);
     m_List->OnNotify(n);
