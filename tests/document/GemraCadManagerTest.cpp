@@ -292,6 +292,7 @@ TEST(DocumentModules, ModuleInterfaceByIdFollowsTheReferenceRules)
     EXPECT_EQ(out, static_cast<IFBDocument*>(doc.module.Get()));
     EXPECT_EQ(doc.module->RefCount(), base + 1);
     static_cast<IUnknown*>(out)->Release();
+    out = nullptr;
     EXPECT_EQ(doc.GetModuleInterface(u"Fldbk.Xmq", &IFBPoint::iid, &out), E_NOINTERFACE);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(doc.module->RefCount(), base);
