@@ -385,30 +385,28 @@ void CDocument::Undo()
 {
     if (!m_UndoList || !m_CadManager || m_CadManager->TrackerUndo())
         return;
-    m_InUndo = true;
-    try {
-        TUpdateLock lock(m_CadManager);
-        m_UndoList->Undo(1);
-    } catch (...) {
-        m_InUndo = false;
-        throw;
-    }
-    m_InUndo = false;
+    StepHistory(true);
 }
 
 void CDocument::Redo()
 {
     if (!m_UndoList || !m_CadManager)
         return;
-    m_InUndo = true;
-    try {
-        TUpdateLock lock(m_CadManager);
+    StepHistory(false);
+}
+
+void CDocument::StepHistory(bool undo)
+{
+    struct TInUndo {
+        bool& flag;
+        explicit TInUndo(bool& f) : flag(f) { flag = true; }
+        ~TInUndo() { flag = false; }
+    } inUndo(m_InUndo);
+    TUpdateLock lock(m_CadManager);
+    if (undo)
+        m_UndoList->Undo(1);
+    else
         m_UndoList->Redo(1);
-    } catch (...) {
-        m_InUndo = false;
-        throw;
-    }
-    m_InUndo = false;
 }
 
 QString CDocument::GetUndoCaption() const

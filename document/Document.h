@@ -156,6 +156,9 @@ protected:
     virtual IUnknown* QueryModuleInterface(const QString& module);
 
 private:
+    // One undo or redo step under the update lock, with the in-undo flag raised.
+    void StepHistory(bool undo);
+
     std::unique_ptr<CGemraCadManager> m_GemraCadManager;
     int32_t m_Kind;
     std::unique_ptr<TCommandList> m_UndoList;

@@ -191,57 +191,26 @@ bool CGemraCadManager::OnIrreversibleChange(bool ask)
     return m_Document ? m_Document->OnIrreversibleChangeAsk(ask) : true;
 }
 
-HRESULT CGemraCadManager::IConvertGridToGPS(int count, const double* in, double* out)
+TSmartRef<IFBDocument> CGemraCadManager::FieldBookDocument(bool log)
 {
-    assert(m_Document != nullptr && "pDocument != NULL");
-    if (!in || !out) {
-        Log('E', "CGemraCadManager::IConvertGridToGPS() ingresso con parametri non validi");
-        return E_INVALIDARG;
-    }
-    Log('I', "CGemraCadManager::IConvertGridToGPS() ingresso con parametri validi");
     if (!m_Document)
-        return E_FAIL;
+        return {};
     TSmartRef<IFBProject> project = m_Document->GetFieldBookProject();
     if (!project) {
-        Log('E', "IGetXmqInterfaceSmartRef(\"Fldbk.Xmq\") fallito");
-        return E_FAIL;
+        if (log)
+            Log('E', "IGetXmqInterfaceSmartRef(\"Fldbk.Xmq\") fallito");
+        return {};
     }
     TSmartRef<IFBDocument> doc;
-    if (FAILED(project->GetDocument(0, doc.Put())) || !doc)
-        return E_FAIL;
-    TSmartRef<IFBConverter> conv;
-    if (FAILED(doc->CreateLocalToGPSConverter(conv.Put())) || !conv) {
-        Log('E', "IFBDocument::CreateLocalToGPSConverter() fallito");
-        return E_FAIL;
-    }
-    for (int i = 0; i < count; ++i)
-        conv->AddPoint(in[3 * i], in[3 * i + 1], in[3 * i + 2], 0, 0);
-    const HRESULT hr = conv->DoConvert();
-    if (FAILED(hr)) {
-        Log('E', "IFBDocument::DoConvert() fallito");
-        return hr;
-    }
-    Log('I', "IFBDocument::DoConvert() eseguito");
-    for (int i = 0; i < count; ++i)
-        conv->GetPoint(i, &out[3 * i], &out[3 * i + 1], &out[3 * i + 2]);
-    return S_OK;
+    if (FAILED(project->GetDocument(0, doc.Put())))
+        return {};
+    return doc;
 }
 
-HRESULT CGemraCadManager::IConvertGPSToGrid(int count, const double* in, double* out)
+namespace {
+// Gives the converter the points, runs it and, when it succeeds, reads the converted points.
+HRESULT Convert(IFBConverter* conv, int count, const double* in, double* out)
 {
-    if (!in || !out)
-        return E_INVALIDARG;
-    if (!m_Document)
-        return E_FAIL;
-    TSmartRef<IFBProject> project = m_Document->GetFieldBookProject();
-    if (!project)
-        return E_FAIL;
-    TSmartRef<IFBDocument> doc;
-    if (FAILED(project->GetDocument(0, doc.Put())) || !doc)
-        return E_FAIL;
-    TSmartRef<IFBConverter> conv;
-    if (FAILED(doc->CreateGPSToLocalConverter(conv.Put())) || !conv)
-        return E_FAIL;
     for (int i = 0; i < count; ++i)
         conv->AddPoint(in[3 * i], in[3 * i + 1], in[3 * i + 2], 0, 0);
     const HRESULT hr = conv->DoConvert();
@@ -251,20 +220,50 @@ HRESULT CGemraCadManager::IConvertGPSToGrid(int count, const double* in, double*
         conv->GetPoint(i, &out[3 * i], &out[3 * i + 1], &out[3 * i + 2]);
     return hr;
 }
+} // namespace
+
+HRESULT CGemraCadManager::IConvertGridToGPS(int count, const double* in, double* out)
+{
+    assert(m_Document != nullptr && "pDocument != NULL");
+    if (!in || !out) {
+        Log('E', "CGemraCadManager::IConvertGridToGPS() ingresso con parametri non validi");
+        return E_INVALIDARG;
+    }
+    Log('I', "CGemraCadManager::IConvertGridToGPS() ingresso con parametri validi");
+    TSmartRef<IFBDocument> doc = FieldBookDocument(true);
+    if (!doc)
+        return E_FAIL;
+    TSmartRef<IFBConverter> conv;
+    if (FAILED(doc->CreateLocalToGPSConverter(conv.Put())) || !conv) {
+        Log('E', "IFBDocument::CreateLocalToGPSConverter() fallito");
+        return E_FAIL;
+    }
+    const HRESULT hr = Convert(conv.Get(), count, in, out);
+    if (FAILED(hr)) {
+        Log('E', "IFBDocument::DoConvert() fallito");
+        return hr;
+    }
+    Log('I', "IFBDocument::DoConvert() eseguito");
+    return S_OK;
+}
+
+HRESULT CGemraCadManager::IConvertGPSToGrid(int count, const double* in, double* out)
+{
+    if (!in || !out)
+        return E_INVALIDARG;
+    TSmartRef<IFBDocument> doc = FieldBookDocument(false);
+    TSmartRef<IFBConverter> conv;
+    if (!doc || FAILED(doc->CreateGPSToLocalConverter(conv.Put())) || !conv)
+        return E_FAIL;
+    return Convert(conv.Get(), count, in, out);
+}
 
 HRESULT CGemraCadManager::IForwardToFieldBookDocument(void* a, void* b, void* c)
 {
     if (!a && !b)
         return E_INVALIDARG;
-    if (!m_Document)
-        return E_FAIL;
-    TSmartRef<IFBProject> project = m_Document->GetFieldBookProject();
-    if (!project)
-        return E_FAIL;
-    TSmartRef<IFBDocument> doc;
-    if (FAILED(project->GetDocument(0, doc.Put())) || !doc)
-        return E_FAIL;
-    return doc->ForwardOperation(a, b, c);
+    TSmartRef<IFBDocument> doc = FieldBookDocument(false);
+    return doc ? doc->ForwardOperation(a, b, c) : E_FAIL;
 }
 
 bool CGemraCadManager::GetDocument(IRav3OMain** out)

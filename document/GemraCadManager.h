@@ -3,6 +3,7 @@
 // questions through the document, the field-book store and the field-book module.
 
 #include "platform/cadengine/CadManager.h"
+#include "platform/fieldbook/FieldBook.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -36,6 +37,8 @@ public:
 
 private:
     void Log(char level, const char* text);
+    // The field-book module's document; logs a missing module when told to.
+    TSmartRef<IFBDocument> FieldBookDocument(bool log);
 
     CDocument* m_Document;
     QPointer<QWidget> m_Owner;
