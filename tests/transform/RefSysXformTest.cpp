@@ -2,6 +2,7 @@
 
 #include "transform/rototransl/RefSysXform.h"
 
+#include "platform/crs/RefSysEuler.h"
 #include "platform/numbers/RealValue.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,22 @@ TEST(RefSysXform, PerspectiveDivideAndUnprojectFast)
     fr.fromFrame({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, origin);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(static_cast<const double*>(rt)[i], static_cast<const double*>(fr)[i]);
+}
+
+TEST(RefSysXform, EulerAnglesComposeAsTheAxisTurnsInOrder)
+{
+    // The reference-system library's order codes read as the class's own turns, each applied
+    // after the one before; the matrix held before is replaced.
+    CRefSysXform e, turns;
+    e.translate(5, 6, 7);
+    e.fromEuler(0.2, -0.4, 0.9, REFSYS_EULER_YZX);
+    turns.rotY(0.2);
+    turns.rotZ(-0.4);
+    turns.rotX(0.9);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(static_cast<const double*>(e)[i], static_cast<const double*>(turns)[i], 1e-15) << i;
+    e.fromEuler(0.2, -0.4, 0.9, 9);
+    EXPECT_TRUE(e.isIdentity());
 }
 
 } // namespace

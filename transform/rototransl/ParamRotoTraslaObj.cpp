@@ -69,6 +69,17 @@ double CParamRotoTraslaObj::TransformAngle(double angle) const
     return m_angle != 0.0 && HasValidParams() ? angle + m_angle : angle;
 }
 
+bool CParamRotoTraslaObj::TransformImageParams(gcIMAGEPARAMS2* params) const
+{
+    if (!params || !HasValidParams())
+        return false;
+    const TSmartRef<IGfxRotoTrans> solver = NewSolver();
+    const GfxRotoTransStreamableCoeffs record = MakeSolverParams();
+    if (!solver || solver->SetParameters(&record) != S_OK)
+        return false;
+    return TransformImageParamsBy(solver.Get(), params);
+}
+
 GfxRotoTransStreamableCoeffs CParamRotoTraslaObj::MakeSolverParams() const
 {
     auto orZero = [](double v) { return IsUsableReal(v, USABLE_LIMIT_DIALOG) ? v : 0.0; };

@@ -12,6 +12,9 @@ public:
     void InverseTransformPoint(const T_POINT2D& in, T_POINT2D& out) const override;
     double TransformLength(double length) const override;
     double TransformAngle(double angle) const override;
+    // Through a solver loaded with MakeSolverParams. Without valid parameters the image stays
+    // where it is (false), as the points do.
+    bool TransformImageParams(gcIMAGEPARAMS2* params) const override;
     // The translation as stored (not the image of the origin).
     double GetTranslationX() const override { return m_translationX; }
     double GetTranslationY() const override { return m_translationY; }

@@ -1,5 +1,7 @@
 #include "transform/rototransl/RefSysXform.h"
 
+#include "platform/crs/RefSysEuler.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -103,22 +105,10 @@ void CRefSysXform::fromEuler(double a, double b, double c, int order)
     fromEuler(angles, order);
 }
 
-// Stands in for the reference-system library's form: the three angles turn about the fixed
-// axes in the order the code names (0 XYZ, 1 XZY, 2 YXZ, 3 YZX, 4 ZXY, 5 ZYX), each rotation
-// applied after the previous one; other codes give the identity.
+// The order codes and conventions are the reference-system library's.
 void CRefSysXform::fromEuler(const double* angles, int order)
 {
-    static const char* const orders[6] = {"XYZ", "XZY", "YXZ", "YZX", "ZXY", "ZYX"};
-    identity();
-    if (order < 0 || order > 5)
-        return;
-    for (int i = 0; i < 3; ++i) {
-        switch (orders[order][i]) {
-        case 'X': rotX(angles[i]); break;
-        case 'Y': rotY(angles[i]); break;
-        default: rotZ(angles[i]); break;
-        }
-    }
+    refsysFromEuler(angles, order, m_m);
 }
 
 bool CRefSysXform::isIdentity() const

@@ -28,6 +28,7 @@ public:
     void fromQuaternion(const double* q, double tx, double ty, double tz);
     void fromQuaternion(const float* q, float tx, float ty, float tz);
     void fromEuler(double a, double b, double c, int order);
+    // Order codes REFSYS_EULER_* of the reference-system library (platform/crs/RefSysEuler.h).
     void fromEuler(const double* angles, int order);
 
     // Exact comparison with the identity.

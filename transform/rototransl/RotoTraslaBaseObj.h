@@ -4,6 +4,9 @@
 // virtual destructor by whoever allocated it.
 
 #include "platform/geometry/GeoTypes.h"
+#include "platform/geometry/RotoTransSolver.h"
+
+struct gcIMAGEPARAMS2;
 
 class CRotoTraslaBaseObj {
 public:
@@ -12,6 +15,15 @@ public:
     virtual void InverseTransformPoint(const T_POINT2D& in, T_POINT2D& out) const = 0;
     virtual double TransformLength(double length) const = 0;
     virtual double TransformAngle(double angle) const = 0;
+    // A raster image's placement record (size word 140), replaced by the transformed placement;
+    // false, and the record untouched, when the image cannot be carried.
+    virtual bool TransformImageParams(gcIMAGEPARAMS2* params) const = 0;
     virtual double GetTranslationX() const = 0;
     virtual double GetTranslationY() const = 0;
+
+protected:
+    // A new solver from the core library's factory; empty when it cannot give one.
+    static TSmartRef<IGfxRotoTrans> NewSolver();
+    // Re-places the image through a solved solver.
+    static bool TransformImageParamsBy(IGfxRotoTrans* solver, gcIMAGEPARAMS2* params);
 };

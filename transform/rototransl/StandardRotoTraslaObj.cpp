@@ -5,11 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
-CStandardRotoTraslaObj::CStandardRotoTraslaObj()
-{
-    // Without a solver the object stays usable: it transforms nothing and IsComputed is false.
-    brvCoreKAllocIntf("{5C973B82-00A3-46D2-8772-8878017F789E}", m_solver.PutVoid(), nullptr);
-}
+// Without a solver the object stays usable: it transforms nothing and IsComputed is false.
+CStandardRotoTraslaObj::CStandardRotoTraslaObj() : m_solver(NewSolver()) {}
 
 SRotoTraslaCouple& CStandardRotoTraslaObj::GetCouple(int index)
 {
@@ -179,6 +176,11 @@ double CStandardRotoTraslaObj::TransformLength(double length) const
 double CStandardRotoTraslaObj::TransformAngle(double angle) const
 {
     return angle + (m_solver ? m_solver->GetRotation() : 0.0);
+}
+
+bool CStandardRotoTraslaObj::TransformImageParams(gcIMAGEPARAMS2* params) const
+{
+    return TransformImageParamsBy(m_solver.Get(), params);
 }
 
 double CStandardRotoTraslaObj::GetTranslationX() const

@@ -19,6 +19,7 @@ public:
     // Length of the image of a segment (0, 0)-(L/sqrt 2, L/sqrt 2).
     double TransformLength(double length) const override;
     double TransformAngle(double angle) const override;
+    bool TransformImageParams(gcIMAGEPARAMS2* params) const override;
     // The image of the origin.
     double GetTranslationX() const override;
     double GetTranslationY() const override;
