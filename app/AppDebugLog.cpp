@@ -77,22 +77,26 @@ IAppDebugLogImp::~IAppDebugLogImp()
     BrvCoreKWithdrawDebugLog(this);
 }
 
-HRESULT IAppDebugLogImp::BeginUpdate()
+namespace {
+// Batches the memo's repaints: off at the begin of a batch, on again at its end.
+HRESULT SetMemoUpdates(bool enabled)
 {
     TDbgLogWndForm* wnd = TDbgLogWndForm::Instance();
     if (!wnd || !OnGuiThread())
         return E_FAIL;
-    wnd->DbgLogMemo->setUpdatesEnabled(false);
+    wnd->DbgLogMemo->setUpdatesEnabled(enabled);
     return S_OK;
+}
+} // namespace
+
+HRESULT IAppDebugLogImp::BeginUpdate()
+{
+    return SetMemoUpdates(false);
 }
 
 HRESULT IAppDebugLogImp::EndUpdate()
 {
-    TDbgLogWndForm* wnd = TDbgLogWndForm::Instance();
-    if (!wnd || !OnGuiThread())
-        return E_FAIL;
-    wnd->DbgLogMemo->setUpdatesEnabled(true);
-    return S_OK;
+    return SetMemoUpdates(true);
 }
 
 HRESULT IAppDebugLogImp::AddEntry(const DbgLogEntry* entry)
@@ -216,5 +220,6 @@ void GeodkitDebugLogCallback(char16_t level, const char16_t* source, const char1
         return;
     }
     // Queued to the GUI thread in call order, also the first line that may open the window.
-    QMetaObject::invokeMethod(app, [entry] { WriteGeodEntry(entry); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [entry] { WriteGeodEntry(entry); }, Qt::QueuedConnection);
 }

@@ -47,7 +47,8 @@ protected:
 
 private:
     void AddHeading(QStringList& lines, int id) const;
-    void AddFolderFiles(QStringList& lines, int folder, const QString& ext, const std::function<bool(const QString&)>& keep) const;
+    void AddFolderFiles(QStringList& lines, int folder, const QString& ext,
+                        const std::function<bool(const QString&)>& keep) const;
 
     IXMQModuleLookup* m_modules = nullptr;
     TDriverUsableTest m_driverUsable;

@@ -75,8 +75,8 @@ QString GetFileVersionText(const QString& path)
 {
     const QString name = QFileInfo(path).fileName().trimmed();
     if (!name.isEmpty() && name.compare(QLatin1String("Version.ini"), Qt::CaseInsensitive) != 0) {
-        if (QCoreApplication::instance() &&
-            QFileInfo(path).canonicalFilePath() == QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
+        if (QCoreApplication::instance() && QFileInfo(path).canonicalFilePath() ==
+                                                QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
             return GetProgramVersionText();
         (void)kProgramMarker;
         return ReadMarkedVersion(path);

@@ -17,8 +17,7 @@
 
 namespace {
 
-template <class W, class... A>
-W* Named(const char* name, A&&... args)
+template <class W, class... A> W* Named(const char* name, A&&... args)
 {
     auto* w = new W(std::forward<A>(args)...);
     w->setObjectName(QLatin1String(name));
@@ -135,8 +134,8 @@ void TProxyConfigDlg::EnableFields()
 {
     const bool custom = !rbUseSystemSettings->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{lblProtocolType, lblProxyAddress, lblPort, lblProtocolHTTP,
-                                                      edProxyAddressHTTP, edPortHTTP, Bevel1, lblAuthInfo,
-                                                      lblUserName, edUserName, lblPassword, edPassword})
+                                                      edProxyAddressHTTP, edPortHTTP, Bevel1, lblAuthInfo, lblUserName,
+                                                      edUserName, lblPassword, edPassword})
         w->setEnabled(custom);
 }
 

@@ -167,8 +167,8 @@ TEST(ProxyPort, LeadingNumberFrom1To65535)
     struct {
         const char* text;
         int port;
-    } const cases[] = {{"8080", 8080}, {"0", 0},   {"65536", 0},    {"abc", 0},     {"80a", 80},
-                       {" 3128 ", 3128}, {"65535", 65535}, {"1", 1}, {"9999999999", 0}, {"-5", 0}};
+    } const cases[] = {{"8080", 8080},   {"0", 0},         {"65536", 0}, {"abc", 0},        {"80a", 80},
+                       {" 3128 ", 3128}, {"65535", 65535}, {"1", 1},     {"9999999999", 0}, {"-5", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(ParseProxyPort(QString::fromLatin1(c.text)), c.port) << c.text;
 }
@@ -181,9 +181,9 @@ TEST_F(BrevantIniTest, ProxyDialogValidatesPortAndAddressAndWritesNothingOnRefus
         int message; // 0: accepted
         int stored;
     } const cases[] = {
-        {"proxy.local", "8080", 0, 8080}, {"proxy.local", "80a", 0, 80},  {"proxy.local", "", 0, 80},
-        {"proxy.local", "0", 206012, 0},  {"proxy.local", "65536", 206012, 0},
-        {"proxy.local", "abc", 206012, 0}, {"   ", "8080", 206011, 0},
+        {"proxy.local", "8080", 0, 8080}, {"proxy.local", "80a", 0, 80},       {"proxy.local", "", 0, 80},
+        {"proxy.local", "0", 206012, 0},  {"proxy.local", "65536", 206012, 0}, {"proxy.local", "abc", 206012, 0},
+        {"   ", "8080", 206011, 0},
     };
     for (const auto& c : cases) {
         QFile::remove(AllUsers());
@@ -211,7 +211,8 @@ TEST_F(BrevantIniTest, ProxyDialogValidatesPortAndAddressAndWritesNothingOnRefus
 
 TEST_F(BrevantIniTest, SystemSettingsWriteOnlyTheModeAndKeepTheServer)
 {
-    WriteTestFile(AllUsers(), "[ProxySettings]\nMode=1\nProxyAddressHTTP=10.0.0.1\nProxyPortHTTP=3128\nProxyUserID=mario\n");
+    WriteTestFile(AllUsers(),
+                  "[ProxySettings]\nMode=1\nProxyAddressHTTP=10.0.0.1\nProxyPortHTTP=3128\nProxyUserID=mario\n");
     TProxyConfigDlg dlg;
     EXPECT_TRUE(dlg.rbUseCustomSettings->isChecked());
     EXPECT_EQ(dlg.edPortHTTP->text(), QStringLiteral("3128"));

@@ -30,7 +30,8 @@ QStringList MemoLines(const TDbgLogWndForm& wnd)
     return text.isEmpty() ? QStringList() : text.split(u'\n');
 }
 
-DbgLogEntry Entry(int level, const QString& source, const QString& text, const QString& time = QStringLiteral("10:00:00"))
+DbgLogEntry Entry(int level, const QString& source, const QString& text,
+                  const QString& time = QStringLiteral("10:00:00"))
 {
     DbgLogEntry e;
     e.Level = level;
@@ -41,8 +42,7 @@ DbgLogEntry Entry(int level, const QString& source, const QString& text, const Q
 }
 
 // Runs the event loop until the condition holds (or a generous limit passes, failing the test).
-template <class Cond>
-bool ProcessUntil(Cond cond)
+template <class Cond> bool ProcessUntil(Cond cond)
 {
     QElapsedTimer t;
     t.start();
@@ -151,8 +151,8 @@ TEST_F(DebugLogTest, EntriesPostedFromAnotherThreadArriveInOrder)
     constexpr int kCount = 200;
     std::thread worker([sink] {
         for (int i = 0; i < kCount; ++i) {
-            DbgLogEntryEx* e = DbgLogNewEntry(DBGLOG_SENT, CLWideStr(QStringLiteral("thread")),
-                                              CLWideStr(QString::number(i)));
+            DbgLogEntryEx* e =
+                DbgLogNewEntry(DBGLOG_SENT, CLWideStr(QStringLiteral("thread")), CLWideStr(QString::number(i)));
             e->Time = CLWideStr(QStringLiteral("t"));
             EXPECT_EQ(sink->PostEntry(e), S_OK);
         }
@@ -213,7 +213,8 @@ TEST_F(DebugLogTest, TheFirstGeodesyLineFromAnotherThreadOpensTheLogOnTheGuiThre
         ng_DebugLog(u'x', u"GEO", u"second");
     }).join();
     EXPECT_EQ(TDbgLogWndForm::Instance(), nullptr) << "no window is made outside the GUI thread";
-    ASSERT_TRUE(ProcessUntil([] { return TDbgLogWndForm::Instance() && TDbgLogWndForm::Instance()->MemoLineCount() == 2; }));
+    ASSERT_TRUE(
+        ProcessUntil([] { return TDbgLogWndForm::Instance() && TDbgLogWndForm::Instance()->MemoLineCount() == 2; }));
     TDbgLogWndForm* wnd = TDbgLogWndForm::Instance();
     const QStringList lines = MemoLines(*wnd);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("GEODKIT32.DLL - W : first"))) << lines[0].toStdString();

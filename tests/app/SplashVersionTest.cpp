@@ -61,7 +61,8 @@ TEST_F(SplashVersionTest, VersionTextsOfFoldersVersionIniAndProgramFiles)
     QDir().mkpath(folder);
     ASSERT_TRUE(QFile::copy(TestDataDir() + "/shellwin/Version.ini", folder + "Version.ini"));
     EXPECT_EQ(GetFileVersionText(folder), QStringLiteral("24.1.3 build 512"));
-    EXPECT_EQ(GetFileVersionText(TestHome() + "/versions"), QStringLiteral("n/d")) << "a folder without its slash is a file";
+    EXPECT_EQ(GetFileVersionText(TestHome() + "/versions"), QStringLiteral("n/d"))
+        << "a folder without its slash is a file";
     WriteTestFile(folder + "VERSION.INI", "[version]\nlastversion=7.0\n");
     EXPECT_EQ(GetFileVersionText(folder + "VERSION.INI"), QStringLiteral("7.0"));
     EXPECT_EQ(GetFileVersionText(TestHome() + "/nowhere/"), QString());
