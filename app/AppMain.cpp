@@ -1,7 +1,9 @@
 #include "app/AppMain.h"
 
+#include "app/AppDebugLog.h"
 #include "app/AppFolders.h"
 #include "app/FirstRun.h"
+#include "app/FormSplash.h"
 #include "app/IniManager.h"
 #include "app/LangSupport.h"
 #include "app/ShellUtils.h"
@@ -11,6 +13,8 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -49,11 +53,21 @@ int GemraStart(TAppStartupRecord record)
     QApplication::setApplicationName(QStringLiteral("Brevant Suite"));
     // (The application icon and the data modules of the main window come here once they exist.)
     try {
+        // The splash stands while the main window builds itself, and closes a little after it shows.
+        QPointer<TFormSplash> splash = new TFormSplash;
+        splash->show();
         auto mainForm = std::make_unique<TMainForm>();
         SetAppMainForm(mainForm.get());
         brvCustomMsgBoxSetMainWndHandle(mainForm.get());
         mainForm->show();
+        if (splash) {
+            HideSplashProgress();
+            splash->StartAutoClose();
+        }
+        // The debug log decides at the first idle pass, once the main window is up.
+        QTimer::singleShot(0, mainForm.get(), &InitDebugLog);
         QApplication::exec();
+        delete splash.data();
         brvCustomMsgBoxSetMainWndHandle(nullptr);
         SetAppMainForm(nullptr);
     } catch (const std::exception& e) {

@@ -24,8 +24,10 @@ function(gemra_add_driver name)
   if(NOT ARG_OUTPUT_DIR)
     set(ARG_OUTPUT_DIR ${GEMRA_BIN_DIR}/DRD)
   endif()
-  add_library(${name} MODULE ${ARG_SOURCES})
+  add_library(${name} MODULE ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/FileVersionMark.cpp)
   gemra_setup_target(${name})
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/FileVersionMark.cpp PROPERTIES
+    COMPILE_DEFINITIONS GEMRA_VERSION_TEXT="${PROJECT_VERSION}")
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".drd"
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
