@@ -1,5 +1,7 @@
 #include "app/AppDebugLog.h"
 
+#include "app/DebugLogSink.h"
+
 #include "app/AppFolders.h"
 #include "app/DbgLogWndForm.h"
 #include "app/ShellUtils.h"
@@ -168,6 +170,8 @@ void InitDebugLog()
     g_initDone = true;
     if (!IsDebugLogSwitchedOn(QCoreApplication::arguments()))
         return;
+    // The program's own log lines (CAD managers, documents) go where the window shows them.
+    SetAppDebugLogSink(&IAppDebugLogImp::LogLine);
     QWidget* owner = GetAppMainForm();
     auto* main = qobject_cast<QMainWindow*>(owner);
     if (auto* area = main ? qobject_cast<QMdiArea*>(main->centralWidget()) : nullptr) {
