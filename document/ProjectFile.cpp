@@ -331,7 +331,12 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
         }
         m_OpenFileSystem = nullptr;
         root.Reset();
-        if (appId > PROJECT_APP_ID) {
+        if (problems > 0) {
+            // A drawing that did not load stays empty in the project; saving it over the file
+            // would lose the drawing the file still holds, so the project needs a new name.
+            m_FileName = GetDefaultProjectName();
+            m_NeedsNewName = true;
+        } else if (appId > PROJECT_APP_ID) {
             brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1011, path), AppTitle(),
                       MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
             m_FileName = GetDefaultProjectName();

@@ -257,7 +257,7 @@ HRESULT TakeStorageSnapshot(IStorage* storage, SStorageSnapshot& snapshot)
             if (HRESULT hr = s->Stat(&st, STATFLAG_NONAME); FAILED(hr))
                 return hr;
             if (st.cbSize > std::numeric_limits<uint32_t>::max())
-                return STG_E_MEDIUMFULL;
+                return STG_E_READFAULT; // larger than a stream can be written back
             out.bytes.resize(size_t(st.cbSize));
             if (HRESULT hr = StreamReadExact(s.Get(), out.bytes.data(), uint32_t(st.cbSize)); FAILED(hr))
                 return hr;

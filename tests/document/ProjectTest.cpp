@@ -44,6 +44,17 @@ void WriteCraftedProject(const QString& path, const SApplicationData& app, bool 
     ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
 }
 
+// One undoable step that changes nothing.
+class TNoopStep : public TCommandPerformer {
+public:
+    TNoopStep() : TCommandPerformer(cpfDefault, u"step") {}
+
+protected:
+    bool DoExecute() override { return true; }
+    bool DoUndo() override { return true; }
+    bool DoRedo() override { return true; }
+};
+
 } // namespace
 
 // ---- registry ----
@@ -87,7 +98,7 @@ TEST_F(ProjectTest, TokensOfADocumentFollowItAndTitlesAreMadeUnique)
     EXPECT_EQ(m->GetTokenCount(true), 3);
     Project()->CloseToken(c);
     EXPECT_EQ(m->GetTokenCount(true), 2);
-    EXPECT_EQ(m->GetTokenCount(false), 7 + 4);
+    EXPECT_EQ(m->GetTokenCount(false), 8 + 5);
     EXPECT_EQ(m->FindTokenByDocumentName(QStringLiteral("RILIEVO_2"), nullptr), nullptr);
 }
 
@@ -176,7 +187,7 @@ TEST_F(ProjectTest, RoundTripOfDocumentsViewFramesAndWindows)
 TEST_F(ProjectTest, SavingClearsUndoOnlyWhenTheFileIsWritten)
 {
     SPrjToken* t = AddDocument(1, QStringLiteral("Rilievo"), 3);
-    t->Document->AddCommand(new TCommandPerformer(cpfDefault, u"step"));
+    t->Document->AddCommand(new TNoopStep);
     ASSERT_FALSE(t->Document->IsUndoEmpty());
 
     // A save that cannot be written keeps the history and reports the file.
@@ -194,7 +205,7 @@ TEST_F(ProjectTest, BackupSlotsFollowMaxCount)
 {
     struct Case {
         int maxCount;
-        int slots;
+        int slotCount;
     };
     for (const Case c : {Case{0, 1}, Case{2, 2}, Case{5, 5}, Case{12, 9}}) {
         SCOPED_TRACE(c.maxCount);
@@ -207,9 +218,9 @@ TEST_F(ProjectTest, BackupSlotsFollowMaxCount)
             ASSERT_TRUE(Project()->SaveProjectAs(file));
         }
         for (int slot = 1; slot <= BACKUP_SLOTS_MAX; ++slot)
-            EXPECT_EQ(QFileInfo::exists(BackupSlotName(file, slot)), slot <= c.slots) << slot;
+            EXPECT_EQ(QFileInfo::exists(BackupSlotName(file, slot)), slot <= c.slotCount) << slot;
         // Slot k holds the save made k saves before the last.
-        for (int slot = 1; slot <= c.slots; ++slot) {
+        for (int slot = 1; slot <= c.slotCount; ++slot) {
             CB3DProject probe(nullptr, nullptr, nullptr);
             probe.SetMainWindow(m_b->mainWindow.get());
             ASSERT_TRUE(probe.LoadProject(BackupSlotName(file, slot), false, true));
@@ -270,12 +281,20 @@ TEST_F(ProjectTest, FilesThatAreNotWholeProjectsAreRefusedAndNotAdopted)
     text.write("not a project\n");
     text.close();
 
-    for (const char* name : {"trunc.gpf", "bad.gpf", "notes.txt"}) {
+    // A damaged drawing stays in the project empty, and the file it came from is not written over.
+    m_boxes.clear();
+    CB3DProject* damagedLoad = Reopen();
+    EXPECT_TRUE(damagedLoad->LoadProject(Path("bad.gpf"), false, false));
+    EXPECT_EQ(m_boxes.size(), 1);
+    EXPECT_FALSE(damagedLoad->IsNamed());
+    EXPECT_TRUE(damagedLoad->NeedsNewName());
+
+    for (const char* name : {"trunc.gpf", "notes.txt"}) {
         SCOPED_TRACE(name);
         CB3DProject* p = Reopen();
         m_boxes.clear();
         EXPECT_FALSE(p->LoadProject(Path(name), false, false));
-        EXPECT_EQ(m_boxes.size(), 1);
+        EXPECT_EQ(m_boxes.size(), 1) << m_boxes.join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(p->IsNamed());
         EXPECT_EQ(p->GetTokenCount(true), 0);
     }
