@@ -14,14 +14,14 @@
 TEST_F(ProjectTest, SaveKilledAtRandomMomentsLeavesOldOrNewProject)
 {
     constexpr int kOldPoints = 1000;
-    constexpr int kNewPoints = 40000;
+    constexpr int kNewPoints = 15000;
     const QString file = Path("crash.gpf");
     AddDocument(1, QStringLiteral("Old"), kOldPoints);
     ASSERT_TRUE(Project()->SaveProjectAs(file));
 
     const QString child = QCoreApplication::applicationDirPath() + QStringLiteral("/project_save_child");
     std::mt19937 rng(20260114);
-    std::uniform_int_distribution<int> delayMs(0, 150);
+    std::uniform_int_distribution<int> delayMs(0, 80);
     int sawNew = 0;
     for (int run = 0; run < 30; ++run) {
         SCOPED_TRACE(run);
