@@ -1,0 +1,449 @@
+#include "document/B3DProject.h"
+
+#include "app/AppFolders.h"
+#include "app/IniManager.h"
+#include "app/LangSupport.h"
+#include "CmdExecutors/CommandMainForm.h"
+#include "document/Document.h"
+#include "document/GemraCadManager.h"
+#include "platform/numbers/CBrvNoManager.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+const QString kIniProjectData = QStringLiteral("ProjectData");
+const QString kIniGraphCursor = QStringLiteral("GraphCursor");
+
+// The child tokens of every document, in the order they follow the document token, with the
+// message that names their view.
+struct SChildToken {
+    TTokenType kind;
+    int viewMessage;
+    bool primaryOnly;
+};
+constexpr SChildToken kChildTokens[] = {
+    {TTokenType::ttDrawing, 924, false},       {TTokenType::tt3DView, 20157, false},
+    {TTokenType::ttPointList, 919, false},     {TTokenType::ttEntityList, 920, false},
+    {TTokenType::ttFieldBookMain, 921, true},  {TTokenType::ttFieldBookPointList, 922, true},
+    {TTokenType::ttFieldBookPreprocessing, 923, true},
+};
+
+void ShowException(const char* where)
+{
+    brvMsgBox(nullptr, QStringLiteral("Exception in CB3DProject::%1()").arg(QLatin1String(where)), QString(),
+              MB_OK | MB_TOPMOST);
+}
+
+const char16_t* W(const QString& s)
+{
+    return reinterpret_cast<const char16_t*>(s.utf16());
+}
+
+QString Q(const char16_t* s)
+{
+    return s ? QString::fromUtf16(s) : QString();
+}
+
+} // namespace
+
+// ---- IProject ----
+
+class CB3DProject::CProjectInterface final : public IProject {
+public:
+    explicit CProjectInterface(CB3DProject* p) : m_p(p) {}
+
+    HRESULT QueryInterface(REFIID, void** ppv) override
+    {
+        if (ppv)
+            *ppv = nullptr;
+        return S_OK;
+    }
+    uint32_t AddRef() override { return 0; }
+    uint32_t Release() override { return 0; }
+
+    HRESULT GetDocumentCount(int32_t* count) override
+    {
+        if (count)
+            *count = m_p->GetTokenCount(true);
+        return S_OK;
+    }
+    HRESULT GetDocument(int32_t index, IRav3OMain** document) override
+    {
+        SPrjToken* t = m_p->GetToken(index, true);
+        return Out(document, t ? t->Document : nullptr);
+    }
+    HRESULT GetDocumentName(int32_t index, CLWideStr* text) override
+    {
+        SPrjToken* t = m_p->GetToken(index, true);
+        if (text)
+            text->Assign(t ? t->ModuleName : QString());
+        return t ? S_OK : E_FAIL;
+    }
+    HRESULT GetDocumentTitle(int32_t index, CLWideStr* text) override
+    {
+        SPrjToken* t = m_p->GetToken(index, true);
+        if (text)
+            text->Assign(t ? t->DocumentName : QString());
+        return t ? S_OK : E_FAIL;
+    }
+    HRESULT FindDocumentByTitle(const char16_t* title, IRav3OMain** document) override
+    {
+        SPrjToken* t = title ? m_p->FindTokenByTitle(Q(title), nullptr) : nullptr;
+        return Out(document, t ? t->Document : nullptr);
+    }
+    HRESULT NewDocument(int32_t kind, const char16_t* documentName, const char16_t* title,
+                        IRav3OMain** document) override
+    {
+        SPrjToken* t = m_p->New(kind, Q(title), false, true, Q(documentName));
+        Out(document, t ? t->Document : nullptr);
+        return S_OK;
+    }
+    HRESULT GetMainDocument(IRav3OMain** document) override
+    {
+        Out(document, m_p->GetMainDocument());
+        return S_OK;
+    }
+    HRESULT GetMainWindowHandle(QWidget** window) override
+    {
+        if (window)
+            *window = m_p->GetMainWindow();
+        return S_OK;
+    }
+    HRESULT FindDocumentByKindAndTitle(int32_t kind, const char16_t* title, IRav3OMain** document,
+                                       QWidget** window) override
+    {
+        return FindByKindNameAndTitle(kind, nullptr, false, title, document, window);
+    }
+    HRESULT CloseWindowByHandle(QWidget* window) override
+    {
+        SPrjToken* t = window ? m_p->FindTokenByWindow(window) : nullptr;
+        if (!t)
+            return E_FAIL;
+        m_p->CloseToken(t);
+        return S_OK;
+    }
+    HRESULT FindDocumentByKindNameAndTitle(int32_t kind, const char16_t* documentName, const char16_t* title,
+                                           IRav3OMain** document, QWidget** window) override
+    {
+        return FindByKindNameAndTitle(kind, documentName, true, title, document, window);
+    }
+    HRESULT GetFolder(int32_t folderId, CLWideStr* text) override
+    {
+        const QString path = GetAppFolder(folderId);
+        const bool known = path != APPFOLDER_UNKNOWN;
+        if (text)
+            text->Assign(known ? path : QString());
+        return known ? S_OK : E_INVALIDARG;
+    }
+    HRESULT GetFolderFile(int32_t folderId, const char16_t* fileName, CLWideStr* text) override
+    {
+        const QString path = GetAppFolder(folderId);
+        const bool ok = fileName && path != APPFOLDER_UNKNOWN;
+        if (text)
+            text->Assign(ok ? path + Q(fileName) : QString());
+        return ok ? S_OK : E_INVALIDARG;
+    }
+    void* Reserved(int32_t) override { return nullptr; }
+    // The image georeferencing is not part of the program yet.
+    HRESULT ReadWorldFile(const char16_t*, SWorldFileParams*, uint32_t) override { return E_NOTIMPL; }
+    HRESULT WriteWorldFile(const char16_t*, const SWorldFileParams*, uint32_t) override { return E_NOTIMPL; }
+    IUnknown* GetDebugLog() override { return nullptr; }
+    HRESULT CloseDocumentWindow(int32_t kind, const char16_t* documentName, const char16_t* title,
+                                IRav3OMain* document, QWidget* window) override
+    {
+        if (!title)
+            return E_INVALIDARG;
+        SPrjToken* t = FindToken(kind, documentName, true, title);
+        if (!t || static_cast<IRav3OMain*>(t->Document) != document || t->Window.data() != window)
+            return E_FAIL;
+        m_p->CloseToken(t);
+        return S_OK;
+    }
+
+private:
+    static HRESULT Out(IRav3OMain** out, CDocument* d)
+    {
+        if (out)
+            *out = d ? static_cast<IRav3OMain*>(d) : nullptr;
+        return d ? S_OK : E_FAIL;
+    }
+    SPrjToken* FindToken(int32_t kind, const char16_t* documentName, bool matchName, const char16_t* title)
+    {
+        const QString t = Q(title), n = Q(documentName);
+        for (int i = 0; SPrjToken* tok = m_p->GetToken(i, true); ++i) {
+            if (!tok->Document || tok->Document->GetKind() != kind)
+                continue;
+            if (QString::compare(tok->DocumentName, t, Qt::CaseInsensitive) != 0)
+                continue;
+            if (matchName && QString::compare(tok->ModuleName, n, Qt::CaseInsensitive) != 0)
+                continue;
+            return tok;
+        }
+        return nullptr;
+    }
+    HRESULT FindByKindNameAndTitle(int32_t kind, const char16_t* documentName, bool matchName, const char16_t* title,
+                                   IRav3OMain** document, QWidget** window)
+    {
+        if (document)
+            *document = nullptr;
+        if (window)
+            *window = nullptr;
+        if (!title)
+            return E_INVALIDARG;
+        SPrjToken* t = FindToken(kind, documentName, matchName, title);
+        if (!t || !t->Document)
+            return E_FAIL;
+        Out(document, t->Document);
+        if (window)
+            *window = t->Window.data();
+        return S_OK;
+    }
+
+    CB3DProject* m_p;
+};
+
+// ---- CB3DProject ----
+
+CB3DProject::CB3DProject(CDriversManager* drivers, CXMQManager* modules, TProjectTreeManager* tree)
+    : m_Tokens(std::make_unique<TDocToGUIMgr>(this)), m_Drivers(drivers), m_Modules(modules), m_Tree(tree),
+      m_FileName(GetDefaultProjectName()), m_Interface(std::make_unique<CProjectInterface>(this))
+{
+    m_GraphCursor = GetIniManager()->GetIniInteger(kIniProjectData, kIniGraphCursor, 1);
+}
+
+CB3DProject::~CB3DProject()
+{
+    GetIniManager()->SetIniInteger(kIniProjectData, kIniGraphCursor, m_GraphCursor);
+    FinishProgress();
+    m_Tokens->CloseAllTokens();
+    m_Tokens.reset();
+}
+
+QString CB3DProject::GetDefaultProjectName()
+{
+    return LoadLangString(1005);
+}
+
+IProject* CB3DProject::GetInterface()
+{
+    return m_Interface.get();
+}
+
+void CB3DProject::AddChildTokens(SPrjToken* docToken)
+{
+    const bool primary = docToken->Kind == TTokenType::ttDocPrimary;
+    for (const SChildToken& c : kChildTokens) {
+        if (c.primaryOnly && !primary)
+            continue;
+        SPrjToken* child = m_Tokens->AddToken(c.kind, docToken->Document);
+        child->DocumentName = docToken->DocumentName;
+        child->ModuleName = docToken->ModuleName;
+        child->ViewName = LoadLangString(c.viewMessage);
+    }
+    m_Tokens->SetActiveToken(docToken);
+}
+
+SPrjToken* CB3DProject::New(int32_t kind, const QString& title, bool batch, bool openWindow,
+                            const QString& documentName)
+{
+    // The drivers manager is not required: the document drivers come with the CAD views.
+    if (!m_MainWindow)
+        return nullptr;
+    TTokenType tokenKind = TTokenType::ttUnknown;
+    if (kind == 1)
+        tokenKind = TTokenType::ttDocPrimary;
+    else if (kind == 2 || kind == 3)
+        tokenKind = TTokenType::ttDocSecondary;
+    if (tokenKind == TTokenType::ttUnknown)
+        return nullptr;
+    SPrjToken* token = nullptr;
+    try {
+        auto document = std::make_unique<CDocument>(m_Drivers, this, GetBrvNoManager(), kind);
+        document->SetWorkingFolder(m_WorkingFolder);
+        document->CreateCadManager(m_MainWindow);
+        token = m_Tokens->AddToken(tokenKind, document.get());
+        if (!token)
+            return nullptr;
+        document.release(); // the registry owns it now
+        token->DocumentName = m_Tokens->MakeUniqueDocumentName(title, token);
+        token->ModuleName = documentName;
+        AddChildTokens(token);
+        if (!batch || (m_Tree == nullptr))
+            RefreshProjectTree(!batch, false);
+        if (openWindow && m_Link.CreateCadWindow) {
+            if (QWidget* w = m_Link.CreateCadWindow(token)) {
+                token->SetWindow(w);
+                if (m_Link.SetActiveChild)
+                    m_Link.SetActiveChild(w);
+                if (!batch)
+                    RefreshProjectTree(true, true);
+                w->show();
+                token->Document->NotifyWindows(DOCCHANGED_ALL);
+            }
+        }
+        if (m_Link.RefreshWindowCaptions)
+            m_Link.RefreshWindowCaptions();
+    } catch (...) {
+        ShowException("New");
+    }
+    return token;
+}
+
+SPrjToken* CB3DProject::OpenDocument(int32_t kind, const QString& path, int32_t driverIndex)
+{
+    const bool empty = path.isEmpty() || path.startsWith(QLatin1String("**emptydoc**"));
+    const QString title = empty ? LoadLangString(927) : QFileInfo(path).fileName();
+    SPrjToken* token = New(kind, title, false, true, QStringLiteral("Grafica"));
+    if (!token || !token->Document)
+        return token;
+    if (!empty && token->Document->GetCadManager()) {
+        // Importing through the document drivers comes with the driver manager of the CAD views.
+        Q_UNUSED(driverIndex);
+    }
+    RefreshProjectTree(true, true);
+    return token;
+}
+
+SPrjToken* CB3DProject::NewDefaultDocument()
+{
+    return New(1, LoadLangString(10002), false, true, LoadLangString(10001));
+}
+
+void CB3DProject::ShowTokenWindow(SPrjToken* token)
+{
+    if (!token || !token->Window)
+        return;
+    if (m_Link.SetActiveChild)
+        m_Link.SetActiveChild(token->Window);
+    token->ShowWindow();
+    if (token->Document)
+        token->Document->NotifyWindows(DOCCHANGED_ALL);
+}
+
+void CB3DProject::OpenWindow(SPrjToken* token)
+{
+    if (!token || !token->Document)
+        return;
+    try {
+        if (!token->Window && m_Link.CreateCadWindow)
+            token->SetWindow(m_Link.CreateCadWindow(token));
+        ShowTokenWindow(token);
+    } catch (...) {
+        ShowException("OpenWindow");
+    }
+}
+
+void CB3DProject::SetTokenWindow(SPrjToken* token, QWidget* window)
+{
+    if (token)
+        token->SetWindow(window);
+}
+
+void CB3DProject::CloseToken(SPrjToken* token)
+{
+    if (CDocument* main = GetMainDocument())
+        main->SetModifiedFlag();
+    m_Tokens->CloseToken(token);
+}
+
+void CB3DProject::RefreshProjectTree(bool, bool)
+{
+    // The project tree pane comes with the main window; the token order is kept here already.
+    if (!m_Tree)
+        return;
+    m_Tokens->SortTokensPrimaryFirst();
+}
+
+void CB3DProject::SortTokens()
+{
+    m_Tokens->SortTokensByName();
+    RefreshProjectTree(false, false);
+}
+
+void CB3DProject::RefreshCadWindows()
+{
+    for (int i = 0; SPrjToken* t = m_Tokens->GetToken(i, false); ++i)
+        if (t->Window && t->Kind == TTokenType::ttDocPrimary)
+            t->Window->update();
+}
+
+bool CB3DProject::GetDocumentViewFrame(const CDocument* document, SFrameParams& frame) const
+{
+    const auto it = m_ViewFrames.find(document);
+    if (it == m_ViewFrames.end())
+        return false;
+    frame = it->second;
+    return true;
+}
+
+void CB3DProject::SetDocumentViewFrame(const CDocument* document, const SFrameParams& frame)
+{
+    m_ViewFrames[document] = frame;
+}
+
+bool CB3DProject::AnyDocumentModified() const
+{
+    for (int i = 0; SPrjToken* t = m_Tokens->GetToken(i, true); ++i)
+        if (t->Document && t->Document->IsModified())
+            return true;
+    return false;
+}
+
+bool CB3DProject::IsModified(bool onlyWhenNamed) const
+{
+    if (!m_MainWindow)
+        return false;
+    if (onlyWhenNamed && !IsNamed())
+        return false;
+    return AnyDocumentModified() || !IsNamed();
+}
+
+bool CB3DProject::BeforeClose()
+{
+    if (!m_MainWindow)
+        return true;
+    // An unnamed project that nobody changed holds nothing to lose: no question for it.
+    if (AnyDocumentModified()) {
+        const QString name = IsNamed() ? m_FileName : GetDefaultProjectName();
+        const int answer = brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1155, name),
+                                     QCoreApplication::applicationName(),
+                                     MB_YESNOCANCEL | MB_ICONQUESTION | MB_TOPMOST);
+        if (answer == IDCANCEL)
+            return false;
+        if (answer == IDYES) {
+            bool saved = false;
+            if (IsNamed())
+                saved = SaveProject();
+            else if (m_Link.SaveProjectWithDialog)
+                saved = m_Link.SaveProjectWithDialog(this);
+            if (!saved)
+                return false; // the changes stay in memory and the project stays open
+        }
+    }
+    for (int i = 0; SPrjToken* t = m_Tokens->GetToken(i, true); ++i)
+        if (t->Document)
+            t->Document->ClearModified();
+    if (IsNamed() && QFileInfo::exists(m_FileName) && m_Link.AddRecentFile)
+        m_Link.AddRecentFile(m_FileName);
+    RefreshProjectTree(false, false);
+    return true;
+}
+
+IProgressInterface* CB3DProject::GetProgress(bool)
+{
+    // The progress dialog comes with the main window; the engine runs without one meanwhile.
+    return nullptr;
+}
+
+void CB3DProject::PrepareProgress() {}
+
+void CB3DProject::FinishProgress() {}
+
+void CB3DProject::ExecuteCommandByName(const QString& name)
+{
+    if (auto* form = qobject_cast<TCommandMainForm*>(m_MainWindow))
+        form->ExecuteCommandByName(nullptr, name, 0);
+}

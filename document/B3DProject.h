@@ -1,0 +1,169 @@
+#pragma once
+// The project the main window has open: its documents and their windows (kept in a
+// TDocToGUIMgr), its file name, and the IProject interface that modules and drivers reach.
+// Saving and loading the ".gpf" file and the backups beside it are in ProjectFile.cpp.
+
+#include "document/IProject.h"
+#include "document/ProjectFileData.h"
+#include "mainwindow/DocToGUIMgr.h"
+#include "platform/cadengine/FrameParams.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class CDocument;
+class CDriversManager;
+class CXMQManager;
+class TProjectTreeManager;
+struct IProgressInterface;
+
+// What the project asks of the main window. The main window fills in what it has; anything left
+// empty is simply not done (a project without windows, as in batch work and tests).
+struct TProjectWindowLink {
+    // Makes the CAD window of a token's document ("GEMRA_MAIN_VIEW"); null when none can be made.
+    std::function<QWidget*(SPrjToken* token)> CreateCadWindow;
+    // The frame of a CAD window's main view, and giving it one.
+    std::function<bool(QWidget* window, SFrameParams& frame)> GetViewFrame;
+    std::function<void(QWidget* window, const SFrameParams& frame)> SetViewFrame;
+    // Makes the window the main window's active child.
+    std::function<void(QWidget* window)> SetActiveChild;
+    std::function<void(const QString& file)> AddRecentFile;
+    // Asks for a file name with the save dialog and saves there; false when cancelled or failed.
+    std::function<bool(CB3DProject* project)> SaveProjectWithDialog;
+    // Imports a field-book file into the project through the field-book document driver.
+    std::function<bool(const QString& file)> ImportFieldBook;
+    std::function<void()> RefreshWindowCaptions;
+};
+
+class CB3DProject {
+public:
+    struct TPostponedWindow {
+        SPrjToken* token = nullptr;
+        bool viewRead = false;
+        SFrameParams frame;
+    };
+    using TPostponedWindowOpenList = std::vector<TPostponedWindow>;
+
+    CB3DProject(CDriversManager* drivers, CXMQManager* modules, TProjectTreeManager* tree);
+    ~CB3DProject();
+    CB3DProject(const CB3DProject&) = delete;
+    CB3DProject& operator=(const CB3DProject&) = delete;
+
+    // ---- main window ----
+    void SetMainWindow(QWidget* window) { m_MainWindow = window; }
+    QWidget* GetMainWindow() const { return m_MainWindow; }
+    TProjectWindowLink& WindowLink() { return m_Link; }
+
+    // ---- names and settings ----
+    static QString GetDefaultProjectName();
+    const QString& GetProjectFileName() const { return m_FileName; }
+    void SetProjectFileName(const QString& name) { m_FileName = name; }
+    bool IsNamed() const { return m_FileName != GetDefaultProjectName(); }
+    const QString& GetWorkingFolder() const { return m_WorkingFolder; }
+    void SetWorkingFolder(const QString& folder) { m_WorkingFolder = folder; }
+    int GetGraphCursor() const { return m_GraphCursor; }
+    void SetGraphCursor(int cursor) { m_GraphCursor = cursor; }
+    IProject* GetInterface();
+
+    // ---- documents ----
+    SPrjToken* New(int32_t kind, const QString& title, bool batch, bool openWindow, const QString& documentName);
+    SPrjToken* OpenDocument(int32_t kind, const QString& path, int32_t driverIndex);
+    SPrjToken* NewDefaultDocument();
+    void OpenWindow(SPrjToken* token);
+    void CloseToken(SPrjToken* token);
+    CDocument* GetMainDocument() const { return m_Tokens->FindPrimaryDocument(); }
+    CDocument* GetActiveTokenDocument() const { return m_Tokens->GetActiveDocument(); }
+    void RefreshProjectTree(bool showPane, bool expand);
+    void SortTokens();
+    bool MoveToken(SPrjToken* token, bool up) { return m_Tokens->MoveToken(token, up); }
+    void RefreshCadWindows();
+
+    // The frame of a document's main view kept while it has no window (and saved with it).
+    bool GetDocumentViewFrame(const CDocument* document, SFrameParams& frame) const;
+    void SetDocumentViewFrame(const CDocument* document, const SFrameParams& frame);
+    // The registry tells the project that it destroys a document.
+    void ForgetDocument(const CDocument* document) { m_ViewFrames.erase(document); }
+
+    // ---- thin forwarders to the registry ----
+    TDocToGUIMgr* GetTokenManager() const { return m_Tokens.get(); }
+    int GetTokenCount(bool documentsOnly) const { return m_Tokens->GetTokenCount(documentsOnly); }
+    SPrjToken* GetToken(int index, bool documentsOnly) const { return m_Tokens->GetToken(index, documentsOnly); }
+    SPrjToken* AttachModuleWindow(QWidget* w, const QString& name) { return m_Tokens->AttachModuleWindow(w, name); }
+    void SetTokenWindow(SPrjToken* token, QWidget* window);
+    void DetachWindow(QWidget* window) { m_Tokens->DetachWindow(window); }
+    void ActivateToken(SPrjToken* token) { m_Tokens->SetActiveToken(token); }
+    // The title is the token's unique document name; the document name is its module name.
+    QString GetTokenTitle(const SPrjToken* token) const { return m_Tokens->GetTokenDocumentName(token); }
+    QString GetTokenDocumentName(const SPrjToken* token) const { return m_Tokens->GetTokenModuleName(token); }
+    CDocument* GetTokenDocument(const SPrjToken* token) const { return m_Tokens->GetTokenDocument(token); }
+    SPrjToken* FindTokenByTitle(const QString& title, const SPrjToken* excluded) const
+    {
+        return m_Tokens->FindTokenByDocumentName(title, excluded);
+    }
+    SPrjToken* FindTokenByDocument(const CDocument* d) const { return m_Tokens->FindTokenByDocument(d); }
+    SPrjToken* FindTokenByWindow(const QWidget* w) const { return m_Tokens->FindTokenByWindow(w); }
+    SPrjToken* FindTokenByDocumentAndKind(const CDocument* d, TTokenType k) const
+    {
+        return m_Tokens->FindTokenByDocumentAndKind(d, k);
+    }
+    SPrjToken* FindDocumentToken(const CDocument* d) const { return m_Tokens->FindDocumentToken(d); }
+    QString MakeUniqueTitle(const QString& title, const SPrjToken* excluded) const
+    {
+        return m_Tokens->MakeUniqueDocumentName(title, excluded);
+    }
+    void CloseAllTokens() { m_Tokens->CloseAllTokens(); }
+
+    // ---- closing ----
+    // Whether saving would keep something that the file does not hold yet.
+    bool IsModified(bool onlyWhenNamed) const;
+    // The close path of every project (another project opened, the program closed): when a
+    // document holds unsaved changes the user is asked Yes/No/Cancel; Yes saves (with the save
+    // dialog when the project has no name). False when the close must not go on.
+    bool BeforeClose();
+
+    // ---- file ----
+    bool SaveProject();
+    bool SaveProjectAs(const QString& path);
+    bool LoadProject(const QString& path, bool fieldBookFile, bool quiet);
+    bool ReadApplicationData(IStorage* fileSystem, bool quiet, int32_t& appId);
+    HRESULT SaveDocument(IStorage* documents, int tokenIndex);
+    void LoadDocument(IStorage* documents, const QString& storageName, TPostponedWindowOpenList& postponed,
+                      int& problems);
+    // Whether the last load or save asked for a new file name.
+    bool NeedsNewName() const { return m_NeedsNewName; }
+
+    // ---- progress ----
+    IProgressInterface* GetProgress(bool create);
+    void PrepareProgress();
+    void FinishProgress();
+
+private:
+    class CProjectInterface;
+    bool AnyDocumentModified() const;
+    void ExecuteCommandByName(const QString& name);
+    void AddChildTokens(SPrjToken* docToken);
+    void ShowTokenWindow(SPrjToken* token);
+
+    std::unique_ptr<TDocToGUIMgr> m_Tokens;
+    CDriversManager* m_Drivers;
+    CXMQManager* m_Modules;
+    TProjectTreeManager* m_Tree;
+    QWidget* m_MainWindow = nullptr;
+    TProjectWindowLink m_Link;
+    QString m_WorkingFolder;
+    QString m_FileName;
+    int m_GraphCursor = 1;
+    bool m_NeedsNewName = false;
+    std::unique_ptr<CProjectInterface> m_Interface;
+    std::unordered_map<const CDocument*, SFrameParams> m_ViewFrames;
+    // What the file holds for the add-on modules, written back unchanged until a module host
+    // reads and writes it itself.
+    SStorageSnapshot m_KeptModuleData;
+    std::vector<SXmqEntry> m_KeptModuleEntries;
+    IStorage* m_OpenFileSystem = nullptr;
+    IStorage* m_OpenDocuments = nullptr;
+};

@@ -1,0 +1,359 @@
+// Saving and loading the project file (".gpf") of CB3DProject.
+
+#include "app/LangSupport.h"
+#include "document/B3DProject.h"
+#include "document/Document.h"
+#include "document/GemraCadManager.h"
+#include "document/RotateBackups.h"
+#include "platform/cadengine/EntityPointCloud.h"
+#include "platform/cadengine/EntityTriangles.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const char16_t* W(const QString& s)
+{
+    return reinterpret_cast<const char16_t*>(s.utf16());
+}
+
+QString AppTitle()
+{
+    return QCoreApplication::applicationName();
+}
+
+// The wait cursor for the length of a save or load.
+struct TWaitCursor {
+    TWaitCursor()
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~TWaitCursor()
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::restoreOverrideCursor();
+    }
+};
+
+// "<path>.old", or the first of "<path>.old1", "<path>.old2", ... that does not exist, so an
+// earlier copy is never overwritten.
+QString FreeOldCopyName(const QString& path)
+{
+    QString name = path + QStringLiteral(".old");
+    for (int n = 1; QFileInfo::exists(name); ++n)
+        name = path + QStringLiteral(".old%1").arg(n);
+    return name;
+}
+
+} // namespace
+
+bool CB3DProject::SaveProjectAs(const QString& path)
+{
+    m_FileName = path;
+    const bool ok = SaveProject();
+    RefreshProjectTree(false, false);
+    return ok;
+}
+
+HRESULT CB3DProject::SaveDocument(IStorage* documents, int tokenIndex)
+{
+    SPrjToken* token = m_Tokens->GetToken(tokenIndex, true);
+    if (!documents || !token || !token->Document)
+        return S_OK;
+    CDocument* document = token->Document;
+    TSmartRef<IStorage> storage;
+    if (HRESULT hr = documents->CreateStorage(W(token->DocumentName), STGM_CREATE_WRITE_EXCLUSIVE, storage.Put());
+        FAILED(hr))
+        return hr;
+
+    SProjectData data;
+    data.moduleName = token->ModuleName;
+    data.windowOpen = token->Window != nullptr;
+    data.docType = document->GetKind();
+    CCadManager* cad = document->GetCadManager();
+    if (cad) {
+        if (CEntityTriangles* t = cad->GetActiveTriangles())
+            data.trgSelected = int32_t(t->GetEUID());
+        else if (CEntityPointCloud* c = cad->GetActivePointCloud())
+            data.trgSelected = int32_t(c->GetEUID());
+    }
+    if (!(token->Window && m_Link.GetViewFrame && m_Link.GetViewFrame(token->Window, data.frame)))
+        GetDocumentViewFrame(document, data.frame);
+    if (HRESULT hr = WriteProjectData(storage.Get(), data); FAILED(hr))
+        return hr;
+
+    TSmartRef<IStream> cadData;
+    if (HRESULT hr = storage->CreateStream(PRJ_CADDATA, STGM_CREATE_WRITE_EXCLUSIVE, cadData.Put()); FAILED(hr))
+        return hr;
+    if (cad) {
+        cad->SaveToStream(TGemraFileFilter{}, LoadLangString(1020), LoadLangString(1021), GetProgress(false),
+                          cadData.Get());
+        if (FAILED(cad->GetLastSaveResult()))
+            return cad->GetLastSaveResult();
+    }
+    // The engine keeps point clouds inside the drawing stream; the storage stays for the layout.
+    TSmartRef<IStorage> clouds;
+    if (HRESULT hr = storage->CreateStorage(PRJ_POINTCLOUDS, STGM_CREATE_WRITE_EXCLUSIVE, clouds.Put()); FAILED(hr))
+        return hr;
+    if (IProgressInterface* p = GetProgress(false))
+        p->End();
+    return S_OK;
+}
+
+bool CB3DProject::SaveProject()
+{
+    TWaitCursor wait;
+    RotateBackups(m_FileName);
+    PrepareProgress();
+
+    HRESULT hr = S_OK;
+    TSmartRef<IStorage> root;
+    hr = StgCreateVirtualFileSystem(W(m_FileName), PROJECT_FILE_CLASS, root.Put());
+    m_OpenFileSystem = root.Get();
+    if (SUCCEEDED(hr)) {
+        SApplicationData app;
+        app.appVersion = QCoreApplication::applicationVersion();
+        if (app.appVersion.isEmpty())
+            app.appVersion = QStringLiteral("n/d");
+        app.modules = m_KeptModuleEntries;
+        hr = WriteApplicationData(root.Get(), app);
+    }
+    if (SUCCEEDED(hr)) {
+        TSmartRef<IStorage> documents;
+        hr = root->CreateStorage(PRJ_DOCUMENTS, STGM_CREATE_WRITE_EXCLUSIVE, documents.Put());
+        m_OpenDocuments = documents.Get();
+        // One document that fails does not keep the others from being written (and reported).
+        for (int i = 0; documents && i < GetTokenCount(true); ++i) {
+            HRESULT docResult;
+            try {
+                docResult = SaveDocument(documents.Get(), i);
+            } catch (...) {
+                docResult = E_FAIL;
+            }
+            if (FAILED(docResult)) {
+                if (IProgressInterface* p = GetProgress(false))
+                    p->AddReportLine(1, W(LoadLangMessage(HInstance, 1303, GetTokenTitle(GetToken(i, true)))));
+                if (SUCCEEDED(hr))
+                    hr = docResult;
+            }
+        }
+        m_OpenDocuments = nullptr;
+    }
+    if (SUCCEEDED(hr) && m_KeptModuleData.valid) {
+        // Until the module host reads and writes its modules' data, what the file held goes back
+        // unchanged: a module that is not here must not find its data gone.
+        TSmartRef<IStorage> xmq;
+        hr = root->CreateStorage(PRJ_XMQ, STGM_CREATE_WRITE_EXCLUSIVE, xmq.Put());
+        if (SUCCEEDED(hr))
+            hr = WriteStorageSnapshot(xmq.Get(), m_KeptModuleData);
+    }
+    if (SUCCEEDED(hr)) {
+        if (TSmartRef<IStgCommit> commit = root.As<IStgCommit>())
+            hr = commit->Commit(1);
+    }
+    m_OpenFileSystem = nullptr;
+    root.Reset(); // an uncommitted file system leaves the old project untouched
+
+    if (FAILED(hr)) {
+        brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1110, m_FileName), AppTitle(),
+                  MB_OK | MB_ICONERROR | MB_TOPMOST);
+    } else {
+        // Only a save that reached the disk makes the history unnecessary: after a failed save the
+        // documents stay modified, so closing still asks.
+        for (int i = 0; SPrjToken* t = GetToken(i, true); ++i)
+            if (t->Document) {
+                t->Document->ClearUndo();
+                t->Document->ClearModified();
+            }
+        m_NeedsNewName = false;
+    }
+    FinishProgress();
+    RefreshProjectTree(true, true);
+    return SUCCEEDED(hr);
+}
+
+bool CB3DProject::ReadApplicationData(IStorage* fileSystem, bool quiet, int32_t& appId)
+{
+    appId = 0;
+    if (!fileSystem)
+        return true;
+    SApplicationData app;
+    const HRESULT hr = ::ReadApplicationData(fileSystem, app);
+    if (hr != S_OK) {
+        if (FAILED(hr))
+            brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1157, m_FileName), AppTitle(),
+                      MB_OK | MB_ICONERROR | MB_TOPMOST);
+        return false;
+    }
+    appId = app.appId;
+    // The module host is not part of the program yet: every module that saved data is missing.
+    int missing = 0;
+    for (const SXmqEntry& m : app.modules)
+        if (m.canSave && !m_Modules)
+            ++missing;
+    m_KeptModuleEntries = app.modules;
+    bool result = true;
+    if (app.appVersionNumber > PROJECT_APP_VERSION_NUMBER) {
+        brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1153, m_FileName), AppTitle(),
+                  MB_OK | MB_ICONERROR | MB_TOPMOST);
+        result = false;
+    }
+    if (result && !quiet && missing > 0) {
+        if (brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1154, m_FileName), AppTitle(),
+                      MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDNO)
+            result = false;
+    }
+    return result;
+}
+
+void CB3DProject::LoadDocument(IStorage* documents, const QString& storageName, TPostponedWindowOpenList& postponed,
+                               int& problems)
+{
+    TSmartRef<IStorage> storage;
+    if (!documents || FAILED(documents->OpenStorage(W(storageName), STGM_READ_EXCLUSIVE, storage.Put())))
+        return;
+    SProjectData data;
+    if (FAILED(ReadProjectData(storage.Get(), data))) {
+        ++problems;
+        return;
+    }
+    uint32_t type = 0;
+    if (storage->ElementExists(PRJ_CADDATA, &type) != S_OK || type != STGTY_STREAM)
+        return;
+    SPrjToken* token = New(data.docType, storageName, true, false, data.moduleName);
+    if (!token || !token->Document)
+        return;
+    if (data.windowOpen)
+        postponed.push_back({token, data.viewRead, data.frame});
+    if (data.viewRead)
+        SetDocumentViewFrame(token->Document, data.frame);
+    CCadManager* cad = token->Document->GetCadManager();
+    if (!cad)
+        return;
+    TSmartRef<IStream> stream;
+    int32_t result = gcLOAD_ERROR;
+    if (SUCCEEDED(storage->OpenStream(PRJ_CADDATA, STGM_READ_EXCLUSIVE, stream.Put()))) {
+        cad->LockUpdate();
+        result = cad->LoadFromStream(TGemraFileFilter{}, LoadLangString(1020), LoadLangString(1022),
+                                     GetProgress(false), stream.Get());
+        cad->UnlockUpdate();
+    }
+    if (result == gcLOAD_OLDERFORM) {
+        // Drawings in the older form have no loader here; the document stays, empty.
+        ++problems;
+    } else if (result != gcLOAD_OK) {
+        brvMsgBox(m_MainWindow,
+                  LoadLangMessage(HInstance, 1120, m_FileName,
+                                  QStringLiteral("E000") + QString::number(cad->GetLoadErrorNumber())),
+                  AppTitle(), MB_OK | MB_ICONERROR | MB_TOPMOST);
+        ++problems;
+    } else if (data.trgSelected != 0) {
+        CBaseEntity* e = cad->FindEntityByEUID(uint32_t(data.trgSelected));
+        if (e && e->GetObjectID() == ECadObjType::Triangles)
+            cad->SetActiveTriangles(static_cast<CEntityTriangles*>(e));
+        else if (e && e->GetObjectID() == ECadObjType::PointCloud)
+            cad->SetActivePointCloud(static_cast<CEntityPointCloud*>(e));
+    }
+    if (IProgressInterface* p = GetProgress(false))
+        p->End();
+}
+
+bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quiet)
+{
+    TWaitCursor wait;
+    m_NeedsNewName = false;
+    TSmartRef<IStorage> root;
+    const HRESULT opened = StgOpenVirtualFileSystem(W(path), PROJECT_FILE_CLASS, root.Put());
+    if (FAILED(opened)) {
+        TSmartRef<IStorage> other;
+        if (!fieldBookFile &&
+            SUCCEEDED(StgOpenVirtualFileSystem(W(path), FIELDBOOK_FILE_CLASS, other.Put())))
+            return false;
+        if (fieldBookFile && m_MainWindow) {
+            brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1011, path), AppTitle(),
+                      MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+            // An earlier copy is kept: the new one takes the next free name.
+            QFile::copy(path, FreeOldCopyName(path));
+            if (!m_Link.ImportFieldBook || !m_Link.ImportFieldBook(path))
+                return false;
+            m_FileName = GetDefaultProjectName();
+            m_NeedsNewName = true;
+        } else {
+            // A file that is not a project is never adopted as the project's file: saving would
+            // overwrite it.
+            const int id = opened == STG_E_DOCFILECORRUPT || opened == STG_E_NEWERFORMAT ? 1157 : 1156;
+            brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, id, path), AppTitle(),
+                          MB_OK | MB_ICONERROR | MB_TOPMOST);
+            return false;
+        }
+    } else {
+        m_FileName = path;
+        PrepareProgress();
+        int32_t appId = 0;
+        if (!ReadApplicationData(root.Get(), quiet, appId)) {
+            root.Reset();
+            FinishProgress();
+            return false;
+        }
+        m_OpenFileSystem = root.Get();
+        TSmartRef<IStorage> documents;
+        int problems = 0;
+        TPostponedWindowOpenList postponed;
+        if (SUCCEEDED(root->OpenStorage(PRJ_DOCUMENTS, STGM_READ_EXCLUSIVE, documents.Put()))) {
+            m_OpenDocuments = documents.Get();
+            std::vector<SStgElement> elements;
+            documents->EnumElements(elements);
+            for (const SStgElement& e : elements)
+                if (e.type == STGTY_STORAGE)
+                    LoadDocument(documents.Get(), QString::fromStdU16String(e.name), postponed, problems);
+            m_OpenDocuments = nullptr;
+        }
+        for (const TPostponedWindow& w : postponed) {
+            if (!w.viewRead || !w.token->Document || !w.token->Document->GetCadManager())
+                continue;
+            OpenWindow(w.token);
+            if (w.token->Window && m_Link.SetViewFrame)
+                m_Link.SetViewFrame(w.token->Window, w.frame);
+        }
+        // The modules' data is kept whatever happened to the documents, so that a later save
+        // gives it back unchanged.
+        uint32_t type = 0;
+        m_KeptModuleData = SStorageSnapshot{};
+        if (root->ElementExists(PRJ_XMQ, &type) == S_OK && type == STGTY_STORAGE) {
+            TSmartRef<IStorage> xmq;
+            if (SUCCEEDED(root->OpenStorage(PRJ_XMQ, STGM_READ_EXCLUSIVE, xmq.Put())))
+                TakeStorageSnapshot(xmq.Get(), m_KeptModuleData);
+        }
+        m_OpenFileSystem = nullptr;
+        root.Reset();
+        if (problems > 0) {
+            // A drawing that did not load stays empty in the project; saving it over the file
+            // would lose the drawing the file still holds, so the project needs a new name.
+            m_FileName = GetDefaultProjectName();
+            m_NeedsNewName = true;
+        } else if (appId > PROJECT_APP_ID) {
+            brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1011, path), AppTitle(),
+                      MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+            m_FileName = GetDefaultProjectName();
+            m_NeedsNewName = true;
+        }
+    }
+    if (m_NeedsNewName && m_Link.SaveProjectWithDialog)
+        m_Link.SaveProjectWithDialog(this);
+    for (int i = 0; SPrjToken* t = GetToken(i, true); ++i)
+        if (t->Document && t->Document->GetCadManager()) {
+            t->Document->GetCadManager()->DeleteLoadEUIDManager();
+            t->Document->GetCadManager()->MakeUniqueCode();
+        }
+    FinishProgress();
+    RefreshProjectTree(true, true);
+    for (const char* name : {"xmq.fldbk.schema.survey.toggle", "xmq.fldbk.schema.pf.toggle",
+                             "xmq.fldbk.schema.survey.toggle", "xmq.fldbk.schema.pf.toggle"})
+        ExecuteCommandByName(QString::fromLatin1(name));
+    return true;
+}

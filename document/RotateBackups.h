@@ -1,0 +1,19 @@
+#pragma once
+// Backup slots beside a project file: slot 1 (the newest) is the file name followed by ".bak",
+// slots 2 to 9 by ".bk2" to ".bk9". How many slots are in use is the main ini value "MaxCount"
+// of section "Backups" (default 5, clamped to 1..9).
+
+#include <QString>
+
+inline constexpr int BACKUP_SLOTS_MAX = 9;
+
+// The file name of a backup slot (1 to 9) of the project file.
+QString BackupSlotName(const QString& projectFile, int slot);
+// The number of slots in use, from the main ini file.
+int GetBackupSlotCount();
+
+// Shifts every backup one slot down (dropping the slots beyond the count in use) and makes slot 1
+// a copy of the project file. The project file itself is never moved or touched: the save that
+// follows replaces it in one step, so there is always a whole project under its name. A slot
+// that cannot be written is reported and the rotation goes on; false when any step failed.
+bool RotateBackups(const QString& projectFile);

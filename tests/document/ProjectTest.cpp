@@ -1,0 +1,474 @@
+// The project of documents: token registry, project file round trip, backups, refusals of
+// files that are not whole projects, module data kept, and the close path.
+
+#include "tests/document/ProjectFixture.h"
+
+#include "app/IniManager.h"
+#include "app/LangSupport.h"
+#include "document/CommandPerformer.h"
+#include "document/RotateBackups.h"
+#include "tests/support/TestEnv.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+std::vector<QString> Titles(CB3DProject* p)
+{
+    std::vector<QString> out;
+    for (int i = 0; SPrjToken* t = p->GetToken(i, true); ++i)
+        out.push_back(t->DocumentName);
+    return out;
+}
+
+// A file system of the project class with the given application data and optional module data.
+void WriteCraftedProject(const QString& path, const SApplicationData& app, bool withXmq)
+{
+    TSmartRef<IStorage> root;
+    ASSERT_EQ(StgCreateVirtualFileSystem(reinterpret_cast<const char16_t*>(path.utf16()), PROJECT_FILE_CLASS,
+                                         root.Put()),
+              S_OK);
+    ASSERT_EQ(WriteApplicationData(root.Get(), app), S_OK);
+    TSmartRef<IStorage> docs;
+    ASSERT_EQ(root->CreateStorage(PRJ_DOCUMENTS, 0, docs.Put()), S_OK);
+    if (withXmq) {
+        TSmartRef<IStorage> xmq, mod;
+        TSmartRef<IStream> s;
+        ASSERT_EQ(root->CreateStorage(PRJ_XMQ, 0, xmq.Put()), S_OK);
+        ASSERT_EQ(xmq->CreateStorage(u"Fldbk", 0, mod.Put()), S_OK);
+        ASSERT_EQ(mod->CreateStream(u"Data", 0, s.Put()), S_OK);
+        const char bytes[] = "field book module data";
+        ASSERT_EQ(StreamWriteAll(s.Get(), bytes, sizeof bytes), S_OK);
+    }
+    ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
+}
+
+// One undoable step that changes nothing.
+class TNoopStep : public TCommandPerformer {
+public:
+    TNoopStep() : TCommandPerformer(cpfDefault, u"step") {}
+
+protected:
+    bool DoExecute() override { return true; }
+    bool DoUndo() override { return true; }
+    bool DoRedo() override { return true; }
+};
+
+} // namespace
+
+// ---- registry ----
+
+TEST_F(ProjectTest, TokensOfADocumentFollowItAndTitlesAreMadeUnique)
+{
+    SPrjToken* a = AddDocument(2, QStringLiteral("Rilievo"), 0);
+    SPrjToken* b = AddDocument(1, QStringLiteral("rilievo"), 0);
+    SPrjToken* c = AddDocument(3, QStringLiteral("Rilievo"), 0);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(b->DocumentName, QStringLiteral("rilievo_1"));
+    EXPECT_EQ(c->DocumentName, QStringLiteral("Rilievo_2"));
+    EXPECT_EQ(AddDocument(4, QStringLiteral("X"), 0), nullptr);
+
+    TDocToGUIMgr* m = Project()->GetTokenManager();
+    EXPECT_EQ(m->GetTokenCount(true), 3);
+    // kind 2: 199, 300, 200, 201; kind 1 adds 900, 901, 902.
+    EXPECT_EQ(m->GetTokenCount(false), 3 + 4 + 7 + 4);
+    std::vector<int> kinds;
+    for (int i = 0; i < 5; ++i)
+        kinds.push_back(int(m->GetToken(i, false)->Kind));
+    EXPECT_EQ(kinds, (std::vector<int>{101, 199, 300, 200, 201}));
+
+    m->SortTokensPrimaryFirst();
+    EXPECT_EQ(Titles(Project()), (std::vector<QString>{"rilievo_1", "Rilievo", "Rilievo_2"}));
+    EXPECT_EQ(Project()->GetMainDocument(), b->Document);
+
+    // A document's own tokens follow a rename of its document token.
+    a->SetDocumentName(QStringLiteral("Nuovo"));
+    EXPECT_EQ(m->FindTokenByDocumentAndKind(a->Document, TTokenType::ttPointList)->DocumentName,
+              QStringLiteral("Nuovo"));
+
+    // Moving: a secondary document cannot pass the primary one; others swap with their tokens.
+    EXPECT_TRUE(m->MoveToken(c, true));
+    EXPECT_EQ(Titles(Project()), (std::vector<QString>{"rilievo_1", "Rilievo_2", "Nuovo"}));
+    EXPECT_FALSE(m->MoveToken(c, true) && Titles(Project())[0] != QStringLiteral("rilievo_1"));
+    EXPECT_EQ(m->NextDocumentToken(c), a);
+
+    // The primary document's own token cannot be closed; another document goes with its tokens.
+    Project()->CloseToken(b);
+    EXPECT_EQ(m->GetTokenCount(true), 3);
+    Project()->CloseToken(c);
+    EXPECT_EQ(m->GetTokenCount(true), 2);
+    EXPECT_EQ(m->GetTokenCount(false), 8 + 5);
+    EXPECT_EQ(m->FindTokenByDocumentName(QStringLiteral("RILIEVO_2"), nullptr), nullptr);
+}
+
+TEST_F(ProjectTest, WindowCaptionsAndModuleWindows)
+{
+    SPrjToken* doc = AddDocument(1, QStringLiteral("Rilievo"), 0);
+    TDocToGUIMgr* m = Project()->GetTokenManager();
+    SPrjToken* list = m->FindTokenByDocumentAndKind(doc->Document, TTokenType::ttPointList);
+    auto* w = new QWidget;
+    list->SetWindow(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Grafica - Rilievo (") + LoadLangString(919) + QStringLiteral(")"));
+    EXPECT_EQ(m->FindTokenByWindow(w), list);
+    m->DetachWindow(w);
+    EXPECT_EQ(list->Window, nullptr);
+    delete w;
+
+    auto* fb = new QWidget;
+    EXPECT_EQ(m->AttachModuleWindow(fb, QStringLiteral("fieldbook_pointlist"))->Kind,
+              TTokenType::ttFieldBookPointList);
+    EXPECT_EQ(m->AttachModuleWindow(fb, QStringLiteral("other")), nullptr); // no token of kind 400
+    Project()->CloseAllTokens(); // destroys the attached window too
+    EXPECT_EQ(m->GetTokenCount(false), 0);
+}
+
+// ---- project file ----
+
+TEST_F(ProjectTest, RoundTripOfDocumentsViewFramesAndWindows)
+{
+    std::map<QWidget*, SFrameParams> frames;
+    std::vector<SFrameParams> restored;
+    auto link = [&](CB3DProject* p) {
+        p->WindowLink().CreateCadWindow = [](SPrjToken*) { return new QWidget; };
+        p->WindowLink().GetViewFrame = [&](QWidget* w, SFrameParams& f) {
+            const auto it = frames.find(w);
+            if (it != frames.end())
+                f = it->second;
+            return it != frames.end();
+        };
+        p->WindowLink().SetViewFrame = [&](QWidget*, const SFrameParams& f) { restored.push_back(f); };
+    };
+    link(Project());
+    SPrjToken* main = AddDocument(1, QStringLiteral("Rilievo"), 50);
+    SPrjToken* second = AddDocument(2, QStringLiteral("Rilievo"), 7);
+    AddDocument(3, QStringLiteral("Progetto strade"), 0);
+    Project()->OpenWindow(main);
+    ASSERT_NE(main->Window, nullptr);
+    SFrameParams f;
+    f.Offset_X = 3;
+    f.Flags = 0x12;
+    f.Center_X = 1500.25;
+    f.Scale_Y = 0.001;
+    f.RotationAngle = 0.5;
+    frames[main->Window] = f;
+    SFrameParams kept = f;
+    kept.Center_Y = -7;
+    Project()->SetDocumentViewFrame(second->Document, kept); // no window: the document's frame
+
+    ASSERT_TRUE(Project()->SaveProjectAs(Path("job.gpf")));
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
+
+    CB3DProject* p = Reopen();
+    link(p);
+    ASSERT_TRUE(p->LoadProject(Path("job.gpf"), false, false));
+    EXPECT_EQ(p->GetProjectFileName(), Path("job.gpf"));
+    EXPECT_EQ(Titles(p), (std::vector<QString>{"Rilievo", "Rilievo_1", "Progetto strade"}));
+    SPrjToken* t0 = p->GetToken(0, true);
+    SPrjToken* t1 = p->GetToken(1, true);
+    EXPECT_EQ(t0->Document->GetKind(), 1);
+    EXPECT_EQ(t1->Document->GetKind(), 2);
+    EXPECT_EQ(p->GetToken(2, true)->Document->GetKind(), 3);
+    EXPECT_EQ(t0->ModuleName, QStringLiteral("Grafica"));
+    EXPECT_EQ(PointCount(t0->Document), 50);
+    EXPECT_EQ(PointCount(t1->Document), 7);
+    // Only the document that had a window gets one back, with its frame.
+    EXPECT_NE(t0->Window, nullptr);
+    EXPECT_EQ(t1->Window, nullptr);
+    ASSERT_EQ(restored.size(), 1u);
+    EXPECT_EQ(restored[0], f);
+    SFrameParams docFrame;
+    ASSERT_TRUE(p->GetDocumentViewFrame(t1->Document, docFrame));
+    EXPECT_EQ(docFrame, kept);
+    for (int i = 0; SPrjToken* t = p->GetToken(i, true); ++i)
+        EXPECT_FALSE(t->Document->IsModified());
+}
+
+TEST_F(ProjectTest, SavingClearsUndoOnlyWhenTheFileIsWritten)
+{
+    SPrjToken* t = AddDocument(1, QStringLiteral("Rilievo"), 3);
+    t->Document->AddCommand(new TNoopStep);
+    ASSERT_FALSE(t->Document->IsUndoEmpty());
+
+    // A save that cannot be written keeps the history and reports the file.
+    EXPECT_FALSE(Project()->SaveProjectAs(Path("missing-folder/job.gpf")));
+    EXPECT_TRUE(Shown(1110, Path("missing-folder/job.gpf")));
+    EXPECT_FALSE(t->Document->IsUndoEmpty());
+    EXPECT_TRUE(t->Document->IsModified());
+
+    EXPECT_TRUE(Project()->SaveProjectAs(Path("job.gpf")));
+    EXPECT_TRUE(t->Document->IsUndoEmpty());
+    EXPECT_FALSE(t->Document->IsModified());
+}
+
+TEST_F(ProjectTest, BackupSlotsFollowMaxCount)
+{
+    struct Case {
+        int maxCount;
+        int slotCount;
+    };
+    for (const Case c : {Case{0, 1}, Case{2, 2}, Case{5, 5}, Case{12, 9}}) {
+        SCOPED_TRACE(c.maxCount);
+        GetIniManager()->SetIniInteger(QStringLiteral("Backups"), QStringLiteral("MaxCount"), c.maxCount);
+        const QString file = Path(QStringLiteral("b%1.gpf").arg(c.maxCount));
+        AddDocument(1, QStringLiteral("R%1").arg(c.maxCount), 0);
+        // Save 11 times, one document more each time, so each slot tells which save it is.
+        for (int n = 1; n <= 11; ++n) {
+            AddDocument(2, QStringLiteral("dummy"), 0); // keeps the project modified and different
+            ASSERT_TRUE(Project()->SaveProjectAs(file));
+        }
+        for (int slot = 1; slot <= BACKUP_SLOTS_MAX; ++slot)
+            EXPECT_EQ(QFileInfo::exists(BackupSlotName(file, slot)), slot <= c.slotCount) << slot;
+        // Slot k holds the save made k saves before the last.
+        for (int slot = 1; slot <= c.slotCount; ++slot) {
+            CB3DProject probe(nullptr, nullptr, nullptr);
+            probe.SetMainWindow(m_b->mainWindow.get());
+            ASSERT_TRUE(probe.LoadProject(BackupSlotName(file, slot), false, true));
+            EXPECT_EQ(probe.GetTokenCount(true), Project()->GetTokenCount(true) - slot) << slot;
+        }
+        Reopen();
+    }
+    EXPECT_EQ(BackupSlotName("a.gpf", 1), QStringLiteral("a.gpf.bak"));
+    EXPECT_EQ(BackupSlotName("a.gpf", 7), QStringLiteral("a.gpf.bk7"));
+}
+
+TEST_F(ProjectTest, NewerProgramIsRefusedAndNewerApplicationAsksForANewName)
+{
+    SApplicationData app;
+    app.appVersionNumber = 2001;
+    WriteCraftedProject(Path("newer.gpf"), app, false);
+    EXPECT_FALSE(Project()->LoadProject(Path("newer.gpf"), false, false));
+    EXPECT_TRUE(Shown(1153, Path("newer.gpf")));
+
+    app = SApplicationData{};
+    app.appId = 3;
+    WriteCraftedProject(Path("app3.gpf"), app, false);
+    int dialogs = 0;
+    CB3DProject* p = Reopen();
+    p->WindowLink().SaveProjectWithDialog = [&](CB3DProject*) { return ++dialogs, true; };
+    m_boxes.clear();
+    EXPECT_TRUE(p->LoadProject(Path("app3.gpf"), false, false));
+    EXPECT_TRUE(Shown(1011, Path("app3.gpf")));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(p->IsNamed()); // the file of the other application is never written over
+}
+
+TEST_F(ProjectTest, FilesThatAreNotWholeProjectsAreRefusedAndNotAdopted)
+{
+    SPrjToken* t = AddDocument(1, QStringLiteral("Rilievo"), 2000);
+    ASSERT_TRUE(Project()->SaveProjectAs(Path("good.gpf")));
+    QFile good(Path("good.gpf"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    Q_UNUSED(t);
+
+    QFile::remove(Path("trunc.gpf"));
+    QFile trunc(Path("trunc.gpf"));
+    ASSERT_TRUE(trunc.open(QIODevice::WriteOnly));
+    trunc.write(bytes.left(bytes.size() / 2));
+    trunc.close();
+
+    QByteArray damaged = bytes;
+    for (qsizetype i = damaged.size() / 3; i < damaged.size() / 3 + 64; ++i)
+        damaged[i] = char(damaged[i] ^ 0x5A);
+    QFile bad(Path("bad.gpf"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(damaged);
+    bad.close();
+
+    QFile text(Path("notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a project\n");
+    text.close();
+
+    // A damaged drawing stays in the project empty, and the file it came from is not written over.
+    m_boxes.clear();
+    CB3DProject* damagedLoad = Reopen();
+    EXPECT_TRUE(damagedLoad->LoadProject(Path("bad.gpf"), false, false));
+    EXPECT_EQ(m_boxes.size(), 1);
+    EXPECT_FALSE(damagedLoad->IsNamed());
+    EXPECT_TRUE(damagedLoad->NeedsNewName());
+
+    for (const char* name : {"trunc.gpf", "notes.txt"}) {
+        SCOPED_TRACE(name);
+        CB3DProject* p = Reopen();
+        m_boxes.clear();
+        EXPECT_FALSE(p->LoadProject(Path(name), false, false));
+        EXPECT_EQ(m_boxes.size(), 1) << m_boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(p->IsNamed());
+        EXPECT_EQ(p->GetTokenCount(true), 0);
+    }
+    EXPECT_TRUE(Shown(1156, Path("notes.txt")));
+
+    // A field book that is not named ".fbk" is refused without a word.
+    TSmartRef<IStorage> fb;
+    ASSERT_EQ(StgCreateVirtualFileSystem(reinterpret_cast<const char16_t*>(Path("book.gpf").utf16()),
+                                         FIELDBOOK_FILE_CLASS, fb.Put()),
+              S_OK);
+    ASSERT_EQ(fb.As<IStgCommit>()->Commit(1), S_OK);
+    fb.Reset();
+    m_boxes.clear();
+    EXPECT_FALSE(Reopen()->LoadProject(Path("book.gpf"), false, false));
+    EXPECT_TRUE(m_boxes.isEmpty());
+}
+
+TEST_F(ProjectTest, FieldBookImportKeepsEveryOldCopy)
+{
+    QFile f(Path("job.fbk"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("field book");
+    f.close();
+    QStringList imported;
+    for (int i = 0; i < 2; ++i) {
+        CB3DProject* p = Reopen();
+        p->WindowLink().ImportFieldBook = [&](const QString& path) { return imported << path, true; };
+        EXPECT_TRUE(p->LoadProject(Path("job.fbk"), true, false));
+        EXPECT_TRUE(p->NeedsNewName());
+        EXPECT_FALSE(p->IsNamed());
+    }
+    EXPECT_EQ(imported.size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(Path("job.fbk.old")));
+    EXPECT_TRUE(QFileInfo::exists(Path("job.fbk.old1")));
+    // Without the field-book driver the import fails and nothing is adopted.
+    EXPECT_FALSE(Reopen()->LoadProject(Path("job.fbk"), true, false));
+    EXPECT_FALSE(Project()->IsNamed());
+}
+
+TEST_F(ProjectTest, ModuleDataIsKeptWhenSavedAgain)
+{
+    SApplicationData app;
+    app.modules = {{QStringLiteral("Fldbk.xmq"), true}, {QStringLiteral("Other.xmq"), false}};
+    WriteCraftedProject(Path("mod.gpf"), app, true);
+
+    // The user declines to open without the module.
+    m_answer = IDNO;
+    EXPECT_FALSE(Project()->LoadProject(Path("mod.gpf"), false, false));
+    EXPECT_TRUE(Shown(1154, Path("mod.gpf")));
+
+    m_answer = IDYES;
+    CB3DProject* p = Reopen();
+    ASSERT_TRUE(p->LoadProject(Path("mod.gpf"), false, false));
+    ASSERT_TRUE(p->SaveProjectAs(Path("again.gpf")));
+
+    TSmartRef<IStorage> root;
+    ASSERT_EQ(StgOpenVirtualFileSystem(reinterpret_cast<const char16_t*>(Path("again.gpf").utf16()),
+                                       PROJECT_FILE_CLASS, root.Put()),
+              S_OK);
+    SStorageSnapshot xmq;
+    TSmartRef<IStorage> x;
+    ASSERT_EQ(root->OpenStorage(PRJ_XMQ, 0, x.Put()), S_OK);
+    ASSERT_EQ(TakeStorageSnapshot(x.Get(), xmq), S_OK);
+    ASSERT_EQ(xmq.elements.size(), 1u);
+    ASSERT_EQ(xmq.elements[0].children.size(), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(xmq.elements[0].children[0].bytes.data())),
+              "field book module data");
+    SApplicationData back;
+    ASSERT_EQ(ReadApplicationData(root.Get(), back), S_OK);
+    ASSERT_EQ(back.modules.size(), 2u);
+    EXPECT_EQ(back.modules[0].name, QStringLiteral("Fldbk.xmq"));
+    EXPECT_TRUE(back.modules[0].canSave);
+}
+
+TEST_F(ProjectTest, ClosingAModifiedProjectAsks)
+{
+    SPrjToken* t = AddDocument(1, QStringLiteral("Rilievo"), 1);
+    ASSERT_TRUE(Project()->SaveProjectAs(Path("job.gpf")));
+    m_boxes.clear();
+    EXPECT_TRUE(Project()->BeforeClose()); // nothing changed: no question
+    EXPECT_TRUE(m_boxes.isEmpty());
+
+    t->Document->SetModifiedFlag();
+    m_answer = IDCANCEL;
+    EXPECT_FALSE(Project()->BeforeClose());
+    EXPECT_TRUE(Shown(1155, Path("job.gpf")));
+    EXPECT_TRUE(t->Document->IsModified());
+
+    AddDocument(2, QStringLiteral("Altro"), 0);
+    m_answer = IDYES;
+    EXPECT_TRUE(Project()->BeforeClose());
+    CB3DProject* p = Reopen();
+    ASSERT_TRUE(p->LoadProject(Path("job.gpf"), false, true));
+    EXPECT_EQ(p->GetTokenCount(true), 2); // the answer Yes saved
+
+    // An unnamed project whose save dialog is cancelled stays open.
+    p = Reopen();
+    AddDocument(1, QStringLiteral("Nuovo"), 0)->Document->SetModifiedFlag();
+    m_answer = IDYES;
+    p->WindowLink().SaveProjectWithDialog = [](CB3DProject*) { return false; };
+    EXPECT_FALSE(p->BeforeClose());
+    m_answer = IDNO;
+    EXPECT_TRUE(p->BeforeClose());
+}
+
+// ---- the tagged layout ----
+
+TEST(ProjectFileData, ViewParamsKeepOnlyStoredFlagsAndACutSectionIsNotAView)
+{
+    auto write = [](bool cut) {
+        TSmartRef<IStream> s = CreateMemoryStream();
+        TSmartRef<ITaggedWriter> w;
+        EXPECT_EQ(StgLinkTaggedWriterToBinary(s.Get(), STG_TAGGED_BINARY, w.Put()), S_OK);
+        w->WriteRoot(u"CadDataBase");
+        w->WriteBool(u"WindowOpen", true);
+        w->WriteGuid(u"VPM_GUID_2D", GUID{});
+        w->BeginSection(u"VIEW_PARAMS");
+        w->WriteInt(u"Flags", int32_t(0xFFFFFFFF));
+        w->WriteDouble(u"Center_X", 12.5);
+        w->BeginSection(u"Nested");
+        w->WriteInt(u"Flags", 7);
+        w->EndSection();
+        if (!cut)
+            w->EndSection();
+        return s;
+    };
+    for (bool cut : {false, true}) {
+        TSmartRef<IStream> s = write(cut);
+        s->Seek(0, STREAM_SEEK_SET, nullptr);
+        TSmartRef<ITaggedReader> r;
+        ASSERT_EQ(StgLinkTaggedReaderToBinary(s.Get(), STG_TAGGED_BINARY, r.Put()), S_OK);
+        STagItem item;
+        while (r->ReadItem(item) == S_OK && item.kind != ETagItem::SectionBegin) {
+        }
+        SFrameParams f;
+        EXPECT_EQ(ReadViewParams(r.Get(), f), !cut);
+        EXPECT_EQ(f.Flags, 0x00FFFFBFu);
+        EXPECT_EQ(f.Center_X, 12.5);
+    }
+}
+
+TEST(ProjectFileData, DefaultsForAbsentValuesAndSnapshotRoundTrip)
+{
+    TSmartRef<IStorage> root;
+    const QString path = TestHome() + QStringLiteral("/data.gpf");
+    ASSERT_EQ(StgCreateVirtualFileSystem(reinterpret_cast<const char16_t*>(path.utf16()), PROJECT_FILE_CLASS,
+                                         root.Put()),
+              S_OK);
+    TSmartRef<IStream> s;
+    ASSERT_EQ(root->CreateStream(PRJ_PROJECTDATA, 0, s.Put()), S_OK);
+    TSmartRef<ITaggedWriter> w;
+    ASSERT_EQ(StgLinkTaggedWriterToBinary(s.Get(), STG_TAGGED_BINARY, w.Put()), S_OK);
+    w->WriteRoot(u"CadDataBase");
+    w->WriteInt(u"Unknown", 5);
+    w.Reset();
+    s.Reset();
+    SProjectData d;
+    ASSERT_EQ(ReadProjectData(root.Get(), d), S_OK);
+    EXPECT_EQ(d.moduleName, QStringLiteral("Grafica"));
+    EXPECT_EQ(d.docType, 2);
+    EXPECT_FALSE(d.windowOpen);
+    EXPECT_FALSE(d.viewRead);
+    SApplicationData app;
+    EXPECT_EQ(ReadApplicationData(root.Get(), app), S_FALSE);
+
+    SStorageSnapshot snap;
+    snap.elements.push_back({u"A", STGTY_STORAGE, {}, {{u"b", STGTY_STREAM, {1, 2, 3}, {}}}});
+    snap.elements.push_back({u"empty", STGTY_STREAM, {}, {}});
+    TSmartRef<IStorage> sub;
+    ASSERT_EQ(root->CreateStorage(u"copy", 0, sub.Put()), S_OK);
+    ASSERT_EQ(WriteStorageSnapshot(sub.Get(), snap), S_OK);
+    SStorageSnapshot back;
+    ASSERT_EQ(TakeStorageSnapshot(sub.Get(), back), S_OK);
+    ASSERT_EQ(back.elements.size(), 2u);
+    EXPECT_EQ(back.elements[0].children[0].bytes, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(back.elements[1].bytes.empty());
+}
