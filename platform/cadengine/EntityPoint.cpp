@@ -1,7 +1,38 @@
 #include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/CadBlockPool.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/CadStream.h"
 #include "platform/cadengine/PointSymbol.h"
+
+#include <cstring>
+
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false; // the sanitizer's own allocator finds more faults
+#else
+constexpr bool kPooled = true;
+#endif
+
+CCadBlockPool& Pool()
+{
+    static CCadBlockPool* pool = new CCadBlockPool(sizeof(CEntityPoint)); // outlives static teardown
+    return *pool;
+}
+} // namespace
+
+void* CEntityPoint::operator new(size_t n)
+{
+    // A derived class of another size takes the heap; delete sees the same size.
+    return kPooled && n == sizeof(CEntityPoint) ? Pool().Allocate() : ::operator new(n);
+}
+
+void CEntityPoint::operator delete(void* p, size_t n) noexcept
+{
+    if (kPooled && n == sizeof(CEntityPoint))
+        Pool().Free(p);
+    else
+        ::operator delete(p);
+}
 
 CEntityPoint::~CEntityPoint()
 {
@@ -136,30 +167,77 @@ bool CEntityPoint::EngineSetProperty(int32_t id, const SPropertyValue& v)
     }
 }
 
+namespace {
+// What a point record holds beyond its coordinates; absent fields take the defaults below.
+constexpr uint32_t PtXMm = 0x1; // X (Y, Z) in whole millimetres, else a raw double
+constexpr uint32_t PtYMm = 0x2;
+constexpr uint32_t PtZMm = 0x4;
+constexpr uint32_t PtRotation = 0x8;
+constexpr uint32_t PtFieldBook = 0x10;
+constexpr uint32_t PtSymbol = 0x20;
+constexpr uint32_t PtTin = 0x40;
+constexpr uint32_t PtSize = 0x80;
+constexpr uint32_t PtPublicFlags = 0x100;
+constexpr uint32_t PtKnown = 0x1FF;
+constexpr float kDefaultSymbolSize = 2000.0f;
+
+template <class T>
+bool SameBits(T a, T b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+} // namespace
+
 void CEntityPoint::SaveData(CCadStreamWriter& w) const
 {
-    struct {
-        double x, y, z, rot;
-        uint64_t fb;
-        uint32_t sym, tin;
-        float size;
-        uint8_t flags;
-    } __attribute__((packed)) d{m_X, m_Y, m_Z, m_SymbolRotation, m_FBUID, m_Symbol ? m_Symbol->GetEUID() : 0,
-                                m_TinVertex, m_SymbolSize, m_PublicFlags};
-    w.Put(d);
+    int64_t mm[3];
+    const double xyz[3] = {m_X, m_Y, m_Z};
+    uint32_t mask = 0;
+    for (int i = 0; i < 3; ++i)
+        if (CadWholeMillimetres(xyz[i], mm[i]))
+            mask |= PtXMm << i;
+    const uint32_t sym = m_Symbol ? m_Symbol->GetEUID() : 0;
+    mask |= (SameBits(m_SymbolRotation, 0.0) ? 0 : PtRotation) | (m_FBUID ? PtFieldBook : 0) | (sym ? PtSymbol : 0) |
+            (m_TinVertex ? PtTin : 0) | (SameBits(m_SymbolSize, kDefaultSymbolSize) ? 0 : PtSize) |
+            (m_PublicFlags ? PtPublicFlags : 0);
+    w.PutVarU(mask);
+    for (int i = 0; i < 3; ++i) {
+        if (mask & (PtXMm << i))
+            w.PutVarI(mm[i]);
+        else
+            w.PutF64(xyz[i]);
+    }
+    if (mask & PtRotation)
+        w.PutF64(m_SymbolRotation);
+    if (mask & PtFieldBook)
+        w.PutVarU(m_FBUID);
+    if (mask & PtSymbol)
+        w.PutVarU(sym);
+    if (mask & PtTin)
+        w.PutVarU(m_TinVertex);
+    if (mask & PtSize)
+        w.PutF32(m_SymbolSize);
+    if (mask & PtPublicFlags)
+        w.PutU8(m_PublicFlags);
 }
 
 bool CEntityPoint::LoadData(CCadStreamReader& r)
 {
-    m_X = r.GetF64();
-    m_Y = r.GetF64();
-    m_Z = r.GetF64();
-    m_SymbolRotation = r.GetF64();
-    m_FBUID = r.GetU64();
-    const uint32_t sym = r.GetU32();
-    m_TinVertex = r.GetU32();
-    m_SymbolSize = r.GetF32();
-    m_PublicFlags = r.GetU8();
-    m_Symbol = sym ? dynamic_cast<CPointSymbol*>(m_Mgr->FindEntityByEUID(sym)) : nullptr;
+    const uint64_t mask = r.GetVarU();
+    if (mask & ~uint64_t(PtKnown))
+        return false;
+    double* xyz[3] = {&m_X, &m_Y, &m_Z};
+    for (int i = 0; i < 3; ++i)
+        *xyz[i] = (mask & (PtXMm << i)) ? CadFromMillimetres(r.GetVarI()) : r.GetF64();
+    m_SymbolRotation = (mask & PtRotation) ? r.GetF64() : 0.0;
+    m_FBUID = (mask & PtFieldBook) ? r.GetVarU() : 0;
+    const uint64_t sym = (mask & PtSymbol) ? r.GetVarU() : 0;
+    const uint64_t tin = (mask & PtTin) ? r.GetVarU() : 0;
+    m_SymbolSize = (mask & PtSize) ? r.GetF32() : kDefaultSymbolSize;
+    m_PublicFlags = (mask & PtPublicFlags) ? r.GetU8() : 0;
+    if (sym > UINT32_MAX || tin > UINT32_MAX)
+        return false;
+    m_TinVertex = uint32_t(tin);
+    m_Symbol = sym ? dynamic_cast<CPointSymbol*>(m_Mgr->FindEntityByEUID(uint32_t(sym))) : nullptr;
     return r.Ok();
 }

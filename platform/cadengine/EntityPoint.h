@@ -7,6 +7,11 @@ class CEntityPoint : public CCadEntity {
 public:
     explicit CEntityPoint(CCadManager* mgr) : CCadEntity(mgr) {}
     ~CEntityPoint() override;
+    // Points come from a block pool: a survey drawing holds them by the million.
+    static void* operator new(size_t n);
+    static void operator delete(void* p, size_t n) noexcept;
+    static void* operator new(size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
     ECadObjType GetObjectID() const override { return ECadObjType::Point; }
 
     double GetX() const { return m_X; }
