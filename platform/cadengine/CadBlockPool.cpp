@@ -20,7 +20,7 @@ struct CCadBlockPool::Chunk {
 };
 
 CCadBlockPool::CCadBlockPool(size_t blockSize)
-    : m_BlockSize((std::max<size_t>(blockSize, sizeof(void*)) + 15) & ~size_t(15)),
+    : m_BlockSize((std::max<size_t>(blockSize, sizeof(void*)) + 7) & ~size_t(7)),
       m_FirstOffset((sizeof(Chunk) + 63) & ~size_t(63))
 {
     m_PerChunk = uint32_t((kChunk - m_FirstOffset) / m_BlockSize);

@@ -1,7 +1,8 @@
 #pragma once
-// Fixed-size blocks for entities a drawing holds by the million (points). Blocks come from
-// 2 MB chunks whose pages are made resident at once; a chunk goes back to the system when its
-// last block is freed (one empty chunk is kept against allocate/free see-saws). Thread-safe.
+// Fixed-size, 8-byte aligned blocks for entities a drawing holds by the million (points).
+// Blocks come from 2 MB chunks whose pages are made resident at once; a chunk goes back to the
+// system when its last block is freed (one empty chunk is kept against allocate/free
+// see-saws). Thread-safe.
 
 #include <atomic>
 #include <cstddef>
