@@ -13,10 +13,10 @@ constexpr size_t kChunk = size_t(2) << 20;
 struct CCadBlockPool::Chunk {
     Chunk* Prev = nullptr;
     Chunk* Next = nullptr;
-    void* Free = nullptr;  // freed blocks
-    uint32_t Carved = 0;   // blocks handed out from the untouched tail so far
+    void* Free = nullptr; // freed blocks
+    uint32_t Carved = 0;  // blocks handed out from the untouched tail so far
     uint32_t Live = 0;
-    bool Open = false;     // in m_Open
+    bool Open = false; // in m_Open
 };
 
 CCadBlockPool::CCadBlockPool(size_t blockSize)

@@ -30,7 +30,7 @@ private:
     size_t m_BlockSize;
     uint32_t m_PerChunk;
     size_t m_FirstOffset;
-    Chunk* m_Open = nullptr; // chunks with a free block
+    Chunk* m_Open = nullptr;  // chunks with a free block
     Chunk* m_Spare = nullptr; // an empty chunk kept back
     std::atomic<bool> m_Lock{false};
 };

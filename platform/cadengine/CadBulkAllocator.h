@@ -10,14 +10,10 @@
 void* CadBulkAllocate(size_t n);
 void CadBulkFree(void* p, size_t n) noexcept;
 
-template <class T>
-struct TCadBulkAllocator {
+template <class T> struct TCadBulkAllocator {
     using value_type = T;
     TCadBulkAllocator() = default;
-    template <class U>
-    TCadBulkAllocator(const TCadBulkAllocator<U>&) noexcept
-    {
-    }
+    template <class U> TCadBulkAllocator(const TCadBulkAllocator<U>&) noexcept {}
     T* allocate(size_t n)
     {
         if (n > size_t(-1) / sizeof(T))
@@ -25,9 +21,5 @@ struct TCadBulkAllocator {
         return static_cast<T*>(CadBulkAllocate(n * sizeof(T)));
     }
     void deallocate(T* p, size_t n) noexcept { CadBulkFree(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const TCadBulkAllocator<U>&) const noexcept
-    {
-        return true;
-    }
+    template <class U> bool operator==(const TCadBulkAllocator<U>&) const noexcept { return true; }
 };

@@ -231,8 +231,8 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
     w.PutU64(m.m_NextUID);
     w.PutU32(EuidOf(m.m_LayerZero));
     w.PutU32(EuidOf(m.m_DrawingZero));
-    for (CBaseEntity* o : std::initializer_list<CBaseEntity*>{m.m_CurLayer, m.m_CurFont, m.m_CurPointSymbol, m.m_CurPenSymbol,
-                                                              m.m_CurBrushSymbol, m.m_AutoLabelLayer})
+    for (CBaseEntity* o : std::initializer_list<CBaseEntity*>{m.m_CurLayer, m.m_CurFont, m.m_CurPointSymbol,
+                                                              m.m_CurPenSymbol, m.m_CurBrushSymbol, m.m_AutoLabelLayer})
         w.PutU32(EuidOf(o));
     w.PutU32(m.m_ActiveTriangles);
     w.PutU32(m.m_ActivePointCloud);

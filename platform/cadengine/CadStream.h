@@ -1,7 +1,7 @@
 #pragma once
 // Typed little-endian items of the drawing stream. The reader never reads past its buffer: a
 // short read marks it failed and yields zeros, so loaders check Ok() at record ends.
-// Counts, ids and deltas are LEB128 varints (zigzag for signed); a varint longer than ten
+// Ids, masks, lengths and deltas are LEB128 varints (zigzag for signed); a varint longer than ten
 // bytes, or one that overflows 64 bits, fails the reader.
 
 #include <QString>
@@ -22,8 +22,7 @@ public:
     size_t Size() const { return m_Size; }
     void Reserve(size_t n);
 
-    template <class T>
-    void Put(const T& v)
+    template <class T> void Put(const T& v)
     {
         static_assert(std::is_trivially_copyable_v<T>);
         std::memcpy(Grow(sizeof(T)), &v, sizeof(T));
@@ -81,8 +80,7 @@ public:
         m_P = m_End;
     }
     size_t Left() const { return size_t(m_End - m_P); }
-    template <class T>
-    T Get()
+    template <class T> T Get()
     {
         T v{};
         if (Left() < sizeof(T)) {

@@ -440,7 +440,8 @@ TEST(CadPersistence, MalformedEntityRecordsAreRefused)
     } cases[] = {
         {"unknown field bit", edit(1, 1, {uint8_t(bytes[point.body + 1] | 0x80), 0x01})},
         {"EUID zero", edit(2, 1, {0x00})},
-        {"varint longer than ten bytes", edit(2, 1, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01})},
+        {"varint longer than ten bytes",
+         edit(2, 1, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01})},
         {"unknown entity type", edit(0, 1, {0x7E})},
         {"record cut inside", edit(3, point.len - 3, {})},
     };
