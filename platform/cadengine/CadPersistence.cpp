@@ -286,7 +286,7 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
         const SEntityExtra* x = e->ExtraOrNull();
         const uint32_t mask = (flags ? EnFlags : 0) | (layer != prevLayer ? EnLayer : 0) |
                               (drawing != prevDrawing ? EnDrawing : 0) | (color != kDefaultColor ? EnColor : 0) |
-                              (std::memcmp(&e->m_PenThick, &kDefaultPenThick, 4) ? EnPenThick : 0) |
+                              (CadSameBits(e->m_PenThick, kDefaultPenThick) ? 0 : EnPenThick) |
                               (e->m_Tag ? EnTag : 0) | (x ? EnExtra : 0);
         w.PutVarU(uint32_t(e->GetObjectID()));
         w.PutVarU(mask);

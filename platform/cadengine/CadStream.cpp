@@ -96,8 +96,7 @@ bool CadWholeMillimetres(double v, int64_t& mm)
     if (!(std::fabs(v) < 9.0e12)) // beyond it (and NaN) millimetres stop being exact in a double
         return false;
     mm = std::llround(v * 1000.0);
-    const double back = CadFromMillimetres(mm);
-    return std::memcmp(&back, &v, sizeof v) == 0;
+    return CadSameBits(CadFromMillimetres(mm), v);
 }
 
 QString CCadStreamReader::GetString()

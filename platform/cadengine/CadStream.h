@@ -123,6 +123,13 @@ private:
     bool m_Ok = true;
 };
 
+// Same value, bit for bit (tells -0.0 from 0.0; a NaN equals itself).
+template <class T>
+bool CadSameBits(T a, T b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 // Coordinates entered to the millimetre are stored as whole millimetres when that gives back
 // the very same double (sign of zero included); anything else is stored as it is.
 bool CadWholeMillimetres(double v, int64_t& mm);

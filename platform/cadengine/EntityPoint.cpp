@@ -4,8 +4,6 @@
 #include "platform/cadengine/CadStream.h"
 #include "platform/cadengine/PointSymbol.h"
 
-#include <cstring>
-
 namespace {
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kPooled = false; // the sanitizer's own allocator finds more faults
@@ -55,14 +53,6 @@ void CEntityPoint::SetXYZ(double x, double y, double z)
     m_Z = z;
 }
 
-namespace {
-template <class T>
-bool SameBits(T a, T b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-} // namespace
-
 CEntityPoint::SPointMore& CEntityPoint::More()
 {
     if (!m_More)
@@ -78,13 +68,13 @@ void CEntityPoint::SetSymbol(CPointSymbol* s)
 
 void CEntityPoint::SetSymbolSize(gcSYMBOLSIZEINMICRONS s)
 {
-    if (m_More || !SameBits(s, kDefaultSymbolSize))
+    if (m_More || !CadSameBits(s, kDefaultSymbolSize))
         More().SymbolSize = s;
 }
 
 void CEntityPoint::SetSymbolRotation(double r)
 {
-    if (m_More || !SameBits(r, 0.0))
+    if (m_More || !CadSameBits(r, 0.0))
         More().SymbolRotation = r;
 }
 
@@ -227,8 +217,8 @@ void CEntityPoint::SaveData(CCadStreamWriter& w) const
     const uint32_t sym = GetSymbol() ? GetSymbol()->GetEUID() : 0;
     const double rotation = GetSymbolRotation();
     const gcSYMBOLSIZEINMICRONS size = GetSymbolSize();
-    mask |= (SameBits(rotation, 0.0) ? 0 : PtRotation) | (m_FBUID ? PtFieldBook : 0) | (sym ? PtSymbol : 0) |
-            (m_TinVertex ? PtTin : 0) | (SameBits(size, kDefaultSymbolSize) ? 0 : PtSize) |
+    mask |= (CadSameBits(rotation, 0.0) ? 0 : PtRotation) | (m_FBUID ? PtFieldBook : 0) | (sym ? PtSymbol : 0) |
+            (m_TinVertex ? PtTin : 0) | (CadSameBits(size, kDefaultSymbolSize) ? 0 : PtSize) |
             (m_PublicFlags ? PtPublicFlags : 0);
     w.PutVarU(mask);
     for (int i = 0; i < 3; ++i) {

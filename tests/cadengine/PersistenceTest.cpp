@@ -1,5 +1,6 @@
 #include "platform/cadengine/AttributesDB.h"
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/CadStream.h"
 #include "platform/cadengine/Drawing.h"
 #include "platform/cadengine/EntityArc.h"
 #include "platform/cadengine/EntityGroup.h"
@@ -23,8 +24,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-
-uint32_t CadCrc32c(const uint8_t*, size_t, uint32_t);
 
 namespace {
 std::vector<uint8_t> Save(CCadManager& m)
@@ -286,12 +285,6 @@ TEST(CadPersistence, StructurallyBrokenPayloadWithValidChecksumIsRefused)
 }
 
 namespace {
-template <class T>
-bool SameBits(T a, T b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 std::vector<uint32_t> DrawingOrder(const CCadManager& m)
 {
     std::vector<uint32_t> ids;
@@ -344,11 +337,11 @@ TEST(CadPersistence, PointsKeepEveryValueBitForBit)
         auto* b = Find<CEntityPoint>(m, a->GetEUID());
         SCOPED_TRACE(a->GetEUID());
         ASSERT_NE(b, nullptr);
-        EXPECT_TRUE(SameBits(a->GetX(), b->GetX()) && SameBits(a->GetY(), b->GetY()) && SameBits(a->GetZ(), b->GetZ()))
+        EXPECT_TRUE(CadSameBits(a->GetX(), b->GetX()) && CadSameBits(a->GetY(), b->GetY()) && CadSameBits(a->GetZ(), b->GetZ()))
             << a->GetX() << " " << a->GetY() << " " << a->GetZ();
-        EXPECT_TRUE(SameBits(a->GetSymbolRotation(), b->GetSymbolRotation()));
-        EXPECT_TRUE(SameBits(a->GetSymbolSize(), b->GetSymbolSize()));
-        EXPECT_TRUE(SameBits(a->GetPenThick(), b->GetPenThick()));
+        EXPECT_TRUE(CadSameBits(a->GetSymbolRotation(), b->GetSymbolRotation()));
+        EXPECT_TRUE(CadSameBits(a->GetSymbolSize(), b->GetSymbolSize()));
+        EXPECT_TRUE(CadSameBits(a->GetPenThick(), b->GetPenThick()));
         EXPECT_EQ(a->GetGCADUniqueID(), b->GetGCADUniqueID());
         EXPECT_EQ(a->GetFieldBookUID(), b->GetFieldBookUID());
         EXPECT_EQ(a->GetTinVertexHandle(), b->GetTinVertexHandle());
