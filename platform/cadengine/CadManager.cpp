@@ -715,6 +715,10 @@ void CCadManager::TestAndRepaint()
 
 void CCadManager::DebugLog(char level, const QString& source, const QString& text)
 {
+    if (m_LogSink) {
+        m_LogSink(level, source, text);
+        return;
+    }
     qDebug().noquote() << level << source << text;
 }
 

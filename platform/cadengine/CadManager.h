@@ -9,6 +9,7 @@
 #include "platform/cadengine/GCadPalette.h"
 #include "platform/cadengine/NotifyManager.h"
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -230,7 +231,17 @@ public:
         if (uid >= m_NextUID)
             m_NextUID = uid + 1;
     }
+    // Log lines of the engine and of the program's manager (levels 'I', 'E'); they go to the
+    // sink the application installs, else to the Qt debug output.
     void DebugLog(char level, const QString& source, const QString& text);
+    using TDebugLogSink = std::function<void(char level, const QString& source, const QString& text)>;
+    void SetDebugLogSink(TDebugLogSink sink) { m_LogSink = std::move(sink); }
+
+    // ---- interactive tool ----
+    // Offers an undo to the active interactive tool (e.g. dropping the last point of a line being
+    // drawn); true when the tool took it. The view that runs a tool installs its answer.
+    bool TrackerUndo() { return m_TrackerUndo && m_TrackerUndo(); }
+    void SetTrackerUndo(std::function<bool()> undo) { m_TrackerUndo = std::move(undo); }
 
 private:
     friend class CBaseEntity;
@@ -291,4 +302,6 @@ private:
     int32_t m_LoadError = 0;
     HRESULT m_SaveResult = S_OK;
     uint32_t m_FieldBookDocUID = 0;
+    TDebugLogSink m_LogSink;
+    std::function<bool()> m_TrackerUndo;
 };

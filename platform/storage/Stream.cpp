@@ -110,26 +110,11 @@ public:
     }
     HRESULT Seek(int64_t move, uint32_t origin, uint64_t* newPosition) override
     {
-        int64_t base = 0;
-        switch (origin) {
-        case STREAM_SEEK_SET: base = 0; break;
-        case STREAM_SEEK_CUR: base = int64_t(m_pos); break;
-        case STREAM_SEEK_END: {
+        const auto size = [this]() -> int64_t {
             struct stat st {};
-            if (::fstat(m_fd, &st) != 0)
-                return STG_E_READFAULT;
-            base = st.st_size;
-            break;
-        }
-        default: return STG_E_INVALIDPARAMETER;
-        }
-        uint64_t pos;
-        if (HRESULT hr = NewPosition(base, move, pos); FAILED(hr))
-            return hr;
-        m_pos = pos;
-        if (newPosition)
-            *newPosition = m_pos;
-        return S_OK;
+            return ::fstat(m_fd, &st) == 0 ? int64_t(st.st_size) : -1;
+        };
+        return SeekFrom(m_pos, move, origin, size, newPosition);
     }
     HRESULT SetSize(uint64_t size) override
     {

@@ -13,6 +13,31 @@ namespace gemra_storage_detail {
 HRESULT CopyStream(IStream* from, IStream* target, uint64_t cb, uint64_t* read, uint64_t* written);
 HRESULT NewPosition(int64_t base, int64_t move, uint64_t& pos);
 
+// The Seek of every stream: moves pos by origin and move; size() gives the stream's size (asked
+// only for STREAM_SEEK_END, negative when it cannot be had).
+template <class SizeFn>
+HRESULT SeekFrom(uint64_t& pos, int64_t move, uint32_t origin, SizeFn size, uint64_t* newPosition)
+{
+    int64_t base = 0;
+    switch (origin) {
+    case STREAM_SEEK_SET: base = 0; break;
+    case STREAM_SEEK_CUR: base = int64_t(pos); break;
+    case STREAM_SEEK_END:
+        base = size();
+        if (base < 0)
+            return STG_E_READFAULT;
+        break;
+    default: return STG_E_INVALIDPARAMETER;
+    }
+    uint64_t to;
+    if (HRESULT hr = NewPosition(base, move, to); FAILED(hr))
+        return hr;
+    pos = to;
+    if (newPosition)
+        *newPosition = pos;
+    return S_OK;
+}
+
 class CStreamBase : public TComObject<IStream> {
 protected:
     HRESULT QueryExtraInterface(REFIID riid, void** ppv) override
@@ -74,20 +99,7 @@ public:
     }
     HRESULT Seek(int64_t move, uint32_t origin, uint64_t* newPosition) override
     {
-        int64_t base = 0;
-        switch (origin) {
-        case STREAM_SEEK_SET: base = 0; break;
-        case STREAM_SEEK_CUR: base = int64_t(m_pos); break;
-        case STREAM_SEEK_END: base = int64_t(m_buf->bytes.size()); break;
-        default: return STG_E_INVALIDPARAMETER;
-        }
-        uint64_t pos;
-        if (HRESULT hr = NewPosition(base, move, pos); FAILED(hr))
-            return hr;
-        m_pos = pos;
-        if (newPosition)
-            *newPosition = m_pos;
-        return S_OK;
+        return SeekFrom(m_pos, move, origin, [this] { return int64_t(m_buf->bytes.size()); }, newPosition);
     }
     HRESULT SetSize(uint64_t size) override
     {

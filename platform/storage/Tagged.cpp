@@ -201,7 +201,10 @@ private:
 
 } // namespace
 
-HRESULT StgLinkTaggedWriterToBinary(IStream* stream, uint32_t kind, ITaggedWriter** out)
+namespace {
+// Links a tagged object of type T to a stream after checking the arguments and the header.
+template <class I, class T, class Start>
+HRESULT LinkTagged(IStream* stream, uint32_t kind, I** out, Start start)
 {
     if (!out)
         return STG_E_INVALIDPOINTER;
@@ -210,25 +213,20 @@ HRESULT StgLinkTaggedWriterToBinary(IStream* stream, uint32_t kind, ITaggedWrite
         return STG_E_INVALIDPOINTER;
     if (kind != STG_TAGGED_BINARY)
         return E_INVALIDARG;
-    auto w = TSmartRef<CTaggedWriter>::Adopt(new CTaggedWriter(stream));
-    if (HRESULT hr = w->WriteHeader(); FAILED(hr))
+    auto obj = TSmartRef<T>::Adopt(new T(stream));
+    if (HRESULT hr = start(*obj); FAILED(hr))
         return hr;
-    *out = w.Detach();
+    *out = obj.Detach();
     return S_OK;
+}
+} // namespace
+
+HRESULT StgLinkTaggedWriterToBinary(IStream* stream, uint32_t kind, ITaggedWriter** out)
+{
+    return LinkTagged<ITaggedWriter, CTaggedWriter>(stream, kind, out, [](CTaggedWriter& w) { return w.WriteHeader(); });
 }
 
 HRESULT StgLinkTaggedReaderToBinary(IStream* stream, uint32_t kind, ITaggedReader** out)
 {
-    if (!out)
-        return STG_E_INVALIDPOINTER;
-    *out = nullptr;
-    if (!stream)
-        return STG_E_INVALIDPOINTER;
-    if (kind != STG_TAGGED_BINARY)
-        return E_INVALIDARG;
-    auto r = TSmartRef<CTaggedReader>::Adopt(new CTaggedReader(stream));
-    if (HRESULT hr = r->ReadHeader(); FAILED(hr))
-        return hr;
-    *out = r.Detach();
-    return S_OK;
+    return LinkTagged<ITaggedReader, CTaggedReader>(stream, kind, out, [](CTaggedReader& r) { return r.ReadHeader(); });
 }

@@ -150,65 +150,30 @@ public:
 
     HRESULT CreateStream(const char16_t* name, uint32_t, IStream** out) override
     {
-        if (!out)
-            return STG_E_INVALIDPOINTER;
-        *out = nullptr;
-        int64_t id = 0;
-        if (HRESULT hr = CreateElement(name, STGTY_STREAM, id); FAILED(hr))
-            return hr;
-        *out = new CVfsStream(m_st, id, {}, name);
-        return S_OK;
+        return MakeElement(name, STGTY_STREAM, out, [&](int64_t id) { return new CVfsStream(m_st, id, {}, name); });
     }
     HRESULT OpenStream(const char16_t* name, uint32_t, IStream** out) override
     {
-        if (!out)
-            return STG_E_INVALIDPOINTER;
-        *out = nullptr;
-        if (!name || !*name)
-            return STG_E_INVALIDNAME;
-        Stmt q(m_st->db, "SELECT id, kind, data FROM elem WHERE parent = ? AND name = ?");
-        if (!q)
-            return STG_E_READFAULT;
-        sqlite3_bind_int64(q.s, 1, m_id);
-        BindName(q.s, 2, name);
-        const int rc = sqlite3_step(q.s);
-        if (rc == SQLITE_DONE)
-            return STG_E_FILENOTFOUND;
-        if (rc != SQLITE_ROW)
-            return STG_E_READFAULT;
-        if (sqlite3_column_int(q.s, 1) != STGTY_STREAM)
-            return STG_E_FILENOTFOUND;
-        const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 2));
-        const int64_t size = sqlite3_column_bytes(q.s, 2);
-        std::vector<uint8_t> bytes(data, data + size);
-        *out = new CVfsStream(m_st, sqlite3_column_int64(q.s, 0), std::move(bytes), name);
-        return S_OK;
+        return OpenElement(name, STGTY_STREAM, out, [&](int64_t id) -> IStream* {
+            Stmt q(m_st->db, "SELECT data FROM elem WHERE id = ?");
+            if (!q)
+                return nullptr;
+            sqlite3_bind_int64(q.s, 1, id);
+            if (sqlite3_step(q.s) != SQLITE_ROW)
+                return nullptr;
+            const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 0));
+            std::vector<uint8_t> bytes(data, data + sqlite3_column_bytes(q.s, 0));
+            return new CVfsStream(m_st, id, std::move(bytes), name);
+        });
     }
     HRESULT CreateStorage(const char16_t* name, uint32_t, IStorage** out) override
     {
-        if (!out)
-            return STG_E_INVALIDPOINTER;
-        *out = nullptr;
-        int64_t id = 0;
-        if (HRESULT hr = CreateElement(name, STGTY_STORAGE, id); FAILED(hr))
-            return hr;
-        *out = static_cast<IStorage*>(new CVfsStorage(m_st, id, name));
-        return S_OK;
+        return MakeElement(name, STGTY_STORAGE, out, [&](int64_t id) { return new CVfsStorage(m_st, id, name); });
     }
     HRESULT OpenStorage(const char16_t* name, uint32_t, IStorage** out) override
     {
-        if (!out)
-            return STG_E_INVALIDPOINTER;
-        *out = nullptr;
-        uint32_t type = 0;
-        int64_t id = 0;
-        const HRESULT hr = Find(name, type, id);
-        if (hr != S_OK)
-            return FAILED(hr) ? hr : STG_E_FILENOTFOUND;
-        if (type != STGTY_STORAGE)
-            return STG_E_FILENOTFOUND;
-        *out = static_cast<IStorage*>(new CVfsStorage(m_st, id, name));
-        return S_OK;
+        return OpenElement(name, STGTY_STORAGE, out,
+                           [&](int64_t id) -> IStorage* { return new CVfsStorage(m_st, id, name); });
     }
     HRESULT ElementExists(const char16_t* name, uint32_t* type) override
     {
@@ -295,6 +260,34 @@ public:
     }
 
 private:
+    template <class I, class Make>
+    HRESULT MakeElement(const char16_t* name, uint32_t type, I** out, Make make)
+    {
+        if (!out)
+            return STG_E_INVALIDPOINTER;
+        *out = nullptr;
+        int64_t id = 0;
+        if (HRESULT hr = CreateElement(name, type, id); FAILED(hr))
+            return hr;
+        *out = make(id);
+        return S_OK;
+    }
+    template <class I, class Make>
+    HRESULT OpenElement(const char16_t* name, uint32_t type, I** out, Make make)
+    {
+        if (!out)
+            return STG_E_INVALIDPOINTER;
+        *out = nullptr;
+        uint32_t found = 0;
+        int64_t id = 0;
+        const HRESULT hr = Find(name, found, id);
+        if (hr != S_OK)
+            return FAILED(hr) ? hr : STG_E_FILENOTFOUND;
+        if (found != type)
+            return STG_E_FILENOTFOUND;
+        *out = make(id);
+        return *out ? S_OK : STG_E_READFAULT;
+    }
     HRESULT Find(const char16_t* name, uint32_t& type, int64_t& id)
     {
         if (!name || !*name)

@@ -40,3 +40,19 @@ inline void LStrAssignW(CLWideStr& h, const CLWideStr& from) { h = from; }
 
 // QString <-> zero-ended UTF-16 text.
 inline QString QStringFromW(const char16_t* text) { return text ? QString::fromUtf16(text) : QString(); }
+
+// The text without the blanks and control characters (U+0000..U+0020) at both ends.
+inline std::u16string_view TrimBlanksW(std::u16string_view text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && text[b] <= u' ')
+        ++b;
+    while (e > b && text[e - 1] <= u' ')
+        --e;
+    return text.substr(b, e - b);
+}
+// The string library's trim call: drops the blanks at both ends of the handle's text.
+inline void LStrTrimW(CLWideStr& h)
+{
+    h.Assign(std::u16string(TrimBlanksW(h.Str())));
+}

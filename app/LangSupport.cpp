@@ -1,0 +1,317 @@
+#include "app/LangSupport.h"
+
+#include "app/AppFolders.h"
+#include "app/FormSelectLang.h"
+
+#include "platform/core/MessageLib.h"
+#include "platform/ini/IniFile.h"
+#include "platform/numbers/NumConvert.h"
+#include "platform/numbers/RealValue.h"
+#include "platform/strings/Cp1252.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QFileInfo>
+#include <QWidget>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const char kProgramModule = 0;
+
+struct TLangState {
+    int langId = -1;
+    QString ext;
+    TSmartRef<IBrvMessageLib> reader;
+    TMessageFileMissingHandler missing;
+};
+
+TLangState& State()
+{
+    static TLangState state;
+    return state;
+}
+
+void EndProcessNoMessageFile()
+{
+    // As the run time's abort: no clean-up, the exit status Windows gives it.
+    std::_Exit(3);
+}
+
+// Real and angle texts of the number library; the 8-bit twin uses its 8-bit forms.
+constexpr int kNumberTextCapacity = 63;
+
+QString RealText(double value, int decimals, bool ansi)
+{
+    if (ansi) {
+        char buf[kNumberTextCapacity];
+        return QStringFromCp1252(std::string_view(_Double2StrDec(value, buf, kNumberTextCapacity, decimals)));
+    }
+    char16_t buf[kNumberTextCapacity];
+    return QString::fromUtf16(_Double2StrDecW(value, buf, kNumberTextCapacity, decimals));
+}
+
+QString AngleText(double radians, bool ansi)
+{
+    if (ansi) {
+        char buf[kNumberTextCapacity];
+        return QStringFromCp1252(std::string_view(_Angle2Str(radians, buf, kNumberTextCapacity)));
+    }
+    char16_t buf[kNumberTextCapacity];
+    return QString::fromUtf16(_Angle2StrW(radians, buf, kNumberTextCapacity));
+}
+
+// A real beyond this magnitude (the undefined real included) prints as "NAN".
+bool PrintsAsNan(double v)
+{
+    return !IsUsableReal(v, USABLE_LIMIT_GEOMETRY);
+}
+
+QString LangIniPath()
+{
+    return GetAppFolder(10100) + QStringLiteral("Lang.ini");
+}
+
+} // namespace
+
+const TModuleHandle HInstance = &kProgramModule;
+
+int GetCurrentLangId()
+{
+    return State().langId;
+}
+
+QString GetCurrentLangExt()
+{
+    return State().ext;
+}
+
+TMessageFileMissingHandler SetMessageFileMissingHandler(TMessageFileMissingHandler handler)
+{
+    TMessageFileMissingHandler old = std::move(State().missing);
+    State().missing = std::move(handler);
+    return old;
+}
+
+void UnloadMessageFile()
+{
+    TLangState& s = State();
+    s.langId = -1;
+    s.ext.clear();
+    s.reader = {};
+}
+
+int LoadMessageFile(const QString& langFolder, int langId)
+{
+    TLangState& s = State();
+    if (langId == -1 || langId == s.langId)
+        return 0;
+    s.langId = langId;
+
+    TFilePath folder(langFolder.isEmpty() ? GetProgramFolder() + QStringLiteral("Lang") : langFolder);
+    const QString base = folder.AppendPath(QStringLiteral("BrevantSuite.")).GetPath();
+    QString ext = QString::fromLatin1(msglibGetStdFileExtByLCID(langId));
+    s.ext = u'.' + ext;
+    if (!QFileInfo::exists(base + ext)) {
+        ext = QStringLiteral("ENG");
+        if (!QFileInfo::exists(base + ext))
+            ext = QStringLiteral("ITA");
+        if (!QFileInfo::exists(base + ext)) {
+            // No message file: the text cannot come from one.
+            brvMsgBox(nullptr, QStringLiteral("BrevantSuite : message file not found!"), QStringLiteral("Error"),
+                      MB_ICONINFORMATION);
+            if (s.missing)
+                s.missing();
+            else
+                EndProcessNoMessageFile();
+            return 0;
+        }
+    }
+    s.ext = u'.' + ext;
+
+    if (!s.reader) {
+        if (FAILED(brvCoreKAllocIntf(IBrvMessageLib::iid, s.reader.PutVoid())) || !s.reader)
+            return 0;
+    } else {
+        s.reader->UnloadMessages();
+    }
+    const std::u16string path = (base + ext).toStdU16String();
+    s.reader->LoadMessages(path.c_str());
+    return 0;
+}
+
+QString LoadLangString(int id)
+{
+    TLangState& s = State();
+    if (!s.reader)
+        LoadMessageFile(QString(), 1040);
+    if (!s.reader)
+        return {};
+    CLWideStr text;
+    if (s.reader->GetMessageText(id, text) != S_OK)
+        return {};
+    return text.ToQString();
+}
+
+QByteArray LoadLangStringA(int id)
+{
+    return QStringToCp1252(LoadLangString(id));
+}
+
+QString FormatLangStringV(int id, std::span<const TLangArg> args)
+{
+    return FormatPrintf(LoadLangString(id), args);
+}
+
+QString ExpandLangMessage(QStringView text, std::span<const TLangArg> args, int maxLen, bool ansi)
+{
+    text = text.left(maxLen);
+    QString out;
+    out.reserve(text.size());
+    size_t next = 0;
+    auto take = [&]() -> const TLangArg* { return next < args.size() ? &args[next++] : nullptr; };
+    auto real = [&]() {
+        const TLangArg* a = take();
+        return a ? a->AsReal() : 0.0;
+    };
+    auto realText = [&](double v, auto format) { return PrintsAsNan(v) ? QStringLiteral("NAN") : format(v); };
+
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'%') {
+            out += c;
+            continue;
+        }
+        if (i + 1 >= n)
+            break; // a '%' at the end: nothing
+        const QChar code = text[++i];
+        if (code == u'%') {
+            out += u'%';
+        } else if (code == u's') {
+            const TLangArg* a = take();
+            if (a)
+                out += a->AsText();
+        } else if (code == u'd') {
+            const TLangArg* a = take();
+            out += QString::number(static_cast<int32_t>(a ? a->AsInt() : 0));
+        } else if (code == u'f') {
+            if (i + 1 < n && text[i + 1] == u':') {
+                ++i; // the colon
+                const QChar arg = i + 1 < n ? text[i + 1] : QChar();
+                if (arg >= u'0' && arg <= u'7') {
+                    ++i;
+                    const int decimals = arg.digitValue();
+                    out += realText(real(), [&](double v) { return RealText(v, decimals, ansi); });
+                } else if (arg == u'a') {
+                    ++i;
+                    out += realText(real(), [&](double v) { return AngleText(v, ansi); });
+                } else {
+                    // any other character after the colon is ordinary text
+                    out += realText(real(), [&](double v) { return RealText(v, 0, ansi); });
+                    if (!arg.isNull()) {
+                        out += arg;
+                        ++i;
+                    }
+                }
+            } else {
+                out += realText(real(), [&](double v) { return RealText(v, 0, ansi); });
+            }
+        } else if (code.isDigit() && i + 1 < n && text[i + 1] == u'f') {
+            ++i;
+            const int decimals = code.digitValue();
+            out += realText(real(), [&](double v) { return FormatFixedC(v, decimals); });
+        }
+        // '%' with any other character: both dropped
+    }
+    out.truncate(maxLen);
+    return out;
+}
+
+QString LoadLangMessageV(TModuleHandle module, int id, std::span<const TLangArg> args)
+{
+    if (!module)
+        return {};
+    return ExpandLangMessage(LoadLangString(id), args, LANG_MESSAGE_MAX);
+}
+
+QByteArray LoadLangMessageAV(TModuleHandle module, int id, std::span<const TLangArg> args)
+{
+    if (!module)
+        return {};
+    return QStringToCp1252(ExpandLangMessage(LoadLangString(id), args, LANG_MESSAGE_MAX_A, true));
+}
+
+int LangIdFromCode(const QString& code)
+{
+    struct TCode {
+        const char16_t* code;
+        int id;
+    };
+    static constexpr TCode codes[] = {{u"it", 1040}, {u"en", 1033}, {u"de", 1031}, {u"fr", 1036}, {u"es", 3082}};
+    for (const TCode& c : codes)
+        if (code.compare(QStringView(c.code), Qt::CaseInsensitive) == 0)
+            return c.id;
+    return 1040;
+}
+
+int InitLanguage(QWidget* windowToHide, bool& cancelled, bool forcePicker)
+{
+    cancelled = false;
+    const QString langIni = LangIniPath();
+    QString code = IniReadString(langIni, QStringLiteral("LINGUA"), QStringLiteral("ID"), QStringLiteral("xx"));
+
+    if (forcePicker || code == QLatin1String("xx")) {
+        bool ok = false;
+        int count = IniReadString(langIni, QStringLiteral("ELENCO"), QStringLiteral("0"), QStringLiteral("0"))
+                        .trimmed()
+                        .toInt(&ok);
+        if (!ok || count < 0)
+            count = 0;
+        if (count == 0) {
+            code = QStringLiteral("it");
+        } else {
+            TFormSelectLang picker;
+            for (int i = 1; i <= count; ++i) {
+                const QString entry = IniReadString(langIni, QStringLiteral("ELENCO"), QString::number(i), QString());
+                picker.AddLanguage(i - 1, entry.mid(4));
+            }
+            if (windowToHide)
+                windowToHide->hide();
+            const int result = picker.exec();
+            if (windowToHide)
+                windowToHide->show();
+            if (result == QDialog::Accepted) {
+                const int value = picker.GetSelectedLanguage();
+                if (value < 0) {
+                    cancelled = true;
+                } else {
+                    const QString entry =
+                        IniReadString(langIni, QStringLiteral("ELENCO"), QString::number(value + 1), QString());
+                    code = entry.mid(1, 2);
+                }
+            } else {
+                cancelled = true;
+            }
+        }
+    }
+    if (cancelled)
+        return -1;
+
+    const int langId = LangIdFromCode(code);
+    IniWriteString(langIni, QStringLiteral("LINGUA"), QStringLiteral("ID"), code);
+    // New users' folders start from the installation's template: it keeps the last choice. An
+    // installed program folder is read-only, and then keeps its own.
+    const QString templateConfig = GetProgramFolder() + QStringLiteral("to_doc_folder/Config/");
+    if (IsFolderWritable(templateConfig))
+        IniWriteString(templateConfig + QStringLiteral("Lang.ini"), QStringLiteral("LINGUA"), QStringLiteral("ID"),
+                       code);
+
+    // (The raster library takes the language here, imgmgrSetLang, once it exists.)
+    const std::u16string langFolder = GetAppFolder(500).toStdU16String();
+    NumMsgSetLang(langFolder.c_str(), langId);
+    LoadMessageFile(GetAppFolder(500), langId);
+    // (The CAD-option library takes the extension here, gcSetLangExt, once it exists.)
+    return langId;
+}

@@ -1,0 +1,566 @@
+#include "document/Document.h"
+
+#include "app/LangSupport.h"
+#include "document/CommandList.h"
+#include "document/CommandPerformerGroup.h"
+#include "document/GemraCadManager.h"
+#include "document/VirtualListEntity.h"
+#include "platform/cadengine/BrushSymbolBrevant.h"
+#include "platform/cadengine/Drawing.h"
+#include "platform/cadengine/EntityArc.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityText.h"
+#include "platform/cadengine/Layer.h"
+#include "platform/fieldbook/FieldBook.h"
+#include "platform/geometry/PlaneGeometry.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowMessages.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+namespace {
+// Holds the manager's update lock for one scope, also when the scope is left by an exception.
+class TUpdateLock {
+public:
+    explicit TUpdateLock(CCadManager* m) : m_m(m) { m_m->LockUpdate(); }
+    ~TUpdateLock() { m_m->UnlockUpdate(); }
+    TUpdateLock(const TUpdateLock&) = delete;
+    TUpdateLock& operator=(const TUpdateLock&) = delete;
+
+private:
+    CCadManager* m_m;
+};
+
+bool IsLabelOf(const CCadEntity* maybeLabel, const CCadEntity* owner)
+{
+    const auto* t = dynamic_cast<const CEntityText*>(maybeLabel);
+    return t && t->GetParent() == owner;
+}
+} // namespace
+
+CDocument::CDocument(CDriversManager* drivers, CB3DProject* project, CBrvNoManager* numbers, int32_t kind)
+    : m_Kind(kind), m_UndoList(std::make_unique<TCommandList>()), m_Drivers(drivers), m_Project(project),
+      m_NumberManager(numbers)
+{
+    m_UndoList->SetMaxUndo(MaxUndoSteps);
+    m_UndoList->SetMaxRedo(MaxRedoSteps);
+    m_FilePath = LoadLangString(1015);
+    // The project's cursor kind is handed over by the project when it makes its windows; a
+    // document on its own draws the cross.
+    Settings.GraphCursor = 1;
+    m_IndexContour.Color = tagCOLORSTRUCT::Palette(1);
+    m_IndexContour.PenThick = 0.0006;
+}
+
+CDocument::~CDocument()
+{
+    m_Windows.clear();
+    m_OpenGroup.reset();
+    m_UndoList.reset();
+    // The lists hear the manager's removal and let go of it; they may outlive it.
+    SetCadManager(nullptr);
+    m_GemraCadManager.reset();
+    m_PointList.reset();
+    m_EntityList.reset();
+}
+
+void CDocument::CreateCadManager(QWidget* owner)
+{
+    if (m_GemraCadManager)
+        return;
+    m_GemraCadManager = std::make_unique<CGemraCadManager>(this, owner);
+    CCadManager* m = m_GemraCadManager.get();
+    SetCadManager(m);
+
+    CBaseEntity* brush = m->FindEntityByEUID(gcEUID_BRUSH_NONBUILDING);
+    auto* brushSymbol = brush && brush->GetObjectID() == ECadObjType::BrushSymbol
+                            ? static_cast<CBrushSymbolBrevant*>(brush)
+                            : nullptr;
+    for (SContourStyle* s : {&m_OrdinaryContour, &m_IndexContour}) {
+        s->BrushSymbol = brushSymbol;
+        s->PenSymbol = m->GetPenSymbolSelected();
+        s->Layer = m->GetLayerSelected();
+    }
+
+    // The engine keeps a system layer under EUID 401 from its start; the document takes that one
+    // over (a second layer could not get the EUID).
+    CBaseEntity* held = m->FindEntityByEUID(gcEUID_SYSTEMLAYER);
+    auto* layer = held && held->GetObjectID() == ECadObjType::Layer ? static_cast<CLayer*>(held) : nullptr;
+    if (!layer) {
+        layer = new CLayer(m, 5);
+        layer->SetEUID(gcEUID_SYSTEMLAYER);
+    }
+    layer->SetSystemCreateFlag(true);
+    layer->SetName(LoadLangString(1016));
+    layer->SetPenThick(100.0f);
+    layer->SetColor(tagCOLORSTRUCT::Palette(1));
+    layer->SetVisible(true);
+    layer->SetFrozen(false);
+    m_SystemLayer = layer;
+}
+
+// ---- modified state ----
+bool CDocument::IsModified() const
+{
+    return m_Changed || !IsUndoEmpty();
+}
+
+HRESULT CDocument::SetModified()
+{
+    m_Changed = true;
+    return S_OK;
+}
+
+// ---- windows ----
+void CDocument::AddWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    for (const auto& w : m_Windows)
+        if (w.data() == window)
+            return;
+    m_Windows.emplace_back(window);
+}
+
+void CDocument::RemoveWindow(QWidget* window)
+{
+    auto it = std::find_if(m_Windows.begin(), m_Windows.end(), [&](const auto& w) { return w.data() == window; });
+    if (it != m_Windows.end())
+        m_Windows.erase(it);
+}
+
+void CDocument::NotifyWindows(int what)
+{
+    for (const auto& w : m_Windows)
+        if (w)
+            PostMessage(w.data(), WM_DOCUMENT_CHANGED, 0, what);
+}
+
+// ---- live lists ----
+CVirtualListEntity* CDocument::GetPointList()
+{
+    if (!m_PointList)
+        m_PointList = std::make_unique<CVirtualListEntity>(GetCadManager());
+    return m_PointList.get();
+}
+
+void CDocument::FreePointList()
+{
+    m_PointList.reset();
+}
+
+CVirtualListEntity* CDocument::GetEntityList()
+{
+    if (!m_EntityList)
+        m_EntityList = std::make_unique<CVirtualListEntity>(GetCadManager());
+    return m_EntityList.get();
+}
+
+void CDocument::FreeEntityList()
+{
+    m_EntityList.reset();
+}
+
+// ---- selection ----
+EPickMask PickMaskFromSelFilter(const SSelFilterRecord& f)
+{
+    uint32_t mask = 0;
+    const bool* s = f.Switches;
+    if (s[0])
+        mask |= uint32_t(EPickMask::Points);
+    if (s[1] || s[2] || s[7] || s[8])
+        mask |= uint32_t(EPickMask::PLines);
+    if (s[3] || s[4])
+        mask |= uint32_t(EPickMask::Arcs);
+    if (s[5])
+        mask |= uint32_t(EPickMask::Texts);
+    if (s[6] || s[9])
+        mask |= uint32_t(EPickMask::Others);
+    return EPickMask(mask);
+}
+
+bool CDocument::IsSelectionEmpty() const
+{
+    return !m_CadManager || !m_CadManager->FirstSelectEntityObj();
+}
+
+int CDocument::GetSelEntityCount() const
+{
+    return m_CadManager ? m_CadManager->GetSelEntityCount() : 0;
+}
+
+void CDocument::SelectAll()
+{
+    if (!m_CadManager)
+        return;
+    TUpdateLock lock(m_CadManager);
+    m_CadManager->SelectAllEntity(PickMaskFromSelFilter(m_SelFilter));
+}
+
+void CDocument::UnselectAll()
+{
+    if (!m_CadManager)
+        return;
+    TUpdateLock lock(m_CadManager);
+    m_CadManager->UnselectAllEntity();
+}
+
+void CDocument::InvertSelection()
+{
+    if (!m_CadManager)
+        return;
+    TUpdateLock lock(m_CadManager);
+    m_CadManager->InvertSelection(PickMaskFromSelFilter(m_SelFilter));
+}
+
+bool CDocument::GetSelCommonProperty(int32_t id, SPropertyValue& out) const
+{
+    out.Clear();
+    if (!m_CadManager)
+        return true;
+    CCadEntity* ref = m_CadManager->FirstSelectEntityObj();
+    for (; ref; ref = m_CadManager->NextSelectEntityObj(ref))
+        if (ref->GetProperty(id, out))
+            break;
+    if (!ref)
+        return true;
+    for (CCadEntity* e = m_CadManager->NextSelectEntityObj(ref); e; e = m_CadManager->NextSelectEntityObj(e)) {
+        SPropertyValue v;
+        if (!e->GetProperty(id, v) || v.Compare(out))
+            continue;
+        if (IsLabelOf(ref, e)) {
+            // The reference was only a label: its owner's value stands.
+            out = v;
+            ref = e;
+            continue;
+        }
+        if (IsLabelOf(e, ref))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+bool CDocument::IsSingleSelPLineOrArc() const
+{
+    if (!m_CadManager || m_CadManager->GetSelEntityCount() != 1)
+        return false;
+    CCadEntity* e = m_CadManager->FirstSelectEntityObj();
+    if (!e)
+        return false;
+    if (auto* p = dynamic_cast<CEntityPLine*>(e))
+        return !p->IsGuideLine();
+    return e->GetObjectID() == ECadObjType::Arc;
+}
+
+void CDocument::SelectInsidePolygon(bool subtract, bool whollyInside)
+{
+    if (!m_CadManager)
+        return;
+    constexpr size_t MaxPolygons = 32;
+    std::vector<CEntityPLine*> plines;
+    std::vector<std::vector<T_POINT2D>> polygons;
+    for (CCadEntity* e = m_CadManager->FirstSelectEntityObjByType(EWalkClass::PLine);
+         e && plines.size() < MaxPolygons; e = m_CadManager->NextSelectEntityObjByType(e, EWalkClass::PLine)) {
+        auto* p = dynamic_cast<CEntityPLine*>(e);
+        if (!p)
+            continue;
+        std::vector<T_POINT2D> pts;
+        SVertex v;
+        for (bool ok = p->FirstVertex(v); ok; ok = p->NextVertex(v))
+            pts.push_back(T_POINT2D{v.X, v.Y});
+        plines.push_back(p);
+        polygons.push_back(std::move(pts));
+    }
+    if (plines.empty())
+        return;
+    const EPickMask filter = PickMaskFromSelFilter(m_SelFilter);
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        const bool select = i == 0 || !subtract;
+        m_CadManager->SelectEntityByRect(polygons[i].data(), int(polygons[i].size()), filter, select, whollyInside);
+    }
+    for (CEntityPLine* p : plines)
+        p->SetSelected(true, true);
+}
+
+void CDocument::SelectOnlyLabels()
+{
+    if (!m_CadManager)
+        return;
+    for (CCadEntity* e = m_CadManager->FirstSelectEntityObj(); e;) {
+        CCadEntity* next = m_CadManager->NextSelectEntityObj(e);
+        auto* t = dynamic_cast<CEntityText*>(e);
+        if (t && t->GetParent())
+            t->GetParent()->SetSelected(false, true);
+        else
+            e->SetSelected(false, true);
+        e = next;
+    }
+}
+
+void CDocument::SelectLabels()
+{
+    if (!m_CadManager)
+        return;
+    for (CCadEntity* e = m_CadManager->FirstEntityObj(); e; e = m_CadManager->NextEntityObj(e)) {
+        if (e->GetObjectID() == ECadObjType::Text)
+            e->SetSelected(true, false);
+        for (CEntityText* l = e->GetFirstLabel(); l; l = e->GetNextLabel(l))
+            l->SetSelected(true, false);
+    }
+}
+
+void CDocument::ExcludeLabelsFromSelection()
+{
+    if (!m_CadManager)
+        return;
+    for (CCadEntity* e = m_CadManager->FirstSelectEntityObj(); e;) {
+        CCadEntity* next = m_CadManager->NextSelectEntityObj(e);
+        auto* t = dynamic_cast<CEntityText*>(e);
+        if (t && t->GetParent())
+            t->SetSelected(false, true);
+        e = next;
+    }
+}
+
+// ---- undo glue ----
+QString CDocument::GetUndoName(int messageId) const
+{
+    return m_OpenGroup ? QString() : LoadLangString(messageId);
+}
+
+void CDocument::BeginCommandGroup(bool runAtOnce, const QString& name)
+{
+    if (m_OpenGroup)
+        return;
+    m_OpenGroup = std::make_unique<TCommandPerformerGroup>(runAtOnce ? (cpfDefault | cpfExecuteOnAdd) : cpfDefault,
+                                                           name);
+}
+
+void CDocument::EndCommandGroup()
+{
+    if (!m_OpenGroup)
+        return;
+    TCommandPerformerGroup* group = m_OpenGroup.release();
+    if (m_UndoList)
+        m_UndoList->Add(group);
+    else
+        delete group;
+}
+
+void CDocument::EndCommandGroupIfNotEmpty()
+{
+    if (m_OpenGroup && m_OpenGroup->GetCount() == 0) {
+        m_OpenGroup.reset();
+        return;
+    }
+    EndCommandGroup();
+}
+
+void CDocument::AddCommand(TCommandPerformer* performer)
+{
+    if (!performer)
+        return;
+    if (m_OpenGroup)
+        m_OpenGroup->Add(performer);
+    else if (m_UndoList)
+        m_UndoList->Add(performer);
+    else
+        delete performer;
+}
+
+void CDocument::ClearUndo()
+{
+    if (!m_UndoList)
+        return;
+    m_UndoList->Clear();
+    m_Changed = true;
+}
+
+void CDocument::Undo()
+{
+    if (!m_UndoList || !m_CadManager || m_CadManager->TrackerUndo())
+        return;
+    StepHistory(true);
+}
+
+void CDocument::Redo()
+{
+    if (!m_UndoList || !m_CadManager)
+        return;
+    StepHistory(false);
+}
+
+void CDocument::StepHistory(bool undo)
+{
+    struct TInUndo {
+        bool& flag;
+        explicit TInUndo(bool& f) : flag(f) { flag = true; }
+        ~TInUndo() { flag = false; }
+    } inUndo(m_InUndo);
+    TUpdateLock lock(m_CadManager);
+    if (undo)
+        m_UndoList->Undo(1);
+    else
+        m_UndoList->Redo(1);
+}
+
+QString CDocument::GetUndoCaption() const
+{
+    QString name;
+    if (m_UndoList)
+        m_UndoList->GetUndoName(name);
+    return name;
+}
+
+QString CDocument::GetRedoCaption() const
+{
+    QString name;
+    if (m_UndoList)
+        m_UndoList->GetRedoName(name);
+    return name;
+}
+
+bool CDocument::IsUndoEmpty() const
+{
+    return !m_UndoList || m_UndoList->GetUndoCount() == 0;
+}
+
+bool CDocument::IsRedoEmpty() const
+{
+    return !m_UndoList || m_UndoList->GetRedoCount() == 0;
+}
+
+int CDocument::GetUndoCount() const
+{
+    return m_UndoList ? int(m_UndoList->GetUndoCount()) : 0;
+}
+
+void CDocument::UnlockDrawingZero()
+{
+    if (!m_CadManager)
+        return;
+    if (CDrawing* d = m_CadManager->GetDrawingZero()) {
+        d->SetHidden(false);
+        d->SetLocked(false);
+    }
+}
+
+// ---- irreversible changes ----
+bool CDocument::OnIrreversibleChangeAsk(bool ask)
+{
+    m_Changed = true;
+    if (IsUndoEmpty())
+        return true;
+    bool go = true;
+    if (ask)
+        go = brvMsgBox(nullptr, LoadLangString(3100), QCoreApplication::applicationName(),
+                       MB_YESNO | MB_ICONQUESTION) == IDYES;
+    if (go)
+        ClearUndo();
+    return go;
+}
+
+int32_t CDocument::OnIrreversibleChange(int32_t ask)
+{
+    return OnIrreversibleChangeAsk(ask != 0) ? 1 : 0;
+}
+
+HRESULT CDocument::MarkIrreversibleChange()
+{
+    OnIrreversibleChangeAsk(false);
+    return S_OK;
+}
+
+// ---- modules ----
+HRESULT CDocument::QueryInterface(REFIID, void** ppv)
+{
+    if (ppv)
+        *ppv = nullptr;
+    return S_OK;
+}
+
+IUnknown* CDocument::QueryModuleInterface(const QString&)
+{
+    // Modules are reached through the project's module host; a document without one has none.
+    return nullptr;
+}
+
+HRESULT CDocument::GetModuleInterface(const char16_t* module, const GUID* iid, void** out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    if (auto* held = static_cast<IUnknown*>(*out)) {
+        *out = nullptr;
+        held->Release();
+    }
+    IUnknown* unknown = QueryModuleInterface(module ? QString::fromUtf16(module) : QString());
+    if (!unknown)
+        return E_NOINTERFACE;
+    if (!iid || *iid == IUnknown::iid) {
+        *out = unknown;
+        return S_OK;
+    }
+    const HRESULT hr = unknown->QueryInterface(*iid, out);
+    unknown->Release();
+    if (FAILED(hr)) {
+        *out = nullptr;
+        return hr;
+    }
+    if (!*out)
+        return E_NOINTERFACE;
+    return hr;
+}
+
+TSmartRef<IFBProject> CDocument::GetFieldBookProject()
+{
+    TSmartRef<IFBProject> project;
+    if (FAILED(GetModuleInterface(u"Fldbk.Xmq", &IFBProject::iid, project.PutVoid())))
+        return {};
+    return project;
+}
+
+// ---- free helpers ----
+bool TextMatches(bool wholeWords, const QString& text, const QString& pattern)
+{
+    const QString t = text.toUpper();
+    const QString p = pattern.toUpper();
+    if (!wholeWords)
+        return t.contains(p);
+    if (t == p)
+        return true;
+    if (p.isEmpty())
+        return false;
+    auto isWordChar = [](QChar c) { return c.unicode() < 128 && std::isalnum(int(c.unicode())); };
+    qsizetype start = 0; // the remaining text begins here; its first character counts as a text start
+    while (t.size() - start >= p.size()) {
+        const qsizetype at = t.indexOf(p, start);
+        if (at < 0)
+            return false;
+        const qsizetype end = at + p.size();
+        const bool startOk = at == start || !isWordChar(t[at - 1]);
+        const bool endOk = end == t.size() || !isWordChar(t[end]);
+        if (startOk && endOk)
+            return true;
+        start = at + 1;
+    }
+    return false;
+}
+
+double PLineEndsMinDistance(const CEntityPLine* a, const CEntityPLine* b)
+{
+    if (!a || !b)
+        return std::numeric_limits<double>::max();
+    SVertex a0, a1, b0, b1;
+    if (!a->FirstVertex(a0) || !a->LastVertex(a1) || !b->FirstVertex(b0) || !b->LastVertex(b1))
+        return std::numeric_limits<double>::max();
+    double best = std::numeric_limits<double>::max();
+    for (const SVertex* u : {&a0, &a1})
+        for (const SVertex* v : {&b0, &b1})
+            best = std::min(best, lcCalcSqrtDistance(T_POINT2D{u->X, u->Y}, T_POINT2D{v->X, v->Y}));
+    return best;
+}

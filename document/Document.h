@@ -1,0 +1,193 @@
+#pragma once
+// The document of one job: the drawing in its own CAD manager, the undo history of that drawing,
+// the file and driver it came from, the selection filter, the contour-line styles, the windows
+// that show it and its two live entity lists.
+//
+// Editing protocol: every change of the drawing is a performer handed to AddCommand. An operation
+// wraps its performers in a group of its own, named by GetUndoName; a caller that runs several
+// operations as one command opens the pending group (BeginCommandGroup), so that the whole
+// command becomes one undo step under the pending group's name.
+
+#include "document/ContourStyle.h"
+#include "document/Rav3OMain.h"
+#include "platform/cadengine/DocumentBase.h"
+#include "platform/cadengine/PropertyValue.h"
+#include "platform/com/Guid.h"
+#include "platform/com/SmartRef.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class CGemraCadManager;
+class CVirtualListEntity;
+class TCommandList;
+class TCommandPerformer;
+class TCommandPerformerGroup;
+class CDriversManager;
+class CB3DProject;
+class CBrvNoManager;
+class CLayer;
+struct IFBProject;
+
+// Window message posted to the windows of a document after it changed; lParam says which lists
+// to rebuild.
+inline constexpr unsigned WM_DOCUMENT_CHANGED = 1030; // WM_USER + 6
+inline constexpr int DOCCHANGED_LAYERS = 1;
+inline constexpr int DOCCHANGED_FONTS = 2;
+inline constexpr int DOCCHANGED_COLORS = 4;
+inline constexpr int DOCCHANGED_ALL = 7;
+
+class CDocument : public CDocumentBase, public IRav3OMain {
+public:
+    static constexpr unsigned MaxUndoSteps = 128;
+    static constexpr unsigned MaxRedoSteps = 128;
+
+    // kind: 1 the main drawing of a project (2 and 3 further drawings).
+    CDocument(CDriversManager* drivers, CB3DProject* project, CBrvNoManager* numbers, int32_t kind);
+    ~CDocument() override;
+
+    // Creates the document's CAD manager once (owner: the window that owns its questions); a
+    // second call does nothing.
+    void CreateCadManager(QWidget* owner);
+    CGemraCadManager* GetGemraCadManager() const { return m_GemraCadManager.get(); }
+
+    // ---- fields ----
+    int32_t GetKind() const { return m_Kind; }
+    CDriversManager* GetDriversManager() const { return m_Drivers; }
+    CB3DProject* GetProject() const { return m_Project; }
+    CBrvNoManager* GetNumberManager() const { return m_NumberManager; }
+    bool IsNew() const { return m_IsNew; }
+    const QString& GetWorkingFolder() const { return m_WorkingFolder; }
+    void SetWorkingFolder(const QString& folder) { m_WorkingFolder = folder; }
+    const QString& GetFilePath() const { return m_FilePath; }
+    int32_t GetDriverIndex() const { return m_DriverIndex; }
+    const GUID& GetDriverId() const { return m_DriverId; }
+    SContourStyle& GetContourStyle(bool index) { return index ? m_IndexContour : m_OrdinaryContour; }
+    CLayer* GetSystemLayer() const { return m_SystemLayer; }
+    // Tag and name that the document's create operations give every entity they make.
+    int32_t GetCreationTag() const { return m_CreationTag; }
+    void SetCreationTag(int32_t tag) { m_CreationTag = tag; }
+    const QString& GetCreationName() const { return m_CreationName; }
+    void SetCreationName(const QString& name) { m_CreationName = name; }
+    bool IsInUndo() const { return m_InUndo; }
+
+    // ---- modified state ----
+    bool IsModified() const;
+    void SetModifiedFlag() { m_Changed = true; }
+    void ClearModified() { m_Changed = false; }
+
+    // ---- windows ----
+    void AddWindow(QWidget* window);
+    void RemoveWindow(QWidget* window);
+    int GetWindowCount() const { return int(m_Windows.size()); }
+    // Posts WM_DOCUMENT_CHANGED (wParam 0, lParam what) to every registered window, in order.
+    void NotifyWindows(int what);
+
+    // ---- live entity lists (created on first request) ----
+    CVirtualListEntity* GetPointList();
+    void FreePointList();
+    CVirtualListEntity* GetEntityList();
+    void FreeEntityList();
+
+    // ---- selection within the filter ----
+    bool IsSelectionEmpty() const;
+    int GetSelEntityCount() const;
+    void SelectAll();
+    void UnselectAll();
+    void InvertSelection();
+
+    // ---- selection helpers ----
+    // Whether all selected entities that have the property give one value (a label that differs
+    // from its owner does not count); the value is left in out (kind 0 when none has it).
+    bool GetSelCommonProperty(int32_t id, SPropertyValue& out) const;
+    // Exactly one entity selected and it is a polyline that is no guide line, or an arc.
+    bool IsSingleSelPLineOrArc() const;
+    // Selects what the selected polylines enclose (at most 32 polygons); with subtract the
+    // second and later polygons take their contents out again.
+    void SelectInsidePolygon(bool subtract, bool whollyInside);
+    // Keeps only the selected labels; selects every text and label; drops labels from the
+    // selection.
+    void SelectOnlyLabels();
+    void SelectLabels();
+    void ExcludeLabelsFromSelection();
+
+    // ---- undo glue ----
+    // The message text as the name of an undo step; empty while the pending group is open.
+    QString GetUndoName(int messageId) const;
+    void BeginCommandGroup(bool runAtOnce, const QString& name);
+    void EndCommandGroup();
+    void EndCommandGroupIfNotEmpty();
+    bool HasCommandGroup() const { return m_OpenGroup != nullptr; }
+    // Takes ownership of the performer in every case.
+    void AddCommand(TCommandPerformer* performer);
+    void ClearUndo();
+    void Undo();
+    void Redo();
+    QString GetUndoCaption() const;
+    QString GetRedoCaption() const;
+    bool IsUndoEmpty() const;
+    bool IsRedoEmpty() const;
+    int GetUndoCount() const;
+    TCommandList* GetUndoList() const { return m_UndoList.get(); }
+    // Makes drawing zero visible and unlocked.
+    void UnlockDrawingZero();
+
+    // ---- irreversible changes and modules ----
+    bool OnIrreversibleChangeAsk(bool ask);
+    // The field-book module's project; empty when the module is not loaded or answers nothing.
+    TSmartRef<IFBProject> GetFieldBookProject();
+
+    // ---- IRav3OMain ----
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    uint32_t AddRef() override { return 0; }
+    uint32_t Release() override { return 0; }
+    int32_t OnIrreversibleChange(int32_t ask) override;
+    HRESULT MarkIrreversibleChange() override;
+    HRESULT GetModuleInterface(const char16_t* module, const GUID* iid, void** out) override;
+    HRESULT SetModified() override;
+
+protected:
+    // The interface a loaded add-on module gives for its file name, with one reference; null
+    // when no module host holds such a module.
+    virtual IUnknown* QueryModuleInterface(const QString& module);
+
+private:
+    // One undo or redo step under the update lock, with the in-undo flag raised.
+    void StepHistory(bool undo);
+
+    std::unique_ptr<CGemraCadManager> m_GemraCadManager;
+    int32_t m_Kind;
+    std::unique_ptr<TCommandList> m_UndoList;
+    CDriversManager* m_Drivers;
+    CB3DProject* m_Project;
+    bool m_IsNew = true;
+    QString m_WorkingFolder;
+    QString m_FilePath;
+    int32_t m_DriverIndex = -1;
+    GUID m_DriverId{};
+    CBrvNoManager* m_NumberManager;
+    SContourStyle m_OrdinaryContour;
+    SContourStyle m_IndexContour;
+    std::vector<QPointer<QWidget>> m_Windows;
+    std::unique_ptr<TCommandPerformerGroup> m_OpenGroup;
+    CLayer* m_SystemLayer = nullptr;
+    bool m_Changed = false;
+    bool m_InUndo = false;
+    int32_t m_CreationTag = 0;
+    QString m_CreationName;
+    std::unique_ptr<CVirtualListEntity> m_PointList;
+    std::unique_ptr<CVirtualListEntity> m_EntityList;
+};
+
+// The rule text match: with wholeWords the pattern must stand as a word of its own (letters and
+// digits around it end it); case is ignored.
+bool TextMatches(bool wholeWords, const QString& text, const QString& pattern);
+// The smallest plane distance between an end of a and an end of b; the largest double when
+// either is missing.
+double PLineEndsMinDistance(const CEntityPLine* a, const CEntityPLine* b);
+// The pick mask that stands for the switches of a selection filter.
+EPickMask PickMaskFromSelFilter(const SSelFilterRecord& filter);

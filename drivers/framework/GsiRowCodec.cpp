@@ -1,0 +1,332 @@
+#include "drivers/framework/GsiRowCodec.h"
+
+#include "platform/numbers/RealValue.h"
+#include "platform/storage/Stream.h"
+#include "platform/strings/Cp1252.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+using namespace GSIFormat;
+
+namespace {
+
+// US survey feet in a metre, as the instruments' foot units are written.
+constexpr double kFeetPerMetre = 3.280833;
+// A data value beyond this is not a measurement.
+constexpr double kDataLimit = 1e49;
+
+enum class TWordClass { None, Text, Angle, Distance };
+
+TWordClass ClassOf(int32_t index, const TGsiIndexSet& extraDistances, const TGsiIndexSet& extraAngles)
+{
+    if (!extraDistances.empty() && extraDistances.count(index))
+        return TWordClass::Distance;
+    if (!extraAngles.empty() && extraAngles.count(index))
+        return TWordClass::Angle;
+    if (index == 11 || (index >= 41 && index <= 49) || (index >= 71 && index <= 79))
+        return TWordClass::Text;
+    if (index == 21 || index == 22)
+        return TWordClass::Angle;
+    if ((index >= 31 && index <= 33) || (index >= 81 && index <= 88))
+        return TWordClass::Distance;
+    return TWordClass::None;
+}
+
+bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The block number of an information field: its digits, or -1.
+int32_t BlockOf(std::u16string_view info)
+{
+    const std::u16string_view t = TrimBlanksW(info);
+    if (t.empty())
+        return -1;
+    int32_t v = 0;
+    for (char16_t c : t) {
+        if (!IsDigit(c))
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// A decimal number with '.' as its point, no thousands separator and no exponent.
+bool ReadDecimal(std::u16string_view data, double& value)
+{
+    char ascii[GSI_WORD_TEXT_MAX + 2];
+    size_t n = 0, digits = 0;
+    bool point = false;
+    for (size_t i = 0; i < data.size(); ++i) {
+        const char16_t c = data[i];
+        if (IsDigit(c))
+            ++digits;
+        else if (c == u'.' && !point)
+            point = true;
+        else if (!((c == u'+' || c == u'-') && i == 0))
+            return false;
+        if (n + 1 >= sizeof ascii)
+            return false;
+        if (c != u'+')
+            ascii[n++] = char(c);
+    }
+    if (digits == 0)
+        return false;
+    const auto r = std::from_chars(ascii, ascii + n, value, std::chars_format::fixed);
+    return r.ec == std::errc() && r.ptr == ascii + n && std::fabs(value) <= kDataLimit;
+}
+
+void SetText(GSIWORD& w, std::u16string_view data)
+{
+    size_t zeros = 0;
+    while (zeros + 1 < data.size() && data[zeros] == u'0')
+        ++zeros;
+    data.remove_prefix(zeros);
+    const size_t n = std::min(data.size(), size_t(GSI_WORD_TEXT_MAX));
+    std::copy_n(data.data(), n, w.Text);
+    w.Text[n] = 0;
+}
+
+bool IsLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+} // namespace
+
+bool GsiAngleToRadians(double v, char16_t unit, double& radians)
+{
+    switch (unit) {
+    case u'.':
+    case u'2': // 1e-5 gon
+        radians = v / 1e5 * PIGRE / 200.0;
+        return true;
+    case u'3': // 1e-5 degree
+        radians = v / 1e5 * PIGRE / 180.0;
+        return true;
+    case u'4': { // DDDMMSSs
+        double whole = 0;
+        const double t = std::modf(v * 0.1, &whole);
+        const double s = std::modf(whole * 0.01, &whole);
+        const double m = std::modf(whole * 0.01, &whole);
+        radians = (whole + 100.0 * m / 60.0 + 100.0 * s / 3600.0 + 10.0 * t / 36000.0) * PIGRE / 180.0;
+        return true;
+    }
+    case u'5': // 1e-4 mil, 6400 to the circle
+        radians = v / 1e4 * 2.0 * PIGRE / 6400.0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GsiDistanceToMetres(double v, char16_t unit, double& metres)
+{
+    switch (unit) {
+    case u'.':
+    case u'0': metres = v / 1000.0; return true;
+    case u'1': metres = v / 1000.0 / kFeetPerMetre; return true;
+    case u'6': metres = v / 1e4; return true;
+    case u'7': metres = v / 1e4 / kFeetPerMetre; return true;
+    case u'8': metres = v / 1e5; return true;
+    default: return false;
+    }
+}
+
+int ParseGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, const TGsiIndexSet& extraAngles,
+                ORVIKGSIROW& row)
+{
+    std::memset(&row, 0, sizeof row);
+    if (text.empty())
+        return 0;
+    row.BlockNumber = -1;
+    if (text[0] == u'@') {
+        row.IsValid = 1;
+        row.IsMessage = 1;
+        return 1;
+    }
+    size_t p = 0;
+    if (text[0] == u'*') {
+        row.IsGsi16 = 1;
+        p = 1;
+    }
+    const size_t wordLength = row.IsGsi16 ? 24 : 16;
+    const size_t dataLength = wordLength - 8;
+    // the row ends at its line end
+    size_t end = text.find_first_of(std::u16string_view(u"\r\n\0", 3), p);
+    if (end == std::u16string_view::npos)
+        end = text.size();
+
+    row.IsValid = 1;
+    while (p < end) {
+        if (end - p < wordLength - 1)
+            break;
+        if (!IsDigit(text[p]) || !IsDigit(text[p + 1])) {
+            row.IsValid = 0;
+            break;
+        }
+        GSIWORD& w = row.Words[row.WordCount];
+        w.WordIndex = (text[p] - u'0') * 10 + (text[p + 1] - u'0');
+        if (w.WordIndex == 11 || w.WordIndex == 41) {
+            if (row.BlockNumber == -1)
+                row.BlockNumber = BlockOf(text.substr(p + 2, 4));
+            w.Unit = u'.';
+        } else {
+            w.Unit = text[p + 5];
+        }
+        const bool negative = text[p + 6] == u'-';
+        const size_t d = p + 7;
+        const std::u16string_view data = text[d] == u' ' ? std::u16string_view() : text.substr(d, dataLength);
+        p = d + dataLength;
+        if (p < end && (text[p] == u' ' || text[p] == u'\t'))
+            ++p;
+
+        bool ok = true;
+        switch (ClassOf(w.WordIndex, extraDistances, extraAngles)) {
+        case TWordClass::Text:
+            SetText(w, data);
+            break;
+        case TWordClass::Angle:
+        case TWordClass::Distance: {
+            double v = 0;
+            ok = ReadDecimal(data, v);
+            if (ok) {
+                if (negative)
+                    v = -v;
+                ok = ClassOf(w.WordIndex, extraDistances, extraAngles) == TWordClass::Angle
+                         ? GsiAngleToRadians(v, w.Unit, w.Value)
+                         : GsiDistanceToMetres(v, w.Unit, w.Value);
+            }
+            break;
+        }
+        case TWordClass::None:
+            break;
+        }
+        if (!ok) {
+            row.IsValid = 0;
+            break;
+        }
+        if (++row.WordCount == GSI_MAX_WORDS)
+            break;
+    }
+    if (row.WordCount == 0)
+        row.IsValid = 0;
+    return 1;
+}
+
+int ReadGsiRow(IStream* stream, ORVIKGSIROW& row, CLWideStr* source)
+{
+    if (!stream)
+        return 0;
+    char buffer[GSI_LINE_MAX];
+    for (;;) {
+        uint32_t got = 0;
+        if (FAILED(stream->Read(buffer, GSI_LINE_MAX, &got)) || got == 0)
+            return 0;
+        size_t content = got; // bytes before the line end
+        size_t line = got;    // bytes of the line with its line end
+        bool tooLong = false;
+        bool splitLf = false; // the LF of a CR LF pair that the buffer cut
+        const char* e = std::find_if(buffer, buffer + got, IsLineEnd);
+        if (e != buffer + got) {
+            content = size_t(e - buffer);
+            line = content + 1;
+            if (*e == '\r' && line < got && buffer[line] == '\n')
+                ++line;
+        }
+        if (FAILED(stream->Seek(int64_t(line) - int64_t(got), STREAM_SEEK_CUR, nullptr)))
+            return 0;
+        if (line == got && got == GSI_LINE_MAX) {
+            // The buffer is full: a lone CR may have its LF next, and a line without an end in it
+            // goes on. The rest of such a line is passed over so that it never becomes rows of
+            // its own.
+            char c = 0;
+            uint32_t one = 0;
+            if (content < got) {
+                if (buffer[content] == '\r' && SUCCEEDED(stream->Read(&c, 1, &one)) && one == 1) {
+                    if (c == '\n')
+                        splitLf = true;
+                    else
+                        stream->Seek(-1, STREAM_SEEK_CUR, nullptr);
+                }
+            } else {
+                bool first = true;
+                while (SUCCEEDED(stream->Read(&c, 1, &one)) && one == 1) {
+                    if (IsLineEnd(c)) {
+                        if (c == '\r' && SUCCEEDED(stream->Read(&c, 1, &one)) && one == 1 && c != '\n')
+                            stream->Seek(-1, STREAM_SEEK_CUR, nullptr);
+                        break;
+                    }
+                    if (first)
+                        tooLong = true;
+                    first = false;
+                }
+            }
+        }
+        std::u16string text = Cp1252ToU16(std::string_view(buffer, line));
+        if (splitLf)
+            text += u'\n';
+        if (TrimBlanksW(text).empty() && !tooLong)
+            continue;
+        if (source)
+            source->Assign(text);
+        ParseGsiRow(text, {}, {}, row);
+        if (tooLong)
+            row.IsValid = 0;
+        return 1;
+    }
+}
+
+HRESULT ReadGsiRows(IStream* stream, TGsiRowList& rows)
+{
+    if (!stream)
+        return E_POINTER;
+    try {
+        if (FAILED(stream->Seek(0, STREAM_SEEK_SET, nullptr)))
+            return S_OK; // read errors end the reading as the end of the stream does
+        TGsiRowItem item;
+        while (ReadGsiRow(stream, item.Row, &item.Source))
+            rows.push_back(std::move(item));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+void FreeGsiRows(TGsiRowList& rows)
+{
+    TGsiRowList().swap(rows);
+}
+
+int FindGsiWord(int32_t wordIndex, const ORVIKGSIROW& row)
+{
+    for (int32_t i = 0; i < row.WordCount && i < GSI_MAX_WORDS; ++i)
+        if (row.Words[i].WordIndex == wordIndex)
+            return i;
+    return -1;
+}
+
+bool GetGsiWord(int32_t wordIndex, const ORVIKGSIROW& row, GSIWORD& word)
+{
+    const int i = FindGsiWord(wordIndex, row);
+    if (i < 0)
+        return false;
+    word = row.Words[i];
+    return true;
+}
+
+bool GsiRowStartsWith(const ORVIKGSIROW& row, std::initializer_list<int32_t> indices)
+{
+    if (size_t(row.WordCount) < indices.size())
+        return false;
+    int32_t i = 0;
+    for (int32_t index : indices)
+        if (row.Words[i++].WordIndex != index)
+            return false;
+    return true;
+}

@@ -1,0 +1,113 @@
+#include "drivers/framework/NumberTextHelpers.h"
+
+#include "platform/numbers/NumFmt.h"
+
+#include <string>
+
+namespace {
+
+std::u16string Trimmed(const char16_t* text)
+{
+    return std::u16string(TrimBlanksW(text ? std::u16string_view(text) : std::u16string_view()));
+}
+
+// The number layer reports a failed scan by a positive count with an error word.
+bool ScanFailed(int32_t count, uint32_t error)
+{
+    return count > 0 && error != NUMSCAN_OK;
+}
+
+bool FiniteOrUndefined(int32_t count, uint32_t error, double& value)
+{
+    if (ScanFailed(count, error))
+        value = UNDEFINED_REAL;
+    return numRealIsFinite(value);
+}
+
+constexpr int32_t kFormatCapacity = 256;
+
+bool Padded(bool ok, const char16_t* buffer, int32_t width, CLWideStr& text)
+{
+    std::u16string s = ok ? std::u16string(buffer) : std::u16string();
+    if (width > 0 && s.size() < size_t(width))
+        s.insert(0, size_t(width) - s.size(), u' ');
+    text.Assign(s);
+    return ok;
+}
+
+} // namespace
+
+bool ScanIntegerText(const char16_t* text, int32_t& value, int32_t def)
+{
+    const std::u16string t = Trimmed(text);
+    uint32_t error = NUMSCAN_OK;
+    const int32_t count = numIntScanW(t.c_str(), &value, &error);
+    if (ScanFailed(count, error)) {
+        value = def;
+        return false;
+    }
+    return true;
+}
+
+bool ScanRealText(const char16_t* text, double& value)
+{
+    const std::u16string t = Trimmed(text);
+    uint32_t error = NUMSCAN_OK;
+    const int32_t count = numRealScanW(t.c_str(), &value, &error);
+    return FiniteOrUndefined(count, error, value);
+}
+
+bool ScanDistanceText(const char16_t* text, double& value, const NumberUnitSettings& units)
+{
+    const std::u16string t = Trimmed(text);
+    uint32_t error = NUMSCAN_OK;
+    int16_t found = 0;
+    const int32_t count = distRealScanW(t.c_str(), &value, &found, units.DistanceUnit, units.DistanceVariant, &error);
+    return FiniteOrUndefined(count, error, value);
+}
+
+bool ScanAngleText(const char16_t* text, double& value, const NumberUnitSettings& units)
+{
+    const std::u16string t = Trimmed(text);
+    uint32_t error = NUMSCAN_OK;
+    int16_t found = 0;
+    const int32_t count = angRealScanW(t.c_str(), &value, &found, units.AngleUnit, &error);
+    return FiniteOrUndefined(count, error, value);
+}
+
+bool ScanDistanceTextEx(const char16_t* text, double& value, const NumberUnitSettings& units, double scale)
+{
+    const std::u16string t = Trimmed(text);
+    uint32_t error = NUMSCAN_OK;
+    int16_t found = 0;
+    const int32_t count =
+        distRealScanWEx(t.c_str(), &value, &found, units.DistanceUnit, units.DistanceVariant, scale, &error);
+    return FiniteOrUndefined(count, error, value);
+}
+
+bool ScanAngleTextEx(const char16_t* text, double& value, const NumberUnitSettings& units, double scale)
+{
+    const std::u16string t = Trimmed(text);
+    uint32_t error = NUMSCAN_OK;
+    int16_t found = 0;
+    const int32_t count = angRealScanWEx(t.c_str(), &value, &found, units.AngleUnit, scale, &error);
+    return FiniteOrUndefined(count, error, value);
+}
+
+bool FormatDistanceText(const NumberUnitSettings& units, int32_t width, int16_t decimals, CLWideStr& text,
+                        double value)
+{
+    char16_t buffer[kFormatCapacity] = {};
+    const bool ok = distRealFormatW(buffer, kFormatCapacity, value, 0, units.DistanceUnit, units.DistanceVariant,
+                                    units.DistanceVariant, NUM_FORM_FIXED, decimals) != 0;
+    return Padded(ok, buffer, width, text);
+}
+
+bool FormatAngleText(const NumberUnitSettings& units, int32_t width, int16_t decimals, CLWideStr& text,
+                     double value)
+{
+    char16_t buffer[kFormatCapacity] = {};
+    const bool ok =
+        angRealFormatW(buffer, kFormatCapacity, value, NUMFMT_ANGLE_WRAP, units.AngleUnit, NUM_FORM_FIXED, decimals) != 0;
+    return Padded(ok, buffer, width, text);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Number text of the drivers' readers and writers: one small family over platform/numbers that
+// trims the text, scans or formats it with the unit codes of a NumberUnitSettings, and maps a
+// failed scan to the undefined real. Nothing here fails loudly: a false result tells the caller.
+
+#include "platform/strings/WideStr.h"
+
+#include <cstdint>
+
+// Unit codes handed to the number layer (NumUnits.h). Every reader and writer starts from the
+// defaults and may change them from its file's header.
+struct NumberUnitSettings {
+    int16_t AngleUnit = 1;       // 1 gon, 4 mil, 10 degrees (DMS); 0 and 2 by the SDR reader
+    int16_t DistanceUnit = 0;    // 0 metre, 1 foot
+    int16_t DistanceVariant = 0; // 0 metre or international foot, -4 US survey foot
+};
+
+// False when the text is not an integer; value is then def.
+bool ScanIntegerText(const char16_t* text, int32_t& value, int32_t def);
+// The scanners below give true when the value is finite; a text that cannot be read gives the
+// undefined real. Distances come back in metres, angles in radians.
+bool ScanRealText(const char16_t* text, double& value);
+bool ScanDistanceText(const char16_t* text, double& value, const NumberUnitSettings& units);
+bool ScanAngleText(const char16_t* text, double& value, const NumberUnitSettings& units);
+// scale divides texts without a decimal point (1000 reads "1550" as 1.550).
+bool ScanDistanceTextEx(const char16_t* text, double& value, const NumberUnitSettings& units, double scale);
+bool ScanAngleTextEx(const char16_t* text, double& value, const NumberUnitSettings& units, double scale);
+
+// The value in the settings' unit with that many decimals, blanks in front up to width (a longer
+// text stays whole; width 0 pads nothing). On failure the text is empty (all blanks when padded)
+// and the result false.
+bool FormatDistanceText(const NumberUnitSettings& units, int32_t width, int16_t decimals, CLWideStr& text,
+                        double value);
+bool FormatAngleText(const NumberUnitSettings& units, int32_t width, int16_t decimals, CLWideStr& text,
+                     double value);

@@ -1,0 +1,25 @@
+#pragma once
+// TFilePath: a folder or file path built from a base and relative parts, with '/' separators.
+// A folder path ends in '/'; an empty path stays empty.
+
+#include <QString>
+
+class TFilePath {
+public:
+    TFilePath() = default;
+    explicit TFilePath(const QString& path) { SetPath(path); }
+
+    // Takes the text as it stands, with '\' turned into '/'.
+    void SetPath(const QString& path);
+    // Appends a relative part, putting one '/' between base and part. An empty part changes
+    // nothing; appending to an empty path gives the part itself.
+    TFilePath& AppendPath(const QString& part);
+    // The same path ending in '/' (a folder); an empty path stays empty.
+    TFilePath& EnsureTrailingSeparator();
+
+    const QString& GetPath() const { return m_path; }
+    bool IsEmpty() const { return m_path.isEmpty(); }
+
+private:
+    QString m_path;
+};

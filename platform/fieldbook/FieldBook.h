@@ -1,0 +1,70 @@
+#pragma once
+// The field-book store as the program's drawing sees it: field-book objects by their 32-bit UID
+// (0 = no link), the field-book point with the values a point entity shows as its properties,
+// and the field-book project and document interfaces through which coordinates are converted.
+
+#include "platform/com/SmartRef.h"
+#include "platform/strings/WideStr.h"
+
+#include <cstdint>
+
+struct IFBPoint : IUnknown {
+    GEMRA_INTERFACE_ID("{217D0F8F-1563-40E1-A3CD-96D0529DD860}");
+    // 0 when the point is usable; any other answer means its values must not be trusted.
+    virtual int32_t GetStatus() = 0;
+    // Quality 0 to 3.
+    virtual int32_t GetQuality() = 0;
+    virtual HRESULT SetQuality(int32_t quality) = 0;
+    // Booklet (Pregeo) flags; Set replaces the bits of mask.
+    virtual uint32_t GetFlags() = 0;
+    virtual HRESULT SetFlags(uint32_t flags, uint32_t mask) = 0;
+    // Planimetric fiducial pair (east, north) and altimetric fiducial elevation.
+    virtual HRESULT GetPlaniFiducial(double* east, double* north) = 0;
+    virtual HRESULT SetPlaniFiducial(double east, double north) = 0;
+    virtual double GetAltiFiducial() = 0;
+    virtual HRESULT SetAltiFiducial(double z) = 0;
+    virtual int32_t GetPlaniReliability() = 0;
+    virtual HRESULT SetPlaniReliability(int32_t r) = 0;
+    virtual int32_t GetAltiReliability() = 0;
+    virtual HRESULT SetAltiReliability(int32_t r) = 0;
+    virtual HRESULT GetComment(CLWideStr* out) = 0;
+    virtual HRESULT SetComment(const char16_t* text) = 0;
+    // The point list's filter test of the field book (which points it shows).
+    virtual bool PointListFilter() = 0;
+};
+
+// Converts a list of points between the book's local grid and GPS coordinates.
+struct IFBConverter : IUnknown {
+    GEMRA_INTERFACE_ID("{6A7E4B0C-2F51-4D8E-9C31-5E0B7D2A9F14}");
+    virtual HRESULT AddPoint(double x, double y, double z, double a, double b) = 0;
+    virtual HRESULT DoConvert() = 0;
+    virtual HRESULT GetPoint(int index, double* x, double* y, double* z) = 0;
+};
+
+struct IFBDocument : IUnknown {
+    GEMRA_INTERFACE_ID("{5B182F25-6784-4DE1-ADC5-D43AE8797993}");
+    virtual HRESULT CreateLocalToGPSConverter(IFBConverter** out) = 0;
+    virtual HRESULT CreateGPSToLocalConverter(IFBConverter** out) = 0;
+    // An operation of the book reached from the drawing's manager, arguments passed unchanged.
+    virtual HRESULT ForwardOperation(void* a, void* b, void* c) = 0;
+};
+
+// The field-book module's project.
+struct IFBProject : IUnknown {
+    GEMRA_INTERFACE_ID("{895BFCED-7106-424F-BE74-826A67E8C48D}");
+    virtual HRESULT GetDocument(int32_t index, IFBDocument** out) = 0;
+};
+
+// The object of a field-book UID with one reference, null for 0 or an unknown UID.
+IUnknown* fbInterfaceFromUID(uint32_t uid);
+// The field-book point of a UID, null when none (held).
+TSmartRef<IFBPoint> fbPointFromUID(uint32_t uid);
+
+// The store of points: a new point under the UID (replacing one that had it), returned held.
+TSmartRef<IFBPoint> fbCreatePoint(uint32_t uid);
+// Forgets the object of the UID (holders keep theirs alive); nothing for an unknown UID.
+void fbRemoveUID(uint32_t uid);
+// Forgets every object.
+void fbClearAll();
+// Status and filter answer of a stored point, for the book's own checks (and tests).
+void fbSetPointState(uint32_t uid, int32_t status, bool listFilter);

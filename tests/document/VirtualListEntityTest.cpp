@@ -1,0 +1,257 @@
+#include "tests/document/DocTestFixture.h"
+
+#include "document/VirtualListEntity.h"
+#include "platform/cadengine/Drawing.h"
+#include "platform/cadengine/Layer.h"
+#include "platform/fieldbook/FieldBook.h"
+
+#include <QStringList>
+
+namespace {
+QStringList Codes(const CVirtualListEntity& l)
+{
+    QStringList out;
+    for (int i = 0; i < l.GetCount(); ++i)
+        out << l.GetItem(i)->GetCode();
+    return out;
+}
+
+int Count1025(const TRecorderWindow& w)
+{
+    int n = 0;
+    for (const TMessage& m : w.received)
+        n += m.Msg == 1025;
+    return n;
+}
+
+class ListTest : public DocTest {
+protected:
+    void SetUp() override
+    {
+        DocTest::SetUp();
+        m_List = m_Doc->GetPointList();
+        m_List->SetOwnerWindow(&m_Owner);
+        m_List->SetListWindow(&m_Grid);
+    }
+    CVirtualListEntity* m_List = nullptr;
+    TRecorderWindow m_Owner;
+    QWidget m_Grid;
+};
+} // namespace
+
+TEST(VirtualList, WithoutManagerItIsEmptyAndAnswersNull)
+{
+    CVirtualListEntity l(nullptr);
+    l.Reload();
+    l.Rebuild(true);
+    EXPECT_EQ(l.GetCount(), 0);
+    EXPECT_EQ(l.GetSelCount(), 0);
+    EXPECT_EQ(l.GetItem(0), nullptr);
+    EXPECT_EQ(l.GetItem(-1), nullptr);
+}
+
+TEST(VirtualList, FilterKeepsAtMost32Pairs)
+{
+    CVirtualListEntity l(nullptr);
+    EXPECT_EQ(l.GetTypeFilterCount(), 1);
+    l.ClearTypeFilter();
+    for (int i = 0; i < 33; ++i)
+        l.AddTypeFilter(100 + i, 0);
+    EXPECT_EQ(l.GetTypeFilterCount(), 32);
+}
+
+TEST_F(ListTest, FollowsAddsRemovesAndBatchesWithoutDuplicatesAfterAReload)
+{
+    NewPoint(0, 0, 0, QStringLiteral("1"));
+    NewPLine({{0, 0}, {1, 1}}, false, QStringLiteral("L")); // not a point: filtered out
+    m_List->Reload();
+    EXPECT_EQ(Codes(*m_List), QStringList({QStringLiteral("1")}));
+    m_Owner.received.clear();
+
+    CEntityPoint* p2 = NewPoint(1, 0, 0, QStringLiteral("2"));
+    EXPECT_EQ(Codes(*m_List), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(Count1025(m_Owner), 1);
+
+    delete p2;
+    EXPECT_EQ(Codes(*m_List), QStringList({QStringLiteral("1")}));
+    EXPECT_EQ(Count1025(m_Owner), 2);
+
+    // A batch: nothing until its end, then one reload and one repaint request.
+    Mgr()->LockUpdate();
+    NewPoint(2, 0, 0, QStringLiteral("3"));
+    NewPoint(3, 0, 0, QStringLiteral("4"));
+    EXPECT_EQ(m_List->GetCount(), 1);
+    EXPECT_EQ(Count1025(m_Owner), 2);
+    Mgr()->UnlockUpdate();
+    EXPECT_EQ(Codes(*m_List), QStringList({QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")}));
+    EXPECT_EQ(Count1025(m_Owner), 3);
+
+    m_List->Reload();
+    NewPoint(4, 0, 0, QStringLiteral("5"));
+    EXPECT_EQ(m_List->GetCount(), 4);
+    EXPECT_EQ(m_List->IndexOf(m_List->GetItem(3)), 3);
+}
+
+TEST_F(ListTest, NestedBatchReloadsOnceAtTheOutermostEnd)
+{
+    NewPoint(0, 0, 0, QStringLiteral("1"));
+    m_List->Clear();
+    m_Owner.received.clear();
+    SGCadNotice n{Mgr(), gcNOTIFY_BATCH_BEGIN, Mgr(), 1};
+    m_List->OnNotify(n);
+    m_List->OnNotify(n);
+    n.Code = gcNOTIFY_BATCH_END;
+    m_List->OnNotify(n);
+    EXPECT_EQ(m_List->GetCount(), 0);
+    EXPECT_TRUE(m_Owner.received.empty());
+    m_List->OnNotify(n);
+    EXPECT_EQ(m_List->GetCount(), 1);
+    EXPECT_EQ(Count1025(m_Owner), 1);
+
+    // An end without a begin reloads and repaints the same way.
+    m_List->OnNotify(n);
+    EXPECT_EQ(Count1025(m_Owner), 2);
+    EXPECT_EQ(m_List->GetCount(), 1);
+}
+
+TEST_F(ListTest, RemovalOfAnEntityNotListedSendsNothing)
+{
+    CEntityPLine* pl = NewPLine({{0, 0}, {1, 1}});
+    m_List->Reload();
+    m_Owner.received.clear();
+    delete pl;
+    EXPECT_TRUE(m_Owner.received.empty());
+}
+
+TEST_F(ListTest, ClearedFilterEmptiesTheListAndHiddenDrawingsDropOutOnRefill)
+{
+    NewPoint(0, 0, 0, QStringLiteral("1"));
+    m_List->ClearTypeFilter();
+    m_List->Reload();
+    EXPECT_EQ(m_List->GetCount(), 0);
+
+    m_List->AddTypeFilter(10, 0);
+    auto* hidden = new CDrawing(Mgr());
+    hidden->SetName(QStringLiteral("Nascosto"));
+    hidden->AutoCreateEUID();
+    hidden->SetHidden(true);
+    auto* p = new CEntityPoint(Mgr());
+    p->SetCode(QStringLiteral("H"));
+    p->SetDrawing(hidden);
+    p->AutoCreateEUID(); // the add notice lists it whatever its visibility
+    EXPECT_EQ(Codes(*m_List), QStringList({QStringLiteral("H")}));
+    m_List->Reload();
+    EXPECT_EQ(Codes(*m_List), QStringList({QStringLiteral("1")}));
+}
+
+TEST_F(ListTest, ReverseRebuildIsUnsortedAndLaterAddsAppend)
+{
+    for (const char* c : {"3", "1", "2"})
+        NewPoint(0, 0, 0, QString::fromLatin1(c));
+    m_List->SortByKey(true, 2);
+    m_List->Rebuild(false);
+    EXPECT_EQ(m_List->GetComparator(), nullptr);
+    EXPECT_EQ(Codes(*m_List), QStringList({"2", "1", "3"}));
+    NewPoint(0, 0, 0, QStringLiteral("0"));
+    EXPECT_EQ(Codes(*m_List), QStringList({"2", "1", "3", "0"}));
+
+    m_List->SortByKey(false, 2);
+    EXPECT_EQ(Codes(*m_List), QStringList({"3", "2", "1", "0"}));
+    auto* cmp = m_List->GetComparator();
+    m_List->SortByKey(true, 0);
+    m_List->SortByKey(true, 15);
+    EXPECT_EQ(m_List->GetComparator(), cmp);
+    EXPECT_FALSE(m_List->IsAscending());
+    EXPECT_EQ(Codes(*m_List), QStringList({"3", "2", "1", "0"}));
+    NewPoint(0, 0, 0, QStringLiteral("9")); // a sorted list sorts the newcomer in
+    EXPECT_EQ(Codes(*m_List).first(), QStringLiteral("9"));
+}
+
+TEST_F(ListTest, SortKeysOnASmallFixture)
+{
+    CLayer* a = new CLayer(Mgr());
+    a->SetName(QStringLiteral("alfa"));
+    a->AutoCreateEUID();
+    CLayer* b = new CLayer(Mgr());
+    b->SetName(QStringLiteral("Beta"));
+    b->AutoCreateEUID();
+
+    CEntityPoint* p10 = NewPoint(5, 1, 9, QStringLiteral("10"));
+    CEntityPoint* p2 = NewPoint(1, 3, 7, QStringLiteral("2"));
+    CEntityPLine* sq = NewPLine({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true, QStringLiteral("S"));
+    CEntityPLine* open = NewPLine({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {9, 0}}, false, QStringLiteral("O"));
+    p10->SetName(QStringLiteral("b"));
+    p2->SetName(QStringLiteral("A"));
+    sq->SetName(QStringLiteral("c"));
+    open->SetName(QStringLiteral("D"));
+    p10->SetLayer(b);
+    p2->SetLayer(a);
+    sq->SetLayer(nullptr);
+    open->SetLayer(a);
+    p10->SetColor(tagCOLORSTRUCT::Palette(5));
+    p2->SetColor(tagCOLORSTRUCT::Palette(1));
+    sq->SetColor(tagCOLORSTRUCT::Rgb(255, 0, 0));
+    open->SetColor(tagCOLORSTRUCT::Palette(2));
+
+    m_List->ClearTypeFilter();
+    m_List->AddTypeFilter(10, 0);
+    m_List->AddTypeFilter(11, 0);
+    m_List->Reload();
+    ASSERT_EQ(m_List->GetCount(), 4);
+
+    struct {
+        int key;
+        bool ascending;
+        QStringList expected;
+    } cases[] = {
+        {1, true, {"2", "10", "O", "S"}},   // type, then code (numbers as numbers)
+        {2, true, {"2", "10", "O", "S"}},
+        {2, false, {"S", "O", "10", "2"}},
+        {3, true, {"2", "10", "S", "O"}},   // names without case: A b c D
+        {4, true, {"S", "2", "O", "10"}},   // no layer first, then alfa (2 < O), Beta
+        {5, true, {"S", "2", "O", "10"}},   // RGB kind 0 before palette 1, 2, 5
+        {8, true, {"2", "10", "O", "S"}},   // perimeter: 0, 0, 0 (open), 16
+        {9, true, {"2", "10", "O", "S"}},   // length: 0, 0, 9, 16
+        {10, false, {"S", "O", "10", "2"}}, // area 16, then zeros by code descending
+        {11, true, {"2", "10", "S", "O"}},  // vertices 0, 0, 4, 5
+        {12, true, {"2", "S", "O", "10"}},  // node X: 1, 2 (centre), 4.5, 5
+        {14, false, {"10", "2", "S", "O"}},
+    };
+    for (const auto& c : cases) {
+        m_List->SortByKey(c.ascending, c.key);
+        EXPECT_EQ(Codes(*m_List), c.expected) << "key " << c.key;
+    }
+    for (int key = 1; key <= 14; ++key)
+        EXPECT_FALSE(CVirtualListEntity::ComparatorOfKey(key)(p2, nullptr)) << key;
+}
+
+TEST_F(ListTest, FieldBookSubtypeKeepsOnlyPointsTheBookShows)
+{
+    fbClearAll();
+    CEntityPoint* linked = NewPoint(0, 0, 0, QStringLiteral("1"));
+    CEntityPoint* hiddenByBook = NewPoint(0, 0, 0, QStringLiteral("2"));
+    NewPoint(0, 0, 0, QStringLiteral("3")); // not linked
+    linked->SetFieldBookUID(5);
+    hiddenByBook->SetFieldBookUID(6);
+    fbCreatePoint(5);
+    fbCreatePoint(6);
+    fbSetPointState(6, 0, false);
+    m_List->ClearTypeFilter();
+    m_List->AddTypeFilter(10, CVirtualListEntity::SubtypeFieldBookPoints);
+    m_List->Reload();
+    EXPECT_EQ(Codes(*m_List), QStringList({QStringLiteral("1")}));
+    fbSetPointState(5, 3, true); // not usable any more
+    m_List->Reload();
+    EXPECT_EQ(m_List->GetCount(), 0);
+}
+
+TEST(VirtualList, OutlivesItsManagerAndLetsGoOfIt)
+{
+    auto m = std::make_unique<CCadManager>();
+    CVirtualListEntity l(m.get());
+    l.Reload();
+    m.reset();
+    EXPECT_EQ(l.GetCadManager(), nullptr);
+    l.Reload();
+    EXPECT_EQ(l.GetCount(), 0);
+}

@@ -1,0 +1,226 @@
+// GSI rows: words, units, blocks, texts, malformed rows, and lines read from a stream.
+
+#include "drivers/framework/GsiRowCodec.h"
+#include "platform/numbers/RealValue.h"
+#include "platform/storage/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace GSIFormat;
+
+namespace {
+
+ORVIKGSIROW Parse(std::u16string_view text, const TGsiIndexSet& distances = {}, const TGsiIndexSet& angles = {})
+{
+    ORVIKGSIROW row;
+    ParseGsiRow(text, distances, angles, row);
+    return row;
+}
+
+std::u16string U(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
+
+TSmartRef<IStream> StreamOf(const std::string& bytes)
+{
+    return CreateMemoryStream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+TGsiRowList RowsOf(const std::string& bytes)
+{
+    TGsiRowList rows;
+    EXPECT_EQ(ReadGsiRows(StreamOf(bytes).Get(), rows), S_OK);
+    return rows;
+}
+
+constexpr double kGon = PIGRE / 200.0;
+
+} // namespace
+
+TEST(GsiRowCodec, Gsi8PointAndAngleWords)
+{
+    const ORVIKGSIROW r = Parse(u"110001+00000P12 21.102+12345678 \r\n");
+    EXPECT_TRUE(r.IsValid);
+    EXPECT_FALSE(r.IsGsi16);
+    EXPECT_EQ(r.BlockNumber, 1);
+    ASSERT_EQ(r.WordCount, 2);
+    EXPECT_EQ(r.Words[0].WordIndex, 11);
+    EXPECT_EQ(r.Words[0].Unit, u'.');
+    EXPECT_EQ(std::u16string(r.Words[0].Text), u"P12");
+    EXPECT_EQ(r.Words[1].WordIndex, 21);
+    EXPECT_EQ(r.Words[1].Unit, u'2');
+    EXPECT_NEAR(r.Words[1].Value, 123.45678 * kGon, 1e-15);
+}
+
+TEST(GsiRowCodec, Gsi16WordsAndSigns)
+{
+    const ORVIKGSIROW r = Parse(u"*410042+000000000000WALL 84..00-0000000000123456 85..00+0000000000000001 ");
+    EXPECT_TRUE(r.IsValid);
+    EXPECT_TRUE(r.IsGsi16);
+    EXPECT_EQ(r.BlockNumber, 42);
+    ASSERT_EQ(r.WordCount, 3);
+    EXPECT_EQ(std::u16string(r.Words[0].Text), u"WALL");
+    EXPECT_DOUBLE_EQ(r.Words[1].Value, -123.456);
+    EXPECT_DOUBLE_EQ(r.Words[2].Value, 0.001);
+    // the same words read as 16-character words find no index where the second word should be
+    const ORVIKGSIROW as8 = Parse(u"410042+000000000000WALL 84..00-0000000000123456 ");
+    EXPECT_FALSE(as8.IsValid);
+    EXPECT_LT(as8.WordCount, 3);
+}
+
+TEST(GsiRowCodec, UnitDigits)
+{
+    struct Case {
+        const char* word; // GSI8 word
+        bool valid;
+        double value;
+    } cases[] = {
+        {"21....+10000000 ", true, 100 * kGon},           // '.' 1e-5 gon
+        {"21.100+10000000 ", false, 0},
+        {"21.102+10000000 ", true, 100 * kGon},
+        {"21.103+09000000 ", true, PIGRE / 2},           // 1e-5 degree
+        {"21.104+12345300 ", true, (123 + 45 / 60.0 + 30 / 3600.0) * PIGRE / 180}, // DDDMMSSs
+        {"21.104+00000015 ", true, 1.5 / 3600 * PIGRE / 180},
+        {"22.105+16000000 ", true, PIGRE / 2},           // 1e-4 mil
+        {"21.101+10000000 ", false, 0},
+        {"22.109+10000000 ", false, 0},
+        {"31..00+00001234 ", true, 1.234},               // millimetre
+        {"31....+00001234 ", true, 1.234},
+        {"32..01+00001000 ", true, 1 / 3.280833},        // 1/1000 foot
+        {"33..06+00012345 ", true, 1.2345},              // 1/10 millimetre
+        {"81..07+00010000 ", true, 1 / 3.280833},        // 1/10000 foot
+        {"88..08+00012345 ", true, 0.12345},             // 1/100 millimetre
+        {"31..09+00001234 ", false, 0},
+        {"81..00-00001234 ", true, -1.234},
+        {"31..00+0012.345 ", true, 0.012345},            // a point in the data
+    };
+    for (const Case& c : cases) {
+        const ORVIKGSIROW r = Parse(U(std::string("110001+00000P12 ") + c.word));
+        EXPECT_EQ(bool(r.IsValid), c.valid) << c.word;
+        if (c.valid) {
+            ASSERT_EQ(r.WordCount, 2) << c.word;
+            EXPECT_NEAR(r.Words[1].Value, c.value, 1e-12) << c.word;
+        } else {
+            EXPECT_EQ(r.WordCount, 1) << c.word << ": the words before the fault stay";
+        }
+    }
+}
+
+TEST(GsiRowCodec, TextsBlocksAndIndexSets)
+{
+    EXPECT_EQ(std::u16string(Parse(u"110001+00000000 ").Words[0].Text), u"0") << "a text of zeros keeps one";
+    EXPECT_EQ(Parse(u"11....+000000P1 ").BlockNumber, -1);
+    EXPECT_EQ(Parse(u"21.102+10000000 110007+000000P1 110008+000000P2 ").BlockNumber, 7);
+    const ORVIKGSIROW other = Parse(u"510005+00000123 ");
+    EXPECT_TRUE(other.IsValid);
+    EXPECT_EQ(other.Words[0].WordIndex, 51);
+    EXPECT_EQ(other.Words[0].Value, 0.0);
+    const ORVIKGSIROW h = Parse(u"*410001+0000000000000020 43....+0000000000001500 ", {43});
+    EXPECT_DOUBLE_EQ(h.Words[1].Value, 1.5);
+    const ORVIKGSIROW a = Parse(u"*410001+0000000000000020 44..02+0000000010000000 ", {}, {44});
+    EXPECT_DOUBLE_EQ(a.Words[1].Value, PIGRE / 2);
+}
+
+TEST(GsiRowCodec, MalformedRows)
+{
+    EXPECT_EQ(Parse(u"").WordCount, 0);
+    ORVIKGSIROW r;
+    EXPECT_EQ(ParseGsiRow(u"", {}, {}, r), 0);
+    const ORVIKGSIROW msg = Parse(u"@W127\r\n");
+    EXPECT_TRUE(msg.IsValid && msg.IsMessage);
+    EXPECT_EQ(msg.WordCount, 0);
+    const ORVIKGSIROW blank = Parse(u"110001+000000P1 21.102+        ");
+    EXPECT_FALSE(blank.IsValid) << "a numeric word without data";
+    EXPECT_EQ(blank.WordCount, 1);
+    EXPECT_FALSE(Parse(u"110001+000000P1 X1.102+12345678 ").IsValid);
+    EXPECT_FALSE(Parse(u"hello world, not a GSI row").IsValid);
+    EXPECT_FALSE(Parse(u"1100").IsValid) << "no whole word";
+    // no sign: the layout shifts by one and the row goes wrong, but only from there
+    const ORVIKGSIROW unsigned_ = Parse(u"110001+000000P1 21.10212345678 22.102+09000000 ");
+    EXPECT_FALSE(unsigned_.IsValid);
+    EXPECT_GE(unsigned_.WordCount, 1);
+    std::u16string thirteen;
+    for (int i = 0; i < 13; ++i)
+        thirteen += u"510001+00000001 ";
+    const ORVIKGSIROW many = Parse(thirteen);
+    EXPECT_TRUE(many.IsValid);
+    EXPECT_EQ(many.WordCount, GSI_MAX_WORDS);
+    EXPECT_TRUE(Parse(u"110001+000000P1 21.102+12345678").IsValid) << "the last word needs no blank";
+}
+
+TEST(GsiRowCodec, LinesOfAStream)
+{
+    const std::string a = "110001+000000P1 ", b = "110002+000000P2 ", c = "110003+000000P3 ";
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        const auto rows = RowsOf(a + end + end + "   \t" + end + b + end + c);
+        ASSERT_EQ(rows.size(), 3u) << "line end " << int(end[0]) << ": blank lines skipped, last line without end read";
+        EXPECT_EQ(rows[0].Source.Str(), U(a + end));
+        EXPECT_EQ(std::u16string(rows[1].Row.Words[0].Text), u"P2");
+        EXPECT_EQ(rows[2].Source.Str(), U(c));
+    }
+    EXPECT_TRUE(RowsOf("").empty());
+    EXPECT_TRUE(RowsOf("\r\n\r\n  \r\n").empty());
+    TGsiRowList rows;
+    EXPECT_EQ(ReadGsiRows(nullptr, rows), E_POINTER);
+    // Windows-1252 point names
+    const auto latin = RowsOf("110001+000000\xC8\x41 \r\n");
+    ASSERT_EQ(latin.size(), 1u);
+    EXPECT_EQ(std::u16string(latin[0].Row.Words[0].Text), u"\u00C8A");
+}
+
+TEST(GsiRowCodec, ALineLongerThanTheBufferIsOneInvalidRow)
+{
+    const std::string p1 = "110001+000000P1 21.102+10000000 ", p2 = "110002+000000P2 ";
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        const auto rows = RowsOf(p1 + end + std::string(5000, 'x') + end + p2 + end);
+        ASSERT_EQ(rows.size(), 3u) << "line end " << int(end[0]);
+        EXPECT_FALSE(rows[1].Row.IsValid);
+        EXPECT_EQ(rows[1].Row.WordCount, 0);
+        EXPECT_TRUE(rows[2].Row.IsValid);
+        EXPECT_EQ(std::u16string(rows[2].Row.Words[0].Text), u"P2");
+    }
+    // a point row with a long tail: its words are there, the row is not valid
+    const auto tail = RowsOf(p1 + std::string(3000, ' ') + "junk\r\n" + p2);
+    ASSERT_EQ(tail.size(), 2u);
+    EXPECT_FALSE(tail[0].Row.IsValid);
+    EXPECT_EQ(tail[0].Row.WordCount, 2);
+    // exactly the buffer's length is an ordinary line, with any line end, also split at the buffer
+    std::string full;
+    while (full.size() + 16 <= GSI_LINE_MAX)
+        full += "510001+00000001 ";
+    full += std::string("510001+000000001").substr(0, GSI_LINE_MAX - full.size());
+    const auto last = RowsOf(full);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_TRUE(last[0].Row.IsValid) << "the file's last line, without a line end";
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        const auto rows = RowsOf(full + end + p2);
+        ASSERT_EQ(rows.size(), 2u) << int(end[0]);
+        EXPECT_TRUE(rows[0].Row.IsValid);
+        EXPECT_TRUE(rows[1].Row.IsValid);
+    }
+    const std::string almost = full.substr(0, GSI_LINE_MAX - 1);
+    const auto split = RowsOf(almost + "\r\n" + p2); // the CR is the buffer's last byte
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_EQ(split[0].Source.Str().back(), u'\n');
+}
+
+TEST(GsiRowCodec, ReadGsiRowLeavesTheStreamAfterItsLine)
+{
+    const auto s = StreamOf("110001+000000P1 \r\n\r\n110002+000000P2 \n");
+    ORVIKGSIROW row;
+    CLWideStr source;
+    ASSERT_EQ(ReadGsiRow(s.Get(), row, &source), 1);
+    uint64_t pos = 0;
+    s->Seek(0, STREAM_SEEK_CUR, &pos);
+    EXPECT_EQ(pos, 18u);
+    ASSERT_EQ(ReadGsiRow(s.Get(), row, &source), 1);
+    EXPECT_EQ(std::u16string(row.Words[0].Text), u"P2");
+    EXPECT_EQ(ReadGsiRow(s.Get(), row, &source), 0);
+    GSIWORD w;
+    EXPECT_TRUE(GetGsiWord(11, row, w));
+    EXPECT_FALSE(GetGsiWord(21, row, w));
+    EXPECT_EQ(FindGsiWord(11, row), 0);
+}

@@ -1,0 +1,108 @@
+// The drivers' number text helpers over the number layer: trimming, unit codes, failures as the
+// undefined real, padding of formatted texts.
+
+#include "drivers/framework/NumberTextHelpers.h"
+#include "platform/numbers/RealValue.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr NumberUnitSettings kDefault{};
+constexpr NumberUnitSettings kFeet{1, 1, 0};
+constexpr NumberUnitSettings kUsFeet{1, 1, -4};
+constexpr NumberUnitSettings kMil{4, 0, 0};
+constexpr NumberUnitSettings kDegrees{10, 0, 0};
+
+} // namespace
+
+TEST(NumberTextHelpers, IntegerScanGivesTheDefaultOnFailure)
+{
+    struct Case {
+        const char16_t* text;
+        bool ok;
+        int32_t value;
+    } cases[] = {
+        {u" 42 ", true, 42}, {u"-7", true, -7}, {u"x", false, 7}, {u"", false, 7}, {u"4.5", false, 7},
+        {u"99999999999", false, 7},
+    };
+    for (const Case& c : cases) {
+        int32_t v = -1;
+        EXPECT_EQ(ScanIntegerText(c.text, v, 7), c.ok) << std::u16string(c.text).size();
+        EXPECT_EQ(v, c.value);
+    }
+}
+
+TEST(NumberTextHelpers, RealScannersGiveMetresAndRadiansOrTheUndefinedReal)
+{
+    struct Case {
+        const char* what;
+        bool (*scan)(const char16_t*, double&);
+        const char16_t* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {"real", [](const char16_t* t, double& v) { return ScanRealText(t, v); }, u"  12.5  ", true, 12.5},
+        {"real empty", [](const char16_t* t, double& v) { return ScanRealText(t, v); }, u"", false, UNDEFINED_REAL},
+        {"real letters", [](const char16_t* t, double& v) { return ScanRealText(t, v); }, u"abc", false, UNDEFINED_REAL},
+        {"metres", [](const char16_t* t, double& v) { return ScanDistanceText(t, v, kDefault); }, u" 100 ", true, 100.0},
+        {"feet", [](const char16_t* t, double& v) { return ScanDistanceText(t, v, kFeet); }, u"100", true, 30.48},
+        {"US feet", [](const char16_t* t, double& v) { return ScanDistanceText(t, v, kUsFeet); }, u"100", true,
+         100 * 1200.0 / 3937.0},
+        {"distance junk", [](const char16_t* t, double& v) { return ScanDistanceText(t, v, kDefault); }, u"1a", false,
+         UNDEFINED_REAL},
+        {"gon", [](const char16_t* t, double& v) { return ScanAngleText(t, v, kDefault); }, u"100", true, PIGRE / 2},
+        {"mil", [](const char16_t* t, double& v) { return ScanAngleText(t, v, kMil); }, u"1600", true, PIGRE / 2},
+        {"degrees", [](const char16_t* t, double& v) { return ScanAngleText(t, v, kDegrees); }, u"90", true, PIGRE / 2},
+        {"angle empty", [](const char16_t* t, double& v) { return ScanAngleText(t, v, kDefault); }, u"   ", false,
+         UNDEFINED_REAL},
+        {"distance scaled", [](const char16_t* t, double& v) { return ScanDistanceTextEx(t, v, kDefault, 1000.0); },
+         u"1550", true, 1.55},
+        {"distance with point", [](const char16_t* t, double& v) { return ScanDistanceTextEx(t, v, kDefault, 1000.0); },
+         u"1.5", true, 1.5},
+        {"angle scaled", [](const char16_t* t, double& v) { return ScanAngleTextEx(t, v, kDefault, 10000.0); },
+         u"1000000", true, PIGRE / 2},
+        {"angle scaled junk", [](const char16_t* t, double& v) { return ScanAngleTextEx(t, v, kDefault, 10000.0); },
+         u"x", false, UNDEFINED_REAL},
+    };
+    for (const Case& c : cases) {
+        double v = 0;
+        EXPECT_EQ(c.scan(c.text, v), c.ok) << c.what;
+        if (c.value == UNDEFINED_REAL)
+            EXPECT_TRUE(IsUndefinedReal(v)) << c.what;
+        else
+            EXPECT_NEAR(v, c.value, 1e-12) << c.what;
+    }
+}
+
+TEST(NumberTextHelpers, FormattersPadToTheWidthAndNeverCut)
+{
+    struct Case {
+        const char* what;
+        bool angle;
+        NumberUnitSettings units;
+        int32_t width;
+        int16_t decimals;
+        double value;
+        bool ok;
+        const char16_t* text;
+    } cases[] = {
+        {"6 characters in 16", false, kDefault, 16, 3, 12.5, true, u"          12.500"},
+        {"6 characters in 4", false, kDefault, 4, 3, 12.5, true, u"12.500"},
+        {"no width", false, kDefault, 0, 2, 1.0, true, u"1.00"},
+        {"feet", false, kFeet, 0, 1, 0.3048, true, u"1.0"},
+        {"failure padded", false, kDefault, 16, 3, UNDEFINED_REAL, false, u"                "},
+        {"failure unpadded", false, kDefault, 0, 3, UNDEFINED_REAL, false, u""},
+        {"gon", true, kDefault, 10, 4, PIGRE / 2, true, u"  100.0000"},
+        {"angle wraps", true, kDefault, 0, 1, 2 * PIGRE + PIGRE / 2, true, u"100.0"},
+        {"angle failure", true, kDefault, 3, 4, UNDEFINED_REAL, false, u"   "},
+    };
+    for (const Case& c : cases) {
+        CLWideStr text(u"old");
+        const bool ok = c.angle ? FormatAngleText(c.units, c.width, c.decimals, text, c.value)
+                                : FormatDistanceText(c.units, c.width, c.decimals, text, c.value);
+        EXPECT_EQ(ok, c.ok) << c.what;
+        EXPECT_EQ(text.ToQString(), QString::fromUtf16(c.text)) << c.what;
+    }
+}

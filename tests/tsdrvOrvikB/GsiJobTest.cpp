@@ -1,0 +1,400 @@
+// tsdrvOrvikB reading and writing GSI jobs through its sessions and through drdtool.
+
+#include "platform/numbers/RealValue.h"
+#include "platform/storage/Stream.h"
+#include "tests/support/TestEnv.h"
+#include "tools/drdtool/DrHost.h"
+#include "tools/drdtool/DrJob.h"
+#include "tools/drdtool/DrLoader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr double kGon = PIGRE / 200.0;
+
+class GsiJob : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
+        settings = TestHome() + QStringLiteral("/gsi-settings");
+        QDir().mkpath(settings);
+        QFile::remove(settings + QStringLiteral("/OrvikB.ini"));
+        host->SetFolder(0, settings);
+        host->SetFolder(1, TestHome() + QStringLiteral("/no-such-folder"));
+        const QString lang = TestBinDir() + QStringLiteral("/Lang");
+        ASSERT_TRUE(loader.Load(TestBinDir() + QStringLiteral("/DRD/tsdrvOrvikB.drd"), host.Get(), &lang, 1040))
+            << qPrintable(loader.Error());
+    }
+    HRESULT Import(int32_t model, const QByteArray& bytes, TDRJobImp& job)
+    {
+        TSmartRef<IDRModelInterface> m;
+        EXPECT_EQ(loader.Driver()->GetModel(model - 1, m.Put()), S_OK);
+        SessionId id{};
+        TSmartRef<IDRInterface> s;
+        EXPECT_EQ(m->CreateSession(id, s.Put()), S_OK);
+        const auto stream = CreateMemoryStream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        return s->Import(nullptr, stream.Get(), &job, 0);
+    }
+    HRESULT ImportFile(int32_t model, const char* name, TDRJobImp& job)
+    {
+        QFile f(TestDataDir() + QStringLiteral("/gsi/") + QLatin1String(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        return Import(model, f.readAll(), job);
+    }
+    void WriteOptions(const QByteArray& text)
+    {
+        QFile f(settings + QStringLiteral("/OrvikB.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    TSmartRef<TDRHostImp> host;
+    TDRDriverLoader loader;
+    QString settings;
+};
+
+double Value(const TDRObjectData& d, int32_t attribute)
+{
+    const auto it = d.values.find(attribute);
+    return it == d.values.end() ? UNDEFINED_REAL : it->second;
+}
+
+QString Name(const TDRObjectData& d)
+{
+    return d.name.ToQString();
+}
+
+// Rows of GSI16 words: "idx", "info", data, sign.
+QByteArray Word(const char* index, const char* info, const QByteArray& data, char sign = '+')
+{
+    return QByteArray(index) + info + sign + data.rightJustified(16, '0') + ' ';
+}
+
+QByteArray Row(std::initializer_list<QByteArray> words)
+{
+    QByteArray r = "*";
+    for (const QByteArray& w : words)
+        r += w;
+    return r + "\r\n";
+}
+
+} // namespace
+
+TEST_F(GsiJob, StationsObservationsKnownPointsAndTheFaceRule)
+{
+    TDRJobImp job;
+    ASSERT_EQ(ImportFile(3, "station_job.gsi", job), S_OK);
+    ASSERT_EQ(job.Stations().size(), 2u) << "a second set-up when the instrument height changes by 2 mm";
+    const auto& st1 = *job.Stations()[0];
+    EXPECT_EQ(Name(st1.d), "ST1");
+    EXPECT_DOUBLE_EQ(st1.instrumentHeight, 1.5);
+    EXPECT_DOUBLE_EQ(Value(st1.d, DRA_EAST), 100.0);
+    EXPECT_DOUBLE_EQ(Value(st1.d, DRA_HEIGHT), 10.0);
+    ASSERT_EQ(st1.points.size(), 2u);
+    const auto& p1 = st1.points[0]->d;
+    EXPECT_EQ(Name(p1), "P_1~A") << "only the first tilde becomes an underscore";
+    EXPECT_EQ(p1.code.ToQString(), "7");
+    EXPECT_DOUBLE_EQ(st1.points[0]->targetHeight, 1.3);
+    EXPECT_NEAR(Value(p1, DRA_HZ), 100 * kGon, 1e-15);
+    EXPECT_DOUBLE_EQ(Value(p1, DRA_SDIST), 12.346);
+    const auto& p2 = st1.points[1]->d;
+    EXPECT_EQ(p2.code.ToQString(), "WALL") << "the pending code of the code row";
+    EXPECT_TRUE(IsUndefinedReal(Value(p2, DRA_V))) << "a vertical angle beyond pi is face 2";
+    EXPECT_NEAR(Value(p2, DRA_HZ_FACE2), PIGRE, 1e-15);
+    EXPECT_NEAR(Value(p2, DRA_V_FACE2), 300 * kGon, 1e-15);
+    const auto& st2 = *job.Stations()[1];
+    EXPECT_EQ(Name(st2.d), "ST1");
+    EXPECT_DOUBLE_EQ(st2.instrumentHeight, 1.502);
+    EXPECT_DOUBLE_EQ(Value(st2.d, DRA_NORTH), 200.0) << "the coordinates of the first set-up";
+    ASSERT_EQ(st2.points.size(), 1u);
+    EXPECT_EQ(st2.points[0]->d.code.ToQString(), "WALL");
+    ASSERT_EQ(job.KnownPoints().size(), 1u);
+    const auto& k1 = job.KnownPoints()[0]->d;
+    EXPECT_EQ(k1.code.ToQString(), "FENC");
+    EXPECT_DOUBLE_EQ(Value(k1, DRA_EAST), 123.456);
+    EXPECT_DOUBLE_EQ(Value(k1, DRA_NORTH), -0.5);
+}
+
+TEST_F(GsiJob, UnitDigitsOfAGsi8Job)
+{
+    TDRJobImp job;
+    ASSERT_EQ(ImportFile(3, "units_gsi8.gsi", job), S_OK);
+    ASSERT_EQ(job.Stations().size(), 1u);
+    const auto& pts = job.Stations()[0]->points;
+    ASSERT_EQ(pts.size(), 3u) << "the row with an unknown angle unit has no observation";
+    EXPECT_NEAR(Value(pts[0]->d, DRA_HZ), (123 + 45 / 60.0 + 30 / 3600.0) * PIGRE / 180, 1e-12);
+    EXPECT_DOUBLE_EQ(Value(pts[0]->d, DRA_SDIST), 12.3456);
+    EXPECT_NEAR(Value(pts[1]->d, DRA_HZ), 123.45678 * PIGRE / 180, 1e-12);
+    EXPECT_NEAR(Value(pts[1]->d, DRA_V), PIGRE / 2, 1e-12);
+    EXPECT_NEAR(Value(pts[1]->d, DRA_HDIST), 10 / 3.280833, 1e-12);
+    EXPECT_DOUBLE_EQ(Value(pts[1]->d, DRA_DHEIGHT), 0.12345);
+    EXPECT_EQ(Name(pts[2]->d), "P4");
+    EXPECT_NEAR(Value(pts[2]->d, DRA_SDIST), 1 / 3.280833, 1e-12);
+}
+
+TEST_F(GsiJob, StationGroupsSkipAngleOnlyAndRepeatedReadings)
+{
+    TDRJobImp job;
+    ASSERT_EQ(ImportFile(3, "station_group.gsi", job), S_OK);
+    ASSERT_EQ(job.Stations().size(), 1u);
+    const auto& pts = job.Stations()[0]->points;
+    ASSERT_EQ(pts.size(), 1u);
+    EXPECT_EQ(Name(pts[0]->d), "A2");
+    EXPECT_DOUBLE_EQ(Value(pts[0]->d, DRA_SDIST), 10.0);
+    EXPECT_NEAR(Value(pts[0]->d, DRA_HZ), 60.001 * kGon, 1e-14);
+}
+
+TEST_F(GsiJob, FreeStationsGoToTheHostAsResections)
+{
+    TDRJobImp job;
+    ASSERT_EQ(ImportFile(3, "free_station.gsi", job), S_OK);
+    ASSERT_EQ(job.Resections().size(), 1u);
+    const TDRResection& r = *job.Resections()[0];
+    EXPECT_EQ(r.stationName.ToQString(), "FS01");
+    EXPECT_TRUE(r.solved && r.applied);
+    EXPECT_DOUBLE_EQ(r.record.InstrumentHeight, 1.55);
+    EXPECT_DOUBLE_EQ(r.record.StationN, 200.0);
+    ASSERT_EQ(r.record.ObservationCount, 2);
+    EXPECT_EQ(r.targetNames[1].ToQString(), "K2");
+    EXPECT_DOUBLE_EQ(r.record.Observations[0].TargetHeight, 1.6);
+    EXPECT_DOUBLE_EQ(r.record.Observations[1].SlopeDistance, 60.0);
+    EXPECT_NEAR(r.record.Observations[1].Hz, PIGRE / 2, 1e-15);
+
+    // more observations than the record holds: the first 16 are kept, nothing beyond
+    QByteArray many = Row({Word("11", "9999", "APPFREESTATION")});
+    for (int i = 0; i < 20; ++i)
+        many += Row({Word("11", QByteArray::number(100 + i).rightJustified(4, '0'), "T" + QByteArray::number(i)),
+                     Word("21", ".102", QByteArray::number(i * 1000)), Word("31", "..00", "1000")});
+    many += Row({Word("11", "0200", "FS02"), Word("84", "..00", "1000")});
+    TDRJobImp job2;
+    ASSERT_EQ(Import(3, many, job2), S_OK);
+    ASSERT_EQ(job2.Resections().size(), 1u);
+    EXPECT_EQ(job2.Resections()[0]->record.ObservationCount, 16);
+    EXPECT_EQ(job2.Resections()[0]->targetNames[15].ToQString(), "T15");
+}
+
+TEST_F(GsiJob, CodedJobs)
+{
+    TDRJobImp job;
+    ASSERT_EQ(ImportFile(3, "coded_job.gsi", job), S_OK);
+    ASSERT_EQ(job.Stations().size(), 1u);
+    const auto& st = *job.Stations()[0];
+    EXPECT_EQ(Name(st.d), "S1");
+    EXPECT_EQ(st.d.code.ToQString(), "ROAD");
+    EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.65);
+    ASSERT_EQ(st.points.size(), 2u) << "other first words are passed over";
+    EXPECT_EQ(Name(st.points[0]->d), "P~10") << "coded jobs keep the tilde";
+    EXPECT_DOUBLE_EQ(st.points[0]->targetHeight, 1.8);
+    EXPECT_EQ(st.points[0]->extraTexts.at(u"GSI71"), u"TR");
+    EXPECT_NEAR(Value(st.points[0]->d, DRA_V), 90 * kGon, 1e-15);
+    EXPECT_DOUBLE_EQ(st.points[1]->targetHeight, 1.8);
+}
+
+TEST_F(GsiJob, KnownPointsOfModel2)
+{
+    TDRJobImp job;
+    ASSERT_EQ(ImportFile(2, "known_points.gsi", job), S_OK);
+    EXPECT_TRUE(job.Stations().empty());
+    ASSERT_EQ(job.KnownPoints().size(), 2u) << "a repeated name is not added; word 51 ends the import";
+    EXPECT_EQ(job.KnownPoints()[0]->d.code.ToQString(), "BASE");
+    EXPECT_DOUBLE_EQ(Value(job.KnownPoints()[0]->d, DRA_HEIGHT), 0.3);
+    EXPECT_EQ(job.KnownPoints()[1]->d.code.ToQString(), "CURB");
+    EXPECT_DOUBLE_EQ(Value(job.KnownPoints()[1]->d, DRA_EAST), 4.0);
+}
+
+TEST_F(GsiJob, Model1PassesOverTheStationsOwnPoint)
+{
+    const QByteArray rows = Row({Word("11", "0001", "ST"), Word("84", "..00", "1000")}) +
+                            Row({Word("11", "0002", "st"), Word("21", ".102", "100")}) +
+                            Row({Word("11", "0003", "P1"), Word("21", ".102", "200")});
+    TDRJobImp m1, m3;
+    ASSERT_EQ(Import(1, rows, m1), S_OK);
+    ASSERT_EQ(Import(3, rows, m3), S_OK);
+    EXPECT_EQ(m1.Stations()[0]->points.size(), 1u);
+    EXPECT_EQ(m3.Stations()[0]->points.size(), 2u);
+}
+
+TEST_F(GsiJob, OptionsOfOrvikBIni)
+{
+    const QByteArray rows = Row({Word("11", "0001", "ST"), Word("84", "..00", "1000")}) +
+                            Row({Word("11", "0002", "P1"), Word("21", ".102", "100")}) +
+                            Row({Word("41", "0003", "TREE"), Word("42", "....", "S2"), Word("43", "....", "1450")}) +
+                            Row({Word("11", "0004", "P2"), Word("21", ".102", "200")});
+    TDRJobImp plain;
+    ASSERT_EQ(Import(3, rows, plain), S_OK);
+    ASSERT_EQ(plain.Stations().size(), 2u) << "code rows 42/43 start a station";
+    EXPECT_EQ(Name(plain.Stations()[1]->d), "S2");
+    EXPECT_DOUBLE_EQ(plain.Stations()[1]->instrumentHeight, 1.45);
+    EXPECT_TRUE(plain.Stations()[1]->points[0]->d.code.IsEmpty()) << "the new station clears the pending code";
+
+    WriteOptions("[Options]\r\nApplyLabel41ToCurrentMs=Y\r\nDisableNewStnFromCoding=yes\r\n");
+    TDRJobImp options;
+    ASSERT_EQ(Import(3, rows, options), S_OK);
+    ASSERT_EQ(options.Stations().size(), 1u);
+    const auto& pts = options.Stations()[0]->points;
+    ASSERT_EQ(pts.size(), 2u);
+    EXPECT_EQ(pts[0]->d.code.ToQString(), "TREE") << "the code goes to the current measured point";
+    EXPECT_TRUE(pts[1]->d.code.IsEmpty());
+}
+
+TEST_F(GsiJob, MalformedInputKeepsWhatWasRead)
+{
+    const QByteArray good = Row({Word("11", "0001", "ST"), Word("84", "..00", "1000")}) +
+                            Row({Word("11", "0002", "P1"), Word("21", ".102", "100")});
+    const QByteArray after = Row({Word("11", "0004", "P9"), Word("21", ".102", "300")});
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        size_t points;
+    } cases[] = {
+        {"empty file", "", 0},
+        {"third row starts with word 51", good + Row({Word("51", "0003", "1")}) + after, 1},
+        {"a row that cannot be parsed", good + "this is not GSI\r\n" + after, 1},
+        {"a very long line", good + QByteArray(100000, 'x') + "\r\n" + after, 1},
+        {"a message row", good + "@W127\r\n" + after, 1},
+        {"CR-only line ends", QByteArray(good + after).replace("\r\n", "\r"), 2},
+        {"a blank in place of a sign", good + "*110003 00000000000000P3 21.102 0000000000000100 \r\n" + after, 3},
+        {"a word without its sign", good + "*110003+00000000000000P3 21.1020000000000000100 \r\n" + after, 2},
+        {"binary junk", good + QByteArray("\0\x01\xff\x1a", 4) + after, 1},
+    };
+    for (const Case& c : cases) {
+        TDRJobImp job;
+        EXPECT_EQ(Import(3, c.bytes, job), S_OK) << c.what;
+        const size_t points = job.Stations().empty() ? 0 : job.Stations()[0]->points.size();
+        EXPECT_EQ(points, c.points) << c.what;
+    }
+}
+
+// ---- export ----
+
+namespace {
+
+struct TRun {
+    int code = -1;
+    QByteArray out;
+    QString err;
+};
+
+TRun Drdtool(const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(TestBinDir() + QStringLiteral("/drdtool"), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString WriteFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = TestHome() + u'/' + name;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+const char* const kJob = R"({
+  "stations": [
+    {"name": "S1", "code": "BASE", "instrumentHeight": 1.625, "values": {"41": 1000.125, "42": 2000.5, "43": 100.25},
+     "observations": [
+       {"name": "P1", "code": "KERB", "targetHeight": 1.5, "values": {"51": 1.0, "52": 1.5, "54": 25.125}},
+       {"name": "P2", "altText": "TREE", "code": "X", "values": {"51": 3.0, "52": 1.6, "54": 12.5}}
+     ]},
+    {"name": "S2", "values": {"41": -5.5, "42": 7.25}, "observations": []}
+  ],
+  "knownPoints": [
+    {"name": "K1", "code": "PEG", "values": {"41": 10.5, "42": -20.25, "43": 3.125}}
+  ]
+})";
+
+} // namespace
+
+TEST(GsiExport, TheRowsOfAStationJob)
+{
+    const QString job = WriteFile("one-station.json", R"({"stations": [{"name": "S1", "values": {"41": 1.5},
+      "observations": [{"name": "P1", "values": {"51": 1.5707963267948966, "54": 12.3454}},
+                       {"name": "P2", "targetHeight": 1.3, "values": {"53": 8.0}}]}]})");
+    const QString target = TestHome() + "/one-station.gsi";
+    const TRun r = Drdtool({"export", "tsdrvOrvikB", "3", job, target});
+    ASSERT_EQ(r.code, 0) << qPrintable(r.err);
+    EXPECT_EQ(ReadFile(target),
+              "*110000+00000000000000S1 84..00+0000000000001500 71....+0000000000000000 \r\n"
+              "*110001+00000000000000P1 21..02+0000000010000000 22..02+0000000010000000 31..00+0000000000012346 "
+              "71....+0000000000000000 \r\n"
+              "*110002+00000000000000P2 22..02+0000000010000000 31..00+0000000000008000 87..00+0000000000001300 "
+              "71....+0000000000000000 \r\n");
+}
+
+TEST(GsiExport, KnownPointsOnlyWhenThereIsNoStation)
+{
+    const QString job = WriteFile("points.json", R"({"knownPoints": [{"name": "P5", "code": "ABC",
+      "values": {"41": 0.125, "42": 0.0004, "43": 0.5}}]})");
+    const QString target = TestHome() + "/points.gsi";
+    ASSERT_EQ(Drdtool({"export", "tsdrvOrvikB", "1", job, target}).code, 0);
+    EXPECT_EQ(ReadFile(target), "*110000+00000000000000P5 81..00+0000000000000125 82..00+0000000000000001 "
+                                "83..00+0000000000000500 71....+0000000000000ABC \r\n");
+}
+
+TEST(GsiExport, ExportThenImportGivesTheSameJob)
+{
+    const QString target = TestHome() + "/roundtrip.gsi";
+    const TRun exp = Drdtool({"export", "tsdrvOrvikB", "3", WriteFile("roundtrip.json", kJob), target});
+    ASSERT_EQ(exp.code, 0) << qPrintable(exp.err);
+    const TRun imp = Drdtool({"import", "tsdrvOrvikB", "3", target});
+    ASSERT_EQ(imp.code, 0) << qPrintable(imp.err);
+    const QJsonObject in = QJsonDocument::fromJson(kJob).object();
+    const QJsonObject out = QJsonDocument::fromJson(imp.out).object();
+    // angles travel in 1e-5 gon rounded up, lengths in whole millimetres
+    auto sameValues = [](const QJsonObject& a, const QJsonObject& b, const QString& what) {
+        EXPECT_EQ(a.keys(), b.keys()) << qPrintable(what);
+        for (const QString& k : a.keys()) {
+            const double tolerance = k.startsWith(u'5') && k != "54" && k != "53" ? 1e-5 * PIGRE / 200 : 1e-9;
+            EXPECT_NEAR(a.value(k).toDouble(), b.value(k).toDouble(), tolerance) << qPrintable(what + " " + k);
+        }
+    };
+    const QJsonArray si = in.value("stations").toArray(), so = out.value("stations").toArray();
+    ASSERT_EQ(si.size(), so.size());
+    for (qsizetype s = 0; s < si.size(); ++s) {
+        const QJsonObject a = si[s].toObject(), b = so[s].toObject();
+        EXPECT_EQ(a.value("name"), b.value("name"));
+        EXPECT_EQ(a.value("code").toString(), b.value("code").toString());
+        EXPECT_EQ(a.value("instrumentHeight").isDouble() ? a.value("instrumentHeight") : QJsonValue(),
+                  b.value("instrumentHeight").isDouble() ? b.value("instrumentHeight") : QJsonValue());
+        sameValues(a.value("values").toObject(), b.value("values").toObject(), a.value("name").toString());
+        const QJsonArray oi = a.value("observations").toArray(), oo = b.value("observations").toArray();
+        ASSERT_EQ(oi.size(), oo.size());
+        for (qsizetype k = 0; k < oi.size(); ++k) {
+            const QJsonObject x = oi[k].toObject(), y = oo[k].toObject();
+            EXPECT_EQ(x.value("name"), y.value("name"));
+            const QString code = x.value("altText").toString().isEmpty() ? x.value("code").toString()
+                                                                         : x.value("altText").toString();
+            EXPECT_EQ(y.value("code").toString(), code) << "word 71 carries the second text before the code";
+            EXPECT_EQ(x.value("targetHeight").isDouble() ? x.value("targetHeight") : QJsonValue(),
+                      y.value("targetHeight").isDouble() ? y.value("targetHeight") : QJsonValue());
+            sameValues(x.value("values").toObject(), y.value("values").toObject(), x.value("name").toString());
+        }
+    }
+    const QJsonArray ki = in.value("knownPoints").toArray(), ko = out.value("knownPoints").toArray();
+    ASSERT_EQ(ki.size(), ko.size());
+    EXPECT_EQ(ko[0].toObject().value("code").toString(), "PEG");
+    sameValues(ki[0].toObject().value("values").toObject(), ko[0].toObject().value("values").toObject(), "K1");
+}

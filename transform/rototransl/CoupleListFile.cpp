@@ -1,0 +1,136 @@
+// Couple-list files (".rtp" for the roto-translation dialog, ".igr" for image georeferencing):
+// an ini file with a [Header] (Format, Count) and one [Point<i>] section per couple.
+
+#include "platform/ini/IniFile.h"
+#include "transform/rototransl/StandardRotoTraslaObj.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cmath>
+#include <exception>
+#include <filesystem>
+
+namespace {
+
+const QString kHeader = QStringLiteral("Header");
+const QString kFormatTag = QStringLiteral("BrvGeoRefPtList_v0100");
+// A count beyond this is a damaged file, not a survey.
+constexpr int kMaxCouples = 1000000;
+
+QString RealText(double v)
+{
+    if (!IsUsableReal(v, USABLE_LIMIT_DIALOG))
+        return QStringLiteral("NAN");
+    return QString::asprintf("%.12f", v);
+}
+
+// "NAN" in any case, text that is not one real, or a value out of range: the undefined real.
+double ScanReal(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("NAN"), Qt::CaseInsensitive) == 0)
+        return UNDEFINED_REAL;
+    bool ok = false;
+    const double v = t.toDouble(&ok); // C locale: the file's decimal point is always '.'
+    return ok && IsUsableReal(v, USABLE_LIMIT_DIALOG) ? v : UNDEFINED_REAL;
+}
+
+// The name with its extension replaced by ".bak" (appended when it has none).
+QString BackupName(const QString& path)
+{
+    const QFileInfo fi(path);
+    const QString base = fi.fileName().contains(QLatin1Char('.')) ? fi.completeBaseName() : fi.fileName();
+    return fi.path() + QLatin1Char('/') + base + QStringLiteral(".bak");
+}
+
+QString PointSection(int i)
+{
+    return QStringLiteral("Point%1").arg(i);
+}
+
+} // namespace
+
+bool CStandardRotoTraslaObj::LoadCoupleList(const QString& path)
+{
+    // The couples are replaced only by a file read whole: a failed load keeps what was entered.
+    try {
+        if (!QFileInfo(path).isFile())
+            return false;
+        const TIniFile ini(path);
+        if (ini.ReadString(kHeader, QStringLiteral("Format")) != kFormatTag)
+            return false;
+        const int count = ini.ReadInteger(kHeader, QStringLiteral("Count"), -1);
+        if (count < 0 || count > kMaxCouples)
+            return false;
+        std::vector<SRotoTraslaCouple> couples;
+        couples.reserve(static_cast<size_t>(count));
+        const QString nan = QStringLiteral("NAN");
+        for (int i = 1; i <= count; ++i) {
+            const QString sec = PointSection(i);
+            SRotoTraslaCouple c;
+            c.srcX = ScanReal(ini.ReadString(sec, QStringLiteral("SrcX"), nan));
+            c.srcY = ScanReal(ini.ReadString(sec, QStringLiteral("SrcY"), nan));
+            c.dstX = ScanReal(ini.ReadString(sec, QStringLiteral("DstX"), nan));
+            c.dstY = ScanReal(ini.ReadString(sec, QStringLiteral("DstY"), nan));
+            const double w = ScanReal(ini.ReadString(sec, QStringLiteral("Weight"), QStringLiteral("1.0")));
+            c.weight = numRealIsNAN(w) ? 1.0 : std::fabs(w);
+            if (ini.ReadInteger(sec, QStringLiteral("Use"), 0) == 0)
+                c.weight = c.weight == 0.0 ? -1.0 : -c.weight;
+            couples.push_back(c);
+        }
+        m_couples = std::move(couples);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool CStandardRotoTraslaObj::SaveCoupleList(const QString& path) const
+{
+    try {
+        // The previous content goes to the .bak file; the file itself is replaced only once the
+        // new content is written whole, so a failed save loses nothing.
+        if (QFileInfo::exists(path)) {
+            const QString bak = BackupName(path);
+            QFile::remove(bak);
+            if (!QFile::copy(path, bak))
+                return false;
+        }
+        const QFileInfo fi(path);
+        QTemporaryFile tmp(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
+        tmp.setAutoRemove(true);
+        if (!tmp.open())
+            return false;
+        tmp.close();
+        {
+            TIniFile ini(tmp.fileName());
+            ini.BeginUpdate();
+            ini.WriteString(kHeader, QStringLiteral("Format"), kFormatTag);
+            ini.WriteInteger(kHeader, QStringLiteral("Count"), GetCoupleCount());
+            for (int i = 0; i < GetCoupleCount(); ++i) {
+                const SRotoTraslaCouple& c = m_couples[static_cast<size_t>(i)];
+                const QString sec = PointSection(i + 1);
+                ini.WriteString(sec, QStringLiteral("SrcX"), RealText(c.srcX));
+                ini.WriteString(sec, QStringLiteral("SrcY"), RealText(c.srcY));
+                ini.WriteString(sec, QStringLiteral("DstX"), RealText(c.dstX));
+                ini.WriteString(sec, QStringLiteral("DstY"), RealText(c.dstY));
+                ini.WriteString(sec, QStringLiteral("Weight"), RealText(std::fabs(c.weight)));
+                ini.WriteInteger(sec, QStringLiteral("Use"), c.IsUsed() ? 1 : 0);
+            }
+            if (!ini.EndUpdate())
+                return false;
+        }
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(tmp.fileName()).toStdString(), QFile::encodeName(path).toStdString(), ec);
+        if (ec)
+            return false;
+        tmp.setAutoRemove(false); // renamed: nothing left to remove
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
