@@ -117,8 +117,12 @@ uint32_t CCadManager::AssignEUID(CBaseEntity* e, uint32_t wanted)
         return 0;
     if (e->m_EUID && e->m_EUID < m_ByEUID.size() && m_ByEUID[e->m_EUID] == e)
         m_ByEUID[e->m_EUID] = nullptr;
-    if (wanted >= m_ByEUID.size())
-        m_ByEUID.resize(std::max<size_t>(wanted + 1, m_ByEUID.size() + m_ByEUID.size() / 2));
+    if (wanted >= m_ByEUID.size()) {
+        size_t n = std::max<size_t>(wanted + 1, m_ByEUID.size() + m_ByEUID.size() / 2);
+        if (wanted < m_ByEUID.capacity()) // room reserved by a load: stay inside it
+            n = std::min(n, m_ByEUID.capacity());
+        m_ByEUID.resize(n);
+    }
     m_ByEUID[wanted] = e;
     e->m_EUID = wanted;
     if (wanted >= m_NextEUID)

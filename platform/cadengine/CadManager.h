@@ -4,6 +4,7 @@
 
 #include "platform/com/ProgressInterface.h"
 #include "platform/cadengine/AuxData.h"
+#include "platform/cadengine/CadBulkAllocator.h"
 #include "platform/cadengine/CadEntity.h"
 #include "platform/cadengine/GCadPalette.h"
 #include "platform/cadengine/NotifyManager.h"
@@ -263,7 +264,7 @@ private:
     void Swap(CCadManager& other); // the model parts, for a load that succeeded
 
     CNotifyManager m_Notify;
-    std::vector<CBaseEntity*> m_ByEUID;
+    std::vector<CBaseEntity*, TCadBulkAllocator<CBaseEntity*>> m_ByEUID;
     uint32_t m_NextEUID = gcEUID_FIRSTFREE;
     std::unordered_map<gcUNIQUEID, uint32_t> m_RetiredEUIDs; // unique id -> EUID of deleted entities
     gcUNIQUEID m_NextUID = 1;

@@ -1,8 +1,12 @@
 // The drawing stream: "GEMRACAD", format version, flags, payload length, the payload (tagged
-// records, each with its length so a reader can skip kinds it does not know), CRC-32C of the
-// payload. A load builds a fresh model and swaps it in only when everything was read.
+// records, each with its length as a varint so a reader can skip kinds it does not know),
+// CRC-32C of the payload. Entity records are compact: a presence mask leaves out fields that
+// hold their default or repeat the previous entity's, and EUIDs and unique ids are deltas from
+// the previous entity's. A load builds a fresh model and swaps it in only when everything was
+// read.
 #include "platform/cadengine/AttributesDB.h"
 #include "platform/cadengine/BrushSymbolBrevant.h"
+#include "platform/cadengine/CadBulkAllocator.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/CadStream.h"
 #include "platform/cadengine/Drawing.h"
@@ -30,7 +34,20 @@ namespace {
 constexpr char kMagic[8] = {'G', 'E', 'M', 'R', 'A', 'C', 'A', 'D'};
 constexpr uint32_t kVersion = 1;
 constexpr size_t kHeaderSize = 8 + 4 + 4 + 8;
-enum : uint16_t { TagHeader = 1, TagAuxNames = 2, TagListObject = 3, TagEntity = 4, TagEnd = 0xFFFF };
+enum : uint8_t { TagHeader = 1, TagAuxNames = 2, TagListObject = 3, TagEntity = 4, TagEnd = 0xFF };
+// Fields of an entity record present only when set: flags, layer and drawing when they differ
+// from the previous entity's, colour, pen thickness and tag when not the default, the rarely
+// set data (names, symbols, attributes, auxiliary data).
+constexpr uint32_t EnFlags = 0x1;
+constexpr uint32_t EnLayer = 0x2;
+constexpr uint32_t EnDrawing = 0x4;
+constexpr uint32_t EnColor = 0x8;
+constexpr uint32_t EnPenThick = 0x10;
+constexpr uint32_t EnTag = 0x20;
+constexpr uint32_t EnExtra = 0x40;
+constexpr uint32_t EnKnown = 0x7F;
+const uint32_t kDefaultColor = tagCOLORSTRUCT::Kind(gcCOLOR_BYLAYER).Packed();
+constexpr float kDefaultPenThick = 100.0f;
 // Flags worth keeping; the others describe the session (links, notices, selection mode).
 constexpr uint32_t kPersistentFlags = 0x7F;
 
@@ -166,9 +183,11 @@ bool LoadAux(CCadStreamReader& r, CCadManager* m, CCadEntity* e)
 }
 } // namespace
 
-// Reads the payload into a fresh manager; every failure is a gcLOADERR_ number.
+// Writes the stream (header and payload), and reads a payload into a fresh manager; every
+// read failure is a gcLOADERR_ number.
 class CCadDrawingLoader {
 public:
+    static void Write(CCadManager& m, CCadStreamWriter& w);
     static int32_t Load(CCadManager& m, CCadStreamReader& r);
 };
 
@@ -178,54 +197,58 @@ void CCadManager::SaveToStream(const TGemraFileFilter&, const QString&, const QS
     m_SaveResult = E_INVALIDARG;
     if (!stream)
         return;
-    // Written in slices so a large drawing never needs a second copy in memory; the payload
-    // length is patched into the header at the end.
-    uint64_t start = 0;
-    if (FAILED(stream->Seek(0, STREAM_SEEK_CUR, &start)))
-        return;
+    // The whole stream is built in memory and written at once: a plain point takes some twenty
+    // bytes, and one write lets the target size itself once.
     CCadStreamWriter w;
-    constexpr size_t kSlice = 4u << 20;
-    w.Buffer().reserve(kSlice + 65536);
-    uint64_t written = 0;
-    uint32_t crc = 0;
+    try {
+        w.Reserve(kHeaderSize + 65536 + size_t(m_EntityCount) * 20);
+        CCadDrawingLoader::Write(*this, w);
+    } catch (const std::bad_alloc&) {
+        m_SaveResult = E_OUTOFMEMORY;
+        return;
+    }
+    const uint64_t payload = w.Size() - kHeaderSize;
+    std::memcpy(w.Data() + 16, &payload, 8);
+    w.PutU32(CadCrc32c(w.Data() + kHeaderSize, size_t(payload)));
     HRESULT hr = S_OK;
-    auto flush = [&](size_t from) {
-        std::vector<uint8_t>& b = w.Buffer();
-        if (SUCCEEDED(hr) && b.size() > from)
-            crc = CadCrc32c(b.data() + from, b.size() - from, crc);
-        if (SUCCEEDED(hr) && !b.empty())
-            hr = StreamWriteAll(stream, b.data(), uint32_t(b.size()));
-        written += b.size();
-        b.clear();
-    };
+    for (size_t at = 0; at < w.Size() && SUCCEEDED(hr);) {
+        const uint32_t chunk = uint32_t(std::min<size_t>(w.Size() - at, 1u << 30));
+        hr = StreamWriteAll(stream, w.Data() + at, chunk);
+        at += chunk;
+    }
+    m_SaveResult = hr;
+}
+
+void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
+{
     w.PutBytes(kMagic, 8);
     w.PutU32(kVersion);
     w.PutU32(0);
-    w.PutU64(0); // payload length, patched below
+    w.PutU64(0); // payload length, patched by the caller
 
     size_t rec = w.BeginRecord(TagHeader);
-    w.PutU32(m_NextEUID);
-    w.PutU64(m_NextUID);
-    w.PutU32(EuidOf(m_LayerZero));
-    w.PutU32(EuidOf(m_DrawingZero));
-    for (CBaseEntity* o : std::initializer_list<CBaseEntity*>{m_CurLayer, m_CurFont, m_CurPointSymbol, m_CurPenSymbol,
-                                                              m_CurBrushSymbol, m_AutoLabelLayer})
+    w.PutU32(m.m_NextEUID);
+    w.PutU64(m.m_NextUID);
+    w.PutU32(EuidOf(m.m_LayerZero));
+    w.PutU32(EuidOf(m.m_DrawingZero));
+    for (CBaseEntity* o : std::initializer_list<CBaseEntity*>{m.m_CurLayer, m.m_CurFont, m.m_CurPointSymbol,
+                                                              m.m_CurPenSymbol, m.m_CurBrushSymbol, m.m_AutoLabelLayer})
         w.PutU32(EuidOf(o));
-    w.PutU32(m_ActiveTriangles);
-    w.PutU32(m_ActivePointCloud);
-    w.PutU32(m_DefaultColor.Packed());
-    w.PutU32(m_DefaultTextAlign);
-    w.PutU32(m_FieldBookDocUID);
-    w.PutBool(m_IncrementNumericPartOnly);
-    for (const QString& c : m_LastCodes)
+    w.PutU32(m.m_ActiveTriangles);
+    w.PutU32(m.m_ActivePointCloud);
+    w.PutU32(m.m_DefaultColor.Packed());
+    w.PutU32(m.m_DefaultTextAlign);
+    w.PutU32(m.m_FieldBookDocUID);
+    w.PutBool(m.m_IncrementNumericPartOnly);
+    for (const QString& c : m.m_LastCodes)
         w.PutString(c);
-    w.Put(Defaults);
-    w.Put(Scales);
-    w.PutBytes(m_Palette.Flags, sizeof m_Palette.Flags);
-    w.PutU32(uint32_t(m_Palette.GetPalCount()));
-    for (int i = 0; i < m_Palette.GetPalCount(); ++i) {
+    w.Put(m.Defaults);
+    w.Put(m.Scales);
+    w.PutBytes(m.m_Palette.Flags, sizeof m.m_Palette.Flags);
+    w.PutU32(uint32_t(m.m_Palette.GetPalCount()));
+    for (int i = 0; i < m.m_Palette.GetPalCount(); ++i) {
         SGCadPaletteData d;
-        m_Palette.GetData(i, d);
+        m.m_Palette.GetData(i, d);
         w.PutString(d.Name);
         w.PutI32(d.Untouched);
         w.PutI32(d.ThicknessMode);
@@ -239,7 +262,7 @@ void CCadManager::SaveToStream(const TGemraFileFilter&, const QString&, const QS
     w.EndRecord(rec);
 
     for (int li = 0; li < 6; ++li) {
-        for (CCadListObject* o : m_Lists[li]) {
+        for (CCadListObject* o : m.m_Lists[li]) {
             rec = w.BeginRecord(TagListObject);
             w.PutU8(uint8_t(li + 1));
             w.PutU32(o->GetEUID());
@@ -251,24 +274,36 @@ void CCadManager::SaveToStream(const TGemraFileFilter&, const QString&, const QS
         }
     }
 
-    flush(kHeaderSize);
-    for (CCadEntity* e = m_First; e; e = e->m_Next) {
+    uint32_t prevEuid = 0, prevLayer = 0, prevDrawing = 0;
+    gcUNIQUEID prevUid = 0;
+    for (CCadEntity* e = m.m_First; e; e = e->m_Next) {
         if (!e->GetEUID())
             continue; // not yet part of the drawing
-        if (w.Buffer().size() >= kSlice)
-            flush(0);
         rec = w.BeginRecord(TagEntity);
-        w.PutI32(int32_t(e->GetObjectID()));
-        w.PutU32(e->GetEUID());
-        w.PutU64(e->m_UID);
-        w.PutU32(e->m_Flags & kPersistentFlags);
-        w.PutU32(EuidOf(e->m_Layer));
-        w.PutU32(EuidOf(e->m_Drawing));
-        w.PutU32(e->m_Color.Packed());
-        w.PutF32(e->m_PenThick);
-        w.PutI32(e->m_Tag);
+        const uint32_t flags = e->m_Flags & kPersistentFlags;
+        const uint32_t layer = EuidOf(e->m_Layer), drawing = EuidOf(e->m_Drawing);
+        const uint32_t color = e->m_Color.Packed();
         const SEntityExtra* x = e->ExtraOrNull();
-        w.PutU8(x != nullptr);
+        const uint32_t mask = (flags ? EnFlags : 0) | (layer != prevLayer ? EnLayer : 0) |
+                              (drawing != prevDrawing ? EnDrawing : 0) | (color != kDefaultColor ? EnColor : 0) |
+                              (CadSameBits(e->m_PenThick, kDefaultPenThick) ? 0 : EnPenThick) |
+                              (e->m_Tag ? EnTag : 0) | (x ? EnExtra : 0);
+        w.PutVarU(uint32_t(e->GetObjectID()));
+        w.PutVarU(mask);
+        w.PutVarI(int64_t(e->GetEUID()) - int64_t(prevEuid));
+        w.PutVarI(int64_t(e->m_UID - prevUid));
+        if (mask & EnFlags)
+            w.PutVarU(flags);
+        if (mask & EnLayer)
+            w.PutVarU(layer);
+        if (mask & EnDrawing)
+            w.PutVarU(drawing);
+        if (mask & EnColor)
+            w.PutU32(color);
+        if (mask & EnPenThick)
+            w.PutF32(e->m_PenThick);
+        if (mask & EnTag)
+            w.PutVarI(e->m_Tag);
         if (x) {
             w.PutString(x->Name);
             w.PutString(x->Code);
@@ -285,39 +320,40 @@ void CCadManager::SaveToStream(const TGemraFileFilter&, const QString&, const QS
         }
         e->SaveData(w);
         w.EndRecord(rec);
+        prevEuid = e->GetEUID();
+        prevUid = e->m_UID;
+        prevLayer = layer;
+        prevDrawing = drawing;
     }
     rec = w.BeginRecord(TagEnd);
     w.EndRecord(rec);
-    flush(0);
-    const uint64_t payload = written - kHeaderSize;
-    w.PutU32(crc);
-    flush(w.Buffer().size()); // the checksum itself is not summed
-    uint64_t end = 0;
-    if (SUCCEEDED(hr))
-        hr = stream->Seek(int64_t(start + 16), STREAM_SEEK_SET, nullptr);
-    if (SUCCEEDED(hr))
-        hr = StreamWriteAll(stream, &payload, 8);
-    if (SUCCEEDED(hr))
-        hr = stream->Seek(int64_t(start + written), STREAM_SEEK_SET, &end);
-    m_SaveResult = hr;
 }
 
 int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
 {
-    std::vector<CCadEntity*> loaded;
     std::vector<CCadListObject*> lists[6];
     uint32_t ids[12] = {};
     bool sawHeader = false, sawEnd = false;
+    // What the previous entity record left, for the fields a record leaves out.
+    uint32_t prevEuid = 0;
+    gcUNIQUEID prevUid = 0;
+    uint64_t prevLayer = 0, prevDrawing = 0;
+    CLayer* layer = nullptr;
+    CDrawing* drawing = nullptr;
+    bool resolved = false; // layer and drawing resolved from prevLayer and prevDrawing
     while (r.Ok() && r.Left() && !sawEnd) {
-        const uint16_t tag = r.Get<uint16_t>();
-        const uint32_t len = r.GetU32();
-        CCadStreamReader rec = r.Sub(len);
+        const uint8_t tag = r.GetU8();
+        const uint64_t len = r.GetVarU();
+        CCadStreamReader rec = r.Sub(len > r.Left() ? r.Left() + 1 : size_t(len));
         if (!r.Ok())
             return gcLOADERR_CORRUPT;
         switch (tag) {
         case TagHeader: {
             sawHeader = true;
             m.m_NextEUID = std::max(rec.GetU32(), gcEUID_FIRSTFREE);
+            // Room for the index up front, when the stream can plausibly fill it.
+            if (m.m_NextEUID <= r.Left())
+                m.m_ByEUID.reserve(m.m_NextEUID);
             m.m_NextUID = std::max<gcUNIQUEID>(rec.GetU64(), 1);
             for (int i = 0; i < 10; ++i)
                 ids[i] = rec.GetU32();
@@ -366,27 +402,40 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
             if (!o->LoadData(rec) || std::find(lists[li - 1].begin(), lists[li - 1].end(), o) != lists[li - 1].end())
                 return gcLOADERR_CORRUPT;
             lists[li - 1].push_back(o);
+            resolved = false; // a later entity may name it
             break;
         }
         case TagEntity: {
-            const auto type = ECadObjType(rec.GetI32());
-            const uint32_t euid = rec.GetU32();
-            if (!rec.Ok() || euid == 0 || m.FindEntityByEUID(euid))
+            const uint64_t type = rec.GetVarU();
+            const uint64_t mask = rec.GetVarU();
+            const uint64_t euid = prevEuid + uint64_t(rec.GetVarI());
+            const gcUNIQUEID uid = prevUid + uint64_t(rec.GetVarI());
+            if (!rec.Ok() || (mask & ~uint64_t(EnKnown)) || euid == 0 || euid > UINT32_MAX || type > 0xFF ||
+                m.FindEntityByEUID(uint32_t(euid)))
                 return gcLOADERR_CORRUPT;
-            CCadEntity* e = MakeEntity(type, &m);
+            CCadEntity* e = MakeEntity(ECadObjType(type), &m);
             if (!e)
                 return gcLOADERR_CORRUPT;
-            loaded.push_back(e);
-            e->m_UID = rec.GetU64();
-            if (!e->SetEUID(euid))
+            e->m_UID = uid;
+            if (!e->SetEUID(uint32_t(euid)))
                 return gcLOADERR_CORRUPT;
-            e->m_Flags = (e->m_Flags & ~kPersistentFlags) | (rec.GetU32() & kPersistentFlags);
-            e->m_Layer = Resolve<CLayer>(&m, rec.GetU32());
-            e->m_Drawing = Resolve<CDrawing>(&m, rec.GetU32());
-            e->m_Color = tagCOLORSTRUCT::FromPacked(rec.GetU32());
-            e->m_PenThick = rec.GetF32();
-            e->m_Tag = rec.GetI32();
-            if (rec.GetU8()) {
+            const uint64_t flags = (mask & EnFlags) ? rec.GetVarU() : 0;
+            e->m_Flags = (e->m_Flags & ~kPersistentFlags) | (uint32_t(flags) & kPersistentFlags);
+            const uint64_t layerId = (mask & EnLayer) ? rec.GetVarU() : prevLayer;
+            const uint64_t drawingId = (mask & EnDrawing) ? rec.GetVarU() : prevDrawing;
+            if (layerId > UINT32_MAX || drawingId > UINT32_MAX)
+                return gcLOADERR_CORRUPT;
+            if (!resolved || layerId != prevLayer || drawingId != prevDrawing) {
+                layer = Resolve<CLayer>(&m, uint32_t(layerId));
+                drawing = Resolve<CDrawing>(&m, uint32_t(drawingId));
+                resolved = true;
+            }
+            e->m_Layer = layer;
+            e->m_Drawing = drawing;
+            e->m_Color = tagCOLORSTRUCT::FromPacked((mask & EnColor) ? rec.GetU32() : kDefaultColor);
+            e->m_PenThick = (mask & EnPenThick) ? rec.GetF32() : kDefaultPenThick;
+            e->m_Tag = (mask & EnTag) ? int32_t(rec.GetVarI()) : 0;
+            if (mask & EnExtra) {
                 SEntityExtra& x = e->Extra();
                 x.Name = rec.GetString();
                 x.Code = rec.GetString();
@@ -403,6 +452,10 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
             }
             if (!rec.Ok() || !e->LoadData(rec))
                 return gcLOADERR_CORRUPT;
+            prevEuid = uint32_t(euid);
+            prevUid = uid;
+            prevLayer = layerId;
+            prevDrawing = drawingId;
             break;
         }
         case TagEnd:
@@ -427,7 +480,7 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
             delete o;
         m.m_Lists[li] = lists[li];
     }
-    for (CCadEntity* e : loaded)
+    for (CCadEntity* e = m.m_First; e; e = e->m_Next) // only loaded entities: the model was fresh
         e->ResolveLinks();
     m.m_LayerZero = Resolve<CLayer>(&m, ids[0]);
     m.m_DrawingZero = Resolve<CDrawing>(&m, ids[1]);
@@ -480,36 +533,55 @@ int32_t CCadManager::LoadFromStream(const TGemraFileFilter&, const QString&, con
             return gcLOAD_ERROR;
         }
     }
-    std::unique_ptr<uint8_t[]> data(payload < (uint64_t(1) << 40) ? new (std::nothrow) uint8_t[size_t(payload) + 4]
-                                                                  : nullptr);
-    if (!data) {
+    if (payload >= (uint64_t(1) << 40)) {
         m_LoadError = gcLOADERR_MEMORY;
         return gcLOAD_ERROR;
     }
-    struct {
-        uint8_t* p;
-        size_t n;
-        uint8_t* data() { return p; }
-        size_t size() const { return n; }
-    } buf{data.get(), size_t(payload) + 4};
-    for (size_t at = 0; at < buf.size();) {
-        const uint32_t chunk = uint32_t(std::min<size_t>(buf.size() - at, 1u << 30));
-        if (FAILED(StreamReadExact(stream, buf.data() + at, chunk))) {
+    const size_t total = size_t(payload) + 4;
+    // A memory stream is read where its bytes lie; any other is read in at once.
+    struct SOwned {
+        uint8_t* p = nullptr;
+        size_t n = 0;
+        ~SOwned() { CadBulkFree(p, n); }
+    } owned;
+    const uint8_t* data = nullptr;
+    const std::vector<uint8_t>* mem = MemoryStreamBytes(stream);
+    uint64_t at = 0;
+    if (mem && SUCCEEDED(stream->Seek(0, STREAM_SEEK_CUR, &at)) && at <= mem->size()) {
+        if (mem->size() - at < total) {
             m_LoadError = gcLOADERR_TRUNCATED;
             return gcLOAD_ERROR;
         }
-        at += chunk;
+        data = mem->data() + at;
+        stream->Seek(int64_t(total), STREAM_SEEK_CUR, nullptr);
+    } else {
+        try {
+            owned.p = static_cast<uint8_t*>(CadBulkAllocate(total));
+            owned.n = total;
+        } catch (const std::bad_alloc&) {
+            m_LoadError = gcLOADERR_MEMORY;
+            return gcLOAD_ERROR;
+        }
+        for (size_t done = 0; done < total;) {
+            const uint32_t chunk = uint32_t(std::min<size_t>(total - done, 1u << 30));
+            if (FAILED(StreamReadExact(stream, owned.p + done, chunk))) {
+                m_LoadError = gcLOADERR_TRUNCATED;
+                return gcLOAD_ERROR;
+            }
+            done += chunk;
+        }
+        data = owned.p;
     }
     uint32_t crc;
-    std::memcpy(&crc, buf.data() + payload, 4);
-    if (CadCrc32c(buf.data(), payload) != crc) {
+    std::memcpy(&crc, data + payload, 4);
+    if (CadCrc32c(data, size_t(payload)) != crc) {
         m_LoadError = gcLOADERR_CORRUPT;
         return gcLOAD_ERROR;
     }
 
     auto fresh = std::make_unique<CCadManager>();
     fresh->m_Loading = true;
-    CCadStreamReader r(buf.data(), size_t(payload));
+    CCadStreamReader r(data, size_t(payload));
     int32_t err;
     try {
         err = CCadDrawingLoader::Load(*fresh, r);

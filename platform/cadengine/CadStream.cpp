@@ -1,6 +1,33 @@
 #include "platform/cadengine/CadStream.h"
 
+#include "platform/cadengine/CadBulkAllocator.h"
+
 #include <QByteArray>
+
+#include <algorithm>
+#include <cmath>
+
+CCadStreamWriter::~CCadStreamWriter()
+{
+    CadBulkFree(m_Data, m_Cap);
+}
+
+void CCadStreamWriter::Reserve(size_t n)
+{
+    if (n > m_Cap)
+        Expand(n - m_Size);
+}
+
+void CCadStreamWriter::Expand(size_t n)
+{
+    const size_t cap = std::max({m_Cap * 2, m_Size + n, size_t(64) << 10});
+    auto* p = static_cast<uint8_t*>(CadBulkAllocate(cap));
+    if (m_Size)
+        std::memcpy(p, m_Data, m_Size);
+    CadBulkFree(m_Data, m_Cap);
+    m_Data = p;
+    m_Cap = cap;
+}
 
 void CCadStreamWriter::PutString(const QString& s)
 {
@@ -10,11 +37,8 @@ void CCadStreamWriter::PutString(const QString& s)
 
 void CCadStreamWriter::PutBytes(const void* p, size_t n)
 {
-    if (!n)
-        return;
-    const size_t at = m_Buf.size();
-    m_Buf.resize(at + n);
-    std::memcpy(m_Buf.data() + at, p, n);
+    if (n)
+        std::memcpy(Grow(n), p, n);
 }
 
 void CCadStreamWriter::PutBlob(const QByteArray& b)
@@ -23,26 +47,63 @@ void CCadStreamWriter::PutBlob(const QByteArray& b)
     PutBytes(b.constData(), size_t(b.size()));
 }
 
-size_t CCadStreamWriter::BeginRecord(uint16_t tag)
+size_t CCadStreamWriter::BeginRecord(uint8_t tag)
 {
-    Put(tag);
-    const size_t at = m_Buf.size();
-    PutU32(0);
-    return at;
+    // One byte is kept for the length, enough for most records; longer ones move up.
+    uint8_t* p = Grow(2);
+    p[0] = tag;
+    p[1] = 0;
+    return m_Size - 1;
 }
 
 void CCadStreamWriter::EndRecord(size_t at)
 {
-    const uint32_t len = uint32_t(m_Buf.size() - at - 4);
-    std::memcpy(m_Buf.data() + at, &len, 4);
+    const size_t len = m_Size - at - 1;
+    if (len < 0x80) {
+        m_Data[at] = uint8_t(len);
+        return;
+    }
+    uint8_t enc[10];
+    size_t k = 0;
+    uint64_t v = len;
+    for (; v >= 0x80; v >>= 7)
+        enc[k++] = uint8_t(v) | 0x80;
+    enc[k++] = uint8_t(v);
+    Grow(k - 1);
+    std::memmove(m_Data + at + k, m_Data + at + 1, len);
+    std::memcpy(m_Data + at, enc, k);
+}
+
+uint64_t CCadStreamReader::GetVarULong()
+{
+    uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        if (m_P == m_End)
+            break;
+        const uint8_t b = *m_P++;
+        if (shift == 63 && b > 1)
+            break; // beyond 64 bits
+        v |= uint64_t(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return v;
+    }
+    Fail();
+    return 0;
+}
+
+bool CadWholeMillimetres(double v, int64_t& mm)
+{
+    if (!(std::fabs(v) < 9.0e12)) // beyond it (and NaN) millimetres stop being exact in a double
+        return false;
+    mm = std::llround(v * 1000.0);
+    return CadSameBits(CadFromMillimetres(mm), v);
 }
 
 QString CCadStreamReader::GetString()
 {
     const uint32_t n = GetU32();
     if (!m_Ok || Left() / 2 < n) {
-        m_Ok = false;
-        m_P = m_End;
+        Fail();
         return {};
     }
     QString s(qsizetype(n), Qt::Uninitialized);
@@ -55,8 +116,7 @@ QByteArray CCadStreamReader::GetBlob()
 {
     const uint32_t n = GetU32();
     if (!m_Ok || Left() < n) {
-        m_Ok = false;
-        m_P = m_End;
+        Fail();
         return {};
     }
     QByteArray b(reinterpret_cast<const char*>(m_P), qsizetype(n));
@@ -67,8 +127,7 @@ QByteArray CCadStreamReader::GetBlob()
 bool CCadStreamReader::GetBytes(void* out, size_t n)
 {
     if (Left() < n) {
-        m_Ok = false;
-        m_P = m_End;
+        Fail();
         return false;
     }
     std::memcpy(out, m_P, n);
@@ -79,8 +138,7 @@ bool CCadStreamReader::GetBytes(void* out, size_t n)
 CCadStreamReader CCadStreamReader::Sub(size_t n)
 {
     if (Left() < n) {
-        m_Ok = false;
-        m_P = m_End;
+        Fail();
         CCadStreamReader r(m_End, 0);
         r.Fail();
         return r;

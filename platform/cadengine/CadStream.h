@@ -1,23 +1,31 @@
 #pragma once
 // Typed little-endian items of the drawing stream. The reader never reads past its buffer: a
 // short read marks it failed and yields zeros, so loaders check Ok() at record ends.
+// Ids, masks, lengths and deltas are LEB128 varints (zigzag for signed); a varint longer than ten
+// bytes, or one that overflows 64 bits, fails the reader.
 
 #include <QString>
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <type_traits>
 
 class CCadStreamWriter {
 public:
-    std::vector<uint8_t>& Buffer() { return m_Buf; }
-    template <class T>
-    void Put(const T& v)
+    CCadStreamWriter() = default;
+    CCadStreamWriter(const CCadStreamWriter&) = delete;
+    CCadStreamWriter& operator=(const CCadStreamWriter&) = delete;
+    ~CCadStreamWriter();
+
+    const uint8_t* Data() const { return m_Data; }
+    uint8_t* Data() { return m_Data; }
+    size_t Size() const { return m_Size; }
+    void Reserve(size_t n);
+
+    template <class T> void Put(const T& v)
     {
         static_assert(std::is_trivially_copyable_v<T>);
-        const size_t at = m_Buf.size();
-        m_Buf.resize(at + sizeof(T));
-        std::memcpy(m_Buf.data() + at, &v, sizeof(T));
+        std::memcpy(Grow(sizeof(T)), &v, sizeof(T));
     }
     void PutU8(uint8_t v) { Put(v); }
     void PutU32(uint32_t v) { Put(v); }
@@ -26,30 +34,57 @@ public:
     void PutF32(float v) { Put(v); }
     void PutF64(double v) { Put(v); }
     void PutBool(bool v) { PutU8(v ? 1 : 0); }
+    void PutVarU(uint64_t v)
+    {
+        if (m_Cap - m_Size < 10)
+            Expand(10);
+        uint8_t* p = m_Data + m_Size;
+        while (v >= 0x80) {
+            *p++ = uint8_t(v) | 0x80;
+            v >>= 7;
+        }
+        *p++ = uint8_t(v);
+        m_Size = size_t(p - m_Data);
+    }
+    void PutVarI(int64_t v) { PutVarU((uint64_t(v) << 1) ^ uint64_t(v >> 63)); }
     void PutString(const QString& s);
     void PutBytes(const void* p, size_t n);
     void PutBlob(const QByteArray& b);
-    // A record: tag, then a 32-bit length patched by EndRecord.
-    size_t BeginRecord(uint16_t tag);
+    // A record: tag, then its length as a varint, fixed by EndRecord.
+    size_t BeginRecord(uint8_t tag);
     void EndRecord(size_t at);
 
 private:
-    std::vector<uint8_t> m_Buf;
+    uint8_t* Grow(size_t n)
+    {
+        if (m_Cap - m_Size < n)
+            Expand(n);
+        uint8_t* p = m_Data + m_Size;
+        m_Size += n;
+        return p;
+    }
+    void Expand(size_t n);
+
+    uint8_t* m_Data = nullptr;
+    size_t m_Size = 0;
+    size_t m_Cap = 0;
 };
 
 class CCadStreamReader {
 public:
     CCadStreamReader(const uint8_t* p, size_t n) : m_P(p), m_End(p + n) {}
     bool Ok() const { return m_Ok; }
-    void Fail() { m_Ok = false; }
+    void Fail()
+    {
+        m_Ok = false;
+        m_P = m_End;
+    }
     size_t Left() const { return size_t(m_End - m_P); }
-    template <class T>
-    T Get()
+    template <class T> T Get()
     {
         T v{};
         if (Left() < sizeof(T)) {
-            m_Ok = false;
-            m_P = m_End;
+            Fail();
             return v;
         }
         std::memcpy(&v, m_P, sizeof(T));
@@ -63,6 +98,17 @@ public:
     float GetF32() { return Get<float>(); }
     double GetF64() { return Get<double>(); }
     bool GetBool() { return GetU8() != 0; }
+    uint64_t GetVarU()
+    {
+        if (m_P != m_End && *m_P < 0x80)
+            return *m_P++;
+        return GetVarULong();
+    }
+    int64_t GetVarI()
+    {
+        const uint64_t u = GetVarU();
+        return int64_t(u >> 1) ^ -int64_t(u & 1);
+    }
     QString GetString();
     QByteArray GetBlob();
     bool GetBytes(void* out, size_t n);
@@ -70,10 +116,27 @@ public:
     CCadStreamReader Sub(size_t n);
 
 private:
+    uint64_t GetVarULong();
+
     const uint8_t* m_P;
     const uint8_t* m_End;
     bool m_Ok = true;
 };
+
+// Same value, bit for bit (tells -0.0 from 0.0; a NaN equals itself).
+template <class T>
+bool CadSameBits(T a, T b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Coordinates entered to the millimetre are stored as whole millimetres when that gives back
+// the very same double (sign of zero included); anything else is stored as it is.
+bool CadWholeMillimetres(double v, int64_t& mm);
+inline double CadFromMillimetres(int64_t mm)
+{
+    return double(mm) / 1000.0;
+}
 
 // CRC-32C of a buffer.
 uint32_t CadCrc32c(const uint8_t* p, size_t n, uint32_t crc = 0);

@@ -1,12 +1,41 @@
 #include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/CadBlockPool.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/CadStream.h"
 #include "platform/cadengine/PointSymbol.h"
 
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false; // the sanitizer's own allocator finds more faults
+#else
+constexpr bool kPooled = true;
+#endif
+
+CCadBlockPool& Pool()
+{
+    static CCadBlockPool* pool = new CCadBlockPool(sizeof(CEntityPoint)); // outlives static teardown
+    return *pool;
+}
+} // namespace
+
+void* CEntityPoint::operator new(size_t n)
+{
+    // A derived class of another size takes the heap; delete sees the same size.
+    return kPooled && n == sizeof(CEntityPoint) ? Pool().Allocate() : ::operator new(n);
+}
+
+void CEntityPoint::operator delete(void* p, size_t n) noexcept
+{
+    if (kPooled && n == sizeof(CEntityPoint))
+        Pool().Free(p);
+    else
+        ::operator delete(p);
+}
+
 CEntityPoint::~CEntityPoint()
 {
     // Linked vertices become free at the point's last position.
-    for (CCadVertex* v = m_FirstLinked; v;) {
+    for (CCadVertex* v = GetFirstVertex(); v;) {
         CCadVertex* next = v->NextLinked;
         v->X = m_X;
         v->Y = m_Y;
@@ -22,6 +51,31 @@ void CEntityPoint::SetXYZ(double x, double y, double z)
     m_X = x;
     m_Y = y;
     m_Z = z;
+}
+
+CEntityPoint::SPointMore& CEntityPoint::More()
+{
+    if (!m_More)
+        m_More = std::make_unique<SPointMore>();
+    return *m_More;
+}
+
+void CEntityPoint::SetSymbol(CPointSymbol* s)
+{
+    if (s || m_More)
+        More().Symbol = s;
+}
+
+void CEntityPoint::SetSymbolSize(gcSYMBOLSIZEINMICRONS s)
+{
+    if (m_More || !CadSameBits(s, kDefaultSymbolSize))
+        More().SymbolSize = s;
+}
+
+void CEntityPoint::SetSymbolRotation(double r)
+{
+    if (m_More || !CadSameBits(r, 0.0))
+        More().SymbolRotation = r;
 }
 
 void CEntityPoint::SetPCodeValue(const QString& v)
@@ -43,13 +97,15 @@ void CEntityPoint::LinkVertex(CCadVertex* v)
     if (v->Point)
         v->Point->UnlinkVertex(v);
     v->Point = this;
-    v->NextLinked = m_FirstLinked;
-    m_FirstLinked = v;
+    v->NextLinked = More().FirstLinked;
+    m_More->FirstLinked = v;
 }
 
 void CEntityPoint::UnlinkVertex(CCadVertex* v)
 {
-    for (CCadVertex** pp = &m_FirstLinked; *pp; pp = &(*pp)->NextLinked) {
+    if (!m_More)
+        return;
+    for (CCadVertex** pp = &m_More->FirstLinked; *pp; pp = &(*pp)->NextLinked) {
         if (*pp == v) {
             *pp = v->NextLinked;
             v->X = m_X;
@@ -83,10 +139,10 @@ bool CEntityPoint::EngineGetProperty(int32_t id, SPropertyValue& out)
     case gcPROP_POINT_X: out = SPropertyValue::FromDouble(m_X); return true;
     case gcPROP_POINT_Y: out = SPropertyValue::FromDouble(m_Y); return true;
     case gcPROP_POINT_Z: out = SPropertyValue::FromDouble(m_Z); return true;
-    case gcPROP_POINT_SYMBOL: out = SPropertyValue::FromEUID(m_Symbol ? m_Symbol->GetEUID() : 0); return true;
-    case gcPROP_POINT_SYMBOLSIZE: out = SPropertyValue::FromDouble(m_SymbolSize); return true;
+    case gcPROP_POINT_SYMBOL: out = SPropertyValue::FromEUID(GetSymbol() ? GetSymbol()->GetEUID() : 0); return true;
+    case gcPROP_POINT_SYMBOLSIZE: out = SPropertyValue::FromDouble(GetSymbolSize()); return true;
     case gcPROP_POINT_USEINTIN: out = SPropertyValue::FromBool(GetUseInTriangulation()); return true;
-    case gcPROP_POINT_SYMBOLROTATION: out = SPropertyValue::FromDouble(m_SymbolRotation); return true;
+    case gcPROP_POINT_SYMBOLROTATION: out = SPropertyValue::FromDouble(GetSymbolRotation()); return true;
     case gcPROP_FB_TYPOLOGY: out = SPropertyValue::FromString(GetPCodeValue()); return true;
     default: return CCadEntity::EngineGetProperty(id, out);
     }
@@ -109,16 +165,16 @@ bool CEntityPoint::EngineSetProperty(int32_t id, const SPropertyValue& v)
         else if (id == gcPROP_POINT_Z)
             m_Z = v.Double;
         else if (id == gcPROP_POINT_SYMBOLSIZE)
-            m_SymbolSize = float(v.Double);
+            SetSymbolSize(float(v.Double));
         else
-            m_SymbolRotation = v.Double;
+            SetSymbolRotation(v.Double);
         return true;
     case gcPROP_POINT_SYMBOL: {
         if (v.Kind != gcPVK_EUID || !m_Mgr)
             return false;
         auto* s = dynamic_cast<CPointSymbol*>(m_Mgr->FindEntityByEUID(v.EUID));
         if (s || v.EUID == 0)
-            m_Symbol = s;
+            SetSymbol(s);
         return s || v.EUID == 0;
     }
     case gcPROP_POINT_USEINTIN:
@@ -136,30 +192,72 @@ bool CEntityPoint::EngineSetProperty(int32_t id, const SPropertyValue& v)
     }
 }
 
+namespace {
+// What a point record holds beyond its coordinates; absent fields take their defaults.
+constexpr uint32_t PtXMm = 0x1; // X (Y, Z) in whole millimetres, else a raw double
+constexpr uint32_t PtYMm = 0x2;
+constexpr uint32_t PtZMm = 0x4;
+constexpr uint32_t PtRotation = 0x8;
+constexpr uint32_t PtFieldBook = 0x10;
+constexpr uint32_t PtSymbol = 0x20;
+constexpr uint32_t PtTin = 0x40;
+constexpr uint32_t PtSize = 0x80;
+constexpr uint32_t PtPublicFlags = 0x100;
+constexpr uint32_t PtKnown = 0x1FF;
+} // namespace
+
 void CEntityPoint::SaveData(CCadStreamWriter& w) const
 {
-    struct {
-        double x, y, z, rot;
-        uint64_t fb;
-        uint32_t sym, tin;
-        float size;
-        uint8_t flags;
-    } __attribute__((packed)) d{m_X, m_Y, m_Z, m_SymbolRotation, m_FBUID, m_Symbol ? m_Symbol->GetEUID() : 0,
-                                m_TinVertex, m_SymbolSize, m_PublicFlags};
-    w.Put(d);
+    int64_t mm[3];
+    const double xyz[3] = {m_X, m_Y, m_Z};
+    uint32_t mask = 0;
+    for (int i = 0; i < 3; ++i)
+        if (CadWholeMillimetres(xyz[i], mm[i]))
+            mask |= PtXMm << i;
+    const uint32_t sym = GetSymbol() ? GetSymbol()->GetEUID() : 0;
+    const double rotation = GetSymbolRotation();
+    const gcSYMBOLSIZEINMICRONS size = GetSymbolSize();
+    mask |= (CadSameBits(rotation, 0.0) ? 0 : PtRotation) | (m_FBUID ? PtFieldBook : 0) | (sym ? PtSymbol : 0) |
+            (m_TinVertex ? PtTin : 0) | (CadSameBits(size, kDefaultSymbolSize) ? 0 : PtSize) |
+            (m_PublicFlags ? PtPublicFlags : 0);
+    w.PutVarU(mask);
+    for (int i = 0; i < 3; ++i) {
+        if (mask & (PtXMm << i))
+            w.PutVarI(mm[i]);
+        else
+            w.PutF64(xyz[i]);
+    }
+    if (mask & PtRotation)
+        w.PutF64(rotation);
+    if (mask & PtFieldBook)
+        w.PutVarU(m_FBUID);
+    if (mask & PtSymbol)
+        w.PutVarU(sym);
+    if (mask & PtTin)
+        w.PutVarU(m_TinVertex);
+    if (mask & PtSize)
+        w.PutF32(size);
+    if (mask & PtPublicFlags)
+        w.PutU8(m_PublicFlags);
 }
 
 bool CEntityPoint::LoadData(CCadStreamReader& r)
 {
-    m_X = r.GetF64();
-    m_Y = r.GetF64();
-    m_Z = r.GetF64();
-    m_SymbolRotation = r.GetF64();
-    m_FBUID = r.GetU64();
-    const uint32_t sym = r.GetU32();
-    m_TinVertex = r.GetU32();
-    m_SymbolSize = r.GetF32();
-    m_PublicFlags = r.GetU8();
-    m_Symbol = sym ? dynamic_cast<CPointSymbol*>(m_Mgr->FindEntityByEUID(sym)) : nullptr;
+    const uint64_t mask = r.GetVarU();
+    if (mask & ~uint64_t(PtKnown))
+        return false;
+    double* xyz[3] = {&m_X, &m_Y, &m_Z};
+    for (int i = 0; i < 3; ++i)
+        *xyz[i] = (mask & (PtXMm << i)) ? CadFromMillimetres(r.GetVarI()) : r.GetF64();
+    SetSymbolRotation((mask & PtRotation) ? r.GetF64() : 0.0);
+    m_FBUID = (mask & PtFieldBook) ? r.GetVarU() : 0;
+    const uint64_t sym = (mask & PtSymbol) ? r.GetVarU() : 0;
+    const uint64_t tin = (mask & PtTin) ? r.GetVarU() : 0;
+    SetSymbolSize((mask & PtSize) ? r.GetF32() : kDefaultSymbolSize);
+    m_PublicFlags = (mask & PtPublicFlags) ? r.GetU8() : 0;
+    if (sym > UINT32_MAX || tin > UINT32_MAX)
+        return false;
+    m_TinVertex = uint32_t(tin);
+    SetSymbol(sym ? dynamic_cast<CPointSymbol*>(m_Mgr->FindEntityByEUID(uint32_t(sym))) : nullptr);
     return r.Ok();
 }

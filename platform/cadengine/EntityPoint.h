@@ -7,6 +7,11 @@ class CEntityPoint : public CCadEntity {
 public:
     explicit CEntityPoint(CCadManager* mgr) : CCadEntity(mgr) {}
     ~CEntityPoint() override;
+    // Points come from a block pool: a survey drawing holds them by the million.
+    static void* operator new(size_t n);
+    static void operator delete(void* p, size_t n) noexcept;
+    static void* operator new(size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
     ECadObjType GetObjectID() const override { return ECadObjType::Point; }
 
     double GetX() const { return m_X; }
@@ -20,12 +25,12 @@ public:
     }
     void SetXYZ(double x, double y, double z);
 
-    CPointSymbol* GetSymbol() const { return m_Symbol; }
-    void SetSymbol(CPointSymbol* s) { m_Symbol = s; }
-    gcSYMBOLSIZEINMICRONS GetSymbolSize() const { return m_SymbolSize; }
-    void SetSymbolSize(gcSYMBOLSIZEINMICRONS s) { m_SymbolSize = s; }
-    double GetSymbolRotation() const { return m_SymbolRotation; }
-    void SetSymbolRotation(double r) { m_SymbolRotation = r; }
+    CPointSymbol* GetSymbol() const { return m_More ? m_More->Symbol : nullptr; }
+    void SetSymbol(CPointSymbol* s);
+    gcSYMBOLSIZEINMICRONS GetSymbolSize() const { return m_More ? m_More->SymbolSize : kDefaultSymbolSize; }
+    void SetSymbolSize(gcSYMBOLSIZEINMICRONS s);
+    double GetSymbolRotation() const { return m_More ? m_More->SymbolRotation : 0.0; }
+    void SetSymbolRotation(double r);
     // Typology.
     QString GetPCodeValue() const { return m_Extra ? m_Extra->PCode : QString(); }
     void SetPCodeValue(const QString& v);
@@ -40,7 +45,7 @@ public:
     // Usable planimetric coordinates.
     bool IsValidSurveyPoint() const;
 
-    CCadVertex* GetFirstVertex() const override { return m_FirstLinked; }
+    CCadVertex* GetFirstVertex() const override { return m_More ? m_More->FirstLinked : nullptr; }
     // Links a vertex to this point (the vertex then follows the point).
     void LinkVertex(CCadVertex* v);
     void UnlinkVertex(CCadVertex* v);
@@ -52,15 +57,24 @@ public:
     void SaveData(CCadStreamWriter& w) const override;
     bool LoadData(CCadStreamReader& r) override;
 
+    static constexpr gcSYMBOLSIZEINMICRONS kDefaultSymbolSize = 2000.0f;
+
 private:
+    // Symbol and linked vertices, set on few points: kept apart so that a plain point (of
+    // which a drawing may hold millions) stays small.
+    struct SPointMore {
+        CPointSymbol* Symbol = nullptr;
+        CCadVertex* FirstLinked = nullptr;
+        double SymbolRotation = 0;
+        gcSYMBOLSIZEINMICRONS SymbolSize = kDefaultSymbolSize;
+    };
+    SPointMore& More();
+
     double m_X = UNDEFINED_REAL;
     double m_Y = UNDEFINED_REAL;
     double m_Z = UNDEFINED_REAL;
-    CPointSymbol* m_Symbol = nullptr;
-    CCadVertex* m_FirstLinked = nullptr;
+    std::unique_ptr<SPointMore> m_More;
     uint64_t m_FBUID = 0;
-    double m_SymbolRotation = 0;
-    gcSYMBOLSIZEINMICRONS m_SymbolSize = 2000.0f;
     uint32_t m_TinVertex = 0;
     uint8_t m_PublicFlags = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/cadengine/AttributesDB.h"
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/CadStream.h"
 #include "platform/cadengine/Drawing.h"
 #include "platform/cadengine/EntityArc.h"
 #include "platform/cadengine/EntityGroup.h"
@@ -13,9 +14,16 @@
 #include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/EntityTriangles.h"
 #include "platform/cadengine/Layer.h"
+#include "platform/cadengine/PointSymbol.h"
 #include "platform/storage/Stream.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace {
 std::vector<uint8_t> Save(CCadManager& m)
@@ -268,11 +276,216 @@ TEST(CadPersistence, StructurallyBrokenPayloadWithValidChecksumIsRefused)
     }
     uint64_t payload;
     std::memcpy(&payload, &bytes[16], 8);
-    extern uint32_t CadCrc32c(const uint8_t*, size_t, uint32_t);
     const uint32_t crc = CadCrc32c(bytes.data() + 24, payload, 0);
     std::memcpy(&bytes[24 + payload], &crc, 4);
     CCadManager m;
     EXPECT_EQ(Load(m, bytes), gcLOAD_ERROR);
     EXPECT_EQ(m.GetLoadErrorNumber(), gcLOADERR_CORRUPT);
     EXPECT_EQ(m.GetEntityCount(), 0);
+}
+
+namespace {
+std::vector<uint32_t> DrawingOrder(const CCadManager& m)
+{
+    std::vector<uint32_t> ids;
+    for (CCadEntity* e = m.FirstEntityObj(); e; e = m.NextEntityObj(e))
+        ids.push_back(e->GetEUID());
+    return ids;
+}
+} // namespace
+
+TEST(CadPersistence, PointsKeepEveryValueBitForBit)
+{
+    // Coordinates stored as whole millimetres must come back as the very same doubles, and
+    // everything else as raw values; fields left out of a record must come back as they were.
+    const double values[] = {0.0,   -0.0,  1523456.123, -0.001, 0.1 + 0.2, 1e13, -9.5e12, 1e-300, UNDEFINED_REAL,
+                             std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(),
+                             4503599627370.497, 999.9995};
+    constexpr size_t n = std::size(values);
+    CCadManager src;
+    auto* other = new CLayer(&src);
+    other->SetName("Altro");
+    other->AutoCreateEUID();
+    for (size_t i = 0; i < n; ++i) {
+        auto* p = new CEntityPoint(&src);
+        if (i == n - 1)
+            p->SetGCADUniqueID(gcUNIQUEID(1) << 60); // unique ids jump far ahead and back
+        p->AutoCreateEUID();
+        p->SetXYZ(values[i], values[(i + 1) % n], values[(i + 2) % n]);
+        if (i % 3 == 1)
+            p->SetLayer(other); // the layer changes from one point to the next and back
+        if (i == 2) {
+            p->SetSymbolRotation(-0.0);
+            p->SetSymbolSize(1.5f);
+            p->SetFieldBookUID(~uint64_t(0));
+            p->SetTinVertexHandle(0xFFFFFFFFu);
+            p->SetPublicFlags(0x81);
+            p->SetSymbol(src.GetPointSymbolSelected());
+            p->SetColor(tagCOLORSTRUCT::Rgb(1, 2, 3));
+            p->SetPenThick(-0.0f);
+            p->SetTag(-7);
+            p->SetHidden(true);
+        }
+    }
+    src.ZOBottom(src.FirstEntityObj()->NextInOrder()->NextInOrder()); // EUIDs go back in drawing order
+    const auto bytes = Save(src);
+    CCadManager m;
+    ASSERT_EQ(Load(m, bytes), gcLOAD_OK);
+    ASSERT_EQ(DrawingOrder(m), DrawingOrder(src));
+    for (CCadEntity* e = src.FirstEntityObj(); e; e = src.NextEntityObj(e)) {
+        auto* a = static_cast<CEntityPoint*>(e);
+        auto* b = Find<CEntityPoint>(m, a->GetEUID());
+        SCOPED_TRACE(a->GetEUID());
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(CadSameBits(a->GetX(), b->GetX()) && CadSameBits(a->GetY(), b->GetY()) && CadSameBits(a->GetZ(), b->GetZ()))
+            << a->GetX() << " " << a->GetY() << " " << a->GetZ();
+        EXPECT_TRUE(CadSameBits(a->GetSymbolRotation(), b->GetSymbolRotation()));
+        EXPECT_TRUE(CadSameBits(a->GetSymbolSize(), b->GetSymbolSize()));
+        EXPECT_TRUE(CadSameBits(a->GetPenThick(), b->GetPenThick()));
+        EXPECT_EQ(a->GetGCADUniqueID(), b->GetGCADUniqueID());
+        EXPECT_EQ(a->GetFieldBookUID(), b->GetFieldBookUID());
+        EXPECT_EQ(a->GetTinVertexHandle(), b->GetTinVertexHandle());
+        EXPECT_EQ(a->GetPublicFlags(), b->GetPublicFlags());
+        EXPECT_EQ(a->GetSymbol() ? a->GetSymbol()->GetEUID() : 0, b->GetSymbol() ? b->GetSymbol()->GetEUID() : 0);
+        EXPECT_EQ(a->GetColor().Packed(), b->GetColor().Packed());
+        EXPECT_EQ(a->GetTag(), b->GetTag());
+        EXPECT_EQ(a->IsHidden(), b->IsHidden());
+        EXPECT_EQ(a->GetLayer()->GetName(), b->GetLayer()->GetName());
+    }
+    EXPECT_EQ(Save(m), bytes);
+}
+
+TEST(CadPersistence, DrawingRoundTripsThroughAFile)
+{
+    // A file is read in, not parsed where it lies as a memory stream is.
+    Drawing src;
+    QTemporaryDir dir;
+    const std::u16string path = dir.filePath("rilievo.gcad").toStdU16String();
+    {
+        TSmartRef<IStream> s;
+        ASSERT_EQ(StgCreateFile(path.c_str(), STGM_CREATE | STGM_WRITE, 0, s.Put()), S_OK);
+        src.m.SaveToStream(TGemraFileFilter(), {}, {}, nullptr, s.Get());
+        ASSERT_EQ(src.m.GetLastSaveResult(), S_OK);
+    }
+    TSmartRef<IStream> s;
+    ASSERT_EQ(StgOpenFile(path.c_str(), 0, 0, s.Put()), S_OK);
+    CCadManager m;
+    ASSERT_EQ(m.LoadFromStream(TGemraFileFilter(), {}, {}, nullptr, s.Get()), gcLOAD_OK);
+    EXPECT_EQ(DrawingOrder(m), DrawingOrder(src.m));
+    EXPECT_EQ(Save(m), Save(src.m));
+}
+
+namespace {
+// Records of a payload: offset of the tag, offset of the body, body length (one-byte lengths).
+struct SRecord {
+    size_t tag, body, len;
+};
+std::vector<SRecord> Records(const std::vector<uint8_t>& bytes)
+{
+    std::vector<SRecord> out;
+    for (size_t i = 24; i + 4 < bytes.size();) {
+        size_t len = 0, at = i + 1;
+        for (int shift = 0;; shift += 7) {
+            len |= size_t(bytes[at] & 0x7F) << shift;
+            if (!(bytes[at++] & 0x80))
+                break;
+        }
+        out.push_back({i, at, len});
+        i = at + len;
+    }
+    return out;
+}
+
+// Sets the payload length and checksum to match the bytes.
+void Reseal(std::vector<uint8_t>& bytes)
+{
+    const uint64_t payload = bytes.size() - 24 - 4;
+    std::memcpy(&bytes[16], &payload, 8);
+    const uint32_t crc = CadCrc32c(bytes.data() + 24, payload, 0);
+    std::memcpy(&bytes[24 + payload], &crc, 4);
+}
+} // namespace
+
+TEST(CadPersistence, MalformedEntityRecordsAreRefused)
+{
+    // Well-sealed streams whose entity record breaks the format: the load must fail as corrupt
+    // and leave the drawing as it was.
+    CCadManager src;
+    Make<CEntityPoint>(src)->SetXYZ(1, 2, 3);
+    const auto bytes = Save(src);
+    const auto records = Records(bytes);
+    ASSERT_GE(records.size(), 2u);
+    const SRecord point = records[records.size() - 2]; // the last record is the end mark
+    ASSERT_EQ(bytes[point.tag], 4);
+    ASSERT_LT(point.len, 0x70u);
+    // Body: type, field mask, EUID delta, unique id delta, ...
+    auto edit = [&](size_t at, size_t drop, std::vector<uint8_t> put) {
+        auto b = bytes;
+        b.erase(b.begin() + long(point.body + at), b.begin() + long(point.body + at + drop));
+        b.insert(b.begin() + long(point.body + at), put.begin(), put.end());
+        b[point.body - 1] = uint8_t(point.len - drop + put.size());
+        Reseal(b);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+    } cases[] = {
+        {"unknown field bit", edit(1, 1, {uint8_t(bytes[point.body + 1] | 0x80), 0x01})},
+        {"EUID zero", edit(2, 1, {0x00})},
+        {"varint longer than ten bytes",
+         edit(2, 1, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01})},
+        {"unknown entity type", edit(0, 1, {0x7E})},
+        {"record cut inside", edit(3, point.len - 3, {})},
+    };
+    auto longer = bytes;
+    longer[point.body - 1] = 0x7F; // past the end of the payload
+    Reseal(longer);
+    CCadManager m;
+    CEntityPoint* mine = Make<CEntityPoint>(m);
+    auto check = [&](const char* what, const std::vector<uint8_t>& data) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(Load(m, data), gcLOAD_ERROR);
+        EXPECT_EQ(m.GetLoadErrorNumber(), gcLOADERR_CORRUPT);
+        EXPECT_EQ(m.FindEntityByEUID(mine->GetEUID()), mine);
+        EXPECT_EQ(m.GetEntityCount(), 1);
+    };
+    for (const Case& c : cases)
+        check(c.what, c.data);
+    check("record longer than the payload", longer);
+    ASSERT_EQ(Load(m, bytes), gcLOAD_OK); // the untouched stream loads
+}
+
+TEST(CadPersistence, PointsSurviveHeavyCreateAndDeleteChurn)
+{
+    // Points live in pooled chunks: freeing and reusing blocks across chunks must never hand
+    // out a live point's memory.
+    CCadManager m;
+    std::vector<CEntityPoint*> pts;
+    for (int i = 0; i < 40000; ++i) {
+        pts.push_back(Make<CEntityPoint>(m));
+        pts.back()->SetXYZ(i, -i, 0);
+    }
+    for (size_t i = 0; i < pts.size(); ++i)
+        if (i % 3 != 0) {
+            delete pts[i];
+            pts[i] = nullptr;
+        }
+    for (int i = 0; i < 30000; ++i) {
+        auto* p = Make<CEntityPoint>(m);
+        p->SetXYZ(-1, -1, -1);
+        pts.push_back(p);
+    }
+    for (size_t i = 0; i < 40000; ++i)
+        if (pts[i]) {
+            EXPECT_EQ(pts[i]->GetX(), double(i));
+            EXPECT_EQ(pts[i]->GetY(), -double(i));
+        }
+    EXPECT_EQ(m.GetEntityCount(), 40000 / 3 + 1 + 30000);
+    std::vector<CEntityPoint*> live;
+    for (CEntityPoint* p : pts)
+        if (p)
+            live.push_back(p);
+    std::sort(live.begin(), live.end());
+    EXPECT_EQ(std::adjacent_find(live.begin(), live.end()), live.end());
 }

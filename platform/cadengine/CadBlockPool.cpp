@@ -1,0 +1,121 @@
+#include "platform/cadengine/CadBlockPool.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <new>
+#include <thread>
+
+namespace {
+constexpr size_t kChunk = size_t(2) << 20;
+}
+
+struct CCadBlockPool::Chunk {
+    Chunk* Prev = nullptr;
+    Chunk* Next = nullptr;
+    void* Free = nullptr; // freed blocks
+    uint32_t Carved = 0;  // blocks handed out from the untouched tail so far
+    uint32_t Live = 0;
+    bool Open = false; // in m_Open
+};
+
+CCadBlockPool::CCadBlockPool(size_t blockSize)
+    : m_BlockSize((std::max<size_t>(blockSize, sizeof(void*)) + 7) & ~size_t(7)),
+      m_FirstOffset((sizeof(Chunk) + 63) & ~size_t(63))
+{
+    m_PerChunk = uint32_t((kChunk - m_FirstOffset) / m_BlockSize);
+}
+
+void CCadBlockPool::Lock() noexcept
+{
+    while (m_Lock.exchange(true, std::memory_order_acquire))
+        std::this_thread::yield();
+}
+
+CCadBlockPool::Chunk* CCadBlockPool::NewChunk()
+{
+    // Aligned to its size, so a block finds its chunk by masking its address.
+    void* raw = ::mmap(nullptr, 2 * kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const uintptr_t at = (uintptr_t(raw) + kChunk - 1) & ~uintptr_t(kChunk - 1);
+    if (at > uintptr_t(raw))
+        ::munmap(raw, at - uintptr_t(raw));
+    if (uintptr_t(raw) + 2 * kChunk > at + kChunk)
+        ::munmap(reinterpret_cast<void*>(at + kChunk), uintptr_t(raw) + 2 * kChunk - at - kChunk);
+    ::madvise(reinterpret_cast<void*>(at), kChunk, MADV_HUGEPAGE); // one TLB entry for the chunk
+    ::madvise(reinterpret_cast<void*>(at), kChunk, MADV_POPULATE_WRITE);
+    return new (reinterpret_cast<void*>(at)) Chunk;
+}
+
+void CCadBlockPool::Link(Chunk* c) noexcept
+{
+    c->Open = true;
+    c->Prev = nullptr;
+    c->Next = m_Open;
+    if (m_Open)
+        m_Open->Prev = c;
+    m_Open = c;
+}
+
+void CCadBlockPool::Unlink(Chunk* c) noexcept
+{
+    c->Open = false;
+    (c->Prev ? c->Prev->Next : m_Open) = c->Next;
+    if (c->Next)
+        c->Next->Prev = c->Prev;
+    c->Prev = c->Next = nullptr;
+}
+
+void* CCadBlockPool::Allocate()
+{
+    Lock();
+    Chunk* c = m_Open;
+    if (!c) {
+        c = m_Spare;
+        m_Spare = nullptr;
+        if (!c && !(c = NewChunk())) {
+            Unlock();
+            throw std::bad_alloc();
+        }
+        Link(c);
+    }
+    void* p;
+    if (c->Free) {
+        p = c->Free;
+        c->Free = *static_cast<void**>(p);
+    } else {
+        p = reinterpret_cast<char*>(c) + m_FirstOffset + size_t(c->Carved++) * m_BlockSize;
+    }
+    if (++c->Live == m_PerChunk)
+        Unlink(c);
+    Unlock();
+    return p;
+}
+
+void CCadBlockPool::Free(void* p) noexcept
+{
+    if (!p)
+        return;
+    auto* c = reinterpret_cast<Chunk*>(uintptr_t(p) & ~uintptr_t(kChunk - 1));
+    Lock();
+    *static_cast<void**>(p) = c->Free;
+    c->Free = p;
+    if (!c->Open)
+        Link(c);
+    Chunk* drop = nullptr;
+    if (--c->Live == 0) {
+        Unlink(c);
+        if (m_Spare)
+            drop = c;
+        else {
+            // Kept empty and untouched-looking: the next chunk request takes it as new.
+            c->Free = nullptr;
+            c->Carved = 0;
+            m_Spare = c;
+        }
+    }
+    Unlock();
+    if (drop)
+        ::munmap(drop, kChunk);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Fixed-size, 8-byte aligned blocks for entities a drawing holds by the million (points).
+// Blocks come from 2 MB chunks whose pages are made resident at once; a chunk goes back to the
+// system when its last block is freed (one empty chunk is kept against allocate/free
+// see-saws). Thread-safe.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+class CCadBlockPool {
+public:
+    explicit CCadBlockPool(size_t blockSize);
+    CCadBlockPool(const CCadBlockPool&) = delete;
+    CCadBlockPool& operator=(const CCadBlockPool&) = delete;
+
+    size_t BlockSize() const { return m_BlockSize; }
+    // A block of BlockSize() bytes; throws std::bad_alloc.
+    void* Allocate();
+    void Free(void* p) noexcept;
+
+private:
+    struct Chunk;
+    Chunk* NewChunk();
+    void Link(Chunk* c) noexcept;
+    void Unlink(Chunk* c) noexcept;
+    void Lock() noexcept;
+    void Unlock() noexcept { m_Lock.store(false, std::memory_order_release); }
+
+    size_t m_BlockSize;
+    uint32_t m_PerChunk;
+    size_t m_FirstOffset;
+    Chunk* m_Open = nullptr;  // chunks with a free block
+    Chunk* m_Spare = nullptr; // an empty chunk kept back
+    std::atomic<bool> m_Lock{false};
+};
