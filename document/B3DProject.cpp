@@ -37,11 +37,6 @@ void ShowException(const char* where)
               MB_OK | MB_TOPMOST);
 }
 
-const char16_t* W(const QString& s)
-{
-    return reinterpret_cast<const char16_t*>(s.utf16());
-}
-
 QString Q(const char16_t* s)
 {
     return s ? QString::fromUtf16(s) : QString();
