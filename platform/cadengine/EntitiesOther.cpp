@@ -1,4 +1,5 @@
 // Hatch, image, correction grid, group, reference and the 3D model shells.
+#include "platform/cadengine/ModifyImageParams.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/CadStream.h"
 #include "platform/cadengine/EntityGroup.h"
@@ -136,14 +137,15 @@ void CEntityImage::GetParams(double& sx, double& sy, double& angle) const
 
 bool CEntityImage::GetExtents(double& a, double& b, double& c, double& d) const
 {
+    // The corners of the pixel rectangle where the placement puts them, in either mode.
     Box box;
-    box.Add(m_Params.OriginX, m_Params.OriginY);
-    if (m_Params.Mode == 0 && m_PixW > 0 && m_PixH > 0) {
-        double sx, sy, ang;
-        GetParams(sx, sy, ang);
-        const double cs = std::cos(ang), sn = std::sin(ang);
-        for (auto [u, v] : {std::pair{double(m_PixW), 0.0}, {double(m_PixW), double(m_PixH)}, {0.0, double(m_PixH)}})
-            box.Add(m_Params.OriginX + u * sx * cs - v * sy * sn, m_Params.OriginY + u * sx * sn + v * sy * cs);
+    if (m_Params.Mode == 0)
+        box.Add(m_Params.OriginX, m_Params.OriginY); // also when the scales cannot place the pixels
+    const double w = m_PixW > 0 ? double(m_PixW) : 0.0, h = m_PixH > 0 ? double(m_PixH) : 0.0;
+    for (auto [u, v] : {std::pair{0.0, 0.0}, {w, 0.0}, {w, h}, {0.0, h}}) {
+        T_POINT2D p{};
+        if (gcImageParamsPoint(m_Params, u, v, p))
+            box.Add(p.X, p.Y);
     }
     return box.Out(a, b, c, d);
 }

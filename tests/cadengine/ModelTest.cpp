@@ -2,6 +2,7 @@
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/Drawing.h"
 #include "platform/cadengine/EntityArc.h"
+#include "platform/cadengine/EntityImage.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/EntityText.h"
@@ -354,4 +355,43 @@ TEST(CadCodes, IncrementalAndUniqueCodes)
     NewPoint(m, 0, 0, "100");
     EXPECT_EQ(m.MakeUniqueCode(), 1);
     EXPECT_NE(m.FindPointByUniqueCode("102"), nullptr);
+}
+
+TEST(CadImage, ExtentsAreTheCornersWhereThePlacementPutsThem)
+{
+    CCadManager m;
+    auto* im = new CEntityImage(&m);
+    im->AutoCreateEUID();
+    im->SetPixelSize(100, 50);
+    gcIMAGEPARAMS2 p;
+    // Affine placement far from the origin: X = 0.5u + 0.1v + 1500000, Y = -0.1u + 0.5v + 5000000.
+    p.Mode = 1;
+    p.OriginX = 0.5;
+    p.OriginY = 0.1;
+    p.D28 = 1500000;
+    p.D36 = -0.1;
+    p.InvScaleX = 0.5;
+    p.InvScaleY = 5000000;
+    im->SetParamsEx(&p);
+    double x0, y0, x1, y1;
+    ASSERT_TRUE(im->GetExtents(x0, y0, x1, y1));
+    EXPECT_DOUBLE_EQ(x0, 1500000);      // u = 0, v = 0
+    EXPECT_DOUBLE_EQ(x1, 1500055);      // u = 100, v = 50
+    EXPECT_DOUBLE_EQ(y0, 4999990);      // u = 100, v = 0
+    EXPECT_DOUBLE_EQ(y1, 5000025);      // u = 0, v = 50
+
+    // Origin, scale 2 and no rotation.
+    p = gcIMAGEPARAMS2{};
+    p.Mode = 0;
+    p.OriginX = 10;
+    p.OriginY = 20;
+    p.InvScaleX = 0.5;
+    p.InvScaleY = 0.5;
+    p.NegRotation = 0;
+    im->SetParamsEx(&p);
+    ASSERT_TRUE(im->GetExtents(x0, y0, x1, y1));
+    EXPECT_DOUBLE_EQ(x0, 10);
+    EXPECT_DOUBLE_EQ(y0, 20);
+    EXPECT_DOUBLE_EQ(x1, 210);
+    EXPECT_DOUBLE_EQ(y1, 120);
 }
