@@ -15,31 +15,8 @@ namespace {
 
 const QString kPluginDir = QStringLiteral(TEST_PLUGIN_DIR);
 
-struct TRun {
-    int code = -1;
-    QByteArray out;
-    QString err;
-};
 
-TRun Drdtool(const QStringList& args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(TestBinDir() + QStringLiteral("/drdtool"), args);
-    EXPECT_TRUE(p.waitForFinished(60000)) << "drdtool must never wait for a person";
-    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
-}
 
-QString WriteFile(const QString& name, const QByteArray& bytes)
-{
-    const QString path = TestHome() + u'/' + name;
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-}
 
 QString Lang()
 {
@@ -50,7 +27,7 @@ QString Lang()
 
 TEST(Drdtool, InfoListsTheModelsOfTheInstalledDriver)
 {
-    const TRun r = Drdtool({"info", "tsdrvOrvikB"});
+    const TProcessRun r = RunDrdtool({"info", "tsdrvOrvikB"});
     ASSERT_EQ(r.code, 0) << qPrintable(r.err);
     const QJsonObject info = QJsonDocument::fromJson(r.out).object();
     EXPECT_EQ(info.value("file").toString(), "TSDRVORVIKB.DRD");
@@ -70,22 +47,22 @@ TEST(Drdtool, InfoListsTheModelsOfTheInstalledDriver)
 TEST(Drdtool, WrongModelsAndFilesAreErrorsNotCrashes)
 {
     for (const char* model : {"0", "16", "-3", "x", "{00000000-0000-0000-0000-000000000000}"}) {
-        const TRun r = Drdtool({"import", "tsdrvOrvikB", model, "/nonexistent"});
+        const TProcessRun r = RunDrdtool({"import", "tsdrvOrvikB", model, "/nonexistent"});
         EXPECT_EQ(r.code, 1) << model;
         EXPECT_TRUE(r.err.contains("model")) << qPrintable(r.err);
     }
-    const TRun missing = Drdtool({"import", "tsdrvOrvikB", "1", TestHome() + "/missing.gsi"});
+    const TProcessRun missing = RunDrdtool({"import", "tsdrvOrvikB", "1", TestHome() + "/missing.gsi"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains("cannot open")) << qPrintable(missing.err);
-    EXPECT_EQ(Drdtool({"info", "noSuchDriver"}).code, 1);
-    EXPECT_EQ(Drdtool({"import", "tsdrvOrvikB"}).code, 2);
-    EXPECT_EQ(Drdtool({"--bogus", "info", "tsdrvOrvikB"}).code, 2);
+    EXPECT_EQ(RunDrdtool({"info", "noSuchDriver"}).code, 1);
+    EXPECT_EQ(RunDrdtool({"import", "tsdrvOrvikB"}).code, 2);
+    EXPECT_EQ(RunDrdtool({"--bogus", "info", "tsdrvOrvikB"}).code, 2);
 }
 
 TEST(Drdtool, ImportPrintsTheJobAndExportWritesIt)
 {
-    const QString source = WriteFile("job.txt", "JOB Demo\r\nST S1 1.55\r\nMP P1 0.5 1.5 25.125 1.3\r\nKP K1 100 200 10.5\r\n");
-    const TRun imp = Drdtool({"--lang", Lang(), "import", kPluginDir + "/testdrv.drd", "1", source});
+    const QString source = WriteHomeFile("job.txt", "JOB Demo\r\nST S1 1.55\r\nMP P1 0.5 1.5 25.125 1.3\r\nKP K1 100 200 10.5\r\n");
+    const TProcessRun imp = RunDrdtool({"--lang", Lang(), "import", kPluginDir + "/testdrv.drd", "1", source});
     ASSERT_EQ(imp.code, 0) << qPrintable(imp.err);
     const QJsonObject job = QJsonDocument::fromJson(imp.out).object();
     EXPECT_EQ(job.value("jobName").toString(), "Demo");
@@ -95,32 +72,32 @@ TEST(Drdtool, ImportPrintsTheJobAndExportWritesIt)
     EXPECT_DOUBLE_EQ(obs.value("values").toObject().value("54").toDouble(), 25.125);
     EXPECT_DOUBLE_EQ(obs.value("targetHeight").toDouble(), 1.3);
 
-    const QString jobFile = WriteFile("job.json", imp.out);
+    const QString jobFile = WriteHomeFile("job.json", imp.out);
     const QString target = TestHome() + "/out.txt";
-    const TRun exp = Drdtool({"export", kPluginDir + "/testdrv.drd", "{0A4C1E2B-2222-4A0B-8C0D-000000000002}", jobFile, target});
+    const TProcessRun exp = RunDrdtool({"export", kPluginDir + "/testdrv.drd", "{0A4C1E2B-2222-4A0B-8C0D-000000000002}", jobFile, target});
     ASSERT_EQ(exp.code, 0) << qPrintable(exp.err);
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("JOB Demo\r\nKP K1 100.000 200.000 10.500\r\n"));
 
-    const QString notJob = WriteFile("bad.json", "[1, 2]");
-    EXPECT_EQ(Drdtool({"export", kPluginDir + "/testdrv.drd", "1", notJob, target}).code, 1);
+    const QString notJob = WriteHomeFile("bad.json", "[1, 2]");
+    EXPECT_EQ(RunDrdtool({"export", kPluginDir + "/testdrv.drd", "1", notJob, target}).code, 1);
 }
 
 TEST(Drdtool, QuestionsAreAnsweredFromTheAnswersFileOrTakeTheirDefault)
 {
     const QString lang = TestHome() + "/nolang";
     QDir().mkpath(lang);
-    const TRun plain = Drdtool({"--lang", lang, "info", kPluginDir + "/testdrv_nomsg.drd"});
+    const TProcessRun plain = RunDrdtool({"--lang", lang, "info", kPluginDir + "/testdrv_nomsg.drd"});
     EXPECT_EQ(plain.code, 0) << "a missing message file is reported and the work goes on";
     EXPECT_TRUE(plain.err.contains("TESTDRV_NOMSG.DRD : message file not found!")) << qPrintable(plain.err);
 
     // the box comes before the driver object exists: the answers reach it from the next one on
-    const QString answers = WriteFile("answers.txt", "# answers\nnot found = OK\n");
-    const TRun answered = Drdtool({"--answers", answers, "--lang", lang, "info", kPluginDir + "/testdrv_nomsg.drd"});
+    const QString answers = WriteHomeFile("answers.txt", "# answers\nnot found = OK\n");
+    const TProcessRun answered = RunDrdtool({"--answers", answers, "--lang", lang, "info", kPluginDir + "/testdrv_nomsg.drd"});
     EXPECT_EQ(answered.code, 0);
     EXPECT_EQ(QJsonDocument::fromJson(answered.out).object().value("modelCount").toInt(), 3);
 
-    const QString broken = WriteFile("broken.txt", "no equals sign\n");
-    EXPECT_EQ(Drdtool({"--answers", broken, "info", "tsdrvOrvikB"}).code, 1);
+    const QString broken = WriteHomeFile("broken.txt", "no equals sign\n");
+    EXPECT_EQ(RunDrdtool({"--answers", broken, "info", "tsdrvOrvikB"}).code, 1);
 }

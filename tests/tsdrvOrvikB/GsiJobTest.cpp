@@ -279,38 +279,9 @@ TEST_F(GsiJob, MalformedInputKeepsWhatWasRead)
 
 namespace {
 
-struct TRun {
-    int code = -1;
-    QByteArray out;
-    QString err;
-};
 
-TRun Drdtool(const QStringList& args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(TestBinDir() + QStringLiteral("/drdtool"), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
-}
 
-QString WriteFile(const QString& name, const QByteArray& bytes)
-{
-    const QString path = TestHome() + u'/' + name;
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-}
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
 
 const char* const kJob = R"({
   "stations": [
@@ -330,13 +301,13 @@ const char* const kJob = R"({
 
 TEST(GsiExport, TheRowsOfAStationJob)
 {
-    const QString job = WriteFile("one-station.json", R"({"stations": [{"name": "S1", "values": {"41": 1.5},
+    const QString job = WriteHomeFile("one-station.json", R"({"stations": [{"name": "S1", "values": {"41": 1.5},
       "observations": [{"name": "P1", "values": {"51": 1.5707963267948966, "54": 12.3454}},
                        {"name": "P2", "targetHeight": 1.3, "values": {"53": 8.0}}]}]})");
     const QString target = TestHome() + "/one-station.gsi";
-    const TRun r = Drdtool({"export", "tsdrvOrvikB", "3", job, target});
+    const TProcessRun r = RunDrdtool({"export", "tsdrvOrvikB", "3", job, target});
     ASSERT_EQ(r.code, 0) << qPrintable(r.err);
-    EXPECT_EQ(ReadFile(target),
+    EXPECT_EQ(ReadWholeFile(target),
               "*110000+00000000000000S1 84..00+0000000000001500 71....+0000000000000000 \r\n"
               "*110001+00000000000000P1 21..02+0000000010000000 22..02+0000000010000000 31..00+0000000000012346 "
               "71....+0000000000000000 \r\n"
@@ -346,20 +317,20 @@ TEST(GsiExport, TheRowsOfAStationJob)
 
 TEST(GsiExport, KnownPointsOnlyWhenThereIsNoStation)
 {
-    const QString job = WriteFile("points.json", R"({"knownPoints": [{"name": "P5", "code": "ABC",
+    const QString job = WriteHomeFile("points.json", R"({"knownPoints": [{"name": "P5", "code": "ABC",
       "values": {"41": 0.125, "42": 0.0004, "43": 0.5}}]})");
     const QString target = TestHome() + "/points.gsi";
-    ASSERT_EQ(Drdtool({"export", "tsdrvOrvikB", "1", job, target}).code, 0);
-    EXPECT_EQ(ReadFile(target), "*110000+00000000000000P5 81..00+0000000000000125 82..00+0000000000000001 "
+    ASSERT_EQ(RunDrdtool({"export", "tsdrvOrvikB", "1", job, target}).code, 0);
+    EXPECT_EQ(ReadWholeFile(target), "*110000+00000000000000P5 81..00+0000000000000125 82..00+0000000000000001 "
                                 "83..00+0000000000000500 71....+0000000000000ABC \r\n");
 }
 
 TEST(GsiExport, ExportThenImportGivesTheSameJob)
 {
     const QString target = TestHome() + "/roundtrip.gsi";
-    const TRun exp = Drdtool({"export", "tsdrvOrvikB", "3", WriteFile("roundtrip.json", kJob), target});
+    const TProcessRun exp = RunDrdtool({"export", "tsdrvOrvikB", "3", WriteHomeFile("roundtrip.json", kJob), target});
     ASSERT_EQ(exp.code, 0) << qPrintable(exp.err);
-    const TRun imp = Drdtool({"import", "tsdrvOrvikB", "3", target});
+    const TProcessRun imp = RunDrdtool({"import", "tsdrvOrvikB", "3", target});
     ASSERT_EQ(imp.code, 0) << qPrintable(imp.err);
     const QJsonObject in = QJsonDocument::fromJson(kJob).object();
     const QJsonObject out = QJsonDocument::fromJson(imp.out).object();
