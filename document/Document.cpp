@@ -287,19 +287,28 @@ void CDocument::SelectInsidePolygon(bool subtract, bool whollyInside)
         p->SetSelected(true, true);
 }
 
+// Calls fn for every selected entity; fn may unselect it (the walk takes the next one first).
+template <class Fn>
+static void ForEachSelected(CCadManager& m, Fn fn)
+{
+    for (CCadEntity* e = m.FirstSelectEntityObj(); e;) {
+        CCadEntity* next = m.NextSelectEntityObj(e);
+        fn(e);
+        e = next;
+    }
+}
+
 void CDocument::SelectOnlyLabels()
 {
     if (!m_CadManager)
         return;
-    for (CCadEntity* e = m_CadManager->FirstSelectEntityObj(); e;) {
-        CCadEntity* next = m_CadManager->NextSelectEntityObj(e);
+    ForEachSelected(*m_CadManager, [](CCadEntity* e) {
         auto* t = dynamic_cast<CEntityText*>(e);
         if (t && t->GetParent())
             t->GetParent()->SetSelected(false, true);
         else
             e->SetSelected(false, true);
-        e = next;
-    }
+    });
 }
 
 void CDocument::SelectLabels()
@@ -318,13 +327,11 @@ void CDocument::ExcludeLabelsFromSelection()
 {
     if (!m_CadManager)
         return;
-    for (CCadEntity* e = m_CadManager->FirstSelectEntityObj(); e;) {
-        CCadEntity* next = m_CadManager->NextSelectEntityObj(e);
+    ForEachSelected(*m_CadManager, [](CCadEntity* e) {
         auto* t = dynamic_cast<CEntityText*>(e);
         if (t && t->GetParent())
             t->SetSelected(false, true);
-        e = next;
-    }
+    });
 }
 
 // ---- undo glue ----
