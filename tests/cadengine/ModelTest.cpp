@@ -307,9 +307,9 @@ TEST(CadAttributes, CommonAttributesOfTheSelectionMarkDifferences)
         db->AddTextAttribute(gcEAC_ATTRIBUTES, "Foglio", v);
         db->__Release();
     }
-    a->GetAttributesDB(false)->AddTextAttribute(gcEAC_ATTRIBUTES, "Solo", "x");
-    a->GetAttributesDB(false)->__Release();
-    a->GetAttributesDB(false)->__Release();
+    CAttributesDB* onlyA = a->GetAttributesDB(false); // each look-up hands out a reference
+    onlyA->AddTextAttribute(gcEAC_ATTRIBUTES, "Solo", "x");
+    onlyA->__Release();
     a->SetSelected(true);
     b->SetSelected(true);
     CAttributesDB* common = m.GetSelEntitiesCommonAttributes(gcEAC_ATTRIBUTES);
