@@ -80,34 +80,33 @@ gcENTITYATTRIBUTE* CAttributesDB::Put(gcENTITYATTRIBUTE a)
     return m_Items.back();
 }
 
-gcENTITYATTRIBUTE* CAttributesDB::AddTextAttribute(gcENTITYATTRIBUTECLASS cls, const QString& name, const QString& value)
+namespace {
+template <class T>
+gcENTITYATTRIBUTE MakeAttribute(gcENTITYATTRIBUTECLASS cls, gcENTITYATTRIBUTETYPE type, const QString& name,
+                                T gcENTITYATTRIBUTE::*field, const T& value)
 {
     gcENTITYATTRIBUTE a;
     a.Class = cls;
-    a.Type = gcEAT_TEXT;
+    a.Type = type;
     a.Name = name;
-    a.Text = value;
-    return Put(std::move(a));
+    a.*field = value;
+    return a;
+}
+} // namespace
+
+gcENTITYATTRIBUTE* CAttributesDB::AddTextAttribute(gcENTITYATTRIBUTECLASS cls, const QString& name, const QString& value)
+{
+    return Put(MakeAttribute(cls, gcEAT_TEXT, name, &gcENTITYATTRIBUTE::Text, value));
 }
 
 gcENTITYATTRIBUTE* CAttributesDB::AddIntAttribute(gcENTITYATTRIBUTECLASS cls, const QString& name, int32_t value)
 {
-    gcENTITYATTRIBUTE a;
-    a.Class = cls;
-    a.Type = gcEAT_INT32;
-    a.Name = name;
-    a.Int = value;
-    return Put(std::move(a));
+    return Put(MakeAttribute(cls, gcEAT_INT32, name, &gcENTITYATTRIBUTE::Int, value));
 }
 
 gcENTITYATTRIBUTE* CAttributesDB::AddDoubleAttribute(gcENTITYATTRIBUTECLASS cls, const QString& name, double value)
 {
-    gcENTITYATTRIBUTE a;
-    a.Class = cls;
-    a.Type = gcEAT_DOUBLE;
-    a.Name = name;
-    a.Double = value;
-    return Put(std::move(a));
+    return Put(MakeAttribute(cls, gcEAT_DOUBLE, name, &gcENTITYATTRIBUTE::Double, value));
 }
 
 gcENTITYATTRIBUTE* CAttributesDB::AddExtDocRefAttribute(gcENTITYATTRIBUTECLASS cls, const QString& name,

@@ -79,54 +79,45 @@ void SVertex::FromVertex(const CCadVertex* v)
     Data2 = v->Data2;
 }
 
-SPropertyValue SPropertyValue::FromString(const QString& s)
+namespace {
+// A value of one kind with the field that kind uses.
+template <class T>
+SPropertyValue MakeProperty(uint8_t kind, T SPropertyValue::*field, const T& value)
 {
     SPropertyValue v;
-    v.Kind = gcPVK_TEXT;
-    v.Text = s;
+    v.Kind = kind;
+    v.*field = value;
     return v;
+}
+} // namespace
+
+SPropertyValue SPropertyValue::FromString(const QString& s)
+{
+    return MakeProperty(gcPVK_TEXT, &SPropertyValue::Text, s);
 }
 SPropertyValue SPropertyValue::FromBool(bool b)
 {
-    SPropertyValue v;
-    v.Kind = gcPVK_BOOL;
-    v.Bool = b;
-    return v;
+    return MakeProperty(gcPVK_BOOL, &SPropertyValue::Bool, b);
 }
 SPropertyValue SPropertyValue::FromInt(int32_t i)
 {
-    SPropertyValue v;
-    v.Kind = gcPVK_INT;
-    v.Int = i;
-    return v;
+    return MakeProperty(gcPVK_INT, &SPropertyValue::Int, i);
 }
 SPropertyValue SPropertyValue::FromDouble(double d)
 {
-    SPropertyValue v;
-    v.Kind = gcPVK_DOUBLE;
-    v.Double = d;
-    return v;
+    return MakeProperty(gcPVK_DOUBLE, &SPropertyValue::Double, d);
 }
 SPropertyValue SPropertyValue::FromColor(const tagCOLORSTRUCT& c)
 {
-    SPropertyValue v;
-    v.Kind = gcPVK_COLOR;
-    v.Color = c;
-    return v;
+    return MakeProperty(gcPVK_COLOR, &SPropertyValue::Color, c);
 }
 SPropertyValue SPropertyValue::FromEUID(uint32_t euid)
 {
-    SPropertyValue v;
-    v.Kind = gcPVK_EUID;
-    v.EUID = euid;
-    return v;
+    return MakeProperty(gcPVK_EUID, &SPropertyValue::EUID, euid);
 }
 SPropertyValue SPropertyValue::FromImageParams(const gcIMAGEPARAMS2& p)
 {
-    SPropertyValue v;
-    v.Kind = gcPVK_IMAGEPARAMS;
-    v.ImageParams = p;
-    return v;
+    return MakeProperty(gcPVK_IMAGEPARAMS, &SPropertyValue::ImageParams, p);
 }
 
 void SPropertyValue::GetStringW(CLWideStr& out) const
