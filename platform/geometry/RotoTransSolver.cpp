@@ -508,8 +508,10 @@ public:
             const double w = weighted ? k.weight : 1.0;
             if (!std::isfinite(w))
                 return GFXRT_E_BADCOUPLE;
+            // Copies first: the couple record is packed, its doubles are not aligned.
+            const double sx = k.srcX, sy = k.srcY, dx = k.dstX, dy = k.dstY;
             if (w > 0)
-                used.push_back({{k.srcX, k.srcY}, {k.dstX, k.dstY}, w});
+                used.push_back({{sx, sy}, {dx, dy}, w});
         }
         if (static_cast<int>(used.size()) < MinCouples(m_kind))
             return GFXRT_E_TOOFEWCOUPLES;

@@ -192,8 +192,8 @@ TEST(CadPersistence, EveryEntityTypeRoundTrips)
     EXPECT_EQ(Find<CEntityHatch>(m, src.hatch)->GetPathVertex(0)->Y, 2);
     gcIMAGEPARAMS2 ip;
     Find<CEntityImage>(m, src.image)->GetParamsEx(&ip);
-    EXPECT_EQ(ip.OriginX, 10);
-    EXPECT_EQ(ip.InvScaleX, 0.5);
+    EXPECT_EQ(double(ip.OriginX), 10); // packed record: compare a copy
+    EXPECT_EQ(double(ip.InvScaleX), 0.5);
     T_POINT2D gp;
     ASSERT_TRUE(Find<CEntityImageCorrRefGrid>(m, src.grid)->GetGridPtCoordsByRC(1, 2, gp));
     EXPECT_EQ(gp.Y, 5);

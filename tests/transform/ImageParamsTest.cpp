@@ -105,8 +105,8 @@ TEST(ImagePlacement, ParametricObjectTurnsScalesAndMovesTheImage)
     EXPECT_NEAR(p.NegRotation, before.NegRotation - 0.4, 1e-14);
     EXPECT_NEAR(p.InvScaleX, before.InvScaleX / 1.3, 1e-13);
     EXPECT_NEAR(p.InvScaleY, before.InvScaleY / 1.3, 1e-13);
-    EXPECT_EQ(p.D28, before.D28);
-    EXPECT_EQ(p.D36, before.D36);
+    EXPECT_EQ(double(p.D28), double(before.D28)); // packed record: compare copies
+    EXPECT_EQ(double(p.D36), double(before.D36));
 }
 
 TEST(ImagePlacement, FittedTransformationsCarryTheCorners)

@@ -138,7 +138,7 @@ TEST_F(OrvikB, CapabilitiesAndSerialDefaults)
     EXPECT_STREQ(s.EOL, "\r\n");
     EXPECT_STREQ(s.EOT, "\x1A");
     EXPECT_STREQ(s.EOF_, "\x1A");
-    EXPECT_EQ(s.TimeoutMs, 2000u);
+    EXPECT_EQ(uint32_t(s.TimeoutMs), 2000u); // packed record: compare a copy
 }
 
 TEST_F(OrvikB, SessionAnswers)
