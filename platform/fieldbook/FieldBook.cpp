@@ -1,3 +1,4 @@
+#include "platform/numbers/RealValue.h"
 #include "platform/fieldbook/FieldBook.h"
 
 #include <QString>
@@ -73,10 +74,9 @@ public:
 private:
     int32_t m_quality = 0;
     uint32_t m_flags = 0;
-    double m_planiE = UNDEFINED_FB, m_planiN = UNDEFINED_FB, m_altiZ = UNDEFINED_FB;
+    double m_planiE = UNDEFINED_REAL, m_planiN = UNDEFINED_REAL, m_altiZ = UNDEFINED_REAL;
     int32_t m_planiRel = 0, m_altiRel = 0;
     std::u16string m_comment;
-    static constexpr double UNDEFINED_FB = -1e100;
 };
 
 struct TStore {
