@@ -160,9 +160,11 @@ int TIniFile::ReadInteger(const QString& section, const QString& key, int def) c
 bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const
 {
     const QString s = ReadString(section, key, QString()).trimmed();
-    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
+    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+        s.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
         return true;
-    if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
+    if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 ||
+        s.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
         return false;
     bool ok = false;
     const long long v = s.toLongLong(&ok);
@@ -218,8 +220,20 @@ QStringList TIniFile::ReadSection(const QString& section) const
     return out;
 }
 
+namespace {
+// A line break inside a name or value would end its line and start new keys or sections.
+bool HoldsLineBreak(const QString& text)
+{
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+} // namespace
+
 bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
+    if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)) {
+        m_lastError = QStringLiteral("A line break cannot be written into %1").arg(m_path);
+        return false;
+    }
     EnsureFresh();
     const QString v = value.trimmed();
     int h = FindSection(section);
@@ -332,12 +346,16 @@ bool TIniFile::UpdateFile()
         return false;
     }
     QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a buffered short write on a full disk is committed as if it were whole,
+    // truncating the file; written directly, the short count shows.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         m_lastError = f.errorString();
         return false;
     }
     if (f.write(bytes) != bytes.size() || !f.commit()) {
-        m_lastError = f.errorString();
+        m_lastError = f.error() != QFileDevice::NoError
+                          ? f.errorString()
+                          : QStringLiteral("Only part of %1 could be written").arg(m_path);
         f.cancelWriting();
         return false;
     }

@@ -40,6 +40,7 @@ public:
 
     // Each write reaches the disk at once unless a BeginUpdate is pending; false when the file
     // could not be written (the old file is then left whole and the change is kept in memory).
+    // A section, key or value holding CR or LF is refused: false, nothing changes.
     bool WriteString(const QString& section, const QString& key, const QString& value);
     bool WriteInteger(const QString& section, const QString& key, int value);
     bool WriteBool(const QString& section, const QString& key, bool value);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 QByteArray ReadAll(const QString& path)
 {
@@ -157,13 +160,62 @@ TEST_F(IniFileTest, BatchedWritesReachTheDiskAtTheEnd)
 
 TEST_F(IniFileTest, FailedWriteLeavesTheOldFileWhole)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+    // A file-size limit binds every user, root included: the new file cannot be written, as on
+    // a full disk. Exceeding it raises SIGXFSZ, which must only fail the write.
+    struct TSizeLimit {
+        rlimit old{};
+        void (*oldHandler)(int) = nullptr;
+        TSizeLimit(rlim_t bytes)
+        {
+            getrlimit(RLIMIT_FSIZE, &old);
+            oldHandler = signal(SIGXFSZ, SIG_IGN);
+            rlimit lim = old;
+            lim.rlim_cur = bytes;
+            setrlimit(RLIMIT_FSIZE, &lim);
+        }
+        ~TSizeLimit()
+        {
+            setrlimit(RLIMIT_FSIZE, &old);
+            signal(SIGXFSZ, oldHandler);
+        }
+    };
     TIniFile ini(path);
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    EXPECT_FALSE(ini.WriteInteger("Backups", "MaxCount", 99));
+    {
+        const TSizeLimit limit(64);
+        EXPECT_FALSE(ini.WriteInteger("Backups", "MaxCount", 99));
+    }
     EXPECT_FALSE(ini.LastError().isEmpty());
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(ReadAll(path), kFixture);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"test.ini"})
+        << "no partial file is left behind";
+    EXPECT_TRUE(ini.UpdateFile()) << "the change kept in memory is written once the disk has room";
+    EXPECT_EQ(TIniFile(path).ReadInteger("Backups", "MaxCount", 0), 99);
+}
+
+TEST_F(IniFileTest, LineBreaksAreRefusedAndTheFileStaysAsItWas)
+{
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    for (const Case c : {Case{"Backups", "MaxCount", "1\n[Injected]\nEvil=1"}, Case{"Backups", "MaxCount", "1\r2"},
+                         Case{"Backups", "Max\nCount", "1"}, Case{"Backups", "New\r\nKey", "1"},
+                         Case{"Back\nups", "MaxCount", "1"}, Case{"Backups", "MaxCount", "7\n"}}) {
+        SCOPED_TRACE(QString("%1/%2/%3").arg(c.section, c.key, c.value).toStdString());
+        TIniFile ini(path);
+        EXPECT_FALSE(ini.WriteString(c.section, c.key, c.value));
+        EXPECT_FALSE(ini.LastError().isEmpty());
+        EXPECT_EQ(ReadAll(path), kFixture);
+        EXPECT_EQ(ini.ReadInteger("Backups", "MaxCount", 0), 5);
+        EXPECT_FALSE(ini.SectionExists("Injected"));
+        // A later write must not carry the refused change along.
+        ASSERT_TRUE(ini.WriteInteger("Backups", "Enabled", 0));
+        EXPECT_FALSE(TIniFile(path).SectionExists("Injected"));
+        EXPECT_EQ(TIniFile(path).ReadInteger("Backups", "MaxCount", 0), 5);
+        WriteAll(path, kFixture);
+    }
+    EXPECT_FALSE(IniWriteString(path, "A", "B", "x\ny"));
     EXPECT_EQ(ReadAll(path), kFixture);
 }
 
