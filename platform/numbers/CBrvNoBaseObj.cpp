@@ -39,7 +39,7 @@ void CBrvNoBaseObj::Bind(QWidget* form)
     Unbind();
     m_Form = form;
     if (m_Control && form)
-        QObject::connect(m_Control, &QLineEdit::textEdited, form, [this](const QString&) {
+        m_Connection = QObject::connect(m_Control, &QLineEdit::textEdited, form, [this](const QString&) {
             if (m_OnChange)
                 m_OnChange(*this);
         });
@@ -47,8 +47,9 @@ void CBrvNoBaseObj::Bind(QWidget* form)
 
 void CBrvNoBaseObj::Unbind()
 {
-    if (m_Control && m_Form)
-        QObject::disconnect(m_Control, &QLineEdit::textEdited, m_Form, nullptr);
+    // Only this field's own connection: the form's handlers on the same edit stay.
+    QObject::disconnect(m_Connection);
+    m_Connection = {};
     m_Form = nullptr;
 }
 

@@ -76,6 +76,7 @@ private:
     QPointer<QLineEdit> m_Control;
     CBrvNoBaseObj* m_Next = nullptr;
     QPointer<QWidget> m_Form;
+    QMetaObject::Connection m_Connection;
     std::function<void(CBrvNoBaseObj&)> m_OnChange;
     QString m_ShownText;
     bool m_Shown = false;

@@ -175,6 +175,27 @@ TEST_F(NumFields, ChangeHandlersSeeUserEditsOnly)
     EXPECT_EQ(calls, 4) << "an unselected chain does not listen";
 }
 
+TEST_F(NumFields, UnselectingLeavesTheDialogsOwnHandlersConnected)
+{
+    double dist = 5;
+    QLineEdit* ed = Edit("PASSO");
+    int dialogEdits = 0, dialogChanges = 0;
+    QObject::connect(ed, &QLineEdit::textEdited, &m_Form, [&] { ++dialogEdits; });
+    QObject::connect(ed, &QLineEdit::textChanged, &m_Form, [&] { ++dialogChanges; });
+    m_Chain->Add(new CBrvDist(ed, &dist));
+    m_Chain->SelectForm(&m_Form);
+    m_Chain->SelectForm(&m_Form); // selecting again rebinds, it does not unhook the dialog
+    m_Chain->UnselectForm();
+    QTest::keyClicks(ed, "12");
+    EXPECT_EQ(dialogEdits, 2);
+    EXPECT_EQ(dialogChanges, 2);
+
+    // Deleting the chain unbinds too.
+    m_Chain.reset();
+    QTest::keyClicks(ed, "3");
+    EXPECT_EQ(dialogEdits, 3);
+}
+
 TEST_F(NumFields, DecimalsFollowTheManagerUnlessGiven)
 {
     double a = 2.0, b = 2.0;
