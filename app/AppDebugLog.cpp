@@ -138,11 +138,12 @@ HRESULT IAppDebugLogImp::QueryInterface(REFIID, void** ppv)
 
 void IAppDebugLogImp::LogLine(char level, const QString& source, const QString& text)
 {
-    IDebugLog* sink = BrvCoreKGetDebugLog();
-    if (!sink)
+    if (!BrvCoreKGetDebugLog())
         return;
     DbgLogEntryEx* entry = DbgLogNewEntry(LevelOfChar(char16_t(level)), CLWideStr(source), CLWideStr(text));
-    if (FAILED(sink->PostEntry(entry)) && !OnGuiThread())
+    // Through the core library's slot: the window may withdraw and free the sink meanwhile.
+    const HRESULT hr = BrvCoreKPostDebugLog(entry);
+    if (hr == E_NOINTERFACE || (FAILED(hr) && !OnGuiThread()))
         DbgLogFreeEntry(entry); // not taken over
 }
 

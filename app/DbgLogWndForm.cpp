@@ -89,17 +89,20 @@ TDbgLogWndForm::TDbgLogWndForm(QWidget* owner) : TCommandMDIChildForm(owner)
     {
         std::lock_guard lock(InstanceLock());
         g_window.store(this);
-        m_sink = std::make_unique<IAppDebugLogImp>();
     }
+    // Outside the window lock: a logging thread holds the core library's lock, then this one.
+    m_sink = std::make_unique<IAppDebugLogImp>();
 }
 
 TDbgLogWndForm::~TDbgLogWndForm()
 {
+    // Withdrawing waits for the calls still going through the sink; then it can go. The window
+    // lock is not held meanwhile: such a call may be waiting for it in PostToWindow.
+    m_sink.reset();
     {
-        // After this no thread can post to the window, and the core library has no sink.
+        // After this no thread can post to the window.
         std::lock_guard lock(InstanceLock());
         g_window.store(nullptr);
-        m_sink.reset();
     }
     m_writer.Reset();
     std::lock_guard lock(m_listLock);

@@ -3,9 +3,17 @@
 #include <QDateTime>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
-std::atomic<IDebugLog*> g_sink{nullptr};
+// Guards the slot and every call made through it, so a sink withdrawn by its owner is never
+// called once the withdrawal has returned. Recursive: a sink may log while it writes.
+std::recursive_mutex& SinkLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+IDebugLog* g_sink = nullptr;
 std::atomic<TNgDebugLogCallback> g_geodCallback{nullptr};
 } // namespace
 
@@ -36,18 +44,27 @@ DbgLogEntryEx* DbgLogNewEntry(int32_t level, const CLWideStr& source, const CLWi
 
 void BrvCoreKSetDebugLog(IDebugLog* sink)
 {
-    g_sink.store(sink);
+    std::lock_guard lock(SinkLock());
+    g_sink = sink;
 }
 
 IDebugLog* BrvCoreKGetDebugLog()
 {
-    return g_sink.load();
+    std::lock_guard lock(SinkLock());
+    return g_sink;
 }
 
 void BrvCoreKWithdrawDebugLog(IDebugLog* sink)
 {
-    IDebugLog* expected = sink;
-    g_sink.compare_exchange_strong(expected, nullptr);
+    std::lock_guard lock(SinkLock());
+    if (g_sink == sink)
+        g_sink = nullptr;
+}
+
+HRESULT BrvCoreKPostDebugLog(DbgLogEntryEx* entry)
+{
+    std::lock_guard lock(SinkLock());
+    return g_sink ? g_sink->PostEntry(entry) : E_NOINTERFACE;
 }
 
 void ng_SetDebugLogCallback(TNgDebugLogCallback callback, void*)

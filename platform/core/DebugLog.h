@@ -55,9 +55,15 @@ public:
 
 // Installs the sink (null withdraws it); the core library logs into it from then on.
 void BrvCoreKSetDebugLog(IDebugLog* sink);
+// The installed sink, for comparison only: it may be withdrawn and freed at any moment, so
+// entries go through BrvCoreKPostDebugLog.
 IDebugLog* BrvCoreKGetDebugLog();
 // Withdraws the sink only when it is still the installed one (a sink going away calls this).
+// Waits for calls in progress through BrvCoreKPostDebugLog: afterwards none reaches the sink.
 void BrvCoreKWithdrawDebugLog(IDebugLog* sink);
+// The installed sink's PostEntry, made while the sink cannot be withdrawn; E_NOINTERFACE
+// without a sink (the entry then stays with the caller).
+HRESULT BrvCoreKPostDebugLog(DbgLogEntryEx* entry);
 
 // The geodesy library's log hook: (level character, source or null, text or null).
 using TNgDebugLogCallback = void (*)(char16_t level, const char16_t* source, const char16_t* text);

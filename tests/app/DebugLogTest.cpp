@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -199,6 +200,65 @@ TEST_F(DebugLogTest, TheSinkIsWithdrawnWithTheWindowAndPendingEntriesAreFreed)
     EXPECT_EQ(g_released.load(), 4);
     EXPECT_EQ(orphan.BeginUpdate(), E_FAIL);
     EXPECT_EQ(orphan.AddRef(), 1u);
+}
+
+TEST_F(DebugLogTest, AWithdrawnSinkIsNeverCalledAgain)
+{
+    // A sink that takes its time over each entry, as a window writing to a slow disk would.
+    class TSlowSink final : public IDebugLog {
+    public:
+        std::atomic<bool> entered{false}, inside{false};
+        HRESULT BeginUpdate() override { return S_OK; }
+        HRESULT EndUpdate() override { return S_OK; }
+        HRESULT AddEntry(const DbgLogEntry*) override { return S_OK; }
+        HRESULT PostEntry(DbgLogEntryEx* entry) override
+        {
+            inside = true;
+            entered = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            DbgLogFreeEntry(entry);
+            inside = false;
+            return S_OK;
+        }
+        HRESULT QueryInterface(REFIID, void** ppv) override
+        {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        uint32_t AddRef() override { return 1; }
+        uint32_t Release() override { return 1; }
+    };
+    auto sink = std::make_unique<TSlowSink>();
+    BrvCoreKSetDebugLog(sink.get());
+    std::thread worker([] { IAppDebugLogImp::LogLine('I', "thread", "line"); });
+    QElapsedTimer waited;
+    waited.start();
+    while (!sink->entered && waited.elapsed() < 5000)
+        std::this_thread::yield();
+    ASSERT_TRUE(sink->entered);
+    BrvCoreKWithdrawDebugLog(sink.get());
+    EXPECT_FALSE(sink->inside) << "the owner may free the sink once it is withdrawn";
+    worker.join();
+    sink.reset();
+    EXPECT_EQ(BrvCoreKGetDebugLog(), nullptr);
+    IAppDebugLogImp::LogLine('I', "after", "dropped"); // no sink: nothing is called
+}
+
+TEST_F(DebugLogTest, ClosingTheWindowWhileOtherThreadsLogIsSafe)
+{
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        while (!stop)
+            IAppDebugLogImp::LogLine('W', "thread", "busy");
+    });
+    for (int i = 0; i < 20; ++i) {
+        auto wnd = std::make_unique<TDbgLogWndForm>();
+        QCoreApplication::processEvents();
+        wnd.reset();
+    }
+    stop = true;
+    worker.join();
+    EXPECT_EQ(BrvCoreKGetDebugLog(), nullptr);
 }
 
 TEST_F(DebugLogTest, TheFirstGeodesyLineFromAnotherThreadOpensTheLogOnTheGuiThread)
