@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,12 +38,30 @@ TEST(WindowMessages, SentIsHandledAtOncePostedWaitsForTheQueue)
 
 TEST(WindowMessages, MessagesToAGoneWindowAreDropped)
 {
-    auto* w = new TRecorder;
-    QPointer<QWidget> guard(w);
-    PostMessage(w, 1030);
-    delete w;
+    // What each window received, kept outside the windows so it outlives them.
+    struct TLoggingWindow : public TMessageForm<QWidget> {
+        explicit TLoggingWindow(std::vector<std::pair<int, unsigned>>& log, int id) : m_log(log), m_id(id) {}
+        bool HandleMessage(TMessage& m) override
+        {
+            m_log.emplace_back(m_id, m.Msg);
+            return true;
+        }
+        std::vector<std::pair<int, unsigned>>& m_log;
+        int m_id;
+    };
+    std::vector<std::pair<int, unsigned>> log;
+    auto* gone = new TLoggingWindow(log, 1);
+    auto* stays = new TLoggingWindow(log, 2);
+    EXPECT_TRUE(PostMessage(gone, 1030));
+    EXPECT_TRUE(PostMessage(stays, 1025));
+    EXPECT_TRUE(PostMessage(gone, 2147));
+    delete gone;
+    // A new window may take the gone one's address: it must not get the gone one's messages.
+    auto* successor = new TLoggingWindow(log, 3);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(log, (std::vector<std::pair<int, unsigned>>{{2, 1025}}));
+    delete successor;
+    delete stays;
     EXPECT_FALSE(PostMessage(nullptr, 1030));
     EXPECT_EQ(SendMessage(nullptr, 1030), 0);
 }
