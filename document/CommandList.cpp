@@ -1,5 +1,7 @@
 #include "document/CommandList.h"
 
+#include "document/CommandPerformerGroup.h"
+
 #include <algorithm>
 
 TCommandList::TCommandList() = default;
@@ -9,8 +11,19 @@ TCommandList::~TCommandList()
     Clear();
 }
 
+void TCommandList::NoteFailure(TCommandFailure::EKind kind, const TCommandPerformer& p)
+{
+    TCommandFailure f;
+    f.Kind = kind;
+    f.Name = p.GetName();
+    const auto* group = dynamic_cast<const TCommandPerformerGroup*>(&p);
+    f.Partial = group && group->RollbackFailed();
+    m_failures.push_back(std::move(f));
+}
+
 bool TCommandList::Add(TCommandPerformer* performer)
 {
+    m_failures.clear();
     std::unique_ptr<TCommandPerformer> p(performer);
     if (!p)
         return false;
@@ -18,6 +31,7 @@ bool TCommandList::Add(TCommandPerformer* performer)
         return false;
     p->SetOwnerList(this);
     if (!p->Execute()) {
+        NoteFailure(TCommandFailure::Execute, *p);
         p->OnDiscard();
         return false;
     }
@@ -33,8 +47,7 @@ bool TCommandList::Add(TCommandPerformer* performer)
 
 unsigned TCommandList::Step(TStack& from, TStack& to, unsigned n, bool undo, unsigned* failed)
 {
-    if (failed)
-        *failed = 0;
+    m_failures.clear();
     n = std::min<unsigned>(n, unsigned(from.size()));
     for (unsigned i = 0; i < n && !from.empty(); ++i) {
         std::unique_ptr<TCommandPerformer> p = std::move(from.front());
@@ -43,14 +56,11 @@ unsigned TCommandList::Step(TStack& from, TStack& to, unsigned n, bool undo, uns
             to.push_front(std::move(p));
             continue;
         }
+        NoteFailure(undo ? TCommandFailure::Undo : TCommandFailure::Redo, *p);
         p->OnDiscard();
-        p.reset();
-        if (failed)
-            ++*failed;
-        // The steps waiting for redo were built on the lost one and can no longer be redone in
-        // order; keeping them would let a redo run against a drawing they do not expect.
-        ClearRedo();
     }
+    if (failed)
+        *failed = unsigned(m_failures.size());
     return n;
 }
 

@@ -8,6 +8,16 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
+
+// A step that failed in the last Add, Undo or Redo, for the caller to tell the user.
+struct TCommandFailure {
+    enum EKind { Execute, Undo, Redo };
+    EKind Kind = Execute;
+    QString Name;
+    // A group that failed and could not take back all its children: the drawing holds part of it.
+    bool Partial = false;
+};
 
 class TCommandList {
 public:
@@ -23,10 +33,12 @@ public:
     // (false). A kept step empties the redo stack.
     bool Add(TCommandPerformer* performer);
     // Undo and redo up to n steps; the result is the number of steps taken off the stack,
-    // whether or not they succeeded. A step that fails is discarded; failed (when given) gets the
-    // number of such steps, so the caller can tell the user.
+    // whether or not they succeeded. A step that fails is discarded (lost to both stacks) and the
+    // others go on; failed (when given) gets the number of such steps.
     unsigned Undo(unsigned n, unsigned* failed = nullptr);
     unsigned Redo(unsigned n, unsigned* failed = nullptr);
+    // The steps that failed in the last Add, Undo or Redo, in order; empty when all went well.
+    const std::vector<TCommandFailure>& GetLastFailures() const { return m_failures; }
 
     unsigned GetUndoCount() const { return unsigned(m_undo.size()); }
     unsigned GetRedoCount() const { return unsigned(m_redo.size()); }
@@ -53,10 +65,12 @@ private:
     static void ClearStack(TStack& stack);
     static bool FrontName(const TStack& stack, QString& name);
     unsigned Step(TStack& from, TStack& to, unsigned n, bool undo, unsigned* failed);
+    void NoteFailure(TCommandFailure::EKind kind, const TCommandPerformer& p);
 
     int32_t m_changes = 0;
     uint32_t m_maxUndo = NoLimit;
     uint32_t m_maxRedo = NoLimit;
     TStack m_undo; // newest first
     TStack m_redo; // next to redo first
+    std::vector<TCommandFailure> m_failures;
 };

@@ -77,9 +77,8 @@ void CDocument::CreateCadManager(QWidget* owner)
     SetCadManager(m);
 
     CBaseEntity* brush = m->FindEntityByEUID(gcEUID_BRUSH_NONBUILDING);
-    auto* brushSymbol = brush && brush->GetObjectID() == ECadObjType::BrushSymbol
-                            ? static_cast<CBrushSymbolBrevant*>(brush)
-                            : nullptr;
+    auto* brushSymbol =
+        brush && brush->GetObjectID() == ECadObjType::BrushSymbol ? static_cast<CBrushSymbolBrevant*>(brush) : nullptr;
     for (SContourStyle* s : {&m_OrdinaryContour, &m_IndexContour}) {
         s->BrushSymbol = brushSymbol;
         s->PenSymbol = m->GetPenSymbolSelected();
@@ -264,8 +263,8 @@ void CDocument::SelectInsidePolygon(bool subtract, bool whollyInside)
     constexpr size_t MaxPolygons = 32;
     std::vector<CEntityPLine*> plines;
     std::vector<std::vector<T_POINT2D>> polygons;
-    for (CCadEntity* e = m_CadManager->FirstSelectEntityObjByType(EWalkClass::PLine);
-         e && plines.size() < MaxPolygons; e = m_CadManager->NextSelectEntityObjByType(e, EWalkClass::PLine)) {
+    for (CCadEntity* e = m_CadManager->FirstSelectEntityObjByType(EWalkClass::PLine); e && plines.size() < MaxPolygons;
+         e = m_CadManager->NextSelectEntityObjByType(e, EWalkClass::PLine)) {
         auto* p = dynamic_cast<CEntityPLine*>(e);
         if (!p)
             continue;
@@ -288,8 +287,7 @@ void CDocument::SelectInsidePolygon(bool subtract, bool whollyInside)
 }
 
 // Calls fn for every selected entity; fn may unselect it (the walk takes the next one first).
-template <class Fn>
-static void ForEachSelected(CCadManager& m, Fn fn)
+template <class Fn> static void ForEachSelected(CCadManager& m, Fn fn)
 {
     for (CCadEntity* e = m.FirstSelectEntityObj(); e;) {
         CCadEntity* next = m.NextSelectEntityObj(e);
@@ -344,8 +342,8 @@ void CDocument::BeginCommandGroup(bool runAtOnce, const QString& name)
 {
     if (m_OpenGroup)
         return;
-    m_OpenGroup = std::make_unique<TCommandPerformerGroup>(runAtOnce ? (cpfDefault | cpfExecuteOnAdd) : cpfDefault,
-                                                           name);
+    m_OpenGroup =
+        std::make_unique<TCommandPerformerGroup>(runAtOnce ? (cpfDefault | cpfExecuteOnAdd) : cpfDefault, name);
 }
 
 void CDocument::EndCommandGroup()
@@ -353,10 +351,12 @@ void CDocument::EndCommandGroup()
     if (!m_OpenGroup)
         return;
     TCommandPerformerGroup* group = m_OpenGroup.release();
-    if (m_UndoList)
-        m_UndoList->Add(group);
-    else
+    if (!m_UndoList) {
         delete group;
+        return;
+    }
+    if (!m_UndoList->Add(group))
+        ReportCommandFailures();
 }
 
 void CDocument::EndCommandGroupIfNotEmpty()
@@ -372,12 +372,33 @@ void CDocument::AddCommand(TCommandPerformer* performer)
 {
     if (!performer)
         return;
-    if (m_OpenGroup)
+    if (m_OpenGroup) {
+        // A child that fails makes the whole group fail when it is committed: reported then.
         m_OpenGroup->Add(performer);
-    else if (m_UndoList)
-        m_UndoList->Add(performer);
-    else
+    } else if (m_UndoList) {
+        if (!m_UndoList->Add(performer))
+            ReportCommandFailures();
+    } else {
         delete performer;
+    }
+}
+
+void CDocument::ReportCommandFailures()
+{
+    QStringList texts;
+    for (const TCommandFailure& f : m_UndoList->GetLastFailures()) {
+        int id = 3110; // not done, nothing changed
+        if (f.Kind == TCommandFailure::Undo)
+            id = 3112;
+        else if (f.Kind == TCommandFailure::Redo)
+            id = 3113;
+        else if (f.Partial)
+            id = 3111;
+        texts << FormatLangString(id, f.Name).trimmed();
+    }
+    if (!texts.isEmpty())
+        brvMsgBox(nullptr, texts.join(QStringLiteral("\n\n")), QCoreApplication::applicationName(),
+                  MB_OK | MB_ICONERROR);
 }
 
 void CDocument::ClearUndo()
@@ -409,11 +430,17 @@ void CDocument::StepHistory(bool undo)
         explicit TInUndo(bool& f) : flag(f) { flag = true; }
         ~TInUndo() { flag = false; }
     } inUndo(m_InUndo);
-    TUpdateLock lock(m_CadManager);
-    if (undo)
-        m_UndoList->Undo(1);
-    else
-        m_UndoList->Redo(1);
+    unsigned failed = 0;
+    {
+        TUpdateLock lock(m_CadManager);
+        if (undo)
+            m_UndoList->Undo(1, &failed);
+        else
+            m_UndoList->Redo(1, &failed);
+    }
+    // After the update lock: the drawing is repainted before the box shows.
+    if (failed)
+        ReportCommandFailures();
 }
 
 QString CDocument::GetUndoCaption() const

@@ -122,7 +122,8 @@ public:
     void EndCommandGroup();
     void EndCommandGroupIfNotEmpty();
     bool HasCommandGroup() const { return m_OpenGroup != nullptr; }
-    // Takes ownership of the performer in every case.
+    // Takes ownership of the performer in every case. A step or group that fails, and an undo
+    // or redo that fails, is reported to the user with a message box.
     void AddCommand(TCommandPerformer* performer);
     void ClearUndo();
     void Undo();
@@ -158,6 +159,7 @@ protected:
 private:
     // One undo or redo step under the update lock, with the in-undo flag raised.
     void StepHistory(bool undo);
+    void ReportCommandFailures();
 
     std::unique_ptr<CGemraCadManager> m_GemraCadManager;
     int32_t m_Kind;

@@ -193,9 +193,72 @@ TEST_F(DocTest, AGroupWhoseMemberFailsLeavesNoStepAndNoChange)
     m_Doc->BeginCommandGroup(false, QStringLiteral("Misto"));
     m_Doc->AddCommand(new CCmdPointSetPosition(p, 4, 0, 0));
     m_Doc->AddCommand(failing);
+    TMsgBoxAnswer box(IDOK);
     m_Doc->EndCommandGroup();
     EXPECT_EQ(m_Doc->GetUndoCount(), 0);
     EXPECT_DOUBLE_EQ(p->GetX(), 0);
+    EXPECT_EQ(box.texts, std::vector<QString>{FormatLangString(3110, QStringLiteral("Misto"))});
+}
+
+namespace {
+// A step on a point that can be told to fail any of its operations.
+class TBrittleMove : public CCmdPointSetPosition {
+public:
+    enum { Execute = 1, Undo = 2, Redo = 4 };
+    TBrittleMove(CCadEntity* p, double x, int fail, const QString& name = {})
+        : CCmdPointSetPosition(p, x, 0, 0), m_fail(fail)
+    {
+        SetName(name);
+    }
+
+protected:
+    bool DoExecute() override { return !(m_fail & Execute) && CCmdPointSetPosition::DoExecute(); }
+    bool DoUndo() override { return !(m_fail & Undo) && CCmdPointSetPosition::DoUndo(); }
+    bool DoRedo() override { return !(m_fail & Redo) && CCmdPointSetPosition::DoRedo(); }
+
+private:
+    int m_fail;
+};
+} // namespace
+
+TEST_F(DocTest, FailedStepsUndosAndRedosAreReportedToTheUser)
+{
+    CEntityPoint* p = NewPoint(0, 0);
+    TMsgBoxAnswer box(IDOK);
+
+    // Steps that go well say nothing.
+    m_Doc->AddCommand(new TBrittleMove(p, 1, 0, QStringLiteral("Sposta")));
+    m_Doc->Undo();
+    m_Doc->Redo();
+    EXPECT_TRUE(box.texts.empty());
+
+    m_Doc->AddCommand(new TBrittleMove(p, 2, TBrittleMove::Execute, QStringLiteral("Sposta")));
+    EXPECT_EQ(box.texts, std::vector<QString>{FormatLangString(3110, QStringLiteral("Sposta"))});
+    EXPECT_DOUBLE_EQ(p->GetX(), 1);
+
+    // A group whose roll-back cannot undo a member that ran: the drawing keeps part of it.
+    box.texts.clear();
+    m_Doc->BeginCommandGroup(true, QStringLiteral("Misto"));
+    m_Doc->AddCommand(new TBrittleMove(p, 3, TBrittleMove::Undo));
+    m_Doc->AddCommand(new TBrittleMove(p, 4, TBrittleMove::Execute));
+    m_Doc->EndCommandGroup();
+    EXPECT_EQ(box.texts, std::vector<QString>{FormatLangString(3111, QStringLiteral("Misto"))});
+    EXPECT_DOUBLE_EQ(p->GetX(), 3);
+    EXPECT_EQ(m_Doc->GetUndoCount(), 1);
+
+    box.texts.clear();
+    m_Doc->AddCommand(new TBrittleMove(p, 5, TBrittleMove::Undo | TBrittleMove::Redo, QStringLiteral("Ruota")));
+    m_Doc->Undo();
+    EXPECT_EQ(box.texts, std::vector<QString>{FormatLangString(3112, QStringLiteral("Ruota"))});
+    EXPECT_EQ(m_Doc->GetUndoCount(), 1) << "the step that could not be undone is gone";
+
+    box.texts.clear();
+    m_Doc->AddCommand(new TBrittleMove(p, 6, TBrittleMove::Redo, QStringLiteral("Scala")));
+    m_Doc->Undo();
+    EXPECT_TRUE(box.texts.empty());
+    m_Doc->Redo();
+    EXPECT_EQ(box.texts, std::vector<QString>{FormatLangString(3113, QStringLiteral("Scala"))});
+    EXPECT_TRUE(m_Doc->IsRedoEmpty());
 }
 
 TEST_F(DocTest, NotifyWithoutWindowsDoesNothingAndThreeWindowsGetThreeMessages)

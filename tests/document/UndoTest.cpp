@@ -79,10 +79,7 @@ protected:
     {
         return new TMarkStep(d, mark, flags, fail);
     }
-    bool Has(const std::string& entry) const
-    {
-        return std::find(d.log.begin(), d.log.end(), entry) != d.log.end();
-    }
+    bool Has(const std::string& entry) const { return std::find(d.log.begin(), d.log.end(), entry) != d.log.end(); }
     std::vector<std::string> Only(const std::string& prefix) const
     {
         std::vector<std::string> r;
@@ -205,16 +202,48 @@ TEST_F(UndoTest, UndoAndRedoClampAndReportFailures)
     EXPECT_EQ(list.GetRedoCount(), 0u);
     EXPECT_TRUE(Has("discard c") && Has("delete c"));
 
-    // A failure also drops the redo steps built on the lost one, and reaches the caller.
+    ASSERT_EQ(list.GetLastFailures().size(), 1u);
+    EXPECT_EQ(list.GetLastFailures()[0].Kind, TCommandFailure::Undo);
+    EXPECT_EQ(list.GetLastFailures()[0].Name, QStringLiteral("c"));
+    EXPECT_EQ(list.Undo(0, &failed), 0u);
+    EXPECT_TRUE(list.GetLastFailures().empty()) << "each call reports its own failures";
+    EXPECT_EQ(failed, 0u);
+}
+
+TEST_F(UndoTest, SeveralStepsGoOnPastAFailedOne)
+{
+    TCommandList list;
+    list.Add(Step("g"));
+    list.Add(Step("h", cpfDefault, TMarkStep::OnUndo | TMarkStep::OnRedo));
+    list.Add(Step("i"));
+    unsigned failed = 99;
+    EXPECT_EQ(list.Undo(3, &failed), 3u);
+    EXPECT_EQ(failed, 1u);
+    EXPECT_EQ(Only("undo"), (Log{"undo i", "undo g"}));
+    EXPECT_EQ(list.GetUndoCount(), 0u);
+    ASSERT_EQ(list.GetRedoCount(), 2u) << "the steps undone before and after the lost one wait for redo";
+    QString name;
+    list.GetRedoName(name);
+    EXPECT_EQ(name, QStringLiteral("g"));
+
+    EXPECT_EQ(list.Redo(2, &failed), 2u);
+    EXPECT_EQ(failed, 0u);
+    EXPECT_EQ(Only("redo"), (Log{"redo g", "redo i"}));
+    EXPECT_EQ(d.marks, (std::set<std::string>{"g", "h", "i"}));
+
+    // A redo that fails loses that step only; the next one is still redone.
     list.Add(Step("e", cpfDefault, TMarkStep::OnRedo));
     list.Add(Step("f"));
     EXPECT_EQ(list.Undo(2), 2u);
     EXPECT_EQ(list.Redo(2, &failed), 2u);
     EXPECT_EQ(failed, 1u);
+    ASSERT_EQ(list.GetLastFailures().size(), 1u);
+    EXPECT_EQ(list.GetLastFailures()[0].Kind, TCommandFailure::Redo);
+    EXPECT_EQ(list.GetLastFailures()[0].Name, QStringLiteral("e"));
     EXPECT_EQ(list.GetRedoCount(), 0u);
-    EXPECT_TRUE(Has("discard f"));
-    EXPECT_FALSE(Has("redo f"));
-    EXPECT_FALSE(d.marks.count("f"));
+    EXPECT_TRUE(Has("discard e") && Has("redo f"));
+    EXPECT_TRUE(d.marks.count("f"));
+    EXPECT_FALSE(d.marks.count("e"));
 }
 
 TEST_F(UndoTest, StatesAllowOnlyTheirSteps)
@@ -325,6 +354,10 @@ TEST_F(UndoTest, FailingChildTakesBackWhatRan)
         EXPECT_EQ(list.GetUndoCount(), 1u);
         EXPECT_EQ(list.GetChangeCount(), 1);
         EXPECT_TRUE(Has("delete a") && Has("delete bad") && Has("delete late"));
+        ASSERT_EQ(list.GetLastFailures().size(), 1u);
+        EXPECT_EQ(list.GetLastFailures()[0].Kind, TCommandFailure::Execute);
+        EXPECT_EQ(list.GetLastFailures()[0].Name, QStringLiteral("group"));
+        EXPECT_FALSE(list.GetLastFailures()[0].Partial);
     }
 }
 
@@ -338,6 +371,20 @@ TEST_F(UndoTest, RollBackStopsAtAnUndoThatFails)
     EXPECT_TRUE(g.RollbackFailed());
     EXPECT_EQ(Only("undo"), (Log{"undo b"}));
     EXPECT_EQ(d.marks, (std::set<std::string>{"a", "stuck"}));
+}
+
+TEST_F(UndoTest, ACommittedGroupThatKeepsPartOfItsChangeSaysSo)
+{
+    TCommandList list;
+    auto* g = new TCommandPerformerGroup(cpfDefault, u"group");
+    g->Add(Step("stuck", cpfDefault, TMarkStep::OnUndo));
+    g->Add(Step("bad", cpfDefault, TMarkStep::OnExecute));
+    EXPECT_FALSE(list.Add(g));
+    ASSERT_EQ(list.GetLastFailures().size(), 1u);
+    EXPECT_TRUE(list.GetLastFailures()[0].Partial);
+    EXPECT_TRUE(d.marks.count("stuck"));
+    EXPECT_TRUE(list.Add(Step("fine")));
+    EXPECT_TRUE(list.GetLastFailures().empty());
 }
 
 TEST_F(UndoTest, ClearDiscardsFromBackToFront)
