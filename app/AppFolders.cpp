@@ -163,6 +163,22 @@ bool BuildFolderTable(TAppStartupRecord& record)
     return ok;
 }
 
+namespace {
+// Where file names ignore case, "Brevant.ini" and "BREVANT.INI" name one file, which modules and
+// the proxy dialog share. Here the name already on disk is taken whatever its case, so that
+// both always open the same file.
+QString AllUsersIniName(const QString& base)
+{
+    const QString standard = QStringLiteral("BREVANT.INI");
+    const QDir folder(QDir(base).filePath(QStringLiteral("Brevant SW")));
+    QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    names.removeIf([&](const QString& n) { return n.compare(standard, Qt::CaseInsensitive) != 0; });
+    if (names.isEmpty() || names.contains(standard))
+        return standard;
+    return names.first();
+}
+} // namespace
+
 TFilePath GetAppFolderPath(int id)
 {
     if (id == 9901) {
@@ -179,7 +195,7 @@ TFilePath GetAppFolderPath(int id)
         const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         if (base.isEmpty() || !QDir().mkpath(base))
             return {};
-        return TFilePath(FolderPath(base).AppendPath(QStringLiteral("Brevant SW/Brevant.ini")));
+        return TFilePath(FolderPath(base).AppendPath(QStringLiteral("Brevant SW/") + AllUsersIniName(base)));
     }
     const TFolderEntry* e = Find(id);
     return e ? e->path : TFilePath();

@@ -30,7 +30,9 @@ inline const QString APPFOLDER_UNKNOWN = QStringLiteral("?");
 bool BuildFolderTable(TAppStartupRecord& record);
 
 // The path of a folder id (ending in '/'); 9901 creates a new empty temporary file and gives
-// its path, 9990 is the all-users settings file. Empty for an unknown id.
+// its path, 9990 is the all-users settings file "Brevant SW/BREVANT.INI" (a file of that name in
+// any letter case when one exists), the same file as TBrevantIni's all-users one. Empty for an
+// unknown id.
 TFilePath GetAppFolderPath(int id);
 // The text of GetAppFolderPath, or "?" for an unknown id.
 QString GetAppFolder(int id);

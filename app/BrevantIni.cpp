@@ -26,10 +26,10 @@ std::array<QString, 3> TBrevantIni::Paths()
 {
     std::array<QString, 3> paths;
     paths[BREVANTINI_USER] = InCreatedFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    // The same folder as the all-users settings file of the folder table.
+    // The all-users settings file of the folder table itself, which modules read.
     const TFilePath allUsers = GetAppFolderPath(9990);
-    if (!allUsers.IsEmpty())
-        paths[BREVANTINI_ALLUSERS] = InCreatedFolder(QFileInfo(allUsers.GetPath()).path() + QStringLiteral("/.."));
+    if (!allUsers.IsEmpty() && QDir().mkpath(QFileInfo(allUsers.GetPath()).path()))
+        paths[BREVANTINI_ALLUSERS] = allUsers.GetPath();
     QString system = qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts).value(0);
     if (system.isEmpty())
         system = QStringLiteral("/etc/xdg");

@@ -3,8 +3,8 @@
 // (index 1: the proxy settings) and machine-wide (index 2, read only by the program). Where the
 // original kept them in the roaming, the all-users application data and the Windows folder:
 //   0  $XDG_DATA_HOME/Brevant SW/BREVANT.INI
-//   1  the folder of the all-users settings file (folder id 9990, under $XDG_CONFIG_HOME)
-//      + "BREVANT.INI"
+//   1  the all-users settings file of the folder table (folder id 9990, under $XDG_CONFIG_HOME):
+//      one file, whatever the letter case of its name, as on Windows
 //   2  the first folder of $XDG_CONFIG_DIRS (default /etc/xdg) + "BREVANT.INI"
 
 #include "platform/ini/IniFile.h"

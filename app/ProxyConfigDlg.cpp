@@ -1,10 +1,12 @@
 #include "app/ProxyConfigDlg.h"
 
+#include "app/BrevantIni.h"
 #include "app/LangSupport.h"
 #include "app/ProxySettings.h"
 
 #include "platform/ui/MessageBox.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -162,6 +164,12 @@ void TProxyConfigDlg::btnOkClick()
         brvMsgBox(nullptr, message, windowTitle(), MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
         return;
     }
-    WriteProxySettings(s);
+    QString error;
+    if (!WriteProxySettings(s, &error)) {
+        // Nothing was stored: the user can correct the cause and confirm again.
+        const QString path = QDir::toNativeSeparators(TBrevantIni::Paths()[BREVANTINI_ALLUSERS]);
+        brvMsgBox(nullptr, FormatLangString(206017, path, error), windowTitle(), MB_OK | MB_ICONERROR | MB_TOPMOST);
+        return;
+    }
     accept();
 }

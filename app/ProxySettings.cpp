@@ -22,24 +22,34 @@ TProxySettings ReadProxySettings()
     return s;
 }
 
-bool WriteProxySettings(const TProxySettings& s)
+bool WriteProxySettings(const TProxySettings& s, QString* error)
 {
     TBrevantIni ini;
     TIniFile* f = ini.GetIniFile(BREVANTINI_ALLUSERS);
-    if (!f)
+    if (!f) {
+        if (error)
+            *error = QStringLiteral("no folder for the settings file");
         return false;
+    }
     const int mode = s.Mode != 0 ? 1 : 0;
     f->BeginUpdate();
-    f->WriteInteger(kSection, QStringLiteral("Mode"), mode);
+    bool ok = f->WriteInteger(kSection, QStringLiteral("Mode"), mode);
     if (mode == 1) {
-        f->WriteString(kSection, QStringLiteral("ProxyAddressHTTP"), s.AddressHTTP);
-        f->WriteInteger(kSection, QStringLiteral("ProxyPortHTTP"), s.PortHTTP);
-        f->WriteString(kSection, QStringLiteral("ProxyUserID"), s.UserID);
-        // A password an older version wrote into the file does not stay there.
-        f->EraseKey(kSection, QStringLiteral("ProxyPassword"));
+        ok = f->WriteString(kSection, QStringLiteral("ProxyAddressHTTP"), s.AddressHTTP) && ok;
+        ok = f->WriteInteger(kSection, QStringLiteral("ProxyPortHTTP"), s.PortHTTP) && ok;
+        ok = f->WriteString(kSection, QStringLiteral("ProxyUserID"), s.UserID) && ok;
     }
-    const bool ok = f->EndUpdate();
+    // A password an older version wrote into the file does not stay there, whichever mode.
+    f->EraseKey(kSection, QStringLiteral("ProxyPassword"));
+    ok = f->EndUpdate() && ok;
+    if (!ok) {
+        if (error)
+            *error = f->LastError();
+        // What was refused must not reach the file with a later write of this object.
+        f->Reload();
+        return false;
+    }
     if (mode == 1)
         TProxyPasswordStore::Save(s.AddressHTTP, s.UserID, s.Password);
-    return ok;
+    return true;
 }

@@ -15,5 +15,7 @@ struct TProxySettings {
 // Missing file or keys read as their defaults (port 80).
 TProxySettings ReadProxySettings();
 // Writes Mode; with mode 1 also the address, port and user, and hands the password to the store.
-// With mode 0 the other values keep what they were. False when the file could not be written.
-bool WriteProxySettings(const TProxySettings& settings);
+// With mode 0 the other values keep what they were. A clear-text "ProxyPassword" left by an older
+// version is removed in both modes. False, with the reason in error, when the file could not be
+// written; the file then stays as it was and the password is not stored.
+bool WriteProxySettings(const TProxySettings& settings, QString* error = nullptr);

@@ -1,3 +1,4 @@
+#include "app/AppFolders.h"
 #include "app/BrevantIni.h"
 #include "app/DlgAbout.h"
 #include "app/FileVersion.h"
@@ -6,6 +7,7 @@
 #include "app/ProxyPasswordStore.h"
 #include "app/ProxySettings.h"
 
+#include "platform/ini/IniFile.h"
 #include "platform/ui/MessageBox.h"
 
 #include "tests/app/AppTestEnv.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -275,4 +278,67 @@ TEST_F(BrevantIniTest, ThePasswordNeverReachesAFileAndIsKeptForThisRunOnly)
     TProxyConfigDlg nextRun;
     EXPECT_EQ(nextRun.edPassword->text(), QString());
     EXPECT_EQ(nextRun.edUserName->text(), QStringLiteral("mario"));
+}
+
+TEST_F(BrevantIniTest, AFailedWriteIsReportedAndKeepsTheDialogOpen)
+{
+    // A folder where the settings file should be: no user, root included, can replace it.
+    ASSERT_TRUE(QDir().mkpath(AllUsers()));
+    for (const bool custom : {true, false}) {
+        SCOPED_TRACE(custom ? "server" : "system settings");
+        m_messages.clear();
+        TProxyConfigDlg dlg;
+        (custom ? dlg.rbUseCustomSettings : dlg.rbUseSystemSettings)->click();
+        dlg.edProxyAddressHTTP->setText("proxy.local");
+        dlg.edUserName->setText("mario");
+        dlg.edPassword->setText("pw");
+        dlg.btnOkClick();
+        EXPECT_EQ(dlg.result(), 0) << "the dialog stays open";
+        ASSERT_EQ(m_messages.size(), 1);
+        EXPECT_TRUE(m_messages[0].startsWith(LoadLangString(206017).section(u'%', 0, 0)))
+            << m_messages[0].toStdString();
+        EXPECT_TRUE(m_messages[0].contains(QDir::toNativeSeparators(AllUsers())));
+        EXPECT_TRUE(QFileInfo(AllUsers()).isDir());
+        EXPECT_EQ(TProxyPasswordStore::Load("proxy.local", "mario"), QString()) << "nothing is stored";
+    }
+}
+
+TEST_F(BrevantIniTest, AnOldClearTextPasswordGoesWhicheverModeIsConfirmed)
+{
+    WriteTestFile(AllUsers(), "[ProxySettings]\nMode=1\nProxyAddressHTTP=10.0.0.1\nProxyPassword=in-clear\n");
+    TProxyConfigDlg dlg;
+    dlg.rbUseSystemSettings->click();
+    dlg.btnOkClick();
+    ASSERT_EQ(dlg.result(), int(QDialog::Accepted));
+    const QByteArray file = ReadTestFile(AllUsers());
+    EXPECT_FALSE(file.contains("in-clear")) << file.constData();
+    EXPECT_TRUE(file.contains("ProxyAddressHTTP=10.0.0.1")) << "the server is kept";
+    EXPECT_TRUE(file.contains("Mode=0"));
+}
+
+TEST_F(BrevantIniTest, ModulesReadingFolder9990SeeWhatTheDialogWrote)
+{
+    // Whatever the case of the name already on disk, the two are one file.
+    for (const char* existing : {"", "Brevant.ini", "brevant.INI"}) {
+        SCOPED_TRACE(existing);
+        const QString folder = TestHome() + "/.config/Brevant SW/";
+        for (const QString& n : QDir(folder).entryList(QDir::Files))
+            QFile::remove(folder + n);
+        if (*existing)
+            WriteTestFile(folder + existing, "[Other]\nKey=kept\n");
+        EXPECT_EQ(AllUsers(), GetAppFolder(9990));
+        TProxySettings s;
+        s.Mode = 1;
+        s.AddressHTTP = "proxy.local";
+        s.PortHTTP = 3128;
+        ASSERT_TRUE(WriteProxySettings(s));
+        const QString moduleView = GetAppFolder(9990);
+        EXPECT_EQ(IniReadString(moduleView, "ProxySettings", "ProxyAddressHTTP"), "proxy.local");
+        EXPECT_EQ(IniReadInteger(moduleView, "ProxySettings", "ProxyPortHTTP", 0), 3128);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+        if (*existing) {
+            EXPECT_TRUE(moduleView.endsWith(existing));
+            EXPECT_EQ(IniReadString(moduleView, "Other", "Key"), "kept");
+        }
+    }
 }

@@ -69,7 +69,7 @@ TEST_F(AppFolderTest, AllUsersSettingsFileLiesInTheTestConfigFolder)
 {
     const QString ini = GetAppFolder(9990);
     EXPECT_TRUE(ini.startsWith(TestHome())) << ini.toStdString();
-    EXPECT_TRUE(ini.endsWith(QLatin1String("/Brevant SW/Brevant.ini")));
+    EXPECT_TRUE(ini.endsWith(QLatin1String("/Brevant SW/BREVANT.INI")));
 }
 
 TEST_F(AppFolderTest, AFolderThatCannotBeMadeIsReportedOnceAndTheTableStillAnswers)
