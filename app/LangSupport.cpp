@@ -10,6 +10,7 @@
 #include "platform/strings/Cp1252.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -107,6 +108,8 @@ int LoadMessageFile(const QString& langFolder, int langId)
     TLangState& s = State();
     if (langId == -1 || langId == s.langId)
         return 0;
+    const int previousId = s.langId;
+    const QString previousExt = s.ext;
     s.langId = langId;
 
     TFilePath folder(langFolder.isEmpty() ? GetProgramFolder() + QStringLiteral("Lang") : langFolder);
@@ -133,11 +136,26 @@ int LoadMessageFile(const QString& langFolder, int langId)
     if (!s.reader) {
         if (FAILED(brvCoreKAllocIntf(IBrvMessageLib::iid, s.reader.PutVoid())) || !s.reader)
             return 0;
-    } else {
-        s.reader->UnloadMessages();
     }
+    // Loading replaces the texts only when the file could be read.
     const std::u16string path = (base + ext).toStdU16String();
-    s.reader->LoadMessages(path.c_str());
+    if (FAILED(s.reader->LoadMessages(path.c_str()))) {
+        const bool hadTexts = s.reader->GetMessageCount() > 0;
+        // Fixed text: the file that should give the texts is the one that failed.
+        brvMsgBox(
+            nullptr,
+            QStringLiteral("BrevantSuite : message file cannot be read!\n%1").arg(QDir::toNativeSeparators(base + ext)),
+            QStringLiteral("Error"), MB_ICONERROR);
+        if (hadTexts) {
+            // A change of language that failed: the texts of the old language stay.
+            s.langId = previousId;
+            s.ext = previousExt;
+        } else if (s.missing) {
+            s.missing();
+        } else {
+            EndProcessNoMessageFile();
+        }
+    }
     return 0;
 }
 

@@ -28,7 +28,9 @@ QString GetCurrentLangExt();
 // Loads the message file of the language from the folder ("" = the program folder's Lang/),
 // falling back to the English and then the Italian file. Nothing when the id is -1 or already
 // the current one. Always 0. When no file exists at all, shows the fixed message and ends the
-// process through the message-file-missing routine.
+// process through the message-file-missing routine. A file that exists but cannot be read is
+// named in a fixed message; the texts already loaded then stay (with their language), and
+// without any the process ends through the same routine.
 int LoadMessageFile(const QString& langFolder, int langId);
 // Forgets the loaded message file and the current language (as before the first load).
 void UnloadMessageFile();

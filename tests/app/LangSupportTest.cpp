@@ -80,6 +80,26 @@ QString MakeLangFolder(const QString& root, const QStringList& exts)
                       "1\t" + ext.toUtf8() + "\n7\t%s: %d punti, %.2f m, %-4s|%5.1f%%\n");
     return root;
 }
+// The boxes shown ("text|caption") and the ends of the process asked for while it lives.
+struct TStartUpWatch {
+    TStartUpWatch()
+    {
+        oldBox = SetMsgBoxHook([this](const QString& text, const QString& caption, unsigned) {
+            shown << text + u'|' + caption;
+            return IDOK;
+        });
+        oldEnd = SetMessageFileMissingHandler([this] { ++ended; });
+    }
+    ~TStartUpWatch()
+    {
+        SetMessageFileMissingHandler(oldEnd);
+        SetMsgBoxHook(oldBox);
+    }
+    QStringList shown;
+    int ended = 0;
+    TMsgBoxHook oldBox;
+    TMessageFileMissingHandler oldEnd;
+};
 } // namespace
 
 TEST_F(AppFolderTest, MessageFileFallsBackToEnglishThenItalian)
@@ -109,19 +129,41 @@ TEST_F(AppFolderTest, MessageFileFallsBackToEnglishThenItalian)
 TEST_F(AppFolderTest, NoMessageFileAtAllShowsTheFixedTextAndEndsThroughTheReplaceableRoutine)
 {
     const QString folder = MakeLangFolder(m_program + "LangNone", {});
-    QStringList shown;
-    auto oldBox = SetMsgBoxHook([&](const QString& text, const QString& caption, unsigned) {
-        shown << text + u'|' + caption;
-        return IDOK;
-    });
-    int ended = 0;
-    auto oldEnd = SetMessageFileMissingHandler([&] { ++ended; });
+    const TStartUpWatch watch;
     LoadMessageFile(folder, 1033);
-    SetMessageFileMissingHandler(oldEnd);
-    SetMsgBoxHook(oldBox);
-    EXPECT_EQ(ended, 1);
-    EXPECT_EQ(shown, QStringList{"BrevantSuite : message file not found!|Error"});
+    EXPECT_EQ(watch.ended, 1);
+    EXPECT_EQ(watch.shown, QStringList{"BrevantSuite : message file not found!|Error"});
     EXPECT_EQ(LoadLangString(1), "");
+}
+
+TEST_F(AppFolderTest, AMessageFileThatCannotBeReadIsNamedAndTheTextsInUseStay)
+{
+    // A folder in the file's place exists but cannot be read, by root as by anyone.
+    const QString folder = MakeLangFolder(m_program + "LangBroken", {"ITA"});
+    ASSERT_TRUE(QDir().mkpath(folder + "/BrevantSuite.ENG"));
+    const QString broken = "BrevantSuite : message file cannot be read!\n" +
+                           QDir::toNativeSeparators(folder + "/BrevantSuite.ENG") + "|Error";
+    TStartUpWatch watch;
+
+    // At start-up: no texts at all, so the program ends as without a file.
+    UnloadMessageFile();
+    LoadMessageFile(folder, 1033);
+    EXPECT_EQ(watch.shown, QStringList{broken});
+    EXPECT_EQ(watch.ended, 1);
+
+    // A later change of language keeps the texts and the language in use.
+    UnloadMessageFile();
+    watch.shown.clear();
+    LoadMessageFile(folder, 1040);
+    ASSERT_EQ(LoadLangString(1), "ITA");
+    LoadMessageFile(folder, 1033);
+    EXPECT_EQ(watch.shown, QStringList{broken});
+    EXPECT_EQ(watch.ended, 1);
+    EXPECT_EQ(LoadLangString(1), "ITA");
+    EXPECT_EQ(GetCurrentLangId(), 1040);
+    EXPECT_EQ(GetCurrentLangExt(), ".ITA");
+
+    UnloadMessageFile();
 }
 
 TEST_F(AppFolderTest, FormatLangStringIsCPrintf)
