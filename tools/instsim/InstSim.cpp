@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -273,6 +274,18 @@ void TInstSim::AddReply(std::function<std::string(const std::string&)> reply, ui
     step.reply = std::move(reply);
     step.ms = timeoutMs;
     m_steps.push_back(std::move(step));
+}
+
+bool TInstSim::WaitDrained(uint32_t ms)
+{
+    const uint64_t deadline = NowMs() + ms;
+    for (;;) {
+        int unread = 0;
+        if (m_slave < 0 || ::ioctl(m_slave, FIONREAD, &unread) != 0 || unread == 0)
+            return true;
+        if (NowMs() >= deadline || !Pump(std::min(deadline, NowMs() + 10), false))
+            return false;
+    }
 }
 
 void TInstSim::Stop()

@@ -65,6 +65,9 @@ public:
     // any thread.
     bool Run();
     const TInstSimFailure& Failure() const { return m_failure; }
+    // Waits, at most ms, until the clients have read all that was sent (a program that ends at
+    // once would take the last answer with its device). True when nothing is left unread.
+    bool WaitDrained(uint32_t ms);
     // Ends a running Run from another thread (it fails with "stopped").
     void Stop();
 

@@ -49,6 +49,8 @@ int main(int argc, char** argv)
     std::printf("%s %u\n", qPrintable(sim.DevicePath()), sim.PortNumber());
     std::fflush(stdout);
     const bool met = sim.Run();
+    if (met)
+        sim.WaitDrained(2000);
     if (!transcriptPath.isEmpty()) {
         QSaveFile out(transcriptPath);
         const std::string t = sim.Transcript();
