@@ -210,16 +210,19 @@ bool TSerialDialogue::SendWith(bool clear, const std::function<bool()>& send)
     }
 }
 
+bool TSerialDialogue::SendTextNow(const std::string& text)
+{
+    if (m_lineLog)
+        m_lineLog(true, text);
+    int32_t res = 0;
+    const std::u16string wide = Cp1252ToU16(text);
+    m_channel->SendText(&res, wide.c_str());
+    return res == 0;
+}
+
 bool TSerialDialogue::SendString(const std::string& text, bool clear)
 {
-    return SendWith(clear, [&] {
-        if (m_lineLog)
-            m_lineLog(true, text);
-        int32_t res = 0;
-        const std::u16string wide = Cp1252ToU16(text);
-        m_channel->SendText(&res, wide.c_str());
-        return res == 0;
-    });
+    return SendWith(clear, [&] { return SendTextNow(text); });
 }
 
 int32_t TSerialDialogue::DrainOutput(uint32_t sleepMs, const char16_t* pumpText)
@@ -266,15 +269,15 @@ int32_t TSerialDialogue::SendFailureCode() const
     return m_stop ? SR_STOPPED : m_timedOut ? SR_TIMEOUT : SR_ERROR;
 }
 
-int32_t TSerialDialogue::SerialRequestEx(const std::string& command, bool clear, std::string* reply)
+int32_t TSerialDialogue::Exchange(bool clear, const std::function<bool()>& send, const std::function<bool()>& answered,
+                                  const char16_t* pumpText)
 {
-    m_reply.clear();
     m_reason.clear();
-    m_waiting = true;
     m_lineTooLong = false;
     m_channelFailed = false;
+    m_waiting = true;
     int32_t r;
-    if (!SendString(command + "\r\n", clear)) {
+    if (!SendWith(clear, send)) {
         r = SendFailureCode();
         if (r == SR_TIMEOUT)
             Failed(r, "the line did not take the request (flow control held)");
@@ -284,17 +287,15 @@ int32_t TSerialDialogue::SerialRequestEx(const std::string& command, bool clear,
         ResetTimeout();
         for (;;) {
             PollChannel();
-            if (m_reply.empty()) {
+            if (!answered()) {
                 brvCoreKSleep(kReplySleepMs);
-                Pump(m_options.RequestPumpText);
+                Pump(pumpText);
             }
             if (m_stop) {
                 r = SR_STOPPED;
                 break;
             }
-            if (!m_reply.empty()) {
-                if (reply)
-                    *reply = m_reply;
+            if (answered()) {
                 r = SR_OK;
                 break;
             }
@@ -313,6 +314,17 @@ int32_t TSerialDialogue::SerialRequestEx(const std::string& command, bool clear,
         }
     }
     m_waiting = false;
+    return r;
+}
+
+int32_t TSerialDialogue::SerialRequestEx(const std::string& command, bool clear, std::string* reply)
+{
+    m_reply.clear();
+    const std::string line = command + "\r\n";
+    const int32_t r = Exchange(
+        clear, [&] { return SendTextNow(line); }, [this] { return !m_reply.empty(); }, m_options.RequestPumpText);
+    if (r == SR_OK && reply)
+        *reply = m_reply;
     return r;
 }
 
@@ -335,45 +347,10 @@ int32_t TSerialDialogue::SerialRequest(const std::string& command, bool clear, c
 
 int32_t TSerialDialogue::RequestBytes(bool clear, const std::function<bool()>& send)
 {
-    m_reason.clear();
-    m_channelFailed = false;
     if (m_byteMode.Clear)
         m_byteMode.Clear();
-    m_waiting = true;
-    int32_t r;
-    if (!SendWith(clear, send)) {
-        r = SendFailureCode();
-        if (m_reason.empty())
-            Failed(r, r == SR_TIMEOUT ? "the line did not take the request" : "the request could not be sent");
-    } else {
-        ResetTimeout();
-        for (;;) {
-            PollChannel();
-            const bool complete = m_byteMode.Complete && m_byteMode.Complete();
-            if (!complete) {
-                brvCoreKSleep(kReplySleepMs);
-                Pump(m_options.BytesPumpText);
-            }
-            if (m_stop) {
-                r = SR_STOPPED;
-                break;
-            }
-            if (complete || (m_byteMode.Complete && m_byteMode.Complete())) {
-                r = SR_OK;
-                break;
-            }
-            if (m_channelFailed) {
-                r = Failed(SR_ERROR, "the channel failed");
-                break;
-            }
-            if (IsTimedOut()) {
-                r = Failed(SR_TIMEOUT, "no answer within the time-out");
-                break;
-            }
-        }
-    }
-    m_waiting = false;
-    return r;
+    return Exchange(
+        clear, send, [this] { return m_byteMode.Complete && m_byteMode.Complete(); }, m_options.BytesPumpText);
 }
 
 int32_t TSerialDialogue::Retry(const std::function<int32_t()>& request)

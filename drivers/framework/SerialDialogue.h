@@ -115,6 +115,11 @@ private:
     void SplitReceivedLines();
     void OnLineReceived(const std::string& line);
     void Pump(const char16_t* text);
+    bool SendTextNow(const std::string& text);
+    // Sends, then waits until answered() or stop, a line past its bound, a failed channel or
+    // the time-out.
+    int32_t Exchange(bool clear, const std::function<bool()>& send, const std::function<bool()>& answered,
+                     const char16_t* pumpText);
     int32_t SendFailureCode() const;
     int32_t Failed(int32_t code, std::string reason);
 

@@ -4,6 +4,7 @@
 #include "platform/com/SmartRef.h"
 #include "platform/core/SerialChannel.h"
 #include "tests/support/SimThread.h"
+#include "tests/support/TestEnv.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -239,4 +241,29 @@ TEST(ComParamsFrame, ApplyToChannelKeepsAPseudoTerminalPort)
     EXPECT_EQ(res, 0);
     c->ReleaseChannel();
     c.Detach();
+}
+
+// Every text the panel asks for is in both message files of the driver that shows it.
+TEST(ComParamsFrame, TextsAreInTheMessageFiles)
+{
+    for (const char* ext : {"ITA", "ENG"}) {
+        const QByteArray file =
+            ReadWholeFile(TestBinDir() + QStringLiteral("/Lang/DRD/OrvikB_drd.") + QLatin1String(ext));
+        std::map<int, QString> texts;
+        for (const QByteArray& line : file.split('\n')) {
+            const int tab = line.indexOf('\t');
+            if (tab > 0 && !line.startsWith('#'))
+                texts[line.left(tab).toInt()] = QString::fromUtf8(line.mid(tab + 1)).trimmed();
+        }
+        for (int id = 50000; id <= 50026; ++id)
+            EXPECT_FALSE(texts[id].isEmpty()) << ext << " " << id;
+        if (QLatin1String(ext) == QLatin1String("ITA")) {
+            TComParamsFrame f;
+            f.SetTexts(50000, [&](int32_t id) { return texts[id]; });
+            // The Italian file holds the panel's own captions.
+            EXPECT_TRUE(Find<QLabel>(f, "TBXLink1")->text().contains(QStringLiteral("Avanzate &gt;&gt;")));
+            EXPECT_EQ(Find<QComboBox>(f, "cbParity")->itemText(2), QStringLiteral("Dispari"));
+            EXPECT_EQ(Find<QComboBox>(f, "cbFlowControl")->itemText(2), QStringLiteral("XOn/XOff"));
+        }
+    }
 }
