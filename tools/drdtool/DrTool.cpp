@@ -3,6 +3,7 @@
 #include "tools/drdtool/DrHost.h"
 #include "tools/drdtool/DrJob.h"
 #include "tools/drdtool/DrLoader.h"
+#include "tools/drdtool/DrSerial.h"
 #include "tools/drdtool/JobJson.h"
 #include "platform/storage/Stream.h"
 
@@ -232,6 +233,8 @@ int Export(IDRDriverInterface* d, const QStringList& a, QTextStream& err)
 
 int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
 {
+    if (int serial = 0; RunSerialCommand(args, out, err, &serial))
+        return serial;
     QString lang;
     int32_t lcid = 1040;
     QString answers;
