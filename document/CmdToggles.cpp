@@ -158,8 +158,8 @@ bool CCmdTextSetPosition::Swap(CCadEntity* e)
 }
 
 // ---- CCmdSetVertexCoord ----
-CCmdSetVertexCoord::CCmdSetVertexCoord(CCadManager* manager, const SVertex& vertex, CCadEntity* pointToLink,
-                                       double x, double y, double z)
+CCmdSetVertexCoord::CCmdSetVertexCoord(CCadManager* manager, const SVertex& vertex, CCadEntity* pointToLink, double x,
+                                       double y, double z)
     : m_Manager(manager), m_VertexUID(vertex.hVertex ? vertex.hVertex->UniqueID : 0), m_X(x), m_Y(y), m_Z(z)
 {
     CCadEntity* owner = vertex.pOwner ? vertex.pOwner : (vertex.hVertex ? vertex.hVertex->Owner : nullptr);

@@ -117,8 +117,7 @@ CLayer* CDocument::GetSystemLayer() const
 
 namespace {
 // The object of the EUID when it is of the type, else the fallback.
-template <class T>
-T* TypedOr(const CCadManager* m, uint32_t euid, ECadObjType type, T* fallback)
+template <class T> T* TypedOr(const CCadManager* m, uint32_t euid, ECadObjType type, T* fallback)
 {
     CBaseEntity* e = euid ? m->FindEntityByEUID(euid) : nullptr;
     return e && e->GetObjectID() == type ? static_cast<T*>(e) : fallback;

@@ -95,7 +95,7 @@ TEST_F(ProjectTest, TokensOfADocumentFollowItAndTitlesAreMadeUnique)
     // Past the primary document: the move is made, and the sort puts the primary one first again.
     EXPECT_TRUE(m->MoveToken(c, true));
     EXPECT_EQ(Titles(Project()), (std::vector<QString>{"rilievo_1", "Rilievo_2", "Nuovo"}));
-    EXPECT_FALSE(m->MoveToken(b, true)); // the first document has none above it
+    EXPECT_FALSE(m->MoveToken(b, true));  // the first document has none above it
     EXPECT_FALSE(m->MoveToken(a, false)); // the last has none below it
     EXPECT_EQ(Titles(Project()), (std::vector<QString>{"rilievo_1", "Rilievo_2", "Nuovo"}));
     EXPECT_EQ(m->NextDocumentToken(c), a);
