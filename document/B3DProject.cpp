@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString kIniProjectData = QStringLiteral("ProjectData");
@@ -145,7 +147,8 @@ public:
     // The image georeferencing is not part of the program yet.
     HRESULT ReadWorldFile(const char16_t*, SWorldFileParams*, uint32_t) override { return E_NOTIMPL; }
     HRESULT WriteWorldFile(const char16_t*, const SWorldFileParams*, uint32_t) override { return E_NOTIMPL; }
-    IUnknown* GetDebugLog() override { return nullptr; }
+    // The log window installs its interface as the program's sink while it exists.
+    IDebugLog* GetDebugLog() override { return BrvCoreKGetDebugLog(); }
     HRESULT CloseDocumentWindow(int32_t kind, const char16_t* documentName, const char16_t* title,
                                 IRav3OMain* document, QWidget* window) override
     {
@@ -360,9 +363,25 @@ void CB3DProject::SortTokens()
 
 void CB3DProject::RefreshCadWindows()
 {
-    for (int i = 0; SPrjToken* t = m_Tokens->GetToken(i, false); ++i)
-        if (t->Window && t->Kind == TTokenType::ttDocPrimary)
-            t->Window->update();
+    // Every CAD window once: those of the documents in token order, then the main window's
+    // other CAD windows.
+    std::vector<QWidget*> windows;
+    for (int i = 0; SPrjToken* t = m_Tokens->GetToken(i, true); ++i)
+        if (t->Window)
+            windows.push_back(t->Window.data());
+    if (m_Link.CadWindows)
+        for (QWidget* w : m_Link.CadWindows())
+            windows.push_back(w);
+    std::vector<QWidget*> done;
+    for (QWidget* w : windows) {
+        if (!w || std::find(done.begin(), done.end(), w) != done.end())
+            continue;
+        done.push_back(w);
+        if (m_Link.RefreshCadWindow)
+            m_Link.RefreshCadWindow(w);
+        else
+            w->update();
+    }
 }
 
 bool CB3DProject::GetDocumentViewFrame(const CDocument* document, SFrameParams& frame) const

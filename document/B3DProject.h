@@ -37,6 +37,10 @@ struct TProjectWindowLink {
     // Imports a field-book file into the project through the field-book document driver.
     std::function<bool(const QString& file)> ImportFieldBook;
     std::function<void()> RefreshWindowCaptions;
+    // The main window's CAD windows (its MDI children that are CAD windows), in its order.
+    std::function<std::vector<QWidget*>()> CadWindows;
+    // Calls a CAD window's refresh hook; without it the window is repainted.
+    std::function<void(QWidget* window)> RefreshCadWindow;
 };
 
 class CB3DProject {
@@ -133,6 +137,9 @@ public:
     HRESULT SaveDocument(IStorage* documents, int tokenIndex);
     void LoadDocument(IStorage* documents, const QString& storageName, TPostponedWindowOpenList& postponed,
                       int& problems);
+    // The name of a document's storage in the save under way (its title, made unique ignoring
+    // case and never empty); the title outside a save.
+    QString DocumentStorageName(int tokenIndex) const;
     // Whether the last load or save asked for a new file name.
     bool NeedsNewName() const { return m_NeedsNewName; }
 
@@ -144,6 +151,8 @@ public:
 private:
     class CProjectInterface;
     bool AnyDocumentModified() const;
+    void MakeStorageNames();
+    void RepairPointCodes(SPrjToken* token);
     void ExecuteCommandByName(const QString& name);
     void AddChildTokens(SPrjToken* docToken);
     void ShowTokenWindow(SPrjToken* token);
@@ -166,4 +175,5 @@ private:
     std::vector<SXmqEntry> m_KeptModuleEntries;
     IStorage* m_OpenFileSystem = nullptr;
     IStorage* m_OpenDocuments = nullptr;
+    std::vector<QString> m_StorageNames; // during a save, by document token index
 };

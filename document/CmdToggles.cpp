@@ -20,12 +20,20 @@ T* FindTyped(CCadManager* m, uint32_t euid, ECadObjType type)
     return e && e->GetObjectID() == type ? static_cast<T*>(e) : nullptr;
 }
 
-// The polyline of the EUID when it still owns the vertex: a vertex object outlives neither its
-// polyline nor its removal, so it is touched only while that holds.
-CEntityPLine* OwnerOfVertex(CCadManager* m, uint32_t plineEUID, const CCadVertex* v)
+// The vertex of that unique id in the polyline of the EUID, with its polyline; null when either
+// is gone.
+CCadVertex* FindVertex(CCadManager* m, uint32_t plineEUID, gcUNIQUEID vertexUID, CEntityPLine** pline = nullptr)
 {
     auto* p = FindTyped<CEntityPLine>(m, plineEUID, ECadObjType::PLine);
-    return p && v && p->GetVertexPosition(v) >= 0 ? p : nullptr;
+    CCadVertex* v = p ? p->FindVertexByUniqueID(vertexUID) : nullptr;
+    if (pline)
+        *pline = v ? p : nullptr;
+    return v;
+}
+
+template <class T> T* FindListObject(CCadManager* m, uint32_t euid)
+{
+    return m && euid ? dynamic_cast<T*>(m->FindEntityByEUID(euid)) : nullptr;
 }
 } // namespace
 
@@ -46,58 +54,60 @@ bool CCmdInvertVertexOrder::DoExecute()
 
 // ---- CCmdSetLayer ----
 CCmdSetLayer::CCmdSetLayer(CLayer* layer, uint32_t flags, const char* name)
-    : TCommandPerformer(flags, name), m_Layer(layer)
+    : TCommandPerformer(flags, name), m_Manager(layer ? layer->GetCadManager() : nullptr),
+      m_EUID(layer ? layer->AutoCreateEUID() : 0)
 {
 }
 
 bool CCmdSetLayer::DoExecute()
 {
-    if (!m_Layer)
+    auto* layer = FindListObject<CLayer>(m_Manager, m_EUID);
+    if (!layer)
         return false;
-    const QString name = m_Layer->GetName();
-    m_Layer->SetName(m_Name);
+    const QString name = layer->GetName();
+    layer->SetName(m_Name);
     m_Name = name;
-    const tagCOLORSTRUCT color = m_Layer->GetColor();
-    m_Layer->SetColor(m_Color);
+    const tagCOLORSTRUCT color = layer->GetColor();
+    layer->SetColor(m_Color);
     m_Color = color;
-    const gcTHICKNESSINMICRONS thick = m_Layer->GetPenThick();
-    m_Layer->SetPenThick(m_PenThick);
+    const gcTHICKNESSINMICRONS thick = layer->GetPenThick();
+    layer->SetPenThick(m_PenThick);
     m_PenThick = thick;
-    const bool visible = m_Layer->IsVisible();
-    m_Layer->SetVisible(m_Visible);
+    const bool visible = layer->IsVisible();
+    layer->SetVisible(m_Visible);
     m_Visible = visible;
-    const bool frozen = m_Layer->IsFrozen();
-    m_Layer->SetFrozen(m_Frozen);
+    const bool frozen = layer->IsFrozen();
+    layer->SetFrozen(m_Frozen);
     m_Frozen = frozen;
-    const bool printable = m_Layer->IsPrintable();
-    m_Layer->SetPrintable(m_Printable);
+    const bool printable = layer->IsPrintable();
+    layer->SetPrintable(m_Printable);
     m_Printable = printable;
-    if (CCadManager* m = m_Layer->GetCadManager()) {
-        m->InvalidateAllView();
-        m->TestAndRepaint();
-    }
+    m_Manager->InvalidateAllView();
+    m_Manager->TestAndRepaint();
     return true;
 }
 
 // ---- CCmdSetFont ----
 CCmdSetFont::CCmdSetFont(CFont* font, uint32_t flags, const char16_t* name)
-    : TCommandPerformer(flags, name), m_Font(font)
+    : TCommandPerformer(flags, name), m_Manager(font ? font->GetCadManager() : nullptr),
+      m_EUID(font ? font->AutoCreateEUID() : 0)
 {
 }
 
 bool CCmdSetFont::DoExecute()
 {
-    if (!m_Font)
+    auto* font = FindListObject<CFont>(m_Manager, m_EUID);
+    if (!font)
         return false;
-    const QString name = m_Font->GetName();
-    m_Font->SetName(m_Name);
+    const QString name = font->GetName();
+    font->SetName(m_Name);
     m_Name = name;
     QString face;
     bool flags[3] = {};
-    m_Font->GetParams(face, flags[0], flags[1], flags[2]);
-    const double scale = m_Font->GetScalaRef();
-    m_Font->SetParams(m_Face, m_Flags[0], m_Flags[1], m_Flags[2]);
-    m_Font->SetScalaRef(m_ScaleRef);
+    font->GetParams(face, flags[0], flags[1], flags[2]);
+    const double scale = font->GetScalaRef();
+    font->SetParams(m_Face, m_Flags[0], m_Flags[1], m_Flags[2]);
+    font->SetScalaRef(m_ScaleRef);
     m_Face = face;
     std::copy(flags, flags + 3, m_Flags);
     m_ScaleRef = scale;
@@ -148,9 +158,9 @@ bool CCmdTextSetPosition::Swap(CCadEntity* e)
 }
 
 // ---- CCmdSetVertexCoord ----
-CCmdSetVertexCoord::CCmdSetVertexCoord(CCadManager* manager, const SVertex& vertex, CCadEntity* pointToLink,
-                                       double x, double y, double z)
-    : m_Manager(manager), m_Vertex(vertex.hVertex), m_X(x), m_Y(y), m_Z(z)
+CCmdSetVertexCoord::CCmdSetVertexCoord(CCadManager* manager, const SVertex& vertex, CCadEntity* pointToLink, double x,
+                                       double y, double z)
+    : m_Manager(manager), m_VertexUID(vertex.hVertex ? vertex.hVertex->UniqueID : 0), m_X(x), m_Y(y), m_Z(z)
 {
     CCadEntity* owner = vertex.pOwner ? vertex.pOwner : (vertex.hVertex ? vertex.hVertex->Owner : nullptr);
     m_PLineEUID = owner ? owner->GetEUID() : 0;
@@ -162,27 +172,29 @@ CCmdSetVertexCoord::CCmdSetVertexCoord(CCadManager* manager, const SVertex& vert
 
 bool CCmdSetVertexCoord::Write(double x, double y, double z, uint32_t linkEUID)
 {
-    CEntityPLine* pline = OwnerOfVertex(m_Manager, m_PLineEUID, m_Vertex);
-    if (!pline)
+    CEntityPLine* pline = nullptr;
+    CCadVertex* vertex = FindVertex(m_Manager, m_PLineEUID, m_VertexUID, &pline);
+    if (!vertex)
         return false;
     SVertex rec;
-    rec.hVertex = m_Vertex;
+    rec.hVertex = vertex;
     rec.X = x;
     rec.Y = y;
     rec.Z = z;
     m_Manager->SetVertexCoord(rec);
     if (auto* point = FindTyped<CEntityPoint>(m_Manager, linkEUID, ECadObjType::Point))
-        point->LinkVertex(m_Vertex);
+        point->LinkVertex(vertex);
     pline->RefreshDynamicLabel();
     return true;
 }
 
 bool CCmdSetVertexCoord::DoExecute()
 {
-    if (!m_Vertex || !m_Manager || !OwnerOfVertex(m_Manager, m_PLineEUID, m_Vertex))
+    CCadVertex* vertex = FindVertex(m_Manager, m_PLineEUID, m_VertexUID);
+    if (!vertex)
         return false;
     SVertex rec;
-    rec.hVertex = m_Vertex;
+    rec.hVertex = vertex;
     m_Manager->GetVertexCoord(rec);
     m_OldX = rec.X;
     m_OldY = rec.Y;
@@ -192,15 +204,13 @@ bool CCmdSetVertexCoord::DoExecute()
 
 bool CCmdSetVertexCoord::DoUndo()
 {
-    if (!m_Vertex || !m_Manager)
-        return false;
     return Write(m_OldX, m_OldY, m_OldZ, m_LinkedBeforeEUID);
 }
 
 // ---- CCmdSetVertexAttribute ----
 CCmdSetVertexAttribute::CCmdSetVertexAttribute(CCadManager* manager, const SVertex& vertex, uint32_t data1,
                                                uint32_t data2)
-    : m_Manager(manager), m_Vertex(vertex.hVertex), m_Data1(data1), m_Data2(data2)
+    : m_Manager(manager), m_VertexUID(vertex.hVertex ? vertex.hVertex->UniqueID : 0), m_Data1(data1), m_Data2(data2)
 {
     CCadEntity* owner = vertex.pOwner ? vertex.pOwner : (vertex.hVertex ? vertex.hVertex->Owner : nullptr);
     m_PLineEUID = owner ? owner->GetEUID() : 0;
@@ -208,13 +218,12 @@ CCmdSetVertexAttribute::CCmdSetVertexAttribute(CCadManager* manager, const SVert
 
 bool CCmdSetVertexAttribute::DoExecute()
 {
-    if (!m_Vertex || !m_Manager)
+    CEntityPLine* pline = nullptr;
+    CCadVertex* vertex = FindVertex(m_Manager, m_PLineEUID, m_VertexUID, &pline);
+    if (!vertex)
         return false;
-    CEntityPLine* pline = OwnerOfVertex(m_Manager, m_PLineEUID, m_Vertex);
-    if (!pline)
-        return false;
-    std::swap(m_Vertex->Data1, m_Data1);
-    std::swap(m_Vertex->Data2, m_Data2);
+    std::swap(vertex->Data1, m_Data1);
+    std::swap(vertex->Data2, m_Data2);
     m_Manager->Notify(gcNOTIFY_VERTEX_ATTR_CHANGED, pline, 1);
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Small undoable commands that change one attribute of an engine object. Most are toggles: each
 // run swaps the stored value with the object's current one, so undo is the same swap and redo
-// runs it again. Entities are kept by EUID and looked up again at every step.
+// runs it again. Objects are kept by EUID (vertices by their unique id) and looked up again at
+// every step: an address may belong to another object by the time the step runs.
 
 #include "document/CmdEntityPerformer.h"
 #include "platform/cadengine/SVertex.h"
@@ -44,7 +45,8 @@ protected:
     bool DoUndo() override { return DoExecute(); }
 
 private:
-    CLayer* m_Layer;
+    CCadManager* m_Manager = nullptr;
+    uint32_t m_EUID = 0;
     QString m_Name;
     tagCOLORSTRUCT m_Color;
     gcTHICKNESSINMICRONS m_PenThick = 100.0f;
@@ -69,7 +71,8 @@ protected:
     bool DoUndo() override { return DoExecute(); }
 
 private:
-    CFont* m_Font;
+    CCadManager* m_Manager = nullptr;
+    uint32_t m_EUID = 0;
     QString m_Name;
     QString m_Face;
     bool m_Flags[3] = {};
@@ -116,7 +119,7 @@ private:
     bool Write(double x, double y, double z, uint32_t linkEUID);
 
     CCadManager* m_Manager;
-    CCadVertex* m_Vertex;
+    gcUNIQUEID m_VertexUID = 0;
     uint32_t m_PLineEUID = 0;
     uint32_t m_LinkedBeforeEUID = 0;
     uint32_t m_LinkEUID = 0;
@@ -136,7 +139,7 @@ protected:
 
 private:
     CCadManager* m_Manager;
-    CCadVertex* m_Vertex;
+    gcUNIQUEID m_VertexUID = 0;
     uint32_t m_PLineEUID = 0;
     uint32_t m_Data1, m_Data2;
 };

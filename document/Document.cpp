@@ -11,6 +11,7 @@
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/Layer.h"
+#include "platform/cadengine/PenSymbol.h"
 #include "platform/fieldbook/FieldBook.h"
 #include "platform/geometry/PlaneGeometry.h"
 #include "platform/ui/MessageBox.h"
@@ -77,29 +78,71 @@ void CDocument::CreateCadManager(QWidget* owner)
     SetCadManager(m);
 
     CBaseEntity* brush = m->FindEntityByEUID(gcEUID_BRUSH_NONBUILDING);
-    auto* brushSymbol =
-        brush && brush->GetObjectID() == ECadObjType::BrushSymbol ? static_cast<CBrushSymbolBrevant*>(brush) : nullptr;
+    const bool brushOk = brush && brush->GetObjectID() == ECadObjType::BrushSymbol;
     for (SContourStyle* s : {&m_OrdinaryContour, &m_IndexContour}) {
-        s->BrushSymbol = brushSymbol;
-        s->PenSymbol = m->GetPenSymbolSelected();
-        s->Layer = m->GetLayerSelected();
+        s->BrushSymbolEUID = brushOk ? brush->GetEUID() : 0;
+        s->PenSymbolEUID = m->GetPenSymbolSelected() ? m->GetPenSymbolSelected()->GetEUID() : 0;
+        s->LayerEUID = m->GetLayerSelected() ? m->GetLayerSelected()->GetEUID() : 0;
     }
+    // The engine's own layer of the EUID becomes the document's system layer.
+    if (CLayer* layer = GetSystemLayer())
+        InitSystemLayer(layer);
+}
 
-    // The engine keeps a system layer under EUID 401 from its start; the document takes that one
-    // over (a second layer could not get the EUID).
-    CBaseEntity* held = m->FindEntityByEUID(gcEUID_SYSTEMLAYER);
-    auto* layer = held && held->GetObjectID() == ECadObjType::Layer ? static_cast<CLayer*>(held) : nullptr;
-    if (!layer) {
-        layer = new CLayer(m, 5);
-        layer->SetEUID(gcEUID_SYSTEMLAYER);
-    }
+void CDocument::InitSystemLayer(CLayer* layer)
+{
     layer->SetSystemCreateFlag(true);
     layer->SetName(LoadLangString(1016));
     layer->SetPenThick(100.0f);
     layer->SetColor(tagCOLORSTRUCT::Palette(1));
     layer->SetVisible(true);
     layer->SetFrozen(false);
-    m_SystemLayer = layer;
+}
+
+CLayer* CDocument::GetSystemLayer() const
+{
+    CCadManager* m = m_GemraCadManager.get();
+    if (!m)
+        return nullptr;
+    // The engine keeps a system layer under EUID 401 from its start; the document takes that one
+    // over (a second layer could not get the EUID). A drawing loaded without one gets it again.
+    CBaseEntity* held = m->FindEntityByEUID(gcEUID_SYSTEMLAYER);
+    if (held)
+        return held->GetObjectID() == ECadObjType::Layer ? static_cast<CLayer*>(held) : nullptr;
+    auto* layer = new CLayer(m, 5);
+    layer->SetEUID(gcEUID_SYSTEMLAYER);
+    InitSystemLayer(layer);
+    return layer;
+}
+
+namespace {
+// The object of the EUID when it is of the type, else the fallback.
+template <class T> T* TypedOr(const CCadManager* m, uint32_t euid, ECadObjType type, T* fallback)
+{
+    CBaseEntity* e = euid ? m->FindEntityByEUID(euid) : nullptr;
+    return e && e->GetObjectID() == type ? static_cast<T*>(e) : fallback;
+}
+} // namespace
+
+CPenSymbol* CDocument::GetContourPenSymbol(bool index) const
+{
+    const CCadManager* m = m_GemraCadManager.get();
+    const SContourStyle& s = index ? m_IndexContour : m_OrdinaryContour;
+    return m ? TypedOr(m, s.PenSymbolEUID, ECadObjType::PenSymbol, m->GetPenSymbolSelected()) : nullptr;
+}
+
+CBrushSymbolBrevant* CDocument::GetContourBrushSymbol(bool index) const
+{
+    const CCadManager* m = m_GemraCadManager.get();
+    const SContourStyle& s = index ? m_IndexContour : m_OrdinaryContour;
+    return m ? TypedOr(m, s.BrushSymbolEUID, ECadObjType::BrushSymbol, m->GetBrushSymbolSelected()) : nullptr;
+}
+
+CLayer* CDocument::GetContourLayer(bool index) const
+{
+    const CCadManager* m = m_GemraCadManager.get();
+    const SContourStyle& s = index ? m_IndexContour : m_OrdinaryContour;
+    return m ? TypedOr(m, s.LayerEUID, ECadObjType::Layer, m->GetLayerSelected()) : nullptr;
 }
 
 // ---- modified state ----
@@ -165,23 +208,6 @@ void CDocument::FreeEntityList()
 }
 
 // ---- selection ----
-EPickMask PickMaskFromSelFilter(const SSelFilterRecord& f)
-{
-    uint32_t mask = 0;
-    const bool* s = f.Switches;
-    if (s[0])
-        mask |= uint32_t(EPickMask::Points);
-    if (s[1] || s[2] || s[7] || s[8])
-        mask |= uint32_t(EPickMask::PLines);
-    if (s[3] || s[4])
-        mask |= uint32_t(EPickMask::Arcs);
-    if (s[5])
-        mask |= uint32_t(EPickMask::Texts);
-    if (s[6] || s[9])
-        mask |= uint32_t(EPickMask::Others);
-    return EPickMask(mask);
-}
-
 bool CDocument::IsSelectionEmpty() const
 {
     return !m_CadManager || !m_CadManager->FirstSelectEntityObj();
@@ -197,7 +223,7 @@ void CDocument::SelectAll()
     if (!m_CadManager)
         return;
     TUpdateLock lock(m_CadManager);
-    m_CadManager->SelectAllEntity(PickMaskFromSelFilter(m_SelFilter));
+    m_CadManager->SelectAllEntity(m_SelFilter);
 }
 
 void CDocument::UnselectAll()
@@ -213,7 +239,7 @@ void CDocument::InvertSelection()
     if (!m_CadManager)
         return;
     TUpdateLock lock(m_CadManager);
-    m_CadManager->InvertSelection(PickMaskFromSelFilter(m_SelFilter));
+    m_CadManager->InvertSelection(m_SelFilter);
 }
 
 bool CDocument::GetSelCommonProperty(int32_t id, SPropertyValue& out) const
@@ -277,7 +303,7 @@ void CDocument::SelectInsidePolygon(bool subtract, bool whollyInside)
     }
     if (plines.empty())
         return;
-    const EPickMask filter = PickMaskFromSelFilter(m_SelFilter);
+    const SSelFilterRecord filter = m_SelFilter; // a copy: the selection may run code that changes it
     for (size_t i = 0; i < polygons.size(); ++i) {
         const bool select = i == 0 || !subtract;
         m_CadManager->SelectEntityByRect(polygons[i].data(), int(polygons[i].size()), filter, select, whollyInside);
@@ -286,27 +312,35 @@ void CDocument::SelectInsidePolygon(bool subtract, bool whollyInside)
         p->SetSelected(true, true);
 }
 
-// Calls fn for every selected entity; fn may unselect it (the walk takes the next one first).
-template <class Fn> static void ForEachSelected(CCadManager& m, Fn fn)
+// Calls fn for every entity selected when the walk starts; fn may unselect any of them (the
+// walk works on a copy of the selection, so unselecting one further on does not end it).
+template <class Fn>
+static void ForEachSelected(CCadManager& m, Fn fn)
 {
-    for (CCadEntity* e = m.FirstSelectEntityObj(); e;) {
-        CCadEntity* next = m.NextSelectEntityObj(e);
+    std::vector<CCadEntity*> selected;
+    selected.reserve(size_t(m.GetSelEntityCount()));
+    for (CCadEntity* e = m.FirstSelectEntityObj(); e; e = m.NextSelectEntityObj(e))
+        selected.push_back(e);
+    for (CCadEntity* e : selected)
         fn(e);
-        e = next;
-    }
 }
 
 void CDocument::SelectOnlyLabels()
 {
     if (!m_CadManager)
         return;
-    ForEachSelected(*m_CadManager, [](CCadEntity* e) {
+    // A label keeps its place whatever its owner's place in the selection: owners go after.
+    std::vector<CBaseEntity*> owners;
+    ForEachSelected(*m_CadManager, [&owners](CCadEntity* e) {
         auto* t = dynamic_cast<CEntityText*>(e);
         if (t && t->GetParent())
-            t->GetParent()->SetSelected(false, true);
+            owners.push_back(t->GetParent());
         else
             e->SetSelected(false, true);
     });
+    for (CBaseEntity* owner : owners)
+        if (owner->ISSelected())
+            owner->SetSelected(false, true);
 }
 
 void CDocument::SelectLabels()

@@ -31,6 +31,8 @@ class CDriversManager;
 class CB3DProject;
 class CBrvNoManager;
 class CLayer;
+class CPenSymbol;
+class CBrushSymbolBrevant;
 struct IFBProject;
 
 // Window message posted to the windows of a document after it changed; lParam says which lists
@@ -67,7 +69,14 @@ public:
     int32_t GetDriverIndex() const { return m_DriverIndex; }
     const GUID& GetDriverId() const { return m_DriverId; }
     SContourStyle& GetContourStyle(bool index) { return index ? m_IndexContour : m_OrdinaryContour; }
-    CLayer* GetSystemLayer() const { return m_SystemLayer; }
+    // The system layer (EUID 401) of the drawing as it is now; made again when a loaded drawing
+    // lacks it. Null without CAD manager.
+    CLayer* GetSystemLayer() const;
+    // A contour style's pen symbol, brush symbol and layer in the drawing as it is now: the one
+    // the style names, else the manager's selected one. Null without CAD manager.
+    CPenSymbol* GetContourPenSymbol(bool index) const;
+    CBrushSymbolBrevant* GetContourBrushSymbol(bool index) const;
+    CLayer* GetContourLayer(bool index) const;
     // Tag and name that the document's create operations give every entity they make.
     int32_t GetCreationTag() const { return m_CreationTag; }
     void SetCreationTag(int32_t tag) { m_CreationTag = tag; }
@@ -157,6 +166,7 @@ protected:
     virtual IUnknown* QueryModuleInterface(const QString& module);
 
 private:
+    static void InitSystemLayer(CLayer* layer);
     // One undo or redo step under the update lock, with the in-undo flag raised.
     void StepHistory(bool undo);
     void ReportCommandFailures();
@@ -176,7 +186,6 @@ private:
     SContourStyle m_IndexContour;
     std::vector<QPointer<QWidget>> m_Windows;
     std::unique_ptr<TCommandPerformerGroup> m_OpenGroup;
-    CLayer* m_SystemLayer = nullptr;
     bool m_Changed = false;
     bool m_InUndo = false;
     int32_t m_CreationTag = 0;
@@ -191,5 +200,3 @@ bool TextMatches(bool wholeWords, const QString& text, const QString& pattern);
 // The smallest plane distance between an end of a and an end of b; the largest double when
 // either is missing.
 double PLineEndsMinDistance(const CEntityPLine* a, const CEntityPLine* b);
-// The pick mask that stands for the switches of a selection filter.
-EPickMask PickMaskFromSelFilter(const SSelFilterRecord& filter);

@@ -3,6 +3,7 @@
 // answers success with a null object, AddRef and Release do nothing and answer 0.
 
 #include "platform/com/Unknown.h"
+#include "platform/core/DebugLog.h"
 #include "platform/strings/WideStr.h"
 
 #include <cstdint>
@@ -32,7 +33,8 @@ struct IProject : IUnknown {
     virtual void* Reserved(int32_t unused) = 0;
     virtual HRESULT ReadWorldFile(const char16_t* imagePath, SWorldFileParams* params, uint32_t flags) = 0;
     virtual HRESULT WriteWorldFile(const char16_t* imagePath, const SWorldFileParams* params, uint32_t flags) = 0;
-    virtual IUnknown* GetDebugLog() = 0;
+    // The debug log window's interface while that window exists, else null.
+    virtual IDebugLog* GetDebugLog() = 0;
     virtual HRESULT CloseDocumentWindow(int32_t kind, const char16_t* documentName, const char16_t* title,
                                         IRav3OMain* document, QWidget* window) = 0;
 };

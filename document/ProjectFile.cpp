@@ -13,8 +13,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QStringList>
 
 namespace {
+
+// The drawing's points needed new codes (drawing, how many, the list).
+constexpr int kMsgCodesRepaired = 1130;
+// The safety copy of a field book could not be made (file, copy).
+constexpr int kMsgOldCopyFailed = 1131;
 
 const char16_t* W(const QString& s)
 {
@@ -52,6 +59,65 @@ QString FreeOldCopyName(const QString& path)
 
 } // namespace
 
+QString CB3DProject::DocumentStorageName(int tokenIndex) const
+{
+    if (tokenIndex >= 0 && size_t(tokenIndex) < m_StorageNames.size())
+        return m_StorageNames[size_t(tokenIndex)];
+    SPrjToken* token = GetToken(tokenIndex, true);
+    return token ? token->DocumentName : QString();
+}
+
+void CB3DProject::MakeStorageNames()
+{
+    // The storage replaces an element of the same name (ignoring case), so every document of the
+    // save gets a name no other one has; the title is kept where it is free already. An empty
+    // title is no valid element name.
+    m_StorageNames.clear();
+    QSet<QString> taken;
+    for (int i = 0; SPrjToken* t = GetToken(i, true); ++i)
+        if (!t->DocumentName.isEmpty())
+            taken.insert(t->DocumentName.toCaseFolded());
+    QSet<QString> given;
+    for (int i = 0; SPrjToken* t = GetToken(i, true); ++i) {
+        QString base = t->DocumentName;
+        if (base.isEmpty()) {
+            base = LoadLangString(927);
+            if (base.isEmpty())
+                base = QStringLiteral("Grafica");
+        }
+        QString name = base;
+        // A clash with a later title too is avoided, so that the later one keeps its own.
+        bool free =
+            !given.contains(name.toCaseFolded()) && (name == t->DocumentName || !taken.contains(name.toCaseFolded()));
+        for (int n = 1; !free; ++n) {
+            name = base + u'_' + QString::number(n);
+            free = !given.contains(name.toCaseFolded()) && !taken.contains(name.toCaseFolded());
+        }
+        given.insert(name.toCaseFolded());
+        m_StorageNames.push_back(name);
+    }
+}
+
+void CB3DProject::RepairPointCodes(SPrjToken* token)
+{
+    // Look-ups by code need unique codes. A point renamed is a change the file does not hold
+    // yet: the document asks to be saved, and the user learns which points got which code.
+    std::vector<CCadManager::SCodeRename> renames;
+    if (token->Document->GetCadManager()->MakeUniqueCode(&renames) == 0)
+        return;
+    token->Document->SetModifiedFlag();
+    constexpr size_t kListed = 20;
+    QStringList lines;
+    for (size_t i = 0; i < renames.size() && i < kListed; ++i)
+        lines << QStringLiteral("\"%1\" -> \"%2\"").arg(renames[i].OldCode, renames[i].NewCode);
+    if (renames.size() > kListed)
+        lines << QStringLiteral("...");
+    brvMsgBox(m_MainWindow,
+              LoadLangMessage(HInstance, kMsgCodesRepaired, token->DocumentName, QString::number(renames.size()),
+                              lines.join(u'\n')),
+              AppTitle(), MB_OK | MB_ICONWARNING | MB_TOPMOST);
+}
+
 bool CB3DProject::SaveProjectAs(const QString& path)
 {
     m_FileName = path;
@@ -66,9 +132,14 @@ HRESULT CB3DProject::SaveDocument(IStorage* documents, int tokenIndex)
     if (!documents || !token || !token->Document)
         return S_OK;
     CDocument* document = token->Document;
+    const QString name = DocumentStorageName(tokenIndex);
+    // Creating an element that exists replaces it: a second document under one name would take
+    // the first one's place in the file.
+    uint32_t existing = 0;
+    if (const HRESULT found = documents->ElementExists(W(name), &existing); found != S_FALSE)
+        return FAILED(found) ? found : STG_E_FILEALREADYEXISTS;
     TSmartRef<IStorage> storage;
-    if (HRESULT hr = documents->CreateStorage(W(token->DocumentName), STGM_CREATE_WRITE_EXCLUSIVE, storage.Put());
-        FAILED(hr))
+    if (HRESULT hr = documents->CreateStorage(W(name), STGM_CREATE_WRITE_EXCLUSIVE, storage.Put()); FAILED(hr))
         return hr;
 
     SProjectData data;
@@ -127,6 +198,7 @@ bool CB3DProject::SaveProject()
         TSmartRef<IStorage> documents;
         hr = root->CreateStorage(PRJ_DOCUMENTS, STGM_CREATE_WRITE_EXCLUSIVE, documents.Put());
         m_OpenDocuments = documents.Get();
+        MakeStorageNames();
         // One document that fails does not keep the others from being written (and reported).
         for (int i = 0; documents && i < GetTokenCount(true); ++i) {
             HRESULT docResult;
@@ -143,6 +215,7 @@ bool CB3DProject::SaveProject()
             }
         }
         m_OpenDocuments = nullptr;
+        m_StorageNames.clear();
     }
     if (SUCCEEDED(hr) && m_KeptModuleData.valid) {
         // Until the module host reads and writes its modules' data, what the file held goes back
@@ -243,10 +316,9 @@ void CB3DProject::LoadDocument(IStorage* documents, const QString& storageName, 
                                      GetProgress(false), stream.Get());
         cad->UnlockUpdate();
     }
-    if (result == gcLOAD_OLDERFORM) {
-        // Drawings in the older form have no loader here; the document stays, empty.
-        ++problems;
-    } else if (result != gcLOAD_OK) {
+    if (result != gcLOAD_OK) {
+        // A drawing that cannot be read (the older form included: there is no loader for it)
+        // stays in the project empty, and the user is told which error stopped it.
         brvMsgBox(m_MainWindow,
                   LoadLangMessage(HInstance, 1120, m_FileName,
                                   QStringLiteral("E000") + QString::number(cad->GetLoadErrorNumber())),
@@ -277,8 +349,14 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
         if (fieldBookFile && m_MainWindow) {
             brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1011, path), AppTitle(),
                       MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
-            // An earlier copy is kept: the new one takes the next free name.
-            QFile::copy(path, FreeOldCopyName(path));
+            // An earlier copy is kept: the new one takes the next free name. Without its safety
+            // copy the import does not start.
+            const QString oldCopy = FreeOldCopyName(path);
+            if (!QFile::copy(path, oldCopy)) {
+                brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, kMsgOldCopyFailed, path, oldCopy), AppTitle(),
+                          MB_OK | MB_ICONERROR | MB_TOPMOST);
+                return false;
+            }
             if (!m_Link.ImportFieldBook || !m_Link.ImportFieldBook(path))
                 return false;
             m_FileName = GetDefaultProjectName();
@@ -292,10 +370,14 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
             return false;
         }
     } else {
-        m_FileName = path;
+        // The name is adopted only once the file is known to be one this program reads: a later
+        // save must not overwrite a file that was refused.
+        const QString previousName = m_FileName;
+        m_FileName = path; // the messages of the checks name the file
         PrepareProgress();
         int32_t appId = 0;
         if (!ReadApplicationData(root.Get(), quiet, appId)) {
+            m_FileName = previousName;
             root.Reset();
             FinishProgress();
             return false;
@@ -348,7 +430,7 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
     for (int i = 0; SPrjToken* t = GetToken(i, true); ++i)
         if (t->Document && t->Document->GetCadManager()) {
             t->Document->GetCadManager()->DeleteLoadEUIDManager();
-            t->Document->GetCadManager()->MakeUniqueCode();
+            RepairPointCodes(t);
         }
     FinishProgress();
     RefreshProjectTree(true, true);

@@ -15,20 +15,47 @@
 #include <algorithm>
 
 namespace {
-// Codes order as numbers when both are whole numbers ("2" before "10"), else as texts.
-int CompareCodes(const QString& a, const QString& b)
+bool IsWholeNumber(QStringView s)
 {
-    bool na = false, nb = false;
-    const qlonglong ia = a.toLongLong(&na);
-    const qlonglong ib = b.toLongLong(&nb);
-    if (na && nb && ia != ib)
-        return ia < ib ? -1 : 1;
-    return a.compare(b);
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
 }
 
+QStringView WithoutLeadingZeros(QStringView s)
+{
+    qsizetype i = 0;
+    while (i + 1 < s.size() && s[i] == u'0')
+        ++i;
+    return s.mid(i);
+}
+} // namespace
+
+int ComparePointCodes(QStringView a, QStringView b)
+{
+    // Whole numbers first, in numeric order (any length: compared as digit strings); every other
+    // code after them, in text order. Comparing the kind first keeps the order transitive.
+    const bool na = IsWholeNumber(a), nb = IsWholeNumber(b);
+    if (na != nb)
+        return na ? -1 : 1;
+    if (na) {
+        const QStringView da = WithoutLeadingZeros(a), db = WithoutLeadingZeros(b);
+        if (da.size() != db.size())
+            return da.size() < db.size() ? -1 : 1;
+        if (const int c = da.compare(db))
+            return c < 0 ? -1 : 1;
+    }
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+namespace {
 bool ByCode(const CCadEntity* a, const CCadEntity* b)
 {
-    return CompareCodes(a->GetCode(), b->GetCode()) < 0;
+    return ComparePointCodes(a->GetCodeView(), b->GetCodeView()) < 0;
 }
 
 // First before second by a key; ties go by code.

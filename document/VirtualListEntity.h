@@ -82,3 +82,7 @@ private:
     int32_t m_FilterSubtypes[MaxTypeFilters] = {0};
     int32_t m_BatchDepth = 0;
 };
+
+// The order of the lists' sort by code: whole numbers first in numeric order, then every other
+// code in text order; -1, 0 or 1. A strict weak order, as sorting needs.
+int ComparePointCodes(QStringView a, QStringView b);

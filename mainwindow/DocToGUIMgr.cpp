@@ -278,7 +278,7 @@ QString TDocToGUIMgr::MakeUniqueDocumentName(const QString& name, const SPrjToke
     if (!FindTokenByDocumentName(name, excluded))
         return name;
     for (int n = 1;; ++n) {
-        const QString candidate = QStringLiteral("%1_%2").arg(name).arg(n);
+        const QString candidate = name + u'_' + QString::number(n); // the name may hold "%1"
         if (!FindTokenByDocumentName(candidate, excluded))
             return candidate;
     }

@@ -48,13 +48,6 @@ void CBaseEntity::SetName(const QString& name)
     Extra().Name = name;
 }
 
-void CBaseEntity::SetCode(const QString& code)
-{
-    if (!m_Extra && code.isEmpty())
-        return;
-    Extra().Code = code;
-}
-
 void CBaseEntity::Changed()
 {
     if (m_Mgr)

@@ -2,6 +2,7 @@
 // Base of every engine object that has an EUID: drawing entities, layers, drawings, fonts and
 // symbols. Constructors take the manager; the virtual destructor removes the object from it.
 
+#include "platform/cadengine/CompactCode.h"
 #include "platform/cadengine/PropertyValue.h"
 
 #include <memory>
@@ -15,11 +16,10 @@ class CAuxDataInterface;
 class CPenSymbol;
 class CBrushSymbolBrevant;
 
-// Rarely set data, kept apart so that a plain point stays small.
+// Rarely set data, kept apart so that a plain point stays small. The code, which survey points
+// nearly all have, is kept in the object itself.
 struct SEntityExtra {
     QString Name;
-    QString Code;
-    QString PCode; // point typology
     CAttributesDB* Attributes = nullptr;
     CAuxDataInterface* AuxData = nullptr;
     std::vector<CEntityText*> Labels;
@@ -58,8 +58,11 @@ public:
 
     QString GetName() const { return m_Extra ? m_Extra->Name : QString(); }
     virtual void SetName(const QString& name);
-    QString GetCode() const { return m_Extra ? m_Extra->Code : QString(); }
-    void SetCode(const QString& code);
+    QString GetCode() const { return m_Code.ToString(); }
+    // The code without a copy; valid until the code is set again.
+    QStringView GetCodeView() const { return m_Code.View(); }
+    void SetCode(QStringView code) { m_Code.Set(code); }
+    void SetCode(const QString& code) { m_Code.Set(code); }
 
     // Property access: the manager's GetEntityProperty/SetEntityProperty are asked first; when
     // they do not handle the id the engine answers. False when the object has no such property.
@@ -113,6 +116,7 @@ protected:
     std::unique_ptr<SEntityExtra> m_Extra;
     uint32_t m_EUID = 0;
     uint32_t m_Flags = 0;
+    TCompactCode m_Code;
 
     friend class CCadManager;
     friend class CCadDrawingLoader;

@@ -424,51 +424,6 @@ void CCadManager::SelectOneEntity(CCadEntity* e, EPickMask filter, bool withLabe
     Notify(gcNOTIFY_SELECTION_CHANGED, e);
 }
 
-static bool PointInPolygon(const T_POINT2D* p, int n, double x, double y)
-{
-    bool in = false;
-    for (int i = 0, j = n - 1; i < n; j = i++)
-        if ((p[i].Y > y) != (p[j].Y > y) && x < (p[j].X - p[i].X) * (y - p[i].Y) / (p[j].Y - p[i].Y) + p[i].X)
-            in = !in;
-    return in;
-}
-
-int CCadManager::SelectEntityByRect(const T_POINT2D* pts, int count, EPickMask filter, bool select, bool whollyInside)
-{
-    if (!pts || count < 3)
-        return 0;
-    double px0 = pts[0].X, px1 = pts[0].X, py0 = pts[0].Y, py1 = pts[0].Y;
-    for (int i = 1; i < count; ++i) {
-        px0 = std::min(px0, pts[i].X);
-        px1 = std::max(px1, pts[i].X);
-        py0 = std::min(py0, pts[i].Y);
-        py1 = std::max(py1, pts[i].Y);
-    }
-    int changed = 0;
-    for (CCadEntity* e = m_First; e; e = e->m_Next) {
-        if (e->ISSelected() == select || !e->IsVisible() || !PickMaskHas(filter, PickMaskOfType(e->GetObjectID())))
-            continue;
-        double x0, y0, x1, y1;
-        if (!e->GetExtents(x0, y0, x1, y1) || x0 > px1 || x1 < px0 || y0 > py1 || y1 < py0)
-            continue;
-        bool hit;
-        if (whollyInside)
-            hit = PointInPolygon(pts, count, x0, y0) && PointInPolygon(pts, count, x1, y1) &&
-                  PointInPolygon(pts, count, x0, y1) && PointInPolygon(pts, count, x1, y0);
-        else // crossing: the extents meet the polygon's bounds (the test above)
-            hit = true;
-        if (x0 == x1 && y0 == y1)
-            hit = PointInPolygon(pts, count, x0, y0);
-        if (hit) {
-            Select(e, select);
-            ++changed;
-        }
-    }
-    if (changed)
-        Notify(gcNOTIFY_SELECTION_CHANGED);
-    return changed;
-}
-
 int CCadManager::SelectAllEntityTag(EPickMask filter, int32_t from, int32_t to)
 {
     int n = 0;
@@ -602,7 +557,7 @@ CCadEntity* CCadManager::FindEntityByUniqueID(gcUNIQUEID uid) const
 CEntityPoint* CCadManager::FindPointByUniqueCode(const QString& code) const
 {
     for (CCadEntity* e = m_First; e; e = e->m_Next)
-        if (e->GetObjectID() == ECadObjType::Point && e->GetCode().compare(code, Qt::CaseInsensitive) == 0)
+        if (e->GetObjectID() == ECadObjType::Point && e->GetCodeView().compare(code, Qt::CaseInsensitive) == 0)
             return static_cast<CEntityPoint*>(e);
     return nullptr;
 }
@@ -655,6 +610,7 @@ void CCadManager::ForgetReferencesTo(CBaseEntity* obj)
         if (auto* t = dynamic_cast<CEntityText*>(e); t && t->GetFont() == obj)
             t->SetFont(nullptr);
     }
+    m_Palette.ForgetSymbol(obj);
     if (m_LayerZero == obj)
         m_LayerZero = nullptr;
     if (m_DrawingZero == obj)
@@ -759,25 +715,102 @@ QString CCadManager::GetUniquePointCode(const QString& requested) const
     return code;
 }
 
-int CCadManager::MakeUniqueCode()
+namespace {
+// A hash of the code as compared ignoring case (each character case-folded), made without
+// building a folded copy.
+uint64_t FoldedCodeHash(QStringView code)
 {
-    std::unordered_set<QString> used;
-    std::vector<CCadEntity*> fix;
+    uint64_t h = 1469598103934665603ull; // FNV-1a
+    for (QChar c : code) {
+        h ^= c.toCaseFolded().unicode();
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+} // namespace
+
+int CCadManager::MakeUniqueCode(std::vector<SCodeRename>* renames)
+{
+    // The usual drawing has unique codes: one hash per point and a sort find that out without a
+    // string made or a set built; only equal hashes are compared as texts.
+    struct SKey {
+        uint64_t hash;
+        CCadEntity* e;
+    };
+    std::vector<SKey> keys;
+    std::vector<CCadEntity*> fix; // in drawing order at the end
     for (CCadEntity* e = m_First; e; e = e->m_Next) {
         if (e->GetObjectID() != ECadObjType::Point)
             continue;
-        const QString c = e->GetCode().toUpper();
-        if (c.isEmpty() || !used.insert(c).second)
+        const QStringView code = e->GetCodeView();
+        if (code.isEmpty())
             fix.push_back(e);
+        else
+            keys.push_back({FoldedCodeHash(code), e});
     }
+    // Equal hashes are taken in drawing order, so that the first point of a code keeps it.
+    std::unordered_map<const CCadEntity*, int> rank;
+    std::sort(keys.begin(), keys.end(), [](const SKey& a, const SKey& b) { return a.hash < b.hash; });
+    for (size_t i = 0; i < keys.size();) {
+        size_t j = i + 1;
+        while (j < keys.size() && keys[j].hash == keys[i].hash)
+            ++j;
+        if (j - i > 1) {
+            if (rank.empty()) {
+                int n = 0;
+                for (CCadEntity* e = m_First; e; e = e->m_Next)
+                    rank[e] = n++;
+            }
+            std::sort(keys.begin() + i, keys.begin() + j,
+                      [&rank](const SKey& a, const SKey& b) { return rank[a.e] < rank[b.e]; });
+            for (size_t a = i + 1; a < j; ++a)
+                for (size_t b = i; b < a; ++b)
+                    if (keys[b].e &&
+                        keys[a].e->GetCodeView().compare(keys[b].e->GetCodeView(), Qt::CaseInsensitive) == 0) {
+                        fix.push_back(keys[a].e);
+                        keys[a].e = nullptr; // a repeat: the others of the run are compared with the kept ones
+                        break;
+                    }
+        }
+        i = j;
+    }
+    if (fix.empty())
+        return 0;
+    if (rank.empty()) {
+        int n = 0;
+        for (CCadEntity* e = m_First; e; e = e->m_Next)
+            rank[e] = n++;
+    }
+    std::sort(fix.begin(), fix.end(), [&rank](const CCadEntity* a, const CCadEntity* b) { return rank[a] < rank[b]; });
+
+    std::unordered_set<QString> used;
+    for (CCadEntity* e = m_First; e; e = e->m_Next)
+        if (e->GetObjectID() == ECadObjType::Point)
+            used.insert(e->GetCode().toCaseFolded());
     for (CCadEntity* e : fix) {
-        QString code = e->GetCode();
-        while (code.isEmpty() || used.count(code.toUpper()))
+        const QString old = e->GetCode();
+        QString code = old;
+        while (code.isEmpty() || used.count(code.toCaseFolded()))
             MakeNextIncrementalCode(code, ECodeKind::Point);
-        used.insert(code.toUpper());
+        used.insert(code.toCaseFolded());
         e->SetCode(code);
+        if (renames)
+            renames->push_back({e->GetEUID(), old, code});
     }
     return int(fix.size());
+}
+
+uint32_t CCadManager::ShareText(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    const auto it = m_SharedTextIds.constFind(text);
+    if (it != m_SharedTextIds.constEnd())
+        return it.value();
+    const auto id = uint32_t(m_SharedTexts.size());
+    m_SharedTexts.push_back(text);
+    m_SharedTextIds.insert(text, id);
+    return id;
 }
 
 // ---- 3D models ----

@@ -9,12 +9,15 @@
 #include "platform/cadengine/GCadPalette.h"
 #include "platform/cadengine/NotifyManager.h"
 
+#include <QHash>
+
 #include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 struct IStream;
+struct SSelFilterRecord;
 struct IRav3OMain;         // the program's document interface, opaque here
 class CLayer;
 class CDrawing;
@@ -36,6 +39,11 @@ struct SOverlappingEntities {
 
 // Kinds of the "last code" counters.
 enum class ECodeKind : int32_t { Point = 0, PLine = 1, Text = 2, Arc = 3, Image = 4, Reference = 5, Group = 6, Hatch = 7 };
+
+// Whether a document's selection filter lets the entity through: its kind switch (a polyline
+// by guide line, contour line, closed polygon or open line; an arc by circle or arc) and, when
+// the elevation range is on, a point's or contour line's elevation within it.
+bool SelFilterAccepts(const SSelFilterRecord& filter, const CCadEntity* e);
 
 class CCadManager {
 public:
@@ -129,13 +137,20 @@ public:
 
     // ---- selection ----
     void SelectAllEntity(EPickMask filter = EPickMask::All);
+    // With a document's whole selection filter (SelFilterAccepts).
+    void SelectAllEntity(const SSelFilterRecord& filter);
     void UnselectAllEntity();
     void InvertSelection(EPickMask filter = EPickMask::All);
+    void InvertSelection(const SSelFilterRecord& filter);
     // Selects one entity; with `withLabels` its labels too.
     void SelectOneEntity(CCadEntity* e, EPickMask filter = EPickMask::All, bool withLabels = false);
     // Selects (or unselects) the entities inside a polygon of `count` points (a rectangle as 4
-    // corners): wholly inside, or crossing when `whollyInside` is false. Returns how many changed.
+    // corners): wholly inside, or crossing when `whollyInside` is false. The entities' own
+    // geometry is tested (vertices and segments, arcs as fine chords; other kinds by their
+    // extents). Returns how many changed.
     int SelectEntityByRect(const T_POINT2D* pts, int count, EPickMask filter, bool select, bool whollyInside);
+    int SelectEntityByRect(const T_POINT2D* pts, int count, const SSelFilterRecord& filter, bool select,
+                           bool whollyInside);
     // Selects the entities whose tag lies in [from, to].
     int SelectAllEntityTag(EPickMask filter, int32_t from, int32_t to);
     // A new database with the attributes of a class that all selected entities share (by name);
@@ -183,8 +198,20 @@ public:
     void MakeNextIncrementalCode(QString& code, ECodeKind kind);
     // The requested code when no point has it, else the next free one after it.
     QString GetUniquePointCode(const QString& requested) const;
-    // Gives every point with an empty or repeated code a unique one; returns how many changed.
-    int MakeUniqueCode();
+    // Gives every point with an empty or repeated code (ignoring case) a unique one, the first
+    // point of a code keeping it; returns how many changed, and lists them when asked.
+    struct SCodeRename {
+        uint32_t EUID;
+        QString OldCode;
+        QString NewCode;
+    };
+    int MakeUniqueCode(std::vector<SCodeRename>* renames = nullptr);
+
+    // ---- shared texts ----
+    // Texts that many entities carry (point typologies), each kept once: the id of the text (0
+    // for the empty one), and the text of an id (empty for an unknown id).
+    uint32_t ShareText(const QString& text);
+    QString GetSharedText(uint32_t id) const { return id < m_SharedTexts.size() ? m_SharedTexts[id] : QString(); }
 
     // ---- drawing order ----
     void ZOBottom(CCadEntity* e);
@@ -257,6 +284,8 @@ private:
     void UnlinkEntity(CCadEntity* e);
     void InsertBefore(CCadEntity* e, CCadEntity* ref); // ref null = at the end
     void Select(CCadEntity* e, bool on);
+    template <class Accept>
+    int SelectByPolygon(const T_POINT2D* pts, int count, Accept accept, bool select, bool whollyInside);
     void CompactSelection();
     void ForgetReferencesTo(CBaseEntity* obj);
     std::vector<CCadListObject*>& List(EObjectList l);
@@ -292,6 +321,8 @@ private:
     uint32_t m_DefaultTextAlign = 0;
     CGCadPalette m_Palette;
     QString m_LastCodes[8];
+    std::vector<QString> m_SharedTexts{QString()};
+    QHash<QString, uint32_t> m_SharedTextIds;
     std::vector<std::unique_ptr<CAuxDataNamespace>> m_AuxNamespaces;
 
     int m_LockDepth = 0;

@@ -259,6 +259,8 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
         w.PutU32(EuidOf(d.PenSymbol));
         w.PutU32(EuidOf(d.BrushSymbol));
     }
+    // Added after the first files were written: a reader finds it only when the record holds it.
+    w.PutU32(uint32_t(m.m_Palette.GetUsedCount()));
     w.EndRecord(rec);
 
     for (int li = 0; li < 6; ++li) {
@@ -284,10 +286,15 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
         const uint32_t layer = EuidOf(e->m_Layer), drawing = EuidOf(e->m_Drawing);
         const uint32_t color = e->m_Color.Packed();
         const SEntityExtra* x = e->ExtraOrNull();
+        // Code and typology live in the entity now; the record keeps them where the first files
+        // had them, among the rarely set data.
+        const QStringView code = e->GetCodeView();
+        const auto* point = e->GetObjectID() == ECadObjType::Point ? static_cast<const CEntityPoint*>(e) : nullptr;
+        const QString pcode = point ? point->GetPCodeValue() : QString();
         const uint32_t mask = (flags ? EnFlags : 0) | (layer != prevLayer ? EnLayer : 0) |
                               (drawing != prevDrawing ? EnDrawing : 0) | (color != kDefaultColor ? EnColor : 0) |
-                              (CadSameBits(e->m_PenThick, kDefaultPenThick) ? 0 : EnPenThick) |
-                              (e->m_Tag ? EnTag : 0) | (x ? EnExtra : 0);
+                              (CadSameBits(e->m_PenThick, kDefaultPenThick) ? 0 : EnPenThick) | (e->m_Tag ? EnTag : 0) |
+                              (x || !code.isEmpty() || !pcode.isEmpty() ? EnExtra : 0);
         w.PutVarU(uint32_t(e->GetObjectID()));
         w.PutVarU(mask);
         w.PutVarI(int64_t(e->GetEUID()) - int64_t(prevEuid));
@@ -304,19 +311,21 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
             w.PutF32(e->m_PenThick);
         if (mask & EnTag)
             w.PutVarI(e->m_Tag);
-        if (x) {
-            w.PutString(x->Name);
-            w.PutString(x->Code);
-            w.PutString(x->PCode);
-            w.PutU32(EuidOf(x->PenSymbol));
-            w.PutU32(EuidOf(x->BrushSymbol));
-            w.PutF32(x->PenSymbolSize);
-            w.PutF32(x->BrushSymbolSize);
-            w.PutF32(x->BrushThick);
-            w.PutF64(x->BrushRotation);
-            w.PutF64(x->BrushScale);
-            SaveAttributes(w, x->Attributes);
-            SaveAux(w, x->AuxData);
+        if (mask & EnExtra) {
+            static const SEntityExtra kNone;
+            const SEntityExtra& d = x ? *x : kNone;
+            w.PutString(d.Name);
+            w.PutString(code);
+            w.PutString(pcode);
+            w.PutU32(EuidOf(d.PenSymbol));
+            w.PutU32(EuidOf(d.BrushSymbol));
+            w.PutF32(d.PenSymbolSize);
+            w.PutF32(d.BrushSymbolSize);
+            w.PutF32(d.BrushThick);
+            w.PutF64(d.BrushRotation);
+            w.PutF64(d.BrushScale);
+            SaveAttributes(w, d.Attributes);
+            SaveAux(w, d.AuxData);
         }
         e->SaveData(w);
         w.EndRecord(rec);
@@ -341,6 +350,12 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
     CLayer* layer = nullptr;
     CDrawing* drawing = nullptr;
     bool resolved = false; // layer and drawing resolved from prevLayer and prevDrawing
+    struct SPaletteSymbols {
+        int index;
+        uint32_t pen, brush;
+    };
+    std::vector<SPaletteSymbols> paletteSymbols;
+    int paletteUsed = 0;
     while (r.Ok() && r.Left() && !sawEnd) {
         const uint8_t tag = r.GetU8();
         const uint64_t len = r.GetVarU();
@@ -376,10 +391,12 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
                 d.ScreenRGB = rec.GetU32();
                 d.Thickness = rec.GetF64();
                 d.PrintRGB = rec.GetU32();
-                rec.GetU32(); // symbols: resolved once the lists are read
-                rec.GetU32();
+                paletteSymbols.push_back({int(i), rec.GetU32(), rec.GetU32()}); // resolved after the lists
                 m.m_Palette.SetData(int(i), d);
             }
+            // Files written before the used count was saved end the record here.
+            if (rec.Ok() && rec.Left() >= 4)
+                paletteUsed = int(std::min<uint32_t>(rec.GetU32(), INT32_MAX));
             break;
         }
         case TagListObject: {
@@ -436,17 +453,38 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
             e->m_PenThick = (mask & EnPenThick) ? rec.GetF32() : kDefaultPenThick;
             e->m_Tag = (mask & EnTag) ? int32_t(rec.GetVarI()) : 0;
             if (mask & EnExtra) {
-                SEntityExtra& x = e->Extra();
-                x.Name = rec.GetString();
-                x.Code = rec.GetString();
-                x.PCode = rec.GetString();
-                x.PenSymbol = Resolve<CPenSymbol>(&m, rec.GetU32());
-                x.BrushSymbol = Resolve<CBrushSymbolBrevant>(&m, rec.GetU32());
-                x.PenSymbolSize = rec.GetF32();
-                x.BrushSymbolSize = rec.GetF32();
-                x.BrushThick = rec.GetF32();
-                x.BrushRotation = rec.GetF64();
-                x.BrushScale = rec.GetF64();
+                // The rarely set data is made only when the record holds some: most records
+                // carry a code alone.
+                SEntityExtra d;
+                d.Name = rec.GetString();
+                e->SetCode(rec.GetString());
+                const QString pcode = rec.GetString();
+                d.PenSymbol = Resolve<CPenSymbol>(&m, rec.GetU32());
+                d.BrushSymbol = Resolve<CBrushSymbolBrevant>(&m, rec.GetU32());
+                d.PenSymbolSize = rec.GetF32();
+                d.BrushSymbolSize = rec.GetF32();
+                d.BrushThick = rec.GetF32();
+                d.BrushRotation = rec.GetF64();
+                d.BrushScale = rec.GetF64();
+                if (!pcode.isEmpty() && e->GetObjectID() == ECadObjType::Point)
+                    static_cast<CEntityPoint*>(e)->SetPCodeValue(pcode);
+                static const SEntityExtra kNone;
+                if (!d.Name.isEmpty() || d.PenSymbol || d.BrushSymbol ||
+                    !CadSameBits(d.PenSymbolSize, kNone.PenSymbolSize) ||
+                    !CadSameBits(d.BrushSymbolSize, kNone.BrushSymbolSize) ||
+                    !CadSameBits(d.BrushThick, kNone.BrushThick) ||
+                    !CadSameBits(d.BrushRotation, kNone.BrushRotation) ||
+                    !CadSameBits(d.BrushScale, kNone.BrushScale)) {
+                    SEntityExtra& x = e->Extra();
+                    x.Name = d.Name;
+                    x.PenSymbol = d.PenSymbol;
+                    x.BrushSymbol = d.BrushSymbol;
+                    x.PenSymbolSize = d.PenSymbolSize;
+                    x.BrushSymbolSize = d.BrushSymbolSize;
+                    x.BrushThick = d.BrushThick;
+                    x.BrushRotation = d.BrushRotation;
+                    x.BrushScale = d.BrushScale;
+                }
                 if (!LoadAttributes(rec, e) || !LoadAux(rec, &m, e))
                     return gcLOADERR_CORRUPT;
             }
@@ -490,6 +528,15 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
     m.m_CurPenSymbol = Resolve<CPenSymbol>(&m, ids[5]);
     m.m_CurBrushSymbol = Resolve<CBrushSymbolBrevant>(&m, ids[6]);
     m.m_AutoLabelLayer = Resolve<CLayer>(&m, ids[7]);
+    for (const SPaletteSymbols& ps : paletteSymbols) {
+        SGCadPaletteData d;
+        if (m.m_Palette.GetData(ps.index, d)) {
+            d.PenSymbol = Resolve<CPenSymbol>(&m, ps.pen);
+            d.BrushSymbol = Resolve<CBrushSymbolBrevant>(&m, ps.brush);
+            m.m_Palette.SetData(ps.index, d);
+        }
+    }
+    m.m_Palette.SetUsedCount(paletteUsed);
     m.m_ActiveTriangles = ids[8];
     m.m_ActivePointCloud = ids[9];
     if (!m.m_CurLayer)
@@ -508,8 +555,10 @@ int32_t CCadManager::LoadFromStream(const TGemraFileFilter&, const QString&, con
     if (FAILED(stream->Read(head, kHeaderSize, &got)))
         return gcLOAD_ERROR;
     if (got >= 8 && std::memcmp(head, kMagic, 8) != 0) {
-        m_LoadError = gcLOADERR_NONE;
-        return gcLOAD_OLDERFORM; // not ours: the older-form loader decides
+        // Not ours. No loader of an older form exists, so taking it for one would leave the
+        // drawing empty without a word: it is a drawing that cannot be read.
+        m_LoadError = gcLOADERR_NOTDRAWING;
+        return gcLOAD_ERROR;
     }
     if (got < kHeaderSize) {
         m_LoadError = gcLOADERR_TRUNCATED;
@@ -632,6 +681,8 @@ void CCadManager::Swap(CCadManager& o)
         std::swap(m_LastCodes[i], o.m_LastCodes[i]);
     std::swap(m_IncrementNumericPartOnly, o.m_IncrementNumericPartOnly);
     std::swap(m_AuxNamespaces, o.m_AuxNamespaces);
+    std::swap(m_SharedTexts, o.m_SharedTexts);
+    std::swap(m_SharedTextIds, o.m_SharedTextIds);
     std::swap(Defaults, o.Defaults);
     std::swap(Scales, o.Scales);
     std::swap(m_FieldBookDocUID, o.m_FieldBookDocUID);

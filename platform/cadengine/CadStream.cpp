@@ -29,7 +29,7 @@ void CCadStreamWriter::Expand(size_t n)
     m_Cap = cap;
 }
 
-void CCadStreamWriter::PutString(const QString& s)
+void CCadStreamWriter::PutString(QStringView s)
 {
     PutU32(uint32_t(s.size()));
     PutBytes(s.utf16(), size_t(s.size()) * 2);

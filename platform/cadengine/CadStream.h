@@ -47,7 +47,7 @@ public:
         m_Size = size_t(p - m_Data);
     }
     void PutVarI(int64_t v) { PutVarU((uint64_t(v) << 1) ^ uint64_t(v >> 63)); }
-    void PutString(const QString& s);
+    void PutString(QStringView s);
     void PutBytes(const void* p, size_t n);
     void PutBlob(const QByteArray& b);
     // A record: tag, then its length as a varint, fixed by EndRecord.

@@ -280,9 +280,10 @@ enum : int32_t { gcLOAD_OK = 0, gcLOAD_OLDERFORM = 2, gcLOAD_ERROR = 4 };
 // Engine load error numbers (shown as "E000n").
 enum : int32_t {
     gcLOADERR_NONE = 0,
-    gcLOADERR_READ = 1,      // the stream could not be read
-    gcLOADERR_TRUNCATED = 2, // the stream ends inside the drawing
-    gcLOADERR_CORRUPT = 3,   // checksum or record structure wrong
-    gcLOADERR_NEWER = 4,     // written by a newer engine
-    gcLOADERR_MEMORY = 5,    // too large to load
+    gcLOADERR_READ = 1,       // the stream could not be read
+    gcLOADERR_TRUNCATED = 2,  // the stream ends inside the drawing
+    gcLOADERR_CORRUPT = 3,    // checksum or record structure wrong
+    gcLOADERR_NEWER = 4,      // written by a newer engine
+    gcLOADERR_MEMORY = 5,     // too large to load
+    gcLOADERR_NOTDRAWING = 6, // the stream holds no drawing of this engine
 };

@@ -56,6 +56,16 @@ int CEntityPLine::GetVertexPosition(const CCadVertex* v) const
     return -1;
 }
 
+CCadVertex* CEntityPLine::FindVertexByUniqueID(gcUNIQUEID uid) const
+{
+    if (!uid)
+        return nullptr;
+    for (CCadVertex* c = m_First; c; c = c->Next)
+        if (c->UniqueID == uid)
+            return c;
+    return nullptr;
+}
+
 CCadVertex* CEntityPLine::VertexAt(int pos) const
 {
     if (pos < 0)

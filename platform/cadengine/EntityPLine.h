@@ -22,6 +22,8 @@ public:
     int GetVertexPosition(const CCadVertex* v) const;
     bool GetVertexByPosition(int pos, SVertex& v) const;
     CCadVertex* VertexAt(int pos) const;
+    // The vertex with that unique id; null when none (or uid is 0).
+    CCadVertex* FindVertexByUniqueID(gcUNIQUEID uid) const;
 
     // Adds a vertex at a position (index it will take; -2 first, -3 or past the end last).
     CCadVertex* AddVertex(int position, CEntityPoint* point);

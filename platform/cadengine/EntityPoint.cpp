@@ -78,11 +78,15 @@ void CEntityPoint::SetSymbolRotation(double r)
         More().SymbolRotation = r;
 }
 
+QString CEntityPoint::GetPCodeValue() const
+{
+    return m_PCode && m_Mgr ? m_Mgr->GetSharedText(m_PCode) : QString();
+}
+
 void CEntityPoint::SetPCodeValue(const QString& v)
 {
-    if (!m_Extra && v.isEmpty())
-        return;
-    Extra().PCode = v;
+    // A drawing has a handful of typologies over many points: each text is kept once.
+    m_PCode = m_Mgr ? m_Mgr->ShareText(v) : 0;
 }
 
 bool CEntityPoint::IsValidSurveyPoint() const

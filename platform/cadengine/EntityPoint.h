@@ -32,7 +32,7 @@ public:
     double GetSymbolRotation() const { return m_More ? m_More->SymbolRotation : 0.0; }
     void SetSymbolRotation(double r);
     // Typology.
-    QString GetPCodeValue() const { return m_Extra ? m_Extra->PCode : QString(); }
+    QString GetPCodeValue() const;
     void SetPCodeValue(const QString& v);
     uint8_t GetPublicFlags() const { return m_PublicFlags; }
     void SetPublicFlags(uint8_t f) { m_PublicFlags = f; }
@@ -76,5 +76,6 @@ private:
     std::unique_ptr<SPointMore> m_More;
     uint64_t m_FBUID = 0;
     uint32_t m_TinVertex = 0;
+    uint32_t m_PCode = 0; // the typology, one of the manager's shared texts
     uint8_t m_PublicFlags = 0;
 };

@@ -86,3 +86,13 @@ QRgb CGCadPalette::ToRgb(const tagCOLORSTRUCT& c, QRgb byLayer) const
         return byLayer;
     }
 }
+
+void CGCadPalette::ForgetSymbol(const void* symbol)
+{
+    for (SGCadPaletteData& d : m_Entries) {
+        if (d.PenSymbol == symbol)
+            d.PenSymbol = nullptr;
+        if (d.BrushSymbol == symbol)
+            d.BrushSymbol = nullptr;
+    }
+}

@@ -29,6 +29,10 @@ public:
     // Entries in use (the highest used index + 1; may be 0).
     int GetUsedCount() const { return m_Used; }
     void UseColor(int index);
+    // As read from a drawing stream (clamped to the entries).
+    void SetUsedCount(int used) { m_Used = used < 0 ? 0 : (used > GetPalCount() ? GetPalCount() : used); }
+    // Drops the entries' references to a symbol that goes away.
+    void ForgetSymbol(const void* symbol);
     QString GetColorName(int index) const;
     // The name when set, else "Colore n".
     QString GetVisualColorName(int index) const;

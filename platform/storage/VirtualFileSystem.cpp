@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -21,7 +22,13 @@ using namespace gemra_storage_detail;
 namespace {
 
 constexpr int32_t kApplicationId = 0x47454D52; // "GEMR"
-constexpr int32_t kFormatVersion = 1;
+// Version 1 holds every stream in its element's row. SQLite refuses a value of more than a
+// billion bytes, so version 2 adds the table "part": a stream longer than one part keeps its
+// first part in the row and the rest in "part", in order. A file needs version 2 only when it
+// has such a stream, so every other file stays readable by the programs that read version 1.
+constexpr int32_t kFormatVersion = 2;
+constexpr int32_t kFormatVersionWithParts = 2;
+size_t g_partSize = size_t(256) << 20;
 constexpr int64_t kRootId = 0;
 
 QString FromU16(const char16_t* s)
@@ -37,6 +44,7 @@ struct VfsState {
     bool writable = false;
     bool committed = false;
     bool failed = false;
+    bool hasParts = false; // the table "part" exists
     QString target, temp;
     GUID classId{};
     std::set<CVfsStream*> liveStreams;
@@ -52,6 +60,10 @@ struct VfsState {
         return rc == SQLITE_OK;
     }
     HRESULT FlushStreams();
+    // Replaces the parts of a stream after its first one with these bytes.
+    bool WriteParts(int64_t id, const uint8_t* data, size_t size);
+    // Appends the parts of a stream after its first one.
+    bool ReadParts(int64_t id, std::vector<uint8_t>& bytes);
 };
 
 struct Stmt {
@@ -88,10 +100,12 @@ public:
     {
         if (!m_changed || m_st->committed)
             return S_OK;
-        Stmt q(m_st->db, "UPDATE elem SET data = ? WHERE id = ?");
         const auto& b = Bytes();
-        if (!q || sqlite3_bind_blob64(q.s, 1, b.data(), b.size(), SQLITE_STATIC) != SQLITE_OK ||
-            sqlite3_bind_int64(q.s, 2, m_id) != SQLITE_OK || sqlite3_step(q.s) != SQLITE_DONE) {
+        const size_t first = std::min(b.size(), g_partSize);
+        Stmt q(m_st->db, "UPDATE elem SET data = ? WHERE id = ?");
+        if (!q || sqlite3_bind_blob64(q.s, 1, b.data(), first, SQLITE_STATIC) != SQLITE_OK ||
+            sqlite3_bind_int64(q.s, 2, m_id) != SQLITE_OK || sqlite3_step(q.s) != SQLITE_DONE ||
+            !m_st->WriteParts(m_id, b.data() + first, b.size() - first)) {
             m_st->failed = true;
             return STG_E_WRITEFAULT;
         }
@@ -120,6 +134,51 @@ private:
     int64_t m_id;
     std::u16string m_name;
 };
+
+bool VfsState::WriteParts(int64_t id, const uint8_t* data, size_t size)
+{
+    if (!hasParts && size == 0)
+        return true;
+    if (!hasParts) {
+        const std::string make = "CREATE TABLE part(elem INTEGER NOT NULL, seq INTEGER NOT NULL, data BLOB NOT NULL,"
+                                 " PRIMARY KEY(elem, seq)); PRAGMA user_version = " +
+                                 std::to_string(kFormatVersionWithParts) + ";";
+        if (!Exec(make.c_str()))
+            return false;
+        hasParts = true;
+    }
+    Stmt del(db, "DELETE FROM part WHERE elem = ?");
+    if (!del || sqlite3_bind_int64(del.s, 1, id) != SQLITE_OK || sqlite3_step(del.s) != SQLITE_DONE)
+        return false;
+    for (int64_t seq = 0; size > 0; ++seq) {
+        const size_t n = std::min(size, g_partSize);
+        Stmt ins(db, "INSERT INTO part(elem, seq, data) VALUES(?, ?, ?)");
+        if (!ins || sqlite3_bind_int64(ins.s, 1, id) != SQLITE_OK || sqlite3_bind_int64(ins.s, 2, seq) != SQLITE_OK ||
+            sqlite3_bind_blob64(ins.s, 3, data, n, SQLITE_STATIC) != SQLITE_OK || sqlite3_step(ins.s) != SQLITE_DONE)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool VfsState::ReadParts(int64_t id, std::vector<uint8_t>& bytes)
+{
+    if (!hasParts)
+        return true;
+    Stmt q(db, "SELECT data FROM part WHERE elem = ? ORDER BY seq");
+    if (!q)
+        return false;
+    sqlite3_bind_int64(q.s, 1, id);
+    int rc;
+    while ((rc = sqlite3_step(q.s)) == SQLITE_ROW) {
+        const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 0));
+        const int n = sqlite3_column_bytes(q.s, 0);
+        if (n > 0)
+            bytes.insert(bytes.end(), data, data + n);
+    }
+    return rc == SQLITE_DONE;
+}
 
 HRESULT VfsState::FlushStreams()
 {
@@ -163,6 +222,8 @@ public:
                 return nullptr;
             const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 0));
             std::vector<uint8_t> bytes(data, data + sqlite3_column_bytes(q.s, 0));
+            if (!m_st->ReadParts(id, bytes))
+                return nullptr;
             return new CVfsStream(m_st, id, std::move(bytes), name);
         });
     }
@@ -315,7 +376,8 @@ private:
         if (!q)
             return false;
         sqlite3_bind_int64(q.s, 1, id);
-        if (sqlite3_step(q.s) != SQLITE_DONE) {
+        if (sqlite3_step(q.s) != SQLITE_DONE ||
+            (m_st->hasParts && !m_st->Exec("DELETE FROM part WHERE elem NOT IN (SELECT id FROM elem)"))) {
             m_st->failed = true;
             return false;
         }
@@ -499,8 +561,15 @@ HRESULT StgOpenVirtualFileSystem(const char16_t* path, const char16_t* classGuid
         return hr;
     if (st->classId != wanted)
         return STG_E_NOTTHISCLASS; // st closes the database
+    Stmt parts(st->db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'part'");
+    st->hasParts = parts && sqlite3_step(parts.s) == SQLITE_ROW;
     *root = static_cast<IStorage*>(new CVfsStorage(st, kRootId, u""));
     return S_OK;
+}
+
+void StgSetVirtualFileSystemPartSize(size_t bytes)
+{
+    g_partSize = std::clamp<size_t>(bytes, 1, size_t(256) << 20);
 }
 
 HRESULT StgGetVirtualFileSystemClass(const char16_t* path, GUID* classId)

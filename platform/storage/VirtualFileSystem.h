@@ -55,5 +55,8 @@ HRESULT StgCreateVirtualFileSystem(const char16_t* path, const char16_t* classGu
 // one of ours, STG_E_NOTTHISCLASS for another class (so another class can be probed),
 // STG_E_DOCFILECORRUPT for a damaged one, STG_E_NEWERFORMAT for a newer layout.
 HRESULT StgOpenVirtualFileSystem(const char16_t* path, const char16_t* classGuid, IStorage** root);
+// The size of the parts a long stream is written in (at most, and by default, 256 MiB). Small
+// sizes let tests write streams of several parts.
+void StgSetVirtualFileSystemPartSize(size_t bytes);
 // The class of the file system at path, without checking its content.
 HRESULT StgGetVirtualFileSystemClass(const char16_t* path, GUID* classId);

@@ -8,6 +8,7 @@
 #include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/Layer.h"
 #include "platform/cadengine/PenSymbol.h"
+#include "platform/storage/Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -357,6 +358,34 @@ TEST(CadCodes, IncrementalAndUniqueCodes)
     EXPECT_NE(m.FindPointByUniqueCode("102"), nullptr);
 }
 
+TEST(CadCodes, RepairRenamesRepeatsIgnoringCaseAndEmptyCodesAndKeepsFirstOnes)
+{
+    CCadManager m;
+    CEntityPoint* first = NewPoint(m, 0, 0, "a1");
+    CEntityPoint* repeat = NewPoint(m, 0, 0, "A1");
+    CEntityPoint* empty = NewPoint(m, 0, 0, "");
+    CEntityPoint* other = NewPoint(m, 0, 0, "7");
+    std::vector<CCadManager::SCodeRename> renames;
+    EXPECT_EQ(m.MakeUniqueCode(&renames), 2);
+    ASSERT_EQ(renames.size(), 2u);
+    EXPECT_EQ(renames[0].EUID, repeat->GetEUID());
+    EXPECT_EQ(renames[0].OldCode, "A1");
+    EXPECT_EQ(renames[1].EUID, empty->GetEUID());
+    EXPECT_EQ(renames[1].OldCode, "");
+    EXPECT_EQ(first->GetCode(), "a1");
+    EXPECT_EQ(other->GetCode(), "7");
+    EXPECT_EQ(repeat->GetCode(), renames[0].NewCode);
+    EXPECT_EQ(empty->GetCode(), renames[1].NewCode);
+    QStringList codes;
+    for (CCadEntity* e = m.FirstEntityObj(); e; e = m.NextEntityObj(e))
+        codes << e->GetCode().toCaseFolded();
+    codes.removeDuplicates();
+    EXPECT_EQ(codes.size(), 4);
+    renames.clear();
+    EXPECT_EQ(m.MakeUniqueCode(&renames), 0);
+    EXPECT_TRUE(renames.empty());
+}
+
 TEST(CadImage, ExtentsAreTheCornersWhereThePlacementPutsThem)
 {
     CCadManager m;
@@ -394,4 +423,41 @@ TEST(CadImage, ExtentsAreTheCornersWhereThePlacementPutsThem)
     EXPECT_DOUBLE_EQ(y0, 20);
     EXPECT_DOUBLE_EQ(x1, 210);
     EXPECT_DOUBLE_EQ(y1, 120);
+}
+
+// A survey point's code, typology and field-book link live in the point or in shared storage:
+// none of them makes the point allocate its record of rarely set data, before or after a load.
+TEST(CadCodes, SurveyFieldsNeedNoExtraRecord)
+{
+    CCadManager m;
+    auto* shortCode = NewPoint(m, 1, 2, "1234567");
+    auto* longCode = NewPoint(m, 3, 4, "P-000123456789");
+    for (CEntityPoint* p : {shortCode, longCode}) {
+        p->SetPCodeValue("PF");
+        p->SetFieldBookUID(77);
+        EXPECT_EQ(p->ExtraOrNull(), nullptr);
+    }
+    EXPECT_EQ(shortCode->GetCode(), "1234567");
+    EXPECT_EQ(longCode->GetCode(), "P-000123456789");
+    longCode->SetCode(longCode->GetCodeView().mid(2)); // a view of its own text
+    EXPECT_EQ(longCode->GetCode(), "000123456789");
+    shortCode->SetCode(shortCode->GetCodeView().mid(1, 3));
+    EXPECT_EQ(shortCode->GetCode(), "234");
+    EXPECT_EQ(shortCode->GetPCodeValue(), "PF");
+
+    TSmartRef<IStream> s = CreateMemoryStream();
+    m.SaveToStream(TGemraFileFilter(), {}, {}, nullptr, s.Get());
+    s->Seek(0, STREAM_SEEK_SET, nullptr);
+    CCadManager loaded;
+    ASSERT_EQ(loaded.LoadFromStream(TGemraFileFilter(), {}, {}, nullptr, s.Get()), gcLOAD_OK);
+    int points = 0;
+    for (CCadEntity* e = loaded.FirstEntityObj(); e; e = loaded.NextEntityObj(e), ++points) {
+        auto* p = static_cast<CEntityPoint*>(e);
+        EXPECT_EQ(p->ExtraOrNull(), nullptr);
+        EXPECT_EQ(p->GetPCodeValue(), "PF");
+        EXPECT_EQ(p->GetFieldBookUID(), 77u);
+    }
+    EXPECT_EQ(points, 2);
+    EXPECT_NE(loaded.FindPointByUniqueCode("234"), nullptr);
+    EXPECT_NE(loaded.FindPointByUniqueCode("000123456789"), nullptr);
 }

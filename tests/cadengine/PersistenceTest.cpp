@@ -1,4 +1,5 @@
 #include "platform/cadengine/AttributesDB.h"
+#include "platform/cadengine/BrushSymbolBrevant.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/CadStream.h"
 #include "platform/cadengine/Drawing.h"
@@ -14,6 +15,7 @@
 #include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/EntityTriangles.h"
 #include "platform/cadengine/Layer.h"
+#include "platform/cadengine/PenSymbol.h"
 #include "platform/cadengine/PointSymbol.h"
 #include "platform/storage/Stream.h"
 
@@ -245,7 +247,9 @@ TEST(CadPersistence, DamagedStreamsFailCleanlyAndLeaveTheDrawingAlone)
     auto newer = bytes;
     newer[8] = 2;
     cases.push_back({"newer version", newer, gcLOAD_ERROR, gcLOADERR_NEWER});
-    cases.push_back({"older form", {'A', 'D', 'F', 0, 1, 2, 3, 4, 5, 6, 7, 8}, gcLOAD_OLDERFORM, gcLOADERR_NONE});
+    // No loader of an older form exists: a stream without our header is a drawing that cannot be
+    // read, with an error number to show.
+    cases.push_back({"foreign", {'A', 'D', 'F', 0, 1, 2, 3, 4, 5, 6, 7, 8}, gcLOAD_ERROR, gcLOADERR_NOTDRAWING});
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Load(m, c.data), c.result);
@@ -488,4 +492,30 @@ TEST(CadPersistence, PointsSurviveHeavyCreateAndDeleteChurn)
             live.push_back(p);
     std::sort(live.begin(), live.end());
     EXPECT_EQ(std::adjacent_find(live.begin(), live.end()), live.end());
+}
+
+TEST(CadPersistence, PaletteKeepsItsSymbolsAndUsedCount)
+{
+    CCadManager src;
+    SGCadPaletteData d;
+    ASSERT_TRUE(src.GetPalette().GetData(3, d));
+    d.PenSymbol = src.GetPenSymbolByName("Tratteggiato");
+    d.BrushSymbol = src.GetBrushSymbolByName("Edificato");
+    ASSERT_TRUE(d.PenSymbol && d.BrushSymbol);
+    ASSERT_TRUE(src.GetPalette().SetData(3, d));
+    src.GetPalette().UseColor(5);
+    const auto bytes = Save(src);
+
+    CCadManager dst;
+    ASSERT_EQ(Load(dst, bytes), gcLOAD_OK);
+    SGCadPaletteData got;
+    ASSERT_TRUE(dst.GetPalette().GetData(3, got));
+    EXPECT_EQ(got.PenSymbol, dst.GetPenSymbolByName("Tratteggiato"));
+    EXPECT_EQ(got.BrushSymbol, dst.GetBrushSymbolByName("Edificato"));
+    EXPECT_EQ(dst.GetPalette().GetUsedCount(), 6);
+
+    // A symbol that goes away leaves no palette entry pointing at it.
+    delete dst.GetPenSymbolByName("Tratteggiato");
+    ASSERT_TRUE(dst.GetPalette().GetData(3, got));
+    EXPECT_EQ(got.PenSymbol, nullptr);
 }

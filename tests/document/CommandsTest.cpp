@@ -242,6 +242,45 @@ TEST_F(DocTest, VertexCommandsRefuseAVertexWhosePolylineIsGone)
     EXPECT_EQ(m_Doc->GetUndoCount(), 0);
 }
 
+// A vertex removed and another added in its place (the allocator hands out the same memory at
+// once) is not the command's vertex: undo must leave the newcomer alone.
+TEST_F(DocTest, VertexCommandsDoNotTouchANewVertexInAFreedVertexsPlace)
+{
+    for (bool attribute : {false, true}) {
+        SCOPED_TRACE(attribute);
+        CEntityPLine* p = NewPLine({{0, 0}, {1, 0}, {2, 0}});
+        SVertex v;
+        p->GetVertexByPosition(1, v);
+        if (attribute)
+            m_Doc->AddCommand(new CCmdSetVertexAttribute(Mgr(), v, 11, 22));
+        else
+            m_Doc->AddCommand(new CCmdSetVertexCoord(Mgr(), v, nullptr, 5, 5, 5));
+        ASSERT_EQ(m_Doc->GetUndoCount(), 1);
+        p->RemoveVertex(p->VertexAt(1));
+        CCadVertex* newcomer = p->AddVertex(1, 7.0, 7.0, 7.0);
+        m_Doc->Undo();
+        EXPECT_DOUBLE_EQ(newcomer->GetX(), 7);
+        EXPECT_EQ(newcomer->Data1, 0u);
+        EXPECT_EQ(newcomer->Data2, 0u);
+        m_Doc->ClearUndo();
+    }
+}
+
+// Layers and fonts are held by EUID too: a step run after its object went does nothing.
+TEST_F(DocTest, LayerAndFontCommandsOfAGoneObjectFail)
+{
+    auto* l = new CLayer(Mgr());
+    l->AutoCreateEUID();
+    auto* f = new CFont(Mgr());
+    f->AutoCreateEUID();
+    std::unique_ptr<CCmdSetLayer> layerCmd(new CCmdSetLayer(l, cpfDefault, "Layer"));
+    std::unique_ptr<CCmdSetFont> fontCmd(new CCmdSetFont(f, cpfDefault, u"Font"));
+    delete l;
+    delete f;
+    EXPECT_FALSE(layerCmd->Execute());
+    EXPECT_FALSE(fontCmd->Execute());
+}
+
 TEST_F(DocTest, PropertyCommandOfADeletedEntityFailsAndChangesNothing)
 {
     CEntityPoint* p = NewPoint(1, 1);

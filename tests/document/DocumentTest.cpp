@@ -5,8 +5,11 @@
 #include "document/CommandList.h"
 #include "document/VirtualListEntity.h"
 #include "platform/cadengine/BrushSymbolBrevant.h"
+#include "platform/cadengine/EntityArc.h"
 #include "platform/cadengine/Layer.h"
+#include "platform/cadengine/PenSymbol.h"
 #include "platform/fieldbook/FieldBook.h"
+#include "platform/storage/Stream.h"
 
 #include <QCoreApplication>
 
@@ -76,9 +79,43 @@ TEST_F(DocTest, CadManagerIsMadeOnceWithSystemLayerAndContourStyles)
 
     for (bool index : {false, true}) {
         const SContourStyle& s = m_Doc->GetContourStyle(index);
-        EXPECT_EQ(static_cast<CBaseEntity*>(s.BrushSymbol), m->FindEntityByEUID(gcEUID_BRUSH_NONBUILDING));
-        EXPECT_EQ(s.PenSymbol, m->GetPenSymbolSelected());
-        EXPECT_EQ(s.Layer, m->GetLayerSelected());
+        EXPECT_EQ(s.BrushSymbolEUID, gcEUID_BRUSH_NONBUILDING);
+        EXPECT_EQ(static_cast<CBaseEntity*>(m_Doc->GetContourBrushSymbol(index)),
+                  m->FindEntityByEUID(gcEUID_BRUSH_NONBUILDING));
+        EXPECT_EQ(m_Doc->GetContourPenSymbol(index), m->GetPenSymbolSelected());
+        EXPECT_EQ(m_Doc->GetContourLayer(index), m->GetLayerSelected());
+    }
+}
+
+// Loading a drawing replaces every engine object: what the document answers afterwards must be
+// objects of the loaded drawing, never the ones the load destroyed.
+TEST_F(DocTest, SystemLayerAndContourStylesNameObjectsOfTheLoadedDrawing)
+{
+    CCadManager source;
+    auto* extra = new CLayer(&source);
+    extra->SetName(QStringLiteral("Extra"));
+    extra->AutoCreateEUID();
+    source.SetSelected(EObjectList::Layers, extra);
+    TSmartRef<IStream> stream = CreateMemoryStream();
+    source.SaveToStream(TGemraFileFilter{}, {}, {}, nullptr, stream.Get());
+    stream->Seek(0, STREAM_SEEK_SET, nullptr);
+
+    CCadManager* m = Mgr();
+    const CBaseEntity* before = m_Doc->GetSystemLayer();
+    ASSERT_EQ(m->LoadFromStream(TGemraFileFilter{}, {}, {}, nullptr, stream.Get()), gcLOAD_OK);
+
+    CLayer* sys = m_Doc->GetSystemLayer();
+    ASSERT_NE(sys, nullptr);
+    EXPECT_NE(static_cast<const CBaseEntity*>(sys), before);
+    EXPECT_EQ(m->FindEntityByEUID(gcEUID_SYSTEMLAYER), sys);
+    EXPECT_FALSE(sys->GetName().isEmpty());
+    for (bool index : {false, true}) {
+        EXPECT_EQ(static_cast<CBaseEntity*>(m_Doc->GetContourBrushSymbol(index)),
+                  m->FindEntityByEUID(gcEUID_BRUSH_NONBUILDING));
+        EXPECT_EQ(static_cast<CBaseEntity*>(m_Doc->GetContourPenSymbol(index)), m->FindEntityByEUID(gcEUID_PEN_SOLID));
+        CLayer* layer = m_Doc->GetContourLayer(index);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(m->FindEntityByEUID(layer->GetEUID()), layer);
     }
 }
 
@@ -257,6 +294,19 @@ TEST_F(DocTest, LabelSelections)
     m_Doc->ExcludeLabelsFromSelection();
     EXPECT_FALSE(label->ISSelected());
     EXPECT_TRUE(p->ISSelected());
+
+    // A label selected before its owner, with an unrelated entity after both.
+    m_Doc->UnselectAll();
+    label->SetSelected(true);
+    p->SetSelected(true);
+    other->SetSelected(true);
+    free->SetSelected(true);
+    m_Doc->SelectOnlyLabels();
+    EXPECT_TRUE(label->ISSelected());
+    EXPECT_FALSE(p->ISSelected());
+    EXPECT_FALSE(other->ISSelected());
+    EXPECT_FALSE(free->ISSelected());
+    EXPECT_EQ(m_Doc->GetSelEntityCount(), 1);
 }
 
 TEST(DocumentHelpers, TextMatches)
@@ -289,4 +339,116 @@ TEST_F(DocTest, EndsDistanceTakesTheNearestPairOfEnds)
     EXPECT_DOUBLE_EQ(PLineEndsMinDistance(a, b), 5.0);
     EXPECT_DOUBLE_EQ(PLineEndsMinDistance(b, a), 5.0);
     EXPECT_EQ(PLineEndsMinDistance(a, nullptr), std::numeric_limits<double>::max());
+}
+
+// Polygon selection tests the entities' own geometry: a segment inside the bounds of a diamond
+// but outside it does not cross it; a segment across the notch of a U is not wholly inside.
+TEST_F(DocTest, PolygonSelectionTestsRealGeometry)
+{
+    CEntityPLine* outsideDiamond = NewPLine({{1, 1}, {3, 3}});
+    CEntityPLine* acrossDiamond = NewPLine({{1, 1}, {9, 9}});
+    CEntityPLine* diamond = NewPLine({{0, 10}, {10, 0}, {20, 10}, {10, 20}}, true);
+    diamond->SetSelected(true);
+    m_Doc->SelectInsidePolygon(false, false);
+    EXPECT_FALSE(outsideDiamond->ISSelected());
+    EXPECT_TRUE(acrossDiamond->ISSelected());
+
+    m_Doc->UnselectAll();
+    const T_POINT2D shift{100, 0};
+    auto at = [&](double x, double y) { return T_POINT2D{shift.X + x, shift.Y + y}; };
+    CEntityPLine* acrossNotch = NewPLine({at(5, 25), at(25, 25)});
+    CEntityPLine* inArm = NewPLine({at(2, 5), at(5, 28)});
+    CEntityPoint* inNotch = NewPoint(shift.X + 15, 25);
+    CEntityPLine* u =
+        NewPLine({at(0, 0), at(30, 0), at(30, 30), at(20, 30), at(20, 10), at(10, 10), at(10, 30), at(0, 30)}, true);
+    u->SetSelected(true);
+    m_Doc->SelectInsidePolygon(false, true);
+    EXPECT_FALSE(acrossNotch->ISSelected());
+    EXPECT_TRUE(inArm->ISSelected());
+    EXPECT_FALSE(inNotch->ISSelected());
+
+    // A circle is tested on its curve: a polygon inside it does not cross it, one across its rim
+    // does.
+    m_Doc->UnselectAll();
+    auto* circle = new CEntityArc(Mgr());
+    SVertex c;
+    c.X = 300;
+    c.Y = 300;
+    ASSERT_TRUE(circle->MakeBy_Angle(c, 50, 0, 0, false, true));
+    circle->AutoCreateEUID();
+    CEntityPLine* insideCircle = NewPLine({{290, 290}, {310, 290}, {310, 310}, {290, 310}}, true);
+    insideCircle->SetSelected(true);
+    m_Doc->SelectInsidePolygon(false, false);
+    EXPECT_FALSE(circle->ISSelected());
+    m_Doc->UnselectAll();
+    CEntityPLine* acrossRim = NewPLine({{340, 290}, {360, 290}, {360, 310}, {340, 310}}, true);
+    acrossRim->SetSelected(true);
+    m_Doc->SelectInsidePolygon(false, false);
+    EXPECT_TRUE(circle->ISSelected());
+}
+
+// Every switch of the selection filter counts, and so does the elevation range.
+TEST_F(DocTest, SelectAllHonoursTheWholeSelectionFilter)
+{
+    CEntityPLine* open = NewPLine({{0, 0}, {1, 1}});
+    CEntityPLine* polygon = NewPLine({{0, 0}, {1, 0}, {1, 1}}, true);
+    CEntityPLine* guide = NewPLine({{0, 0}, {2, 2}});
+    guide->SetGuideLine(true);
+    auto* contour = new CEntityPLine(Mgr());
+    contour->AddVertex(gcVERTEXPOS_LAST, 0.0, 0.0, 105.0);
+    contour->AddVertex(gcVERTEXPOS_LAST, 5.0, 0.0, 105.0);
+    contour->SetCDL(true);
+    contour->AutoCreateEUID();
+    SVertex c;
+    c.X = c.Y = 0;
+    auto* circle = new CEntityArc(Mgr());
+    ASSERT_TRUE(circle->MakeBy_Angle(c, 5, 0, 0, false, true));
+    circle->AutoCreateEUID();
+    auto* arc = new CEntityArc(Mgr());
+    ASSERT_TRUE(arc->MakeBy_Angle(c, 5, 0, 1, false, false));
+    arc->AutoCreateEUID();
+    CEntityPoint* low = NewPoint(0, 0, 90);
+    CEntityPoint* high = NewPoint(0, 0, 110);
+    const std::vector<CCadEntity*> all = {open, polygon, guide, contour, circle, arc, low, high};
+
+    struct Case {
+        const char* what;
+        int off;          // switch turned off, -1 none
+        bool range;       // elevation range 100..120 on
+        CCadEntity* left; // the entity left unselected, null none
+    } cases[] = {
+        {"all", -1, false, nullptr},
+        {"no polygons", 2, false, polygon},
+        {"no open lines", 1, false, open},
+        {"no circles", 4, false, circle},
+        {"no arcs", 3, false, arc},
+        {"no guide lines", 7, false, guide},
+        {"no contour lines", 8, false, contour},
+        {"elevation 100-120", -1, true, low},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SSelFilterRecord& f = m_Doc->SelFilter();
+        f = SSelFilterRecord{};
+        if (k.off >= 0)
+            f.Switches[k.off] = false;
+        f.ElevationRange = k.range;
+        f.ElevationMin = 100;
+        f.ElevationMax = 120;
+        m_Doc->UnselectAll();
+        m_Doc->SelectAll();
+        for (CCadEntity* e : all)
+            EXPECT_EQ(e->ISSelected(), e != k.left) << int(e->GetObjectID());
+    }
+    // A contour line outside the range stays out too.
+    SSelFilterRecord& f = m_Doc->SelFilter();
+    f = SSelFilterRecord{};
+    f.ElevationRange = true;
+    f.ElevationMin = 0;
+    f.ElevationMax = 100;
+    m_Doc->UnselectAll();
+    m_Doc->SelectAll();
+    EXPECT_FALSE(contour->ISSelected());
+    EXPECT_TRUE(low->ISSelected());
+    EXPECT_FALSE(high->ISSelected());
 }

@@ -1,39 +1,84 @@
 // A save killed at any moment leaves the project file whole: it opens and is the old project or
-// the new one, never a mix and never missing.
+// the new one, never a mix and never missing. The kills are spread over the whole length of one
+// save, measured first, so that both outcomes must turn up.
 
 #include "tests/document/ProjectFixture.h"
 
 #include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 
-#include <random>
+namespace {
+constexpr int kOldPoints = 1000;
+constexpr int kNewPoints = 100000;
 
-TEST_F(ProjectTest, SaveKilledAtRandomMomentsLeavesOldOrNewProject)
+// Starts the child that saves the new project over file; answers once it is about to save.
+bool StartSave(QProcess& p, const QString& file)
 {
-    constexpr int kOldPoints = 1000;
-    constexpr int kNewPoints = 15000;
+    const QString child = QCoreApplication::applicationDirPath() + QStringLiteral("/project_save_child");
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(child, {TestBinDir() + QStringLiteral("/Lang"), file, QString::number(kNewPoints), QStringLiteral("New")});
+    if (!p.waitForStarted(10000))
+        return false;
+    while (!p.canReadLine())
+        if (!p.waitForReadyRead(60000))
+            return false;
+    return p.readLine().trimmed() == "ready";
+}
+
+bool WaitForLine(QProcess& p, const QByteArray& line)
+{
+    while (!p.canReadLine())
+        if (!p.waitForReadyRead(60000))
+            return false;
+    return p.readLine().trimmed() == line;
+}
+} // namespace
+
+TEST_F(ProjectTest, SaveKilledAtMomentsSpreadOverTheSaveLeavesOldOrNewProject)
+{
     const QString file = Path("crash.gpf");
+    const QString pristine = Path("old-copy.gpf");
     AddDocument(1, QStringLiteral("Old"), kOldPoints);
     ASSERT_TRUE(Project()->SaveProjectAs(file));
+    ASSERT_TRUE(QFile::copy(file, pristine));
 
-    const QString child = QCoreApplication::applicationDirPath() + QStringLiteral("/project_save_child");
-    std::mt19937 rng(20260114);
-    std::uniform_int_distribution<int> delayMs(0, 80);
-    int sawNew = 0;
-    for (int run = 0; run < 30; ++run) {
-        SCOPED_TRACE(run);
+    // How long one save takes, here and now.
+    qint64 saveMs = 0;
+    {
         QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(child, {TestBinDir() + QStringLiteral("/Lang"), file, QString::number(kNewPoints),
-                        QStringLiteral("New")});
-        ASSERT_TRUE(p.waitForStarted(5000));
-        ASSERT_TRUE(p.waitForReadyRead(10000));
-        QThread::msleep(delayMs(rng));
+        ASSERT_TRUE(StartSave(p, file));
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(WaitForLine(p, "saved"));
+        saveMs = timer.elapsed();
+        p.kill();
+        p.waitForFinished(10000);
+    }
+    ASSERT_GT(saveMs, 0);
+
+    constexpr int kTrials = 12;
+    int sawOld = 0, sawNew = 0;
+    for (int trial = 0; trial <= kTrials; ++trial) {
+        // Trials 0..kTrials-1 kill at even steps from the save's start to its end; the last one
+        // after the child said the save was done.
+        const qint64 delay = saveMs * trial / kTrials;
+        SCOPED_TRACE(
+            QStringLiteral("trial %1, kill after %2 of %3 ms").arg(trial).arg(delay).arg(saveMs).toStdString());
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QFile::copy(pristine, file));
+        QProcess p;
+        ASSERT_TRUE(StartSave(p, file));
+        if (trial == kTrials)
+            ASSERT_TRUE(WaitForLine(p, "saved"));
+        else if (delay > 0)
+            QThread::msleep(ulong(delay));
         p.kill(); // SIGKILL
-        ASSERT_TRUE(p.waitForFinished(5000));
+        ASSERT_TRUE(p.waitForFinished(10000));
 
         CB3DProject* loaded = Reopen();
         m_boxes.clear();
@@ -46,7 +91,11 @@ TEST_F(ProjectTest, SaveKilledAtRandomMomentsLeavesOldOrNewProject)
         } else {
             EXPECT_EQ(t->DocumentName, QStringLiteral("Old"));
             EXPECT_EQ(PointCount(t->Document), kOldPoints);
+            ++sawOld;
         }
     }
+    EXPECT_GT(sawOld, 0) << "no kill landed before the new file took the old one's place";
+    EXPECT_GT(sawNew, 0) << "no save completed";
+    RecordProperty("runs_with_old_project", sawOld);
     RecordProperty("runs_with_new_project", sawNew);
 }

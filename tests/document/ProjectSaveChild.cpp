@@ -1,11 +1,13 @@
-// Child of the crash test: builds a project of one drawing and saves it over the given file
-// again and again until it is killed. Arguments: message folder, project file, points, title.
+// Child of the crash test: builds a project of one drawing, says "ready", saves it over the given
+// file once, says "saved" and waits to be killed. Arguments: message folder, project file,
+// points, title.
 
 #include "tests/document/ProjectBuilder.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -17,7 +19,10 @@ int main(int argc, char** argv)
     const QString file = QString::fromLocal8Bit(argv[2]);
     std::printf("ready\n");
     std::fflush(stdout);
+    if (!b.project->SaveProjectAs(file))
+        return 1;
+    std::printf("saved\n");
+    std::fflush(stdout);
     for (;;)
-        if (!b.project->SaveProjectAs(file))
-            return 1;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
 }

@@ -7,8 +7,10 @@
 #include "app/LangSupport.h"
 #include "document/CommandPerformer.h"
 #include "document/RotateBackups.h"
+#include "platform/cadengine/CadManager.h"
 #include "tests/support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -90,7 +92,12 @@ TEST_F(ProjectTest, TokensOfADocumentFollowItAndTitlesAreMadeUnique)
     // Moving: a secondary document cannot pass the primary one; others swap with their tokens.
     EXPECT_TRUE(m->MoveToken(c, true));
     EXPECT_EQ(Titles(Project()), (std::vector<QString>{"rilievo_1", "Rilievo_2", "Nuovo"}));
-    EXPECT_FALSE(m->MoveToken(c, true) && Titles(Project())[0] != QStringLiteral("rilievo_1"));
+    // Past the primary document: the move is made, and the sort puts the primary one first again.
+    EXPECT_TRUE(m->MoveToken(c, true));
+    EXPECT_EQ(Titles(Project()), (std::vector<QString>{"rilievo_1", "Rilievo_2", "Nuovo"}));
+    EXPECT_FALSE(m->MoveToken(b, true));  // the first document has none above it
+    EXPECT_FALSE(m->MoveToken(a, false)); // the last has none below it
+    EXPECT_EQ(Titles(Project()), (std::vector<QString>{"rilievo_1", "Rilievo_2", "Nuovo"}));
     EXPECT_EQ(m->NextDocumentToken(c), a);
 
     // The primary document's own token cannot be closed; another document goes with its tokens.
@@ -471,4 +478,202 @@ TEST(ProjectFileData, DefaultsForAbsentValuesAndSnapshotRoundTrip)
     ASSERT_EQ(back.elements.size(), 2u);
     EXPECT_EQ(back.elements[0].children[0].bytes, (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_TRUE(back.elements[1].bytes.empty());
+}
+
+// ---- storage names, unreadable drawings, names adopted, codes repaired ----
+
+// Titles that differ only in case (a rename makes them) and an empty title: each document gets a
+// storage of its own, so none replaces another and the save succeeds.
+TEST_F(ProjectTest, EveryDocumentIsSavedUnderAStorageNameOfItsOwn)
+{
+    AddDocument(1, QStringLiteral("Rilievo"), 3);
+    SPrjToken* b = AddDocument(2, QStringLiteral("Strade"), 5);
+    SPrjToken* c = AddDocument(2, QStringLiteral("Fossi"), 7);
+    SPrjToken* d = AddDocument(2, QStringLiteral("Rilievo_1"), 9);
+    b->SetDocumentName(QStringLiteral("rilievo"));
+    c->SetDocumentName(QString());
+    ASSERT_TRUE(Project()->SaveProjectAs(Path("names.gpf"))) << m_boxes.join('|').toStdString();
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
+    Q_UNUSED(d);
+
+    CB3DProject* p = Reopen();
+    ASSERT_TRUE(p->LoadProject(Path("names.gpf"), false, true));
+    ASSERT_EQ(p->GetTokenCount(true), 4);
+    std::vector<int> counts;
+    QStringList folded;
+    for (int i = 0; SPrjToken* t = p->GetToken(i, true); ++i) {
+        counts.push_back(PointCount(t->Document));
+        EXPECT_FALSE(t->DocumentName.isEmpty());
+        folded << t->DocumentName.toCaseFolded();
+    }
+    EXPECT_EQ(counts, (std::vector<int>{3, 5, 7, 9}));
+    EXPECT_EQ(p->GetToken(0, true)->DocumentName, QStringLiteral("Rilievo"));
+    EXPECT_EQ(p->GetToken(3, true)->DocumentName, QStringLiteral("Rilievo_1")); // keeps its own title
+    folded.removeDuplicates();
+    EXPECT_EQ(folded.size(), 4);
+}
+
+// Writing a document where another one of the save already is fails: the save reports it
+// instead of losing the first.
+TEST_F(ProjectTest, ADocumentIsNeverWrittenOverAnotherInOneSave)
+{
+    AddDocument(1, QStringLiteral("Rilievo"), 3);
+    TSmartRef<IStorage> root, docs;
+    ASSERT_EQ(StgCreateVirtualFileSystem(reinterpret_cast<const char16_t*>(Path("twice.gpf").utf16()),
+                                         PROJECT_FILE_CLASS, root.Put()),
+              S_OK);
+    ASSERT_EQ(root->CreateStorage(PRJ_DOCUMENTS, 0, docs.Put()), S_OK);
+    EXPECT_EQ(Project()->SaveDocument(docs.Get(), 0), S_OK);
+    EXPECT_TRUE(FAILED(Project()->SaveDocument(docs.Get(), 0)));
+}
+
+// A drawing stream that is not a drawing of ours is reported as unreadable, with its error
+// number, and the project then needs a new name.
+TEST_F(ProjectTest, AForeignDrawingStreamIsReportedAsUnreadable)
+{
+    const QString file = Path("foreign.gpf");
+    {
+        TSmartRef<IStorage> root, docs, doc;
+        TSmartRef<IStream> cad;
+        ASSERT_EQ(
+            StgCreateVirtualFileSystem(reinterpret_cast<const char16_t*>(file.utf16()), PROJECT_FILE_CLASS, root.Put()),
+            S_OK);
+        ASSERT_EQ(WriteApplicationData(root.Get(), SApplicationData{}), S_OK);
+        ASSERT_EQ(root->CreateStorage(PRJ_DOCUMENTS, 0, docs.Put()), S_OK);
+        ASSERT_EQ(docs->CreateStorage(u"Rilievo", 0, doc.Put()), S_OK);
+        SProjectData data;
+        data.docType = 1;
+        ASSERT_EQ(WriteProjectData(doc.Get(), data), S_OK);
+        ASSERT_EQ(doc->CreateStream(PRJ_CADDATA, 0, cad.Put()), S_OK);
+        const char junk[] = "ADF drawing of another program, not ours at all";
+        ASSERT_EQ(StreamWriteAll(cad.Get(), junk, sizeof junk), S_OK);
+        cad.Reset();
+        ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
+    }
+    CB3DProject* p = Reopen();
+    m_boxes.clear();
+    EXPECT_TRUE(p->LoadProject(file, false, true));
+    EXPECT_EQ(m_boxes, QStringList{LoadLangMessage(HInstance, 1120, file, QStringLiteral("E0006"))});
+    EXPECT_TRUE(p->NeedsNewName());
+    EXPECT_FALSE(p->IsNamed());
+}
+
+// A project that is refused leaves the project's file name as it was: a later save must not
+// overwrite the file that could not be read.
+TEST_F(ProjectTest, ARefusedProjectsNameIsNotAdopted)
+{
+    SApplicationData app;
+    app.appVersionNumber = 2001;
+    WriteCraftedProject(Path("newer.gpf"), app, false);
+    Project()->SetProjectFileName(Path("mine.gpf"));
+    EXPECT_FALSE(Project()->LoadProject(Path("newer.gpf"), false, false));
+    EXPECT_TRUE(Shown(1153, Path("newer.gpf")));
+    EXPECT_EQ(Project()->GetProjectFileName(), Path("mine.gpf"));
+
+    // A damaged application data stream (message 1157).
+    {
+        TSmartRef<IStorage> root;
+        TSmartRef<IStream> s;
+        ASSERT_EQ(StgCreateVirtualFileSystem(reinterpret_cast<const char16_t*>(Path("damaged.gpf").utf16()),
+                                             PROJECT_FILE_CLASS, root.Put()),
+                  S_OK);
+        ASSERT_EQ(root->CreateStream(PRJ_APPLICATIONDATA, 0, s.Put()), S_OK);
+        ASSERT_EQ(StreamWriteAll(s.Get(), "\xff\xfe\x01", 3), S_OK);
+        s.Reset();
+        ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
+    }
+    m_boxes.clear();
+    EXPECT_FALSE(Project()->LoadProject(Path("damaged.gpf"), false, false));
+    EXPECT_TRUE(Shown(1157, Path("damaged.gpf"))) << m_boxes.join('|').toStdString();
+    EXPECT_EQ(Project()->GetProjectFileName(), Path("mine.gpf"));
+}
+
+// The code repair on load renames repeated and empty codes, tells the user which points got
+// which code, and leaves the document asking to be saved.
+TEST_F(ProjectTest, CodesRepairedOnLoadAreReportedAndMarkTheDocumentChanged)
+{
+    SPrjToken* t = AddDocument(1, QStringLiteral("Rilievo"), 3);
+    CCadManager* cad = t->Document->GetCadManager();
+    int n = 0;
+    for (CCadEntity* e = cad->FirstEntityObj(); e; e = cad->NextEntityObj(e), ++n)
+        e->SetCode(n == 0 ? QStringLiteral("2") : (n == 1 ? QString() : e->GetCode())); // "2", "", "3"
+    ASSERT_TRUE(Project()->SaveProjectAs(Path("codes.gpf")));
+    AddDocument(2, QStringLiteral("Clean"), 4);
+    ASSERT_TRUE(Project()->SaveProjectAs(Path("clean.gpf")));
+
+    CB3DProject* p = Reopen();
+    m_boxes.clear();
+    ASSERT_TRUE(p->LoadProject(Path("clean.gpf"), false, true));
+    ASSERT_EQ(m_boxes.size(), 1) << m_boxes.join('|').toStdString(); // only the first document
+    CDocument* repaired = p->GetToken(0, true)->Document;
+    EXPECT_TRUE(repaired->IsModified());
+    EXPECT_FALSE(p->GetToken(1, true)->Document->IsModified());
+    CCadManager* m = repaired->GetCadManager();
+    const QString newCode = m->NextEntityObj(m->FirstEntityObj())->GetCode();
+    EXPECT_FALSE(newCode.isEmpty());
+    EXPECT_NE(newCode, QStringLiteral("2"));
+    EXPECT_NE(newCode, QStringLiteral("3"));
+    EXPECT_EQ(m_boxes[0], LoadLangMessage(HInstance, 1130, QStringLiteral("Rilievo"), QStringLiteral("1"),
+                                          QStringLiteral("\"\" -> \"%1\"").arg(newCode)));
+}
+
+// Without its safety copy the field book is not imported.
+TEST_F(ProjectTest, FieldBookIsNotImportedWhenItsOldCopyFails)
+{
+    // A folder named like a field book: it opens as nothing and cannot be copied.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("job.fbk")));
+    bool imported = false;
+    Project()->WindowLink().ImportFieldBook = [&](const QString&) { return imported = true; };
+    m_boxes.clear();
+    EXPECT_FALSE(Project()->LoadProject(Path("job.fbk"), true, false));
+    EXPECT_FALSE(imported);
+    EXPECT_TRUE(m_boxes.contains(LoadLangMessage(HInstance, 1131, Path("job.fbk"), Path("job.fbk.old"))))
+        << m_boxes.join('|').toStdString();
+    EXPECT_FALSE(Project()->IsNamed());
+}
+
+TEST_F(ProjectTest, TitlesWithPlaceholdersAreMadeUniqueUnchanged)
+{
+    AddDocument(1, QStringLiteral("R%1"), 0);
+    SPrjToken* b = AddDocument(2, QStringLiteral("R%1"), 0);
+    EXPECT_EQ(b->DocumentName, QStringLiteral("R%1_1"));
+}
+
+TEST_F(ProjectTest, DebugLogIsTheInstalledLogWhileThereIsOne)
+{
+    struct TSink final : IDebugLog {
+        HRESULT BeginUpdate() override { return S_OK; }
+        HRESULT EndUpdate() override { return S_OK; }
+        HRESULT AddEntry(const DbgLogEntry*) override { return S_OK; }
+        HRESULT PostEntry(DbgLogEntryEx*) override { return S_OK; }
+        HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+        uint32_t AddRef() override { return 1; }
+        uint32_t Release() override { return 1; }
+    } sink;
+    IDebugLog* before = BrvCoreKGetDebugLog();
+    BrvCoreKSetDebugLog(nullptr);
+    EXPECT_EQ(Project()->GetInterface()->GetDebugLog(), nullptr);
+    BrvCoreKSetDebugLog(&sink);
+    EXPECT_EQ(Project()->GetInterface()->GetDebugLog(), &sink);
+    BrvCoreKWithdrawDebugLog(&sink);
+    EXPECT_EQ(Project()->GetInterface()->GetDebugLog(), nullptr);
+    BrvCoreKSetDebugLog(before);
+}
+
+TEST_F(ProjectTest, RefreshReachesEveryCadWindowOnce)
+{
+    std::vector<QWidget*> refreshed;
+    auto* other = new QWidget(m_b->mainWindow.get());
+    Project()->WindowLink().CreateCadWindow = [&](SPrjToken*) { return new QWidget(m_b->mainWindow.get()); };
+    SPrjToken* a = AddDocument(1, QStringLiteral("A"), 0);
+    SPrjToken* b = AddDocument(2, QStringLiteral("B"), 0);
+    AddDocument(3, QStringLiteral("C"), 0); // no window
+    SPrjToken* d = AddDocument(2, QStringLiteral("D"), 0);
+    Project()->OpenWindow(a);
+    Project()->OpenWindow(b);
+    Project()->OpenWindow(d);
+    Project()->WindowLink().CadWindows = [&] { return std::vector<QWidget*>{d->Window.data(), other}; };
+    Project()->WindowLink().RefreshCadWindow = [&](QWidget* w) { refreshed.push_back(w); };
+    Project()->RefreshCadWindows();
+    EXPECT_EQ(refreshed, (std::vector<QWidget*>{a->Window.data(), b->Window.data(), d->Window.data(), other}));
 }

@@ -255,3 +255,26 @@ TEST(VirtualList, OutlivesItsManagerAndLetsGoOfIt)
     l.Reload();
     EXPECT_EQ(l.GetCount(), 0);
 }
+
+// Sorting needs a strict weak order: irreflexive, transitive, with transitive ties. The codes
+// mix whole numbers, leading zeros, numbers too long for any integer and texts with digits.
+TEST(PointCodeOrder, IsAStrictWeakOrderThatKeepsWholeNumbersInNumericOrder)
+{
+    const QStringList codes = {
+        "9",  "10", "1a", "01", "1",  "A", "a", "A10", "A9", "", "123456789012345678901234", "99999999999999999999",
+        "-5", "0",  "00", "Z",  "10a"};
+    auto less = [](const QString& a, const QString& b) { return ComparePointCodes(a, b) < 0; };
+    for (const QString& a : codes) {
+        EXPECT_FALSE(less(a, a)) << a.toStdString();
+        for (const QString& b : codes) {
+            EXPECT_EQ(ComparePointCodes(a, b), -ComparePointCodes(b, a)) << a.toStdString() << " " << b.toStdString();
+            for (const QString& c : codes) {
+                if (less(a, b) && less(b, c))
+                    EXPECT_TRUE(less(a, c)) << a.toStdString() << " < " << b.toStdString() << " < " << c.toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(less("9", "10"));
+    EXPECT_TRUE(less("10", "99999999999999999999"));
+    EXPECT_TRUE(less("99999999999999999999", "123456789012345678901234"));
+}

@@ -249,3 +249,37 @@ TEST(TaggedStream, CutOrForeignStreamsGiveClearResults)
     EXPECT_EQ(StgLinkTaggedReaderToBinary(newer.Get(), STG_TAGGED_BINARY, r.Put()), STG_E_NEWERFORMAT);
     EXPECT_EQ(StgLinkTaggedReaderToBinary(newer.Get(), 131, r.Put()), E_INVALIDARG);
 }
+
+// A stream longer than one part is stored in several and read back whole; replacing it with a
+// short one, or destroying it, leaves no part behind to be read into another stream.
+TEST(VirtualFileSystem, LongStreamsAreStoredInPartsAndReadBackWhole)
+{
+    struct TPartSize {
+        TPartSize() { StgSetVirtualFileSystemPartSize(7); }
+        ~TPartSize() { StgSetVirtualFileSystemPartSize(size_t(256) << 20); }
+    } parts;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("parts.gpf");
+    std::string longText;
+    for (int i = 0; i < 40; ++i)
+        longText += std::to_string(i) + ';';
+    {
+        TSmartRef<IStorage> root, docs;
+        ASSERT_EQ(StgCreateVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+        WriteStream(root.Get(), u"Long", longText);
+        WriteStream(root.Get(), u"Short", "tiny");
+        WriteStream(root.Get(), u"Replaced", longText);
+        WriteStream(root.Get(), u"Replaced", "short now");
+        WriteStream(root.Get(), u"Gone", longText);
+        ASSERT_EQ(root->DestroyElement(u"Gone"), S_OK);
+        WriteStream(root.Get(), u"Exact", "1234567"); // one whole part, no more
+        ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
+    }
+    TSmartRef<IStorage> root;
+    ASSERT_EQ(StgOpenVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+    EXPECT_EQ(ReadStream(root.Get(), u"Long"), longText);
+    EXPECT_EQ(ReadStream(root.Get(), u"Short"), "tiny");
+    EXPECT_EQ(ReadStream(root.Get(), u"Replaced"), "short now");
+    EXPECT_EQ(ReadStream(root.Get(), u"Gone"), "<missing>");
+    EXPECT_EQ(ReadStream(root.Get(), u"Exact"), "1234567");
+}
