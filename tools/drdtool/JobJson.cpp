@@ -81,6 +81,7 @@ QJsonObject JobToJson(const TDRJobImp& job)
         so.insert(QStringLiteral("flag"), s->d.flag);
         so.insert(QStringLiteral("instrumentHeight"), Real(s->instrumentHeight));
         so.insert(QStringLiteral("orientation"), Real(s->orientation));
+        so.insert(QStringLiteral("implicit"), s->implicit);
         so.insert(QStringLiteral("extraValue1"), Real(s->extraValue1));
         so.insert(QStringLiteral("extraValue2"), Real(s->extraValue2));
         QJsonArray obs;
@@ -156,7 +157,10 @@ bool JobFromJson(const QJsonObject& json, TDRJobImp& job, QString* error)
         if (!CommonFrom(so, st.d, error))
             return false;
         st.instrumentHeight = RealOf(so.value(QStringLiteral("instrumentHeight")));
-        st.orientation = so.value(QStringLiteral("orientation")).toDouble(0);
+        st.implicit = so.value(QStringLiteral("implicit")).toBool();
+        // an implicit station has no orientation; others turn from 0
+        st.orientation = st.implicit ? RealOf(so.value(QStringLiteral("orientation")))
+                                     : so.value(QStringLiteral("orientation")).toDouble(0);
         st.extraValue1 = RealOf(so.value(QStringLiteral("extraValue1")));
         st.extraValue2 = RealOf(so.value(QStringLiteral("extraValue2")));
         for (const QJsonValue& pv : so.value(QStringLiteral("observations")).toArray()) {
