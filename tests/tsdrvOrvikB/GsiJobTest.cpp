@@ -402,8 +402,9 @@ TEST_F(GsiJob, ExportedRowsReadBackWithLongNamesAndFaceTwoOnlyObservations)
     face2->SetValue(DRA_SDIST, 20.0);
     const QByteArray text = Export(job);
     for (const QByteArray& line : text.split('\n')) {
-        if (!line.isEmpty())
+        if (!line.isEmpty()) {
             EXPECT_EQ((line.size() - 2) % 24, 0) << "every word has its width: " << line.constData();
+        }
     }
     // angles are rounded up to the next 1e-5 gon
     EXPECT_TRUE(text.contains("*110001+POINT-NAME-OF-20 21..02+000000001000000")) << text.constData();
