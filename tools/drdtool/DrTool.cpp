@@ -162,6 +162,20 @@ void ReportQuestions(const TDRHostImp& host, QTextStream& err)
             << "\n";
 }
 
+// The job as JSON, written as it is produced.
+void PrintJob(const TDRJobImp& job, QTextStream& out)
+{
+    out.flush();
+    QIODevice* device = out.device();
+    TJsonWriter w([&](const char* bytes, size_t size) {
+        if (device)
+            device->write(bytes, qint64(size));
+        else
+            out << QString::fromUtf8(bytes, qsizetype(size));
+    });
+    WriteJobJson(job, w);
+}
+
 // What the job could not place, by kind; true when there was anything.
 bool ReportDrops(const TDRDropLog& drops, const QString& file, QTextStream& err)
 {
@@ -191,7 +205,7 @@ int Import(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextS
     TDRJobImp job;
     hr = session->Import(nullptr, source.Get(), &job, 0);
     // what was read stays in the job and is printed also after a failure
-    out << QJsonDocument(JobToJson(job)).toJson(QJsonDocument::Indented);
+    PrintJob(job, out);
     if (FAILED(hr)) {
         err << "drdtool: import of \"" << a[1] << "\" failed: " << HResultText(hr) << "\n";
         return kFailed;

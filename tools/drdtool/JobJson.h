@@ -12,10 +12,14 @@
 // "implicit": the job opened the station for observations that came without one (no name).
 
 #include "tools/drdtool/DrJob.h"
+#include "tools/drdtool/JsonWriter.h"
 
 #include <QJsonObject>
 #include <QString>
 
+// Streams the job; drdtool prints it so, whatever its size.
+void WriteJobJson(const TDRJobImp& job, TJsonWriter& writer);
+// The same as a document, for small jobs and tests.
 QJsonObject JobToJson(const TDRJobImp& job);
 // Fills an empty job; false with a message when the JSON does not describe a job.
 bool JobFromJson(const QJsonObject& json, TDRJobImp& job, QString* error);
