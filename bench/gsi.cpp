@@ -2,6 +2,7 @@
 // installed tsdrvOrvikB driver into the host job, with its JSON written as drdtool writes it,
 // against a floor measured in the same run: reading the same bytes line by line. Prints the
 // ratio to the floor and the memory the import needs beyond the job's own records.
+#include "bench/BenchMemory.h"
 #include "platform/storage/Stream.h"
 #include "tools/drdtool/DrHost.h"
 #include "tools/drdtool/DrJob.h"
@@ -16,7 +17,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,14 +24,6 @@
 namespace {
 
 constexpr int kRows = 140'000;
-
-long RssKb()
-{
-    std::ifstream f("/proc/self/statm");
-    long pages = 0, rss = 0;
-    f >> pages >> rss;
-    return rss * 4;
-}
 
 // The highest resident set seen while it lives, sampled every millisecond.
 class TPeakRss {

@@ -2,11 +2,7 @@
 // reader streamed its rows: the digest of every object and value, per model.
 
 #include "platform/numbers/RealValue.h"
-#include "platform/storage/Stream.h"
-#include "tests/support/TestEnv.h"
-#include "tools/drdtool/DrHost.h"
-#include "tools/drdtool/DrJob.h"
-#include "tools/drdtool/DrLoader.h"
+#include "tests/tsdrvOrvikB/GsiJobFixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -252,37 +248,9 @@ QByteArray JobText(const TDRJobImp& job)
     return text;
 }
 
-class GsiLongJob : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
-        host->SetFolder(0, TestHome() + QStringLiteral("/no-options"));
-        host->SetFolder(1, TestHome() + QStringLiteral("/no-options"));
-        const QString lang = TestBinDir() + QStringLiteral("/Lang");
-        ASSERT_TRUE(loader.Load(TestBinDir() + QStringLiteral("/DRD/tsdrvOrvikB.drd"), host.Get(), &lang, 1040))
-            << qPrintable(loader.Error());
-    }
-    QByteArray Digest(int32_t model, const QByteArray& bytes, QByteArray* text)
-    {
-        TSmartRef<IDRModelInterface> m;
-        EXPECT_EQ(loader.Driver()->GetModel(model - 1, m.Put()), S_OK);
-        SessionId id{};
-        TSmartRef<IDRInterface> s;
-        EXPECT_EQ(m->CreateSession(id, s.Put()), S_OK);
-        const auto stream = CreateMemoryStream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        TDRJobImp job;
-        EXPECT_EQ(s->Import(nullptr, stream.Get(), &job, 0), S_OK);
-        *text = JobText(job);
-        return QCryptographicHash::hash(*text, QCryptographicHash::Sha256).toHex().left(32);
-    }
-    TSmartRef<TDRHostImp> host;
-    TDRDriverLoader loader;
-};
-
 } // namespace
 
-TEST_F(GsiLongJob, ReadsAsItAlwaysHas)
+TEST_F(GsiJob, ALongJobReadsAsItAlwaysHas)
 {
     const QByteArray bytes = LongJob();
     ASSERT_GT(bytes.size(), 300000);
@@ -301,7 +269,10 @@ TEST_F(GsiLongJob, ReadsAsItAlwaysHas)
             Text16("41", "0002", "11") + Text16("42", "....", "A") + Text16("43", "....", "B") + "\r\n*" +
             Text16("41", "0003", "20") + Text16("42", "....", "RD") + Text16("43", "....", "S1") +
             Text16("44", "....", "1550") + "\r\n*" + Text16("41", "0004", "25") + Text16("42", "....", "1800") + "\r\n";
-        const QByteArray digest = c.model < 0 ? Digest(-c.model, coded + bytes, &text) : Digest(c.model, bytes, &text);
+        TDRJobImp job;
+        EXPECT_EQ(c.model < 0 ? Import(-c.model, coded + bytes, job) : Import(c.model, bytes, job), S_OK);
+        text = JobText(job);
+        const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().left(32);
         if (digest != c.digest) {
             // left for a diff against the reader of before
             QFile f(QDir::tempPath() + QStringLiteral("/gsi-long-job-model%1.txt").arg(c.model));
