@@ -1,7 +1,8 @@
 // Import of a generated GSI16 job (about 20 MB, one station every 50 observations) through the
 // installed tsdrvOrvikB driver into the host job, with its JSON written as drdtool writes it,
 // against a floor measured in the same run: reading the same bytes line by line. Prints the
-// ratio to the floor and the memory the import needs beyond the job's own records.
+// ratio to the floor (in CPU time of the thread) and the memory the import needs beyond the
+// job's own records.
 #include "bench/BenchMemory.h"
 #include "platform/storage/Stream.h"
 #include "tools/drdtool/DrHost.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -50,9 +52,12 @@ private:
     std::thread m_thread;
 };
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+// CPU time of this thread: both sides run on one thread, and the machine may be shared.
+double CpuSeconds()
 {
-    return std::chrono::duration<double>(b - a).count();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 std::string Word(const char* index, const char* info, long long data)
@@ -112,22 +117,21 @@ void BM_ImportGsi16Job(benchmark::State& state)
     TSmartRef<IDRInterface> session;
     model->CreateSession(id, session.Put());
     const auto stream = CreateMemoryStream(bytes);
-    using Clock = std::chrono::steady_clock;
     double floor = 1e9, import = 1e9;
     size_t observations = 0, json = 0;
     long peakKb = 0, jobKb = 0;
     bool first = true;
     for (auto _ : state) {
-        auto t0 = Clock::now();
+        double t0 = CpuSeconds();
         benchmark::DoNotOptimize(ReadLines(bytes));
-        auto t1 = Clock::now();
-        floor = std::min(floor, Seconds(t0, t1));
+        double t1 = CpuSeconds();
+        floor = std::min(floor, t1 - t0);
 
         const long before = RssKb();
         std::unique_ptr<TPeakRss> peak;
         if (first)
             peak = std::make_unique<TPeakRss>();
-        t0 = Clock::now();
+        t0 = CpuSeconds();
         auto job = std::make_unique<TDRJobImp>();
         if (session->Import(nullptr, stream.Get(), job.get(), 0) != S_OK)
             state.SkipWithError("import failed");
@@ -136,8 +140,8 @@ void BM_ImportGsi16Job(benchmark::State& state)
             TJsonWriter w([&json](const char*, size_t n) { json += n; });
             WriteJobJson(*job, w);
         }
-        t1 = Clock::now();
-        import = std::min(import, Seconds(t0, t1));
+        t1 = CpuSeconds();
+        import = std::min(import, t1 - t0);
         if (first) {
             peakKb = peak->StopKb() - before;
             jobKb = RssKb() - before;

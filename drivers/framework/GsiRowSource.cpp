@@ -23,28 +23,37 @@ bool TGsiRowSource::ReadNext(TGsiRowItem& item, bool withSource)
 
 const TGsiRowItem* TGsiRowSource::Peek(size_t ahead)
 {
-    while (m_ahead.size() <= ahead) {
-        TGsiRowItem item;
-        if (!ReadNext(item, true))
+    while (m_held <= ahead) {
+        if (m_head + m_held == m_slots.size()) {
+            if (m_head > 0) {
+                std::rotate(m_slots.begin(), m_slots.begin() + ptrdiff_t(m_head), m_slots.end());
+                m_head = 0;
+            } else {
+                m_slots.emplace_back();
+            }
+        }
+        if (!ReadNext(m_slots[m_head + m_held], true))
             return nullptr;
-        m_ahead.push_back(std::move(item));
+        ++m_held;
     }
-    return &m_ahead[ahead];
+    return &m_slots[m_head + ahead];
 }
 
 bool TGsiRowSource::Take(TGsiRowItem& item)
 {
-    if (m_ahead.empty())
+    if (m_held == 0)
         return ReadNext(item, true);
-    item = std::move(m_ahead.front());
-    m_ahead.pop_front();
+    std::swap(item, m_slots[m_head]);
+    ++m_head;
+    if (--m_held == 0)
+        m_head = 0;
     return true;
 }
 
 void TGsiRowSource::Scan(const std::function<bool(const TGsiRowItem&)>& visit)
 {
-    for (const TGsiRowItem& item : m_ahead)
-        if (!visit(item))
+    for (size_t i = 0; i < m_held; ++i)
+        if (!visit(m_slots[m_head + i]))
             return;
     if (!m_stream)
         return;
@@ -60,8 +69,16 @@ void TGsiRowSource::Scan(const std::function<bool(const TGsiRowItem&)>& visit)
 void TGsiRowSource::SetSkip(bool (*skip)(const GSIFormat::ORVIKGSIROW& row))
 {
     m_skip = skip;
-    if (skip)
-        m_ahead.erase(
-            std::remove_if(m_ahead.begin(), m_ahead.end(), [skip](const TGsiRowItem& r) { return skip(r.Row); }),
-            m_ahead.end());
+    if (!skip)
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_held; ++i)
+        if (!skip(m_slots[m_head + i].Row)) {
+            if (kept != i)
+                std::swap(m_slots[m_head + kept], m_slots[m_head + i]);
+            ++kept;
+        }
+    m_held = kept;
+    if (m_held == 0)
+        m_head = 0;
 }

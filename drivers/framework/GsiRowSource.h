@@ -5,8 +5,8 @@
 
 #include "drivers/framework/GsiRowCodec.h"
 
-#include <deque>
 #include <functional>
+#include <vector>
 
 class TGsiRowSource {
 public:
@@ -30,6 +30,10 @@ private:
     bool ReadNext(TGsiRowItem& item, bool withSource);
 
     IStream* m_stream = nullptr;
-    std::deque<TGsiRowItem> m_ahead;
+    // The rows held ahead are m_slots[m_head .. m_head + m_held); slots and their buffers are
+    // reused, so that a long read does not allocate a row for every line.
+    std::vector<TGsiRowItem> m_slots;
+    size_t m_head = 0;
+    size_t m_held = 0;
     bool (*m_skip)(const GSIFormat::ORVIKGSIROW& row) = nullptr;
 };
