@@ -81,7 +81,8 @@ Map Similar(double a, double k, double tx, double ty)
 Map TwoScales(double a, double kx, double ky, double tx, double ty)
 {
     return [=](double x, double y) {
-        return T_POINT2D{std::cos(a) * kx * x - std::sin(a) * ky * y + tx, std::sin(a) * kx * x + std::cos(a) * ky * y + ty};
+        return T_POINT2D{std::cos(a) * kx * x - std::sin(a) * ky * y + tx,
+                         std::sin(a) * kx * x + std::cos(a) * ky * y + ty};
     };
 }
 Map Affine(double a, double b, double c, double d, double e, double f)
@@ -260,7 +261,8 @@ std::vector<SCouple> Noisy(const Map& f, unsigned seed, double sigma)
 }
 
 // Weighted linear least squares: rows of (design, observation) per couple coordinate.
-Eigen::VectorXd LinearLS(const std::vector<Eigen::VectorXd>& rows, const std::vector<double>& obs, const std::vector<double>& w)
+Eigen::VectorXd LinearLS(const std::vector<Eigen::VectorXd>& rows, const std::vector<double>& obs,
+                         const std::vector<double>& w)
 {
     const int u = static_cast<int>(rows[0].size());
     Eigen::MatrixXd N = Eigen::MatrixXd::Zero(u, u);
@@ -318,7 +320,9 @@ TEST(RotoTransLeastSquares, LinearKindsMatchTheNormalEquations)
             w.insert(w.end(), 2, weighted ? c.w : 1.0);
         }
         const Eigen::VectorXd v = LinearLS(rows, obs, w);
-        const Map fit = [v](double x, double y) { return T_POINT2D{v(0) * x - v(1) * y + v(2), v(1) * x + v(0) * y + v(3)}; };
+        const Map fit = [v](double x, double y) {
+            return T_POINT2D{v(0) * x - v(1) * y + v(2), v(1) * x + v(0) * y + v(3)};
+        };
         auto s = Solver();
         ASSERT_EQ(Solve(s.Get(), kind, cs), S_OK);
         SCOPED_TRACE(kind);
@@ -342,25 +346,47 @@ TEST(RotoTransLeastSquares, LinearKindsMatchTheNormalEquations)
     ExpectResiduals(s.Get(), ca, Affine(v(0), v(1), v(2), v(3), v(4), v(5)), true);
 }
 
+// Couples about their (weighted) centroids S and D.
+struct SCentred {
+    Eigen::Vector2d S, D;
+    std::vector<Eigen::Vector2d> p, q;
+    std::vector<double> w;
+};
+
+SCentred Centred(const std::vector<SCouple>& cs, bool weighted)
+{
+    double W = 0;
+    Eigen::Vector2d S = Eigen::Vector2d::Zero(), D = Eigen::Vector2d::Zero();
+    for (const auto& c : cs) {
+        const double w = weighted ? c.w : 1.0;
+        W += w;
+        S += w * Eigen::Vector2d(c.sx, c.sy);
+        D += w * Eigen::Vector2d(c.dx, c.dy);
+    }
+    S /= W;
+    D /= W;
+    SCentred out;
+    out.S = S;
+    out.D = D;
+    for (const auto& c : cs) {
+        out.p.push_back(Eigen::Vector2d(c.sx, c.sy) - S);
+        out.q.push_back(Eigen::Vector2d(c.dx, c.dy) - D);
+        out.w.push_back(weighted ? c.w : 1.0);
+    }
+    return out;
+}
+
 TEST(RotoTransLeastSquares, RigidKindsMatchAnSvdFit)
 {
     const auto cs = Noisy(Similar(-1.3, 1.0, 50, 60), 3, 0.03);
     for (uint32_t kind : {14u, 11u}) {
         const bool weighted = kind == 11;
         // Kabsch: rotation from the SVD of the weighted cross-covariance.
-        double W = 0;
-        Eigen::Vector2d S = Eigen::Vector2d::Zero(), D = Eigen::Vector2d::Zero();
-        for (const auto& c : cs) {
-            const double w = weighted ? c.w : 1.0;
-            W += w;
-            S += w * Eigen::Vector2d(c.sx, c.sy);
-            D += w * Eigen::Vector2d(c.dx, c.dy);
-        }
-        S /= W;
-        D /= W;
+        const SCentred k = Centred(cs, weighted);
+        const Eigen::Vector2d S = k.S, D = k.D;
         Eigen::Matrix2d C = Eigen::Matrix2d::Zero();
-        for (const auto& c : cs)
-            C += (weighted ? c.w : 1.0) * (Eigen::Vector2d(c.dx, c.dy) - D) * (Eigen::Vector2d(c.sx, c.sy) - S).transpose();
+        for (size_t i = 0; i < k.p.size(); ++i)
+            C += k.w[i] * k.q[i] * k.p[i].transpose();
         Eigen::JacobiSVD<Eigen::Matrix2d> svd(C, Eigen::ComputeFullU | Eigen::ComputeFullV);
         Eigen::Matrix2d R = svd.matrixU() * svd.matrixV().transpose();
         ASSERT_GT(R.determinant(), 0);
@@ -418,7 +444,8 @@ TEST(RotoTransLeastSquares, IterativeKindsReachTheMinimum)
             });
         };
         SCOPED_TRACE(16);
-        ExpectMinimum(cs, {r.Real(56), r.Real(64), r.Real(72), r.Real(80), r.Real(88), r.Real(112), r.Real(120)}, model, false, s.Get());
+        ExpectMinimum(cs, {r.Real(56), r.Real(64), r.Real(72), r.Real(80), r.Real(88), r.Real(112), r.Real(120)}, model,
+                      false, s.Get());
     }
     for (uint32_t kind : {20u, 13u}) {
         const auto cs = Noisy(TwoScales(-0.9, 1.3, 0.8, 1e4, -2e4), 9, 0.05);
@@ -436,7 +463,9 @@ TEST(RotoTransLeastSquares, IterativeKindsReachTheMinimum)
         };
         SCOPED_TRACE(kind);
         EXPECT_NEAR(std::atan2(r.Real(92), r.Real(84)), 0.9, 1e-3);
-        ExpectMinimum(cs, {std::atan2(r.Real(92), r.Real(84)), r.Real(52), r.Real(60), r.Real(68), r.Real(76), r.Real(100), r.Real(108)},
+        ExpectMinimum(cs,
+                      {std::atan2(r.Real(92), r.Real(84)), r.Real(52), r.Real(60), r.Real(68), r.Real(76), r.Real(100),
+                       r.Real(108)},
                       model, true, s.Get());
     }
     {
@@ -462,7 +491,7 @@ TEST(RotoTransWeights, WeightsActAsTheyShould)
     std::vector<SCouple> good = CouplesOf(f, SitePoints());
     std::vector<SCouple> bad = good;
     bad.push_back({5500, 3500, 0, 0, 1.0}); // far off the others
-    bad[2].dx += 0.1;                         // a little noise, so fits differ
+    bad[2].dx += 0.1;                       // a little noise, so fits differ
     good[2].dx += 0.1;
 
     auto ref = Solver();
@@ -497,7 +526,8 @@ TEST(RotoTransWeights, WeightsActAsTheyShould)
         ASSERT_EQ(Solve(a.Get(), kind, twice), S_OK);
         ASSERT_EQ(Solve(b.Get(), kind, doubled), S_OK);
         ASSERT_EQ(Solve(c.Get(), kind, scaled), S_OK);
-        const T_POINT2D pa = Apply(a.Get(), 4900, 3700), pb = Apply(b.Get(), 4900, 3700), pc = Apply(c.Get(), 4900, 3700);
+        const T_POINT2D pa = Apply(a.Get(), 4900, 3700), pb = Apply(b.Get(), 4900, 3700),
+                        pc = Apply(c.Get(), 4900, 3700);
         EXPECT_NEAR(pa.X, pb.X, 1e-8) << kind;
         EXPECT_NEAR(pa.Y, pb.Y, 1e-8) << kind;
         EXPECT_NEAR(pc.X, pb.X, 1e-8) << kind;
@@ -588,32 +618,6 @@ double SolverCost(IGfxRotoTrans* s, const std::vector<SCouple>& cs, bool weighte
         cost += (weighted ? c.w : 1.0) * ((out.X - c.dx) * (out.X - c.dx) + (out.Y - c.dy) * (out.Y - c.dy));
     }
     return cost;
-}
-
-struct SCentred {
-    std::vector<Eigen::Vector2d> p, q;
-    std::vector<double> w;
-};
-
-SCentred Centred(const std::vector<SCouple>& cs, bool weighted)
-{
-    double W = 0;
-    Eigen::Vector2d S = Eigen::Vector2d::Zero(), D = Eigen::Vector2d::Zero();
-    for (const auto& c : cs) {
-        const double w = weighted ? c.w : 1.0;
-        W += w;
-        S += w * Eigen::Vector2d(c.sx, c.sy);
-        D += w * Eigen::Vector2d(c.dx, c.dy);
-    }
-    S /= W;
-    D /= W;
-    SCentred out;
-    for (const auto& c : cs) {
-        out.p.push_back(Eigen::Vector2d(c.sx, c.sy) - S);
-        out.q.push_back(Eigen::Vector2d(c.dx, c.dy) - D);
-        out.w.push_back(weighted ? c.w : 1.0);
-    }
-    return out;
 }
 
 // Affine least squares by the SVD of the weighted design [x, y, 1], centred: the smallest cost.
