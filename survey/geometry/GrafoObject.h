@@ -26,7 +26,7 @@ using TNodePath = std::vector<CNodeObject*>;
 class CGrafoObject {
 public:
     enum class ESearchOutcome {
-        Finished,   // ran to its end (or every node became complete)
+        Finished,   // every face of the graph was looked at
         Stopped,    // the user asked to stop through the progress interface
         GaveUpTime, // the time limit ran out
         GaveUpSize, // the walk-step budget ran out, or faces longer than the path cap were not sought
