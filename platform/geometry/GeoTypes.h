@@ -13,12 +13,13 @@ typedef struct tagT_POINT3D {
     double Z = 0;
 } T_POINT3D;
 
-// A directed straight line, read only through the lc* functions: A*x + B*y + C = 0 with (A, B) the unit
-// normal pointing to the line's left; the direction is (B, -A).
+// A directed straight line, read only through the lc* functions: a point of the line and the direction
+// angle (radians, counter-clockwise from east). Kept as a point rather than as a constant term of
+// a*x + b*y + c = 0, so lines far from the origin (survey coordinates) lose no digits.
 struct T_STRAIGHTLINE {
-    double A = 0;
-    double B = 0;
-    double C = 0;
+    double X0 = 0;
+    double Y0 = 0;
+    double Angle = 0;
 };
 
 // A plane, read only through the lc* functions: A*x + B*y + C*z + D = 0.

@@ -14,6 +14,6 @@ double T_LINE2D::PtDistance(double x, double y, int kind) const
 {
     if (!Valid || !IsUsableReal(x) || !IsUsableReal(y))
         return UNDEFINED_REAL;
-    const double d = Line.A * x + Line.B * y + Line.C;
+    const double d = lcCalcSignedOffsetSL({x, y}, Line);
     return kind == LINE2D_ABS_DISTANCE ? std::fabs(d) : d;
 }

@@ -1,6 +1,7 @@
 #include "platform/geometry/PlaneGeometry.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -22,29 +23,45 @@ bool Usable(const T_POINT3D& p)
 }
 bool Usable(const T_STRAIGHTLINE& l)
 {
-    return std::isfinite(l.A) && std::isfinite(l.B) && std::isfinite(l.C) && std::fabs(l.A * l.A + l.B * l.B - 1) < 1e-9;
+    return IsUsableReal(l.X0) && IsUsableReal(l.Y0) && std::isfinite(l.Angle) && std::fabs(l.Angle) <= 4;
+}
+// A tolerance for values computed from coordinates of magnitude mag: base near the origin, a few units
+// in the last place of the coordinates far from it.
+double ScaledTolerance(double base, double mag)
+{
+    return std::max(base, 8 * DBL_EPSILON * mag);
+}
+double Magnitude(const T_POINT2D& p)
+{
+    return std::max(std::fabs(p.X), std::fabs(p.Y));
 }
 T_POINT2D Plan(const T_POINT3D& p)
 {
     return {p.X, p.Y};
 }
 
-// The line through p with unit direction (ux, uy).
+// The line through p with direction (ux, uy).
 T_STRAIGHTLINE LineThrough(const T_POINT2D& p, double ux, double uy)
 {
     T_STRAIGHTLINE l;
-    l.A = -uy;
-    l.B = ux;
-    l.C = -(l.A * p.X + l.B * p.Y);
+    l.X0 = p.X;
+    l.Y0 = p.Y;
+    l.Angle = std::atan2(uy, ux);
     return l;
 }
+// The unit direction; exact along the axes, where cos and sin of the rounded angle are not.
 double DirX(const T_STRAIGHTLINE& l)
 {
-    return l.B;
+    return std::fabs(l.Angle) == PIGRE / 2 ? 0.0 : std::cos(l.Angle);
 }
 double DirY(const T_STRAIGHTLINE& l)
 {
-    return -l.A;
+    return std::fabs(l.Angle) == PIGRE ? 0.0 : std::sin(l.Angle);
+}
+// Signed offset of p from the line, positive to the left.
+double Offset(const T_STRAIGHTLINE& l, const T_POINT2D& p)
+{
+    return DirX(l) * (p.Y - l.Y0) - DirY(l) * (p.X - l.X0);
 }
 // Unit direction a -> b; false when a and b coincide.
 bool UnitDirection(const T_POINT2D& a, const T_POINT2D& b, double& ux, double& uy, double* length = nullptr)
@@ -181,10 +198,14 @@ int lcCalcSLIntersection(const T_STRAIGHTLINE& l1, const T_STRAIGHTLINE& l2, T_P
 {
     if (!Usable(l1) || !Usable(l2))
         return -1;
-    const double det = l1.A * l2.B - l2.A * l1.B; // sine of the angle between the unit normals
+    const double u1x = DirX(l1), u1y = DirY(l1), u2x = DirX(l2), u2y = DirY(l2);
+    const double det = u1x * u2y - u1y * u2x; // sine of the angle between the lines
     if (std::fabs(det) < kParallelSine)
         return 1;
-    const T_POINT2D q{(l1.B * l2.C - l2.B * l1.C) / det, (l2.A * l1.C - l1.A * l2.C) / det};
+    // From the first line's own point: only differences of coordinates enter the products.
+    const double wx = l2.X0 - l1.X0, wy = l2.Y0 - l1.Y0;
+    const double s = (wx * u2y - wy * u2x) / det;
+    const T_POINT2D q{l1.X0 + s * u1x, l1.Y0 + s * u1y};
     if (!Usable(q))
         return 1;
     p = q;
@@ -270,8 +291,7 @@ double lcCalcDistanceLine2P(const T_POINT2D& p, const T_POINT2D& a, const T_POIN
     return ux * (p.Y - a.Y) - uy * (p.X - a.X);
 }
 
-bool lcCalcRightAngleOffset(const T_POINT2D& p1, const T_POINT2D& p2, double along, double offset, double& x,
-                            double& y)
+bool lcCalcRightAngleOffset(const T_POINT2D& p1, const T_POINT2D& p2, double along, double offset, double& x, double& y)
 {
     double ux, uy;
     if (!IsUsableReal(along) || !IsUsableReal(offset) || !UnitDirection(p1, p2, ux, uy))
@@ -281,10 +301,19 @@ bool lcCalcRightAngleOffset(const T_POINT2D& p1, const T_POINT2D& p2, double alo
     return true;
 }
 
+double lcCalcSignedOffsetSL(const T_POINT2D& p, const T_STRAIGHTLINE& line)
+{
+    if (!Usable(line) || !Usable(p))
+        return UNDEFINED_REAL;
+    return Offset(line, p);
+}
+
 int lcGetPointPos(const T_POINT2D& p, const T_STRAIGHTLINE& line)
 {
-    const double v = line.A * p.X + line.B * p.Y + line.C; // positive on the left
-    if (std::fabs(v) <= kPointTolerance)
+    const double v = Offset(line, p); // positive on the left
+    // A point on the line is off it by rounding of its coordinates: scale the tolerance to them.
+    if (std::fabs(v) <=
+        ScaledTolerance(kPointTolerance, std::max({Magnitude(p), std::fabs(line.X0), std::fabs(line.Y0)})))
         return 0;
     return v < 0 ? 1 : -1;
 }
@@ -317,6 +346,7 @@ bool lcInPolyL(const T_POINT2D& p, const T_POINT2D* poly, int n, bool boundaryIn
 {
     if (n < 3 || !Usable(p) || !AllUsable(poly, n))
         return false;
+    const double tolerance = ScaledTolerance(kBoundaryTolerance, Magnitude(p));
     bool inside = false;
     for (int i = 0, j = n - 1; i < n; j = i++) {
         const T_POINT2D& a = poly[j];
@@ -325,8 +355,7 @@ bool lcInPolyL(const T_POINT2D& p, const T_POINT2D* poly, int n, bool boundaryIn
         const double ex = b.X - a.X, ey = b.Y - a.Y;
         const double len = std::hypot(ex, ey);
         const double cross = ex * (p.Y - a.Y) - ey * (p.X - a.X);
-        if (std::fabs(cross) <= kBoundaryTolerance * std::max(len, 1.0) &&
-            lcCheckPtInRectEx(a, b, p, kBoundaryTolerance))
+        if (std::fabs(cross) <= tolerance * std::max(len, 1.0) && lcCheckPtInRectEx(a, b, p, tolerance))
             return boundaryInside;
         // Crossing number with the ray towards +X.
         if ((a.Y > p.Y) != (b.Y > p.Y)) {
@@ -400,8 +429,7 @@ bool lcPolygonCenterOfGravity3d(const T_POINT3D* pts, int n, T_POINT3D& c)
     return true;
 }
 
-bool lcMakeCircleFunc(const T_POINT2D& p1, const T_POINT2D& p2, const T_POINT2D& p3, T_POINT2D& centre,
-                      double& radius)
+bool lcMakeCircleFunc(const T_POINT2D& p1, const T_POINT2D& p2, const T_POINT2D& p3, T_POINT2D& centre, double& radius)
 {
     if (!Usable(p1) || !Usable(p2) || !Usable(p3))
         return false;
@@ -421,8 +449,8 @@ int lcIntersectCircleStraightLine(const T_POINT2D& centre, double radius, const 
 {
     if (!Usable(line) || !Usable(centre) || !IsUsableReal(radius) || radius < 0)
         return 0;
-    const double dist = line.A * centre.X + line.B * centre.Y + line.C;
-    const T_POINT2D foot{centre.X - dist * line.A, centre.Y - dist * line.B};
+    const double dist = Offset(line, centre);
+    const T_POINT2D foot{centre.X + dist * DirY(line), centre.Y - dist * DirX(line)};
     const double h2 = radius * radius - dist * dist;
     const double tol = 1e-12 * std::max(radius * radius, 1.0);
     if (h2 < -tol)

@@ -14,7 +14,8 @@
 //   right (lcGetPointPos = 1) of the perpendicular built through the second point.
 // - Polygon areas are unsigned (never negative), whatever the vertex order; polygons are closed implicitly
 //   (the last vertex joins the first) and perimeters include that closing edge.
-// - lcInPolyL: a point on the polygon's boundary (within 1e-10) is inside only when boundaryInside is true.
+// - lcInPolyL: a point on the polygon's boundary (within 1e-10, scaled like lcGetPointPos far from the
+//   origin) is inside only when boundaryInside is true.
 // - lcCheckPtInRect / lcCheckPtInRectEx include the rectangle's border.
 // - lcMakePlaneFrom2PtRightSlope: the plane holds the 3D segment p1->p2 and, for a positive angle, falls to
 //   the right of p1->p2 (its elevation drops by tan(angle) per unit of distance to the right).
@@ -71,7 +72,10 @@ double lcCalcDistanceLine2P(const T_POINT2D& p, const T_POINT2D& a, const T_POIN
 // The point at chainage `along` from p1 towards p2 and offset `offset` (positive to the left).
 bool lcCalcRightAngleOffset(const T_POINT2D& p1, const T_POINT2D& p2, double along, double offset, double& x,
                             double& y);
-// 1 right of the line, -1 left, 0 on it (within 1e-12).
+// Signed offset of p from the line (positive to the left); UNDEFINED_REAL for an unusable point or line.
+double lcCalcSignedOffsetSL(const T_POINT2D& p, const T_STRAIGHTLINE& line);
+// 1 right of the line, -1 left, 0 on it (within 1e-12, or a few units in the last place of coordinates
+// far from the origin).
 int lcGetPointPos(const T_POINT2D& p, const T_STRAIGHTLINE& line);
 
 enum : int {
@@ -101,8 +105,7 @@ bool lcPolygonCenterOfGravity2d(const T_POINT2D* pts, int n, T_POINT2D& c);
 bool lcPolygonCenterOfGravity3d(const T_POINT3D* pts, int n, T_POINT3D& c);
 
 // Circle through three points; false when they are collinear.
-bool lcMakeCircleFunc(const T_POINT2D& p1, const T_POINT2D& p2, const T_POINT2D& p3, T_POINT2D& centre,
-                      double& radius);
+bool lcMakeCircleFunc(const T_POINT2D& p1, const T_POINT2D& p2, const T_POINT2D& p3, T_POINT2D& centre, double& radius);
 // Number of meeting points (0, 1 tangent, 2); p1 comes before p2 along the line's direction.
 int lcIntersectCircleStraightLine(const T_POINT2D& centre, double radius, const T_STRAIGHTLINE& line, T_POINT2D& p1,
                                   T_POINT2D& p2);

@@ -1,10 +1,13 @@
 #include "platform/geometry/RotoTransSolver.h"
 
+#include "platform/geometry/DampedLeastSquares.h"
+
 #include "platform/numbers/RealValue.h"
 
 #include <Eigen/Dense>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -15,7 +18,15 @@ using Rec = GfxRotoTransStreamableCoeffs;
 bool IsKnownKind(uint32_t kind)
 {
     switch (kind) {
-    case 8: case 11: case 13: case 14: case 15: case 16: case 17: case 18: case 20:
+    case 8:
+    case 11:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 20:
         return true;
     default:
         return false;
@@ -74,10 +85,7 @@ struct SModel {
         return true;
     }
     double Rotation() const { return std::atan2(L(1, 0), L(0, 0)); }
-    bool IsFinite() const
-    {
-        return o.allFinite() && o2.allFinite() && L.allFinite() && t.allFinite() && g.allFinite();
-    }
+    bool IsFinite() const { return o.allFinite() && o2.allFinite() && L.allFinite() && t.allFinite() && g.allFinite(); }
 };
 
 // The evaluation form of a record; false for a kind the solver does not know.
@@ -168,102 +176,152 @@ SCentred Centre(const std::vector<SFitCouple>& cs)
     return c;
 }
 
-// Gauss-Newton with step halving on the weighted residuals. residuals(x, r) fills r (2 per
-// couple, already weighted) and returns false where the model breaks down; jacobian(x, J).
-template <class FRes, class FJac>
-HRESULT GaussNewton(Eigen::VectorXd& x, int rows, FRes residuals, FJac jacobian)
-{
-    Eigen::VectorXd r(rows), rNew(rows);
-    Eigen::MatrixXd J(rows, x.size());
-    if (!residuals(x, r))
-        return GFXRT_E_DEGENERATE;
-    double cost = r.squaredNorm();
-    for (int it = 0; it < 200; ++it) {
-        jacobian(x, J);
-        const Eigen::VectorXd step = J.colPivHouseholderQr().solve(-r);
-        if (!step.allFinite())
-            return GFXRT_E_DEGENERATE;
-        double lambda = 1.0;
-        bool improved = false;
-        Eigen::VectorXd xNew;
-        for (int half = 0; half < 40; ++half, lambda *= 0.5) {
-            xNew = x + lambda * step;
-            if (residuals(xNew, rNew) && rNew.squaredNorm() <= cost) {
-                improved = true;
-                break;
-            }
-        }
-        if (!improved)
-            return S_OK; // no descent left: x is the minimum within rounding
-        const double change = (lambda * step).norm();
-        x = xNew;
-        const double oldCost = cost;
-        cost = rNew.squaredNorm();
-        r = rNew;
-        if (change <= 1e-15 * (1.0 + x.norm()) || oldCost - cost <= 1e-30 * (1.0 + oldCost))
-            return S_OK;
-    }
-    return S_OK;
-}
-
-// The linear part of the weighted affine fit of centred couples: sum w q p^T (sum w p p^T)^-1.
+// The linear part of the weighted affine fit of centred couples, by QR on the sources scaled to unit
+// size: normal equations would square the conditioning of a thin control set.
 Eigen::Matrix2d AffineLinear(const SCentred& c)
 {
-    Eigen::Matrix2d qp = Eigen::Matrix2d::Zero(), pp = Eigen::Matrix2d::Zero();
-    for (size_t i = 0; i < c.p.size(); ++i) {
-        qp += c.w[i] * c.q[i] * c.p[i].transpose();
-        pp += c.w[i] * c.p[i] * c.p[i].transpose();
+    const Eigen::Index n = Eigen::Index(c.p.size());
+    double size = 0;
+    for (Eigen::Index i = 0; i < n; ++i)
+        size += c.w[size_t(i)] * c.p[size_t(i)].squaredNorm();
+    size = std::sqrt(size / c.W);
+    Eigen::MatrixXd P(n, 2), Q(n, 2);
+    for (Eigen::Index i = 0; i < n; ++i) {
+        const double sw = std::sqrt(c.w[size_t(i)]);
+        P.row(i) = sw * c.p[size_t(i)].transpose() / size;
+        Q.row(i) = sw * c.q[size_t(i)].transpose();
     }
-    return qp * pp.inverse();
+    const Eigen::Matrix2d X = P.colPivHouseholderQr().solve(Q); // (p / size) X = q
+    return X.transpose() / size;
 }
 
-// Rotation angle (counter-clockwise) and the two scales along the source axes.
+// Rotation angle (counter-clockwise) and the two scales along the source axes. For a given angle the
+// scales are a linear fit, so the iteration runs on the angle alone (variable projection): in the
+// angle and both scales together, the valley of a long thin control set bends, and steps stay tiny.
 HRESULT FitTwoScales(const SCentred& c, double& angle, double& sx, double& sy)
 {
-    const Eigen::Matrix2d A = AffineLinear(c);
-    Eigen::VectorXd x(3);
-    x << std::atan2(A(1, 0) - A(0, 1), A(0, 0) + A(1, 1)), 0, 0;
-    // Best scales for the starting angle, a linear problem.
-    const Eigen::Matrix2d Rt = Rotation(x(0)).transpose();
-    double nx = 0, dx = 0, ny = 0, dy = 0;
-    for (size_t i = 0; i < c.p.size(); ++i) {
-        const Eigen::Vector2d u = Rt * c.q[i];
-        nx += c.w[i] * u.x() * c.p[i].x();
+    const int n = static_cast<int>(c.p.size());
+    double dx = 0, dy = 0;
+    for (int i = 0; i < n; ++i) {
         dx += c.w[i] * c.p[i].x() * c.p[i].x();
-        ny += c.w[i] * u.y() * c.p[i].y();
         dy += c.w[i] * c.p[i].y() * c.p[i].y();
     }
-    x(1) = nx / dx;
-    x(2) = ny / dy;
-    const int n = static_cast<int>(c.p.size());
-    auto res = [&](const Eigen::VectorXd& v, Eigen::VectorXd& r) {
-        const Eigen::Matrix2d M = Rotation(v(0)) * Eigen::Vector2d(v(1), v(2)).asDiagonal();
-        for (int i = 0; i < n; ++i)
-            r.segment<2>(2 * i) = std::sqrt(c.w[i]) * (M * c.p[i] - c.q[i]);
-        return r.allFinite();
+    if (!(dx > 0) || !(dy > 0))
+        return GFXRT_E_DEGENERATE;
+    // The destinations turned back by the angle, u = R(a)^T q, and the scales that fit them best.
+    std::vector<Eigen::Vector2d> u(static_cast<size_t>(n));
+    auto scales = [&](double a, double& kx, double& ky) {
+        const Eigen::Matrix2d Rt = Rotation(a).transpose();
+        double nx = 0, ny = 0;
+        for (int i = 0; i < n; ++i) {
+            u[size_t(i)] = Rt * c.q[i];
+            nx += c.w[i] * u[size_t(i)].x() * c.p[i].x();
+            ny += c.w[i] * u[size_t(i)].y() * c.p[i].y();
+        }
+        kx = nx / dx;
+        ky = ny / dy;
     };
-    auto jac = [&](const Eigen::VectorXd& v, Eigen::MatrixXd& J) {
-        const double co = std::cos(v(0)), si = std::sin(v(0));
-        Eigen::Matrix2d dR;
-        dR << -si, -co, co, -si;
-        const Eigen::Matrix2d R = Rotation(v(0));
+    // Residuals in the turned frame (the same lengths): sqrt(w) (diag(kx, ky) p - u).
+    auto res = [&](const Eigen::VectorXd& v, Eigen::VectorXd& r) {
+        double kx, ky;
+        scales(v(0), kx, ky);
         for (int i = 0; i < n; ++i) {
             const double sw = std::sqrt(c.w[i]);
-            const Eigen::Vector2d sp(v(1) * c.p[i].x(), v(2) * c.p[i].y());
-            J.block<2, 1>(2 * i, 0) = sw * dR * sp;
-            J.block<2, 1>(2 * i, 1) = sw * R.col(0) * c.p[i].x();
-            J.block<2, 1>(2 * i, 2) = sw * R.col(1) * c.p[i].y();
+            r(2 * i) = sw * (kx * c.p[i].x() - u[size_t(i)].x());
+            r(2 * i + 1) = sw * (ky * c.p[i].y() - u[size_t(i)].y());
+        }
+        return r.allFinite();
+    };
+    // du/da = (u_y, -u_x); the scales follow the angle.
+    auto jac = [&](const Eigen::VectorXd& v, Eigen::MatrixXd& J) {
+        double kx, ky;
+        scales(v(0), kx, ky);
+        double dkx = 0, dky = 0;
+        for (int i = 0; i < n; ++i) {
+            dkx += c.w[i] * u[size_t(i)].y() * c.p[i].x();
+            dky -= c.w[i] * u[size_t(i)].x() * c.p[i].y();
+        }
+        dkx /= dx;
+        dky /= dy;
+        for (int i = 0; i < n; ++i) {
+            const double sw = std::sqrt(c.w[i]);
+            J(2 * i, 0) = sw * (dkx * c.p[i].x() - u[size_t(i)].y());
+            J(2 * i + 1, 0) = sw * (dky * c.p[i].y() + u[size_t(i)].x());
         }
     };
-    const HRESULT hr = GaussNewton(x, 2 * n, res, jac);
+    // The cost repeats every half turn (with the scales' signs changed): a round of angles half a
+    // degree apart, then each sample lower than both its neighbours narrowed down to where the
+    // exact derivative of the cost changes sign. A bracketed search: the curvature of a long thin set
+    // is far from the Gauss-Newton one, where steps in the angle crawl.
+    const int samples = 360;
+    const double step = PIGRE / samples;
+    Eigen::VectorXd x(1), r(2 * n);
+    Eigen::MatrixXd J(2 * n, 1);
+    auto cost = [&](double a) {
+        x << a;
+        return res(x, r) ? r.squaredNorm() : HUGE_VAL;
+    };
+    auto slope = [&](double a) {
+        x << a;
+        if (!res(x, r))
+            return std::nan("");
+        jac(x, J);
+        return r.dot(J.col(0));
+    };
+    std::vector<double> f(samples);
+    for (int k = 0; k < samples; ++k)
+        f[size_t(k)] = cost(-PIGRE / 2 + k * step);
+    double bestAngle = 0, bestCost = HUGE_VAL;
+    HRESULT hr = GFXRT_E_DEGENERATE;
+    for (int k = 0; k < samples; ++k) {
+        const double fk = f[size_t(k)];
+        if (!std::isfinite(fk) || fk > f[size_t((k + samples - 1) % samples)] || fk > f[size_t((k + 1) % samples)])
+            continue;
+        double lo = -PIGRE / 2 + (k - 1) * step, hi = lo + 2 * step;
+        double glo = slope(lo), ghi = slope(hi);
+        HRESULT found = S_OK;
+        if (glo < 0 && ghi > 0) {
+            found = GFXRT_E_NOCONVERGENCE;
+            for (int it = 0; it < GFXRT_MAX_ITERATIONS; ++it) {
+                const double mid = 0.5 * (lo + hi);
+                if (mid <= lo || mid >= hi || hi - lo <= 4 * DBL_EPSILON * std::fabs(mid)) {
+                    found = S_OK;
+                    break;
+                }
+                const double g = slope(mid);
+                if (!std::isfinite(g))
+                    break;
+                if (g < 0)
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+        }
+        for (double a : {lo, 0.5 * (lo + hi), hi, -PIGRE / 2 + k * step}) {
+            const double v = cost(a);
+            if (v < bestCost) {
+                bestCost = v;
+                bestAngle = a;
+                hr = found;
+            }
+        }
+    }
+    if (!std::isfinite(bestCost))
+        return GFXRT_E_DEGENERATE;
+    x << bestAngle;
     angle = x(0);
-    sx = x(1);
-    sy = x(2);
+    scales(angle, sx, sy);
+    if (sx < 0) { // the same map half a turn on, with a positive first scale
+        angle += PIGRE;
+        sx = -sx;
+        sy = -sy;
+    }
+    angle = std::remainder(angle, 2 * PIGRE);
     return hr;
 }
 
-// Homography of the couples: normalised DLT, then Gauss-Newton on the weighted image residuals
-// in normalised coordinates (an isotropic scaling of the destination, so the same minimum).
+// Homography of the couples: damped least squares on the weighted image residuals in normalised
+// coordinates (an isotropic scaling of the destination, so the same minimum).
 HRESULT FitHomography(const SCentred& c, Eigen::Matrix3d& H)
 {
     const int n = static_cast<int>(c.p.size());
@@ -290,21 +348,6 @@ HRESULT FitHomography(const SCentred& c, Eigen::Matrix3d& H)
         M.row(2 * i) *= sw;
         M.row(2 * i + 1) *= sw;
     }
-    // Make the matrix at least 9 rows so the SVD gives the whole right null space.
-    Eigen::MatrixXd Mf = M;
-    if (Mf.rows() < 9) {
-        Mf.conservativeResize(9, 9);
-        Mf.bottomRows(9 - M.rows()).setZero();
-    }
-    Eigen::JacobiSVD<Eigen::MatrixXd> svd(Mf, Eigen::ComputeFullV);
-    const auto& sv = svd.singularValues();
-    if (!(sv(7) > 1e-10 * sv(0)))
-        return GFXRT_E_DEGENERATE; // more than one homography fits: points in a degenerate layout
-    Eigen::VectorXd h = svd.matrixV().col(8);
-    if (std::fabs(h(8)) <= 1e-12 * h.norm())
-        return GFXRT_E_DEGENERATE;
-    h /= h(8);
-    Eigen::VectorXd x = h.head(8);
     auto res = [&](const Eigen::VectorXd& v, Eigen::VectorXd& r) {
         for (int i = 0; i < n; ++i) {
             const double px = a[i].x(), py = a[i].y();
@@ -317,6 +360,34 @@ HRESULT FitHomography(const SCentred& c, Eigen::Matrix3d& H)
         }
         return r.allFinite();
     };
+    // Two starts: the affine fit the homography contains, and the DLT where it is determined; the
+    // iteration starts from the closer one, so it never ends worse than the affine fit.
+    const Eigen::Matrix2d An = AffineLinear(c) * (ss / sd);
+    Eigen::VectorXd x(8);
+    x << An(0, 0), An(0, 1), 0, An(1, 0), An(1, 1), 0, 0, 0;
+    Eigen::VectorXd r(2 * n);
+    double bestCost = res(x, r) ? r.squaredNorm() : HUGE_VAL;
+    // Make the matrix at least 9 rows so the SVD gives the whole right null space.
+    Eigen::MatrixXd Mf = M;
+    if (Mf.rows() < 9) {
+        Mf.conservativeResize(9, 9);
+        Mf.bottomRows(9 - M.rows()).setZero();
+    }
+    Eigen::JacobiSVD<Eigen::MatrixXd> svd(Mf, Eigen::ComputeFullV);
+    const auto& sv = svd.singularValues();
+    if (!(sv(7) > 1e-10 * sv(0)))
+        return GFXRT_E_DEGENERATE; // more than one homography fits: points in a degenerate layout
+    Eigen::VectorXd h = svd.matrixV().col(8);
+    if (std::fabs(h(8)) > 1e-12 * h.norm()) {
+        h /= h(8);
+        const Eigen::VectorXd dlt = h.head(8);
+        if (res(dlt, r) && r.squaredNorm() < bestCost) {
+            bestCost = r.squaredNorm();
+            x = dlt;
+        }
+    }
+    if (!std::isfinite(bestCost))
+        return GFXRT_E_DEGENERATE;
     auto jac = [&](const Eigen::VectorXd& v, Eigen::MatrixXd& J) {
         J.setZero();
         for (int i = 0; i < n; ++i) {
@@ -329,7 +400,7 @@ HRESULT FitHomography(const SCentred& c, Eigen::Matrix3d& H)
             J.row(2 * i + 1) << 0, 0, 0, f * px, f * py, f, -f * Y * px, -f * Y * py;
         }
     };
-    const HRESULT hr = GaussNewton(x, 2 * n, res, jac);
+    const HRESULT hr = GfxDampedLeastSquares(x, 2 * n, res, jac);
     if (FAILED(hr))
         return hr;
     Eigen::Matrix3d Hn;
@@ -370,19 +441,18 @@ void WriteClassic(Rec& r, uint32_t kind, const SCentred& c, double angle, double
 HRESULT Fit(uint32_t kind, const std::vector<SFitCouple>& cs, Rec& r)
 {
     const SCentred c = Centre(cs);
-    // Spread of the sources: coincident points, or points on one line where a plane is needed.
-    Eigen::Matrix2d spread = Eigen::Matrix2d::Zero();
+    // Spread of the sources: coincident points, or points on one line where a plane is needed. The
+    // singular values of the weighted centred sources measure it without squaring the thin side away.
+    Eigen::MatrixXd P(Eigen::Index(c.p.size()), 2);
     double scaleRef = 1.0;
     for (size_t i = 0; i < c.p.size(); ++i) {
-        spread += c.w[i] * c.p[i] * c.p[i].transpose();
+        P.row(Eigen::Index(i)) = std::sqrt(c.w[i] / c.W) * c.p[i].transpose();
         scaleRef = std::max({scaleRef, cs[i].s.cwiseAbs().maxCoeff(), cs[i].d.cwiseAbs().maxCoeff()});
     }
-    spread /= c.W;
-    Eigen::SelfAdjointEigenSolver<Eigen::Matrix2d> es(spread);
-    const double l1 = std::max(es.eigenvalues()(1), 0.0), l2 = std::max(es.eigenvalues()(0), 0.0);
-    if (std::sqrt(l1) <= 1e-12 * scaleRef)
+    const Eigen::Vector2d sv = Eigen::JacobiSVD<Eigen::MatrixXd>(P).singularValues();
+    if (!(sv(0) > 1e-12 * scaleRef))
         return GFXRT_E_DEGENERATE;
-    if (NeedsPlane(kind) && std::sqrt(l2 / l1) < 1e-9)
+    if (NeedsPlane(kind) && !(sv(1) >= GFXRT_THIN_SET * sv(0)))
         return GFXRT_E_DEGENERATE;
 
     r = Rec{};
@@ -499,15 +569,21 @@ public:
         if (!IsKnownKind(m_kind))
             return GFXRT_E_UNKNOWNKIND;
         const bool weighted = IsWeightedKind(m_kind);
+        // Weights count relative to the largest: sums of weights near the ends of the doubles'
+        // range would overflow or vanish.
+        double largest = 0;
+        for (const auto& k : m_couples)
+            if (k.weight > largest)
+                largest = k.weight;
         std::vector<SFitCouple> used;
         for (const auto& k : m_couples) {
             if (!(k.weight >= 0))
                 continue; // negative or NaN: not used
             if (!IsUsableReal(k.srcX) || !IsUsableReal(k.srcY) || !IsUsableReal(k.dstX) || !IsUsableReal(k.dstY))
                 return GFXRT_E_BADCOUPLE;
-            const double w = weighted ? k.weight : 1.0;
-            if (!std::isfinite(w))
+            if (weighted && !std::isfinite(k.weight))
                 return GFXRT_E_BADCOUPLE;
+            const double w = weighted ? k.weight / largest : 1.0;
             // Copies first: the couple record is packed, its doubles are not aligned.
             const double sx = k.srcX, sy = k.srcY, dx = k.dstX, dy = k.dstY;
             if (w > 0)

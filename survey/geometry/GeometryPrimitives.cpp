@@ -2,6 +2,7 @@
 
 #include "platform/geometry/PlaneGeometry.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -61,8 +62,7 @@ double AzimuthFromNorth(const T_POINT2D& A, const T_POINT2D& B)
     return a;
 }
 
-double InterpolateElevationOnSegment(const T_POINT2D& A, const T_POINT2D& B, const T_POINT2D& P, double zA,
-                                     double zB)
+double InterpolateElevationOnSegment(const T_POINT2D& A, const T_POINT2D& B, const T_POINT2D& P, double zA, double zB)
 {
     if (!UsableXY(A.X, A.Y) || !UsableXY(B.X, B.Y) || !UsableXY(P.X, P.Y))
         return UNDEFINED_REAL;
@@ -196,13 +196,24 @@ bool ExtendSegmentToPolyline(bool closed, const T_POINT3D* V, int n, const T_POI
     T_STRAIGHTLINE line;
     if (lcCalcStraightLine(Plan(A), B0, line)) {
         double best = DBL_MAX;
+        const double ax = A.X, ay = A.Y, dx = B0.X - ax, dy = B0.Y - ay;
         auto tryEdge = [&](const T_POINT3D& e1, const T_POINT3D& e2) {
             T_STRAIGHTLINE edge;
-            T_POINT2D x;
             if (!UsableXY(e1.X, e1.Y) || !UsableXY(e2.X, e2.Y) || !lcCalcStraightLine(Plan(e1), Plan(e2), edge))
                 return;
-            if (lcCalcSLIntersection(edge, line, x) != 0 || !lcCheckPtInRect(Plan(e1), Plan(e2), x))
+            // The crossing on the edge's own parameter t (0 at e1, 1 at e2), with a tolerance relative to
+            // the edge's length: a crossing computed as a point and tested against the edge's rectangle
+            // falls off a horizontal or vertical edge by one unit in the last place.
+            const double ex = e2.X - e1.X, ey = e2.Y - e1.Y;
+            const double det = ex * dy - ey * dx;
+            if (std::fabs(det) < 1e-12 * std::hypot(ex, ey) * std::hypot(dx, dy))
+                return; // parallel
+            const double t = ((ax - e1.X) * dy - (ay - e1.Y) * dx) / det;
+            constexpr double kEdgeTolerance = 1e-9;
+            if (!(t >= -kEdgeTolerance && t <= 1 + kEdgeTolerance))
                 return;
+            const double tc = std::clamp(t, 0.0, 1.0);
+            const T_POINT2D x{e1.X + tc * ex, e1.Y + tc * ey};
             const double d = lcCalcDistance(x, B0);
             if (d < best) {
                 best = d;

@@ -248,12 +248,154 @@ bool CGrafoObject::SearchBudgetSpent()
     if (m_maxWalkSteps > 0 && m_walkSteps > m_maxWalkSteps) {
         m_outcome = ESearchOutcome::GaveUpSize;
         m_stop = true;
-    } else if (m_maxMilliseconds > 0 && (m_walkSteps & 1023) == 0 &&
-               std::chrono::steady_clock::now() > m_deadline) {
+    } else if (m_maxMilliseconds > 0 && (m_walkSteps & 1023) == 0 && std::chrono::steady_clock::now() > m_deadline) {
         m_outcome = ESearchOutcome::GaveUpTime;
         m_stop = true;
     }
     return m_stop;
+}
+
+std::vector<TNodePath> CGrafoObject::CandidateFaces()
+{
+    std::vector<TNodePath> faces;
+    const int n = GetNodeCount();
+    std::vector<int> indexById(size_t(m_lastNodeId) + 1, -1);
+    for (int i = 0; i < n; ++i)
+        indexById[size_t(m_nodes[size_t(i)]->GetId())] = i;
+
+    // Half-edges leaving each node, by direction angle (counter-clockwise from east).
+    std::vector<int> first(size_t(n) + 1, 0), from, to;
+    std::vector<std::pair<double, int>> around;
+    for (int i = 0; i < n; ++i) {
+        const CNodeObject* node = m_nodes[size_t(i)].get();
+        const T_POINT2D at = node->GetPlanPosition();
+        around.clear();
+        for (int l = 0; l < node->GetLinkCount(); ++l) {
+            const CNodeObject* other = node->GetLinkedNode(l);
+            if (!other || other == node)
+                continue; // a zero-length edge bounds nothing
+            const int j = indexById[size_t(other->GetId())];
+            if (j < 0 || std::any_of(around.begin(), around.end(), [j](const auto& a) { return a.second == j; }))
+                continue;
+            const T_POINT2D o = other->GetPlanPosition();
+            around.push_back({std::atan2(o.Y - at.Y, o.X - at.X), j});
+        }
+        std::sort(around.begin(), around.end());
+        for (const auto& a : around) {
+            from.push_back(i);
+            to.push_back(a.second);
+        }
+        first[size_t(i) + 1] = int(to.size());
+    }
+    const int halfEdges = int(to.size());
+    std::vector<int> twin(size_t(halfEdges), -1);
+    for (int h = 0; h < halfEdges; ++h)
+        for (int k = first[size_t(to[size_t(h)])]; k < first[size_t(to[size_t(h)]) + 1]; ++k)
+            if (to[size_t(k)] == from[size_t(h)]) {
+                twin[size_t(h)] = k;
+                break;
+            }
+
+    // Each side of each edge once: arriving at a node, the face on the left goes on along the next
+    // edge clockwise from the one it came by.
+    std::vector<char> used(size_t(halfEdges), 0);
+    std::vector<int> seen(size_t(n), -1);
+    TNodePath cycle;
+    for (int h0 = 0; h0 < halfEdges; ++h0) {
+        if (used[size_t(h0)])
+            continue;
+        cycle.clear();
+        bool simple = true;
+        int h = h0;
+        while (h >= 0 && !used[size_t(h)]) {
+            if (SearchBudgetSpent())
+                return faces;
+            used[size_t(h)] = 1;
+            const int o = from[size_t(h)];
+            if (seen[size_t(o)] == h0)
+                simple = false; // the boundary touches itself: not a simple cycle
+            seen[size_t(o)] = h0;
+            cycle.push_back(m_nodes[size_t(o)].get());
+            const int t = twin[size_t(h)];
+            if (t < 0) {
+                h = -1;
+                break;
+            }
+            const int v = to[size_t(h)], deg = first[size_t(v) + 1] - first[size_t(v)];
+            h = first[size_t(v)] + (t - first[size_t(v)] + deg - 1) % deg;
+        }
+        if (h != h0 || !simple || cycle.size() < 3)
+            continue;
+        // Counter-clockwise cycles bound a face; the clockwise ones are outlines seen from outside.
+        double twiceArea = 0;
+        const T_POINT2D o = cycle[0]->GetPlanPosition();
+        for (size_t i = 1; i + 1 < cycle.size(); ++i) {
+            const T_POINT2D a = cycle[i]->GetPlanPosition(), b = cycle[i + 1]->GetPlanPosition();
+            twiceArea += (a.X - o.X) * (b.Y - o.Y) - (b.X - o.X) * (a.Y - o.Y);
+        }
+        if (twiceArea > 0 && IsValidFace(cycle))
+            faces.push_back(cycle);
+    }
+    return faces;
+}
+
+namespace {
+
+// How late the exhaustive search would take the step from node to other: the branches (the second,
+// third, ... link) come before the first link.
+int BranchRank(const CNodeObject* node, const CNodeObject* other)
+{
+    for (int l = 0; l < node->GetLinkCount(); ++l)
+        if (node->GetLinkedNode(l) == other)
+            return l == 0 ? node->GetLinkCount() : l;
+    return node->GetLinkCount() + 1;
+}
+
+// The cycle from start, in the direction whose first step the search would take first.
+TNodePath FromStart(const TNodePath& cycle, const CNodeObject* start)
+{
+    const size_t n = cycle.size();
+    const size_t k = size_t(std::find(cycle.begin(), cycle.end(), start) - cycle.begin());
+    const bool forward = BranchRank(start, cycle[(k + 1) % n]) <= BranchRank(start, cycle[(k + n - 1) % n]);
+    TNodePath path;
+    path.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        path.push_back(cycle[forward ? (k + i) % n : (k + n - i) % n]);
+    return path;
+}
+
+bool SearchedEarlier(const TNodePath& a, const TNodePath& b)
+{
+    for (size_t i = 0; i + 1 < a.size() && i + 1 < b.size(); ++i) {
+        const int ra = BranchRank(a[i], a[i + 1]), rb = BranchRank(b[i], b[i + 1]);
+        if (ra != rb)
+            return ra < rb;
+    }
+    return a.size() < b.size();
+}
+
+} // namespace
+
+void CGrafoObject::AcceptFace(TNodePath face)
+{
+    if (IsKnownFace(face))
+        return;
+    if (!m_target) {
+        ++m_acceptedFaces;
+        RecordFaceOnNodes(face);
+        StoreFace(std::make_unique<TNodePath>(std::move(face)));
+        return;
+    }
+    // Every face is counted on its nodes, stored or not: each is met once, so none is counted twice.
+    RecordFaceOnNodes(face);
+    double area;
+    if (GetPathPolygonArea(face, m_target, area) && area < m_bestArea) {
+        if (m_acceptedFaces > 0)
+            DropLastFace();
+        m_bestArea = area;
+        m_acceptedFaces = 1;
+        StoreFace(std::make_unique<TNodePath>(std::move(face)));
+    }
 }
 
 int CGrafoObject::FindFaces(const T_POINT2D* target, IProgressInterface* progress)
@@ -272,28 +414,57 @@ int CGrafoObject::FindFaces(const T_POINT2D* target, IProgressInterface* progres
     m_bestArea = DBL_MAX;
     m_stop = false;
 
-    bool capped = false;
+    const std::vector<TNodePath> candidates = CandidateFaces();
+    std::vector<int> indexById(size_t(m_lastNodeId) + 1, -1);
+    for (int i = 0; i < n; ++i)
+        indexById[size_t(m_nodes[size_t(i)]->GetId())] = i;
+    std::vector<std::vector<int>> facesAt(static_cast<size_t>(n));
+    for (size_t f = 0; f < candidates.size(); ++f)
+        for (const CNodeObject* node : candidates[f])
+            facesAt[size_t(indexById[size_t(node->GetId())])].push_back(int(f));
+    std::vector<char> taken(candidates.size(), 0);
+
     auto finish = [&](bool allComplete) {
-        if (m_outcome == ESearchOutcome::Finished && !allComplete) {
+        if (allComplete) {
+            // Complete nodes end the search early; a face the counts missed is still taken.
+            for (size_t f = 0; f < candidates.size(); ++f)
+                if (!taken[f] && int(candidates[f].size()) <= m_maxPathLength) {
+                    taken[f] = 1;
+                    const CNodeObject* start = *std::min_element(
+                        candidates[f].begin(), candidates[f].end(),
+                        [](const CNodeObject* a, const CNodeObject* b) { return a->GetId() < b->GetId(); });
+                    AcceptFace(FromStart(candidates[f], start));
+                }
+        }
+        // Finished only when every face was looked at.
+        if (m_outcome == ESearchOutcome::Finished) {
             if (m_stop)
                 m_outcome = ESearchOutcome::Stopped;
-            else if (capped)
-                m_outcome = ESearchOutcome::GaveUpSize;
+            else if (std::find(taken.begin(), taken.end(), 0) != taken.end())
+                m_outcome = ESearchOutcome::GaveUpSize; // faces longer than the path cap were left
         }
         m_progress = nullptr;
         m_target = nullptr;
         return GetFaceCount();
     };
+    // Passes of growing length and start nodes in node order, as an exhaustive search takes them: small
+    // faces first, and the order of the stored faces that callers know.
+    std::vector<TNodePath> fromHere;
     for (int limit : {9, 17, 32, n}) {
-        if (limit > m_maxPathLength) {
-            limit = m_maxPathLength;
-            capped = true;
-        }
+        limit = std::min(limit, m_maxPathLength);
         m_pathLengthLimit = limit;
         for (int j = 0; j < n && !m_stop; ++j) {
             CNodeObject* node = m_nodes[size_t(j)].get();
             if (!node->IsComplete()) {
-                ExtendPath(std::make_unique<TNodePath>(1, node));
+                fromHere.clear();
+                for (int f : facesAt[size_t(j)])
+                    if (!taken[size_t(f)] && int(candidates[size_t(f)].size()) <= limit) {
+                        taken[size_t(f)] = 1;
+                        fromHere.push_back(FromStart(candidates[size_t(f)], node));
+                    }
+                std::sort(fromHere.begin(), fromHere.end(), SearchedEarlier);
+                for (TNodePath& face : fromHere)
+                    AcceptFace(std::move(face));
                 if (m_completeNodes >= n)
                     return finish(true);
             }
@@ -304,82 +475,6 @@ int CGrafoObject::FindFaces(const T_POINT2D* target, IProgressInterface* progres
     if (m_progress)
         m_progress->SetPercent(100, &m_stop);
     return finish(false);
-}
-
-void CGrafoObject::ExtendPath(std::unique_ptr<TNodePath> path)
-{
-    if (!path || path->empty() || !(*path)[0])
-        return;
-    TNodePath& P = *path;
-    CNodeObject* const S = P[0];
-    const size_t m = P.size() - 1;
-    CNodeObject* C = P.back();
-    CNodeObject* R = P.size() >= 2 ? P[P.size() - 2] : nullptr;
-    if (m > 0 && C == S) {
-        P.pop_back();
-    } else {
-        // The length limit is tested before every step, the first one of a branch included: a branch
-        // that stepped once past the limit would go on branching through the whole graph.
-        while (int(P.size()) <= m_pathLengthLimit) {
-            if (SearchBudgetSpent())
-                return;
-            int cursor = 0;
-            CNodeObject* first = C->NextAvailableNeighbour(cursor, R);
-            CNodeObject* next = C->NextAvailableNeighbour(cursor, R);
-            while (next) {
-                std::unique_ptr<TNodePath> branch = CopyPath(P);
-                branch->push_back(next);
-                if (next != S)
-                    next->SetVisited();
-                ExtendPath(std::move(branch));
-                if (m_stop)
-                    return;
-                next->ClearVisited();
-                next = C->NextAvailableNeighbour(cursor, R);
-            }
-            if (first) {
-                if (first != S) {
-                    P.push_back(first);
-                    first->SetVisited();
-                }
-                R = C;
-                C = first;
-            } else {
-                C = nullptr;
-            }
-            if (!C || C == S)
-                break;
-        }
-    }
-    for (size_t i = m; i < P.size(); ++i)
-        P[i]->ClearVisited();
-    if (C != S || IsKnownFace(P) || !IsValidFace(P))
-        return;
-    if (!m_target) {
-        ++m_acceptedFaces;
-        RecordFaceOnNodes(P);
-        StoreFace(std::move(path));
-        return;
-    }
-    double area;
-    if (GetPathPolygonArea(P, m_target, area) && area < m_bestArea) {
-        if (m_acceptedFaces > 0)
-            DropLastFace();
-        m_bestArea = area;
-        m_acceptedFaces = 1;
-        RecordFaceOnNodes(P);
-        StoreFace(std::move(path));
-        return;
-    }
-    RecordFaceOnNodes(P);
-}
-
-std::unique_ptr<TNodePath> CGrafoObject::CopyPath(const TNodePath& path) const
-{
-    auto copy = std::make_unique<TNodePath>();
-    copy->reserve(path.size() + 1);
-    *copy = path;
-    return copy;
 }
 
 void CGrafoObject::RecordFaceOnNodes(const TNodePath& path)

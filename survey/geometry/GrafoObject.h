@@ -3,9 +3,11 @@
 // closed faces (every face, or the smallest face around a point) or for its outer boundary, then read
 // back face by face.
 //
-// The face search enumerates simple cycles depth first in passes of growing length (9, 17, 32, node
-// count); it is bounded by a time limit, an optional walk-step budget and a longest path, and tells
-// through GetSearchOutcome whether it ran to its end.
+// The face search walks the planar embedding once (each side of each edge once, the next edge taken by
+// angle around its node), keeps the simple cycles that pass the face test, and accepts them in passes of
+// growing length (9, 17, 32, node count) by start node, as an exhaustive cycle search would find them.
+// It is bounded by a time limit, an optional walk-step budget and a longest path, and tells through
+// GetSearchOutcome whether it ran to its end.
 
 #include "platform/com/ProgressInterface.h"
 #include "platform/geometry/GeoTypes.h"
@@ -24,10 +26,10 @@ using TNodePath = std::vector<CNodeObject*>;
 class CGrafoObject {
 public:
     enum class ESearchOutcome {
-        Finished,     // ran to its end (or every node became complete)
-        Stopped,      // the user asked to stop through the progress interface
-        GaveUpTime,   // the time limit ran out
-        GaveUpSize,   // the walk-step budget ran out, or faces longer than the path cap were not sought
+        Finished,   // every face of the graph was looked at
+        Stopped,    // the user asked to stop through the progress interface
+        GaveUpTime, // the time limit ran out
+        GaveUpSize, // the walk-step budget ran out, or faces longer than the path cap were not sought
     };
     static constexpr int kPolygonBufferSize = 512;
     static constexpr int kDefaultMaxPathLength = 4096; // also bounds the walk's recursion depth
@@ -62,8 +64,6 @@ public:
     int FindFaces(const T_POINT2D* target, IProgressInterface* progress);
     bool FindOuterBoundary();
     void WalkOuterBoundary(TNodePath* path);
-    void ExtendPath(std::unique_ptr<TNodePath> path);
-    std::unique_ptr<TNodePath> CopyPath(const TNodePath& path) const;
     void RecordFaceOnNodes(const TNodePath& path);
     bool IsKnownFace(const TNodePath& path) const;
     static bool IsSameFace(const TNodePath& face, const TNodePath& path);
@@ -91,6 +91,10 @@ private:
     void StoreFace(std::unique_ptr<TNodePath> path);
     void DropLastFace();
     bool SearchBudgetSpent();
+    // The simple cycles around the bounded faces of the embedding that pass the face test, each once.
+    std::vector<TNodePath> CandidateFaces();
+    // Index of the node in the node list, by id.
+    void AcceptFace(TNodePath face);
     // The path's polygon in a buffer of AcquirePolygonBuffer.
     T_POINT2D* BuildPolygon(const TNodePath& path);
 

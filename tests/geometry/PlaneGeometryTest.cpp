@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -24,8 +25,8 @@ TEST(PlaneGeometry, AzimuthClockwiseFromNorthAndDirectionAngle)
         T_POINT2D to;
         double azimuth, direction;
     } cases[] = {
-        {{0, 1}, 0, PIGRE / 2},         {{1, 0}, PIGRE / 2, 0},          {{0, -1}, PIGRE, -PIGRE / 2},
-        {{-1, 0}, -PIGRE / 2, PIGRE},   {{1, 1}, PIGRE / 4, PIGRE / 4}, {{0, 0}, 0, 0},
+        {{0, 1}, 0, PIGRE / 2},       {{1, 0}, PIGRE / 2, 0},         {{0, -1}, PIGRE, -PIGRE / 2},
+        {{-1, 0}, -PIGRE / 2, PIGRE}, {{1, 1}, PIGRE / 4, PIGRE / 4}, {{0, 0}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.to.X << "," << c.to.Y);
@@ -102,8 +103,8 @@ TEST(PlaneGeometry, LinesAreDirectedAndSidesFollowTheConventions)
     EXPECT_EQ(lcGetPointPos({3, 0}, perp), 0);
     T_STRAIGHTLINE perp2;
     ASSERT_TRUE(lcCalcPerpendicularSLPEx(east, {3, 7}, perp2));
-    EXPECT_NEAR(perp2.A, perp.A, kTol);
-    EXPECT_NEAR(perp2.C, perp.C, kTol);
+    EXPECT_NEAR(perp2.Angle, perp.Angle, kTol); // the same line, the same way
+    EXPECT_EQ(lcGetPointPos({3, -5}, perp2), 0);
 }
 
 TEST(PlaneGeometry, IntersectionsAndFeet)
@@ -174,7 +175,7 @@ TEST(PlaneGeometry, PointInPolygonBoundaryRule)
         T_POINT2D p;
         bool inSquare, inNotch;
     } cases[] = {
-        {{5, 2}, true, true},  {{5, 8}, true, false},  {{-1, 5}, false, false}, {{11, 5}, false, false},
+        {{5, 2}, true, true},   {{5, 8}, true, false},  {{-1, 5}, false, false}, {{11, 5}, false, false},
         {{5, 0}, false, false}, {{0, 0}, false, false}, {{10, 5}, false, false}, {{2.5, 7.5}, true, false},
     };
     for (const Case& c : cases) {
@@ -268,7 +269,7 @@ TEST(PlaneGeometry, TrilaterationSide)
     ASSERT_TRUE(lcTrilat({0, 0}, {0, 8}, 5, 5, false, x, y));
     EXPECT_NEAR(x, 3, kTol);
     EXPECT_NEAR(y, 4, kTol);
-    EXPECT_FALSE(lcTrilat({0, 0}, {0, 8}, 3, 3, true, x, y)); // circles apart
+    EXPECT_FALSE(lcTrilat({0, 0}, {0, 8}, 3, 3, true, x, y));  // circles apart
     EXPECT_FALSE(lcTrilat({0, 0}, {0, 8}, 20, 3, true, x, y)); // one inside the other
 }
 
@@ -307,4 +308,65 @@ TEST(PlaneGeometry, Line2DDistanceKinds)
     EXPECT_NEAR(l.PtDistance(3, -2, LINE2D_ABS_DISTANCE), 2, kTol);
     EXPECT_NEAR(l.PtDistance(3, -2, 0), -2, kTol);
     EXPECT_EQ(l.PtDistance(UNDEFINED_REAL, 0, LINE2D_ABS_DISTANCE), UNDEFINED_REAL);
+}
+
+// Survey coordinates: the line record keeps a point of the line, so results far from the origin are
+// as good as near it.
+TEST(PlaneGeometry, NearlyParallelLinesMeetWhereTheyShouldAtSurveyCoordinates)
+{
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> u(0, 1);
+    double worst = 0;
+    for (int i = 0; i < 200; ++i) {
+        // Two 1 km lines 1e-8 rad apart, crossing near their middle.
+        const double a = 2 * PIGRE * u(gen), d = 1e-8;
+        const T_POINT2D m{500000 + 1000 * u(gen), 5000000 + 1000 * u(gen)};
+        const T_POINT2D p1{m.X - 500 * std::cos(a), m.Y - 500 * std::sin(a)};
+        const T_POINT2D p2{m.X + 500 * std::cos(a), m.Y + 500 * std::sin(a)};
+        const T_POINT2D q1{m.X - 400 * std::cos(a + d), m.Y - 400 * std::sin(a + d)};
+        const T_POINT2D q2{m.X + 600 * std::cos(a + d), m.Y + 600 * std::sin(a + d)};
+        T_STRAIGHTLINE l1, l2;
+        ASSERT_TRUE(lcCalcStraightLine(p1, p2, l1));
+        ASSERT_TRUE(lcCalcStraightLine(q1, q2, l2));
+        T_POINT2D x;
+        ASSERT_EQ(lcCalcSLIntersection(l1, l2, x), 0);
+        // The crossing of the two lines through the four points as given, in extended precision.
+        using L = long double;
+        const L ux = L(p2.X) - p1.X, uy = L(p2.Y) - p1.Y, vx = L(q2.X) - q1.X, vy = L(q2.Y) - q1.Y;
+        const L wx = L(q1.X) - p1.X, wy = L(q1.Y) - p1.Y;
+        const L s = (wx * vy - wy * vx) / (ux * vy - uy * vx);
+        const L rx = p1.X + s * ux, ry = p1.Y + s * uy;
+        worst = std::max(worst, double(std::hypot(L(x.X) - rx, L(x.Y) - ry)));
+    }
+    EXPECT_LT(worst, 1e-4); // 0.1 mm
+}
+
+TEST(PlaneGeometry, PointsOnASegmentAreOnItAtSurveyCoordinates)
+{
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> u(0, 1);
+    int off = 0, wrongSide = 0;
+    const int trials = 2000;
+    for (int i = 0; i < trials; ++i) {
+        const double scale = i % 2 ? 5e5 : 5e6;
+        const T_POINT2D a{scale * (1 + u(gen)), scale * (1 + u(gen))};
+        const T_POINT2D b{a.X + 2000 * (u(gen) - 0.5), a.Y + 2000 * (u(gen) - 0.5)};
+        T_STRAIGHTLINE l;
+        ASSERT_TRUE(lcCalcStraightLine(a, b, l));
+        const double t = u(gen);
+        const T_POINT2D on{a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y)};
+        if (lcGetPointPos(on, l) != 0)
+            ++off;
+        // A millimetre to the left is still left, to the right still right.
+        const double len = std::hypot(b.X - a.X, b.Y - a.Y);
+        const double nx = -(b.Y - a.Y) / len * 1e-3, ny = (b.X - a.X) / len * 1e-3;
+        if (lcGetPointPos({on.X + nx, on.Y + ny}, l) != -1 || lcGetPointPos({on.X - nx, on.Y - ny}, l) != 1)
+            ++wrongSide;
+    }
+    EXPECT_EQ(off, 0) << "of " << trials;
+    EXPECT_EQ(wrongSide, 0);
+    // Near the origin the tolerance stays tight.
+    T_STRAIGHTLINE east;
+    ASSERT_TRUE(lcCalcStraightLine({0, 0}, {10, 0}, east));
+    EXPECT_EQ(lcGetPointPos({5, 1e-9}, east), -1);
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <utility>
 
 namespace {
 constexpr double kTol = 1e-9;
@@ -35,8 +37,8 @@ TEST(GeometryPrimitives, AzimuthFromNorth)
     struct Case {
         T_POINT2D to;
         double az;
-    } cases[] = {{{1, 0}, PIGRE / 2}, {{0, -1}, PIGRE},         {{-1, 0}, 1.5 * PIGRE},
-                 {{0, 0}, 0},         {{-1, 5e-7}, 1.5 * PIGRE}, {{1, 1}, PIGRE / 4}, {{-1, 1}, 1.75 * PIGRE}};
+    } cases[] = {{{1, 0}, PIGRE / 2},       {{0, -1}, PIGRE},    {{-1, 0}, 1.5 * PIGRE}, {{0, 0}, 0},
+                 {{-1, 5e-7}, 1.5 * PIGRE}, {{1, 1}, PIGRE / 4}, {{-1, 1}, 1.75 * PIGRE}};
     for (const Case& c : cases)
         EXPECT_NEAR(AzimuthFromNorth({0, 0}, c.to), c.az, kTol) << c.to.X << "," << c.to.Y;
     EXPECT_EQ(AzimuthFromNorth({0, 0}, {1e46, 0}), UNDEFINED_REAL);
@@ -206,4 +208,40 @@ TEST(GeometryPrimitives, FitLeastSquaresLine)
     ASSERT_TRUE(FitLeastSquaresLine(3, far, s, e));
     EXPECT_NEAR(s.Y, 5000001, 1e-6);
     EXPECT_NEAR(e.Y, 5000005, 1e-6);
+}
+
+// Random crossings with horizontal and vertical edges, near the origin and at survey coordinates: the
+// moving end lands on the edge every time.
+TEST(GeometryPrimitives, ExtendSegmentMeetsAxisParallelEdges)
+{
+    std::mt19937 gen(42);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (const T_POINT2D origin : {T_POINT2D{0, 0}, T_POINT2D{500000, 5000000}}) {
+        for (bool vertical : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "origin " << origin.X << ", vertical " << vertical);
+            int missed = 0;
+            const int trials = 2000;
+            for (int i = 0; i < trials; ++i) {
+                // The edge from e1 to e2, the crossing X on it, A and B on one line through X.
+                const double c = origin.Y + 200 * u(gen), lo = origin.X + 100 * u(gen), len = 1 + 300 * u(gen);
+                const double t = 0.02 + 0.96 * u(gen), az = 0.2 + 2.7 * u(gen);
+                T_POINT3D e1{lo, c, 0}, e2{lo + len, c, 0};
+                T_POINT2D X{lo + t * len, c};
+                if (vertical) {
+                    std::swap(e1.X, e1.Y);
+                    std::swap(e2.X, e2.Y);
+                    std::swap(X.X, X.Y);
+                }
+                const double dx = std::cos(az), dy = -std::sin(az);
+                const T_POINT3D edge[] = {e1, e2};
+                const T_POINT3D A{X.X - 50 * dx, X.Y - 50 * dy, 10};
+                T_POINT3D B{X.X - 20 * dx, X.Y - 20 * dy, 13};
+                ASSERT_TRUE(ExtendSegmentToPolyline(false, edge, 2, A, B));
+                if (std::fabs(B.X - X.X) > 1e-6 || std::fabs(B.Y - X.Y) > 1e-6 ||
+                    (vertical ? B.X != e1.X : B.Y != e1.Y))
+                    ++missed;
+            }
+            EXPECT_EQ(missed, 0) << "of " << trials;
+        }
+    }
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 QByteArray ReadAll(const QString& path)
@@ -42,7 +44,8 @@ TEST_F(CoupleFile, WritesTheDocumentedLayout)
     const QByteArray want = ReadAll(TestDataDir() + "/transform/couples.rtp");
     ASSERT_FALSE(want.isEmpty());
     // The ini service may separate sections with a blank line.
-    EXPECT_EQ(ReadAll(Path("points.rtp")).replace("\r\n", "\n").replace("\n\n", "\n").toStdString(), want.toStdString());
+    EXPECT_EQ(ReadAll(Path("points.rtp")).replace("\r\n", "\n").replace("\n\n", "\n").toStdString(),
+              want.toStdString());
 }
 
 TEST_F(CoupleFile, RoundTripKeepsValuesFlagsAndUndefinedCoordinates)
@@ -55,16 +58,20 @@ TEST_F(CoupleFile, RoundTripKeepsValuesFlagsAndUndefinedCoordinates)
     obj.GetCouple(0).residual = 1.5;
     ASSERT_TRUE(obj.SaveCoupleList(Path("a.igr")));
     const QByteArray text = ReadAll(Path("a.igr")).replace("\r\n", "\n");
-    EXPECT_TRUE(QByteArray(text).replace("\n\n", "\n").contains("[Point2]\nSrcX=1.000000000000\nSrcY=2.000000000000\nDstX=3.000000000000\nDstY=4.000000000000\nWeight=3.000000000000\nUse=0"))
+    EXPECT_TRUE(QByteArray(text)
+                    .replace("\n\n", "\n")
+                    .contains("[Point2]\nSrcX=1.000000000000\nSrcY=2.000000000000\nDstX=3.000000000000\nDstY=4."
+                              "000000000000\nWeight=3.000000000000\nUse=0"))
         << text.constData();
-    EXPECT_TRUE(QByteArray(text).replace("\n\n", "\n").contains("[Point3]\nSrcX=NAN\nSrcY=NAN\nDstX=NAN\nDstY=NAN\n")) << text.constData();
+    EXPECT_TRUE(QByteArray(text).replace("\n\n", "\n").contains("[Point3]\nSrcX=NAN\nSrcY=NAN\nDstX=NAN\nDstY=NAN\n"))
+        << text.constData();
 
     CStandardRotoTraslaObj back;
     ASSERT_TRUE(back.LoadCoupleList(Path("a.igr")));
     ASSERT_EQ(back.GetCoupleCount(), 3);
     const SRotoTraslaCouple& c0 = back.GetCouple(0);
     EXPECT_NEAR(c0.srcX, 512345.123456789012, 1e-9);
-    EXPECT_EQ(c0.dstY, 0.0); // twelve decimals
+    EXPECT_EQ(c0.dstY, 0.0);   // twelve decimals
     EXPECT_EQ(c0.weight, 0.0); // used, weight 0
     EXPECT_EQ(c0.srcEUID, 0u); // bindings and residuals are not stored
     EXPECT_EQ(c0.residual, UNDEFINED_REAL);
@@ -167,6 +174,25 @@ TEST_F(CoupleFile, FailedSaveLeavesTheOldFileWhole)
     EXPECT_FALSE(obj.SaveCoupleList(Path("taken.rtp")));
     EXPECT_FALSE(obj.SaveCoupleList(Path("no/such/folder/x.rtp")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(CoupleFile, SavingOverAFileKeepsItsMode)
+{
+    namespace fs = std::filesystem;
+    using fs::perms;
+    CStandardRotoTraslaObj obj;
+    obj.AddCouple(Couple(1, 2, 3, 4, 1));
+    const fs::path file = QFile::encodeName(Path("shared.rtp")).toStdString();
+    ASSERT_TRUE(obj.SaveCoupleList(Path("shared.rtp")));
+    EXPECT_EQ(fs::status(file).permissions(),
+              perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+    for (const perms mode : {perms::owner_read | perms::owner_write,
+                             perms::owner_read | perms::owner_write | perms::group_read | perms::group_write}) {
+        fs::permissions(file, mode);
+        obj.AddCouple(Couple(5, 6, 7, 8, 1));
+        ASSERT_TRUE(obj.SaveCoupleList(Path("shared.rtp")));
+        EXPECT_EQ(fs::status(file).permissions(), mode);
+    }
 }
 
 } // namespace

@@ -93,6 +93,10 @@ bool CStandardRotoTraslaObj::SaveCoupleList(const QString& path) const
     try {
         // The previous content goes to the .bak file; the file itself is replaced only once the
         // new content is written whole, so a failed save loses nothing.
+        const std::filesystem::path target = QFile::encodeName(path).toStdString();
+        std::error_code ec;
+        const std::filesystem::file_status old = std::filesystem::status(target, ec);
+        const bool replacing = !ec && std::filesystem::is_regular_file(old);
         if (QFileInfo::exists(path)) {
             const QString bak = BackupName(path);
             QFile::remove(bak);
@@ -123,12 +127,21 @@ bool CStandardRotoTraslaObj::SaveCoupleList(const QString& path) const
             if (!ini.EndUpdate())
                 return false;
         }
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(tmp.fileName()).toStdString(), QFile::encodeName(path).toStdString(), ec);
+        // The replacement takes the mode of the file it replaces (a new file: read-write for its
+        // owner, readable by the others), before it takes its name.
+        const std::filesystem::path written = QFile::encodeName(tmp.fileName()).toStdString();
+        using std::filesystem::perms;
+        std::filesystem::permissions(written,
+                                     replacing ? old.permissions()
+                                               : perms::owner_read | perms::owner_write | perms::group_read |
+                                                     perms::others_read,
+                                     ec);
+        if (ec)
+            return false;
+        std::filesystem::rename(written, target, ec);
         if (ec)
             return false;
         tmp.setAutoRemove(false); // renamed: nothing left to remove
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         return true;
     } catch (const std::exception&) {
         return false;
