@@ -23,7 +23,8 @@ const char* const kUsageText =
     "usage: drdtool [--lang DIR] [--lcid N] [--answers FILE] [--folder0 DIR] [--folder1 DIR] COMMAND\n"
     "  info DRIVER\n"
     "  import DRIVER MODEL FILE\n"
-    "  export DRIVER MODEL JOB.json FILE\n";
+    "  export DRIVER MODEL JOB.json FILE\n"
+    "  checksum DRIVER MODEL FILE\n";
 
 const char16_t* W(const QString& s)
 {
@@ -228,6 +229,31 @@ int Export(IDRDriverInterface* d, const QStringList& a, QTextStream& err)
     return kDone;
 }
 
+// Prints the driver's checksum text of the file.
+int Checksum(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
+{
+    const auto m = FindModel(d, a[0], err);
+    if (!m)
+        return kFailed;
+    const auto session = OpenSession(m.Get(), err);
+    if (!session)
+        return kFailed;
+    TSmartRef<IStream> source;
+    HRESULT hr = StgOpenFile(W(a[1]), STGM_READ, 0, source.Put());
+    if (FAILED(hr)) {
+        err << "drdtool: cannot open \"" << a[1] << "\": " << HResultText(hr) << "\n";
+        return kFailed;
+    }
+    CLWideStr text;
+    hr = session->ComputeChecksum(source.Get(), &text);
+    if (FAILED(hr)) {
+        err << "drdtool: no checksum of \"" << a[1] << "\": " << HResultText(hr) << "\n";
+        return kFailed;
+    }
+    out << text.ToQString() << "\n";
+    return kDone;
+}
+
 } // namespace
 
 int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -257,7 +283,11 @@ int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
             rest << a;
     }
     const QString cmd = rest.value(0);
-    const qsizetype need = cmd == QLatin1String("info") ? 2 : cmd == QLatin1String("import") ? 4 : cmd == QLatin1String("export") ? 5 : -1;
+    const qsizetype need = cmd == QLatin1String("info")       ? 2
+                           : cmd == QLatin1String("import")   ? 4
+                           : cmd == QLatin1String("export")   ? 5
+                           : cmd == QLatin1String("checksum") ? 4
+                                                              : -1;
     if (need < 0 || rest.size() != need) {
         err << kUsageText;
         return kUsage;
@@ -284,6 +314,8 @@ int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
             result = Info(loader.Driver(), out, err);
         else if (cmd == QLatin1String("import"))
             result = Import(loader.Driver(), a, out, err);
+        else if (cmd == QLatin1String("checksum"))
+            result = Checksum(loader.Driver(), a, out, err);
         else
             result = Export(loader.Driver(), a, err);
     }
