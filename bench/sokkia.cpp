@@ -13,7 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 
@@ -76,9 +76,12 @@ const std::vector<uint8_t>& Job()
     return bytes;
 }
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+// CPU time of this thread: on a shared machine the wall clock also counts other programs' turns.
+double ThreadSeconds()
 {
-    return std::chrono::duration<double>(b - a).count();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // The floor: every line of the same bytes through the row reader, counted.
@@ -100,9 +103,9 @@ double BestFloorSeconds(const std::vector<uint8_t>& bytes, int runs)
 {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
-        const auto a = std::chrono::steady_clock::now();
+        const double a = ThreadSeconds();
         benchmark::DoNotOptimize(CountRows(bytes));
-        best = std::min(best, Seconds(a, std::chrono::steady_clock::now()));
+        best = std::min(best, ThreadSeconds() - a);
     }
     return best;
 }
@@ -139,12 +142,12 @@ void BM_ImportSdr33Job(benchmark::State& state)
     size_t observations = 0;
     double best = 1e300;
     for (auto _ : state) {
-        const auto a = std::chrono::steady_clock::now();
+        const double a = ThreadSeconds();
         const auto stream = CreateMemoryStream(bytes);
         TDRJobImp job;
         if (session->Import(nullptr, stream.Get(), &job, 0) != S_OK)
             state.SkipWithError("import failed");
-        best = std::min(best, Seconds(a, std::chrono::steady_clock::now()));
+        best = std::min(best, ThreadSeconds() - a);
         state.PauseTiming();
         observations = 0;
         for (const auto& s : job.Stations())
@@ -159,7 +162,7 @@ void BM_ImportSdr33Job(benchmark::State& state)
     state.counters["floor MB/s"] = mb / floor;
     state.counters["ratio"] = best / floor;
 }
-BENCHMARK(BM_ImportSdr33Job)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportSdr33Job)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
