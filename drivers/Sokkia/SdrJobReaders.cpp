@@ -228,7 +228,7 @@ private:
         m_orientation = 0;
         if (Derivation(line, u"RS")) {
             m_resection = true;
-            if (IsUsableReal(Distance(line, m_layout->coord[0], m_units))) {
+            if (IsUsableValue(Distance(line, m_layout->coord[0], m_units))) {
                 m_valid = true;
                 m_backsight = false;
             }
@@ -276,16 +276,16 @@ private:
         if (!mp)
             return;
         double sd = Distance(line, m_layout->distance, m_units);
-        if (IsUsableReal(sd))
+        if (IsUsableValue(sd))
             sd += m_prismConstant;
         mp->SetValue(DRA_SDIST, sd);
         mp->SetCode(std::u16string(ColumnsToEnd(line, m_layout->observationCode)).c_str());
         mp->SetTargetHeight(m_targetHeight);
         const double v = Angle(line, m_layout->vertical, m_units);
         double hz = Angle(line, m_layout->horizontal, m_units);
-        if (IsUsableReal(hz))
+        if (IsUsableValue(hz))
             hz += m_orientation;
-        const bool face2 = !f1 || (IsUsableReal(v) && v > PIGRE);
+        const bool face2 = !f1 || (IsUsableValue(v) && v > PIGRE);
         mp->SetValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, hz);
         mp->SetValue(face2 ? DRA_V_FACE2 : DRA_V, v);
     }

@@ -3,6 +3,7 @@
 // cut by column or at a separator, and the result codes of their refusals.
 
 #include "platform/com/SmartRef.h"
+#include "platform/numbers/RealValue.h"
 #include "platform/storage/TokenizedReader.h"
 
 #include <string>
@@ -33,6 +34,12 @@ private:
 inline HRESULT RowEndResult(HRESULT row)
 {
     return row == STG_S_NOMOREROWS || SUCCEEDED(row) ? S_OK : row;
+}
+
+// A value the drivers may use: finite and within plus or minus 1e38.
+inline bool IsUsableValue(double v)
+{
+    return IsUsableReal(v, USABLE_LIMIT_DIALOG);
 }
 
 // Columns from..to (1-based, both included) of the line; what lies past its end is empty.
