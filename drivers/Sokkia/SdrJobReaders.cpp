@@ -111,6 +111,38 @@ std::u16string_view LastSix(std::u16string_view body)
     return body.size() > 6 ? body.substr(body.size() - 6) : body;
 }
 
+// What the unit digits of a header mean to one reader: the angle code of a first digit 1 to 4
+// and of any other, and the second digit that means feet (or, with feetUnlessOne, every second
+// digit but 1).
+struct TUnitDigitCodes {
+    int16_t angle[4];
+    int16_t otherAngle;
+    bool feetUnlessOne;
+};
+constexpr TUnitDigitCodes kSdrJobDigits = {{2, 1, 0, 4}, 1, false};
+constexpr TUnitDigitCodes kSdr3Digits = {{2, 1, 4, 0}, 0, true};
+constexpr TUnitDigitCodes kCoordinateListDigits = {{2, 1, 0, 4}, 4, true};
+
+// Sets the units and the coordinate order from the unit digits; true when the fifth digit asks
+// for the swapped order. forcedAngle (when not negative) replaces the header's angle unit.
+bool ApplyUnitDigits(IDRJob* job, std::u16string_view digits, const TUnitDigitCodes& codes, NumberUnitSettings& units,
+                     int16_t forcedAngle = -1)
+{
+    const char16_t second = Digit(digits, 1);
+    if (codes.feetUnlessOne ? second != u'1' : second == u'2') {
+        units.DistanceUnit = 1;
+        units.DistanceVariant = 0;
+    }
+    const char16_t first = Digit(digits, 0);
+    units.AngleUnit = first >= u'1' && first <= u'4' ? codes.angle[first - u'1'] : codes.otherAngle;
+    if (forcedAngle >= 0)
+        units.AngleUnit = forcedAngle;
+    job->SetAngleUnit(units.AngleUnit);
+    const bool swap = Digit(digits, 4) == u'2';
+    job->SetCoordinateOrder(swap ? 1 : 2);
+    return swap;
+}
+
 void SetCoordinates(IDRJob* job, HRESULT (IDRJob::*set)(int32_t, double), std::u16string_view line, const TSdrLayout& l,
                     bool firstIsEast)
 {
@@ -187,33 +219,8 @@ private:
         size_t b = t.size();
         while (b > 1 && t[b - 1] >= u'0' && t[b - 1] <= u'9')
             --b;
-        const std::u16string_view digits = t.substr(b);
-        if (Digit(digits, 1) == u'2') {
-            m_units.DistanceUnit = 1;
-            m_units.DistanceVariant = 0;
-        }
-        switch (Digit(digits, 0)) {
-        case u'1':
-            m_units.AngleUnit = 2;
-            break;
-        case u'2':
-            m_units.AngleUnit = 1;
-            break;
-        case u'3':
-            m_units.AngleUnit = 0;
-            break;
-        case u'4':
-            m_units.AngleUnit = 4;
-            break;
-        default:
-            m_units.AngleUnit = 1;
-            break;
-        }
-        if (m_model == 13)
-            m_units.AngleUnit = 2;
-        m_job->SetAngleUnit(m_units.AngleUnit);
-        m_swap = Digit(digits, 4) == u'2';
-        m_job->SetCoordinateOrder(m_swap ? 1 : 2);
+        // model 13 always reads packed degrees
+        m_swap = ApplyUnitDigits(m_job, t.substr(b), kSdrJobDigits, m_units, m_model == 13 ? 2 : -1);
     }
 
     void Instrument(std::u16string_view line)
@@ -357,28 +364,7 @@ private:
     void Header(std::u16string_view body)
     {
         m_wide = WideBody(body, false);
-        const std::u16string_view d = LastSix(body);
-        if (Digit(d, 1) != u'1') {
-            m_units.DistanceUnit = 1;
-            m_units.DistanceVariant = 0;
-        }
-        switch (Digit(d, 0)) {
-        case u'1':
-            m_units.AngleUnit = 2;
-            break;
-        case u'2':
-            m_units.AngleUnit = 1;
-            break;
-        case u'3':
-            m_units.AngleUnit = 4;
-            break;
-        default:
-            m_units.AngleUnit = 0;
-            break;
-        }
-        m_job->SetAngleUnit(m_units.AngleUnit);
-        m_order = Digit(d, 4) == u'2';
-        m_job->SetCoordinateOrder(m_order ? 1 : 2);
+        m_order = ApplyUnitDigits(m_job, LastSix(body), kSdr3Digits, m_units);
     }
 
     void Station(std::u16string_view line)
@@ -458,28 +444,7 @@ private:
         m_seen = false;
         if (firstLine)
             m_wide = WideBody(body, true);
-        const std::u16string_view d = LastSix(body);
-        if (Digit(d, 1) != u'1') {
-            m_units.DistanceUnit = 1;
-            m_units.DistanceVariant = 0;
-        }
-        switch (Digit(d, 0)) {
-        case u'1':
-            m_units.AngleUnit = 2;
-            break;
-        case u'2':
-            m_units.AngleUnit = 1;
-            break;
-        case u'3':
-            m_units.AngleUnit = 0;
-            break;
-        default:
-            m_units.AngleUnit = 4;
-            break;
-        }
-        m_job->SetAngleUnit(m_units.AngleUnit);
-        m_swap = Digit(d, 4) == u'2';
-        m_job->SetCoordinateOrder(m_swap ? 1 : 2);
+        m_swap = ApplyUnitDigits(m_job, LastSix(body), kCoordinateListDigits, m_units);
     }
 
     static void SetTexts(IDRJobObject* o, const std::u16string& code)
