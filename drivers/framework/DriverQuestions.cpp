@@ -12,6 +12,9 @@
 
 namespace {
 
+// The host's answer that stands for the Cancel button of an input box.
+constexpr const char* kCancelAnswer = "<cancel>";
+
 struct TAnswerer {
     IDRHost* host;
     TSmartRef<IDRHostAnswers> answers;
@@ -113,6 +116,8 @@ bool DriverInputQuery(const QString& caption, const QString& prompt, QString& te
 {
     QString answer;
     if (Ask(QStringLiteral("input"), prompt, text, answer)) {
+        if (answer == QLatin1String(kCancelAnswer))
+            return false;
         text = answer;
         return true;
     }

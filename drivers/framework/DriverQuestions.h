@@ -11,7 +11,8 @@ struct IDRHost;
 void DriverQuestionsAttach(IDRHost* host);
 void DriverQuestionsDetach(IDRHost* host);
 
-// A single-line input box; false when cancelled. text holds the default on entry.
+// A single-line input box; false when cancelled (also by the host's answer "<cancel>"). text
+// holds the default on entry.
 bool DriverInputQuery(const QString& caption, const QString& prompt, QString& text);
 // An answer the host holds for a question of an option form (kind = the form's name); false
 // when it has none, and the form is then shown (or takes its defaults without a display).

@@ -6,7 +6,7 @@
 // Answers file: UTF-8 text, one answer a line, "pattern=answer"; '#' starts a comment. The first
 // line whose pattern occurs in the question (case ignored), or equals the question's kind, or is
 // "*", answers it. Message boxes are answered by button name (OK, Cancel, Yes, No, Abort, Retry,
-// Ignore).
+// Ignore); an input box is cancelled by the answer <cancel>.
 
 #include "drivers/framework/HostInterface.h"
 

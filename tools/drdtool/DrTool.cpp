@@ -26,6 +26,9 @@ const char* const kUsageText =
     "  info DRIVER\n"
     "  import DRIVER MODEL FILE\n"
     "  export DRIVER MODEL JOB.json FILE\n"
+    "  checksum DRIVER MODEL FILE\n"
+    "  ports [DEVICE...]\n"
+    "  [--timeout MS] [--baud N] talk DEVICE REQUEST [EXPECTED]\n"
     "  --help, -h: this text\n"
     "exit status: 0 done; 1 the driver or a file failed; 2 wrong command line;\n"
     "  3 imported, but the job could not place all that the driver handed over (see stderr)\n";
@@ -259,6 +262,31 @@ int Export(IDRDriverInterface* d, const QStringList& a, QTextStream& err)
     return kDone;
 }
 
+// Prints the driver's checksum text of the file.
+int Checksum(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
+{
+    const auto m = FindModel(d, a[0], err);
+    if (!m)
+        return kFailed;
+    const auto session = OpenSession(m.Get(), err);
+    if (!session)
+        return kFailed;
+    TSmartRef<IStream> source;
+    HRESULT hr = StgOpenFile(W(a[1]), STGM_READ, 0, source.Put());
+    if (FAILED(hr)) {
+        err << "drdtool: cannot open \"" << a[1] << "\": " << HResultText(hr) << "\n";
+        return kFailed;
+    }
+    CLWideStr text;
+    hr = session->ComputeChecksum(source.Get(), &text);
+    if (FAILED(hr)) {
+        err << "drdtool: no checksum of \"" << a[1] << "\": " << HResultText(hr) << "\n";
+        return kFailed;
+    }
+    out << text.ToQString() << "\n";
+    return kDone;
+}
+
 } // namespace
 
 int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -294,7 +322,11 @@ int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
             rest << a;
     }
     const QString cmd = rest.value(0);
-    const qsizetype need = cmd == QLatin1String("info") ? 2 : cmd == QLatin1String("import") ? 4 : cmd == QLatin1String("export") ? 5 : -1;
+    const qsizetype need = cmd == QLatin1String("info")       ? 2
+                           : cmd == QLatin1String("import")   ? 4
+                           : cmd == QLatin1String("export")   ? 5
+                           : cmd == QLatin1String("checksum") ? 4
+                                                              : -1;
     if (need < 0 || rest.size() != need) {
         err << kUsageText;
         return kUsage;
@@ -321,6 +353,8 @@ int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
             result = Info(loader.Driver(), out, err);
         else if (cmd == QLatin1String("import"))
             result = Import(loader.Driver(), a, out, err);
+        else if (cmd == QLatin1String("checksum"))
+            result = Checksum(loader.Driver(), a, out, err);
         else
             result = Export(loader.Driver(), a, err);
     }

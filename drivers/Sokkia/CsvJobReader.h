@@ -1,0 +1,8 @@
+#pragma once
+// Reads a comma-separated job of stations (type 1) and observations (types 2 and 5).
+
+#include "drivers/framework/HostInterface.h"
+
+struct IStream;
+
+HRESULT ReadCsvJob(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);

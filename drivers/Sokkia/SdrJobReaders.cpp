@@ -1,0 +1,565 @@
+#include "drivers/Sokkia/SdrJobReaders.h"
+
+#include "drivers/Sokkia/SokkiaRows.h"
+#include "drivers/framework/NumberTextHelpers.h"
+#include "platform/numbers/RealValue.h"
+#include "platform/strings/Split.h"
+
+namespace {
+
+// Columns of the two layouts: names of 16 and numbers of 16, or names of 4 and numbers of 10.
+struct TSdrLayout {
+    int name[2];
+    int coord[3][2];
+    int stationCode; // from here to the end
+    int instrumentHeight[2];
+    int prismConstant[2];
+    int backsight[2][2];
+    int knownCode; // from here to the end
+    int target[2];
+    int distance[2];
+    int vertical[2];
+    int horizontal[2];
+    int observationCode; // from here to the end
+};
+constexpr TSdrLayout kWide = {{5, 20},  {{21, 36}, {37, 52}, {53, 68}},
+                              85,       {69, 84},
+                              {84, 99}, {{37, 52}, {53, 68}},
+                              69,       {21, 36},
+                              {37, 52}, {53, 68},
+                              {69, 84}, 85};
+constexpr TSdrLayout kNarrow = {{5, 8},   {{9, 18}, {19, 28}, {29, 38}},
+                                49,       {39, 48},
+                                {72, 81}, {{13, 22}, {23, 32}},
+                                39,       {9, 12},
+                                {13, 22}, {23, 32},
+                                {33, 42}, 43};
+
+// The third and fourth characters: the derivation code.
+bool Derivation(std::u16string_view line, std::u16string_view code)
+{
+    return Columns(line, 3, 4) == code;
+}
+
+std::u16string_view Field(std::u16string_view line, const int (&c)[2])
+{
+    return Columns(line, c[0], c[1]);
+}
+
+std::u16string FieldText(std::u16string_view line, const int (&c)[2])
+{
+    return std::u16string(Field(line, c));
+}
+
+double Real(std::u16string_view line, const int (&c)[2])
+{
+    double v = UNDEFINED_REAL;
+    ScanRealText(FieldText(line, c).c_str(), v);
+    return v;
+}
+
+double Distance(std::u16string_view line, const int (&c)[2], const NumberUnitSettings& units)
+{
+    double v = UNDEFINED_REAL;
+    ScanDistanceText(FieldText(line, c).c_str(), v, units);
+    return v;
+}
+
+double Angle(std::u16string_view line, const int (&c)[2], const NumberUnitSettings& units)
+{
+    double v = UNDEFINED_REAL;
+    ScanAngleText(FieldText(line, c).c_str(), v, units);
+    return v;
+}
+
+// A record: the line without its leading blanks, its type (-1 when not a number) and body.
+struct TSdrRecord {
+    std::u16string_view line;
+    int32_t type;
+};
+TSdrRecord Record(std::u16string_view row)
+{
+    size_t b = 0;
+    while (b < row.size() && row[b] == u' ')
+        ++b;
+    TSdrRecord r;
+    r.line = row.substr(b);
+    r.type = LStrToIntDefW(Columns(r.line, 1, 2), -1);
+    return r;
+}
+
+std::u16string_view Body(std::u16string_view line)
+{
+    return ColumnsToEnd(line, 5);
+}
+
+bool WideBody(std::u16string_view body, bool withSrx)
+{
+    const std::u16string_view head = body.substr(0, 4);
+    return head == u"SDR3" || (withSrx && head == u"SRX3");
+}
+
+// Digit i (from 0) of the unit digits, 0 when it is not there.
+char16_t Digit(std::u16string_view digits, size_t i)
+{
+    return i < digits.size() ? digits[i] : char16_t(0);
+}
+
+// The last six characters of the body.
+std::u16string_view LastSix(std::u16string_view body)
+{
+    return body.size() > 6 ? body.substr(body.size() - 6) : body;
+}
+
+// What the unit digits of a header mean to one reader: the angle code of a first digit 1 to 4
+// and of any other, and the second digit that means feet (or, with feetUnlessOne, every second
+// digit but 1).
+struct TUnitDigitCodes {
+    int16_t angle[4];
+    int16_t otherAngle;
+    bool feetUnlessOne;
+};
+constexpr TUnitDigitCodes kSdrJobDigits = {{2, 1, 0, 4}, 1, false};
+constexpr TUnitDigitCodes kSdr3Digits = {{2, 1, 4, 0}, 0, true};
+constexpr TUnitDigitCodes kCoordinateListDigits = {{2, 1, 0, 4}, 4, true};
+
+// Sets the units and the coordinate order from the unit digits; true when the fifth digit asks
+// for the swapped order. forcedAngle (when not negative) replaces the header's angle unit.
+bool ApplyUnitDigits(IDRJob* job, std::u16string_view digits, const TUnitDigitCodes& codes, NumberUnitSettings& units,
+                     int16_t forcedAngle = -1)
+{
+    const char16_t second = Digit(digits, 1);
+    if (codes.feetUnlessOne ? second != u'1' : second == u'2') {
+        units.DistanceUnit = 1;
+        units.DistanceVariant = 0;
+    }
+    const char16_t first = Digit(digits, 0);
+    units.AngleUnit = first >= u'1' && first <= u'4' ? codes.angle[first - u'1'] : codes.otherAngle;
+    if (forcedAngle >= 0)
+        units.AngleUnit = forcedAngle;
+    job->SetAngleUnit(units.AngleUnit);
+    const bool swap = Digit(digits, 4) == u'2';
+    job->SetCoordinateOrder(swap ? 1 : 2);
+    return swap;
+}
+
+void SetCoordinates(IDRJob* job, HRESULT (IDRJob::*set)(int32_t, double), std::u16string_view line, const TSdrLayout& l,
+                    bool firstIsEast)
+{
+    const double first = Real(line, l.coord[0]);
+    const double second = Real(line, l.coord[1]);
+    (job->*set)(DRA_EAST, firstIsEast ? first : second);
+    (job->*set)(DRA_NORTH, firstIsEast ? second : first);
+    (job->*set)(DRA_HEIGHT, Real(line, l.coord[2]));
+}
+
+std::u16string StationName(std::u16string_view line, const TSdrLayout& l)
+{
+    std::u16string name = StripLeadingZerosAndBlanks(Field(line, l.name));
+    return name.empty() ? u"0" : name;
+}
+
+class TSdrJobReader {
+public:
+    TSdrJobReader(IDRJob* job, int32_t model) : m_job(job), m_model(model) {}
+
+    void Take(std::u16string_view row, bool firstLine)
+    {
+        const TSdrRecord r = Record(row);
+        switch (r.type) {
+        case 0:
+            if (firstLine)
+                Header(Body(r.line));
+            break;
+        case 1:
+            Instrument(r.line);
+            break;
+        case 2:
+            Station(r.line);
+            break;
+        case 3:
+            m_targetHeight = DistanceOf(Body(r.line));
+            break;
+        case 7:
+            Backsight(r.line);
+            break;
+        case 8:
+            KnownPoint(r.line);
+            break;
+        case 9:
+            Observation(r.line);
+            break;
+        case 10:
+            m_job->SetJobName(Trimmed(Body(r.line).substr(0, 16)).c_str());
+            break;
+        case 13:
+            if (Derivation(r.line, u"SC"))
+                m_resection = m_valid = m_backsight = false;
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    double DistanceOf(std::u16string_view text) const
+    {
+        double v = UNDEFINED_REAL;
+        ScanDistanceText(std::u16string(text).c_str(), v, m_units);
+        return v;
+    }
+
+    void Header(std::u16string_view body)
+    {
+        m_layout = WideBody(body, true) ? &kWide : &kNarrow;
+        size_t e = body.size();
+        while (e > 0 && body[e - 1] == u' ')
+            --e;
+        const std::u16string_view t = body.substr(0, e);
+        size_t b = t.size();
+        while (b > 1 && t[b - 1] >= u'0' && t[b - 1] <= u'9')
+            --b;
+        // model 13 always reads packed degrees
+        m_swap = ApplyUnitDigits(m_job, t.substr(b), kSdrJobDigits, m_units, m_model == 13 ? 2 : -1);
+    }
+
+    void Instrument(std::u16string_view line)
+    {
+        double v = UNDEFINED_REAL;
+        const std::u16string t = Trimmed(Field(line, m_layout->prismConstant));
+        m_prismConstant = !t.empty() && ScanRealText(t.c_str(), v) && !numRealIsNAN(v) ? v * 0.001 : 0.0;
+    }
+
+    void Station(std::u16string_view line)
+    {
+        m_orientation = 0;
+        if (Derivation(line, u"RS")) {
+            m_resection = true;
+            if (IsUsableValue(Distance(line, m_layout->coord[0], m_units))) {
+                m_valid = true;
+                m_backsight = false;
+            }
+            if (!m_valid)
+                return;
+        } else
+            m_resection = m_valid = m_backsight = false;
+        m_job->AddStation(StationName(line, *m_layout).c_str(), nullptr);
+        SetCoordinates(m_job, &IDRJob::SetStationValue, line, *m_layout, m_swap);
+        m_job->SetStationCode(std::u16string(ColumnsToEnd(line, m_layout->stationCode)).c_str());
+        m_job->SetInstrumentHeight(Distance(line, m_layout->instrumentHeight, m_units));
+    }
+
+    void Backsight(std::u16string_view line)
+    {
+        m_orientation = 0;
+        m_backsight = false;
+        if ((Derivation(line, u"TP") || Derivation(line, u"RS")) && m_valid) {
+            m_backsight = true;
+            m_orientation = Angle(line, m_layout->backsight[0], m_units) - Angle(line, m_layout->backsight[1], m_units);
+        }
+    }
+
+    void KnownPoint(std::u16string_view line)
+    {
+        m_job->AddKnownPoint(Trimmed(Field(line, m_layout->name)).c_str(), nullptr);
+        SetCoordinates(m_job, &IDRJob::SetKnownPointValue, line, *m_layout, m_swap);
+        m_job->SetKnownPointCode(std::u16string(ColumnsToEnd(line, m_layout->knownCode)).c_str());
+    }
+
+    void Observation(std::u16string_view line)
+    {
+        if (m_resection && !(m_valid && m_backsight))
+            return;
+        const bool f1 = Derivation(line, u"F1");
+        if (!f1 && !Derivation(line, u"F2"))
+            return;
+        std::u16string name = StripLeadingZerosAndBlanks(Field(line, m_layout->target));
+        if (name.empty())
+            name = u"0";
+        else if (name == u"?")
+            name = u"!";
+        TSmartRef<IDRMeasuredPoint> mp;
+        m_job->AddMeasuredPoint(name.c_str(), mp.Put());
+        if (!mp)
+            return;
+        double sd = Distance(line, m_layout->distance, m_units);
+        if (IsUsableValue(sd))
+            sd += m_prismConstant;
+        mp->SetValue(DRA_SDIST, sd);
+        mp->SetCode(std::u16string(ColumnsToEnd(line, m_layout->observationCode)).c_str());
+        mp->SetTargetHeight(m_targetHeight);
+        const double v = Angle(line, m_layout->vertical, m_units);
+        double hz = Angle(line, m_layout->horizontal, m_units);
+        if (IsUsableValue(hz))
+            hz += m_orientation;
+        const bool face2 = !f1 || (IsUsableValue(v) && v > PIGRE);
+        mp->SetValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, hz);
+        mp->SetValue(face2 ? DRA_V_FACE2 : DRA_V, v);
+    }
+
+    IDRJob* m_job;
+    int32_t m_model;
+    const TSdrLayout* m_layout = &kWide;
+    NumberUnitSettings m_units;
+    bool m_swap = false;
+    double m_prismConstant = 0;
+    // none before the first target-height record: a guessed 0 would shift every elevation
+    double m_targetHeight = UNDEFINED_REAL;
+    double m_orientation = 0;
+    bool m_resection = false;
+    bool m_valid = false;
+    bool m_backsight = false;
+};
+
+template <class F> HRESULT ForEachRow(IStream* stream, F&& take)
+{
+    TSokkiaRows rows;
+    HRESULT hr = rows.Open(stream);
+    if (FAILED(hr))
+        return hr;
+    std::u16string_view line;
+    while ((hr = rows.Next(line)) == S_OK)
+        take(line, rows.LineNumber() == 1);
+    return RowEndResult(hr);
+}
+
+// Kind 6: stations come as a 15RK record of station data confirmed by a 19RK record.
+class TSdr3Reader {
+public:
+    explicit TSdr3Reader(IDRJob* job) : m_job(job) {}
+
+    void Take(std::u16string_view row)
+    {
+        const TSdrRecord r = Record(row);
+        switch (r.type) {
+        case 0:
+            Header(Body(r.line));
+            break;
+        case 8:
+        case 18:
+            KnownPoint(r.line);
+            break;
+        case 10:
+            m_job->SetJobName(Trimmed(Body(r.line).substr(0, 16)).c_str());
+            break;
+        case 15:
+            m_pending = Derivation(r.line, u"RK");
+            if (m_pending)
+                m_pendingLine.assign(r.line);
+            break;
+        case 16:
+            Observation(r.line);
+            break;
+        case 19:
+            Station(r.line);
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    const TSdrLayout& L() const { return m_wide ? kWide : kNarrow; }
+
+    void Header(std::u16string_view body)
+    {
+        m_wide = WideBody(body, false);
+        m_order = ApplyUnitDigits(m_job, LastSix(body), kSdr3Digits, m_units);
+    }
+
+    void Station(std::u16string_view line)
+    {
+        m_active = false;
+        if (!Derivation(line, u"RK") || !m_pending)
+            return;
+        const std::u16string_view p = m_pendingLine;
+        const int code[2] = {m_wide ? 133 : 79, m_wide ? 148 : 94};
+        const int height[2] = {m_wide ? 117 : 69, m_wide ? 132 : 78};
+        m_station = StripLeadingZerosAndBlanks(Field(p, L().name));
+        if (m_first) {
+            m_job->AddKnownPoint(m_station.c_str(), nullptr);
+            m_first = false;
+        }
+        m_job->AddStation(m_station.c_str(), nullptr);
+        SetCoordinates(m_job, &IDRJob::SetStationValue, p, L(), m_order);
+        m_job->SetStationCode(FieldText(p, code).c_str());
+        m_job->SetInstrumentHeight(Distance(p, height, m_units));
+        m_active = true;
+    }
+
+    void Observation(std::u16string_view line)
+    {
+        if (!m_active || !(Derivation(line, u"RK") || Derivation(line, u"TP")))
+            return;
+        if (StripLeadingZerosAndBlanks(Field(line, L().name)) != m_station)
+            return;
+        const int height[2] = {m_wide ? 85 : 43, m_wide ? 100 : 52};
+        const int code[2] = {m_wide ? 101 : 53, m_wide ? 116 : 68};
+        m_job->AddMeasuredPoint(StripLeadingZerosAndBlanks(Field(line, L().target)).c_str(), nullptr);
+        m_job->SetMeasuredPointValue(DRA_SDIST, Distance(line, L().distance, m_units));
+        m_job->SetMeasuredPointValue(DRA_V, Angle(line, L().vertical, m_units));
+        m_job->SetMeasuredPointValue(DRA_HZ, Angle(line, L().horizontal, m_units));
+        m_job->SetTargetHeight(Distance(line, height, m_units));
+        m_job->SetMeasuredPointCode(FieldText(line, code).c_str());
+    }
+
+    void KnownPoint(std::u16string_view line)
+    {
+        if (!Derivation(line, u"TP"))
+            return;
+        const int code[2] = {m_wide ? 69 : 39, m_wide ? 84 : 46};
+        m_job->AddKnownPoint(StripLeadingZerosAndBlanks(Field(line, L().name)).c_str(), nullptr);
+        SetCoordinates(m_job, &IDRJob::SetKnownPointValue, line, L(), m_order);
+        m_job->SetKnownPointCode(FieldText(line, code).c_str());
+    }
+
+    IDRJob* m_job;
+    bool m_wide = true;
+    NumberUnitSettings m_units;
+    bool m_order = true; // without a header the first coordinate is the east
+    bool m_pending = false;
+    std::u16string m_pendingLine;
+    bool m_active = false;
+    bool m_first = true;
+    std::u16string m_station;
+};
+
+// Kind 9: known points; those coded "ST" become stations linked to the one before.
+class TSdrCoordinateListReader {
+public:
+    explicit TSdrCoordinateListReader(IDRJob* job) : m_job(job) {}
+
+    void Take(std::u16string_view row, bool firstLine)
+    {
+        const TSdrRecord r = Record(row);
+        if (r.type == 0)
+            Header(Body(r.line), firstLine);
+        else if (r.type == 8)
+            Point(r.line);
+    }
+
+private:
+    void Header(std::u16string_view body, bool firstLine)
+    {
+        m_seen = false;
+        if (firstLine)
+            m_wide = WideBody(body, true);
+        m_swap = ApplyUnitDigits(m_job, LastSix(body), kCoordinateListDigits, m_units);
+    }
+
+    static void SetTexts(IDRJobObject* o, const std::u16string& code)
+    {
+        if (IsNonNegativeInteger(code))
+            o->SetAltText(code.c_str());
+        else
+            o->SetCode(code.c_str());
+    }
+
+    // A linked measured point of the station made last.
+    void Link(const std::u16string& name, const std::u16string& altText, const std::u16string& code)
+    {
+        int32_t index = -1;
+        m_last->AddMeasuredPoint(name.c_str(), &index, nullptr);
+        TSmartRef<IDRMeasuredPoint> mp;
+        m_last->GetMeasuredPoint(index, mp.Put());
+        if (!mp)
+            return;
+        mp->SetTargetHeight(0);
+        if (!altText.empty())
+            mp->SetAltText(altText.c_str());
+        if (!code.empty())
+            mp->SetCode(code.c_str());
+        mp->SetLinkFlag(1);
+    }
+    void Link(const std::u16string& name, const std::u16string& code)
+    {
+        const bool numeric = IsNonNegativeInteger(code);
+        Link(name, numeric ? code : std::u16string(), numeric ? std::u16string() : code);
+    }
+
+    void Point(std::u16string_view line)
+    {
+        const TSdrLayout& l = m_wide ? kWide : kNarrow;
+        const int codeColumns[2] = {m_wide ? 69 : 39, m_wide ? 84 : 54};
+        const std::u16string name = Trimmed(Field(line, l.name));
+        m_job->AddKnownPoint(name.c_str(), nullptr);
+        SetCoordinates(m_job, &IDRJob::SetKnownPointValue, line, l, m_swap);
+        std::u16string code = Trimmed(Field(line, codeColumns));
+        const std::u16string head = UpperAscii(std::u16string_view(code).substr(0, 3));
+        bool station = false;
+        if (head == u"ST") {
+            station = true;
+            code.clear();
+        } else if (head == u"ST ") {
+            station = true;
+            code = Trimmed(std::u16string_view(code).substr(3));
+        }
+        if (IsNonNegativeInteger(code))
+            m_job->SetKnownPointAltText(code.c_str());
+        else
+            m_job->SetKnownPointCode(code.c_str());
+        if (station) {
+            CLWideStr previousName, previousCode, previousAlt;
+            if (m_last) {
+                Link(name, code);
+                m_last->GetName(&previousName);
+                m_last->GetCode(&previousCode);
+                m_last->GetAltText(&previousAlt);
+            }
+            m_job->AddStation(name.c_str(), nullptr);
+            m_job->SetInstrumentHeight(0);
+            int32_t count = 0;
+            m_job->GetStationCount(&count);
+            const bool first = !m_last;
+            m_last.Reset();
+            m_job->GetStation(count - 1, m_last.Put());
+            if (!m_last)
+                return;
+            SetTexts(m_last.Get(), code);
+            if (!first && !previousName.IsEmpty())
+                Link(previousName.Str(), previousAlt.Str(), previousCode.Str());
+            m_seen = true;
+        } else if (m_seen && m_last)
+            Link(name, code);
+    }
+
+    IDRJob* m_job;
+    bool m_wide = true;
+    NumberUnitSettings m_units;
+    bool m_swap = false;
+    bool m_seen = true;
+    TSmartRef<IDRStation> m_last;
+};
+
+} // namespace
+
+std::u16string StripLeadingZerosAndBlanks(std::u16string_view text)
+{
+    std::u16string_view t = TrimBlanksW(text);
+    while (!t.empty() && (t.front() == u'0' || t.front() == u' '))
+        t.remove_prefix(1);
+    return std::u16string(t);
+}
+
+bool IsNonNegativeInteger(std::u16string_view text)
+{
+    return LStrToIntDefW(text, -1) >= 0;
+}
+
+HRESULT ReadSdrJob(IDRJob* job, int32_t model, uint32_t, IStream* stream)
+{
+    TSdrJobReader reader(job, model);
+    return ForEachRow(stream, [&](std::u16string_view line, bool first) { reader.Take(line, first); });
+}
+
+HRESULT ReadSdr3Job(IDRJob* job, int32_t, uint32_t, IStream* stream)
+{
+    TSdr3Reader reader(job);
+    return ForEachRow(stream, [&](std::u16string_view line, bool) { reader.Take(line); });
+}
+
+HRESULT ReadSdrCoordinateList(IDRJob* job, int32_t, uint32_t, IStream* stream)
+{
+    TSdrCoordinateListReader reader(job);
+    return ForEachRow(stream, [&](std::u16string_view line, bool first) { reader.Take(line, first); });
+}

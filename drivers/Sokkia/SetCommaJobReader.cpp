@@ -1,0 +1,287 @@
+#include "drivers/Sokkia/SetCommaJobReader.h"
+
+#include "drivers/Sokkia/SokkiaRows.h"
+#include "drivers/framework/NumberTextHelpers.h"
+#include "platform/numbers/RealValue.h"
+#include "platform/strings/Split.h"
+
+#include <vector>
+
+namespace {
+
+enum TTarget { TARGET_STATION = 0, TARGET_MEASURED = 1, TARGET_KNOWN = 2 };
+
+constexpr int kStationFields = 20;
+
+// The reader context: the job, the units and the angle modes of the current record.
+struct TSetContext {
+    IDRJob* job;
+    NumberUnitSettings units;
+    int verticalMode = 0;
+    int horizontalMode = 0;
+};
+
+// The fields of the rest of a line, one after the other.
+class TFieldCursor {
+public:
+    explicit TFieldCursor(std::u16string_view rest) : m_rest(rest) {}
+    bool Next(std::u16string& out)
+    {
+        std::u16string_view f;
+        if (!NextCommaField(m_rest, f))
+            return false;
+        out.assign(f);
+        return true;
+    }
+    std::u16string_view Rest() const { return m_rest; }
+
+private:
+    std::u16string_view m_rest;
+};
+
+double Real(const std::u16string& t)
+{
+    double v = UNDEFINED_REAL;
+    ScanRealText(t.c_str(), v);
+    return v;
+}
+
+double Distance(const TSetContext& c, const std::u16string& t)
+{
+    double v = UNDEFINED_REAL;
+    ScanDistanceText(t.c_str(), v, c.units);
+    return v;
+}
+
+double Angle(const TSetContext& c, const std::u16string& t)
+{
+    double v = UNDEFINED_REAL;
+    ScanAngleText(t.c_str(), v, c.units);
+    return v;
+}
+
+double ReadHorizontalAngle(const TSetContext& c, const std::u16string& t)
+{
+    const double a = Angle(c, t);
+    if (c.horizontalMode != 1 || numRealIsNAN(a))
+        return a;
+    return 2 * PIGRE - angRound0_2PIGRE(a);
+}
+
+double ReadVerticalAngle(const TSetContext& c, const std::u16string& t)
+{
+    const double a = Angle(c, t);
+    if (c.verticalMode == 0 || numRealIsNAN(a))
+        return a;
+    return angRound0_2PIGRE(c.verticalMode == 1 ? PIGRE / 2 + a : PIGRE / 2 - a);
+}
+
+void ApplyCoordinateOrder(IDRJob* job, TTarget target)
+{
+    int32_t order = 0;
+    job->GetCoordinateOrder(&order);
+    if (order != 1)
+        return;
+    auto get = target == TARGET_STATION    ? &IDRJob::GetStationValue
+               : target == TARGET_MEASURED ? &IDRJob::GetMeasuredPointValue
+                                           : &IDRJob::GetKnownPointValue;
+    auto set = target == TARGET_STATION    ? &IDRJob::SetStationValue
+               : target == TARGET_MEASURED ? &IDRJob::SetMeasuredPointValue
+                                           : &IDRJob::SetKnownPointValue;
+    double north = UNDEFINED_REAL, east = UNDEFINED_REAL;
+    (job->*get)(DRA_NORTH, &north);
+    (job->*get)(DRA_EAST, &east);
+    (job->*set)(DRA_NORTH, east);
+    (job->*set)(DRA_EAST, north);
+}
+
+bool ReadThreeCoordinates(TSetContext& c, TTarget target, TFieldCursor& f)
+{
+    auto set = target == TARGET_STATION    ? &IDRJob::SetStationValue
+               : target == TARGET_MEASURED ? &IDRJob::SetMeasuredPointValue
+                                           : &IDRJob::SetKnownPointValue;
+    std::u16string t;
+    for (int32_t id : {DRA_NORTH, DRA_EAST, DRA_HEIGHT}) {
+        if (!f.Next(t))
+            return false;
+        (c.job->*set)(id, Real(t));
+    }
+    return true;
+}
+
+bool ReadDistanceAndAngles(TSetContext& c, TFieldCursor& f, bool withDistance)
+{
+    std::u16string t;
+    if (withDistance) {
+        if (!f.Next(t))
+            return false;
+        c.job->SetMeasuredPointValue(DRA_SDIST, Distance(c, t));
+    }
+    if (!f.Next(t))
+        return false;
+    c.job->SetMeasuredPointValue(DRA_V, ReadVerticalAngle(c, t));
+    if (!f.Next(t))
+        return false;
+    c.job->SetMeasuredPointValue(DRA_HZ, ReadHorizontalAngle(c, t));
+    return true;
+}
+
+bool ParseSetStationRecord(TSetContext& c, std::u16string_view rest)
+{
+    TFieldCursor f(rest);
+    std::u16string t;
+    if (!f.Next(t)) // date, not used
+        return false;
+    if (!f.Next(t))
+        return false;
+    c.job->AddStation(Trimmed(t).c_str(), nullptr);
+    if (!f.Next(t))
+        return false;
+    if (const std::u16string code = Trimmed(t); code != u"?")
+        c.job->SetStationCode(code.c_str());
+    std::u16string heightText;
+    if (!f.Next(heightText))
+        return false;
+    const double height = Distance(c, heightText);
+    if (!f.Next(t))
+        return false;
+    c.job->SetStationExtraValue1(Real(t));
+    if (!f.Next(t))
+        return false;
+    c.job->SetStationExtraValue2(Real(t));
+    if (!ReadThreeCoordinates(c, TARGET_STATION, f))
+        return false;
+    if (!f.Next(t))
+        return false;
+    if (LStrToIntDefW(t, -1) != 0) {
+        c.units.DistanceUnit = 1;
+        c.units.DistanceVariant = 0;
+    }
+    c.job->SetInstrumentHeight(height);
+    for (int field = 11; field < kStationFields; ++field)
+        if (!f.Next(t))
+            return false;
+    if (!f.Next(t))
+        return false;
+    if (LStrToIntDefW(t, -1) == 1) {
+        c.job->SetCoordinateOrder(1);
+        ApplyCoordinateOrder(c.job, TARGET_STATION);
+    } else
+        c.job->SetCoordinateOrder(2);
+    return true;
+}
+
+enum class TPointResult { Read, Skipped, Incomplete };
+
+TPointResult ReadPointRecord(TSetContext& c, const std::u16string& name, std::u16string_view rest)
+{
+    TFieldCursor f(rest);
+    std::u16string subtype, flags;
+    if (!f.Next(subtype))
+        return TPointResult::Skipped;
+    static const std::u16string_view kSubtypes[] = {u"Ea", u"Ei", u"Ee", u"Ed", u"Eh", u"Fd"};
+    bool known = false;
+    for (auto s : kSubtypes)
+        known = known || subtype == s;
+    if (!known || !f.Next(flags) || flags.size() < 4)
+        return TPointResult::Skipped;
+    const char16_t vertical = flags[2], horizontal = flags[3];
+    if (vertical < u'0' || vertical > u'2' || horizontal < u'0' || horizontal > u'1')
+        return TPointResult::Skipped;
+    c.units.DistanceUnit = flags[0] == u'0' ? 0 : 1;
+    c.units.DistanceVariant = 0;
+    c.units.AngleUnit = flags[1] == u'0' ? 2 : 1;
+    c.verticalMode = vertical - u'0';
+    c.horizontalMode = horizontal - u'0';
+
+    const bool isKnown = subtype == u"Ed";
+    if (isKnown)
+        c.job->AddKnownPoint(name.c_str(), nullptr);
+    else
+        c.job->AddMeasuredPoint(name.c_str(), nullptr);
+    std::u16string t;
+    if (!f.Next(t))
+        return TPointResult::Incomplete;
+    if (const std::u16string code = Trimmed(t); code.find(u'?') == std::u16string::npos) {
+        if (isKnown)
+            c.job->SetKnownPointCode(code.c_str());
+        else
+            c.job->SetMeasuredPointCode(code.c_str());
+    }
+    if (subtype == u"Fd") {
+        std::vector<std::u16string> rest4;
+        while (f.Next(t))
+            rest4.push_back(t);
+        if (rest4.size() < 3)
+            return TPointResult::Incomplete;
+        if (rest4.size() > 4)
+            rest4.erase(rest4.begin(), rest4.end() - 4);
+        c.job->SetMeasuredPointValue(DRA_NORTH, Real(rest4[0]));
+        c.job->SetMeasuredPointValue(DRA_EAST, Real(rest4[1]));
+        c.job->SetMeasuredPointValue(DRA_HEIGHT, Real(rest4[2]));
+        ApplyCoordinateOrder(c.job, TARGET_MEASURED);
+        return TPointResult::Read;
+    }
+    if (!f.Next(t))
+        return TPointResult::Incomplete;
+    if (!isKnown)
+        c.job->SetTargetHeight(Distance(c, t));
+    if (!f.Next(t)) // not used
+        return TPointResult::Incomplete;
+    bool complete = true;
+    if (subtype == u"Ea")
+        complete = ReadDistanceAndAngles(c, f, true);
+    else if (subtype == u"Ei")
+        complete = f.Next(t) && f.Next(t) && ReadDistanceAndAngles(c, f, true);
+    else if (subtype == u"Ee")
+        complete = ReadDistanceAndAngles(c, f, false);
+    else if (subtype == u"Ed") {
+        complete = ReadThreeCoordinates(c, TARGET_KNOWN, f);
+        if (complete)
+            ApplyCoordinateOrder(c.job, TARGET_KNOWN);
+    } else { // Eh
+        complete = ReadThreeCoordinates(c, TARGET_MEASURED, f);
+        if (complete) {
+            ApplyCoordinateOrder(c.job, TARGET_MEASURED);
+            complete = ReadDistanceAndAngles(c, f, true);
+        }
+    }
+    return complete ? TPointResult::Read : TPointResult::Incomplete;
+}
+
+bool IsSetInstrument(std::u16string_view name)
+{
+    return name == u"SET2C" || name == u"SET3C" || name == u"SET4C";
+}
+
+} // namespace
+
+HRESULT ReadSetCommaJob(IDRJob* job, int32_t, uint32_t, IStream* stream)
+{
+    TSokkiaRows rows;
+    HRESULT hr = rows.Open(stream);
+    if (FAILED(hr))
+        return hr;
+    TSetContext c{job, NumberUnitSettings{}};
+    job->SetCoordinateOrder(2);
+    std::u16string_view line;
+    while ((hr = rows.Next(line)) == S_OK) {
+        std::u16string_view rest = line, first;
+        // an empty line or key carries nothing: the records after it are still read
+        if (!NextCommaField(rest, first))
+            continue;
+        const std::u16string key = Trimmed(first);
+        if (key.empty() || key == u"N")
+            continue;
+        if (key == u"A") {
+            std::u16string_view instrument;
+            if (!NextCommaField(rest, instrument) || !IsSetInstrument(TrimBlanksW(instrument)))
+                return SOKKIA_E_INCOMPLETE;
+        } else if (key == u"M") {
+            if (!ParseSetStationRecord(c, rest))
+                return SOKKIA_E_INCOMPLETE;
+        } else if (ReadPointRecord(c, key, rest) == TPointResult::Incomplete)
+            return SOKKIA_E_INCOMPLETE;
+    }
+    return RowEndResult(hr);
+}

@@ -1,0 +1,203 @@
+#include "drivers/Sokkia/StationBlockReader.h"
+
+#include "drivers/Sokkia/SokkiaRows.h"
+#include "drivers/framework/NumberTextHelpers.h"
+#include "platform/numbers/RealValue.h"
+
+#include <string>
+
+namespace {
+
+enum TBlockState { BLOCK_RECORD = 0, BLOCK_EMPTY = 1, BLOCK_END = 2 };
+
+// Heights are written in millimetres by some instruments: texts without a point are scaled.
+constexpr double kHeightScale = 1000.0;
+
+bool NextBlankField(std::u16string_view& rest, std::u16string_view& field)
+{
+    return NextSeparatedField(rest, field, u' ', false);
+}
+
+class TBlockReader {
+public:
+    explicit TBlockReader(IDRJob* job) : m_job(job) {}
+
+    HRESULT Run(IStream* stream)
+    {
+        const HRESULT hr = m_rows.Open(stream);
+        if (FAILED(hr))
+            return hr;
+        Read();
+        return m_result;
+    }
+
+private:
+    // One record: its first field (trimmed) and the rest. Records its end in m_result.
+    bool ReadNextRecord(std::u16string& first, std::u16string& rest)
+    {
+        std::u16string_view line;
+        const HRESULT hr = m_rows.Next(line);
+        std::u16string_view f;
+        int state = BLOCK_RECORD;
+        if (hr != S_OK)
+            state = BLOCK_END;
+        else if (!NextBlankField(line, f))
+            state = BLOCK_EMPTY;
+        else if (EqualsNoCase(TrimBlanksW(f), u"END"))
+            state = BLOCK_END;
+        if (state == BLOCK_RECORD) {
+            first = Trimmed(f);
+            rest.assign(line);
+            return true;
+        }
+        m_result = state == BLOCK_EMPTY ? SOKKIA_E_INCOMPLETE : RowEndResult(hr);
+        return false;
+    }
+
+    double Height(std::u16string_view text) const
+    {
+        double v = UNDEFINED_REAL;
+        ScanDistanceTextEx(std::u16string(text).c_str(), v, m_units, kHeightScale);
+        return v;
+    }
+    double Distance(std::u16string_view text) const
+    {
+        double v = UNDEFINED_REAL;
+        ScanDistanceText(std::u16string(text).c_str(), v, m_units);
+        return v;
+    }
+    double Angle(std::u16string_view text) const
+    {
+        double v = UNDEFINED_REAL;
+        ScanAngleText(std::u16string(text).c_str(), v, m_units);
+        return v;
+    }
+
+    // Target height, slope distance, vertical and horizontal angle of the current measured point;
+    // with backsight, the backsight station number between the height and the distance.
+    bool ReadObservationFields(std::u16string_view rest, bool backsight)
+    {
+        std::u16string_view f;
+        if (!NextBlankField(rest, f))
+            return false;
+        m_job->SetTargetHeight(Height(f));
+        if (backsight) {
+            if (!NextBlankField(rest, f))
+                return false;
+            m_job->SetMeasuredPointName((u"S" + std::u16string(f)).c_str());
+        }
+        if (!NextBlankField(rest, f))
+            return false;
+        m_job->SetMeasuredPointValue(DRA_SDIST, Distance(f));
+        if (!NextBlankField(rest, f))
+            return false;
+        m_job->SetMeasuredPointValue(DRA_V, Angle(f));
+        if (!NextBlankField(rest, f))
+            return false;
+        m_job->SetMeasuredPointValue(DRA_HZ, Angle(f));
+        return true;
+    }
+
+    // A new station from its name and set-up line, then its coordinate line. False ends the read.
+    bool NewStation(const std::u16string& name, const std::u16string& ihText, const std::u16string& setupRest)
+    {
+        m_previous = name;
+        m_job->AddStation(name.c_str(), nullptr);
+        m_job->SetInstrumentHeight(Height(ihText));
+        int32_t index = -1;
+        m_job->GetCurrentStationIndex(&index);
+        if (index > 0) {
+            m_job->AddMeasuredPoint(u"", nullptr);
+            if (!ReadObservationFields(setupRest, true)) {
+                m_result = SOKKIA_E_INCOMPLETE;
+                return false;
+            }
+        }
+        std::u16string first, rest;
+        if (!ReadNextRecord(first, rest))
+            return false;
+        m_job->SetStationValue(DRA_NORTH, Real(first));
+        std::u16string_view r = rest, f;
+        for (int32_t id : {DRA_EAST, DRA_HEIGHT}) {
+            if (!NextBlankField(r, f)) {
+                m_result = S_OK;
+                return false;
+            }
+            m_job->SetStationValue(id, Real(f));
+        }
+        return true;
+    }
+
+    static double Real(std::u16string_view text)
+    {
+        double v = UNDEFINED_REAL;
+        ScanRealText(std::u16string(text).c_str(), v);
+        return v;
+    }
+
+    void Read()
+    {
+        std::u16string first, rest;
+        if (!ReadNextRecord(first, rest))
+            return;
+        std::u16string station = u"S" + first;
+        std::u16string ih, setup;
+        if (!ReadNextRecord(ih, setup))
+            return;
+        if (!station.empty() && station != m_previous && !NewStation(station, ih, setup))
+            return;
+        for (;;) {
+            if (!ReadNextRecord(first, rest))
+                return;
+            if (rest.empty()) {
+                const std::u16string number = first;
+                if (!ReadNextRecord(first, rest))
+                    return;
+                if (u"S" + number != m_previous) {
+                    if (!NewStation(u"S" + number, first, rest))
+                        return;
+                    continue;
+                }
+            }
+            m_job->AddMeasuredPoint(first.c_str(), nullptr);
+            if (!ReadObservationFields(rest, false)) {
+                m_result = SOKKIA_E_INCOMPLETE;
+                return;
+            }
+            if (!first.starts_with(u'S')) {
+                std::u16string_view line;
+                const HRESULT hr = m_rows.Next(line);
+                if (hr != S_OK) {
+                    m_result = RowEndResult(hr);
+                    return;
+                }
+                std::u16string_view f;
+                std::u16string code;
+                if (NextBlankField(line, f)) {
+                    if (EqualsNoCase(TrimBlanksW(f), u"END")) {
+                        m_result = S_OK;
+                        return;
+                    }
+                    code = Trimmed(f);
+                    if (!line.empty())
+                        code += u" " + std::u16string(line);
+                }
+                m_job->SetMeasuredPointCode(code.c_str());
+            }
+        }
+    }
+
+    IDRJob* m_job;
+    TSokkiaRows m_rows;
+    NumberUnitSettings m_units;
+    std::u16string m_previous;
+    HRESULT m_result = S_OK;
+};
+
+} // namespace
+
+HRESULT ReadStationBlockJob(IDRJob* job, int32_t, uint32_t, IStream* stream)
+{
+    TBlockReader reader(job);
+    return reader.Run(stream);
+}

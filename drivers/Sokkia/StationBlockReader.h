@@ -1,0 +1,9 @@
+#pragma once
+// Reads a blank-separated file of station blocks: station number, set-up line, coordinate line,
+// then one line per observation, each detail point followed by its code line.
+
+#include "drivers/framework/HostInterface.h"
+
+struct IStream;
+
+HRESULT ReadStationBlockJob(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);

@@ -1,0 +1,189 @@
+#include "drivers/Sokkia/StationBookReader.h"
+
+#include "drivers/Sokkia/SokkiaRows.h"
+#include "drivers/framework/NumberTextHelpers.h"
+#include "platform/numbers/RealValue.h"
+#include "platform/strings/Split.h"
+
+namespace {
+
+enum TBookState { BOOK_LINE = 0, BOOK_END = 2 };
+
+// The next line, or the end: EOF in columns 1 to 3, no more rows, or a failed read.
+HRESULT ReadBookLine(TSokkiaRows& rows, std::u16string_view& line, int& state)
+{
+    const HRESULT hr = rows.Next(line);
+    state = hr == S_OK && TrimBlanksW(Columns(line, 1, 3)) != u"EOF" ? BOOK_LINE : BOOK_END;
+    return hr;
+}
+
+double Distance(std::u16string_view line, int from, int to)
+{
+    double v = UNDEFINED_REAL;
+    ScanDistanceText(ColumnsTrimmed(line, from, to).c_str(), v, NumberUnitSettings{});
+    return v;
+}
+
+double Angle(std::u16string_view line, int from, int to)
+{
+    double v = UNDEFINED_REAL;
+    ScanAngleText(ColumnsTrimmed(line, from, to).c_str(), v, NumberUnitSettings{});
+    return v;
+}
+
+bool IsBlockKeyword(std::u16string_view text)
+{
+    return text == u"END" || text == u"STAZI" || text == u"PT" || text == u"ST.OR" || text == u"ST.SU";
+}
+
+std::u16string Keyword(std::u16string_view line)
+{
+    return ColumnsTrimmed(line, 1, 5);
+}
+
+// Models 7 and 14 (and 17 without STAZIONE): one record a line, its code at the start.
+void ReadLineCodeRecord(IDRJob* job, int32_t model, std::u16string_view line)
+{
+    int32_t code = -1;
+    ScanIntegerText(std::u16string(model == 7 ? Columns(line, 1, 2) : Columns(line, 1, 1)).c_str(), code, -1);
+    if (model == 17) {
+        if (code == 1)
+            job->AddStation(ColumnsTrimmed(line, 3, 7).c_str(), nullptr);
+        else if (code == 2) {
+            job->AddMeasuredPoint(ColumnsTrimmed(line, 3, 7).c_str(), nullptr);
+            job->SetMeasuredPointValue(DRA_HZ, Angle(line, 8, 15));
+            job->SetMeasuredPointValue(DRA_HDIST, Distance(line, 17, 25));
+            job->SetMeasuredPointCode(ColumnsTrimmed(line, 27, 44).c_str());
+        }
+        return;
+    }
+    const bool m7 = model == 7;
+    if (code != 2 && code != 3 && !(code == 4 && !m7))
+        return;
+    std::u16string name, text;
+    if (m7) {
+        name = ColumnsTrimmed(line, 4, 15);
+        text = ColumnsTrimmed(line, 17, 28);
+    } else if (line.size() >= 8 && (line.size() < 9 || line[8] == u' ')) {
+        name = ColumnsTrimmed(line, 3, 7);
+        text = ColumnsTrimmed(line, 9, 14);
+    } else
+        name = ColumnsTrimmed(line, 3, 14);
+    const int shift = m7 ? 14 : 0;
+    if (code == 2) {
+        job->AddStation(name.c_str(), nullptr);
+        job->SetStationCode(text.c_str());
+        job->SetInstrumentHeight(Distance(line, 16 + shift, 20 + shift));
+        return;
+    }
+    job->AddMeasuredPoint(name.c_str(), nullptr);
+    job->SetMeasuredPointCode(text.c_str());
+    job->SetMeasuredPointValue(DRA_HZ, Angle(line, 16 + shift, 23 + shift));
+    job->SetMeasuredPointValue(DRA_V, Angle(line, 25 + shift, 32 + shift));
+    job->SetMeasuredPointValue(DRA_SDIST, Distance(line, 34 + shift, 41 + shift));
+    job->SetTargetHeight(Distance(line, 43 + shift, 47 + shift));
+}
+
+// The text between the two marks of a STAZI line, or the width characters after the first.
+std::u16string Between(std::u16string_view line, std::u16string_view from, std::u16string_view to, size_t width)
+{
+    const size_t a = line.find(from);
+    if (a == std::u16string_view::npos)
+        return {};
+    const std::u16string_view after = line.substr(a + from.size());
+    return Trimmed(to.empty() ? after.substr(0, width) : after.substr(0, after.find(to)));
+}
+
+HRESULT ReadStationBookSections(IDRJob* job, TSokkiaRows& rows, std::u16string_view first)
+{
+    std::u16string current(first);
+    double prismHeight = UNDEFINED_REAL;
+    bool firstStation = true;
+    std::u16string_view line;
+    int state = BOOK_LINE;
+    HRESULT hr = S_OK;
+    auto next = [&]() {
+        hr = ReadBookLine(rows, line, state);
+        if (state == BOOK_LINE)
+            current.assign(line);
+        return state == BOOK_LINE;
+    };
+    auto endResult = [&]() { return FAILED(hr) ? hr : SOKKIA_E_NOEND; };
+    for (;;) {
+        const std::u16string key = Keyword(current);
+        if (key == u"END")
+            return S_OK;
+        if (key == u"STAZI") {
+            const std::u16string header = current;
+            job->AddStation(ColumnsTrimmed(header, 9, 14).c_str(), nullptr);
+            double ih = UNDEFINED_REAL;
+            ScanDistanceText(Between(header, u"H.ST", u"H.PR", 0).c_str(), ih, NumberUnitSettings{});
+            job->SetInstrumentHeight(ih);
+            prismHeight = UNDEFINED_REAL;
+            ScanDistanceText(Between(header, u"H.PR", u"", 5).c_str(), prismHeight, NumberUnitSettings{});
+            if (firstStation) {
+                firstStation = false;
+                if (!next() || !next())
+                    return endResult();
+                job->SetStationValue(DRA_NORTH, Distance(current, 1, 11));
+                job->SetStationValue(DRA_EAST, Distance(current, 12, 22));
+                job->SetStationValue(DRA_HEIGHT, Distance(current, 23, 33));
+            }
+            if (!next())
+                return endResult();
+            continue;
+        }
+        const bool su = key == u"ST.SU", orient = key == u"ST.OR", pt = key == u"PT";
+        if (!su && !orient && !pt) {
+            // a line without a keyword where a section is due: skipped
+            if (!next())
+                return endResult();
+            continue;
+        }
+        for (;;) {
+            if (!next())
+                return endResult();
+            if (IsBlockKeyword(Keyword(current)))
+                break;
+            const std::u16string_view d = current;
+            job->AddMeasuredPoint(ColumnsTrimmed(d, 1, 5).c_str(), nullptr);
+            if (pt) {
+                job->SetMeasuredPointValue(DRA_SDIST, Distance(d, 18, 26));
+                job->SetMeasuredPointValue(DRA_V, Angle(d, 28, 36));
+                job->SetMeasuredPointValue(DRA_HZ, Angle(d, 38, 46));
+                job->SetTargetHeight(Distance(d, 12, 16));
+                job->SetMeasuredPointCode(ColumnsTrimmed(d, 49, 66).c_str());
+            } else {
+                const int s = su ? 14 : 7;
+                job->SetMeasuredPointValue(DRA_SDIST, Distance(d, s, s + 8));
+                job->SetMeasuredPointValue(DRA_V, Angle(d, s + 10, s + 18));
+                job->SetMeasuredPointValue(DRA_HZ, Angle(d, s + 20, s + 28));
+                job->SetTargetHeight(prismHeight);
+            }
+        }
+    }
+}
+
+} // namespace
+
+HRESULT ReadStationBook(IDRJob* job, int32_t model, uint32_t, IStream* stream)
+{
+    TSokkiaRows rows;
+    HRESULT hr = rows.Open(stream);
+    if (FAILED(hr))
+        return hr;
+    std::u16string_view line;
+    int state = BOOK_LINE;
+    hr = ReadBookLine(rows, line, state);
+    if (FAILED(hr))
+        return hr;
+    if (state == BOOK_END)
+        return SOKKIA_E_NOEND;
+    if (model == 17 && Columns(line, 1, 8) == u"STAZIONE")
+        return ReadStationBookSections(job, rows, line);
+    while (state == BOOK_LINE) {
+        ReadLineCodeRecord(job, model, line);
+        hr = ReadBookLine(rows, line, state);
+    }
+    return RowEndResult(hr);
+}

@@ -1,0 +1,101 @@
+#include "drivers/Sokkia/TaggedPointListReader.h"
+
+#include "drivers/Sokkia/SokkiaRows.h"
+#include "drivers/framework/NumberTextHelpers.h"
+#include "platform/numbers/RealValue.h"
+
+namespace {
+
+constexpr uint32_t kHeaderLine = 8;
+
+struct TColumns {
+    int32_t name = -1, memo = -1, x = -1, y = -1, z = -1, visible = -1;
+};
+
+// A data line; false ends the read with an incomplete record.
+bool ReadPoint(IDRJob* job, const TColumns& c, std::u16string_view line)
+{
+    if (c.name < 0 || c.visible < 0)
+        return false;
+    std::u16string visible, name, memo, coordinate;
+    if (!GetColumnText(c.visible, line, visible))
+        return false;
+    if (UpperAscii(visible) == u"N")
+        return true;
+    if (!GetColumnText(c.name, line, name))
+        return false;
+    job->AddKnownPoint(name.c_str(), nullptr);
+    GetColumnText(c.memo, line, memo);
+    job->SetCurrentPointRemark(memo.c_str());
+    const std::pair<int32_t, int32_t> values[3] = {{c.x, DRA_EAST}, {c.y, DRA_NORTH}, {c.z, DRA_HEIGHT}};
+    for (const auto& [column, id] : values) {
+        if (!GetColumnText(column, line, coordinate))
+            return false;
+        double v = UNDEFINED_REAL;
+        ScanRealText(coordinate.c_str(), v);
+        job->SetCurrentPointValue(id, v);
+    }
+    return true;
+}
+
+} // namespace
+
+bool NextTrimmedCommaField(std::u16string_view& rest, std::u16string_view& field)
+{
+    if (!NextCommaField(rest, field))
+        return false;
+    field = TrimBlanksW(field);
+    return true;
+}
+
+int32_t FindColumnIndex(std::u16string_view name, std::u16string_view header)
+{
+    std::u16string_view f;
+    for (int32_t i = 0; NextTrimmedCommaField(header, f); ++i)
+        if (f == name)
+            return i;
+    return -1;
+}
+
+bool GetColumnText(int32_t index, std::u16string_view line, std::u16string& text)
+{
+    text.clear();
+    if (index < 0)
+        return false;
+    std::u16string_view f;
+    for (int32_t i = 0; NextTrimmedCommaField(line, f); ++i)
+        if (i == index) {
+            text.assign(f);
+            return !text.empty();
+        }
+    return false;
+}
+
+HRESULT ReadTaggedPointList(IDRJob* job, int32_t, uint32_t, IStream* stream)
+{
+    TSokkiaRows rows;
+    HRESULT hr = rows.Open(stream);
+    if (FAILED(hr))
+        return hr;
+    TColumns columns;
+    std::u16string_view line;
+    while ((hr = rows.Next(line)) == S_OK) {
+        std::u16string_view rest = line;
+        std::u16string_view first;
+        if (!NextTrimmedCommaField(rest, first))
+            return SOKKIA_E_INCOMPLETE;
+        if (first == u"EOF")
+            return S_OK;
+        const uint32_t number = rows.LineNumber();
+        if (number == kHeaderLine) {
+            columns.name = FindColumnIndex(u"Name", line);
+            columns.memo = FindColumnIndex(u"Memo", line);
+            columns.x = FindColumnIndex(u"Meas.x", line);
+            columns.y = FindColumnIndex(u"Meas.y", line);
+            columns.z = FindColumnIndex(u"Meas.z", line);
+            columns.visible = FindColumnIndex(u"Visible", line);
+        } else if (number > kHeaderLine && !ReadPoint(job, columns, line))
+            return SOKKIA_E_INCOMPLETE;
+    }
+    return RowEndResult(hr);
+}

@@ -1,0 +1,347 @@
+// SDR jobs through tsdrvSokkia: the writer's records, a job written and read back, and the edge
+// cases of the three SDR readers.
+
+#include "tests/tsdrvSokkia/SokkiaFixture.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// A line with each text put at its column (from 1), blanks between.
+QByteArray At(std::initializer_list<std::pair<int, const char*>> parts)
+{
+    QByteArray line;
+    for (const auto& [column, text] : parts) {
+        if (line.size() < column - 1)
+            line.append(QByteArray(column - 1 - line.size(), ' '));
+        line = line.left(column - 1) + text;
+    }
+    return line;
+}
+
+QByteArray Lines(std::initializer_list<QByteArray> lines)
+{
+    QByteArray out;
+    for (const QByteArray& l : lines)
+        out += l + "\r\n";
+    return out;
+}
+
+const QByteArray kHeader = "00NMSDR33 V04-04.02                     211111";
+
+QByteArray Station(const char* name, const char* north, const char* east, const char* ih = "1.500",
+                   const char* derivation = "TP")
+{
+    return At({{1, "02"}, {3, derivation}, {5, name}, {21, north}, {37, east}, {53, "100.000"}, {69, ih}});
+}
+
+QByteArray Observation(const char* face, const char* name, const char* sd, const char* v, const char* hz,
+                       const char* code = "")
+{
+    return At({{1, "09"}, {3, face}, {5, "S"}, {21, name}, {37, sd}, {53, v}, {69, hz}, {85, code}});
+}
+
+class Sdr : public SokkiaDriverTest {
+protected:
+    // A job of two stations (the second without observations) and three known points.
+    void FillJob(TDRJobImp& job)
+    {
+        job.AddStation(u"ST1", nullptr);
+        job.SetStationValue(DRA_EAST, 1234.5);
+        job.SetStationValue(DRA_NORTH, 5000);
+        job.SetStationValue(DRA_HEIGHT, 100);
+        job.SetInstrumentHeight(1.55);
+        job.AddMeasuredPoint(u"P1", nullptr);
+        job.SetTargetHeight(1.3);
+        job.SetMeasuredPointValue(DRA_SDIST, 25);
+        job.SetMeasuredPointValue(DRA_V, 100 * kGon);
+        job.SetMeasuredPointValue(DRA_HZ, 50 * kGon);
+        job.SetMeasuredPointCode(u"WALL");
+        job.AddMeasuredPoint(u"P2", nullptr);
+        job.SetTargetHeight(1.3);
+        job.SetMeasuredPointValue(DRA_SDIST, 30);
+        job.SetMeasuredPointValue(DRA_V_FACE2, 300 * kGon);
+        job.AddMeasuredPoint(u"P3", nullptr);
+        job.SetMeasuredPointValue(DRA_SDIST, 12);
+        job.SetMeasuredPointValue(DRA_V, 99 * kGon);
+        job.SetMeasuredPointValue(DRA_HZ, 10 * kGon);
+        job.AddStation(u"EMPTY", nullptr);
+        job.SetStationValue(DRA_EAST, 1);
+        job.SetStationValue(DRA_NORTH, 2);
+        job.AddKnownPoint(u"CP1", nullptr);
+        job.SetKnownPointValue(DRA_EAST, 1200);
+        job.SetKnownPointValue(DRA_NORTH, 5100);
+        job.SetKnownPointValue(DRA_HEIGHT, 101.5);
+        job.SetKnownPointCode(u"PILLAR");
+        job.AddKnownPoint(u"ABCDEFGHIJKLMNO", nullptr);
+        job.SetKnownPointValue(DRA_EAST, 1);
+        job.SetKnownPointValue(DRA_NORTH, 2);
+    }
+    QList<QByteArray> ExportLines(int32_t model, IDRJob& job)
+    {
+        HRESULT hr = E_FAIL;
+        const QByteArray bytes = Export(model, job, &hr);
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_TRUE(bytes.endsWith("\r\n"));
+        QList<QByteArray> lines = bytes.split('\n');
+        lines.removeLast();
+        for (QByteArray& l : lines)
+            l.chop(1);
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST_F(Sdr, WriterRecordsOfModel1)
+{
+    host->AddAnswer(QStringLiteral("input"), QStringLiteral("FIELD1"));
+    TDRJobImp job;
+    FillJob(job);
+    const QByteArray b16(16, ' ');
+    const QList<QByteArray> want = {
+        "00NMSDR33 V04-04.02                     211111",
+        "10NMFIELD1          121111",
+        "02TP             ST15000.000        1234.500        100.000         1.550           ",
+        "03NM1.300",
+        "09F1             ST1              P125.000          100.000         50.000          WALL",
+        "09F1             ST1              P230.000          " + b16 + b16,
+        "09F2             ST1              P230.000          300.000         " + b16,
+        "03NM" + b16,
+        "09F1             ST1              P312.000          99.000          10.000          ",
+        "08KI             CP15100.000        1200.000        101.500         PILLAR          ",
+        "08KI  ABCDEFGHIJKLMN2.000           1.000           " + b16 + b16,
+    };
+    EXPECT_EQ(ExportLines(1, job), want);
+}
+
+TEST_F(Sdr, WriterHeadersNamesAndJobRecordByModel)
+{
+    host->AddAnswer(QStringLiteral("input"), QStringLiteral("A_JOB_NAME_OF_20_CHR"));
+    TDRJobImp job;
+    job.AddKnownPoint(u"ABCDEFGHIJKLMNO", nullptr);
+    job.SetKnownPointValue(DRA_EAST, 1);
+    job.SetKnownPointValue(DRA_NORTH, 2);
+    const struct {
+        int32_t model;
+        const char* header;
+        const char* knownStart;
+    } cases[] = {
+        {1, "00NMSDR33 V04-04.02                     211111", "08KI  ABCDEFGHIJKLMN"},
+        {2, "00NMSDR33 V04-04.02                     211111", "08KI ABCDEFGHIJKLMNO"},
+        {3, "00NMSDR33 V04-04.02                     211111", "08KI  ABCDEFGHIJKLMN"},
+        {12, "00NMSDR33  V04-03.00                    211111", "08KI  ABCDEFGHIJKLMN"},
+        {16, "00EDSDR33     V04                       211111", "08KI ABCDEFGHIJKLMNO"},
+    };
+    for (const auto& c : cases) {
+        const QList<QByteArray> lines = ExportLines(c.model, job);
+        ASSERT_EQ(lines.size(), 3) << c.model;
+        EXPECT_EQ(lines[0], c.header) << c.model;
+        EXPECT_EQ(lines[1], "10NMA_JOB_NAME_OF_20121111") << c.model << ": cut to 16";
+        EXPECT_TRUE(lines[2].startsWith(c.knownStart)) << c.model;
+    }
+    const QList<QByteArray> dated = ExportLines(15, job);
+    ASSERT_EQ(dated.size(), 3);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^00NMSDR33 V13\\.12\\.30    \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d 0100010200$"))
+            .match(QString::fromLatin1(dated[0]))
+            .hasMatch())
+        << dated[0].constData();
+    EXPECT_EQ(dated[1], "10NMA_JOB_NAME_OF_20_CHR") << "model 15 keeps the name whole, without 121111";
+}
+
+TEST_F(Sdr, WriterCutsLongStationAndTargetNames)
+{
+    host->AddAnswer(QStringLiteral("input"), QStringLiteral("J"));
+    TDRJobImp job;
+    job.AddStation(u"STATION_NAME_OF_20_C", nullptr);
+    job.SetStationValue(DRA_EAST, 1);
+    job.SetStationValue(DRA_NORTH, 2);
+    job.AddMeasuredPoint(u"TARGET_NAME_OF_20_CH", nullptr);
+    job.SetTargetHeight(1.5);
+    job.SetMeasuredPointValue(DRA_SDIST, 10);
+    const QList<QByteArray> lines = ExportLines(1, job);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[1], "10NMJ               121111") << "a short name is padded to 16";
+    EXPECT_EQ(lines[2].left(36), "02TP  STATION_NAME_O2.000           ");
+    EXPECT_EQ(lines[4].left(52), "09F1  STATION_NAME_OTARGET_NAME_OF_210.000          ");
+}
+
+TEST_F(Sdr, JobOfModel1WrittenAndReadBack)
+{
+    host->AddAnswer(QStringLiteral("input"), QStringLiteral("ROUND"));
+    TDRJobImp job;
+    FillJob(job);
+    HRESULT hr = E_FAIL;
+    const QByteArray bytes = Export(1, job, &hr);
+    ASSERT_EQ(hr, S_OK);
+    TDRJobImp back;
+    ASSERT_EQ(Import(1, bytes, back), S_OK);
+    EXPECT_EQ(back.JobName().ToQString(), "ROUND");
+    ASSERT_EQ(back.Stations().size(), 1u) << "a station without observations writes nothing";
+    const auto& a = *job.Stations()[0];
+    const auto& b = *back.Stations()[0];
+    EXPECT_EQ(Name(b.d), "ST1");
+    for (int32_t id : {DRA_EAST, DRA_NORTH, DRA_HEIGHT})
+        EXPECT_NEAR(Value(b.d, id), Value(a.d, id), 5e-4) << id;
+    EXPECT_NEAR(b.instrumentHeight, a.instrumentHeight, 5e-4);
+    ASSERT_EQ(b.points.size(), 4u) << "P2 has a face 1 and a face 2 record";
+    const auto& p1 = b.points[0]->d;
+    EXPECT_EQ(Name(p1), "P1");
+    EXPECT_EQ(Code(p1), "WALL");
+    EXPECT_NEAR(b.points[0]->targetHeight, 1.3, 1e-9);
+    EXPECT_NEAR(Value(p1, DRA_SDIST), 25, 1e-9);
+    EXPECT_NEAR(Value(p1, DRA_V), 100 * kGon, 1e-9);
+    EXPECT_NEAR(Value(p1, DRA_HZ), 50 * kGon, 1e-9);
+    EXPECT_NEAR(Value(b.points[2]->d, DRA_V_FACE2), 300 * kGon, 1e-9);
+    EXPECT_TRUE(IsUndefinedReal(b.points[3]->targetHeight)) << "a missing target height stays missing";
+    EXPECT_NEAR(Value(b.points[3]->d, DRA_HZ), 10 * kGon, 1e-9);
+    ASSERT_EQ(back.KnownPoints().size(), 2u);
+    const auto& k = back.KnownPoints()[0]->d;
+    EXPECT_EQ(Name(k), "CP1");
+    EXPECT_EQ(Code(k).trimmed(), "PILLAR");
+    EXPECT_DOUBLE_EQ(Value(k, DRA_EAST), 1200);
+    EXPECT_DOUBLE_EQ(Value(k, DRA_NORTH), 5100);
+    EXPECT_DOUBLE_EQ(Value(k, DRA_HEIGHT), 101.5);
+    EXPECT_TRUE(IsUndefinedReal(Value(back.KnownPoints()[1]->d, DRA_HEIGHT)));
+}
+
+TEST_F(Sdr, ReaderEdgeCases)
+{
+    const QByteArray st = Station("0012", "5000", "1000");
+    const struct {
+        const char* what;
+        int32_t model;
+        QByteArray file;
+        std::function<void(const TDRJobImp&)> check;
+    } cases[] = {
+        {"names lose their leading zeros; ? becomes !", 1,
+         Lines({kHeader, st, Observation("F1", "000", "1", "100", "0"), Observation("F1", "?", "1", "100", "0"),
+                Observation("F1", "0042", "1", "100", "0")}),
+         [](const TDRJobImp& j) {
+             ASSERT_EQ(j.Stations().size(), 1u);
+             EXPECT_EQ(Name(j.Stations()[0]->d), "12");
+             const auto& p = j.Stations()[0]->points;
+             ASSERT_EQ(p.size(), 3u);
+             EXPECT_EQ(Name(p[0]->d), "0");
+             EXPECT_EQ(Name(p[1]->d), "!");
+             EXPECT_EQ(Name(p[2]->d), "42");
+             EXPECT_TRUE(IsUndefinedReal(p[0]->targetHeight)) << "no target height before the first 03";
+             EXPECT_DOUBLE_EQ(Value(j.Stations()[0]->d, DRA_NORTH), 5000) << "the first field is the north";
+             EXPECT_DOUBLE_EQ(Value(j.Stations()[0]->d, DRA_EAST), 1000);
+         }},
+        {"an F1 reading beyond 200 gon is face 2", 1, Lines({kHeader, st, Observation("F1", "P", "1", "250", "10")}),
+         [](const TDRJobImp& j) {
+             const auto& d = j.Stations()[0]->points[0]->d;
+             EXPECT_NEAR(Value(d, DRA_V_FACE2), 250 * kGon, 1e-12);
+             EXPECT_NEAR(Value(d, DRA_HZ_FACE2), 10 * kGon, 1e-12);
+             EXPECT_TRUE(IsUndefinedReal(Value(d, DRA_V)));
+         }},
+        {"a header that is not the first line is ignored", 1,
+         Lines({st, "00NMSDR33 V04-04.02                     121121", Observation("F1", "P", "1", "100", "10")}),
+         [](const TDRJobImp& j) {
+             EXPECT_NEAR(Value(j.Stations()[0]->points[0]->d, DRA_V), 100 * kGon, 1e-12);
+             EXPECT_EQ(j.AngleUnit(), 0) << "no header taken";
+         }},
+        {"the prism constant in millimetres", 1,
+         Lines({kHeader, At({{1, "01NM"}, {84, "30"}}), st, Observation("F1", "P", "25.000", "100", "10")}),
+         [](const TDRJobImp& j) { EXPECT_NEAR(Value(j.Stations()[0]->points[0]->d, DRA_SDIST), 25.03, 1e-9); }},
+        {"after a resection station, observations wait for the backsight", 1,
+         Lines({kHeader, Station("R1", "5000", "1000", "1.5", "RS"), Observation("F1", "DROPPED", "1", "100", "10"),
+                At({{1, "07TP"}, {37, "30.0000"}, {53, "10.0000"}}), Observation("F1", "KEPT", "1", "100", "10")}),
+         [](const TDRJobImp& j) {
+             ASSERT_EQ(j.Stations().size(), 1u);
+             const auto& p = j.Stations()[0]->points;
+             ASSERT_EQ(p.size(), 1u);
+             EXPECT_EQ(Name(p[0]->d), "KEPT");
+             EXPECT_NEAR(Value(p[0]->d, DRA_HZ), 30 * kGon, 1e-12) << "corrected by 30 - 10 gon";
+         }},
+        {"model 13 reads packed degrees whatever the header says", 13,
+         Lines({kHeader, st, Observation("F1", "P", "1", "90.3000", "10")}),
+         [](const TDRJobImp& j) {
+             EXPECT_NEAR(Value(j.Stations()[0]->points[0]->d, DRA_V), (90.5) * PIGRE / 180, 1e-12);
+             EXPECT_EQ(j.AngleUnit(), 2);
+         }},
+        {"a blank target-height field is a missing height", 1,
+         Lines({kHeader, st, "03NM1.300", Observation("F1", "A", "1", "100", "0"), "03NM                ",
+                Observation("F1", "B", "1", "100", "0")}),
+         [](const TDRJobImp& j) {
+             EXPECT_DOUBLE_EQ(j.Stations()[0]->points[0]->targetHeight, 1.3);
+             EXPECT_TRUE(IsUndefinedReal(j.Stations()[0]->points[1]->targetHeight));
+         }},
+        {"the fifth unit digit swaps the coordinates; feet", 1,
+         Lines({"00NMSDR33 V04-04.02                     221121", st}),
+         [](const TDRJobImp& j) {
+             EXPECT_EQ(j.CoordinateOrder(), 1);
+             EXPECT_DOUBLE_EQ(Value(j.Stations()[0]->d, DRA_EAST), 5000);
+             EXPECT_NEAR(j.Stations()[0]->instrumentHeight, 1.5 * 0.3048, 1e-12);
+         }},
+        {"kind 6: a 19RK without 15RK makes no station, and its 16 records are skipped", 11,
+         Lines({"00NMSDR3 V01                            211111", At({{1, "19RK"}, {5, "0012"}}),
+                At({{1, "16TP"}, {5, "0012"}, {21, "101"}, {37, "25"}})}),
+         [](const TDRJobImp& j) {
+             EXPECT_TRUE(j.Stations().empty());
+             EXPECT_TRUE(j.KnownPoints().empty());
+         }},
+        {"a short line reads as empty fields", 1, Lines({kHeader, "02TP", "09F1", "08", "0"}),
+         [](const TDRJobImp& j) {
+             ASSERT_EQ(j.Stations().size(), 1u);
+             EXPECT_EQ(Name(j.Stations()[0]->d), "0");
+             EXPECT_EQ(j.KnownPoints().size(), 1u);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDRJobImp job;
+        EXPECT_EQ(Import(c.model, c.file, job), S_OK);
+        c.check(job);
+    }
+}
+
+TEST_F(Sdr, Kind6StationsObservationsAndCoordinates)
+{
+    TDRJobImp job;
+    ASSERT_EQ(Import(11, SokkiaFixture("sdr3.sdr"), job), S_OK);
+    EXPECT_EQ(job.JobName().ToQString(), "SDR3JOB");
+    ASSERT_EQ(job.Stations().size(), 1u);
+    const auto& st = *job.Stations()[0];
+    EXPECT_EQ(Name(st.d), "12");
+    EXPECT_DOUBLE_EQ(Value(st.d, DRA_NORTH), 5000);
+    EXPECT_DOUBLE_EQ(Value(st.d, DRA_EAST), 1000);
+    EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.6);
+    EXPECT_EQ(Code(st.d).trimmed(), "STN");
+    ASSERT_EQ(st.points.size(), 1u) << "the record of another station is skipped";
+    EXPECT_EQ(Name(st.points[0]->d), "101");
+    EXPECT_DOUBLE_EQ(st.points[0]->targetHeight, 1.3);
+    EXPECT_NEAR(Value(st.points[0]->d, DRA_HZ), 50 * kGon, 1e-12);
+    ASSERT_EQ(job.KnownPoints().size(), 2u) << "the first station is a known point too";
+    EXPECT_EQ(Name(job.KnownPoints()[0]->d), "12");
+    EXPECT_EQ(Name(job.KnownPoints()[1]->d), "200");
+    EXPECT_DOUBLE_EQ(Value(job.KnownPoints()[1]->d, DRA_NORTH), 5010);
+}
+
+TEST_F(Sdr, Kind9StationsFromCodedPoints)
+{
+    TDRJobImp job;
+    ASSERT_EQ(Import(12, SokkiaFixture("coords.sdr"), job), S_OK);
+    ASSERT_EQ(job.KnownPoints().size(), 4u);
+    EXPECT_DOUBLE_EQ(Value(job.KnownPoints()[0]->d, DRA_NORTH), 2);
+    EXPECT_EQ(Code(job.KnownPoints()[3]->d), "9X");
+    EXPECT_EQ(job.KnownPoints()[2]->d.altText.ToQString(), "5");
+    ASSERT_EQ(job.Stations().size(), 2u);
+    const auto& a = *job.Stations()[0];
+    const auto& c = *job.Stations()[1];
+    EXPECT_EQ(Name(a.d), "A");
+    ASSERT_EQ(a.points.size(), 2u);
+    EXPECT_EQ(Name(a.points[0]->d), "B");
+    EXPECT_EQ(Name(a.points[1]->d), "C");
+    EXPECT_EQ(a.points[1]->d.altText.ToQString(), "5");
+    EXPECT_EQ(a.points[1]->linkFlag, 1);
+    EXPECT_DOUBLE_EQ(a.points[1]->targetHeight, 0);
+    EXPECT_EQ(Name(c.d), "C");
+    EXPECT_EQ(c.d.altText.ToQString(), "5");
+    ASSERT_EQ(c.points.size(), 2u);
+    EXPECT_EQ(Name(c.points[0]->d), "A") << "back to the previous station";
+    EXPECT_EQ(Name(c.points[1]->d), "D");
+    EXPECT_EQ(Code(c.points[1]->d), "9X");
+}

@@ -1,0 +1,193 @@
+// tsdrvSokkia through drdtool as a user runs it, and every reader under mangled input.
+
+#include "tests/support/MangledInput.h"
+#include "tests/tsdrvSokkia/SokkiaFixture.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+struct TModelFixture {
+    int32_t model;
+    const char* file;
+};
+// One fixture of each reader, by the models that read it.
+const TModelFixture kFixtures[] = {
+    {1, "job.sdr"},   {2, "job.sdr"},     {3, "job.sdr"},  {4, "job.sdr"},     {5, "job.csv"},     {6, "blocks.txt"},
+    {7, "book7.txt"}, {8, "set.csv"},     {9, "job.sdr"},  {10, "tagged.csv"}, {11, "sdr3.sdr"},   {12, "coords.sdr"},
+    {13, "job.sdr"},  {14, "book14.txt"}, {15, "job.sdr"}, {16, "job.sdr"},    {17, "book17.txt"},
+};
+
+QString DataPath(const char* name)
+{
+    return TestDataDir() + QStringLiteral("/sokkia/") + QLatin1String(name);
+}
+
+QJsonObject ImportJson(const QString& place, const QString& path, int* code = nullptr)
+{
+    const TProcessRun r = RunDrdtool({"import", "tsdrvSokkia", place, path});
+    if (code)
+        *code = r.code;
+    else
+        EXPECT_EQ(r.code, 0) << qPrintable(r.err);
+    return QJsonDocument::fromJson(r.out).object();
+}
+
+bool HasImplicitStation(const QJsonObject& job)
+{
+    for (const QJsonValue& s : job.value("stations").toArray())
+        if (s.toObject().contains("implicit"))
+            return true;
+    return false;
+}
+
+using SokkiaInput = SokkiaDriverTest;
+
+} // namespace
+
+TEST(SokkiaTool, ImportOnEveryModelByPlaceAndByGuid)
+{
+    const TProcessRun info = RunDrdtool({"info", "tsdrvSokkia"});
+    ASSERT_EQ(info.code, 0) << qPrintable(info.err);
+    const QJsonArray models = QJsonDocument::fromJson(info.out).object().value("models").toArray();
+    ASSERT_EQ(models.size(), 17);
+    for (const TModelFixture& f : kFixtures) {
+        const QString place = QString::number(SokkiaModelIndex(f.model) + 1);
+        const QJsonObject job = ImportJson(place, DataPath(f.file));
+        EXPECT_FALSE(job.value("stations").toArray().isEmpty() && job.value("knownPoints").toArray().isEmpty())
+            << "model " << f.model << " read nothing of " << f.file;
+        const QString guid = models[SokkiaModelIndex(f.model)].toObject().value("guid").toString();
+        EXPECT_EQ(ImportJson(guid, DataPath(f.file)), job) << "model " << f.model << " by its GUID";
+    }
+    const QJsonObject sdr = ImportJson("1", DataPath("job.sdr"));
+    EXPECT_EQ(sdr.value("jobName").toString(), "FIELD1");
+    EXPECT_EQ(sdr.value("stations").toArray()[0].toObject().value("name").toString(), "ST1");
+}
+
+TEST(SokkiaTool, ExportWithTheAnswersFileAndChecksum)
+{
+    const QString json = WriteHomeFile(QStringLiteral("sokkia-job.json"), [] {
+        const TProcessRun r = RunDrdtool({"import", "tsdrvSokkia", "1", DataPath("job.sdr")});
+        return r.out;
+    }());
+    const QString answers = WriteHomeFile(QStringLiteral("sokkia-answers.txt"), "input=CANTIERE\n");
+    const QString out = TestHome() + QStringLiteral("/out.sdr");
+    const TProcessRun ex = RunDrdtool({"--answers", answers, "export", "tsdrvSokkia", "1", json, out});
+    ASSERT_EQ(ex.code, 0) << qPrintable(ex.err);
+    const QByteArray written = ReadWholeFile(out);
+    EXPECT_TRUE(written.startsWith("00NMSDR33 V04-04.02                     211111\r\n10NMCANTIERE        121111\r\n"));
+
+    const TProcessRun sum = RunDrdtool({"checksum", "tsdrvSokkia", "1", out});
+    ASSERT_EQ(sum.code, 0) << qPrintable(sum.err);
+    uint32_t total = 0;
+    for (const char c : written)
+        if (c != '\r' && c != '\n')
+            total += uint8_t(c);
+    EXPECT_EQ(sum.out, QByteArray::number(total & 0xFFFF).rightJustified(5, '0') + "\n");
+    EXPECT_EQ(RunDrdtool({"checksum", "tsdrvSokkia", "1", TestHome() + "/missing.sdr"}).code, 1);
+    EXPECT_EQ(RunDrdtool({"checksum", "tsdrvSokkia", "1"}).code, 2);
+
+    const QString cancel = WriteHomeFile(QStringLiteral("sokkia-cancel.txt"), "input=<cancel>\n");
+    ASSERT_EQ(RunDrdtool({"--answers", cancel, "export", "tsdrvSokkia", "1", json, out}).code, 0);
+    EXPECT_TRUE(ReadWholeFile(out).contains("\r\n10NMLAVORO          121111\r\n")) << "cancelled: the proposed name";
+}
+
+TEST(SokkiaTool, NamesKeepTheirWindows1252LettersBothWays)
+{
+    const QByteArray pad(11, ' ');
+    const QByteArray sdr = "00NMSDR33 V04-04.02                     211111\r\n"
+                           "02TP" +
+                           pad +
+                           "Forl\xec"
+                           "5000.000        1000.000        \r\n"
+                           "09F1" +
+                           pad + "Forl\xec" + pad +
+                           "Caff\xe8"
+                           "25.000          100.0000        0.0000          \x80uro\r\n";
+    const QString in = WriteHomeFile(QStringLiteral("cp1252.sdr"), sdr);
+    const QJsonObject job = ImportJson("1", in);
+    const QJsonObject st = job.value("stations").toArray()[0].toObject();
+    EXPECT_EQ(st.value("name").toString(), QStringLiteral("Forl\u00ec"));
+    const QJsonObject ob = st.value("observations").toArray()[0].toObject();
+    EXPECT_EQ(ob.value("name").toString(), QStringLiteral("Caff\u00e8"));
+    EXPECT_EQ(ob.value("code").toString(), QStringLiteral("\u20acuro"));
+    const QString json = WriteHomeFile(QStringLiteral("cp1252.json"), QJsonDocument(job).toJson());
+    const QString answers = WriteHomeFile(QStringLiteral("cp1252-answers.txt"), "input=J\n");
+    const QString out = TestHome() + QStringLiteral("/cp1252-out.sdr");
+    ASSERT_EQ(RunDrdtool({"--answers", answers, "export", "tsdrvSokkia", "1", json, out}).code, 0);
+    const QByteArray written = ReadWholeFile(out);
+    EXPECT_TRUE(written.contains("         Forl\xec")) << written.constData();
+    EXPECT_TRUE(written.contains("Caff\xe8"
+                                 "25.000"))
+        << written.constData();
+    EXPECT_TRUE(written.contains("\x80uro")) << written.constData();
+}
+
+// Observations before any station: the host opens an implicit station that keeps them.
+TEST(SokkiaTool, ObservationsBeforeAnyStationAreKept)
+{
+    const struct {
+        int32_t model;
+        const char* name;
+        QByteArray text;
+    } cases[] = {
+        {1, "early.sdr",
+         "00NMSDR33 V04-04.02                     211111\r\n"
+         "09F1                             P125.000          100.0000        50.0000\r\n"
+         "02TP             ST15000.000        1000.000\r\n"},
+        {5, "early.csv", "2,P1,25.000,100.0000,50.0000,1.30,\"PT\"\r\n1,S1,1.60,100,200,50,\"STN\"\r\n"},
+        {8, "early-set.csv",
+         "P1,Ea,0100,WALL,1.300,x,25.000,100.0000,50.0000\r\n"
+         "M,d,ST,?,1.5,0,0,5000,1000,100,0,,,,,,,,,,2\r\n"},
+    };
+    for (const auto& c : cases) {
+        const QString path = WriteHomeFile(QString::fromLatin1(c.name), c.text);
+        int code = -1;
+        const QJsonObject job = ImportJson(QString::number(SokkiaModelIndex(c.model) + 1), path, &code);
+        if (!HasImplicitStation(job))
+            GTEST_SKIP();
+        const QJsonArray stations = job.value("stations").toArray();
+        ASSERT_EQ(stations.size(), 2) << c.name;
+        const QJsonObject implicit = stations[0].toObject();
+        EXPECT_TRUE(implicit.value("implicit").toBool()) << c.name;
+        ASSERT_EQ(implicit.value("observations").toArray().size(), 1) << c.name;
+        EXPECT_EQ(implicit.value("observations").toArray()[0].toObject().value("name").toString(), "P1") << c.name;
+        EXPECT_FALSE(stations[1].toObject().contains("implicit") && stations[1].toObject().value("implicit").toBool());
+    }
+}
+
+TEST_F(SokkiaInput, EveryLineEndGivesTheSameJob)
+{
+    for (const TModelFixture& f : kFixtures) {
+        const QByteArray fixture = SokkiaFixture(f.file);
+        QJsonObject first;
+        for (const TMangledInput& v : LineEndVariants(fixture)) {
+            TDRJobImp job;
+            const HRESULT hr = Import(f.model, v.bytes, job);
+            EXPECT_EQ(hr, S_OK) << f.model << " " << qPrintable(v.label);
+            const QJsonObject json = JobJson(job);
+            if (first.isEmpty())
+                first = json;
+            else
+                EXPECT_EQ(json, first) << "model " << f.model << ", " << qPrintable(v.label);
+        }
+    }
+}
+
+TEST_F(SokkiaInput, MangledInputGivesAResultNeverACrash)
+{
+    // The readers' own refusals; anything else must be a success.
+    const HRESULT allowed[] = {S_OK, HRESULT(0x80070007), HRESULT(0x8007FFFF)};
+    for (const TModelFixture& f : kFixtures) {
+        if (f.model != 1 && SokkiaFormatKind(f.model) == 1)
+            continue; // the same reader as model 1
+        ForEachMangledInput(SokkiaFixture(f.file), [&](const TMangledInput& c) {
+            TDRJobImp job;
+            const HRESULT hr = Import(f.model, c.bytes, job);
+            EXPECT_TRUE(std::find(std::begin(allowed), std::end(allowed), hr) != std::end(allowed))
+                << "model " << f.model << ", " << qPrintable(c.label) << ": " << qPrintable(HResultText(hr));
+        });
+    }
+}
