@@ -38,7 +38,7 @@ QJsonObject ImportJson(const QString& place, const QString& path, int* code = nu
 bool HasImplicitStation(const QJsonObject& job)
 {
     for (const QJsonValue& s : job.value("stations").toArray())
-        if (s.toObject().contains("implicit"))
+        if (s.toObject().value("implicit").toBool())
             return true;
     return false;
 }
@@ -146,15 +146,14 @@ TEST(SokkiaTool, ObservationsBeforeAnyStationAreKept)
         const QString path = WriteHomeFile(QString::fromLatin1(c.name), c.text);
         int code = -1;
         const QJsonObject job = ImportJson(QString::number(SokkiaModelIndex(c.model) + 1), path, &code);
-        if (!HasImplicitStation(job))
-            GTEST_SKIP();
+        ASSERT_TRUE(HasImplicitStation(job)) << c.name;
         const QJsonArray stations = job.value("stations").toArray();
         ASSERT_EQ(stations.size(), 2) << c.name;
         const QJsonObject implicit = stations[0].toObject();
         EXPECT_TRUE(implicit.value("implicit").toBool()) << c.name;
         ASSERT_EQ(implicit.value("observations").toArray().size(), 1) << c.name;
         EXPECT_EQ(implicit.value("observations").toArray()[0].toObject().value("name").toString(), "P1") << c.name;
-        EXPECT_FALSE(stations[1].toObject().contains("implicit") && stations[1].toObject().value("implicit").toBool());
+        EXPECT_FALSE(stations[1].toObject().value("implicit").toBool()) << c.name;
     }
 }
 
