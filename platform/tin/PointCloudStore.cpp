@@ -1,5 +1,7 @@
 #include "platform/tin/PointCloudStore.h"
 
+#include <Eigen/Eigenvalues>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -31,6 +33,7 @@ void ComputeGeorefMatrices(gcPTCLOUD3DTRANSFORMPARAMS& p)
 
 void CPointCloudStore::Clear()
 {
+    m_Normals.clear();
     m_Blocks.clear();
     m_Count = 0;
     m_HasColor = false;
@@ -41,6 +44,7 @@ void CPointCloudStore::SetTransform(const gcPTCLOUD3DTRANSFORMPARAMS& p)
     m_Transform = p;
     ComputeGeorefMatrices(m_Transform);
     m_HasTransform = true;
+    m_Normals.clear();
 }
 
 uint64_t CPointCloudStore::AddPoints(const SCloudPoint* pts, uint64_t count, uint64_t* refused)
@@ -64,15 +68,17 @@ uint64_t CPointCloudStore::AddPoints(const SCloudPoint* pts, uint64_t count, uin
         b->xyz.push_back(int32_t(std::lround((p.x - b->ox) / kStep)));
         b->xyz.push_back(int32_t(std::lround((p.y - b->oy) / kStep)));
         b->xyz.push_back(int32_t(std::lround((p.z - b->oz) / kStep)));
-        if (p.color != -1 && b->rgb.empty()) {
+        if (p.color != -1 && !b->hasRgb) {
             b->rgb.assign(b->xyz.size() / 3 - 1, -1);
-            m_HasColor = true;
+            b->hasRgb = m_HasColor = true;
         }
-        if (!b->rgb.empty())
+        if (b->hasRgb)
             b->rgb.push_back(p.color);
         ++added;
     }
     m_Count += added;
+    if (added)
+        m_Normals.clear();
     if (refused)
         *refused = bad;
     return added;
@@ -94,7 +100,7 @@ bool CPointCloudStore::GetLocal(uint64_t i, SCloudPoint& p) const
     p.x = bl.ox + bl.xyz[3 * k] * kStep;
     p.y = bl.oy + bl.xyz[3 * k + 1] * kStep;
     p.z = bl.oz + bl.xyz[3 * k + 2] * kStep;
-    p.color = bl.rgb.empty() ? -1 : bl.rgb[k];
+    p.color = bl.hasRgb ? bl.rgb[k] : -1;
     return true;
 }
 
@@ -223,7 +229,7 @@ void CPointCloudStore::SaveBlock(uint32_t b, std::vector<uint8_t>& out) const
         const auto* c = static_cast<const uint8_t*>(p);
         out.insert(out.end(), c, c + n);
     };
-    const uint32_t magic = 0x42435450, n = uint32_t(bl.xyz.size() / 3), hasRgb = bl.rgb.empty() ? 0 : 1;
+    const uint32_t magic = 0x42435450, n = uint32_t(bl.xyz.size() / 3), hasRgb = bl.hasRgb ? 1 : 0;
     put(&magic, 4);
     put(&n, 4);
     put(&hasRgb, 4);
@@ -259,13 +265,91 @@ bool CPointCloudStore::LoadBlock(const uint8_t* data, size_t size)
     if (hasRgb) {
         bl.rgb.resize(n);
         std::memcpy(bl.rgb.data(), data + 36 + size_t(n) * 12, size_t(n) * 4);
-        m_HasColor = true;
-    } else if (m_HasColor) {
-        bl.rgb.assign(n, -1);
+        bl.hasRgb = m_HasColor = true;
     }
     m_Blocks.push_back(std::move(bl));
     m_Count += n;
+    m_Normals.clear();
     return true;
+}
+
+bool CPointCloudStore::GetPointNormal(uint64_t i, double& nx, double& ny, double& nz) const
+{
+    if (i >= m_Count)
+        return false;
+    if (m_Normals.empty())
+        EstimateNormals();
+    nx = m_Normals[3 * i] / 32767.0;
+    ny = m_Normals[3 * i + 1] / 32767.0;
+    nz = m_Normals[3 * i + 2] / 32767.0;
+    return true;
+}
+
+void CPointCloudStore::EstimateNormals() const
+{
+    m_Normals.assign(3 * m_Count, 0);
+    double x0, y0, z0, x1, y1, z1;
+    if (!Extents(x0, y0, z0, x1, y1, z1))
+        return;
+    const double cell = std::max(std::sqrt(std::max((x1 - x0) * (y1 - y0), 1e-12) / double(m_Count)) * 2.5, 1e-6);
+    const int64_t nx = int64_t((x1 - x0) / cell) + 1, ny = int64_t((y1 - y0) / cell) + 1;
+    auto cellOf = [&](const SCloudPoint& p) {
+        return std::pair<int64_t, int64_t>{std::clamp<int64_t>(int64_t((p.x - x0) / cell), 0, nx - 1),
+                                           std::clamp<int64_t>(int64_t((p.y - y0) / cell), 0, ny - 1)};
+    };
+    // points sorted by cell, so each neighbourhood is a few contiguous runs
+    std::vector<std::pair<uint64_t, uint64_t>> order(m_Count);
+    SCloudPoint p;
+    for (uint64_t i = 0; i < m_Count; ++i) {
+        GetLocal(i, p);
+        const auto [cx, cy] = cellOf(p);
+        order[i] = {uint64_t(cy) * uint64_t(nx) + uint64_t(cx), i};
+    }
+    std::sort(order.begin(), order.end());
+    auto firstOf = [&](uint64_t key) {
+        return std::lower_bound(order.begin(), order.end(), std::pair<uint64_t, uint64_t>{key, 0}) - order.begin();
+    };
+    SCloudPoint q;
+    for (uint64_t i = 0; i < m_Count; ++i) {
+        GetLocal(i, p);
+        const auto [cx, cy] = cellOf(p);
+        Eigen::Vector3d mean = Eigen::Vector3d::Zero();
+        Eigen::Matrix3d cov = Eigen::Matrix3d::Zero();
+        int n = 0;
+        for (int64_t dy = -1; dy <= 1; ++dy)
+            for (int64_t dx = -1; dx <= 1; ++dx) {
+                const int64_t gx = cx + dx, gy = cy + dy;
+                if (gx < 0 || gy < 0 || gx >= nx || gy >= ny)
+                    continue;
+                const uint64_t key = uint64_t(gy) * uint64_t(nx) + uint64_t(gx);
+                for (auto k = firstOf(key); k < int64_t(order.size()) && order[k].first == key && n < 64; ++k) {
+                    GetLocal(order[k].second, q);
+                    const Eigen::Vector3d v(q.x - p.x, q.y - p.y, q.z - p.z);
+                    mean += v;
+                    cov += v * v.transpose();
+                    ++n;
+                }
+            }
+        Eigen::Vector3d normal(0, 0, 1);
+        if (n >= 3) {
+            mean /= n;
+            cov = cov / n - mean * mean.transpose();
+            Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> es(cov);
+            normal = es.eigenvectors().col(0);
+            if (normal.z() < 0)
+                normal = -normal;
+        }
+        // the local frame turns with the georeference
+        if (m_HasTransform && m_Transform.flagValid && m_Transform.flagActive) {
+            const double* M = m_Transform.M;
+            const Eigen::Vector3d w(M[0] * normal.x() + M[1] * normal.y() + M[2] * normal.z(),
+                                    M[3] * normal.x() + M[4] * normal.y() + M[5] * normal.z(),
+                                    M[6] * normal.x() + M[7] * normal.y() + M[8] * normal.z());
+            normal = w.normalized();
+        }
+        for (int k = 0; k < 3; ++k)
+            m_Normals[3 * i + k] = int16_t(std::lround(normal[k] * 32767.0));
+    }
 }
 
 } // namespace tin

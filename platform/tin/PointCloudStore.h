@@ -68,6 +68,9 @@ public:
     void Enumerate(const std::function<bool(const SCloudPoint&, uint64_t)>& f) const;
 
     double EstimateAvgPointsDistance() const;
+    // Unit normal of a point, estimated for all points on the first request from the plane that
+    // fits its neighbours; pointing up.
+    bool GetPointNormal(uint64_t i, double& nx, double& ny, double& nz) const;
     SReducedDem MakeReducedDem(double spacing) const;
     bool Extents(double& minX, double& minY, double& minZ, double& maxX, double& maxY, double& maxZ) const;
 
@@ -83,11 +86,14 @@ private:
         double ox, oy, oz;
         std::vector<int32_t> xyz; // 3 a point
         std::vector<int32_t> rgb; // empty when no point has a colour
+        bool hasRgb = false;
     };
     std::vector<Block> m_Blocks;
     uint64_t m_Count = 0;
     bool m_HasColor = false;
     bool m_HasTransform = false;
+    mutable std::vector<int16_t> m_Normals; // 3 a point, scaled by 32767; empty until asked
+    void EstimateNormals() const;
     gcPTCLOUD3DTRANSFORMPARAMS m_Transform;
 };
 
