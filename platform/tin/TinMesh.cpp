@@ -112,6 +112,13 @@ void CTinMesh::ResetTriangles()
 
 // ---------------------------------------------------------------- merge hash
 
+namespace {
+inline uint64_t CellHash(int64_t cx, int64_t cy)
+{
+    return Mix(uint64_t(cx) * 0x9E3779B97F4A7C15ULL ^ uint64_t(cy));
+}
+} // namespace
+
 uint64_t CTinMesh::CellKey(double x, double y, int64_t dx, int64_t dy) const
 {
     if (std::fabs(x) >= kHashLimit || std::fabs(y) >= kHashLimit) {
@@ -120,9 +127,7 @@ uint64_t CTinMesh::CellKey(double x, double y, int64_t dx, int64_t dy) const
         std::memcpy(&by, &y, 8);
         return Mix(bx * 31 + Mix(by));
     }
-    const int64_t cx = int64_t(std::floor(x / kHashCell)) + dx;
-    const int64_t cy = int64_t(std::floor(y / kHashCell)) + dy;
-    return Mix(uint64_t(cx) * 0x9E3779B97F4A7C15ULL ^ uint64_t(cy));
+    return CellHash(int64_t(std::floor(x * (1.0 / kHashCell))) + dx, int64_t(std::floor(y * (1.0 / kHashCell))) + dy);
 }
 
 void CTinMesh::HashRebuild(size_t slots)
@@ -168,15 +173,15 @@ uint32_t CTinMesh::HashFind(double x, double y) const
     };
     if (std::fabs(x) >= kHashLimit || std::fabs(y) >= kHashLimit)
         return scan(CellKey(x, y, 0, 0));
-    const int64_t cx0 = int64_t(std::floor((x - kMergeDistance) / kHashCell)),
-                  cx1 = int64_t(std::floor((x + kMergeDistance) / kHashCell));
-    const int64_t cy0 = int64_t(std::floor((y - kMergeDistance) / kHashCell)),
-                  cy1 = int64_t(std::floor((y + kMergeDistance) / kHashCell));
-    const int64_t bx = int64_t(std::floor(x / kHashCell)), by = int64_t(std::floor(y / kHashCell));
+    constexpr double inv = 1.0 / kHashCell;
+    const int64_t cx0 = int64_t(std::floor((x - kMergeDistance) * inv)),
+                  cx1 = int64_t(std::floor((x + kMergeDistance) * inv));
+    const int64_t cy0 = int64_t(std::floor((y - kMergeDistance) * inv)),
+                  cy1 = int64_t(std::floor((y + kMergeDistance) * inv));
     uint32_t best = 0;
     for (int64_t cx = cx0; cx <= cx1; ++cx)
         for (int64_t cy = cy0; cy <= cy1; ++cy) {
-            const uint32_t v = scan(CellKey(x, y, cx - bx, cy - by));
+            const uint32_t v = scan(CellHash(cx, cy));
             if (v && (best == 0 || v < best))
                 best = v;
         }
@@ -263,8 +268,10 @@ uint32_t CTinMesh::NewTriangle(uint32_t a, uint32_t b, uint32_t c)
             m_TColor[t] = kNoColor;
     } else {
         t = uint32_t(m_F.size());
-        m_T.insert(m_T.end(), {a, b, c});
-        m_N.insert(m_N.end(), {kNone, kNone, kNone});
+        m_T.push_back(a);
+        m_T.push_back(b);
+        m_T.push_back(c);
+        m_N.resize(m_N.size() + 3, kNone);
         m_F.push_back(0);
         if (!m_TColor.empty())
             m_TColor.push_back(kNoColor);
@@ -1044,11 +1051,7 @@ void CTinMesh::Compact()
     m_F.resize(k);
     if (!m_TColor.empty())
         m_TColor.resize(k);
-    m_T.shrink_to_fit();
-    m_N.shrink_to_fit();
-    m_F.shrink_to_fit();
     m_Free.clear();
-    m_Free.shrink_to_fit();
     m_AliveTriangles = k;
     // constrained-edge kinds are kept only for edges still present
     std::unordered_map<uint64_t, uint8_t> kinds;
