@@ -63,7 +63,14 @@ public:
     uint32_t VertexCount() const { return uint32_t(m_V.size() - 1); }
     bool ValidVertex(uint32_t v) const { return v >= 1 && v < m_V.size(); }
     const SVertex& Vertex(uint32_t v) const { return m_V[v]; }
-    SVertex& MutableVertex(uint32_t v) { return m_V[v]; }
+    // A vertex to move: the plan index and the merge hash are rebuilt when next needed.
+    SVertex& MutableVertex(uint32_t v)
+    {
+        m_IdxValid = false;
+        if (!m_HashHead.empty())
+            HashDrop();
+        return m_V[v];
+    }
     uint32_t VertexColor(uint32_t v) const { return m_VColor.empty() ? kNoColor : m_VColor[v]; }
     void SetVertexColor(uint32_t v, uint32_t c);
 

@@ -695,9 +695,12 @@ void CTinMesh::Save(std::vector<uint8_t>& out) const
     w.PutVec(N);
     w.PutVec(F);
     w.PutVec(C);
+    // sorted, so the same model always gives the same bytes
+    std::vector<std::pair<uint64_t, uint8_t>> kinds(m_EdgeKinds.begin(), m_EdgeKinds.end());
+    std::sort(kinds.begin(), kinds.end());
     std::vector<uint64_t> ek;
     std::vector<uint8_t> ev;
-    for (const auto& [key, bits] : m_EdgeKinds) {
+    for (const auto& [key, bits] : kinds) {
         ek.push_back(key);
         ev.push_back(bits);
     }

@@ -265,8 +265,9 @@ TEST(TinConstraints, BreaklinesBecomeChainsOfEdges)
             const uint32_t xv = m.FindVertex(kE + 19, kN + 19, 1e-6);
             ASSERT_NE(xv, 0u);
             EXPECT_NEAR(m.Vertex(xv).z, 4.8, 1e-9);
-            if (name == "crossing")
+            if (name == "crossing") {
                 EXPECT_NEAR(m.Stats().maxCrossingDZ, 35.0 - 4.8, 1e-9); // 35 along the second
+            }
         } else {
             EXPECT_EQ(m.Stats().crossings, 0u);
         }

@@ -161,9 +161,11 @@ TEST(TrgManager, ElevationAndSectionFollowThePlane)
     ASSERT_GT(c->GetCount(), 20);
     EXPECT_EQ(c->m_Pts.front()[2], -1e100);
     EXPECT_EQ(c->m_Pts.back()[2], -1e100);
-    for (const auto& p : c->m_Pts)
-        if (p[2] != -1e100)
+    for (const auto& p : c->m_Pts) {
+        if (p[2] != -1e100) {
             EXPECT_NEAR(p[2], (p[0] - kE) / 4 + (p[1] - kN) / 8, 1e-9);
+        }
+    }
     sp[1].size = 40;
     EXPECT_LT(m->Section(2, sp, c.Get()), 0);
 }
@@ -264,8 +266,9 @@ TEST(TrgManager, EditingByPicks)
     for (uint32_t side : t1.side) {
         STrgSide sd;
         k->GetSide(side, &sd);
-        if (sd.triangle[1])
+        if (sd.triangle[1]) {
             EXPECT_LT(k->SwapSide(side), 0);
+        }
     }
     EXPECT_EQ(m->DeleteTriangle(m->FirstTriangle()), S_OK);
     EXPECT_EQ(m->GetTriangleCount(), 1u);
