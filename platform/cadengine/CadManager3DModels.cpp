@@ -22,6 +22,14 @@ I3DModel* AsModel(CCadEntity* e)
     return nullptr;
 }
 
+void ShowProgressTexts(IProgressInterface* progress, const QString& caption, const QString& message)
+{
+    if (progress) {
+        progress->SetTitle(reinterpret_cast<const char16_t*>(caption.utf16()));
+        progress->SetMessageLine(0, reinterpret_cast<const char16_t*>(message.utf16()));
+    }
+}
+
 std::u16string CloudStorageName(const CEntityPointCloud* c)
 {
     return QString::number(c->GetGCADUniqueID()).toStdU16String();
@@ -118,10 +126,7 @@ HRESULT CCadManager::SavePointCloudsToStorage(IStorage* storage, const QString& 
 {
     if (!storage)
         return E_POINTER;
-    if (progress) {
-        progress->SetTitle(reinterpret_cast<const char16_t*>(caption.utf16()));
-        progress->SetMessageLine(0, reinterpret_cast<const char16_t*>(message.utf16()));
-    }
+    ShowProgressTexts(progress, caption, message);
     const int total = GetEntityCountByType(ECadObjType::PointCloud);
     int done = 0;
     for (CCadEntity* e = FirstEntityObj(); e; e = NextEntityObj(e)) {
@@ -145,10 +150,7 @@ HRESULT CCadManager::LoadPointCloudsFromStorage(IStorage* storage, const QString
 {
     if (!storage)
         return E_POINTER;
-    if (progress) {
-        progress->SetTitle(reinterpret_cast<const char16_t*>(caption.utf16()));
-        progress->SetMessageLine(0, reinterpret_cast<const char16_t*>(message.utf16()));
-    }
+    ShowProgressTexts(progress, caption, message);
     const int total = GetEntityCountByType(ECadObjType::PointCloud);
     int done = 0;
     HRESULT result = S_OK;

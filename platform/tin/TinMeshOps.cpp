@@ -136,29 +136,25 @@ void CTinMesh::BuildIndex() const
         y0 = uint32_t(std::clamp((c - m_IdxY0) / m_IdxCell, 0.0, double(m_IdxNY - 1)));
         y1 = uint32_t(std::clamp((d - m_IdxY0) / m_IdxCell, 0.0, double(m_IdxNY - 1)));
     };
+    // two passes over the cells each triangle's box touches: count, then fill
+    auto eachCell = [&](const auto& f) {
+        for (uint32_t t = 0; t < m_F.size(); ++t) {
+            if (m_F[t] & kDead)
+                continue;
+            uint32_t x0, x1, y0, y1;
+            range(t, x0, x1, y0, y1);
+            for (uint32_t y = y0; y <= y1; ++y)
+                for (uint32_t x = x0; x <= x1; ++x)
+                    f(t, size_t(y) * m_IdxNX + x);
+        }
+    };
     m_IdxStart.assign(size_t(m_IdxNX) * m_IdxNY + 1, 0);
-    for (uint32_t t = 0; t < m_F.size(); ++t) {
-        if (m_F[t] & kDead)
-            continue;
-        uint32_t x0, x1, y0, y1;
-        range(t, x0, x1, y0, y1);
-        for (uint32_t y = y0; y <= y1; ++y)
-            for (uint32_t x = x0; x <= x1; ++x)
-                ++m_IdxStart[size_t(y) * m_IdxNX + x + 1];
-    }
+    eachCell([&](uint32_t, size_t cell) { ++m_IdxStart[cell + 1]; });
     for (size_t i = 1; i < m_IdxStart.size(); ++i)
         m_IdxStart[i] += m_IdxStart[i - 1];
     m_IdxItems.resize(m_IdxStart.back());
     std::vector<uint32_t> fillPos(m_IdxStart.begin(), m_IdxStart.end() - 1);
-    for (uint32_t t = 0; t < m_F.size(); ++t) {
-        if (m_F[t] & kDead)
-            continue;
-        uint32_t x0, x1, y0, y1;
-        range(t, x0, x1, y0, y1);
-        for (uint32_t y = y0; y <= y1; ++y)
-            for (uint32_t x = x0; x <= x1; ++x)
-                m_IdxItems[fillPos[size_t(y) * m_IdxNX + x]++] = t;
-    }
+    eachCell([&](uint32_t t, size_t cell) { m_IdxItems[fillPos[cell]++] = t; });
 }
 
 uint32_t CTinMesh::FindTriangleAt(double x, double y) const
