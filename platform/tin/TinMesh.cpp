@@ -199,7 +199,7 @@ uint32_t CTinMesh::AddVertex(double x, double y, double z, bool* merged)
     if (!std::isfinite(z) || !IsDefinedZ(z))
         z = kUndefinedZ;
     if (m_HashHead.empty() || m_V.size() * 2 > m_HashHead.size())
-        HashRebuild(std::max<size_t>(m_V.size() * 4, 1024));
+        HashRebuild(std::max<size_t>(m_V.size() * 8, 1024)); // rebuilt at every fourfold growth
     ++m_Stats.inputVertices;
     if (const uint32_t old = HashFind(x, y)) {
         ++m_Stats.merged;
@@ -271,7 +271,9 @@ uint32_t CTinMesh::NewTriangle(uint32_t a, uint32_t b, uint32_t c)
         m_T.push_back(a);
         m_T.push_back(b);
         m_T.push_back(c);
-        m_N.resize(m_N.size() + 3, kNone);
+        m_N.push_back(kNone);
+        m_N.push_back(kNone);
+        m_N.push_back(kNone);
         m_F.push_back(0);
         if (!m_TColor.empty())
             m_TColor.push_back(kNoColor);

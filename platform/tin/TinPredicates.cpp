@@ -155,6 +155,34 @@ int Negate(int len, double* e)
     return len;
 }
 
+// Plain double arithmetic that notes whether any step rounded: when none did, the result is the
+// exact value. Grids of survey points (co-circular by the thousand) are decided here cheaply.
+struct SCheckedArith {
+    bool exact = true;
+    double Sub(double a, double b)
+    {
+        double x, y;
+        TwoDiff(a, b, x, y);
+        // tiny differences could make a later product underflow, where its tail is lost
+        exact = exact && y == 0.0 && (x == 0.0 || std::fabs(x) > 1e-70);
+        return x;
+    }
+    double Add(double a, double b)
+    {
+        double x, y;
+        TwoSum(a, b, x, y);
+        exact = exact && y == 0.0;
+        return x;
+    }
+    double Mul(double a, double b)
+    {
+        double x, y;
+        TwoProduct(a, b, x, y);
+        exact = exact && y == 0.0;
+        return x;
+    }
+};
+
 constexpr double kEps = std::numeric_limits<double>::epsilon() * 0.5;
 constexpr double kOrientBound = (3.0 + 16.0 * kEps) * kEps;
 constexpr double kInCircleBound = (10.0 + 96.0 * kEps) * kEps;
@@ -185,6 +213,10 @@ int Orient2D(double ax, double ay, double bx, double by, double cx, double cy)
         return -1;
     if (detsum == 0.0 && std::isfinite(det))
         return 0;
+    SCheckedArith c;
+    const double d = c.Sub(c.Mul(c.Sub(ax, cx), c.Sub(by, cy)), c.Mul(c.Sub(ay, cy), c.Sub(bx, cx)));
+    if (c.exact && std::isfinite(d))
+        return d > 0 ? 1 : d < 0 ? -1 : 0;
     return Orient2DExact(ax, ay, bx, by, cx, cy);
 }
 
@@ -238,6 +270,18 @@ int InCircle(double ax, double ay, double bx, double by, double cx, double cy, d
         return 1;
     if (-det > bound)
         return -1;
+    SCheckedArith k;
+    const double ex = k.Sub(ax, dx), fx = k.Sub(bx, dx), gx = k.Sub(cx, dx);
+    const double ey = k.Sub(ay, dy), fy = k.Sub(by, dy), gy = k.Sub(cy, dy);
+    if (k.exact) {
+        const double la = k.Add(k.Mul(ex, ex), k.Mul(ey, ey)), lb = k.Add(k.Mul(fx, fx), k.Mul(fy, fy)),
+                     lc = k.Add(k.Mul(gx, gx), k.Mul(gy, gy));
+        const double mbc = k.Sub(k.Mul(fx, gy), k.Mul(gx, fy)), mca = k.Sub(k.Mul(gx, ey), k.Mul(ex, gy)),
+                     mab = k.Sub(k.Mul(ex, fy), k.Mul(fx, ey));
+        const double d = k.Add(k.Add(k.Mul(la, mbc), k.Mul(lb, mca)), k.Mul(lc, mab));
+        if (k.exact && std::isfinite(d))
+            return d > 0 ? 1 : d < 0 ? -1 : 0;
+    }
     return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
 }
 
