@@ -873,7 +873,11 @@ ETriangulateResult CTinMesh::Triangulate(const StopCallback& stop, std::vector<s
     }
     std::vector<uint64_t>().swap(order);
     // constraints
-    uint32_t budget = 0xFFFFFFF0u;
+    // a bound on the work of the constraints, so no input can keep it going for ever
+    uint64_t pieces = 0;
+    for (const auto& vs : m_BLVerts)
+        pieces += vs.size();
+    uint32_t budget = uint32_t(std::min<uint64_t>(0xFFFFFFF0u, 64 * pieces + 4 * uint64_t(m_V.size()) + 100000));
     for (size_t bl = 0; bl < m_BLVerts.size() && !stopped; ++bl) {
         const auto& vs = m_BLVerts[bl];
         int kind = m_BLKind[bl];

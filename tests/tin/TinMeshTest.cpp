@@ -423,3 +423,34 @@ TEST(TinStream, RoundTripAndDamagedData)
         }
     }
 }
+
+TEST(TinConstraints, ManyCrossingBreaklinesAtMillimetreCoordinates)
+{
+    // mm-rounded survey coordinates (not binary fractions): crossings fall between doubles
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> d(0, 200000);
+    CTinMesh m;
+    std::vector<uint32_t> h;
+    for (int i = 0; i < 3000; ++i)
+        h.push_back(m.AddVertex(kE + d(rng) / 1000.0, kN + d(rng) / 1000.0, 100 + d(rng) / 10000.0));
+    std::vector<std::pair<uint32_t, uint32_t>> segs;
+    for (int s = 0; s < 200; ++s) {
+        const uint32_t a = h[rng() % h.size()], b = h[rng() % h.size()];
+        if (a == b)
+            continue;
+        const uint32_t bl = m.AddBreakline(tin::kBreakline);
+        m.AddBreaklineVertex(bl, a);
+        m.AddBreaklineVertex(bl, b);
+        segs.push_back({a, b});
+    }
+    ASSERT_EQ(m.Triangulate(nullptr, nullptr), ETriangulateResult::Ok);
+    EXPECT_GT(m.Stats().crossings, 100u);
+    EXPECT_EQ(m.Stats().unresolved, 0u);
+    const auto err = CheckMesh(m, nullptr, false);
+    for (const auto& e : err)
+        ADD_FAILURE() << e;
+    int chains = 0;
+    for (const auto& [a, b] : segs)
+        chains += tincheck::ConstraintIsChain(m, a, b);
+    EXPECT_EQ(chains, int(segs.size()));
+}
