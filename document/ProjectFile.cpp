@@ -28,6 +28,20 @@ const char16_t* W(const QString& s)
     return reinterpret_cast<const char16_t*>(s.utf16());
 }
 
+// The points of the document's clouds; a cloud that cannot be read stays empty and is reported.
+void LoadPointClouds(IStorage* documentStorage, CCadManager* cad, IProgressInterface* progress, int& problems)
+{
+    uint32_t type = 0;
+    TSmartRef<IStorage> clouds;
+    if (documentStorage->ElementExists(PRJ_POINTCLOUDS, &type) != S_OK || type != STGTY_STORAGE ||
+        FAILED(documentStorage->OpenStorage(PRJ_POINTCLOUDS, STGM_READ_EXCLUSIVE, clouds.Put())))
+        return;
+    cad->LockUpdate();
+    if (cad->LoadPointCloudsFromStorage(clouds.Get(), LoadLangString(1020), LoadLangString(925), progress) != S_OK)
+        ++problems;
+    cad->UnlockUpdate();
+}
+
 QString AppTitle()
 {
     return QCoreApplication::applicationName();
@@ -167,10 +181,14 @@ HRESULT CB3DProject::SaveDocument(IStorage* documents, int tokenIndex)
         if (FAILED(cad->GetLastSaveResult()))
             return cad->GetLastSaveResult();
     }
-    // The engine keeps point clouds inside the drawing stream; the storage stays for the layout.
     TSmartRef<IStorage> clouds;
     if (HRESULT hr = storage->CreateStorage(PRJ_POINTCLOUDS, STGM_CREATE_WRITE_EXCLUSIVE, clouds.Put()); FAILED(hr))
         return hr;
+    if (cad)
+        if (HRESULT hr = cad->SavePointCloudsToStorage(clouds.Get(), LoadLangString(1020), LoadLangString(926),
+                                                       GetProgress(false));
+            FAILED(hr))
+            return hr;
     if (IProgressInterface* p = GetProgress(false))
         p->End();
     return S_OK;
@@ -324,7 +342,10 @@ void CB3DProject::LoadDocument(IStorage* documents, const QString& storageName, 
                                   QStringLiteral("E000") + QString::number(cad->GetLoadErrorNumber())),
                   AppTitle(), MB_OK | MB_ICONERROR | MB_TOPMOST);
         ++problems;
-    } else if (data.trgSelected != 0) {
+    } else {
+        LoadPointClouds(storage.Get(), cad, GetProgress(false), problems);
+    }
+    if (result == gcLOAD_OK && data.trgSelected != 0) {
         CBaseEntity* e = cad->FindEntityByEUID(uint32_t(data.trgSelected));
         if (e && e->GetObjectID() == ECadObjType::Triangles)
             cad->SetActiveTriangles(static_cast<CEntityTriangles*>(e));

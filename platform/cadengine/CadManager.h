@@ -7,6 +7,7 @@
 #include "platform/cadengine/CadBulkAllocator.h"
 #include "platform/cadengine/CadEntity.h"
 #include "platform/cadengine/GCadPalette.h"
+#include "platform/cadengine/I3DModel.h"
 #include "platform/cadengine/NotifyManager.h"
 
 #include <QHash>
@@ -18,6 +19,7 @@
 
 struct IStream;
 struct SSelFilterRecord;
+struct IStorage;
 struct IRav3OMain;         // the program's document interface, opaque here
 class CLayer;
 class CDrawing;
@@ -45,7 +47,7 @@ enum class ECodeKind : int32_t { Point = 0, PLine = 1, Text = 2, Arc = 3, Image 
 // the elevation range is on, a point's or contour line's elevation within it.
 bool SelFilterAccepts(const SSelFilterRecord& filter, const CCadEntity* e);
 
-class CCadManager {
+class CCadManager : public I3DModelsList {
 public:
     CCadManager();
     CCadManager(const CCadManager&) = delete;
@@ -227,6 +229,23 @@ public:
     void SetActiveTriangles(CEntityTriangles* t);
     CEntityPointCloud* GetActivePointCloud() const;
     void SetActivePointCloud(CEntityPointCloud* c);
+    // The active TIN, else the active point cloud.
+    I3DModel* GetActive3DModel() const;
+    I3DModelsList* IGet3DModelsList() { return this; }
+    // TINs and point clouds in drawing order.
+    int32_t I3DModelsList_GetCount() const override;
+    I3DModel* I3DModelsList_GetModelByIndex(int32_t index, bool* active) const override;
+    I3DModel* I3DModelsList_GetActiveModel() const override { return GetActive3DModel(); }
+    bool I3DModelsList_SetActiveModel(I3DModel* model) override;
+    // The listed entities take the places they hold in the drawing order among themselves,
+    // sorted by their numbers (ties keep their order); false for a null or repeated entity.
+    bool AdjustEntitiesRelOrder(int32_t count, CCadEntity* const* entities, const int32_t* numbers);
+    // Points of every cloud, a storage per cloud named by its unique id.
+    HRESULT SavePointCloudsToStorage(IStorage* storage, const QString& caption, const QString& message,
+                                     IProgressInterface* progress);
+    // A cloud whose points cannot be read is left empty and named in *errors; the others load.
+    HRESULT LoadPointCloudsFromStorage(IStorage* storage, const QString& caption, const QString& message,
+                                       IProgressInterface* progress, QStringList* errors = nullptr);
 
     // ---- vertices ----
     bool GetVertexCoord(SVertex& v) const;

@@ -132,7 +132,7 @@ struct Drawing {
 
         auto* tn = Make<CEntityTriangles>(m);
         tn->SetName("TIN");
-        tn->SetModelData("abc");
+        tn->SetTrgMode(5);
         tin = tn->GetEUID();
         m.SetActiveTriangles(tn);
         cloud = Make<CEntityPointCloud>(m)->GetEUID();
