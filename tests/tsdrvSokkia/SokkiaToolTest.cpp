@@ -135,7 +135,7 @@ TEST(SokkiaTool, ObservationsBeforeAnyStationAreKept)
     } cases[] = {
         {1, "early.sdr",
          "00NMSDR33 V04-04.02                     211111\r\n"
-         "09F1                             P125.000          100.0000        50.0000\r\n"
+         "09F1                              P1          25.000        100.0000         50.0000\r\n"
          "02TP             ST15000.000        1000.000\r\n"},
         {5, "early.csv", "2,P1,25.000,100.0000,50.0000,1.30,\"PT\"\r\n1,S1,1.60,100,200,50,\"STN\"\r\n"},
         {8, "early-set.csv",

@@ -57,18 +57,21 @@ QJsonObject ModelJson(IDRModelInterface* m, int place)
     GUID g{};
     m->GetModelGUID(&g);
     o.insert(QStringLiteral("guid"), GuidText(g));
-    o.insert(QStringLiteral("text"), QJsonArray{Text(&IDRModelInterface::GetModelTextPart0, m),
-                                                Text(&IDRModelInterface::GetModelTextPart1, m),
-                                                Text(&IDRModelInterface::GetModelTextPart2, m),
-                                                Text(&IDRModelInterface::GetModelTextPart3, m)});
+    o.insert(QStringLiteral("text"),
+             QJsonArray{Text(&IDRModelInterface::GetModelTextPart0, m), Text(&IDRModelInterface::GetModelTextPart1, m),
+                        Text(&IDRModelInterface::GetModelTextPart2, m),
+                        Text(&IDRModelInterface::GetModelTextPart3, m)});
     TDRModelCapabilities c{};
     m->GetCapabilities(&c);
-    o.insert(QStringLiteral("capabilities"),
-             QJsonObject{{QStringLiteral("Size"), int(c.Size)}, {QStringLiteral("Flag1"), int(c.Flag1)},
-                         {QStringLiteral("Flag2"), int(c.Flag2)}, {QStringLiteral("DirectControl"), int(c.DirectControl)},
-                         {QStringLiteral("Flag4"), int(c.Flag4)}, {QStringLiteral("Flag5"), int(c.Flag5)},
-                         {QStringLiteral("Flag6"), int(c.Flag6)}, {QStringLiteral("Value7"), int(c.Value7)},
-                         {QStringLiteral("Value8"), int(c.Value8)}});
+    o.insert(QStringLiteral("capabilities"), QJsonObject{{QStringLiteral("Size"), int(c.Size)},
+                                                         {QStringLiteral("Flag1"), int(c.Flag1)},
+                                                         {QStringLiteral("Flag2"), int(c.Flag2)},
+                                                         {QStringLiteral("DirectControl"), int(c.DirectControl)},
+                                                         {QStringLiteral("Flag4"), int(c.Flag4)},
+                                                         {QStringLiteral("Flag5"), int(c.Flag5)},
+                                                         {QStringLiteral("Flag6"), int(c.Flag6)},
+                                                         {QStringLiteral("Value7"), int(c.Value7)},
+                                                         {QStringLiteral("Value8"), int(c.Value8)}});
     TDRSerialSettings s{};
     m->GetDefaultSerialSettings(&s);
     auto bytes = [](const char* field, size_t cap) {
@@ -77,14 +80,20 @@ QJsonObject ModelJson(IDRModelInterface* m, int place)
             a.append(int(uint8_t(field[i])));
         return a;
     };
-    o.insert(QStringLiteral("serial"),
-             QJsonObject{{QStringLiteral("Port"), int(s.Port)}, {QStringLiteral("BaudRate"), int(s.BaudRate)},
-                         {QStringLiteral("DataBits"), int(s.DataBits)}, {QStringLiteral("Parity"), int(s.Parity)},
-                         {QStringLiteral("StopBits"), int(s.StopBits)}, {QStringLiteral("FlowControl"), int(s.FlowControl)},
-                         {QStringLiteral("XOnChar"), int(s.XOnChar)}, {QStringLiteral("XOffChar"), int(s.XOffChar)},
-                         {QStringLiteral("BOF"), bytes(s.BOF, sizeof s.BOF)}, {QStringLiteral("BOT"), bytes(s.BOT, sizeof s.BOT)},
-                         {QStringLiteral("EOL"), bytes(s.EOL, sizeof s.EOL)}, {QStringLiteral("EOT"), bytes(s.EOT, sizeof s.EOT)},
-                         {QStringLiteral("EOF"), bytes(s.EOF_, sizeof s.EOF_)}, {QStringLiteral("TimeoutMs"), int(s.TimeoutMs)}});
+    o.insert(QStringLiteral("serial"), QJsonObject{{QStringLiteral("Port"), int(s.Port)},
+                                                   {QStringLiteral("BaudRate"), int(s.BaudRate)},
+                                                   {QStringLiteral("DataBits"), int(s.DataBits)},
+                                                   {QStringLiteral("Parity"), int(s.Parity)},
+                                                   {QStringLiteral("StopBits"), int(s.StopBits)},
+                                                   {QStringLiteral("FlowControl"), int(s.FlowControl)},
+                                                   {QStringLiteral("XOnChar"), int(s.XOnChar)},
+                                                   {QStringLiteral("XOffChar"), int(s.XOffChar)},
+                                                   {QStringLiteral("BOF"), bytes(s.BOF, sizeof s.BOF)},
+                                                   {QStringLiteral("BOT"), bytes(s.BOT, sizeof s.BOT)},
+                                                   {QStringLiteral("EOL"), bytes(s.EOL, sizeof s.EOL)},
+                                                   {QStringLiteral("EOT"), bytes(s.EOT, sizeof s.EOT)},
+                                                   {QStringLiteral("EOF"), bytes(s.EOF_, sizeof s.EOF_)},
+                                                   {QStringLiteral("TimeoutMs"), int(s.TimeoutMs)}});
     return o;
 }
 
@@ -162,8 +171,8 @@ TSmartRef<IDRInterface> OpenSession(IDRModelInterface* m, QTextStream& err)
 void ReportQuestions(const TDRHostImp& host, QTextStream& err)
 {
     for (const auto& q : host.Questions())
-        err << "question (" << q.kind << "): " << q.question << " -> " << (q.answered ? q.answer : QStringLiteral("(default)"))
-            << "\n";
+        err << "question (" << q.kind << "): " << q.question << " -> "
+            << (q.answered ? q.answer : QStringLiteral("(default)")) << "\n";
 }
 
 // The job as JSON, written as it is produced.
@@ -192,22 +201,33 @@ bool ReportDrops(const TDRDropLog& drops, const QString& file, QTextStream& err)
     return true;
 }
 
-int Import(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
+// The model named by a[0], a session on it and the file a[1] opened for reading; false (with
+// the reason on err) when one of them cannot be had.
+bool OpenModelAndSource(IDRDriverInterface* d, const QStringList& a, QTextStream& err, TSmartRef<IDRInterface>& session,
+                        TSmartRef<IStream>& source)
 {
     const auto m = FindModel(d, a[0], err);
     if (!m)
-        return kFailed;
-    const auto session = OpenSession(m.Get(), err);
+        return false;
+    session = OpenSession(m.Get(), err);
     if (!session)
-        return kFailed;
-    TSmartRef<IStream> source;
-    HRESULT hr = StgOpenFile(W(a[1]), STGM_READ, 0, source.Put());
+        return false;
+    const HRESULT hr = StgOpenFile(W(a[1]), STGM_READ, 0, source.Put());
     if (FAILED(hr)) {
         err << "drdtool: cannot open \"" << a[1] << "\": " << HResultText(hr) << "\n";
-        return kFailed;
+        return false;
     }
+    return true;
+}
+
+int Import(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
+{
+    TSmartRef<IDRInterface> session;
+    TSmartRef<IStream> source;
+    if (!OpenModelAndSource(d, a, err, session, source))
+        return kFailed;
     TDRJobImp job;
-    hr = session->Import(nullptr, source.Get(), &job, 0);
+    const HRESULT hr = session->Import(nullptr, source.Get(), &job, 0);
     // what was read stays in the job and is printed also after a failure
     PrintJob(job, out);
     if (FAILED(hr)) {
@@ -265,20 +285,12 @@ int Export(IDRDriverInterface* d, const QStringList& a, QTextStream& err)
 // Prints the driver's checksum text of the file.
 int Checksum(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
 {
-    const auto m = FindModel(d, a[0], err);
-    if (!m)
-        return kFailed;
-    const auto session = OpenSession(m.Get(), err);
-    if (!session)
-        return kFailed;
+    TSmartRef<IDRInterface> session;
     TSmartRef<IStream> source;
-    HRESULT hr = StgOpenFile(W(a[1]), STGM_READ, 0, source.Put());
-    if (FAILED(hr)) {
-        err << "drdtool: cannot open \"" << a[1] << "\": " << HResultText(hr) << "\n";
+    if (!OpenModelAndSource(d, a, err, session, source))
         return kFailed;
-    }
     CLWideStr text;
-    hr = session->ComputeChecksum(source.Get(), &text);
+    const HRESULT hr = session->ComputeChecksum(source.Get(), &text);
     if (FAILED(hr)) {
         err << "drdtool: no checksum of \"" << a[1] << "\": " << HResultText(hr) << "\n";
         return kFailed;

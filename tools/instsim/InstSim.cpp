@@ -278,10 +278,20 @@ void TInstSim::AddReply(std::function<std::string(const std::string&)> reply, ui
 
 bool TInstSim::WaitDrained(uint32_t ms)
 {
-    const uint64_t deadline = NowMs() + ms;
+    const uint64_t start = NowMs();
+    const uint64_t deadline = start + ms;
+    // The kernel hands written bytes to the slave side a moment later: an empty queue right
+    // after a send may only mean the answer has not arrived there yet, so an empty queue counts
+    // once the answer was seen in it or after a short settling time.
+    constexpr uint64_t kSettleMs = 300;
+    bool seen = false;
     for (;;) {
         int unread = 0;
-        if (m_slave < 0 || ::ioctl(m_slave, FIONREAD, &unread) != 0 || unread == 0)
+        if (m_slave < 0 || ::ioctl(m_slave, FIONREAD, &unread) != 0)
+            return true;
+        if (unread > 0)
+            seen = true;
+        else if (seen || NowMs() >= start + std::min<uint64_t>(kSettleMs, ms))
             return true;
         if (NowMs() >= deadline || !Pump(std::min(deadline, NowMs() + 10), false))
             return false;
