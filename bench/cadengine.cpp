@@ -1,5 +1,6 @@
 // One million points: add, find each by EUID, select by rectangle, save and load the drawing.
 // Prints times and the memory a point costs (resident set growth / points).
+#include "bench/BenchMemory.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/storage/Stream.h"
@@ -8,20 +9,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <sys/resource.h>
 
 namespace {
 constexpr int kPoints = 1'000'000;
-
-long RssKb()
-{
-    std::ifstream f("/proc/self/statm");
-    long pages = 0, rss = 0;
-    f >> pages >> rss;
-    return rss * 4;
-}
 
 void Fill(CCadManager& m, std::vector<uint32_t>& ids)
 {

@@ -1,20 +1,64 @@
-// Import of a generated GSI16 job of 100,000 rows (one station every 50 observations) through the
-// installed tsdrvOrvikB driver; prints the throughput in MB/s.
+// Import of a generated GSI16 job (about 20 MB, one station every 50 observations) through the
+// installed tsdrvOrvikB driver into the host job, with its JSON written as drdtool writes it,
+// against a floor measured in the same run: reading the same bytes line by line. Prints the
+// ratio to the floor (in CPU time of the thread) and the memory the import needs beyond the
+// job's own records.
+#include "bench/BenchMemory.h"
 #include "platform/storage/Stream.h"
 #include "tools/drdtool/DrHost.h"
 #include "tools/drdtool/DrJob.h"
 #include "tools/drdtool/DrLoader.h"
+#include "tools/drdtool/JobJson.h"
 
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <ctime>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
-constexpr int kRows = 100'000;
+constexpr int kRows = 140'000;
+
+// The highest resident set seen while it lives, sampled every millisecond.
+class TPeakRss {
+public:
+    TPeakRss()
+        : m_peak(RssKb()), m_thread([this] {
+              while (!m_stop) {
+                  m_peak = std::max<long>(m_peak, RssKb());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
+    {
+    }
+    long StopKb()
+    {
+        m_stop = true;
+        m_thread.join();
+        return std::max<long>(m_peak, RssKb());
+    }
+
+private:
+    std::atomic<long> m_peak;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// CPU time of this thread: both sides run on one thread, and the machine may be shared.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 std::string Word(const char* index, const char* info, long long data)
 {
@@ -45,9 +89,20 @@ std::vector<uint8_t> MakeJob()
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
+// The floor: every line of the bytes, one at a time, as a copy.
+size_t ReadLines(const std::vector<uint8_t>& bytes)
+{
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::string line;
+    size_t total = 0;
+    while (std::getline(in, line))
+        total += line.size();
+    return total;
+}
+
 void BM_ImportGsi16Job(benchmark::State& state)
 {
-    static const std::vector<uint8_t> bytes = MakeJob();
+    std::vector<uint8_t> bytes = MakeJob();
     TSmartRef<TDRHostImp> host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
     TDRDriverLoader loader;
     const QString bin = QStringLiteral(GSI_BENCH_BIN_DIR);
@@ -61,23 +116,54 @@ void BM_ImportGsi16Job(benchmark::State& state)
     SessionId id{};
     TSmartRef<IDRInterface> session;
     model->CreateSession(id, session.Put());
-    size_t observations = 0;
+    const auto stream = CreateMemoryStream(bytes);
+    double floor = 1e9, import = 1e9;
+    size_t observations = 0, json = 0;
+    long peakKb = 0, jobKb = 0;
+    bool first = true;
     for (auto _ : state) {
-        const auto stream = CreateMemoryStream(bytes);
-        TDRJobImp job;
-        if (session->Import(nullptr, stream.Get(), &job, 0) != S_OK)
+        double t0 = CpuSeconds();
+        benchmark::DoNotOptimize(ReadLines(bytes));
+        double t1 = CpuSeconds();
+        floor = std::min(floor, t1 - t0);
+
+        const long before = RssKb();
+        std::unique_ptr<TPeakRss> peak;
+        if (first)
+            peak = std::make_unique<TPeakRss>();
+        t0 = CpuSeconds();
+        auto job = std::make_unique<TDRJobImp>();
+        if (session->Import(nullptr, stream.Get(), job.get(), 0) != S_OK)
             state.SkipWithError("import failed");
+        json = 0;
+        {
+            TJsonWriter w([&json](const char*, size_t n) { json += n; });
+            WriteJobJson(*job, w);
+        }
+        t1 = CpuSeconds();
+        import = std::min(import, t1 - t0);
+        if (first) {
+            peakKb = peak->StopKb() - before;
+            jobKb = RssKb() - before;
+            first = false;
+        }
         observations = 0;
-        for (const auto& s : job.Stations())
+        for (const auto& s : job->Stations())
             observations += s->points.size();
+        job.reset();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
-    state.counters["rows"] = kRows;
-    state.counters["observations"] = double(observations);
-    state.counters["MB/s"] = benchmark::Counter(double(bytes.size()) / 1e6 * double(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+    const double mb = double(bytes.size()) / 1e6;
+    std::printf(
+        "GSI16 job %.1f MB, %zu observations, JSON %.1f MB\n"
+        "floor (lines) %.1f ms, %.0f MB/s; import + JSON %.1f ms, %.1f MB/s; ratio to the floor %.1fx (aim: 20x)\n"
+        "memory: job records %.1f MB, peak beyond them %.1f MB = %.2fx the file (aim: below 2x)\n",
+        mb, observations, double(json) / 1e6, floor * 1e3, mb / floor, import * 1e3, mb / import, import / floor,
+        jobKb / 1024.0, (peakKb - jobKb) / 1024.0, (peakKb - jobKb) * 1024.0 / double(bytes.size()));
+    state.counters["ratio_to_floor"] = import / floor;
+    state.counters["peak_over_job_per_file_byte"] = (peakKb - jobKb) * 1024.0 / double(bytes.size());
+    state.counters["MB/s"] = mb / import;
 }
-BENCHMARK(BM_ImportGsi16Job)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportGsi16Job)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,8 +5,6 @@
 #include "platform/storage/TextStream.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -18,6 +16,20 @@ double ValueOf(IDRJobObject* object, int32_t attribute)
     double v = UNDEFINED_REAL;
     object->GetValue(attribute, &v);
     return v;
+}
+
+// Infinite and oversized values are as good as none: written, they would overflow the word.
+bool IsMissing(double v)
+{
+    return !IsUsableReal(v, USABLE_LIMIT_DIALOG);
+}
+
+// Face 2 readings only (every single reading above 200 gon is stored so): they are written as
+// they are, which is how instruments record face 2, instead of being lost.
+bool IsFace2Only(IDRMeasuredPoint* p)
+{
+    return IsMissing(ValueOf(p, DRA_HZ)) && IsMissing(ValueOf(p, DRA_V)) &&
+           (!IsMissing(ValueOf(p, DRA_HZ_FACE2)) || !IsMissing(ValueOf(p, DRA_V_FACE2)));
 }
 
 bool NearHorizontal(double v)
@@ -36,29 +48,24 @@ void AddWord(std::u16string& row, const char16_t* head, bool written, const std:
 bool FormatGsiObservation(bool gsi16, IDRMeasuredPoint* point, int32_t attribute, std::u16string& text)
 {
     double v = point ? ValueOf(point, attribute) : UNDEFINED_REAL;
-    if (numRealIsNAN(v) && point) {
+    if (IsMissing(v) && point) {
         if (attribute == DRA_V)
             v = PIGRE / 2;
         else if (attribute == DRA_V_FACE2)
             v = 3 * PIGRE / 2;
         else if (attribute == DRA_SDIST) {
-            const double vertical = ValueOf(point, DRA_V);
-            if (numRealIsNAN(vertical) || NearHorizontal(vertical))
+            // the vertical angle of the face that is written
+            double vertical = ValueOf(point, DRA_V);
+            if (IsMissing(vertical))
+                vertical = ValueOf(point, DRA_V_FACE2);
+            if (IsMissing(vertical) || NearHorizontal(vertical))
                 v = ValueOf(point, DRA_HDIST);
         }
-    }
-    if (numRealIsNAN(v)) {
-        text = u"+" + std::u16string(gsi16 ? 16 : 8, u' ');
-        return false;
     }
     const bool angle = attribute == DRA_HZ || attribute == DRA_V || attribute == DRA_HZ_FACE2 || attribute == DRA_V_FACE2;
     // The digits carry the magnitude, the sign goes in front (a minus inside the digits would
     // make the word unreadable).
-    const double scaled = angle ? std::fabs(v) * 200.0 / PIGRE * 100000.0 : std::fabs(v) * 1000.0;
-    char digits[400];
-    std::snprintf(digits, sizeof digits, "%0.0lf", std::ceil(scaled));
-    text = (v < 0 ? u"-" : u"+") + PadGsiWord(gsi16, std::u16string(digits, digits + std::strlen(digits)));
-    return true;
+    return FormatGsiScaled(gsi16, v, angle ? 200.0 / PIGRE * 100000.0 : 1000.0, text);
 }
 
 bool FormatGsiHeight(bool gsi16, IDRStation* station, std::u16string& text)
@@ -129,8 +136,9 @@ HRESULT WriteGsiJob(IDRJob* job, int32_t, uint32_t, IStream* target)
                 continue;
             p->GetName(&name);
             row = GsiRowStart(counter, name);
-            AddWord(row, u" 21..02", FormatGsiObservation(true, p.Get(), DRA_HZ, value), value);
-            AddWord(row, u" 22..02", FormatGsiObservation(true, p.Get(), DRA_V, value), value);
+            const bool face2 = IsFace2Only(p.Get());
+            AddWord(row, u" 21..02", FormatGsiObservation(true, p.Get(), face2 ? DRA_HZ_FACE2 : DRA_HZ, value), value);
+            AddWord(row, u" 22..02", FormatGsiObservation(true, p.Get(), face2 ? DRA_V_FACE2 : DRA_V, value), value);
             AddWord(row, u" 31..00", FormatGsiObservation(true, p.Get(), DRA_SDIST, value), value);
             AddWord(row, u" 87..00", FormatGsiHeight(true, p.Get(), value), value);
             row += GsiRowEnd(p.Get());

@@ -119,14 +119,15 @@ void ApplyMeasurementWord(IDRMeasuredPoint* mp, const GSIWORD& w, bool face2)
     }
 }
 
-void RemoveZeroSetRows(TGsiRowList& rows)
+// Rows the instruments write when they set the circle to zero: not part of the job.
+bool IsZeroSetRow(const ORVIKGSIROW& row)
 {
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [](const TGsiRowItem& r) {
-                                  const GSIWORD* w = FirstWordIs(r.Row, 11) ? &r.Row.Words[0] : nullptr;
-                                  return w && TextOf(*w).find(u"ZeroSet~") != std::u16string_view::npos;
-                              }),
-               rows.end());
+    return FirstWordIs(row, 11) && TextOf(row.Words[0]).find(u"ZeroSet~") != std::u16string_view::npos;
+}
+
+bool IsStatAnyText(const std::u16string& t)
+{
+    return t.size() >= 7 && SameTextIgnoringCase(std::u16string_view(t).substr(0, 7), u"StatAny");
 }
 
 } // namespace
@@ -204,41 +205,37 @@ public:
         m_noStationFromCode = ReadOrvikBOption(host, ORVIKB_OPTION_NO_STATION_FROM_CODE);
     }
 
-    void Run(const TGsiRowList& rows)
+    // The rows are taken one at a time; a group is first read ahead (and forgotten) to learn its
+    // size and the readings to pass over, then taken row by row.
+    void Run(TGsiRowSource& rows)
     {
         int32_t previousBlock = -1;
-        size_t e = 0;
-        while (e < rows.size()) {
-            const ORVIKGSIROW& row = rows[e].Row;
+        TGsiRowItem item;
+        while (rows.Take(item)) {
+            const ORVIKGSIROW& row = item.Row;
             TGroupKind kind = TGroupKind::Plain;
-            size_t first = e, count = 1;
+            bool stepOver = false; // the free-station marker row itself is not read
+            size_t count = 1;
             m_skip.Clear();
             ResectionBlock block;
             m_record = nullptr;
             if (FirstWordIs(row, 11)) {
                 const GSIWORD& w11 = row.Words[0];
                 if (row.BlockNumber == 9999 && TextOf(w11) == u"APPFREESTATION") {
-                    size_t f = e + 1;
-                    while (f < rows.size() && FindGsiWord(84, rows[f].Row) < 0)
-                        ++f;
-                    if (f < rows.size()) {
+                    std::u16string station;
+                    const size_t f = FindStationRow(rows, station);
+                    if (f > 0) {
                         kind = TGroupKind::FreeStation;
-                        first = e + 1;
-                        count = f - e;
+                        stepOver = true;
+                        count = f;
                         m_status.job->CreateResection(RESECTION_KIND_FREE_STATION, &block);
                         m_record = block.Record;
-                        SetRecordName(PointText(rows[f].Row));
+                        SetRecordName(station);
                     }
                 } else if (row.BlockNumber != previousBlock) {
-                    size_t n = 1;
-                    while (e + n < rows.size() && rows[e + n].Row.BlockNumber == row.BlockNumber)
-                        ++n;
-                    if (n > 1)
-                        kind = GroupKindOf(rows, e, n);
-                    if (kind != TGroupKind::Plain) {
-                        count = n;
-                        PrepareGroup(rows, e, n, kind);
-                    }
+                    const TGsiRowItem* next = rows.Peek();
+                    if (next && next->Row.BlockNumber == row.BlockNumber)
+                        count = PrepareGroup(row, rows, kind);
                 }
                 previousBlock = row.BlockNumber;
             } else {
@@ -246,58 +243,100 @@ public:
             }
             m_kind = kind;
             for (size_t k = 0; k < count; ++k) {
+                if ((k > 0 || stepOver) && !rows.Take(item))
+                    break;
                 if (m_skip.Has(k))
                     continue;
-                if (!ReadRow(rows[first + k]))
+                if (!ReadRow(item))
                     return; // the file goes on with something that is not a point or code row
             }
             if (kind == TGroupKind::FreeStation) {
                 m_status.job->SolveResection(&block);
                 m_status.job->ApplyResection(&block);
             }
-            e = first + count;
         }
     }
 
 private:
-    static TGroupKind GroupKindOf(const TGsiRowList& rows, size_t e, size_t n)
+    // The rows up to the first station row after a free-station marker (with it), and that row's
+    // point text; 0 when there is none. None found once means none for every later marker.
+    size_t FindStationRow(TGsiRowSource& rows, std::u16string& station)
     {
-        if (GsiRowStartsWith(rows[e].Row, {11, 84}))
-            return TGroupKind::Station;
-        if (n > 2 && GsiRowStartsWith(rows[e].Row, {11, 21}) && GsiRowStartsWith(rows[e + 1].Row, {11, 21}) &&
-            GsiRowStartsWith(rows[e + 2].Row, {11, 84})) {
-            const std::u16string t = PointText(rows[e + 2].Row);
-            if (t.size() >= 7 && SameTextIgnoringCase(std::u16string_view(t).substr(0, 7), u"StatAny"))
-                return TGroupKind::StatAny;
-        }
-        return TGroupKind::Plain;
+        if (m_noStationRowAhead)
+            return 0;
+        size_t n = 0, found = 0;
+        rows.Scan([&](const TGsiRowItem& r) {
+            ++n;
+            if (FindGsiWord(84, r.Row) < 0)
+                return true;
+            found = n;
+            station = PointText(r.Row);
+            return false;
+        });
+        m_noStationRowAhead = found == 0;
+        return found;
     }
 
-    void PrepareGroup(const TGsiRowList& rows, size_t e, size_t n, TGroupKind kind)
+    // Reads ahead over the rows that share the first row's block number, decides the group kind
+    // and the rows to pass over, and gives the group's size (1 for a plain row).
+    size_t PrepareGroup(const ORVIKGSIROW& first, TGsiRowSource& rows, TGroupKind& kind)
     {
+        // The skip set takes 16 offsets, the angle-only readings first, then the repeated ones:
+        // as many of each as can reach it are kept.
+        constexpr size_t kKept = 32;
+        std::vector<size_t> angleOnly, repeated;
+        bool startsStation[3] = {}, startsReading[3] = {}, statAnyText = false, fullerSecond = false;
+        std::u16string firstStationText;
+        bool haveStationText = false;
+        std::u16string previousText;
+        bool previousReading = false;
+        size_t n = 0;
+        auto visit = [&](const ORVIKGSIROW& r) {
+            if (n > 0 && r.BlockNumber != first.BlockNumber)
+                return false;
+            const bool reading = GsiRowStartsWith(r, {11, 21});
+            if (n < 3) {
+                startsStation[n] = GsiRowStartsWith(r, {11, 84});
+                startsReading[n] = reading;
+                if (n == 2 && startsStation[2])
+                    statAnyText = IsStatAnyText(PointText(r));
+                if (n == 1)
+                    fullerSecond = r.WordCount >= 5 && startsStation[1];
+            }
+            if (!haveStationText && FindGsiWord(84, r) >= 0) {
+                haveStationText = true;
+                firstStationText = PointText(r);
+            }
+            if (r.WordCount == 2 && reading && angleOnly.size() < kKept)
+                angleOnly.push_back(n);
+            std::u16string text = PointText(r);
+            const GSIWORD* d = Word(r, 31);
+            if (n > 0 && previousReading && GsiRowStartsWith(r, {11, 21, 31}) && d && d->Value > 0 &&
+                text == previousText && repeated.size() < kKept)
+                repeated.push_back(n - 1);
+            previousReading = reading;
+            previousText = std::move(text);
+            ++n;
+            return true;
+        };
+        visit(first);
+        rows.Scan([&](const TGsiRowItem& r) { return visit(r.Row); });
+
+        if (startsStation[0])
+            kind = TGroupKind::Station;
+        else if (n > 2 && startsReading[0] && startsReading[1] && statAnyText)
+            kind = TGroupKind::StatAny;
+        else
+            return 1;
         if (kind == TGroupKind::Station) {
-            for (size_t k = 0; k < n; ++k) {
-                const ORVIKGSIROW& r = rows[e + k].Row;
-                if (r.WordCount == 2 && GsiRowStartsWith(r, {11, 21}))
-                    m_skip.Add(k); // angle-only reading
-            }
-            for (size_t k = 0; k + 1 < n; ++k) {
-                const ORVIKGSIROW& r = rows[e + k].Row;
-                const ORVIKGSIROW& next = rows[e + k + 1].Row;
-                const GSIWORD* d = Word(next, 31);
-                if (GsiRowStartsWith(r, {11, 21}) && GsiRowStartsWith(next, {11, 21, 31}) && d && d->Value > 0 &&
-                    PointText(r) == PointText(next))
-                    m_skip.Add(k); // the reading is repeated with a distance
-            }
-            if (n == 3 && rows[e + 1].Row.WordCount >= 5 && GsiRowStartsWith(rows[e + 1].Row, {11, 84}))
+            for (size_t k : angleOnly)
+                m_skip.Add(k); // angle-only reading
+            for (size_t k : repeated)
+                m_skip.Add(k); // the reading is repeated with a distance
+            if (n == 3 && fullerSecond)
                 m_skip.Add(0); // the first station row gives way to the fuller one
-        } else if (kind == TGroupKind::StatAny) {
-            std::u16string name = u"StatAny~001";
-            for (size_t k = 0; k < n; ++k)
-                if (FindGsiWord(84, rows[e + k].Row) >= 0) {
-                    name = PointText(rows[e + k].Row);
-                    break;
-                }
+        } else {
+            std::u16string name = haveStationText ? firstStationText : std::u16string(u"StatAny~001");
             const size_t t = name.find(u'~');
             if (t != std::u16string::npos)
                 name[t] = u'_';
@@ -306,6 +345,7 @@ private:
             m_skip.Add(1);
             m_skip.Add(3);
         }
+        return n;
     }
 
     void SetRecordName(const std::u16string& name)
@@ -514,6 +554,7 @@ private:
     bool m_noStationFromCode = false;
     TGroupKind m_kind = TGroupKind::Plain;
     TRowIndicesSet m_skip;
+    bool m_noStationRowAhead = false;
     ResectionRecord* m_record = nullptr;
     std::u16string m_stationName;
     double m_targetHeight = UNDEFINED_REAL;
@@ -539,12 +580,13 @@ double GetWordValueMm(const GSIWORD& w)
     return double(v) / 1000.0;
 }
 
-void ImportCodedRows(IDRJob* job, const TGsiRowList& rows)
+void ImportCodedRows(IDRJob* job, TGsiRowSource& rows)
 {
     JobReadStatus s;
     s.job = job;
     double targetHeight = UNDEFINED_REAL;
-    for (const TGsiRowItem& item : rows) {
+    TGsiRowItem item;
+    while (rows.Take(item)) {
         const ORVIKGSIROW& row = item.Row;
         if (FirstWordIs(row, 11)) {
             s.ReleasePoints();
@@ -597,57 +639,61 @@ CLWideStr ReadOrvikBOptionText(IDRHost* host, int32_t option)
     return CLWideStr(OptionValue(host, option, kTextBuffer));
 }
 
-bool IsCodedGsiJob(const TGsiRowList& rows)
+bool IsCodedGsiJob(TGsiRowSource& rows)
 {
-    if (rows.size() <= 2)
+    if (!rows.Peek(2))
         return false;
-    for (int i = 0; i < 2; ++i) {
-        const ORVIKGSIROW& r = rows[i].Row;
+    for (size_t i = 0; i < 2; ++i) {
+        const ORVIKGSIROW& r = rows.Peek(i)->Row;
         if (!r.IsValid || r.WordCount <= 2 || !GsiRowStartsWith(r, {41, 42, 43}))
             return false;
     }
     int32_t jobs = 0;
-    return SameTextIgnoringCase(TextOf(rows[0].Row.Words[0]), u"10") &&
-           SameTextIgnoringCase(TextOf(rows[1].Row.Words[0]), u"11") &&
-           ScanIntegerText(rows[0].Row.Words[1].Text, jobs, 0) && jobs > 0;
+    return SameTextIgnoringCase(TextOf(rows.Peek(0)->Row.Words[0]), u"10") &&
+           SameTextIgnoringCase(TextOf(rows.Peek(1)->Row.Words[0]), u"11") &&
+           ScanIntegerText(rows.Peek(0)->Row.Words[1].Text, jobs, 0) && jobs > 0;
 }
 
 HRESULT ImportCodedGsiJob(IDRHost*, IDRJob* job, int32_t, IStream* source)
 {
-    TGsiRowList rows;
-    const HRESULT hr = ReadGsiRows(source, rows);
-    if (SUCCEEDED(hr) && job)
+    if (!source)
+        return E_POINTER;
+    TGsiRowSource rows(source);
+    if (job)
         ImportCodedRows(job, rows);
-    return hr;
+    return S_OK;
 }
 
 HRESULT ImportGsiJob(IDRHost* host, IDRJob* job, int32_t model, IStream* source)
 {
-    TGsiRowList rows;
-    const HRESULT hr = ReadGsiRows(source, rows);
-    if (FAILED(hr) || !job)
-        return hr;
+    if (!source)
+        return E_POINTER;
+    if (!job)
+        return S_OK;
+    TGsiRowSource rows(source);
     if (IsCodedGsiJob(rows)) {
         ImportCodedRows(job, rows);
         return S_OK;
     }
     TGsiJobReader reader(host, job, model);
-    RemoveZeroSetRows(rows);
+    rows.SetSkip(IsZeroSetRow);
     reader.Run(rows);
     return S_OK;
 }
 
 HRESULT ImportGsiKnownPoints(IDRHost*, IDRJob* job, int32_t, IStream* source)
 {
-    TGsiRowList rows;
-    const HRESULT hr = ReadGsiRows(source, rows);
-    if (FAILED(hr) || !job)
-        return hr;
-    RemoveZeroSetRows(rows);
+    if (!source)
+        return E_POINTER;
+    if (!job)
+        return S_OK;
+    TGsiRowSource rows(source);
+    rows.SetSkip(IsZeroSetRow);
     JobReadStatus s;
     s.job = job;
     using TT = JobReadStatus::TCodeTarget;
-    for (const TGsiRowItem& item : rows) {
+    TGsiRowItem item;
+    while (rows.Take(item)) {
         const ORVIKGSIROW& row = item.Row;
         if (FirstWordIs(row, 41)) {
             s.SetCodeFromWord(row.Words[0], TT::Pending);

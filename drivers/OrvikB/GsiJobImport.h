@@ -3,9 +3,10 @@
 // measured points, known points and free stations from the rows of the file; coded jobs (rows
 // 41/42/43 with codes 10 and 11 first) by their own reader; model 2 reads known points only.
 // A row that begins with a word other than 11 or 41 ends the import; what was read stays in the
-// job and the result is S_OK.
+// job and the result is S_OK. The rows are read as they are handed to the job: only the look-ahead
+// of a group is held, never the whole file.
 
-#include "drivers/framework/GsiRowCodec.h"
+#include "drivers/framework/GsiRowSource.h"
 #include "drivers/framework/HostInterface.h"
 
 struct IStream;
@@ -26,4 +27,5 @@ HRESULT ImportOrvikB(IDRHost* host, IDRJob* job, int32_t model, IStream* source)
 HRESULT ImportGsiJob(IDRHost* host, IDRJob* job, int32_t model, IStream* source);
 HRESULT ImportGsiKnownPoints(IDRHost* host, IDRJob* job, int32_t model, IStream* source);
 HRESULT ImportCodedGsiJob(IDRHost* host, IDRJob* job, int32_t model, IStream* source);
-bool IsCodedGsiJob(const TGsiRowList& rows);
+// Looks at the first rows only; they stay to be taken.
+bool IsCodedGsiJob(TGsiRowSource& rows);

@@ -32,17 +32,24 @@ std::u16string PadGsiWord(bool gsi16, std::u16string_view text)
     return PadGsiValue(gsi16 ? 16 : 8, text);
 }
 
-bool FormatGsiThousandths(bool gsi16, double value, std::u16string& text)
+bool FormatGsiScaled(bool gsi16, double value, double scale, std::u16string& text)
 {
-    if (numRealIsNAN(value)) {
-        text = u"+" + std::u16string(gsi16 ? 16 : 8, u' ');
+    const int width = gsi16 ? 16 : 8;
+    // Rounded up, as every GSI writer of the drivers has always written them.
+    const double magnitude = std::ceil(std::fabs(value) * scale);
+    if (!IsUsableReal(value, USABLE_LIMIT_DIALOG) || !(magnitude < std::pow(10.0, width))) {
+        text = u"+" + std::u16string(size_t(width), u' ');
         return false;
     }
-    // Rounded up, as every GSI writer of the drivers has always written them.
-    char digits[400];
-    std::snprintf(digits, sizeof digits, "%0.0lf", std::ceil(std::fabs(value) * 1000.0));
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%0.0lf", magnitude);
     text = (value < 0 ? u"-" : u"+") + PadGsiWord(gsi16, Ascii(digits));
     return true;
+}
+
+bool FormatGsiThousandths(bool gsi16, double value, std::u16string& text)
+{
+    return FormatGsiScaled(gsi16, value, 1000.0, text);
 }
 
 bool FormatGsiCoordinate(bool gsi16, IDRJobObject* point, int32_t attribute, std::u16string& text)
@@ -56,7 +63,7 @@ bool FormatGsiCoordinate(bool gsi16, IDRJobObject* point, int32_t attribute, std
 std::u16string GsiRowStart(int32_t counter, const CLWideStr& name)
 {
     return u"*11" + PadGsiValue(4, Ascii(std::to_string(counter % kBlockModulo).c_str())) + u"+" +
-           PadGsiWord(true, TrimBlanksW(name.Str()));
+           PadGsiWord(true, TrimBlanksW(name.Str()).substr(0, 16));
 }
 
 std::u16string GsiRowEnd(IDRJobObject* object)

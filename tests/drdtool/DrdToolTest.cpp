@@ -101,3 +101,77 @@ TEST(Drdtool, QuestionsAreAnsweredFromTheAnswersFileOrTakeTheirDefault)
     const QString broken = WriteHomeFile("broken.txt", "no equals sign\n");
     EXPECT_EQ(RunDrdtool({"--answers", broken, "info", "tsdrvOrvikB"}).code, 1);
 }
+
+TEST(Drdtool, HelpPrintsTheUsage)
+{
+    for (const char* option : {"--help", "-h"}) {
+        const TProcessRun r = RunDrdtool({option});
+        EXPECT_EQ(r.code, 0) << option;
+        EXPECT_TRUE(r.out.startsWith("usage: drdtool")) << option;
+        EXPECT_TRUE(r.err.isEmpty()) << qPrintable(r.err);
+    }
+}
+
+TEST(Drdtool, ObservationsBeforeAnyStationJoinAnImplicitStation)
+{
+    struct Case {
+        const char* file;
+        QStringList implicitPoints;
+        QString laterStation;
+    } cases[] = {
+        {"obs_before_station.gsi", {"P1", "P2", "P3"}, "ST1"},
+        {"no_station.gsi", {"A1", "A2", "A3"}, ""},
+    };
+    for (const Case& c : cases) {
+        const TProcessRun r = RunDrdtool({"import", "tsdrvOrvikB", "3", TestDataDir() + "/gsi/" + c.file});
+        ASSERT_EQ(r.code, 0) << c.file << qPrintable(r.err);
+        const QJsonObject job = QJsonDocument::fromJson(r.out).object();
+        const QJsonArray stations = job.value("stations").toArray();
+        ASSERT_EQ(stations.size(), c.laterStation.isEmpty() ? 1 : 2) << c.file;
+        const QJsonObject implicit = stations[0].toObject();
+        EXPECT_TRUE(implicit.value("implicit").toBool()) << c.file;
+        EXPECT_EQ(implicit.value("name").toString(), "");
+        EXPECT_TRUE(implicit.value("instrumentHeight").isNull());
+        EXPECT_TRUE(implicit.value("orientation").isNull());
+        const QJsonArray obs = implicit.value("observations").toArray();
+        ASSERT_EQ(obs.size(), c.implicitPoints.size()) << c.file;
+        for (qsizetype i = 0; i < obs.size(); ++i) {
+            const QJsonObject o = obs[i].toObject();
+            EXPECT_EQ(o.value("name").toString(), c.implicitPoints[i]);
+            const QJsonObject values = o.value("values").toObject();
+            EXPECT_TRUE(values.contains("51") || values.contains("151"))
+                << "every observation keeps its angles: " << qPrintable(o.value("name").toString());
+        }
+        // the row with target coordinates keeps its angles and distance beside them
+        const QJsonObject withTarget = obs[c.laterStation.isEmpty() ? 1 : 2].toObject().value("values").toObject();
+        for (const char* id : {"41", "42", "43", "51", "52", "54"})
+            EXPECT_TRUE(withTarget.contains(id)) << c.file << " " << id;
+        EXPECT_TRUE(job.value("knownPoints").toArray().isEmpty()) << "target coordinates stay on the observation";
+        if (!c.laterStation.isEmpty()) {
+            const QJsonObject st = stations[1].toObject();
+            EXPECT_EQ(st.value("name").toString(), c.laterStation);
+            EXPECT_FALSE(st.value("implicit").toBool());
+            EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.5);
+            EXPECT_EQ(st.value("observations").toArray().size(), 1);
+        }
+    }
+}
+
+TEST(Drdtool, WhatTheJobCannotPlaceIsReportedAndFailsTheImport)
+{
+    // a station value before any station, and one by an attribute id that does not exist
+    const QString source =
+        WriteHomeFile("drops.txt", "SV 41 5\r\nST S1 1.5\r\nSV 41 7\r\nSV 99 1\r\nMP P1 1 1.5 20 1.3\r\n");
+    const TProcessRun r = RunDrdtool({"--lang", Lang(), "import", kPluginDir + "/testdrv.drd", "1", source});
+    EXPECT_EQ(r.code, 3) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains("could not place")) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains("  1 station values, codes or heights without a current station")) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains("  1 values of an attribute id the job does not have")) << qPrintable(r.err);
+    const QJsonObject st = QJsonDocument::fromJson(r.out).object().value("stations").toArray()[0].toObject();
+    EXPECT_DOUBLE_EQ(st.value("values").toObject().value("41").toDouble(), 7.0) << "what was placed is still printed";
+
+    const QString clean = WriteHomeFile("clean.txt", "ST S1 1.5\r\nSV 41 7\r\n");
+    const TProcessRun ok = RunDrdtool({"--lang", Lang(), "import", kPluginDir + "/testdrv.drd", "1", clean});
+    EXPECT_EQ(ok.code, 0) << qPrintable(ok.err);
+    EXPECT_FALSE(ok.err.contains("could not place"));
+}

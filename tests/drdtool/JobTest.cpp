@@ -17,10 +17,9 @@ double Value(IDRMeasuredPoint* p, int32_t id)
 }
 } // namespace
 
-TEST(DrJob, SettersWithoutACurrentObjectFail)
+TEST(DrJob, SettersWithoutACurrentObjectFailAndAreCountedByKind)
 {
     TDRJobImp job;
-    EXPECT_EQ(job.AddMeasuredPoint(u"P", nullptr), E_FAIL) << "a measured point needs a station";
     EXPECT_EQ(job.SetStationCode(u"c"), E_FAIL);
     EXPECT_EQ(job.SetInstrumentHeight(1), E_FAIL);
     EXPECT_EQ(job.SetTargetHeight(1), E_FAIL);
@@ -34,6 +33,57 @@ TEST(DrJob, SettersWithoutACurrentObjectFail)
     EXPECT_EQ(job.GetCurrentStationIndex(&index), S_OK);
     EXPECT_EQ(index, -1);
     EXPECT_TRUE(job.Stations().empty());
+
+    const TDRDropLog& drops = job.Drops();
+    EXPECT_EQ(drops.Count(TDRDropKind::StationData), 2);
+    EXPECT_EQ(drops.Count(TDRDropKind::MeasuredPointData), 2);
+    EXPECT_EQ(drops.Count(TDRDropKind::KnownPointData), 1);
+    EXPECT_EQ(drops.Count(TDRDropKind::CurrentPointData), 2);
+    EXPECT_EQ(drops.Total(), 7) << "getters are no drops";
+
+    // values of unknown attributes and keyless texts, also through the objects themselves
+    TSmartRef<IDRMeasuredPoint> p;
+    ASSERT_EQ(job.AddMeasuredPoint(u"P", p.Put()), S_OK);
+    EXPECT_EQ(p->SetValue(44, 1.0), E_INVALIDARG);
+    EXPECT_EQ(job.SetMeasuredPointValue(0, 1.0), E_INVALIDARG);
+    EXPECT_EQ(p->SetExtraText(u"", u"x"), E_INVALIDARG);
+    EXPECT_EQ(drops.Count(TDRDropKind::UnknownAttribute), 2);
+    EXPECT_EQ(drops.Count(TDRDropKind::ExtraTextKey), 1);
+}
+
+TEST(DrJob, ObservationsWithoutAStationOpenOneImplicitStation)
+{
+    TDRJobImp job;
+    TSmartRef<IDRMeasuredPoint> p1;
+    ASSERT_EQ(job.AddMeasuredPoint(u"P1", p1.Put()), S_OK);
+    ASSERT_TRUE(p1);
+    ASSERT_EQ(job.SetMeasuredPointValue(DRA_HZ, 1.0), S_OK);
+    ASSERT_EQ(job.AddMeasuredPoint(u"P2", nullptr), S_OK);
+    ASSERT_EQ(job.Stations().size(), 1u) << "one implicit station holds every observation before a station";
+    const TDRStationImp& implicit = *job.Stations()[0];
+    EXPECT_TRUE(implicit.implicit);
+    EXPECT_TRUE(implicit.d.name.IsEmpty());
+    EXPECT_TRUE(IsUndefinedReal(implicit.instrumentHeight));
+    EXPECT_TRUE(IsUndefinedReal(implicit.orientation));
+    ASSERT_EQ(implicit.points.size(), 2u);
+    EXPECT_EQ(implicit.points[0]->d.values.at(DRA_HZ), 1.0);
+
+    TSmartRef<IDRStation> s1;
+    ASSERT_EQ(job.AddStation(u"S1", s1.Put()), S_OK);
+    ASSERT_EQ(job.AddMeasuredPoint(u"P3", nullptr), S_OK);
+    ASSERT_EQ(job.Stations().size(), 2u) << "a station row starts a station as always";
+    EXPECT_FALSE(job.Stations()[1]->implicit);
+    EXPECT_EQ(job.Stations()[1]->points.size(), 1u);
+    EXPECT_EQ(job.Drops().Total(), 0);
+
+    // the mark survives the JSON round trip
+    TDRJobImp back;
+    QString why;
+    ASSERT_TRUE(JobFromJson(JobToJson(job), back, &why)) << qPrintable(why);
+    EXPECT_TRUE(back.Stations()[0]->implicit);
+    EXPECT_TRUE(IsUndefinedReal(back.Stations()[0]->orientation));
+    EXPECT_FALSE(back.Stations()[1]->implicit);
+    EXPECT_EQ(back.Stations()[1]->orientation, 0.0);
 }
 
 TEST(DrJob, CurrentObjectsFollowTheLastAddition)
@@ -75,10 +125,11 @@ TEST(DrJob, CurrentObjectsFollowTheLastAddition)
     ASSERT_EQ(job.SelectStation(1, nullptr), S_OK);
     ASSERT_EQ(job.DeleteStation(1), S_OK);
     EXPECT_EQ(job.SetStationCode(u"x"), E_FAIL);
-    EXPECT_EQ(job.AddMeasuredPoint(u"D", nullptr), E_FAIL);
     int32_t where = 9;
     EXPECT_EQ(job.GetStationIndex(s2.Get(), &where), S_FALSE);
     EXPECT_EQ(where, -1);
+    ASSERT_EQ(job.AddMeasuredPoint(u"D", nullptr), S_OK);
+    EXPECT_TRUE(job.Stations().back()->implicit) << "a point after the deletion opens an implicit station";
 }
 
 TEST(DrJob, SearchesByNameAndRange)

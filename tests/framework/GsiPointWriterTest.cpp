@@ -53,8 +53,9 @@ TEST(GsiPointWriter, WordsOfNamesCodesAndMissingValues)
     EXPECT_EQ(text,
               "*110000+0000000000000K 1 82..00-0000000000000001 83..00+0000000000000000 71....+ALTERNATIVE-TEXT \r\n"
               "*110001+0000000000000000 81..00+0000000000001000 82..00+0000000000002000 71....+0000000000000000 \r\n"
-              "*110002+NAME-OF-MORE-THAN-16 81..00+0000000000001000 82..00+0000000000002000 83..00+0000000000003000 "
-              "71....+0000000000000000 \r\n");
+              "*110002+NAME-OF-MORE-THA 81..00+0000000000001000 82..00+0000000000002000 83..00+0000000000003000 "
+              "71....+0000000000000000 \r\n")
+        << "a name longer than the word is cut to it, so that the row can be read back";
 }
 
 TEST(GsiPointWriter, CeilingOfThousandths)
@@ -64,9 +65,20 @@ TEST(GsiPointWriter, CeilingOfThousandths)
         bool ok;
         const char16_t* text;
     } cases[] = {
-        {0.0001, true, u"+0000000000000001"}, {-0.0001, true, u"-0000000000000001"}, {0.0, true, u"+0000000000000000"},
-        {-1.2344, true, u"-0000000000001235"}, {12.3454, true, u"+0000000000012346"}, {1.5, true, u"+0000000000001500"},
-        {UNDEFINED_REAL, false, u"+                "}, {std::nan(""), false, u"+                "},
+        {0.0001, true, u"+0000000000000001"},
+        {-0.0001, true, u"-0000000000000001"},
+        {0.0, true, u"+0000000000000000"},
+        {-1.2344, true, u"-0000000000001235"},
+        {12.3454, true, u"+0000000000012346"},
+        {1.5, true, u"+0000000000001500"},
+        {UNDEFINED_REAL, false, u"+                "},
+        {std::nan(""), false, u"+                "},
+        // values that would print as "inf" or overflow the word are missing, never written
+        {HUGE_VAL, false, u"+                "},
+        {-HUGE_VAL, false, u"+                "},
+        {1e39, false, u"+                "},
+        {1e13, false, u"+                "},
+        {-1e12, true, u"-1000000000000000"},
     };
     for (const Case& c : cases) {
         std::u16string text;
@@ -77,6 +89,10 @@ TEST(GsiPointWriter, CeilingOfThousandths)
     EXPECT_TRUE(FormatGsiThousandths(false, 1.5, gsi8));
     EXPECT_EQ(gsi8, u"+00001500");
     EXPECT_FALSE(FormatGsiThousandths(false, UNDEFINED_REAL, gsi8));
+    EXPECT_EQ(gsi8, u"+        ");
+    EXPECT_TRUE(FormatGsiThousandths(false, -99999.999, gsi8));
+    EXPECT_EQ(gsi8, u"-99999999");
+    EXPECT_FALSE(FormatGsiThousandths(false, 100000.0, gsi8)) << "nine digits do not fit a GSI8 word";
     EXPECT_EQ(gsi8, u"+        ");
     EXPECT_EQ(PadGsiValue(4, u" 7 "), u"0007");
     EXPECT_EQ(PadGsiValue(4, u"12345"), u"12345");

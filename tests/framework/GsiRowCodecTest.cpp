@@ -1,6 +1,7 @@
 // GSI rows: words, units, blocks, texts, malformed rows, and lines read from a stream.
 
 #include "drivers/framework/GsiRowCodec.h"
+#include "drivers/framework/GsiRowSource.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/storage/Stream.h"
 
@@ -223,4 +224,45 @@ TEST(GsiRowCodec, ReadGsiRowLeavesTheStreamAfterItsLine)
     EXPECT_TRUE(GetGsiWord(11, row, w));
     EXPECT_FALSE(GetGsiWord(21, row, w));
     EXPECT_EQ(FindGsiWord(11, row), 0);
+}
+
+TEST(GsiRowSource, RowsAreTakenPeekedAndScannedWithoutLosingOne)
+{
+    // rows with point texts A..F; C is one the reader does not want
+    std::string bytes;
+    for (char c : std::string("ABCDEF"))
+        bytes += std::string("110001+0000000") + c + " 21.102+12345678\r\n\r\n";
+    const auto stream = StreamOf(bytes);
+    TGsiRowSource source(stream.Get());
+    auto text = [](const TGsiRowItem& r) { return std::u16string(r.Row.Words[0].Text); };
+    TGsiRowItem item;
+    ASSERT_TRUE(source.Take(item));
+    EXPECT_EQ(text(item), u"A");
+    EXPECT_EQ(item.Source.Str(), U("110001+0000000A 21.102+12345678\r\n")) << "the source line stays with the row";
+    ASSERT_TRUE(source.Peek(1));
+    EXPECT_EQ(text(*source.Peek(1)), u"C");
+    source.SetSkip([](const ORVIKGSIROW& r) { return r.Words[0].Text == std::u16string_view(u"C"); });
+    EXPECT_EQ(text(*source.Peek(1)), u"D") << "a row already held is dropped by the filter too";
+
+    std::u16string scanned;
+    source.Scan([&](const TGsiRowItem& r) {
+        scanned += text(r);
+        return text(r) != u"E";
+    });
+    EXPECT_EQ(scanned, u"BDE") << "held rows first, then the stream, up to where the visit stops";
+    scanned.clear();
+    source.Scan([&](const TGsiRowItem& r) {
+        scanned += text(r);
+        return true;
+    });
+    EXPECT_EQ(scanned, u"BDEF") << "a scan leaves the source as it was";
+    std::u16string taken;
+    while (source.Take(item))
+        taken += text(item);
+    EXPECT_EQ(taken, u"BDEF");
+    EXPECT_EQ(source.Peek(), nullptr);
+
+    TGsiRowSource none(nullptr);
+    EXPECT_FALSE(none.Take(item));
+    none.Scan([](const TGsiRowItem&) { return true; });
 }

@@ -1,6 +1,6 @@
 // A small driver for the framework's tests: three models (the third shares the first one's GUID),
 // and a line format of its own to import and export through the text streams:
-//   JOB name | ST name ih | MP name hz v sd th | KP name e n h
+//   JOB name | ST name ih | MP name hz v sd th | KP name e n h | SV attribute value (station value)
 // The library is built twice: as testdrv with its message file, and as testdrv_nomsg (NO_MESSAGES)
 // whose message file exists nowhere.
 
@@ -66,6 +66,8 @@ public:
                 job->SetMeasuredPointValue(52, num(3));
                 job->SetMeasuredPointValue(54, num(4));
                 job->SetTargetHeight(num(5));
+            } else if (kind == u"SV") { // a station value by attribute id
+                job->SetStationValue(f[1].toInt(), num(2));
             } else if (kind == u"KP") {
                 job->AddKnownPoint(W(f[1]), nullptr);
                 for (int i = 0; i < 3; ++i)

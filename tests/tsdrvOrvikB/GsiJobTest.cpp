@@ -3,6 +3,7 @@
 #include "platform/numbers/RealValue.h"
 #include "platform/storage/Stream.h"
 #include "tests/support/TestEnv.h"
+#include "tests/tsdrvOrvikB/GsiJobFixture.h"
 #include "tools/drdtool/DrHost.h"
 #include "tools/drdtool/DrJob.h"
 #include "tools/drdtool/DrLoader.h"
@@ -21,47 +22,6 @@
 namespace {
 
 constexpr double kGon = PIGRE / 200.0;
-
-class GsiJob : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
-        settings = TestHome() + QStringLiteral("/gsi-settings");
-        QDir().mkpath(settings);
-        QFile::remove(settings + QStringLiteral("/OrvikB.ini"));
-        host->SetFolder(0, settings);
-        host->SetFolder(1, TestHome() + QStringLiteral("/no-such-folder"));
-        const QString lang = TestBinDir() + QStringLiteral("/Lang");
-        ASSERT_TRUE(loader.Load(TestBinDir() + QStringLiteral("/DRD/tsdrvOrvikB.drd"), host.Get(), &lang, 1040))
-            << qPrintable(loader.Error());
-    }
-    HRESULT Import(int32_t model, const QByteArray& bytes, TDRJobImp& job)
-    {
-        TSmartRef<IDRModelInterface> m;
-        EXPECT_EQ(loader.Driver()->GetModel(model - 1, m.Put()), S_OK);
-        SessionId id{};
-        TSmartRef<IDRInterface> s;
-        EXPECT_EQ(m->CreateSession(id, s.Put()), S_OK);
-        const auto stream = CreateMemoryStream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        return s->Import(nullptr, stream.Get(), &job, 0);
-    }
-    HRESULT ImportFile(int32_t model, const char* name, TDRJobImp& job)
-    {
-        QFile f(TestDataDir() + QStringLiteral("/gsi/") + QLatin1String(name));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-        return Import(model, f.readAll(), job);
-    }
-    void WriteOptions(const QByteArray& text)
-    {
-        QFile f(settings + QStringLiteral("/OrvikB.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-    TSmartRef<TDRHostImp> host;
-    TDRDriverLoader loader;
-    QString settings;
-};
 
 double Value(const TDRObjectData& d, int32_t attribute)
 {
@@ -368,4 +328,91 @@ TEST(GsiExport, ExportThenImportGivesTheSameJob)
     ASSERT_EQ(ki.size(), ko.size());
     EXPECT_EQ(ko[0].toObject().value("code").toString(), "PEG");
     sameValues(ki[0].toObject().value("values").toObject(), ko[0].toObject().value("values").toObject(), "K1");
+}
+
+TEST_F(GsiJob, ExportedRowsReadBackWithLongNamesAndFaceTwoOnlyObservations)
+{
+    TDRJobImp job;
+    TSmartRef<IDRStation> st;
+    ASSERT_EQ(job.AddStation(u"STATION-NAME-OF-20CH", st.Put()), S_OK);
+    st->SetValue(DRA_EAST, 100.0);
+    st->SetInstrumentHeight(1.5);
+    TSmartRef<IDRMeasuredPoint> face1, face2;
+    ASSERT_EQ(job.AddMeasuredPoint(u"POINT-NAME-OF-20-CH", face1.Put()), S_OK);
+    face1->SetValue(DRA_HZ, 100 * kGon);
+    face1->SetValue(DRA_V, 90 * kGon);
+    face1->SetValue(DRA_SDIST, 12.5);
+    // a single reading in face 2, as the readers store every vertical angle above 200 gon
+    ASSERT_EQ(job.AddMeasuredPoint(u"F2", face2.Put()), S_OK);
+    face2->SetValue(DRA_HZ_FACE2, 250 * kGon);
+    face2->SetValue(DRA_V_FACE2, 310 * kGon);
+    face2->SetValue(DRA_SDIST, 20.0);
+    const QByteArray text = Export(job);
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.isEmpty()) {
+            EXPECT_EQ((line.size() - 2) % 24, 0) << "every word has its width: " << line.constData();
+        }
+    }
+    // angles are rounded up to the next 1e-5 gon
+    EXPECT_TRUE(text.contains("*110001+POINT-NAME-OF-20 21..02+000000001000000")) << text.constData();
+    EXPECT_TRUE(text.contains("*110002+00000000000000F2 21..02+000000002500000")) << text.constData();
+    EXPECT_TRUE(text.contains(" 22..02+0000000031000000 31..00+0000000000020000")) << text.constData();
+
+    TDRJobImp back;
+    ASSERT_EQ(Import(3, text, back), S_OK);
+    ASSERT_EQ(back.Stations().size(), 1u);
+    const auto& s = *back.Stations()[0];
+    EXPECT_EQ(Name(s.d), "STATION-NAME-OF-");
+    EXPECT_DOUBLE_EQ(s.instrumentHeight, 1.5);
+    ASSERT_EQ(s.points.size(), 2u) << "no row is lost";
+    EXPECT_EQ(Name(s.points[0]->d), "POINT-NAME-OF-20");
+    constexpr double kRounding = 2e-5 * kGon;
+    EXPECT_NEAR(Value(s.points[0]->d, DRA_V), 90 * kGon, kRounding);
+    const auto& f2 = s.points[1]->d;
+    EXPECT_TRUE(IsUndefinedReal(Value(f2, DRA_HZ)));
+    EXPECT_TRUE(IsUndefinedReal(Value(f2, DRA_V))) << "no invented face 1 vertical angle";
+    EXPECT_NEAR(Value(f2, DRA_HZ_FACE2), 250 * kGon, kRounding);
+    EXPECT_NEAR(Value(f2, DRA_V_FACE2), 310 * kGon, kRounding);
+    EXPECT_DOUBLE_EQ(Value(f2, DRA_SDIST), 20.0);
+
+    // known points only: the same cut
+    TDRJobImp points;
+    TSmartRef<IDRKnownPoint> k;
+    ASSERT_EQ(points.AddKnownPoint(u"KNOWN-POINT-NAME-20C", k.Put()), S_OK);
+    k->SetValue(DRA_EAST, 1.0);
+    TDRJobImp pointsBack;
+    ASSERT_EQ(Import(2, Export(points), pointsBack), S_OK);
+    ASSERT_EQ(pointsBack.KnownPoints().size(), 1u);
+    EXPECT_EQ(Name(pointsBack.KnownPoints()[0]->d), "KNOWN-POINT-NAME");
+    EXPECT_DOUBLE_EQ(Value(pointsBack.KnownPoints()[0]->d, DRA_EAST), 1.0);
+}
+
+TEST_F(GsiJob, InfiniteAndOversizedValuesAreWrittenAsMissing)
+{
+    TDRJobImp job;
+    TSmartRef<IDRStation> st;
+    ASSERT_EQ(job.AddStation(u"S", st.Put()), S_OK);
+    st->SetValue(DRA_EAST, 1.5);
+    st->SetValue(DRA_NORTH, 1e20);
+    st->SetValue(DRA_HEIGHT, HUGE_VAL);
+    st->SetInstrumentHeight(-HUGE_VAL);
+    TSmartRef<IDRMeasuredPoint> p;
+    ASSERT_EQ(job.AddMeasuredPoint(u"P", p.Put()), S_OK);
+    p->SetValue(DRA_HZ, PIGRE / 2);
+    p->SetValue(DRA_V, HUGE_VAL);
+    p->SetValue(DRA_SDIST, 1e300);
+    p->SetValue(DRA_HDIST, 7.5);
+    p->SetTargetHeight(std::nan(""));
+    const QByteArray text = Export(job);
+    EXPECT_FALSE(text.contains("inf")) << text.constData();
+    EXPECT_EQ(text.toStdString(), "*110000+000000000000000S 84..00+0000000000001500 71....+0000000000000000 \r\n"
+                                  "*110001+000000000000000P 21..02+0000000010000000 22..02+0000000010000000 "
+                                  "31..00+0000000000007500 71....+0000000000000000 \r\n")
+        << "a missing vertical angle is horizontal and the horizontal distance stands in for the slope distance";
+    TDRJobImp back;
+    ASSERT_EQ(Import(3, text, back), S_OK);
+    ASSERT_EQ(back.Stations().size(), 1u);
+    EXPECT_TRUE(IsUndefinedReal(back.Stations()[0]->instrumentHeight));
+    ASSERT_EQ(back.Stations()[0]->points.size(), 1u);
+    EXPECT_DOUBLE_EQ(Value(back.Stations()[0]->points[0]->d, DRA_SDIST), 7.5);
 }

@@ -75,6 +75,35 @@ int32_t IndexOfName(const std::vector<TSmartRef<T>>& list, const char16_t* name)
 
 } // namespace
 
+int64_t TDRDropLog::Total() const
+{
+    int64_t n = 0;
+    for (int64_t c : m_counts)
+        n += c;
+    return n;
+}
+
+const char* TDRDropLog::KindText(TDRDropKind kind)
+{
+    switch (kind) {
+    case TDRDropKind::StationData:
+        return "station values, codes or heights without a current station";
+    case TDRDropKind::MeasuredPointData:
+        return "measured point values, codes or heights without a current measured point";
+    case TDRDropKind::KnownPointData:
+        return "known point values, codes or texts without a current known point";
+    case TDRDropKind::CurrentPointData:
+        return "point values or remarks without a current point";
+    case TDRDropKind::UnknownAttribute:
+        return "values of an attribute id the job does not have";
+    case TDRDropKind::ExtraTextKey:
+        return "extra texts without a key";
+    case TDRDropKind::Count:
+        break;
+    }
+    return "";
+}
+
 bool DRIsAttribute(int32_t a)
 {
     switch (a) {
@@ -126,8 +155,10 @@ HRESULT TDRMeasuredPointImp::SetLinkFlag(int32_t flag)
 }
 HRESULT TDRMeasuredPointImp::SetExtraText(const char16_t* key, const char16_t* text)
 {
-    if (Text(key).empty())
+    if (Text(key).empty()) {
+        Dropped(TDRDropKind::ExtraTextKey);
         return E_INVALIDARG;
+    }
     extraTexts[std::u16string(Text(key))] = std::u16string(Text(text));
     return S_OK;
 }
@@ -156,6 +187,7 @@ TSmartRef<TDRMeasuredPointImp> TDRStationImp::Append(const char16_t* name)
 {
     auto p = TSmartRef<TDRMeasuredPointImp>::Adopt(new TDRMeasuredPointImp(name ? name : u""));
     p->targetHeight = UNDEFINED_REAL;
+    p->drops = drops;
     points.push_back(p);
     return p;
 }
@@ -237,12 +269,24 @@ void TDRJobImp::MakeCurrent(const TSmartRef<TDRStationImp>& station)
         m_last = TLastPoint::None;
 }
 
-HRESULT TDRJobImp::AddStation(const char16_t* name, IDRStation** station)
+TSmartRef<TDRStationImp> TDRJobImp::NewStation(const char16_t* name)
 {
     auto s = TSmartRef<TDRStationImp>::Adopt(new TDRStationImp(name));
+    s->drops = m_drops;
     m_stations.push_back(s);
     MakeCurrent(s);
-    return HandOut(s, station);
+    return s;
+}
+
+HRESULT TDRJobImp::Dropped(TDRDropKind kind)
+{
+    m_drops->Add(kind);
+    return E_FAIL;
+}
+
+HRESULT TDRJobImp::AddStation(const char16_t* name, IDRStation** station)
+{
+    return HandOut(NewStation(name), station);
 }
 HRESULT TDRJobImp::GetStationCount(int32_t* count)
 {
@@ -294,8 +338,11 @@ HRESULT TDRJobImp::AddMeasuredPoint(const char16_t* name, IDRMeasuredPoint** poi
 {
     if (point)
         *point = nullptr;
-    if (!m_station)
-        return E_FAIL;
+    if (!m_station) {
+        const auto s = NewStation(u"");
+        s->implicit = true;
+        s->orientation = UNDEFINED_REAL;
+    }
     m_measured = m_station->Append(name);
     m_last = TLastPoint::Measured;
     return HandOut(m_measured, point);
@@ -303,6 +350,7 @@ HRESULT TDRJobImp::AddMeasuredPoint(const char16_t* name, IDRMeasuredPoint** poi
 HRESULT TDRJobImp::AddKnownPoint(const char16_t* name, IDRKnownPoint** point)
 {
     m_known = TSmartRef<TDRKnownPointImp>::Adopt(new TDRKnownPointImp(name ? name : u""));
+    m_known->drops = m_drops;
     m_knownPoints.push_back(m_known);
     m_last = TLastPoint::Known;
     return HandOut(m_known, point);
@@ -345,7 +393,7 @@ HRESULT TDRJobImp::FindKnownPoint(const char16_t* name, int32_t* index, int32_t)
 HRESULT TDRJobImp::SetCurrentStationName(const char16_t* name)
 {
     if (!m_station)
-        return E_FAIL;
+        return Dropped(TDRDropKind::StationData);
     m_station->d.name.Assign(Text(name));
     return S_OK;
 }
@@ -361,7 +409,7 @@ HRESULT TDRJobImp::GetCurrentStationName(CLWideStr* name)
 HRESULT TDRJobImp::SetMeasuredPointName(const char16_t* name)
 {
     if (!m_measured)
-        return E_FAIL;
+        return Dropped(TDRDropKind::MeasuredPointData);
     m_measured->d.name.Assign(Text(name));
     return S_OK;
 }
@@ -372,44 +420,44 @@ HRESULT TDRJobImp::SetCurrentPointRemark(const char16_t* text)
     else if (m_last == TLastPoint::Known)
         m_known->d.remark.Assign(Text(text));
     else
-        return E_FAIL;
+        return Dropped(TDRDropKind::CurrentPointData);
     return S_OK;
 }
 HRESULT TDRJobImp::SetStationCode(const char16_t* code)
 {
-    return m_station ? m_station->SetCode(code) : E_FAIL;
+    return m_station ? m_station->SetCode(code) : Dropped(TDRDropKind::StationData);
 }
 HRESULT TDRJobImp::SetMeasuredPointCode(const char16_t* code)
 {
-    return m_measured ? m_measured->SetCode(code) : E_FAIL;
+    return m_measured ? m_measured->SetCode(code) : Dropped(TDRDropKind::MeasuredPointData);
 }
 HRESULT TDRJobImp::SetKnownPointAltText(const char16_t* text)
 {
-    return m_known ? m_known->SetAltText(text) : E_FAIL;
+    return m_known ? m_known->SetAltText(text) : Dropped(TDRDropKind::KnownPointData);
 }
 HRESULT TDRJobImp::SetKnownPointCode(const char16_t* code)
 {
-    return m_known ? m_known->SetCode(code) : E_FAIL;
+    return m_known ? m_known->SetCode(code) : Dropped(TDRDropKind::KnownPointData);
 }
 HRESULT TDRJobImp::SetInstrumentHeight(double height)
 {
-    return m_station ? m_station->SetInstrumentHeight(height) : E_FAIL;
+    return m_station ? m_station->SetInstrumentHeight(height) : Dropped(TDRDropKind::StationData);
 }
 HRESULT TDRJobImp::SetTargetHeight(double height)
 {
-    return m_measured ? m_measured->SetTargetHeight(height) : E_FAIL;
+    return m_measured ? m_measured->SetTargetHeight(height) : Dropped(TDRDropKind::MeasuredPointData);
 }
 HRESULT TDRJobImp::SetStationExtraValue1(double value)
 {
     if (!m_station)
-        return E_FAIL;
+        return Dropped(TDRDropKind::StationData);
     m_station->extraValue1 = value;
     return S_OK;
 }
 HRESULT TDRJobImp::SetStationExtraValue2(double value)
 {
     if (!m_station)
-        return E_FAIL;
+        return Dropped(TDRDropKind::StationData);
     m_station->extraValue2 = value;
     return S_OK;
 }
@@ -419,11 +467,11 @@ HRESULT TDRJobImp::SetCurrentPointValue(int32_t attribute, double value)
         return m_measured->SetValue(attribute, value);
     if (m_last == TLastPoint::Known)
         return m_known->SetValue(attribute, value);
-    return E_FAIL;
+    return Dropped(TDRDropKind::CurrentPointData);
 }
 HRESULT TDRJobImp::SetStationValue(int32_t attribute, double value)
 {
-    return m_station ? m_station->SetValue(attribute, value) : E_FAIL;
+    return m_station ? m_station->SetValue(attribute, value) : Dropped(TDRDropKind::StationData);
 }
 HRESULT TDRJobImp::GetStationValue(int32_t attribute, double* value)
 {
@@ -431,7 +479,7 @@ HRESULT TDRJobImp::GetStationValue(int32_t attribute, double* value)
 }
 HRESULT TDRJobImp::SetMeasuredPointValue(int32_t attribute, double value)
 {
-    return m_measured ? m_measured->SetValue(attribute, value) : E_FAIL;
+    return m_measured ? m_measured->SetValue(attribute, value) : Dropped(TDRDropKind::MeasuredPointData);
 }
 HRESULT TDRJobImp::GetMeasuredPointValue(int32_t attribute, double* value)
 {
@@ -439,7 +487,7 @@ HRESULT TDRJobImp::GetMeasuredPointValue(int32_t attribute, double* value)
 }
 HRESULT TDRJobImp::SetKnownPointValue(int32_t attribute, double value)
 {
-    return m_known ? m_known->SetValue(attribute, value) : E_FAIL;
+    return m_known ? m_known->SetValue(attribute, value) : Dropped(TDRDropKind::KnownPointData);
 }
 HRESULT TDRJobImp::GetKnownPointValue(int32_t attribute, double* value)
 {

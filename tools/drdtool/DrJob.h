@@ -3,20 +3,49 @@
 // and free stations (resection records), with the current-object rules of IDRJob:
 // - AddStation, ReopenStation and SelectStation make a station current; a new current station
 //   forgets the current measured point (it belonged to the old station);
-// - AddMeasuredPoint joins the current station (E_FAIL without one) and becomes the current
-//   measured point; AddKnownPoint becomes the current known point;
+// - AddMeasuredPoint joins the current station and becomes the current measured point; without a
+//   current station it first opens an unnamed, implicit one (no instrument height, no
+//   orientation), since instruments record observations before, or without, any station;
+//   AddKnownPoint becomes the current known point;
 // - the "current point" is the measured or known point added last;
 // - deleting a current object forgets it;
 // - setters of a current object answer E_FAIL when there is none.
-// Values are kept by attribute id; a value never set reads as the undefined real.
+// Values are kept by attribute id; a value never set reads as the undefined real. Whatever a
+// driver hands over that the job cannot place is counted by kind (Drops()), so that the host can
+// say so instead of losing it silently.
 
 #include "drivers/framework/HostInterface.h"
 #include "drivers/framework/ResectionRecord.h"
 #include "platform/com/SmartRef.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
+
+// What a driver handed over and the job could not place.
+enum class TDRDropKind {
+    StationData,       // a station setter without a current station
+    MeasuredPointData, // a measured-point setter without a current measured point
+    KnownPointData,    // a known-point setter without a current known point
+    CurrentPointData,  // a current-point setter without a current point
+    UnknownAttribute,  // a value by an attribute id the job does not have
+    ExtraTextKey,      // an extra text without its key
+    Count
+};
+
+class TDRDropLog {
+public:
+    void Add(TDRDropKind kind) { ++m_counts[size_t(kind)]; }
+    int64_t Count(TDRDropKind kind) const { return m_counts[size_t(kind)]; }
+    int64_t Total() const;
+    // "station values, codes or heights without a station" and the like.
+    static const char* KindText(TDRDropKind kind);
+
+private:
+    std::array<int64_t, size_t(TDRDropKind::Count)> m_counts{};
+};
+using TDRDropLogRef = std::shared_ptr<TDRDropLog>;
 
 // Name, code, texts and values shared by the three kinds of objects.
 struct TDRObjectData {
@@ -42,10 +71,23 @@ public:
     HRESULT GetCode(CLWideStr* code) override { return Out(d.code, code); }
     HRESULT SetAltText(const char16_t* text) override { return In(d.altText, text); }
     HRESULT GetAltText(CLWideStr* text) override { return Out(d.altText, text); }
-    HRESULT SetValue(int32_t attribute, double value) override { return d.SetValue(attribute, value); }
+    HRESULT SetValue(int32_t attribute, double value) override
+    {
+        const HRESULT hr = d.SetValue(attribute, value);
+        if (hr == E_INVALIDARG)
+            Dropped(TDRDropKind::UnknownAttribute);
+        return hr;
+    }
     HRESULT GetValue(int32_t attribute, double* value) override { return d.GetValue(attribute, value); }
 
+    void Dropped(TDRDropKind kind)
+    {
+        if (drops)
+            drops->Add(kind);
+    }
+
     TDRObjectData d;
+    TDRDropLogRef drops; // the job's, when the job made the object
 
 protected:
     explicit TDRJobObjectImp(const char16_t* name) { d.name.Assign(name ? name : u""); }
@@ -109,6 +151,7 @@ public:
 
     double instrumentHeight;
     double orientation = 0;
+    bool implicit = false; // opened by the job for observations without a station
     double extraValue1;
     double extraValue2;
     std::vector<TSmartRef<TDRMeasuredPointImp>> points;
@@ -184,11 +227,14 @@ public:
     const std::vector<TSmartRef<TDRStationImp>>& Stations() const { return m_stations; }
     const std::vector<TSmartRef<TDRKnownPointImp>>& KnownPoints() const { return m_knownPoints; }
     const std::vector<std::unique_ptr<TDRResection>>& Resections() const { return m_resections; }
+    const TDRDropLog& Drops() const { return *m_drops; }
 
 private:
     enum class TLastPoint { None, Measured, Known };
     void MakeCurrent(const TSmartRef<TDRStationImp>& station);
     TDRResection* FindResection(const ResectionBlock* block) const;
+    TSmartRef<TDRStationImp> NewStation(const char16_t* name);
+    HRESULT Dropped(TDRDropKind kind);
 
     CLWideStr m_name;
     int32_t m_coordinateOrder = 0;
@@ -200,4 +246,5 @@ private:
     TSmartRef<TDRMeasuredPointImp> m_measured;
     TSmartRef<TDRKnownPointImp> m_known;
     TLastPoint m_last = TLastPoint::None;
+    TDRDropLogRef m_drops = std::make_shared<TDRDropLog>();
 };

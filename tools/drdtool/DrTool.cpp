@@ -18,12 +18,16 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+constexpr int kDropped = 3;
 
 const char* const kUsageText =
     "usage: drdtool [--lang DIR] [--lcid N] [--answers FILE] [--folder0 DIR] [--folder1 DIR] COMMAND\n"
     "  info DRIVER\n"
     "  import DRIVER MODEL FILE\n"
-    "  export DRIVER MODEL JOB.json FILE\n";
+    "  export DRIVER MODEL JOB.json FILE\n"
+    "  --help, -h: this text\n"
+    "exit status: 0 done; 1 the driver or a file failed; 2 wrong command line;\n"
+    "  3 imported, but the job could not place all that the driver handed over (see stderr)\n";
 
 const char16_t* W(const QString& s)
 {
@@ -158,6 +162,32 @@ void ReportQuestions(const TDRHostImp& host, QTextStream& err)
             << "\n";
 }
 
+// The job as JSON, written as it is produced.
+void PrintJob(const TDRJobImp& job, QTextStream& out)
+{
+    out.flush();
+    QIODevice* device = out.device();
+    TJsonWriter w([&](const char* bytes, size_t size) {
+        if (device)
+            device->write(bytes, qint64(size));
+        else
+            out << QString::fromUtf8(bytes, qsizetype(size));
+    });
+    WriteJobJson(job, w);
+}
+
+// What the job could not place, by kind; true when there was anything.
+bool ReportDrops(const TDRDropLog& drops, const QString& file, QTextStream& err)
+{
+    if (drops.Total() == 0)
+        return false;
+    err << "drdtool: the job could not place all that the driver read from \"" << file << "\":\n";
+    for (int k = 0; k < int(TDRDropKind::Count); ++k)
+        if (const int64_t n = drops.Count(TDRDropKind(k)))
+            err << "  " << qint64(n) << " " << TDRDropLog::KindText(TDRDropKind(k)) << "\n";
+    return true;
+}
+
 int Import(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
 {
     const auto m = FindModel(d, a[0], err);
@@ -175,12 +205,12 @@ int Import(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextS
     TDRJobImp job;
     hr = session->Import(nullptr, source.Get(), &job, 0);
     // what was read stays in the job and is printed also after a failure
-    out << QJsonDocument(JobToJson(job)).toJson(QJsonDocument::Indented);
+    PrintJob(job, out);
     if (FAILED(hr)) {
         err << "drdtool: import of \"" << a[1] << "\" failed: " << HResultText(hr) << "\n";
         return kFailed;
     }
-    return kDone;
+    return ReportDrops(job.Drops(), a[1], err) ? kDropped : kDone;
 }
 
 int Export(IDRDriverInterface* d, const QStringList& a, QTextStream& err)
@@ -240,6 +270,10 @@ int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            out << kUsageText;
+            return kDone;
+        }
         if (a == QLatin1String("--lang") && hasValue)
             lang = args[++i];
         else if (a == QLatin1String("--lcid") && hasValue)

@@ -7,7 +7,9 @@
 // model's place in the driver's list (from 1) or its GUID. Options: --lang DIR (language folder,
 // default "Lang" beside the program), --lcid N (language id, default 1040), --answers FILE
 // (answers to the driver's questions), --folder0 DIR, --folder1 DIR (the host's folders).
-// Result: 0 done, 1 the driver or a file failed, 2 wrong command line.
+//   drdtool --help | -h                                   (prints the usage)
+// Result: 0 done, 1 the driver or a file failed, 2 wrong command line, 3 imported but the job
+// could not place all that the driver handed over (counts by kind on stderr).
 
 #include <QStringList>
 #include <QTextStream>

@@ -3,24 +3,15 @@
 #include "platform/numbers/RealValue.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <algorithm>
 
 namespace {
 
-QJsonValue Real(double v)
-{
-    return IsUsableReal(v) ? QJsonValue(v) : QJsonValue(QJsonValue::Null);
-}
-
 double RealOf(const QJsonValue& v)
 {
     return v.isDouble() ? v.toDouble() : UNDEFINED_REAL;
-}
-
-QString Q(const CLWideStr& s)
-{
-    return s.ToQString();
 }
 
 std::u16string W(const QJsonValue& v)
@@ -28,22 +19,37 @@ std::u16string W(const QJsonValue& v)
     return v.toString().toStdU16String();
 }
 
-QJsonObject Values(const std::map<int32_t, double>& values)
+// Undefined values are null, as JSON has no other way to say so.
+void Real(TJsonWriter& w, const char* key, double v)
 {
-    QJsonObject o;
-    for (const auto& [id, v] : values)
-        if (IsUsableReal(v))
-            o.insert(QString::number(id), v);
-    return o;
+    w.Key(key);
+    if (IsUsableReal(v))
+        w.Number(v);
+    else
+        w.Null();
 }
 
-void CommonTo(const TDRObjectData& d, QJsonObject& o)
+void Text(TJsonWriter& w, const char* key, const CLWideStr& text)
 {
-    o.insert(QStringLiteral("name"), Q(d.name));
-    o.insert(QStringLiteral("code"), Q(d.code));
-    o.insert(QStringLiteral("altText"), Q(d.altText));
-    o.insert(QStringLiteral("remark"), Q(d.remark));
-    o.insert(QStringLiteral("values"), Values(d.values));
+    w.Key(key);
+    w.String(text.Str());
+}
+
+void CommonTo(TJsonWriter& w, const TDRObjectData& d)
+{
+    Text(w, "name", d.name);
+    Text(w, "code", d.code);
+    Text(w, "altText", d.altText);
+    Text(w, "remark", d.remark);
+    w.Key("values");
+    w.BeginObject();
+    for (const auto& [id, v] : d.values)
+        if (IsUsableReal(v)) {
+            const std::string key = std::to_string(id);
+            w.Key(key);
+            w.Number(v);
+        }
+    w.EndObject();
 }
 
 bool CommonFrom(const QJsonObject& o, TDRObjectData& d, QString* error)
@@ -58,7 +64,8 @@ bool CommonFrom(const QJsonObject& o, TDRObjectData& d, QString* error)
         const int id = it.key().toInt(&ok);
         if (!ok || !DRIsAttribute(id) || !it.value().isDouble()) {
             if (error)
-                *error = QStringLiteral("\"%1\": \"%2\" is not a value by attribute id").arg(Q(d.name), it.key());
+                *error =
+                    QStringLiteral("\"%1\": \"%2\" is not a value by attribute id").arg(d.name.ToQString(), it.key());
             return false;
         }
         d.values[id] = it.value().toDouble();
@@ -68,79 +75,108 @@ bool CommonFrom(const QJsonObject& o, TDRObjectData& d, QString* error)
 
 } // namespace
 
-QJsonObject JobToJson(const TDRJobImp& job)
+void WriteJobJson(const TDRJobImp& job, TJsonWriter& w)
 {
-    QJsonObject root;
-    root.insert(QStringLiteral("jobName"), Q(job.JobName()));
-    root.insert(QStringLiteral("coordinateOrder"), job.CoordinateOrder());
-    root.insert(QStringLiteral("angleUnit"), job.AngleUnit());
-    QJsonArray stations;
+    w.BeginObject();
+    Text(w, "jobName", job.JobName());
+    w.Key("coordinateOrder");
+    w.Integer(job.CoordinateOrder());
+    w.Key("angleUnit");
+    w.Integer(job.AngleUnit());
+    w.Key("stations");
+    w.BeginArray();
     for (const auto& s : job.Stations()) {
-        QJsonObject so;
-        CommonTo(s->d, so);
-        so.insert(QStringLiteral("flag"), s->d.flag);
-        so.insert(QStringLiteral("instrumentHeight"), Real(s->instrumentHeight));
-        so.insert(QStringLiteral("orientation"), Real(s->orientation));
-        so.insert(QStringLiteral("extraValue1"), Real(s->extraValue1));
-        so.insert(QStringLiteral("extraValue2"), Real(s->extraValue2));
-        QJsonArray obs;
+        w.BeginObject();
+        CommonTo(w, s->d);
+        w.Key("flag");
+        w.Integer(s->d.flag);
+        Real(w, "instrumentHeight", s->instrumentHeight);
+        Real(w, "orientation", s->orientation);
+        w.Key("implicit");
+        w.Bool(s->implicit);
+        Real(w, "extraValue1", s->extraValue1);
+        Real(w, "extraValue2", s->extraValue2);
+        w.Key("observations");
+        w.BeginArray();
         for (const auto& p : s->points) {
-            QJsonObject po;
-            CommonTo(p->d, po);
-            po.insert(QStringLiteral("flag"), p->d.flag);
-            po.insert(QStringLiteral("linkFlag"), p->linkFlag);
-            po.insert(QStringLiteral("targetHeight"), Real(p->targetHeight));
-            QJsonObject extra;
-            for (const auto& [k, v] : p->extraTexts)
-                extra.insert(QString::fromStdU16String(k), QString::fromStdU16String(v));
-            po.insert(QStringLiteral("extraTexts"), extra);
-            obs.append(po);
+            w.BeginObject();
+            CommonTo(w, p->d);
+            w.Key("flag");
+            w.Integer(p->d.flag);
+            w.Key("linkFlag");
+            w.Integer(p->linkFlag);
+            Real(w, "targetHeight", p->targetHeight);
+            w.Key("extraTexts");
+            w.BeginObject();
+            for (const auto& [k, v] : p->extraTexts) {
+                const std::string key = QString::fromStdU16String(k).toStdString();
+                w.Key(key);
+                w.String(v);
+            }
+            w.EndObject();
+            w.EndObject();
         }
-        so.insert(QStringLiteral("observations"), obs);
-        stations.append(so);
+        w.EndArray();
+        w.EndObject();
     }
-    root.insert(QStringLiteral("stations"), stations);
-    QJsonArray known;
+    w.EndArray();
+    w.Key("knownPoints");
+    w.BeginArray();
     for (const auto& k : job.KnownPoints()) {
-        QJsonObject ko;
-        CommonTo(k->d, ko);
-        known.append(ko);
+        w.BeginObject();
+        CommonTo(w, k->d);
+        w.EndObject();
     }
-    root.insert(QStringLiteral("knownPoints"), known);
-    QJsonArray resections;
+    w.EndArray();
+    w.Key("resections");
+    w.BeginArray();
     for (const auto& r : job.Resections()) {
         const ResectionRecord& rec = r->record;
-        QJsonObject ro;
-        ro.insert(QStringLiteral("station"), Q(r->stationName));
-        ro.insert(QStringLiteral("instrumentHeight"), Real(rec.InstrumentHeight));
-        ro.insert(QStringLiteral("stationE"), Real(rec.StationE));
-        ro.insert(QStringLiteral("stationN"), Real(rec.StationN));
-        ro.insert(QStringLiteral("stationH"), Real(rec.StationH));
-        ro.insert(QStringLiteral("orientationPoint"), Q(r->orientationName));
-        ro.insert(QStringLiteral("orientationAngle"), Real(rec.OrientationAngle));
-        QJsonArray obs;
+        w.BeginObject();
+        Text(w, "station", r->stationName);
+        Real(w, "instrumentHeight", rec.InstrumentHeight);
+        Real(w, "stationE", rec.StationE);
+        Real(w, "stationN", rec.StationN);
+        Real(w, "stationH", rec.StationH);
+        Text(w, "orientationPoint", r->orientationName);
+        Real(w, "orientationAngle", rec.OrientationAngle);
+        w.Key("observations");
+        w.BeginArray();
         const int32_t n = std::clamp(rec.ObservationCount, 0, RESECTION_MAX_OBSERVATIONS);
         for (int32_t k = 0; k < n; ++k) {
             const ResectionObservation& o = rec.Observations[k];
-            QJsonObject oo;
-            oo.insert(QStringLiteral("name"), Q(r->targetNames[k]));
-            oo.insert(QStringLiteral("targetE"), Real(o.TargetE));
-            oo.insert(QStringLiteral("targetN"), Real(o.TargetN));
-            oo.insert(QStringLiteral("targetH"), Real(o.TargetH));
-            oo.insert(QStringLiteral("targetHeight"), Real(o.TargetHeight));
-            oo.insert(QStringLiteral("hz"), Real(o.Hz));
-            oo.insert(QStringLiteral("slopeDistance"), Real(o.SlopeDistance));
-            oo.insert(QStringLiteral("v"), Real(o.V));
-            oo.insert(QStringLiteral("measuredPointIndex"), rec.MeasuredPointIndex[k]);
-            obs.append(oo);
+            w.BeginObject();
+            Text(w, "name", r->targetNames[k]);
+            Real(w, "targetE", o.TargetE);
+            Real(w, "targetN", o.TargetN);
+            Real(w, "targetH", o.TargetH);
+            Real(w, "targetHeight", o.TargetHeight);
+            Real(w, "hz", o.Hz);
+            Real(w, "slopeDistance", o.SlopeDistance);
+            Real(w, "v", o.V);
+            w.Key("measuredPointIndex");
+            w.Integer(rec.MeasuredPointIndex[k]);
+            w.EndObject();
         }
-        ro.insert(QStringLiteral("observations"), obs);
-        ro.insert(QStringLiteral("solved"), r->solved);
-        ro.insert(QStringLiteral("applied"), r->applied);
-        resections.append(ro);
+        w.EndArray();
+        w.Key("solved");
+        w.Bool(r->solved);
+        w.Key("applied");
+        w.Bool(r->applied);
+        w.EndObject();
     }
-    root.insert(QStringLiteral("resections"), resections);
-    return root;
+    w.EndArray();
+    w.EndObject();
+}
+
+QJsonObject JobToJson(const TDRJobImp& job)
+{
+    QByteArray bytes;
+    {
+        TJsonWriter w([&bytes](const char* b, size_t n) { bytes.append(b, qsizetype(n)); });
+        WriteJobJson(job, w);
+    }
+    return QJsonDocument::fromJson(bytes).object();
 }
 
 bool JobFromJson(const QJsonObject& json, TDRJobImp& job, QString* error)
@@ -156,7 +192,10 @@ bool JobFromJson(const QJsonObject& json, TDRJobImp& job, QString* error)
         if (!CommonFrom(so, st.d, error))
             return false;
         st.instrumentHeight = RealOf(so.value(QStringLiteral("instrumentHeight")));
-        st.orientation = so.value(QStringLiteral("orientation")).toDouble(0);
+        st.implicit = so.value(QStringLiteral("implicit")).toBool();
+        // an implicit station has no orientation; others turn from 0
+        st.orientation = st.implicit ? RealOf(so.value(QStringLiteral("orientation")))
+                                     : so.value(QStringLiteral("orientation")).toDouble(0);
         st.extraValue1 = RealOf(so.value(QStringLiteral("extraValue1")));
         st.extraValue2 = RealOf(so.value(QStringLiteral("extraValue2")));
         for (const QJsonValue& pv : so.value(QStringLiteral("observations")).toArray()) {

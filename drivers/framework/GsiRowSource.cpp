@@ -1,0 +1,84 @@
+#include "drivers/framework/GsiRowSource.h"
+
+#include "platform/storage/Stream.h"
+
+#include <algorithm>
+
+TGsiRowSource::TGsiRowSource(IStream* stream)
+{
+    // read errors end the reading as the end of the stream does
+    if (stream && SUCCEEDED(stream->Seek(0, STREAM_SEEK_SET, nullptr)))
+        m_stream = stream;
+}
+
+bool TGsiRowSource::ReadNext(TGsiRowItem& item, bool withSource)
+{
+    if (!m_stream)
+        return false;
+    while (ReadGsiRow(m_stream, item.Row, withSource ? &item.Source : nullptr))
+        if (!m_skip || !m_skip(item.Row))
+            return true;
+    return false;
+}
+
+const TGsiRowItem* TGsiRowSource::Peek(size_t ahead)
+{
+    while (m_held <= ahead) {
+        if (m_head + m_held == m_slots.size()) {
+            if (m_head > 0) {
+                std::rotate(m_slots.begin(), m_slots.begin() + ptrdiff_t(m_head), m_slots.end());
+                m_head = 0;
+            } else {
+                m_slots.emplace_back();
+            }
+        }
+        if (!ReadNext(m_slots[m_head + m_held], true))
+            return nullptr;
+        ++m_held;
+    }
+    return &m_slots[m_head + ahead];
+}
+
+bool TGsiRowSource::Take(TGsiRowItem& item)
+{
+    if (m_held == 0)
+        return ReadNext(item, true);
+    std::swap(item, m_slots[m_head]);
+    ++m_head;
+    if (--m_held == 0)
+        m_head = 0;
+    return true;
+}
+
+void TGsiRowSource::Scan(const std::function<bool(const TGsiRowItem&)>& visit)
+{
+    for (size_t i = 0; i < m_held; ++i)
+        if (!visit(m_slots[m_head + i]))
+            return;
+    if (!m_stream)
+        return;
+    uint64_t back = 0;
+    if (FAILED(m_stream->Seek(0, STREAM_SEEK_CUR, &back)))
+        return;
+    TGsiRowItem item;
+    while (ReadNext(item, false) && visit(item)) {
+    }
+    m_stream->Seek(int64_t(back), STREAM_SEEK_SET, nullptr);
+}
+
+void TGsiRowSource::SetSkip(bool (*skip)(const GSIFormat::ORVIKGSIROW& row))
+{
+    m_skip = skip;
+    if (!skip)
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_held; ++i)
+        if (!skip(m_slots[m_head + i].Row)) {
+            if (kept != i)
+                std::swap(m_slots[m_head + kept], m_slots[m_head + i]);
+            ++kept;
+        }
+    m_held = kept;
+    if (m_held == 0)
+        m_head = 0;
+}
