@@ -1,0 +1,97 @@
+#include "platform/strings/Split.h"
+
+#include <limits>
+
+int32_t LStrToIntDefW(std::u16string_view text, int32_t def)
+{
+    const std::u16string_view t = TrimBlanksW(text);
+    size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        negative = t[i++] == u'-';
+    if (i == t.size())
+        return def;
+    int64_t value = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < u'0' || t[i] > u'9')
+            return def;
+        value = value * 10 + (t[i] - u'0');
+        if (value > int64_t(std::numeric_limits<int32_t>::max()) + 1)
+            return def;
+    }
+    if (negative)
+        value = -value;
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        return def;
+    return int32_t(value);
+}
+
+void LStrReplaceW(CLWideStr& h, std::u16string_view from, std::u16string_view to)
+{
+    if (from.empty())
+        return;
+    const std::u16string& s = h.Str();
+    std::u16string out;
+    out.reserve(s.size());
+    size_t pos = 0;
+    for (size_t hit; (hit = s.find(from, pos)) != std::u16string::npos; pos = hit + from.size()) {
+        out.append(s, pos, hit - pos);
+        out.append(to);
+    }
+    out.append(s, pos, std::u16string::npos);
+    h.Assign(out);
+}
+
+const char16_t* LStrPosPtrW(const char16_t* text, const char16_t* sub)
+{
+    static const char16_t kEmpty[1] = {0};
+    const std::u16string_view t = text ? std::u16string_view(text) : std::u16string_view();
+    const std::u16string_view s = sub ? std::u16string_view(sub) : std::u16string_view();
+    const size_t at = t.find(s);
+    if (at == std::u16string_view::npos)
+        return nullptr;
+    return text ? text + at : kEmpty;
+}
+
+std::vector<std::u16string> SplitBySepExW(std::u16string_view text, char16_t separator, int32_t option, int32_t limit)
+{
+    std::vector<std::u16string> fields;
+    if (text.empty())
+        return fields;
+    size_t pos = 0;
+    for (;;) {
+        if (limit > 0 && fields.size() == size_t(limit))
+            break;
+        const size_t end = text.find(separator, pos);
+        const std::u16string_view field =
+            text.substr(pos, end == std::u16string_view::npos ? std::u16string_view::npos : end - pos);
+        fields.emplace_back(option == SPLIT_TRIM ? TrimBlanksW(field) : field);
+        if (end == std::u16string_view::npos)
+            break;
+        pos = end + 1;
+    }
+    return fields;
+}
+
+std::vector<std::u16string> SplitBySepW(std::u16string_view text, char16_t separator, int32_t limit)
+{
+    return SplitBySepExW(text, separator, SPLIT_KEEP, limit);
+}
+
+std::u16string_view ColumnsW(std::u16string_view text, int32_t from, int32_t to)
+{
+    if (from < 1)
+        from = 1;
+    if (to < from || size_t(from) > text.size())
+        return {};
+    return text.substr(size_t(from - 1), size_t(to - from + 1));
+}
+
+std::vector<std::u16string> SplitByFixedLayoutExW(std::u16string_view text, std::span<const TFixedColumn> layout)
+{
+    std::vector<std::u16string> fields;
+    fields.reserve(layout.size());
+    for (const TFixedColumn& c : layout)
+        fields.emplace_back(c.width > 0 ? ColumnsW(text, c.start, c.start + c.width - 1) : std::u16string_view());
+    return fields;
+}

@@ -1,0 +1,80 @@
+// The split and convert calls of the string library.
+
+#include "platform/strings/Split.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Fields = std::vector<std::u16string>;
+
+} // namespace
+
+TEST(Split, EmptyFieldsKeepTheirPlacesAndALimitDropsTheRest)
+{
+    const struct {
+        std::u16string_view text;
+        int32_t limit;
+        Fields want;
+    } cases[] = {
+        {u"", 0, {}},
+        {u"a", 0, {u"a"}},
+        {u"a,,b", 0, {u"a", u"", u"b"}},
+        {u",a,", 0, {u"", u"a", u""}},
+        {u",", 0, {u"", u""}},
+        {u"a,b,c,d", 2, {u"a", u"b"}},
+        {u"a,b", 5, {u"a", u"b"}},
+        {u"a,,", 2, {u"a", u""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitBySepW(c.text, u',', c.limit), c.want) << std::string(c.text.begin(), c.text.end());
+}
+
+TEST(Split, OptionOneTrimsEveryField)
+{
+    EXPECT_EQ(SplitBySepExW(u" a , b ,", u',', SPLIT_TRIM), (Fields{u"a", u"b", u""}));
+    EXPECT_EQ(SplitBySepExW(u" a , b ,", u',', SPLIT_KEEP), (Fields{u" a ", u" b ", u""}));
+    EXPECT_EQ(SplitBySepExW(u"1|2|3", u'|', SPLIT_TRIM, 2), (Fields{u"1", u"2"}));
+}
+
+TEST(Split, FixedColumnsNeverReadPastTheText)
+{
+    const TFixedColumn layout[] = {{1, 3}, {5, 4}, {10, 5}, {40, 2}};
+    EXPECT_EQ(SplitByFixedLayoutExW(u"abc defg hij", layout), (Fields{u"abc", u"defg", u"hij", u""}));
+    EXPECT_EQ(SplitByFixedLayoutExW(u"", layout), (Fields{u"", u"", u"", u""}));
+    EXPECT_EQ(ColumnsW(u"abcdef", 3, 4), u"cd");
+    EXPECT_EQ(ColumnsW(u"abcdef", 5, 99), u"ef");
+    EXPECT_EQ(ColumnsW(u"abcdef", 7, 9), u"");
+}
+
+TEST(Split, IntegersOrTheDefault)
+{
+    const struct {
+        std::u16string_view text;
+        int32_t want;
+    } cases[] = {{u"42", 42},
+                 {u" -7 ", -7},
+                 {u"+3", 3},
+                 {u"", -1},
+                 {u"1a", -1},
+                 {u"-", -1},
+                 {u"2147483647", 2147483647},
+                 {u"2147483648", -1},
+                 {u"-2147483648", INT32_MIN},
+                 {u"0012", 12}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LStrToIntDefW(c.text, -1), c.want) << std::string(c.text.begin(), c.text.end());
+    EXPECT_EQ(LStrToIntDefW(static_cast<const char16_t*>(nullptr), 5), 5);
+}
+
+TEST(Split, ReplaceAllAndFind)
+{
+    CLWideStr h(u"a b  c");
+    LStrReplaceW(h, u" ", u"|");
+    EXPECT_EQ(h.Str(), u"a|b||c");
+    LStrReplaceW(h, u"||", u"");
+    EXPECT_EQ(h.Str(), u"a|bc");
+    const char16_t* text = u"H.ST 1.5 H.PR 1.3";
+    EXPECT_EQ(LStrPosPtrW(text, u"H.PR"), text + 9);
+    EXPECT_EQ(LStrPosPtrW(text, u"X"), nullptr);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The table of mangled input every reader of outside files must survive: the fixture cut after
+// each byte, with each kind of line end, and noise (an empty file, a 1 MB line, bytes 0x80-0xFF,
+// random bytes, NUL bytes). A reader gives its result or a clear failure, never a crash or a
+// hang; the checks of what it keeps are the caller's.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+struct TMangledInput {
+    QString label;
+    QByteArray bytes;
+};
+
+// The fixture with every line end (CR LF, LF or a lone CR) replaced by eol.
+QByteArray WithLineEnds(const QByteArray& fixture, const QByteArray& eol);
+// The fixture with CR LF, LF and CR line ends: the same job each time.
+std::vector<TMangledInput> LineEndVariants(const QByteArray& fixture);
+// Every case of the table, in a fixed order (the noise is the same from run to run).
+std::vector<TMangledInput> MangledInputs(const QByteArray& fixture);
+// Calls check with every case of the table.
+void ForEachMangledInput(const QByteArray& fixture, const std::function<void(const TMangledInput&)>& check);
