@@ -1,0 +1,77 @@
+#include "drivers/Nikon/ParsedFileCache.h"
+
+#include "platform/com/SmartRef.h"
+#include "platform/storage/TokenizedReader.h"
+
+#include <QString>
+
+#include <algorithm>
+
+HRESULT BuildParsedFileCache(IStream* stream, TParsedFileCache& cache,
+                             const std::function<void(std::u16string_view row, TCacheEntry& entry)>& parse)
+{
+    cache.clear();
+    TSmartRef<ITTFPerRowDescriptor> descriptor;
+    HRESULT hr = StgCreatePerRowDescriptor(descriptor.Put());
+    if (FAILED(hr))
+        return hr;
+    descriptor->SetColumnLayout(1, 0);
+    TSmartRef<ITokenizedTextStream> reader;
+    hr = StgLinkTokenizedReaderToBinary(stream, descriptor.Get(), 0, reader.Put());
+    if (FAILED(hr))
+        return hr;
+    for (;;) {
+        uint32_t length = 0;
+        const char16_t* row = nullptr;
+        hr = reader->ReadRow(&length, &row);
+        if (hr == STG_S_NOMOREROWS)
+            return S_OK;
+        if (FAILED(hr)) {
+            cache.clear();
+            return hr;
+        }
+        parse(std::u16string_view(row ? row : u"", row ? length : 0), cache.emplace_back());
+    }
+}
+
+std::vector<std::pair<std::u16string, int32_t>> SortedCodeTable(const std::vector<std::u16string>& codes)
+{
+    std::vector<std::pair<std::u16string, int32_t>> table;
+    for (size_t i = 0; i < codes.size(); ++i)
+        table.emplace_back(codes[i], int32_t(i));
+    std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return table;
+}
+
+int32_t LookupTwoLetterCode(std::u16string_view code, const std::vector<std::pair<std::u16string, int32_t>>& sorted)
+{
+    if (code.size() != 2)
+        return RAW_CODE_UNKNOWN;
+    std::u16string key(code);
+    for (char16_t& c : key)
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - u'a' + u'A');
+    const auto it = std::lower_bound(sorted.begin(), sorted.end(), key,
+                                     [](const auto& entry, const std::u16string& k) { return entry.first < k; });
+    return it != sorted.end() && it->first == key ? it->second : RAW_CODE_UNKNOWN;
+}
+
+bool SameTextNoCase(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() &&
+           QStringView(a.data(), qsizetype(a.size()))
+                   .compare(QStringView(b.data(), qsizetype(b.size())), Qt::CaseInsensitive) == 0;
+}
+
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix)
+{
+    return text.size() >= prefix.size() && SameTextNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::u16string_view TrimLeadingBlanksW(std::u16string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] <= u' ')
+        ++i;
+    return text.substr(i);
+}
