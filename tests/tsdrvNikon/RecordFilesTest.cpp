@@ -131,3 +131,16 @@ TEST_F(NikonDriver, LongJobNameIsCutToTheRecord)
     EXPECT_EQ(bytes.left(149), Record("0|" + QByteArray(145, 'N')));
     EXPECT_EQ(bytes[148], ' ');
 }
+
+TEST_F(NikonDriver, AFailingWriteEndsTheRecordWriters)
+{
+    TDRJobImp job;
+    AddPoint(job, u"P1", u"", 1, 2, 3);
+    TSmartRef<IDRStation> st;
+    job.AddStation(u"S1", st.Put());
+    for (int32_t model : {5, 6}) {
+        TSmartRef<IStream> readOnly;
+        ASSERT_EQ(StgOpenFile(u"/proc/self/stat", STGM_READ, 0, readOnly.Put()), S_OK);
+        EXPECT_TRUE(FAILED(Session(model)->Export(nullptr, readOnly.Get(), &job, 0))) << model;
+    }
+}
