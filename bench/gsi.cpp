@@ -3,6 +3,7 @@
 // against a floor measured in the same run: reading the same bytes line by line. Prints the
 // ratio to the floor (in CPU time of the thread) and the memory the import needs beyond the
 // job's own records.
+#include "bench/BenchCpuTime.h"
 #include "bench/BenchMemory.h"
 #include "platform/storage/Stream.h"
 #include "tools/drdtool/DrHost.h"
@@ -51,14 +52,6 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
-
-// CPU time of this thread: both sides run on one thread, and the machine may be shared.
-double CpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 std::string Word(const char* index, const char* info, long long data)
 {

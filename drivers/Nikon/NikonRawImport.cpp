@@ -16,6 +16,7 @@ struct TJobReadStatus {
     IDRJob* job = nullptr;
     int32_t model = 0;
     NumberUnitSettings units;
+    const TParsedFileCache* cache = nullptr;
     const TCacheEntry* entry = nullptr;
     bool swapCoordinates = false;
     std::u16string resectionName;
@@ -29,7 +30,12 @@ struct TJobReadStatus {
 
 const char16_t* Field(const TJobReadStatus& s, size_t i)
 {
-    return s.entry->fields[i].c_str();
+    return s.cache->Field(*s.entry, i);
+}
+
+std::u16string_view FieldView(const TJobReadStatus& s, size_t i)
+{
+    return s.cache->FieldView(*s.entry, i);
 }
 
 bool Distance(const TJobReadStatus& s, size_t i, double& v)
@@ -44,7 +50,7 @@ bool Angle(const TJobReadStatus& s, size_t i, double& v)
 
 void InterpretComment(TJobReadStatus& s)
 {
-    const std::u16string_view text = s.entry->fields[0];
+    const std::u16string_view text = FieldView(s, 0);
     const size_t colon = text.find(u':');
     const std::u16string_view value =
         colon == std::u16string_view::npos ? std::u16string_view() : TrimBlanksW(text.substr(colon + 1));
@@ -80,11 +86,11 @@ void InterpretComment(TJobReadStatus& s)
 
 void InterpretCoordinates(TJobReadStatus& s, size_t n)
 {
-    if (n < 4 || s.entry->fields[0].empty())
+    if (n < 4 || FieldView(s, 0).empty())
         return;
     if (s.entry->code == NRAW_RE && s.ResectionPending()) {
         s.job->SelectStation(s.resectionIndex, nullptr);
-        s.resectionName = s.entry->fields[0];
+        s.resectionName = FieldView(s, 0);
         s.job->SetCurrentStationName(Field(s, 0));
     }
     s.job->AddKnownPoint(Field(s, 0), nullptr);
@@ -104,9 +110,9 @@ void InterpretCoordinates(TJobReadStatus& s, size_t n)
 
 void InterpretStation(TJobReadStatus& s, size_t n)
 {
-    if (n < 1 || s.entry->fields[0].empty())
+    if (n < 1 || FieldView(s, 0).empty())
         return;
-    const std::u16string& name = s.entry->fields[0];
+    const std::u16string name(FieldView(s, 0));
     const bool wasPending = s.ResectionPending();
     if (wasPending) {
         s.job->SelectStation(s.resectionIndex, nullptr);
@@ -120,7 +126,7 @@ void InterpretStation(TJobReadStatus& s, size_t n)
 
     double height = UNDEFINED_REAL;
     bool scanned = false;
-    if (n >= 5 && !s.entry->fields[4].empty() && s.entry->fields[4].find(u'.') != std::u16string::npos)
+    if (n >= 5 && !FieldView(s, 4).empty() && FieldView(s, 4).find(u'.') != std::u16string_view::npos)
         scanned = Distance(s, 4, height);
     else if (n >= 2)
         scanned = Distance(s, 1, height);
@@ -134,7 +140,7 @@ void InterpretStation(TJobReadStatus& s, size_t n)
 
 void InterpretObservation(TJobReadStatus& s, size_t n)
 {
-    if (n < 1 || s.entry->fields[0].empty())
+    if (n < 1 || FieldView(s, 0).empty())
         return;
     // field of: target height, slope distance, horizontal angle, vertical angle, code (-1 none)
     static const int kLayouts[3][5] = {{2, 3, 4, 5, 6}, {1, 2, 3, 4, 6}, {2, 3, 4, 5, -1}};
@@ -156,7 +162,7 @@ void InterpretObservation(TJobReadStatus& s, size_t n)
 
 void InterpretFaceReading(TJobReadStatus& s, size_t n)
 {
-    if (n < 1 || s.entry->fields[0].empty())
+    if (n < 1 || FieldView(s, 0).empty())
         return;
     const bool face2 = s.entry->code == NRAW_F2;
     s.job->AddMeasuredPoint(Field(s, 0), nullptr);
@@ -184,7 +190,7 @@ void InterpretFaceReading(TJobReadStatus& s, size_t n)
 
 void InterpretNikonRawRecord(TJobReadStatus& s)
 {
-    const size_t n = s.entry->fields.size();
+    const size_t n = s.entry->fieldCount;
     switch (s.entry->code) {
     case NRAW_CO:
         if (n >= 1)
@@ -222,24 +228,16 @@ int32_t LookupNikonRawCode(std::u16string_view code)
     return LookupTwoLetterCode(code, table);
 }
 
-void ParseNikonRawRow(std::u16string_view row, TCacheEntry& entry)
+void ParseNikonRawRow(std::u16string_view row, TParsedRow& parsed)
 {
     std::u16string_view rest = TrimLeadingBlanksW(row);
-    entry.flags = 0;
+    parsed.flags = 0;
     if (!rest.empty() && rest.front() == u'*') {
-        entry.flags |= RAW_ENTRY_STARRED;
+        parsed.flags |= RAW_ENTRY_STARRED;
         rest.remove_prefix(1);
     }
-    entry.rowText.assign(rest);
-    entry.fields = SplitBySepExW(rest, u',', SPLIT_TRIM);
-    if (entry.fields.empty()) {
-        entry.codeText.clear();
-        entry.code = RAW_CODE_UNKNOWN;
-        return;
-    }
-    entry.codeText = std::move(entry.fields.front());
-    entry.fields.erase(entry.fields.begin());
-    entry.code = LookupNikonRawCode(entry.codeText);
+    SplitBySepExW(rest, u',', SPLIT_TRIM, parsed.fields);
+    parsed.code = parsed.fields.empty() ? RAW_CODE_UNKNOWN : LookupNikonRawCode(parsed.fields.front());
 }
 
 HRESULT BuildNikonRawCache(IStream* stream, TParsedFileCache& cache)
@@ -256,6 +254,7 @@ HRESULT Import_NikonRAW(IDRJob* job, int32_t model, uint32_t, IStream* stream)
     TJobReadStatus status;
     status.job = job;
     status.model = model;
+    status.cache = &cache;
     for (const TCacheEntry& entry : cache) {
         if (entry.flags & RAW_ENTRY_STARRED)
             continue;

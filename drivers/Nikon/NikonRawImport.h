@@ -23,9 +23,9 @@ enum TNikonRawCode : int32_t {
 };
 
 int32_t LookupNikonRawCode(std::u16string_view code);
-// One row into its entry: leading blanks trimmed, a leading '*' marks it starred and is dropped,
-// the rest split at every comma.
-void ParseNikonRawRow(std::u16string_view row, TCacheEntry& entry);
+// One row: leading blanks trimmed, a leading '*' marks it starred and is dropped, the rest split
+// at every comma (the first field is the record code).
+void ParseNikonRawRow(std::u16string_view row, TParsedRow& parsed);
 HRESULT BuildNikonRawCache(IStream* stream, TParsedFileCache& cache);
 
 // S_OK when the file was read to its end; a link or read failure leaves the job untouched.

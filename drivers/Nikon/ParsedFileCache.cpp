@@ -6,11 +6,37 @@
 #include <QString>
 
 #include <algorithm>
+#include <limits>
 
-HRESULT BuildParsedFileCache(IStream* stream, TParsedFileCache& cache,
-                             const std::function<void(std::u16string_view row, TCacheEntry& entry)>& parse)
+void TParsedFileCache::Add(const TParsedRow& row)
 {
-    cache.clear();
+    TCacheEntry e;
+    e.flags = row.flags;
+    e.code = row.code;
+    e.firstField = uint32_t(m_fields.size());
+    e.fieldCount = row.fields.empty() ? 0 : uint32_t(row.fields.size() - 1);
+    for (const std::u16string& f : row.fields) {
+        m_fields.emplace_back(uint32_t(m_text.size()), uint32_t(f.size()));
+        m_text.insert(m_text.end(), f.begin(), f.end());
+        m_text.push_back(0);
+    }
+    if (row.fields.empty()) { // no code text: an empty one
+        m_fields.emplace_back(uint32_t(m_text.size()), 0u);
+        m_text.push_back(0);
+    }
+    m_entries.push_back(e);
+}
+
+void TParsedFileCache::Clear()
+{
+    m_text.clear();
+    m_fields.clear();
+    m_entries.clear();
+}
+
+HRESULT BuildParsedFileCache(IStream* stream, TParsedFileCache& cache, TRowParser parse)
+{
+    cache.Clear();
     TSmartRef<ITTFPerRowDescriptor> descriptor;
     HRESULT hr = StgCreatePerRowDescriptor(descriptor.Put());
     if (FAILED(hr))
@@ -20,6 +46,7 @@ HRESULT BuildParsedFileCache(IStream* stream, TParsedFileCache& cache,
     hr = StgLinkTokenizedReaderToBinary(stream, descriptor.Get(), 0, reader.Put());
     if (FAILED(hr))
         return hr;
+    TParsedRow parsed;
     for (;;) {
         uint32_t length = 0;
         const char16_t* row = nullptr;
@@ -27,10 +54,11 @@ HRESULT BuildParsedFileCache(IStream* stream, TParsedFileCache& cache,
         if (hr == STG_S_NOMOREROWS)
             return S_OK;
         if (FAILED(hr)) {
-            cache.clear();
+            cache.Clear();
             return hr;
         }
-        parse(std::u16string_view(row ? row : u"", row ? length : 0), cache.emplace_back());
+        parse(std::u16string_view(row ? row : u"", row ? length : 0), parsed);
+        cache.Add(parsed);
     }
 }
 

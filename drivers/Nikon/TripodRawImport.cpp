@@ -69,11 +69,13 @@ struct TJobReadStatus {
 
     bool FindTaggedField(std::u16string_view tag, std::u16string_view& text) const
     {
-        for (const std::u16string& f : entry->fields)
+        for (size_t i = 0; i < entry->fieldCount; ++i) {
+            const std::u16string_view f = cache->FieldView(*entry, i);
             if (StartsWithNoCase(f, tag)) {
-                text = std::u16string_view(f).substr(tag.size());
+                text = f.substr(tag.size());
                 return true;
             }
+        }
         return false;
     }
     std::u16string Tag(std::u16string_view tag) const
@@ -279,7 +281,7 @@ void SetStationPlace(TJobReadStatus& s)
 
 void ReadRounds(TJobReadStatus& s, bool distances)
 {
-    const std::u16string& field = s.entry->fields[0];
+    const std::u16string_view field = s.cache->FieldView(*s.entry, 0);
     if (field.size() < 6)
         return;
     static const struct {
@@ -288,13 +290,13 @@ void ReadRounds(TJobReadStatus& s, bool distances)
         bool distance;
     } kKinds[] = {{u"SD", RR_SD, true},  {u"SV", RR_SV, true},  {u"BD", RR_BD, false}, {u"FD", RR_FD, false},
                   {u"ZD", RR_ZD, false}, {u"FV", RR_FV, false}, {u"ZV", RR_ZV, false}, {u"BV", RR_BV, false}};
-    const std::u16string_view kind = std::u16string_view(field).substr(0, 2);
+    const std::u16string_view kind = field.substr(0, 2);
     const auto* k = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& e) {
         return e.distance == distances && SameTextNoCase(kind, e.kind);
     });
     if (k == std::end(kKinds))
         return;
-    const std::u16string rest(TrimBlanksW(std::u16string_view(field).substr(2)));
+    const std::u16string rest(TrimBlanksW(field.substr(2)));
     const size_t colon = rest.find(u':');
     if (colon == std::u16string::npos)
         return;
@@ -375,7 +377,7 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
         s.rounds.Clear();
         return;
     }
-    if (s.entry->fields.empty() || code == RAW_CODE_UNKNOWN) {
+    if (s.entry->fieldCount == 0 || code == RAW_CODE_UNKNOWN) {
         s.rounds.Clear();
         return;
     }
@@ -478,28 +480,22 @@ int32_t LookupTripodRawCode(std::u16string_view code)
     return LookupTwoLetterCode(code, table);
 }
 
-void ParseTripodRawRow(std::u16string_view row, TCacheEntry& entry)
+void ParseTripodRawRow(std::u16string_view row, TParsedRow& parsed)
 {
     std::u16string_view rest = TrimLeadingBlanksW(row);
-    entry.flags = 0;
-    entry.rowText.assign(rest);
-    if (rest.starts_with(u"--JB,") || rest.starts_with(u"--MO,"))
+    parsed.flags = 0;
+    if (rest.starts_with(u"--JB,") || rest.starts_with(u"--MO,")) {
         rest.remove_prefix(2);
-    else if (rest.starts_with(u"--")) {
-        entry.codeText = u"--";
-        entry.code = 0;
-        entry.fields.assign(1, std::u16string(rest.substr(2)));
+    } else if (rest.starts_with(u"--")) {
+        // a comment: one field, commas and all
+        parsed.fields.resize(2);
+        parsed.fields[0].assign(u"--");
+        parsed.fields[1].assign(rest.substr(2));
+        parsed.code = 0;
         return;
     }
-    entry.fields = SplitBySepExW(rest, u',', SPLIT_TRIM);
-    if (entry.fields.empty()) {
-        entry.codeText.clear();
-        entry.code = RAW_CODE_UNKNOWN;
-        return;
-    }
-    entry.codeText = std::move(entry.fields.front());
-    entry.fields.erase(entry.fields.begin());
-    entry.code = LookupTripodRawCode(entry.codeText);
+    SplitBySepExW(rest, u',', SPLIT_TRIM, parsed.fields);
+    parsed.code = parsed.fields.empty() ? RAW_CODE_UNKNOWN : LookupTripodRawCode(parsed.fields.front());
 }
 
 int32_t FindRecordForward(const TParsedFileCache& cache, int32_t code, int32_t start, int32_t count)

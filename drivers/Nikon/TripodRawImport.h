@@ -9,7 +9,7 @@
 struct IDRJob;
 
 int32_t LookupTripodRawCode(std::u16string_view code);
-void ParseTripodRawRow(std::u16string_view row, TCacheEntry& entry);
+void ParseTripodRawRow(std::u16string_view row, TParsedRow& parsed);
 // The index of the first entry with that code from start on (backward: down from start), over at
 // most count entries and never past either end; -1 when none.
 int32_t FindRecordForward(const TParsedFileCache& cache, int32_t code, int32_t start, int32_t count);
