@@ -1,6 +1,7 @@
 #include "drivers/Nikon/ParsedFileCache.h"
 
 #include "platform/com/SmartRef.h"
+#include "platform/storage/Stream.h"
 #include "platform/storage/TokenizedReader.h"
 
 #include <QString>
@@ -27,6 +28,18 @@ void TParsedFileCache::Add(const TParsedRow& row)
     m_entries.push_back(e);
 }
 
+void TParsedFileCache::Reserve(IStream* stream)
+{
+    // every character of a row but its line end becomes one character of the buffer (a comma
+    // the end of its field), so the stream's size is room enough and the buffer never moves
+    STATSTG st;
+    if (FAILED(stream->Stat(&st, STATFLAG_NONAME)) || st.cbSize > kMaxReserve)
+        return;
+    m_text.reserve(size_t(st.cbSize) + 1);
+    m_entries.reserve(size_t(st.cbSize / 32));
+    m_fields.reserve(size_t(st.cbSize / 4));
+}
+
 void TParsedFileCache::Clear()
 {
     m_text.clear();
@@ -46,6 +59,7 @@ HRESULT BuildParsedFileCache(IStream* stream, TParsedFileCache& cache, TRowParse
     hr = StgLinkTokenizedReaderToBinary(stream, descriptor.Get(), 0, reader.Put());
     if (FAILED(hr))
         return hr;
+    cache.Reserve(stream);
     TParsedRow parsed;
     for (;;) {
         uint32_t length = 0;

@@ -60,9 +60,12 @@ public:
     }
 
     void Add(const TParsedRow& row);
+    // Room for the rows of the stream, from its size.
+    void Reserve(IStream* stream);
     void Clear();
 
 private:
+    static constexpr uint64_t kMaxReserve = uint64_t(1) << 30;
     std::vector<char16_t> m_text;
     std::vector<std::pair<uint32_t, uint32_t>> m_fields; // offset and length in m_text
     std::vector<TCacheEntry> m_entries;
