@@ -4,6 +4,7 @@
 // ratio to the floor (in CPU time of the thread) and the memory the import needs beyond the
 // job's own records.
 #include "bench/BenchCpuTime.h"
+#include "bench/BenchDriver.h"
 #include "bench/BenchMemory.h"
 #include "platform/storage/Stream.h"
 #include "tools/drdtool/DrHost.h"
@@ -98,17 +99,10 @@ void BM_ImportGsi16Job(benchmark::State& state)
     std::vector<uint8_t> bytes = MakeJob();
     TSmartRef<TDRHostImp> host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
     TDRDriverLoader loader;
-    const QString bin = QStringLiteral(GSI_BENCH_BIN_DIR);
-    const QString lang = bin + QStringLiteral("/Lang");
-    if (!loader.Load(bin + QStringLiteral("/DRD/tsdrvOrvikB.drd"), host.Get(), &lang, 1040)) {
-        state.SkipWithError(qPrintable(loader.Error()));
+    const TSmartRef<IDRInterface> session =
+        OpenInstalledSession(state, loader, host.Get(), QStringLiteral(GSI_BENCH_BIN_DIR), "tsdrvOrvikB.drd", 2);
+    if (!session)
         return;
-    }
-    TSmartRef<IDRModelInterface> model;
-    loader.Driver()->GetModel(2, model.Put());
-    SessionId id{};
-    TSmartRef<IDRInterface> session;
-    model->CreateSession(id, session.Put());
     const auto stream = CreateMemoryStream(bytes);
     double floor = 1e9, import = 1e9;
     size_t observations = 0, json = 0;

@@ -4,6 +4,7 @@
 // row by row by the storage layer's row reader. Prints both in MB/s and their ratio (in CPU
 // time of the thread; aim: within 5x).
 #include "bench/BenchCpuTime.h"
+#include "bench/BenchDriver.h"
 #include "platform/storage/Stream.h"
 #include "platform/storage/TokenizedReader.h"
 #include "tools/drdtool/DrHost.h"
@@ -67,17 +68,10 @@ void BM_ImportNikonRaw(benchmark::State& state)
     const std::vector<uint8_t> bytes = MakeRawFile();
     TSmartRef<TDRHostImp> host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
     TDRDriverLoader loader;
-    const QString bin = QStringLiteral(NIKON_BENCH_BIN_DIR);
-    const QString lang = bin + QStringLiteral("/Lang");
-    if (!loader.Load(bin + QStringLiteral("/DRD/tsdrvNikon.drd"), host.Get(), &lang, 1040)) {
-        state.SkipWithError(qPrintable(loader.Error()));
+    const TSmartRef<IDRInterface> session = OpenInstalledSession(
+        state, loader, host.Get(), QStringLiteral(NIKON_BENCH_BIN_DIR), "tsdrvNikon.drd", kModelIndex);
+    if (!session)
         return;
-    }
-    TSmartRef<IDRModelInterface> model;
-    loader.Driver()->GetModel(kModelIndex, model.Put());
-    SessionId id{};
-    TSmartRef<IDRInterface> session;
-    model->CreateSession(id, session.Put());
     const auto floorStream = CreateMemoryStream(bytes);
     double floor = 1e9, import = 1e9;
     size_t observations = 0;

@@ -4,7 +4,7 @@
 #include "platform/com/SmartRef.h"
 #include "drivers/framework/NumberTextHelpers.h"
 #include "platform/numbers/RealValue.h"
-#include "platform/storage/TokenizedReader.h"
+#include "drivers/Nikon/ParsedFileCache.h"
 
 namespace {
 
@@ -60,35 +60,20 @@ void InterpretBlock(IDRJob* job, const std::vector<std::u16string>& b)
 
 HRESULT ReadBlockFile(IDRJob* job, int32_t, uint32_t, IStream* stream)
 {
-    TSmartRef<ITTFPerRowDescriptor> descriptor;
-    HRESULT hr = StgCreatePerRowDescriptor(descriptor.Put());
-    if (FAILED(hr))
-        return hr;
-    descriptor->SetColumnLayout(1, 0);
-    TSmartRef<ITokenizedTextStream> reader;
-    hr = StgLinkTokenizedReaderToBinary(stream, descriptor.Get(), 0, reader.Put());
-    if (FAILED(hr))
-        return hr;
     std::vector<std::u16string> block;
-    for (;;) {
-        uint32_t length = 0;
-        const char16_t* row = nullptr;
-        hr = reader->ReadRow(&length, &row);
-        if (hr != S_OK)
-            break;
-        const std::u16string_view text(row ? row : u"", row ? length : 0);
+    const HRESULT hr = ForEachRow(stream, TRowSetup::ColumnLayout, [&](std::u16string_view text) {
         if (text.starts_with(u'@') && !block.empty()) {
             InterpretBlock(job, block);
             block.clear();
         }
-        if (text == u"END") {
-            hr = S_OK;
-            break;
-        }
+        if (text == u"END")
+            return false;
         // a block never grows past the longest kind: the rows after that cannot make it count
         if (block.size() <= kObservationRows)
             block.emplace_back(text);
-    }
+        return true;
+    });
+    // the last block is read also after a read failure
     InterpretBlock(job, block);
-    return FAILED(hr) ? hr : S_OK;
+    return hr;
 }

@@ -4,7 +4,6 @@
 #include "drivers/framework/HostInterface.h"
 #include "platform/com/SmartRef.h"
 #include "drivers/framework/NumberTextHelpers.h"
-#include "platform/storage/TokenizedReader.h"
 
 namespace {
 
@@ -163,34 +162,18 @@ int32_t ParseGalileoPsionRow(int32_t model, std::u16string_view row, std::u16str
 
 HRESULT Import_GalileoPsion(IDRJob* job, int32_t model, uint32_t, IStream* stream)
 {
-    TSmartRef<ITTFPerRowDescriptor> descriptor;
-    HRESULT hr = StgCreatePerRowDescriptor(descriptor.Put());
-    if (FAILED(hr))
-        return hr;
-    descriptor->SetRowMode(1);
-    TSmartRef<ITokenizedTextStream> reader;
-    hr = StgLinkTokenizedReaderToBinary(stream, descriptor.Get(), 0, reader.Put());
-    if (FAILED(hr))
-        return hr;
     TJobReadStatus status;
     status.job = job;
     status.model = model;
     std::u16string value;
-    for (;;) {
-        uint32_t length = 0;
-        const char16_t* row = nullptr;
-        hr = reader->ReadRow(&length, &row);
-        if (hr == STG_S_NOMOREROWS)
-            return S_OK;
-        if (FAILED(hr))
-            return hr;
+    return ForEachRow(stream, TRowSetup::RowMode, [&](std::u16string_view row) {
         if (model == 2)
             status.mode = 2;
         else if (model == 3)
             status.mode = 1;
-        const std::u16string_view trimmed = TrimBlanksW(std::u16string_view(row ? row : u"", row ? length : 0));
-        const int32_t code = ParseGalileoPsionRow(model, trimmed, value);
+        const int32_t code = ParseGalileoPsionRow(model, TrimBlanksW(row), value);
         if (code != GP_UNKNOWN)
             Interpret(status, code, value);
-    }
+        return true;
+    });
 }

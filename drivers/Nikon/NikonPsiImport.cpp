@@ -4,7 +4,6 @@
 #include "drivers/framework/HostInterface.h"
 #include "platform/com/SmartRef.h"
 #include "platform/numbers/RealValue.h"
-#include "platform/storage/TokenizedReader.h"
 #include "platform/strings/Split.h"
 
 #include <string>
@@ -127,30 +126,14 @@ void ApplyPsiUnitCode(NumberUnitSettings& units, std::u16string_view code)
 
 HRESULT Import_NikonPSI(IDRJob* job, int32_t model, uint32_t, IStream* stream)
 {
-    TSmartRef<ITTFPerRowDescriptor> descriptor;
-    HRESULT hr = StgCreatePerRowDescriptor(descriptor.Put());
-    if (FAILED(hr))
-        return hr;
-    descriptor->SetRowMode(1);
-    TSmartRef<ITokenizedTextStream> reader;
-    hr = StgLinkTokenizedReaderToBinary(stream, descriptor.Get(), 0, reader.Put());
-    if (FAILED(hr))
-        return hr;
     TJobReadStatus s;
     s.job = job;
     s.model = model;
-    for (;;) {
-        uint32_t length = 0;
-        const char16_t* row = nullptr;
-        hr = reader->ReadRow(&length, &row);
-        if (hr == STG_S_NOMOREROWS)
-            return S_OK;
-        if (FAILED(hr))
-            return hr;
-        s.fields = SplitBySepExW(TrimBlanksW(std::u16string_view(row ? row : u"", row ? length : 0)), u',', SPLIT_TRIM);
+    return ForEachRow(stream, TRowSetup::RowMode, [&s](std::u16string_view row) {
+        SplitBySepExW(TrimBlanksW(row), u',', SPLIT_TRIM, s.fields);
         const auto& f = s.fields;
         if (f.size() < 4 || f[0].empty() || f[1].empty() || f[0][0] != u'1' || f[1][0] < u'0' || f[1][0] > u'4')
-            continue;
+            return true;
         switch (f[1][0]) {
         case u'0':
             ReadStation(s);
@@ -164,5 +147,6 @@ HRESULT Import_NikonPSI(IDRJob* job, int32_t model, uint32_t, IStream* stream)
         default:
             break; // kinds 3 and 4 carry nothing the job keeps
         }
-    }
+        return true;
+    });
 }

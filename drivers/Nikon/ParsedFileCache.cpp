@@ -47,33 +47,51 @@ void TParsedFileCache::Clear()
     m_entries.clear();
 }
 
-HRESULT BuildParsedFileCache(IStream* stream, TParsedFileCache& cache, TRowParser parse)
+HRESULT LinkRowReader(IStream* stream, TRowSetup setup, ITokenizedTextStream** reader)
 {
-    cache.Clear();
     TSmartRef<ITTFPerRowDescriptor> descriptor;
-    HRESULT hr = StgCreatePerRowDescriptor(descriptor.Put());
+    const HRESULT hr = StgCreatePerRowDescriptor(descriptor.Put());
     if (FAILED(hr))
         return hr;
-    descriptor->SetColumnLayout(1, 0);
+    if (setup == TRowSetup::RowMode)
+        descriptor->SetRowMode(1);
+    else
+        descriptor->SetColumnLayout(1, 0);
+    return StgLinkTokenizedReaderToBinary(stream, descriptor.Get(), 0, reader);
+}
+
+HRESULT ForEachRow(IStream* stream, TRowSetup setup, const std::function<bool(std::u16string_view row)>& take)
+{
     TSmartRef<ITokenizedTextStream> reader;
-    hr = StgLinkTokenizedReaderToBinary(stream, descriptor.Get(), 0, reader.Put());
+    HRESULT hr = LinkRowReader(stream, setup, reader.Put());
     if (FAILED(hr))
         return hr;
-    cache.Reserve(stream);
-    TParsedRow parsed;
     for (;;) {
         uint32_t length = 0;
         const char16_t* row = nullptr;
         hr = reader->ReadRow(&length, &row);
         if (hr == STG_S_NOMOREROWS)
             return S_OK;
-        if (FAILED(hr)) {
-            cache.Clear();
+        if (FAILED(hr))
             return hr;
-        }
-        parse(std::u16string_view(row ? row : u"", row ? length : 0), parsed);
-        cache.Add(parsed);
+        if (!take(std::u16string_view(row ? row : u"", row ? length : 0)))
+            return S_OK;
     }
+}
+
+HRESULT BuildParsedFileCache(IStream* stream, TParsedFileCache& cache, TRowParser parse)
+{
+    cache.Clear();
+    cache.Reserve(stream);
+    TParsedRow parsed;
+    const HRESULT hr = ForEachRow(stream, TRowSetup::ColumnLayout, [&](std::u16string_view row) {
+        parse(row, parsed);
+        cache.Add(parsed);
+        return true;
+    });
+    if (FAILED(hr))
+        cache.Clear();
+    return hr;
 }
 
 std::vector<std::pair<std::u16string, int32_t>> SortedCodeTable(const std::vector<std::u16string>& codes)

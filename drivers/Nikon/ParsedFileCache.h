@@ -1,19 +1,21 @@
 #pragma once
-// The first pass of the comma-record readers: every row of the file parsed once into an entry
-// (record code and fields), so that the second pass can look at the records around the one it
-// interprets. The texts of all entries live in one buffer, each field zero-ended, so that a long
+// How the readers of this driver take their rows, and the first pass of the comma-record
+// readers: every row of the file parsed once into an entry (record code and fields), so that the
+// second pass can look at the records around the one it interprets. The texts of all entries live in one buffer, each field zero-ended, so that a long
 // file costs a few large allocations instead of several for every row. The cache lives for one
 // Import.
 
 #include "platform/com/Unknown.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 struct IStream;
+struct ITokenizedTextStream;
 
 inline constexpr int32_t RAW_CODE_UNKNOWN = 9999;
 inline constexpr uint8_t RAW_ENTRY_STARRED = 0x01;
@@ -70,6 +72,15 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> m_fields; // offset and length in m_text
     std::vector<TCacheEntry> m_entries;
 };
+
+// How a reader asks the storage layer for its rows: whole rows by row mode or by a one-column
+// layout; both give each line whole.
+enum class TRowSetup { RowMode, ColumnLayout };
+// A row reader linked to the stream; the descriptor's or the link's failure.
+HRESULT LinkRowReader(IStream* stream, TRowSetup setup, ITokenizedTextStream** reader);
+// Hands every row (untrimmed) to take, in order, until take answers false. S_OK at the end of
+// data or when stopped; the link's or a read's failure otherwise.
+HRESULT ForEachRow(IStream* stream, TRowSetup setup, const std::function<bool(std::u16string_view row)>& take);
 
 // Reads every row of the stream (whole, untrimmed) and lets parse split it. The end of data is
 // success; a link or read failure is the result and the cache is emptied.

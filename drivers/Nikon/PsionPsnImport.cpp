@@ -1,5 +1,6 @@
 #include "drivers/Nikon/PsionPsnImport.h"
 
+#include "drivers/Nikon/ParsedFileCache.h"
 #include "drivers/Nikon/PsionPsiOptionsForm.h"
 #include "drivers/framework/HostInterface.h"
 #include "platform/com/SmartRef.h"
@@ -213,13 +214,8 @@ HRESULT Import_NikonPsionPSN(IDRJob* job, int32_t, uint32_t, IStream* stream)
     uint32_t options = PSN_OPTIONS_PRESET;
     if (!ShowPsionPsiOptions(options))
         return PSN_E_CANCELLED;
-    TSmartRef<ITTFPerRowDescriptor> descriptor;
-    HRESULT hr = StgCreatePerRowDescriptor(descriptor.Put());
-    if (FAILED(hr))
-        return hr;
-    descriptor->SetRowMode(1);
     TSmartRef<ITokenizedTextStream> reader;
-    hr = StgLinkTokenizedReaderToBinary(stream, descriptor.Get(), 0, reader.Put());
+    const HRESULT hr = LinkRowReader(stream, TRowSetup::RowMode, reader.Put());
     if (FAILED(hr))
         return hr;
     TJobReadStatus s;
