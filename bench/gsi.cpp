@@ -3,6 +3,8 @@
 // against a floor measured in the same run: reading the same bytes line by line. Prints the
 // ratio to the floor (in CPU time of the thread) and the memory the import needs beyond the
 // job's own records.
+#include "bench/BenchCpuTime.h"
+#include "bench/BenchDriver.h"
 #include "bench/BenchMemory.h"
 #include "platform/storage/Stream.h"
 #include "tools/drdtool/DrHost.h"
@@ -52,14 +54,6 @@ private:
     std::thread m_thread;
 };
 
-// CPU time of this thread: both sides run on one thread, and the machine may be shared.
-double CpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 std::string Word(const char* index, const char* info, long long data)
 {
     char buf[32];
@@ -105,17 +99,10 @@ void BM_ImportGsi16Job(benchmark::State& state)
     std::vector<uint8_t> bytes = MakeJob();
     TSmartRef<TDRHostImp> host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
     TDRDriverLoader loader;
-    const QString bin = QStringLiteral(GSI_BENCH_BIN_DIR);
-    const QString lang = bin + QStringLiteral("/Lang");
-    if (!loader.Load(bin + QStringLiteral("/DRD/tsdrvOrvikB.drd"), host.Get(), &lang, 1040)) {
-        state.SkipWithError(qPrintable(loader.Error()));
+    const TSmartRef<IDRInterface> session =
+        OpenInstalledSession(state, loader, host.Get(), QStringLiteral(GSI_BENCH_BIN_DIR), "tsdrvOrvikB.drd", 2);
+    if (!session)
         return;
-    }
-    TSmartRef<IDRModelInterface> model;
-    loader.Driver()->GetModel(2, model.Put());
-    SessionId id{};
-    TSmartRef<IDRInterface> session;
-    model->CreateSession(id, session.Put());
     const auto stream = CreateMemoryStream(bytes);
     double floor = 1e9, import = 1e9;
     size_t observations = 0, json = 0;

@@ -4,11 +4,14 @@
 #include "platform/com/Export.h"
 #include "platform/core/MessageLib.h"
 #include "platform/strings/Cp1252.h"
+#include "platform/strings/Split.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+
+#include <vector>
 
 namespace {
 
@@ -97,21 +100,12 @@ std::string GetDriverMessageA(int32_t id)
 
 CLWideStr GetDriverMessagePart(int32_t id, int32_t part)
 {
+    // at most eight parts: the last one ends at the next bar and the text past it is dropped
     constexpr int32_t kMaxParts = 8;
-    const std::u16string text = GetDriverMessage(id).Str();
     if (part < 0 || part >= kMaxParts)
         return {};
-    size_t start = 0;
-    for (int32_t k = 0;; ++k) {
-        const size_t bar = text.find(u'|', start);
-        // the last of the eight parts keeps no further bars: the text past it is dropped
-        const size_t end = bar == std::u16string::npos ? text.size() : bar;
-        if (k == part)
-            return CLWideStr(std::u16string_view(text).substr(start, end - start));
-        if (bar == std::u16string::npos || k + 1 >= kMaxParts)
-            return {};
-        start = bar + 1;
-    }
+    const std::vector<std::u16string> parts = SplitBySepExW(GetDriverMessage(id).Str(), u'|', SPLIT_KEEP, kMaxParts);
+    return size_t(part) < parts.size() ? CLWideStr(parts[size_t(part)]) : CLWideStr();
 }
 
 QString DriverMessageFilePath()

@@ -53,23 +53,36 @@ const char16_t* LStrPosPtrW(const char16_t* text, const char16_t* sub)
     return text ? text + at : kEmpty;
 }
 
-std::vector<std::u16string> SplitBySepExW(std::u16string_view text, char16_t separator, int32_t option, int32_t limit)
+void SplitBySepExW(std::u16string_view text, char16_t separator, int32_t option, std::vector<std::u16string>& fields,
+                   int32_t limit)
 {
-    std::vector<std::u16string> fields;
-    if (text.empty())
-        return fields;
-    size_t pos = 0;
-    for (;;) {
-        if (limit > 0 && fields.size() == size_t(limit))
+    size_t count = 0;
+    for (size_t pos = 0; !text.empty();) {
+        if (limit > 0 && count == size_t(limit))
             break;
         const size_t end = text.find(separator, pos);
-        const std::u16string_view field =
+        std::u16string_view field =
             text.substr(pos, end == std::u16string_view::npos ? std::u16string_view::npos : end - pos);
-        fields.emplace_back(option == SPLIT_TRIM ? TrimBlanksW(field) : field);
+        if (option == SPLIT_TRIM)
+            field = TrimBlanksW(field);
+        // the fields of the last call keep their buffers: a reader splitting row after row
+        // allocates only for fields longer than any before
+        if (count < fields.size())
+            fields[count].assign(field);
+        else
+            fields.emplace_back(field);
+        ++count;
         if (end == std::u16string_view::npos)
             break;
         pos = end + 1;
     }
+    fields.resize(count);
+}
+
+std::vector<std::u16string> SplitBySepExW(std::u16string_view text, char16_t separator, int32_t option, int32_t limit)
+{
+    std::vector<std::u16string> fields;
+    SplitBySepExW(text, separator, option, fields, limit);
     return fields;
 }
 

@@ -36,6 +36,9 @@ inline constexpr int32_t SPLIT_KEEP = 0;
 inline constexpr int32_t SPLIT_TRIM = 1;
 std::vector<std::u16string> SplitBySepExW(std::u16string_view text, char16_t separator, int32_t option,
                                           int32_t limit = 0);
+// The same into fields, whose strings are reused, for readers that split row after row.
+void SplitBySepExW(std::u16string_view text, char16_t separator, int32_t option, std::vector<std::u16string>& fields,
+                   int32_t limit = 0);
 
 // One field of a fixed-column line: its first column (from 1) and its width.
 struct TFixedColumn {

@@ -37,6 +37,19 @@ TEST(Split, OptionOneTrimsEveryField)
     EXPECT_EQ(SplitBySepExW(u"1|2|3", u'|', SPLIT_TRIM, 2), (Fields{u"1", u"2"}));
 }
 
+TEST(Split, IntoFieldsOfTheLastRow)
+{
+    // the fields of a longer row before leave nothing behind
+    Fields fields{u"old", u"longer old field", u"x", u"y"};
+    SplitBySepExW(u" a ,, b", u',', SPLIT_TRIM, fields);
+    EXPECT_EQ(fields, (Fields{u"a", u"", u"b"}));
+    SplitBySepExW(u"", u',', SPLIT_TRIM, fields);
+    EXPECT_TRUE(fields.empty());
+    SplitBySepExW(u"1,2,3,4,5,6,7,8,9", u',', SPLIT_KEEP, fields, 8);
+    EXPECT_EQ(fields.size(), 8u);
+    EXPECT_EQ(fields.back(), u"8");
+}
+
 TEST(Split, FixedColumnsNeverReadPastTheText)
 {
     const TFixedColumn layout[] = {{1, 3}, {5, 4}, {10, 5}, {40, 2}};

@@ -1,0 +1,152 @@
+#include "drivers/Nikon/NikonPsiImport.h"
+
+#include "drivers/Nikon/ParsedFileCache.h"
+#include "drivers/framework/HostInterface.h"
+#include "platform/com/SmartRef.h"
+#include "platform/numbers/RealValue.h"
+#include "platform/strings/Split.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TJobReadStatus {
+    IDRJob* job = nullptr;
+    int32_t model = 0;
+    NumberUnitSettings units;
+    std::vector<std::u16string> fields;
+    TSmartRef<IDRStation> station;
+};
+
+void ReadStation(TJobReadStatus& s)
+{
+    const auto& f = s.fields;
+    if (f.size() < 6)
+        return;
+    ApplyPsiUnitCode(s.units, f[2]);
+    bool keep = false;
+    if (s.station) {
+        CLWideStr name;
+        int32_t points = 0;
+        s.station->GetName(&name);
+        s.station->GetMeasuredPointCount(&points);
+        keep = SameTextNoCase(name.Str(), f[3]) && points < 1;
+    }
+    if (!keep) {
+        s.station.Reset();
+        s.job->AddStation(f[3].c_str(), s.station.Put());
+    }
+    if (!s.station)
+        return;
+    if (!f[4].empty())
+        s.station->SetCode(f[4].c_str());
+    double v = 0.0;
+    if (ScanDistanceText(f[5].c_str(), v, s.units))
+        s.station->SetInstrumentHeight(v);
+}
+
+void ReadKnownPoint(TJobReadStatus& s)
+{
+    const auto& f = s.fields;
+    if (f.size() < 7)
+        return;
+    ApplyPsiUnitCode(s.units, f[2]);
+    TSmartRef<IDRKnownPoint> point;
+    s.job->AddKnownPoint(f[3].c_str(), point.Put());
+    if (!point)
+        return;
+    if (f.size() >= 8 && !f[7].empty())
+        point->SetCode(f[7].c_str());
+    double v = 0.0;
+    if (ScanDistanceText(f[4].c_str(), v, s.units))
+        point->SetValue(DRA_NORTH, v);
+    if (ScanDistanceText(f[5].c_str(), v, s.units))
+        point->SetValue(DRA_EAST, v);
+    if (ScanDistanceText(f[6].c_str(), v, s.units))
+        point->SetValue(DRA_HEIGHT, v);
+}
+
+void ReadObservation(TJobReadStatus& s)
+{
+    const auto& f = s.fields;
+    if (f.size() < 8 || !s.station)
+        return;
+    ApplyPsiUnitCode(s.units, f[2]);
+    TSmartRef<IDRMeasuredPoint> point;
+    s.station->AddMeasuredPoint(f[3].c_str(), nullptr, point.Put());
+    if (!point)
+        return;
+    if (!f[4].empty())
+        point->SetCode(f[4].c_str());
+    double v = 0.0;
+    if (ScanDistanceText(f[5].c_str(), v, s.units))
+        point->SetValue(DRA_SDIST, v);
+    double hz = 0.0, vz = 0.0;
+    if (ScanAngleText(f[6].c_str(), hz, s.units) && ScanAngleText(f[7].c_str(), vz, s.units)) {
+        const bool face2 = IsUsableReal(vz, USABLE_LIMIT_DIALOG) && vz > PIGRE;
+        point->SetValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, hz);
+        point->SetValue(face2 ? DRA_V_FACE2 : DRA_V, vz);
+    }
+    if (f.size() >= 9 && ScanDistanceText(f[8].c_str(), v, s.units))
+        point->SetTargetHeight(v);
+}
+
+} // namespace
+
+void ApplyPsiUnitCode(NumberUnitSettings& units, std::u16string_view code)
+{
+    if (code.size() < 2)
+        return;
+    switch (code[0]) {
+    case u'F':
+    case u'f':
+        units.DistanceUnit = 1, units.DistanceVariant = -4;
+        break;
+    case u'N':
+    case u'n':
+        units.DistanceUnit = 1, units.DistanceVariant = 0;
+        break;
+    default:
+        units.DistanceUnit = 0, units.DistanceVariant = 0;
+    }
+    switch (code[1]) {
+    case u'D':
+    case u'd':
+        units.AngleUnit = 3;
+        break;
+    case u'M':
+    case u'm':
+        units.AngleUnit = 4;
+        break;
+    default:
+        units.AngleUnit = 1;
+    }
+}
+
+HRESULT Import_NikonPSI(IDRJob* job, int32_t model, uint32_t, IStream* stream)
+{
+    TJobReadStatus s;
+    s.job = job;
+    s.model = model;
+    return ForEachRow(stream, TRowSetup::RowMode, [&s](std::u16string_view row) {
+        SplitBySepExW(TrimBlanksW(row), u',', SPLIT_TRIM, s.fields);
+        const auto& f = s.fields;
+        if (f.size() < 4 || f[0].empty() || f[1].empty() || f[0][0] != u'1' || f[1][0] < u'0' || f[1][0] > u'4')
+            return true;
+        switch (f[1][0]) {
+        case u'0':
+            ReadStation(s);
+            break;
+        case u'1':
+            ReadKnownPoint(s);
+            break;
+        case u'2':
+            ReadObservation(s);
+            break;
+        default:
+            break; // kinds 3 and 4 carry nothing the job keeps
+        }
+        return true;
+    });
+}

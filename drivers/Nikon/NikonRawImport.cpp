@@ -1,0 +1,265 @@
+#include "drivers/Nikon/NikonRawImport.h"
+
+#include "drivers/framework/HostInterface.h"
+#include "platform/com/SmartRef.h"
+#include "drivers/framework/NumberTextHelpers.h"
+#include "platform/numbers/RealValue.h"
+#include "platform/strings/Split.h"
+
+#include <QString>
+
+#include <string>
+
+namespace {
+
+struct TJobReadStatus {
+    IDRJob* job = nullptr;
+    int32_t model = 0;
+    NumberUnitSettings units;
+    const TParsedFileCache* cache = nullptr;
+    const TCacheEntry* entry = nullptr;
+    bool swapCoordinates = false;
+    std::u16string resectionName;
+    int32_t resectionIndex = -1; // -1: no resection pending
+    TSmartRef<IDRStation> resectionStation;
+    bool haZeroToBacksight = false;
+    double backsightAngle = 0.0;
+
+    bool ResectionPending() const { return resectionIndex >= 0; }
+};
+
+const char16_t* Field(const TJobReadStatus& s, size_t i)
+{
+    return s.cache->Field(*s.entry, i);
+}
+
+std::u16string_view FieldView(const TJobReadStatus& s, size_t i)
+{
+    return s.cache->FieldView(*s.entry, i);
+}
+
+bool Distance(const TJobReadStatus& s, size_t i, double& v)
+{
+    return ScanDistanceText(Field(s, i), v, s.units);
+}
+
+bool Angle(const TJobReadStatus& s, size_t i, double& v)
+{
+    return ScanAngleText(Field(s, i), v, s.units);
+}
+
+void InterpretComment(TJobReadStatus& s)
+{
+    const std::u16string_view text = FieldView(s, 0);
+    const size_t colon = text.find(u':');
+    const std::u16string_view value =
+        colon == std::u16string_view::npos ? std::u16string_view() : TrimBlanksW(text.substr(colon + 1));
+    if (StartsWithNoCase(text, u"Dist Units:")) {
+        if (SameTextNoCase(value, u"Metres") || SameTextNoCase(value, u"Meters"))
+            s.units.DistanceUnit = 0, s.units.DistanceVariant = 0;
+        else if (SameTextNoCase(value, u"Feet INTL") || SameTextNoCase(value, u"Feet"))
+            s.units.DistanceUnit = 1, s.units.DistanceVariant = 0;
+        else if (SameTextNoCase(value, u"Feet US"))
+            s.units.DistanceUnit = 1, s.units.DistanceVariant = -4;
+    } else if (StartsWithNoCase(text, u"Angle Units:")) {
+        if (SameTextNoCase(value, u"Gons"))
+            s.units.AngleUnit = 1;
+        else if (SameTextNoCase(value, u"Mils 6400"))
+            s.units.AngleUnit = 4;
+        else if (SameTextNoCase(value, u"Degrees") || SameTextNoCase(value, u"DDDMMSS"))
+            s.units.AngleUnit = 10;
+    } else if (text.starts_with(u"Coord Order:")) {
+        s.swapCoordinates = !SameTextNoCase(value, u"ENZ");
+    } else if (text.starts_with(u"HA Raw data:")) {
+        s.haZeroToBacksight = SameTextNoCase(value, u"HA zero to BS");
+    } else if (text.starts_with(u"Start of Resection")) {
+        int32_t count = 0;
+        s.job->GetStationCount(&count);
+        s.resectionName = u"Resection" + std::u16string(QString::number(count + 1).toStdU16String());
+        s.resectionStation.Reset();
+        s.job->AddStation(s.resectionName.c_str(), s.resectionStation.Put());
+        int32_t index = -1;
+        s.job->GetCurrentStationIndex(&index);
+        s.resectionIndex = index;
+    }
+}
+
+void InterpretCoordinates(TJobReadStatus& s, size_t n)
+{
+    if (n < 4 || FieldView(s, 0).empty())
+        return;
+    if (s.entry->code == NRAW_RE && s.ResectionPending()) {
+        s.job->SelectStation(s.resectionIndex, nullptr);
+        s.resectionName = FieldView(s, 0);
+        s.job->SetCurrentStationName(Field(s, 0));
+    }
+    s.job->AddKnownPoint(Field(s, 0), nullptr);
+    double first = UNDEFINED_REAL, second = UNDEFINED_REAL, third = UNDEFINED_REAL;
+    Distance(s, 2, first);
+    Distance(s, 3, second);
+    if (n >= 5)
+        Distance(s, 4, third);
+    if (s.swapCoordinates)
+        std::swap(first, second);
+    s.job->SetKnownPointValue(DRA_EAST, first);
+    s.job->SetKnownPointValue(DRA_NORTH, second);
+    s.job->SetKnownPointValue(DRA_HEIGHT, third);
+    if (n >= 6)
+        s.job->SetKnownPointCode(Field(s, 5));
+}
+
+void InterpretStation(TJobReadStatus& s, size_t n)
+{
+    if (n < 1 || FieldView(s, 0).empty())
+        return;
+    const std::u16string name(FieldView(s, 0));
+    const bool wasPending = s.ResectionPending();
+    if (wasPending) {
+        s.job->SelectStation(s.resectionIndex, nullptr);
+        s.job->SetCurrentStationName(name.c_str());
+    }
+    if (!(wasPending && SameTextNoCase(s.resectionName, name)))
+        s.job->AddStation(name.c_str(), nullptr);
+    s.resectionName.clear();
+    s.resectionIndex = -1;
+    s.resectionStation.Reset();
+
+    double height = UNDEFINED_REAL;
+    bool scanned = false;
+    if (n >= 5 && !FieldView(s, 4).empty() && FieldView(s, 4).find(u'.') != std::u16string_view::npos)
+        scanned = Distance(s, 4, height);
+    else if (n >= 2)
+        scanned = Distance(s, 1, height);
+    if (scanned)
+        s.job->SetInstrumentHeight(height);
+    s.backsightAngle = 0.0;
+    double angle = 0.0;
+    if (n >= 6 && Angle(s, 5, angle))
+        s.backsightAngle = angle;
+}
+
+void InterpretObservation(TJobReadStatus& s, size_t n)
+{
+    if (n < 1 || FieldView(s, 0).empty())
+        return;
+    // field of: target height, slope distance, horizontal angle, vertical angle, code (-1 none)
+    static const int kLayouts[3][5] = {{2, 3, 4, 5, 6}, {1, 2, 3, 4, 6}, {2, 3, 4, 5, -1}};
+    const int* f = kLayouts[s.entry->code - NRAW_CP];
+    s.job->AddMeasuredPoint(Field(s, 0), nullptr);
+    const auto has = [n](int i) { return i >= 0 && size_t(i) < n; };
+    double v = 0.0;
+    if (has(f[0]) && Distance(s, size_t(f[0]), v))
+        s.job->SetTargetHeight(v);
+    if (has(f[1]) && Distance(s, size_t(f[1]), v))
+        s.job->SetMeasuredPointValue(DRA_SDIST, v);
+    if (has(f[2]) && Angle(s, size_t(f[2]), v))
+        s.job->SetMeasuredPointValue(DRA_HZ, v);
+    if (has(f[3]) && Angle(s, size_t(f[3]), v))
+        s.job->SetMeasuredPointValue(DRA_V, v);
+    if (has(f[4]))
+        s.job->SetMeasuredPointCode(Field(s, size_t(f[4])));
+}
+
+void InterpretFaceReading(TJobReadStatus& s, size_t n)
+{
+    if (n < 1 || FieldView(s, 0).empty())
+        return;
+    const bool face2 = s.entry->code == NRAW_F2;
+    s.job->AddMeasuredPoint(Field(s, 0), nullptr);
+    const bool withHeight = n >= 6;
+    const size_t first = withHeight ? 2 : 1; // the slope distance; the angles follow it
+    double v = 0.0;
+    if (withHeight && Distance(s, 1, v))
+        s.job->SetTargetHeight(v);
+    if (n >= 3 && Distance(s, first, v))
+        s.job->SetMeasuredPointValue(DRA_SDIST, v);
+    if (n >= 4 && Angle(s, first + 1, v)) {
+        double hz = v;
+        if (!s.ResectionPending()) {
+            if (s.haZeroToBacksight)
+                hz = face2 ? PIGRE : 0.0;
+            else
+                hz = s.backsightAngle;
+        }
+        s.job->SetMeasuredPointValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, hz);
+    }
+    s.backsightAngle = 0.0; // a backsight angle serves the first reading after its station only
+    if (n >= 5 && Angle(s, first + 2, v))
+        s.job->SetMeasuredPointValue(face2 ? DRA_V_FACE2 : DRA_V, v);
+}
+
+void InterpretNikonRawRecord(TJobReadStatus& s)
+{
+    const size_t n = s.entry->fieldCount;
+    switch (s.entry->code) {
+    case NRAW_CO:
+        if (n >= 1)
+            InterpretComment(s);
+        break;
+    case NRAW_UP:
+    case NRAW_MP:
+    case NRAW_CC:
+    case NRAW_RE:
+        InterpretCoordinates(s, n);
+        break;
+    case NRAW_ST:
+        InterpretStation(s, n);
+        break;
+    case NRAW_CP:
+    case NRAW_SS:
+    case NRAW_SO:
+        InterpretObservation(s, n);
+        break;
+    case NRAW_F1:
+    case NRAW_F2:
+        InterpretFaceReading(s, n);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int32_t LookupNikonRawCode(std::u16string_view code)
+{
+    static const auto table =
+        SortedCodeTable({u"CO", u"UP", u"MP", u"CC", u"RE", u"ST", u"CP", u"SS", u"SO", u"F1", u"F2"});
+    return LookupTwoLetterCode(code, table);
+}
+
+void ParseNikonRawRow(std::u16string_view row, TParsedRow& parsed)
+{
+    std::u16string_view rest = TrimLeadingBlanksW(row);
+    parsed.flags = 0;
+    if (!rest.empty() && rest.front() == u'*') {
+        parsed.flags |= RAW_ENTRY_STARRED;
+        rest.remove_prefix(1);
+    }
+    SplitBySepExW(rest, u',', SPLIT_TRIM, parsed.fields);
+    parsed.code = parsed.fields.empty() ? RAW_CODE_UNKNOWN : LookupNikonRawCode(parsed.fields.front());
+}
+
+HRESULT BuildNikonRawCache(IStream* stream, TParsedFileCache& cache)
+{
+    return BuildParsedFileCache(stream, cache, ParseNikonRawRow);
+}
+
+HRESULT Import_NikonRAW(IDRJob* job, int32_t model, uint32_t, IStream* stream)
+{
+    TParsedFileCache cache;
+    const HRESULT hr = BuildNikonRawCache(stream, cache);
+    if (FAILED(hr))
+        return hr;
+    TJobReadStatus status;
+    status.job = job;
+    status.model = model;
+    status.cache = &cache;
+    for (const TCacheEntry& entry : cache) {
+        if (entry.flags & RAW_ENTRY_STARRED)
+            continue;
+        status.entry = &entry;
+        InterpretNikonRawRecord(status);
+    }
+    return S_OK;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Nikon RAW data files: comma-separated records with two-letter codes. Coordinate records become
+// known points, station records stations, observation records measured points of the current
+// station; comments carry the units, the coordinate order, the meaning of the backsight reading
+// and the start of a resection. Read in two passes: the whole file first, then record by record.
+
+#include "drivers/Nikon/ParsedFileCache.h"
+
+struct IDRJob;
+
+enum TNikonRawCode : int32_t {
+    NRAW_CO = 0,
+    NRAW_UP = 1,
+    NRAW_MP = 2,
+    NRAW_CC = 3,
+    NRAW_RE = 4,
+    NRAW_ST = 5,
+    NRAW_CP = 6,
+    NRAW_SS = 7,
+    NRAW_SO = 8,
+    NRAW_F1 = 9,
+    NRAW_F2 = 10,
+};
+
+int32_t LookupNikonRawCode(std::u16string_view code);
+// One row: leading blanks trimmed, a leading '*' marks it starred and is dropped, the rest split
+// at every comma (the first field is the record code).
+void ParseNikonRawRow(std::u16string_view row, TParsedRow& parsed);
+HRESULT BuildNikonRawCache(IStream* stream, TParsedFileCache& cache);
+
+// S_OK when the file was read to its end; a link or read failure leaves the job untouched.
+HRESULT Import_NikonRAW(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);

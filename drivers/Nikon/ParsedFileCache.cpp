@@ -1,0 +1,137 @@
+#include "drivers/Nikon/ParsedFileCache.h"
+
+#include "platform/com/SmartRef.h"
+#include "platform/storage/Stream.h"
+#include "platform/storage/TokenizedReader.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <limits>
+
+void TParsedFileCache::Add(const TParsedRow& row)
+{
+    TCacheEntry e;
+    e.flags = row.flags;
+    e.code = row.code;
+    e.firstField = uint32_t(m_fields.size());
+    e.fieldCount = row.fields.empty() ? 0 : uint32_t(row.fields.size() - 1);
+    for (const std::u16string& f : row.fields) {
+        m_fields.emplace_back(uint32_t(m_text.size()), uint32_t(f.size()));
+        m_text.insert(m_text.end(), f.begin(), f.end());
+        m_text.push_back(0);
+    }
+    if (row.fields.empty()) { // no code text: an empty one
+        m_fields.emplace_back(uint32_t(m_text.size()), 0u);
+        m_text.push_back(0);
+    }
+    m_entries.push_back(e);
+}
+
+void TParsedFileCache::Reserve(IStream* stream)
+{
+    // every character of a row but its line end becomes one character of the buffer (a comma
+    // the end of its field), so the stream's size is room enough and the buffer never moves
+    STATSTG st;
+    if (FAILED(stream->Stat(&st, STATFLAG_NONAME)) || st.cbSize > kMaxReserve)
+        return;
+    m_text.reserve(size_t(st.cbSize) + 1);
+    m_entries.reserve(size_t(st.cbSize / 32));
+    m_fields.reserve(size_t(st.cbSize / 4));
+}
+
+void TParsedFileCache::Clear()
+{
+    m_text.clear();
+    m_fields.clear();
+    m_entries.clear();
+}
+
+HRESULT LinkRowReader(IStream* stream, TRowSetup setup, ITokenizedTextStream** reader)
+{
+    TSmartRef<ITTFPerRowDescriptor> descriptor;
+    const HRESULT hr = StgCreatePerRowDescriptor(descriptor.Put());
+    if (FAILED(hr))
+        return hr;
+    if (setup == TRowSetup::RowMode)
+        descriptor->SetRowMode(1);
+    else
+        descriptor->SetColumnLayout(1, 0);
+    return StgLinkTokenizedReaderToBinary(stream, descriptor.Get(), 0, reader);
+}
+
+HRESULT ForEachRow(IStream* stream, TRowSetup setup, const std::function<bool(std::u16string_view row)>& take)
+{
+    TSmartRef<ITokenizedTextStream> reader;
+    HRESULT hr = LinkRowReader(stream, setup, reader.Put());
+    if (FAILED(hr))
+        return hr;
+    for (;;) {
+        uint32_t length = 0;
+        const char16_t* row = nullptr;
+        hr = reader->ReadRow(&length, &row);
+        if (hr == STG_S_NOMOREROWS)
+            return S_OK;
+        if (FAILED(hr))
+            return hr;
+        if (!take(std::u16string_view(row ? row : u"", row ? length : 0)))
+            return S_OK;
+    }
+}
+
+HRESULT BuildParsedFileCache(IStream* stream, TParsedFileCache& cache, TRowParser parse)
+{
+    cache.Clear();
+    cache.Reserve(stream);
+    TParsedRow parsed;
+    const HRESULT hr = ForEachRow(stream, TRowSetup::ColumnLayout, [&](std::u16string_view row) {
+        parse(row, parsed);
+        cache.Add(parsed);
+        return true;
+    });
+    if (FAILED(hr))
+        cache.Clear();
+    return hr;
+}
+
+std::vector<std::pair<std::u16string, int32_t>> SortedCodeTable(const std::vector<std::u16string>& codes)
+{
+    std::vector<std::pair<std::u16string, int32_t>> table;
+    for (size_t i = 0; i < codes.size(); ++i)
+        table.emplace_back(codes[i], int32_t(i));
+    std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return table;
+}
+
+int32_t LookupTwoLetterCode(std::u16string_view code, const std::vector<std::pair<std::u16string, int32_t>>& sorted)
+{
+    if (code.size() != 2)
+        return RAW_CODE_UNKNOWN;
+    std::u16string key(code);
+    for (char16_t& c : key)
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - u'a' + u'A');
+    const auto it = std::lower_bound(sorted.begin(), sorted.end(), key,
+                                     [](const auto& entry, const std::u16string& k) { return entry.first < k; });
+    return it != sorted.end() && it->first == key ? it->second : RAW_CODE_UNKNOWN;
+}
+
+bool SameTextNoCase(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() &&
+           QStringView(a.data(), qsizetype(a.size()))
+                   .compare(QStringView(b.data(), qsizetype(b.size())), Qt::CaseInsensitive) == 0;
+}
+
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix)
+{
+    return text.size() >= prefix.size() && SameTextNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::u16string_view TrimLeadingBlanksW(std::u16string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] <= u' ')
+        ++i;
+    return text.substr(i);
+}

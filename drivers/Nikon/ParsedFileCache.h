@@ -1,0 +1,99 @@
+#pragma once
+// How the readers of this driver take their rows, and the first pass of the comma-record
+// readers: every row of the file parsed once into an entry (record code and fields), so that the
+// second pass can look at the records around the one it interprets. The texts of all entries live in one buffer, each field zero-ended, so that a long
+// file costs a few large allocations instead of several for every row. The cache lives for one
+// Import.
+
+#include "platform/com/Unknown.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct IStream;
+struct ITokenizedTextStream;
+
+inline constexpr int32_t RAW_CODE_UNKNOWN = 9999;
+inline constexpr uint8_t RAW_ENTRY_STARRED = 0x01;
+
+// One row as its parser gives it: the record code text is fields[0]; the fields are reused from
+// row to row.
+struct TParsedRow {
+    uint8_t flags = 0;
+    int32_t code = RAW_CODE_UNKNOWN;
+    std::vector<std::u16string> fields;
+};
+using TRowParser = void (*)(std::u16string_view row, TParsedRow& parsed);
+
+struct TCacheEntry {
+    uint8_t flags = 0;
+    int32_t code = RAW_CODE_UNKNOWN;
+    uint32_t firstField = 0; // the record code text; the fields after the code follow it
+    uint32_t fieldCount = 0; // after the record code
+};
+
+class TParsedFileCache {
+public:
+    size_t size() const { return m_entries.size(); }
+    const TCacheEntry& operator[](size_t i) const { return m_entries[i]; }
+    auto begin() const { return m_entries.begin(); }
+    auto end() const { return m_entries.end(); }
+
+    // Field i (from 0, after the record code), zero-ended; "" past the last.
+    const char16_t* Field(const TCacheEntry& e, size_t i) const
+    {
+        return i < e.fieldCount ? m_text.data() + m_fields[e.firstField + 1 + i].first : u"";
+    }
+    std::u16string_view FieldView(const TCacheEntry& e, size_t i) const
+    {
+        if (i >= e.fieldCount)
+            return {};
+        const auto& f = m_fields[e.firstField + 1 + i];
+        return std::u16string_view(m_text.data() + f.first, f.second);
+    }
+    std::u16string_view CodeText(const TCacheEntry& e) const
+    {
+        const auto& f = m_fields[e.firstField];
+        return std::u16string_view(m_text.data() + f.first, f.second);
+    }
+
+    void Add(const TParsedRow& row);
+    // Room for the rows of the stream, from its size.
+    void Reserve(IStream* stream);
+    void Clear();
+
+private:
+    static constexpr uint64_t kMaxReserve = uint64_t(1) << 30;
+    std::vector<char16_t> m_text;
+    std::vector<std::pair<uint32_t, uint32_t>> m_fields; // offset and length in m_text
+    std::vector<TCacheEntry> m_entries;
+};
+
+// How a reader asks the storage layer for its rows: whole rows by row mode or by a one-column
+// layout; both give each line whole.
+enum class TRowSetup { RowMode, ColumnLayout };
+// A row reader linked to the stream; the descriptor's or the link's failure.
+HRESULT LinkRowReader(IStream* stream, TRowSetup setup, ITokenizedTextStream** reader);
+// Hands every row (untrimmed) to take, in order, until take answers false. S_OK at the end of
+// data or when stopped; the link's or a read's failure otherwise.
+HRESULT ForEachRow(IStream* stream, TRowSetup setup, const std::function<bool(std::u16string_view row)>& take);
+
+// Reads every row of the stream (whole, untrimmed) and lets parse split it. The end of data is
+// success; a link or read failure is the result and the cache is emptied.
+HRESULT BuildParsedFileCache(IStream* stream, TParsedFileCache& cache, TRowParser parse);
+
+// The code's number in a table of two-letter codes (case ignored); RAW_CODE_UNKNOWN for a code
+// that is not exactly two characters or not in the table.
+int32_t LookupTwoLetterCode(std::u16string_view code, const std::vector<std::pair<std::u16string, int32_t>>& sorted);
+// The codes (upper case) sorted for LookupTwoLetterCode, each with its place in the list.
+std::vector<std::pair<std::u16string, int32_t>> SortedCodeTable(const std::vector<std::u16string>& codes);
+
+// Case-blind comparisons of the readers.
+bool SameTextNoCase(std::u16string_view a, std::u16string_view b);
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix);
+// Leading blanks (and control characters) removed, as TrimBlanksW does at both ends.
+std::u16string_view TrimLeadingBlanksW(std::u16string_view text);

@@ -1,0 +1,240 @@
+#include "drivers/Nikon/PsionPsnImport.h"
+
+#include "drivers/Nikon/ParsedFileCache.h"
+#include "drivers/Nikon/PsionPsiOptionsForm.h"
+#include "drivers/framework/HostInterface.h"
+#include "platform/com/SmartRef.h"
+#include "drivers/framework/NumberTextHelpers.h"
+#include "platform/numbers/RealValue.h"
+#include "platform/storage/TokenizedReader.h"
+#include "platform/strings/Split.h"
+
+#include <QString>
+
+#include <limits>
+
+namespace {
+
+constexpr HRESULT kReadOrJobFailed = HRESULT(0x80070007);
+
+enum TPsnError { PSN_OK = 0, PSN_READ_FAILED = 1, PSN_JOB_FAILED = 3 };
+
+struct TJobReadStatus {
+    IDRJob* job = nullptr;
+    ITokenizedTextStream* reader = nullptr;
+    uint32_t options = 0;
+    int32_t error = PSN_OK;
+    std::u16string rest;    // what is left of the current row
+    std::u16string section; // the five characters of the current section's header
+    bool ended = false;
+};
+
+bool IsSectionHeader(std::u16string_view head)
+{
+    return head == u"STAZI" || head == u"PUNTI" || head == u"COLLE" || head == u"COMME" || head == u"STAZ.";
+}
+
+std::u16string Decimal(int64_t v)
+{
+    return QString::number(v).toStdU16String();
+}
+
+bool ReadNextPsnToken(TJobReadStatus& s, std::u16string& token)
+{
+    while (s.rest.empty()) {
+        if (s.ended)
+            return false;
+        uint32_t length = 0;
+        const char16_t* row = nullptr;
+        const HRESULT hr = s.reader->ReadRow(&length, &row);
+        if (hr == STG_S_NOMOREROWS || FAILED(hr)) {
+            s.ended = true;
+            if (FAILED(hr))
+                s.error = PSN_READ_FAILED;
+            return false;
+        }
+        const std::u16string_view text = TrimBlanksW(std::u16string_view(row ? row : u"", row ? length : 0));
+        if (text.size() >= 5 && IsSectionHeader(text.substr(0, 5))) {
+            s.section.assign(text.substr(0, 5));
+            continue;
+        }
+        s.rest.assign(text);
+    }
+    const size_t blank = s.rest.find(u' ');
+    if (blank == std::u16string::npos) {
+        token = std::move(s.rest);
+        s.rest.clear();
+    } else {
+        token = s.rest.substr(0, blank);
+        s.rest = std::u16string(TrimBlanksW(std::u16string_view(s.rest).substr(blank + 1)));
+    }
+    return true;
+}
+
+double NextDistance(TJobReadStatus& s)
+{
+    std::u16string token;
+    double v = UNDEFINED_REAL;
+    if (ReadNextPsnToken(s, token))
+        ScanDistanceText(token.c_str(), v, NumberUnitSettings{});
+    return v;
+}
+
+double NextAngle(TJobReadStatus& s)
+{
+    std::u16string token;
+    double v = UNDEFINED_REAL;
+    if (ReadNextPsnToken(s, token))
+        ScanAngleText(token.c_str(), v, NumberUnitSettings{});
+    return v;
+}
+
+// The station's index: true when found; a failing search sets the job error.
+bool FindPsnStation(TJobReadStatus& s, const std::u16string& name, int32_t& index)
+{
+    index = -1;
+    const HRESULT hr = s.job->FindStation(name.c_str(), &index, 0);
+    if (FAILED(hr)) {
+        s.error = PSN_JOB_FAILED;
+        return false;
+    }
+    return hr == S_OK && index >= 0;
+}
+
+bool Select(TJobReadStatus& s, int32_t index)
+{
+    if (FAILED(s.job->SelectStation(index, nullptr))) {
+        s.error = PSN_JOB_FAILED;
+        return false;
+    }
+    return true;
+}
+
+// Slope distance, vertical angle, horizontal angle and target height of the point added last.
+void ReadObservation(TJobReadStatus& s)
+{
+    s.job->SetMeasuredPointValue(DRA_SDIST, NextDistance(s));
+    s.job->SetMeasuredPointValue(DRA_V, NextAngle(s));
+    s.job->SetMeasuredPointValue(DRA_HZ, NextAngle(s));
+    s.job->SetTargetHeight(NextDistance(s));
+}
+
+void ReadStationRecord(TJobReadStatus& s, std::u16string station)
+{
+    if (!RenumberPsnStation(s.options, station))
+        return;
+    s.job->AddStation(station.c_str(), nullptr);
+    s.job->SetInstrumentHeight(NextDistance(s));
+}
+
+void ReadPointRecord(TJobReadStatus& s, std::u16string point)
+{
+    std::u16string station;
+    if (!ReadNextPsnToken(s, station) || !RenumberPsnStation(s.options, station) ||
+        !RenumberPsnPoint(s.options, station, point))
+        return;
+    int32_t index = -1;
+    if (!FindPsnStation(s, station, index) || !Select(s, index))
+        return;
+    int32_t same = -1;
+    if (FindPsnStation(s, point, same))
+        point = u"P_" + point;
+    if (s.error)
+        return;
+    s.job->AddMeasuredPoint(point.c_str(), nullptr);
+    ReadObservation(s);
+    std::u16string code;
+    if (!s.rest.empty() && ReadNextPsnToken(s, code))
+        s.job->SetMeasuredPointCode(code.c_str());
+}
+
+void ReadLinkRecord(TJobReadStatus& s, const std::u16string& token)
+{
+    const size_t slash = token.find(u'/');
+    if (slash == std::u16string::npos)
+        return;
+    std::u16string from = token.substr(0, slash), to = token.substr(slash + 1);
+    if (!RenumberPsnStation(s.options, from) || !RenumberPsnStation(s.options, to))
+        return;
+    int32_t fromIndex = -1, toIndex = -1;
+    if (!FindPsnStation(s, from, fromIndex) || !FindPsnStation(s, to, toIndex) || !Select(s, fromIndex))
+        return;
+    s.job->AddMeasuredPoint(to.c_str(), nullptr);
+    ReadObservation(s);
+}
+
+void ReadBaseStationRecord(TJobReadStatus& s)
+{
+    int32_t count = 0;
+    if (FAILED(s.job->GetStationCount(&count)) || count < 1) {
+        s.error = PSN_JOB_FAILED;
+        return;
+    }
+    if (!Select(s, 0))
+        return;
+    for (int32_t a : {DRA_EAST, DRA_NORTH, DRA_HEIGHT})
+        s.job->SetStationValue(a, NextDistance(s));
+}
+
+} // namespace
+
+bool RenumberPsnStation(uint32_t options, std::u16string& station)
+{
+    const uint32_t mode = options & PSN_STATIONS_MASK;
+    if (mode == 0)
+        return true;
+    const int32_t number = LStrToIntDefW(station, -1);
+    if (number < 0)
+        return false;
+    const int64_t renumbered = int64_t(number) * (mode == PSN_STATIONS_TIMES_1000 ? 1000 : 100);
+    // a number that does not fit skips the record, as a negative one does
+    if (renumbered > std::numeric_limits<int32_t>::max())
+        return false;
+    station = Decimal(renumbered);
+    return true;
+}
+
+bool RenumberPsnPoint(uint32_t options, const std::u16string& station, std::u16string& point)
+{
+    if (!(options & PSN_RENUMBER_POINTS))
+        return true;
+    const int32_t p = LStrToIntDefW(point, -1);
+    const int32_t st = LStrToIntDefW(station, -1);
+    if (p < 0 || st < 0)
+        return false;
+    const int64_t sum = int64_t(p) + st;
+    if (sum > std::numeric_limits<int32_t>::max())
+        return false;
+    point = Decimal(sum);
+    return true;
+}
+
+HRESULT Import_NikonPsionPSN(IDRJob* job, int32_t, uint32_t, IStream* stream)
+{
+    uint32_t options = PSN_OPTIONS_PRESET;
+    if (!ShowPsionPsiOptions(options))
+        return PSN_E_CANCELLED;
+    TSmartRef<ITokenizedTextStream> reader;
+    const HRESULT hr = LinkRowReader(stream, TRowSetup::RowMode, reader.Put());
+    if (FAILED(hr))
+        return hr;
+    TJobReadStatus s;
+    s.job = job;
+    s.reader = reader.Get();
+    s.options = options;
+    std::u16string token;
+    while (s.error == PSN_OK && ReadNextPsnToken(s, token)) {
+        const std::u16string section = s.section;
+        if (section == u"STAZI")
+            ReadStationRecord(s, token);
+        else if (section == u"PUNTI")
+            ReadPointRecord(s, token);
+        else if (section == u"COLLE")
+            ReadLinkRecord(s, token);
+        else if (section == u"STAZ.")
+            ReadBaseStationRecord(s);
+        // comments and rows before the first section carry nothing
+        s.rest.clear();
+    }
+    return s.error == PSN_OK ? S_OK : kReadOrJobFailed;
+}

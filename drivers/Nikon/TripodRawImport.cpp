@@ -1,0 +1,544 @@
+#include "drivers/Nikon/TripodRawImport.h"
+
+#include "drivers/framework/HostInterface.h"
+#include "platform/com/SmartRef.h"
+#include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/ResectionRecord.h"
+#include "platform/numbers/RealValue.h"
+#include "platform/strings/Split.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const std::vector<std::u16string>& CodeNames()
+{
+    static const std::vector<std::u16string> names = {
+        u"--", u"JB", u"MO", u"AP", u"AT", u"BK", u"BD", u"BR", u"CF", u"DE", u"DL", u"DP", u"FC", u"FD", u"FR", u"LS",
+        u"MD", u"OC", u"OE", u"OF", u"RB", u"RD", u"RE", u"RF", u"RS", u"SD", u"SK", u"SL", u"SP", u"SR", u"SU", u"TR",
+        u"SS", u"OB", u"PL", u"PR", u"AH", u"BL", u"BP", u"CG", u"CS", u"CT", u"CV", u"DG", u"DT", u"EE", u"EP", u"EQ",
+        u"ES", u"GK", u"GO", u"GP", u"GR", u"GS", u"HA", u"PE", u"PJ", u"RP", u"RX", u"ST", u"VA", u"LL", u"LB", u"LF",
+        u"LP", u"LC", u"AA", u"BB", u"BG", u"BS", u"BT", u"HC", u"LE", u"LG", u"LM", u"LH", u"LV", u"VC"};
+    return names;
+}
+
+int32_t Code(const char16_t* name)
+{
+    return LookupTripodRawCode(name);
+}
+
+constexpr int32_t kModelWithoutBacksight = 24;
+
+// Readings of one set of rounds, in this order.
+enum TRoundReading { RR_BD, RR_FD, RR_ZD, RR_FV, RR_ZV, RR_BV, RR_SD, RR_SV, RR_COUNT };
+constexpr int32_t kMaxSets = 16;
+
+struct TRoundsBuffer {
+    std::array<std::array<double, RR_COUNT>, kMaxSets> sets;
+    int32_t count = 0;
+    TRoundsBuffer() { Clear(); }
+    void Clear()
+    {
+        for (auto& set : sets)
+            set.fill(UNDEFINED_REAL);
+        count = 0;
+    }
+};
+
+bool Valid(double v)
+{
+    return IsUsableReal(v, USABLE_LIMIT_DIALOG);
+}
+
+struct TJobReadStatus {
+    IDRJob* job = nullptr;
+    int32_t model = 0;
+    NumberUnitSettings units;
+    const TParsedFileCache* cache = nullptr;
+    int32_t index = -1;
+    const TCacheEntry* entry = nullptr;
+    double hi = 0.0;
+    double hr = 0.0;
+    double orientationCorrection = 0.0;
+    TRoundsBuffer rounds;
+    ResectionBlock resection;
+
+    bool FindTaggedField(std::u16string_view tag, std::u16string_view& text) const
+    {
+        for (size_t i = 0; i < entry->fieldCount; ++i) {
+            const std::u16string_view f = cache->FieldView(*entry, i);
+            if (StartsWithNoCase(f, tag)) {
+                text = f.substr(tag.size());
+                return true;
+            }
+        }
+        return false;
+    }
+    std::u16string Tag(std::u16string_view tag) const
+    {
+        std::u16string_view text;
+        return FindTaggedField(tag, text) ? std::u16string(text) : std::u16string();
+    }
+    double Distance(std::u16string_view tag) const
+    {
+        std::u16string_view text;
+        double v = UNDEFINED_REAL;
+        if (FindTaggedField(tag, text) && !ScanDistanceText(std::u16string(text).c_str(), v, units))
+            v = UNDEFINED_REAL;
+        return v;
+    }
+    double Angle(std::u16string_view tag) const
+    {
+        std::u16string_view text;
+        double v = UNDEFINED_REAL;
+        if (FindTaggedField(tag, text) && !ScanAngleText(std::u16string(text).c_str(), v, units))
+            v = UNDEFINED_REAL;
+        return v;
+    }
+    int32_t Integer(std::u16string_view tag) const
+    {
+        std::u16string_view text;
+        int32_t v = -9999;
+        if (!FindTaggedField(tag, text) || !ScanIntegerText(std::u16string(text).c_str(), v, -9999))
+            v = -9999;
+        return v;
+    }
+    // The description: tag "--", else DS; false when neither is there.
+    bool Description(std::u16string& text) const
+    {
+        std::u16string_view t;
+        if (!FindTaggedField(u"--", t) && !FindTaggedField(u"DS", t))
+            return false;
+        text.assign(t);
+        return true;
+    }
+};
+
+TSmartRef<IDRStation> CurrentStation(IDRJob* job)
+{
+    int32_t index = -1;
+    TSmartRef<IDRStation> station;
+    if (SUCCEEDED(job->GetCurrentStationIndex(&index)) && index >= 0)
+        job->GetStation(index, station.Put());
+    return station;
+}
+
+int32_t FlagOf(IDRStation* station)
+{
+    int32_t flag = 0;
+    if (station)
+        station->GetFlag(&flag);
+    return flag;
+}
+
+bool CheckStationChange(TJobReadStatus& s, int32_t newStationFlag, bool mark)
+{
+    std::u16string_view op;
+    const bool hasOp = s.FindTaggedField(u"OP", op);
+    TSmartRef<IDRStation> current = CurrentStation(s.job);
+    std::u16string name;
+    bool needed = false;
+    if (hasOp) {
+        name.assign(op);
+        CLWideStr currentName;
+        if (current)
+            current->GetName(&currentName);
+        needed = !current || !SameTextNoCase(currentName.Str(), op);
+    } else if (current) {
+        CLWideStr currentName;
+        current->GetName(&currentName);
+        name = currentName.Str();
+    }
+    if (newStationFlag == 0) {
+        const double hi = s.Distance(u"HI");
+        if (Valid(hi)) {
+            if (current) {
+                int32_t points = 0;
+                current->GetMeasuredPointCount(&points);
+                needed = !name.empty() && Valid(s.hi) && std::fabs(hi - s.hi) > 0.0001 && points > 0;
+            }
+            s.hi = hi;
+        }
+    }
+    if (!needed)
+        return false;
+    TSmartRef<IDRStation> station;
+    s.job->AddStation(name.c_str(), station.Put());
+    if (station) {
+        station->SetInstrumentHeight(s.hi);
+        if (mark)
+            station->SetFlag(1);
+    }
+    return true;
+}
+
+double Mean(const TRoundsBuffer& b, std::initializer_list<TRoundReading> kinds)
+{
+    double sum = 0.0;
+    int n = 0;
+    for (int32_t i = 0; i < b.count && i < kMaxSets; ++i)
+        for (TRoundReading k : kinds)
+            if (Valid(b.sets[size_t(i)][k])) {
+                sum += b.sets[size_t(i)][k];
+                ++n;
+            }
+    return n > 0 ? sum / n : UNDEFINED_REAL;
+}
+
+void SetIfValid(IDRJob* job, int32_t attribute, double v)
+{
+    if (Valid(v))
+        job->SetMeasuredPointValue(attribute, v);
+}
+
+// The angles, distances and description of a backsight or observation record.
+void WriteReadings(TJobReadStatus& s, bool withRoundsDistance)
+{
+    double z1 = UNDEFINED_REAL, z2 = UNDEFINED_REAL, ce = UNDEFINED_REAL;
+    const double zd = s.rounds.count > 0 ? Mean(s.rounds, {RR_ZD}) : UNDEFINED_REAL;
+    const double zv = s.rounds.count > 0 ? Mean(s.rounds, {RR_ZV}) : UNDEFINED_REAL;
+    if (Valid(zd) && Valid(zv)) {
+        z1 = zd;
+        z2 = zv;
+    } else if (const double ze = s.Angle(u"ZE"); Valid(ze)) {
+        z1 = ze;
+    } else if (const double va = s.Angle(u"VA"); Valid(va)) {
+        z1 = PIGRE / 2 - va;
+    } else {
+        // a height difference, read as a distance like every value that goes to attribute 55
+        ce = s.Distance(u"CE");
+    }
+
+    double h1 = UNDEFINED_REAL, h2 = UNDEFINED_REAL;
+    const double fd = Mean(s.rounds, {RR_FD});
+    const double fv = Mean(s.rounds, {RR_FV});
+    if (Valid(fd) && Valid(fv)) {
+        h1 = fd;
+        h2 = fv;
+    } else if (const double ar = s.Angle(u"AR"); Valid(ar)) {
+        h1 = ar;
+    } else {
+        double al = s.Angle(u"AL");
+        if (!Valid(al))
+            al = s.Angle(u"DL");
+        if (Valid(al)) {
+            h1 = angRound0_2PIGRE(-al);
+        } else {
+            h1 = s.Angle(u"AZ");
+            if (!Valid(h1))
+                h1 = s.Angle(u"DR");
+        }
+    }
+
+    double slope = withRoundsDistance ? Mean(s.rounds, {RR_SD, RR_SV}) : UNDEFINED_REAL;
+    double horizontal = UNDEFINED_REAL;
+    if (!Valid(slope))
+        slope = s.Distance(u"SD");
+    if (!Valid(slope))
+        horizontal = s.Distance(u"HD");
+
+    if (Valid(h1))
+        h1 = NormalizeAngle(h1 + s.orientationCorrection);
+    if (Valid(h2))
+        h2 = NormalizeAngle(h2 + s.orientationCorrection);
+
+    if (Valid(z1) && Valid(z2)) {
+        SetIfValid(s.job, DRA_HZ, h1);
+        SetIfValid(s.job, DRA_V, z1);
+        SetIfValid(s.job, DRA_HZ_FACE2, h2);
+        SetIfValid(s.job, DRA_V_FACE2, z2);
+    } else if (!Valid(z1) || z1 < PIGRE) {
+        SetIfValid(s.job, DRA_HZ, h1);
+        SetIfValid(s.job, DRA_V, z1);
+    } else {
+        SetIfValid(s.job, DRA_HZ_FACE2, h1);
+        SetIfValid(s.job, DRA_V_FACE2, z1);
+    }
+    if (Valid(slope)) {
+        s.job->SetMeasuredPointValue(DRA_SDIST, slope);
+    } else {
+        SetIfValid(s.job, DRA_HDIST, horizontal);
+        SetIfValid(s.job, DRA_DHEIGHT, ce);
+    }
+    std::u16string description;
+    if (s.Description(description))
+        s.job->SetMeasuredPointCode(description.c_str());
+}
+
+void SetStationPlace(TJobReadStatus& s)
+{
+    s.job->SetStationValue(DRA_EAST, s.Distance(u"E "));
+    s.job->SetStationValue(DRA_NORTH, s.Distance(u"N "));
+    s.job->SetStationValue(DRA_HEIGHT, s.Distance(u"EL"));
+    std::u16string description;
+    if (s.Description(description))
+        s.job->SetStationCode(description.c_str());
+}
+
+void ReadRounds(TJobReadStatus& s, bool distances)
+{
+    const std::u16string_view field = s.cache->FieldView(*s.entry, 0);
+    if (field.size() < 6)
+        return;
+    static const struct {
+        const char16_t* kind;
+        TRoundReading reading;
+        bool distance;
+    } kKinds[] = {{u"SD", RR_SD, true},  {u"SV", RR_SV, true},  {u"BD", RR_BD, false}, {u"FD", RR_FD, false},
+                  {u"ZD", RR_ZD, false}, {u"FV", RR_FV, false}, {u"ZV", RR_ZV, false}, {u"BV", RR_BV, false}};
+    const std::u16string_view kind = field.substr(0, 2);
+    const auto* k = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& e) {
+        return e.distance == distances && SameTextNoCase(kind, e.kind);
+    });
+    if (k == std::end(kKinds))
+        return;
+    const std::u16string rest(TrimBlanksW(field.substr(2)));
+    const size_t colon = rest.find(u':');
+    if (colon == std::u16string::npos)
+        return;
+    int32_t set = 0;
+    if (!ScanIntegerText(rest.substr(0, colon).c_str(), set, 0) || set < 1 || set > kMaxSets)
+        return;
+    if (set < s.rounds.count)
+        s.rounds.Clear();
+    s.rounds.count = std::max(s.rounds.count, set);
+    const std::u16string value = rest.substr(colon + 1);
+    double v = UNDEFINED_REAL;
+    const bool ok = distances ? ScanDistanceText(value.c_str(), v, s.units) : ScanAngleText(value.c_str(), v, s.units);
+    s.rounds.sets[size_t(set - 1)][k->reading] = ok ? v : UNDEFINED_REAL;
+}
+
+void PrepareResection(TJobReadStatus& s)
+{
+    int32_t count = 0;
+    s.job->GetStationCount(&count);
+    TSmartRef<IDRStation> station;
+    if (count < 1 || FAILED(s.job->GetStation(count - 1, station.Put())) || !station || FlagOf(station.Get()) != 1)
+        return;
+    int32_t points = 0;
+    station->GetMeasuredPointCount(&points);
+    std::vector<std::pair<int32_t, TSmartRef<IDRMeasuredPoint>>> flagged;
+    for (int32_t i = 0; i < points; ++i) {
+        TSmartRef<IDRMeasuredPoint> p;
+        int32_t flag = 0;
+        if (SUCCEEDED(station->GetMeasuredPoint(i, p.Put())) && p && SUCCEEDED(p->GetFlag(&flag)) && flag == 1)
+            flagged.emplace_back(i, std::move(p));
+    }
+    if (flagged.size() < 2)
+        return;
+    s.resection = ResectionBlock{};
+    if (FAILED(s.job->CreateResection(RESECTION_KIND_FREE_STATION, &s.resection)) || !s.resection.Record)
+        return;
+    ResectionRecord& r = *s.resection.Record;
+    if (r.StationName)
+        station->GetName(r.StationName);
+    station->GetInstrumentHeight(&r.InstrumentHeight);
+    station->GetValue(DRA_EAST, &r.StationE);
+    station->GetValue(DRA_NORTH, &r.StationN);
+    station->GetValue(DRA_HEIGHT, &r.StationH);
+    for (auto& [index, point] : flagged) {
+        // the record holds sixteen observations: later flagged points are left out
+        if (!ResectionHasRoom(r))
+            break;
+        ResectionObservation& o = r.Observations[r.ObservationCount];
+        CLWideStr name;
+        point->GetName(&name);
+        if (o.TargetName)
+            *o.TargetName = name;
+        point->GetTargetHeight(&o.TargetHeight);
+        point->GetValue(DRA_HZ, &o.Hz);
+        point->GetValue(DRA_V, &o.V);
+        point->GetValue(DRA_SDIST, &o.SlopeDistance);
+        TSmartRef<IDRKnownPoint> known;
+        IDRJobObject* source = point.Get();
+        if (s.job->GetKnownPointByName(name.c_str(), known.Put(), 0) == S_OK && known)
+            source = known.Get();
+        source->GetValue(DRA_EAST, &o.TargetE);
+        source->GetValue(DRA_NORTH, &o.TargetN);
+        source->GetValue(DRA_HEIGHT, &o.TargetH);
+        r.MeasuredPointIndex[r.ObservationCount] = index;
+        ++r.ObservationCount;
+    }
+    s.resection.State = 1;
+}
+
+void InterpretTripodRawRecord(TJobReadStatus& s)
+{
+    const int32_t code = s.entry->code;
+    static const int32_t MO = Code(u"MO"), BK = Code(u"BK"), DP = Code(u"DP"), LS = Code(u"LS"), OC = Code(u"OC"),
+                         SP = Code(u"SP"), MD = Code(u"MD"), RD = Code(u"RD"), BR = Code(u"BR"), SS = Code(u"SS"),
+                         SK = Code(u"SK"), TR = Code(u"TR"), OB = Code(u"OB"), RS = Code(u"RS");
+    if (code == RS) {
+        PrepareResection(s);
+        s.rounds.Clear();
+        return;
+    }
+    if (s.entry->fieldCount == 0 || code == RAW_CODE_UNKNOWN) {
+        s.rounds.Clear();
+        return;
+    }
+    if (code == MD || code == RD) {
+        ReadRounds(s, code == MD);
+        return;
+    }
+    if (code == MO) {
+        if (const int32_t un = s.Integer(u"UN"); un != -9999) {
+            s.units.DistanceUnit = un == 0 ? 1 : 0;
+            s.units.DistanceVariant = 0;
+        }
+        if (const int32_t au = s.Integer(u"AU"); au != -9999)
+            s.units.AngleUnit = au == 0 ? 10 : 1;
+    } else if (code == BK) {
+        if (s.model != kModelWithoutBacksight) {
+            const double bs = s.Angle(u"BS"), bc = s.Angle(u"BC");
+            s.orientationCorrection = Valid(bs) && Valid(bc) ? bs - bc : 0.0;
+        }
+    } else if (code == DP) {
+        const std::u16string pn = s.Tag(u"PN");
+        int32_t index = -1;
+        s.job->FindKnownPoint(pn.c_str(), &index, 0);
+        if (index >= 0)
+            s.job->DeleteKnownPoint(index);
+    } else if (code == LS) {
+        if (FindRecordForward(*s.cache, OC, s.index + 1, 1) < 0) {
+            CheckStationChange(s, 0, false);
+            s.hi = s.Distance(u"HI");
+            s.hr = s.Distance(u"HR");
+            if (TSmartRef<IDRStation> station = CurrentStation(s.job))
+                station->SetInstrumentHeight(s.hi);
+        } else {
+            s.hi = s.Distance(u"HI");
+            s.hr = s.Distance(u"HR");
+        }
+    } else if (code == OC) {
+        if (CheckStationChange(s, 1, false)) {
+            SetStationPlace(s);
+        } else if (TSmartRef<IDRStation> station = CurrentStation(s.job); FlagOf(station.Get()) == 1) {
+            if (s.resection.State == 1) {
+                int32_t index = -1;
+                s.job->GetCurrentStationIndex(&index);
+                s.job->DeleteStation(index);
+                s.job->SolveResection(&s.resection);
+                s.job->ApplyResection(&s.resection);
+                s.resection.State = 0;
+            } else {
+                SetStationPlace(s);
+            }
+        }
+    } else if (code == SP) {
+        std::u16string_view pn;
+        if (s.FindTaggedField(u"PN", pn)) {
+            int32_t kept = -1;
+            s.job->GetCurrentStationIndex(&kept);
+            TSmartRef<IDRKnownPoint> point;
+            s.job->AddKnownPoint(std::u16string(pn).c_str(), point.Put());
+            if (point) {
+                point->SetValue(DRA_EAST, s.Distance(u"E "));
+                point->SetValue(DRA_NORTH, s.Distance(u"N "));
+                point->SetValue(DRA_HEIGHT, s.Distance(u"EL"));
+                std::u16string description;
+                if (s.Description(description))
+                    point->SetCode(description.c_str());
+            }
+            if (kept >= 0)
+                s.job->SelectStation(kept, nullptr);
+        }
+    } else if (code == BR) {
+        std::u16string_view bp;
+        s.FindTaggedField(u"BP", bp);
+        if (FindRecordBackward(*s.cache, BK, s.index - 1, 1) >= 0 && bp != u"0") {
+            CheckStationChange(s, 1, false);
+            TSmartRef<IDRMeasuredPoint> point;
+            s.job->AddMeasuredPoint(std::u16string(bp).c_str(), point.Put());
+            s.job->SetTargetHeight(s.hr);
+            WriteReadings(s, false);
+        }
+    } else if (code == SS || code == SK || code == TR || code == OB) {
+        const std::u16string fp = s.Tag(u"FP");
+        if (!fp.empty()) {
+            CheckStationChange(s, 1, code == SS);
+            TSmartRef<IDRMeasuredPoint> point;
+            s.job->AddMeasuredPoint(fp.c_str(), point.Put());
+            if (code == SS && point && FlagOf(CurrentStation(s.job).Get()) == 1)
+                point->SetFlag(1);
+            s.job->SetTargetHeight(s.hr);
+            WriteReadings(s, true);
+        }
+    }
+    s.rounds.Clear();
+}
+
+} // namespace
+
+int32_t LookupTripodRawCode(std::u16string_view code)
+{
+    static const auto table = SortedCodeTable(CodeNames());
+    return LookupTwoLetterCode(code, table);
+}
+
+void ParseTripodRawRow(std::u16string_view row, TParsedRow& parsed)
+{
+    std::u16string_view rest = TrimLeadingBlanksW(row);
+    parsed.flags = 0;
+    if (rest.starts_with(u"--JB,") || rest.starts_with(u"--MO,")) {
+        rest.remove_prefix(2);
+    } else if (rest.starts_with(u"--")) {
+        // a comment: one field, commas and all
+        parsed.fields.resize(2);
+        parsed.fields[0].assign(u"--");
+        parsed.fields[1].assign(rest.substr(2));
+        parsed.code = 0;
+        return;
+    }
+    SplitBySepExW(rest, u',', SPLIT_TRIM, parsed.fields);
+    parsed.code = parsed.fields.empty() ? RAW_CODE_UNKNOWN : LookupTripodRawCode(parsed.fields.front());
+}
+
+int32_t FindRecordForward(const TParsedFileCache& cache, int32_t code, int32_t start, int32_t count)
+{
+    for (int32_t i = start, seen = 0; i >= 0 && size_t(i) < cache.size() && seen < count; ++i, ++seen)
+        if (cache[size_t(i)].code == code)
+            return i;
+    return -1;
+}
+
+int32_t FindRecordBackward(const TParsedFileCache& cache, int32_t code, int32_t start, int32_t count)
+{
+    for (int32_t i = start, seen = 0; i >= 0 && size_t(i) < cache.size() && seen < count; --i, ++seen)
+        if (cache[size_t(i)].code == code)
+            return i;
+    return -1;
+}
+
+double NormalizeAngle(double angle)
+{
+    if (!Valid(angle))
+        return angle;
+    if (angle < 0)
+        return angle + PIGRE2;
+    if (angle > PIGRE2)
+        return angle - PIGRE2;
+    return angle;
+}
+
+HRESULT Import_TripodRAW(IDRJob* job, int32_t model, uint32_t, IStream* stream)
+{
+    TParsedFileCache cache;
+    const HRESULT hr = BuildParsedFileCache(stream, cache, ParseTripodRawRow);
+    if (FAILED(hr))
+        return hr;
+    TJobReadStatus status;
+    status.job = job;
+    status.model = model;
+    status.cache = &cache;
+    for (size_t i = 0; i < cache.size(); ++i) {
+        status.index = int32_t(i);
+        status.entry = &cache[i];
+        InterpretTripodRawRecord(status);
+    }
+    return S_OK;
+}

@@ -1,0 +1,164 @@
+// The Nikon RAW reader: header comments, coordinate records, stations, observations, face
+// readings against the backsight, resections, skipped rows.
+
+#include "tests/tsdrvNikon/NikonFixture.h"
+
+namespace {
+
+constexpr double kUsFoot = 1200.0 / 3937.0;
+
+} // namespace
+
+TEST_F(NikonDriver, RawUnitsAndCoordinateOrder)
+{
+    struct {
+        const char* text;
+        double e, n, h, sd;
+    } const cases[] = {
+        // default: metres, ENZ
+        {"UP,P1,,100,200,5\nST,S1,1.5\nSS,X,1.6,100", 100, 200, 5, 100},
+        {"CO,Coord Order: NEZ\nUP,P1,,100,200,5\nST,S1,1.5\nSS,X,1.6,100", 200, 100, 5, 100},
+        {"CO,Dist Units: Feet US\nUP,P1,,100,200\nST,S1,1.5\nSS,X,1.6,100", 100 * kUsFoot, 200 * kUsFoot, NAN,
+         100 * kUsFoot},
+        {"CO,dist units: feet\nUP,P1,,100,200,5\nST,S1,1.5\nSS,X,1.6,100", 30.48, 60.96, 1.524, 30.48},
+        // an unknown unit changes nothing
+        {"CO,Dist Units: Chains\nUP,P1,,100,200,5\nST,S1,1.5\nSS,X,1.6,100", 100, 200, 5, 100},
+    };
+    for (const auto& c : cases) {
+        const QJsonObject job = ImportJson(14, c.text);
+        ASSERT_EQ(KnownPoints(job).size(), 1) << c.text;
+        const QJsonObject p = KnownPointAt(job, 0);
+        EXPECT_NEAR(Value(p, 41), c.e, 1e-9) << c.text;
+        EXPECT_NEAR(Value(p, 42), c.n, 1e-9) << c.text;
+        if (std::isnan(c.h))
+            EXPECT_FALSE(HasValue(p, 43)) << c.text; // four fields: no height, no code
+        else
+            EXPECT_NEAR(Value(p, 43), c.h, 1e-9) << c.text;
+        EXPECT_NEAR(Value(ObservationAt(job, 0, 0), 54), c.sd, 1e-9) << c.text;
+    }
+}
+
+TEST_F(NikonDriver, RawAngleUnits)
+{
+    struct {
+        const char* header;
+        const char* angle;
+        double radians;
+    } const cases[] = {
+        {"", "100.0000", Gon(100)},
+        {"CO,Angle Units: Mils 6400\n", "1600", std::numbers::pi / 2},
+        {"CO,Angle Units: DDDMMSS\n", "90.3000", (90.5) * std::numbers::pi / 180},
+        {"CO,Angle Units: Degrees\n", "45.0000", std::numbers::pi / 4},
+    };
+    for (const auto& c : cases) {
+        const QByteArray text = QByteArray(c.header) + "ST,S1,1.5\nSS,X,1.6,10," + c.angle + ",100";
+        const QJsonObject job = ImportJson(14, text);
+        EXPECT_NEAR(Value(ObservationAt(job, 0, 0), 51), c.radians, 1e-9) << c.header;
+    }
+}
+
+TEST_F(NikonDriver, RawStationsAndObservationLayouts)
+{
+    const QJsonObject job = ImportJson(14, "ST,S1,,B1,,1.550,50.0000\n"
+                                           "CP,C1,,1.7,20,100,90,CODE-CP\n"
+                                           "SS,S2,1.8,30,110,91,10:00,CODE-SS\n"
+                                           "SO,O1,,1.9,40,120,92\n"
+                                           "ST,S2,1.45\n");
+    ASSERT_EQ(Stations(job).size(), 2);
+    EXPECT_DOUBLE_EQ(StationAt(job, 0).value("instrumentHeight").toDouble(), 1.55);
+    EXPECT_DOUBLE_EQ(StationAt(job, 1).value("instrumentHeight").toDouble(), 1.45);
+    struct {
+        const char* name;
+        double th, sd, hz, v;
+        const char* code;
+    } const obs[] = {
+        {"C1", 1.7, 20, 100, 90, "CODE-CP"}, {"S2", 1.8, 30, 110, 91, "CODE-SS"}, {"O1", 1.9, 40, 120, 92, ""}};
+    ASSERT_EQ(Observations(job, 0).size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject o = ObservationAt(job, 0, i);
+        EXPECT_EQ(o.value("name").toString(), obs[i].name);
+        EXPECT_DOUBLE_EQ(o.value("targetHeight").toDouble(), obs[i].th);
+        EXPECT_DOUBLE_EQ(Value(o, 54), obs[i].sd);
+        EXPECT_NEAR(Value(o, 51), Gon(obs[i].hz), 1e-12);
+        EXPECT_NEAR(Value(o, 52), Gon(obs[i].v), 1e-12);
+        EXPECT_EQ(o.value("code").toString(), obs[i].code);
+    }
+}
+
+TEST_F(NikonDriver, RawFaceReadingsTakeTheBacksight)
+{
+    struct {
+        const char* text;
+        double hz1, hz2; // first and second F1 of the station (NaN: not written)
+        int attribute;
+    } const cases[] = {
+        {"ST,S1,,B,,1.5,50\nF1,B,1.6,10,300,100,t\nF1,B,1.6,10,300,100,t", Gon(50), 0, 51},
+        {"CO,HA Raw data: HA zero to BS\nST,S1,,B,,1.5,50\nF1,B,1.6,10,300,100,t\nF1,B,1.6,10,300,100,t", 0, 0, 51},
+        {"CO,HA Raw data: HA zero to BS\nST,S1,,B,,1.5,50\nF2,B,1.6,10,300,300,t\nF2,B,1.6,10,300,300,t",
+         std::numbers::pi, std::numbers::pi, 151},
+        {"ST,S1,,B,,1.5,50\nF2,B,1.6,10,300,300,t\nF2,B,1.6,10,300,300,t", Gon(50), 0, 151},
+        // short layout: slope distance, then the angles
+        {"ST,S1,,B,,1.5,50\nF1,B,10,300,100\nF1,B,10,300,100", Gon(50), 0, 51},
+        // an angle that does not scan writes nothing
+        {"ST,S1,,B,,1.5,50\nF1,B,10,abc,100\nF1,B,10,300,100", NAN, 0, 51},
+    };
+    for (const auto& c : cases) {
+        const QJsonObject job = ImportJson(14, c.text);
+        ASSERT_EQ(Observations(job, 0).size(), 2) << c.text;
+        const QJsonObject first = ObservationAt(job, 0, 0), second = ObservationAt(job, 0, 1);
+        if (std::isnan(c.hz1))
+            EXPECT_FALSE(HasValue(first, c.attribute)) << c.text;
+        else
+            EXPECT_NEAR(Value(first, c.attribute), c.hz1, 1e-12) << c.text;
+        EXPECT_NEAR(Value(second, c.attribute), c.hz2, 1e-12) << c.text;
+        EXPECT_DOUBLE_EQ(Value(second, 54), 10.0) << c.text;
+    }
+}
+
+TEST_F(NikonDriver, RawResectionRenamesItsStation)
+{
+    const QJsonObject job = ImportJson(14, "ST,A\nST,B\nST,C\n"
+                                           "CO,Start of Resection\n"
+                                           "F1,K1,10,123.4560,100\n"
+                                           "RE,R1,,10,20,30\n"
+                                           "ST,R1\n"
+                                           "CO,Start of Resection\n"
+                                           "RE,R5,,1,2,3\n"
+                                           "ST,R2,1.5\n");
+    const QJsonArray st = Stations(job);
+    ASSERT_EQ(st.size(), 6);
+    EXPECT_EQ(st[3].toObject().value("name").toString(), "R1");
+    // the reading inside a resection keeps its own angle
+    EXPECT_NEAR(Value(ObservationAt(job, 3, 0), 51), Gon(123.456), 1e-12);
+    EXPECT_EQ(st[4].toObject().value("name").toString(), "R2");
+    EXPECT_EQ(st[5].toObject().value("name").toString(), "R2");
+    EXPECT_DOUBLE_EQ(st[5].toObject().value("instrumentHeight").toDouble(), 1.5);
+    ASSERT_EQ(KnownPoints(job).size(), 2);
+    EXPECT_EQ(KnownPointAt(job, 0).value("name").toString(), "R1");
+}
+
+TEST_F(NikonDriver, RawRowsThatAreIgnored)
+{
+    const QJsonObject job = ImportJson(14, "  *ST,S0,1.5\n"
+                                           "XX,P1,,1,2,3\n"
+                                           "UPP,P2,,1,2,3\n"
+                                           "UP,,,1,2,3\n"
+                                           "UP,P3,,1\n"
+                                           "ST,S1\n"
+                                           "SS\n"
+                                           ",,,\n");
+    EXPECT_EQ(KnownPoints(job).size(), 0);
+    ASSERT_EQ(Stations(job).size(), 1);
+    EXPECT_EQ(StationAt(job, 0).value("name").toString(), "S1");
+    EXPECT_EQ(Observations(job, 0).size(), 0);
+}
+
+TEST_F(NikonDriver, RawFixtureAsDrdtoolPrintsIt)
+{
+    const QJsonObject job = ImportJson(14, Fixture("survey.raw"));
+    ASSERT_EQ(Stations(job).size(), 2);
+    ASSERT_EQ(Observations(job, 0).size(), 1); // the starred SS is not read
+    EXPECT_EQ(ObservationAt(job, 0, 0).value("code").toString(), "TREE");
+    EXPECT_EQ(KnownPointAt(job, 0).value("code").toString(), "CP");
+    EXPECT_DOUBLE_EQ(Value(ObservationAt(job, 1, 0), 51), 0.0);
+}

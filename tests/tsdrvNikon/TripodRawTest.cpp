@@ -1,0 +1,130 @@
+// The Tripod RAW reader: tagged fields, set-ups, backsights, rounds and free stations.
+
+#include "tests/tsdrvNikon/NikonFixture.h"
+
+TEST_F(NikonDriver, TripodCommentsAndJobRows)
+{
+    const QJsonObject job = ImportJson(16, "--JB,NMX\n--some comment, with commas\n--MO,AU0\n"
+                                           "OC,OP1\nSS,FP2,AR90.3000,ZE90,SD10\n");
+    // "--MO," is a mode record: angle unit 10 (degrees) from AU0
+    EXPECT_NEAR(Value(ObservationAt(job, 0, 0), 51), 90.5 * std::numbers::pi / 180, 1e-9);
+}
+
+TEST_F(NikonDriver, TripodBacksightCorrectsTheOrientationExceptForModel24)
+{
+    const char* text = "OC,OP1\nBK,OP1,BP2,BS100,BC40\nSS,FP3,AR350,ZE100,SD10\n";
+    EXPECT_NEAR(Value(ObservationAt(ImportJson(16, text), 0, 0), 51), Gon(10), 1e-9); // 350 + 60 - 400
+    EXPECT_NEAR(Value(ObservationAt(ImportJson(24, text), 0, 0), 51), Gon(350), 1e-9);
+}
+
+TEST_F(NikonDriver, TripodBacksightReadingOnlyAfterItsBacksightRecord)
+{
+    const QJsonObject job = ImportJson(16, "OC,OP1\nLS,HI1.5,HR1.7\nBK,OP1,BP2,BS0,BC0\nBR,OP1,BP2,AR10,ZE100,SD5\n"
+                                           "BR,OP1,BP2,AR10,ZE100,SD5\nBK,OP1,BP0,BS0,BC0\nBR,OP1,BP0,AR1,ZE100,SD5\n");
+    ASSERT_EQ(Observations(job, 0).size(), 1);
+    const QJsonObject o = ObservationAt(job, 0, 0);
+    EXPECT_EQ(o.value("name").toString(), "2");
+    EXPECT_DOUBLE_EQ(o.value("targetHeight").toDouble(), 1.7);
+    EXPECT_DOUBLE_EQ(Value(o, 54), 5.0);
+}
+
+TEST_F(NikonDriver, TripodSetUpHeightChanges)
+{
+    struct {
+        const char* secondHeight;
+        int stations;
+    } const cases[] = {{"1.50005", 1}, {"1.501", 2}};
+    for (const auto& c : cases) {
+        const QByteArray text = QByteArray("OC,OP1\nLS,HI1.5,HR1.6\nSS,FP2,AR1,ZE100,SD5\nLS,HI") + c.secondHeight +
+                                ",HR1.6\nSS,FP3,AR1,ZE100,SD5\n";
+        const QJsonObject job = ImportJson(16, text);
+        EXPECT_EQ(Stations(job).size(), c.stations) << c.secondHeight;
+    }
+    // a set-up followed by its occupation record: the new station takes the stored height
+    const QJsonObject job = ImportJson(16, "LS,HI1.42,HR1.6\nOC,OP7,N 10,E 20,EL 3\n");
+    ASSERT_EQ(Stations(job).size(), 1);
+    EXPECT_DOUBLE_EQ(StationAt(job, 0).value("instrumentHeight").toDouble(), 1.42);
+    EXPECT_DOUBLE_EQ(Value(StationAt(job, 0), 41), 20.0);
+    EXPECT_DOUBLE_EQ(Value(StationAt(job, 0), 42), 10.0);
+}
+
+TEST_F(NikonDriver, TripodAnglesAndDistances)
+{
+    struct {
+        const char* tags;
+        int hzAttr;
+        double hz;
+        int vAttr;
+        double v;
+        int distAttr;
+        double dist;
+    } const cases[] = {
+        {"AR100,ZE90,SD10", 51, Gon(100), 52, Gon(90), 54, 10},
+        {"AL100,ZE90,SD10", 51, 2 * std::numbers::pi - Gon(100), 52, Gon(90), 54, 10},
+        {"AZ30,VA10,HD7", 51, Gon(30), 52, std::numbers::pi / 2 - Gon(10), 53, 7},
+        {"DR40,ZE270,SD10", 151, Gon(40), 152, Gon(270), 54, 10},
+        {"AR5,CE1.25,HD7", 51, Gon(5), 55, 1.25, 53, 7},
+    };
+    for (const auto& c : cases) {
+        const QJsonObject job = ImportJson(16, QByteArray("OC,OP1\nSS,FP2,") + c.tags + "\n");
+        const QJsonObject o = ObservationAt(job, 0, 0);
+        EXPECT_NEAR(Value(o, c.hzAttr), c.hz, 1e-9) << c.tags;
+        EXPECT_NEAR(Value(o, c.vAttr), c.v, 1e-9) << c.tags;
+        EXPECT_NEAR(Value(o, c.distAttr), c.dist, 1e-9) << c.tags;
+    }
+}
+
+TEST_F(NikonDriver, TripodRoundsServeTheNextRecordOnly)
+{
+    const QJsonObject job =
+        ImportJson(16, "OC,OP1\n"
+                       "RD,FD1:10\nRD,FV1:210\nRD,ZD1:100\nRD,ZV1:300\nMD,SD1:10\n"
+                       "RD,FD2:12\nRD,FV2:212\nRD,ZD2:102\nRD,ZV2:302\nMD,SV2:12\n"
+                       "SS,FP2,AR50,ZE80,SD3\nSS,FP3,AR50,ZE80,SD3\n"
+                       "RD,FD1:1.0\nRD,FD2:2.0\nRD,FD3:3.0\nRD,FD1:7.0\nRD,FV1:9.0\nRD,ZD1:100\nRD,ZV1:300\n"
+                       "SS,FP4,SD3\n");
+    const QJsonObject first = ObservationAt(job, 0, 0);
+    EXPECT_NEAR(Value(first, 51), Gon(11), 1e-9);
+    EXPECT_NEAR(Value(first, 151), Gon(211), 1e-9);
+    EXPECT_NEAR(Value(first, 52), Gon(101), 1e-9);
+    EXPECT_NEAR(Value(first, 152), Gon(301), 1e-9);
+    EXPECT_NEAR(Value(first, 54), 11.0, 1e-9);
+    const QJsonObject second = ObservationAt(job, 0, 1);
+    EXPECT_NEAR(Value(second, 51), Gon(50), 1e-9);
+    EXPECT_NEAR(Value(second, 52), Gon(80), 1e-9);
+    EXPECT_NEAR(Value(second, 54), 3.0, 1e-9);
+    // set 1 after set 3 starts the buffer over
+    EXPECT_NEAR(Value(ObservationAt(job, 0, 2), 51), Gon(7), 1e-9);
+}
+
+TEST_F(NikonDriver, TripodFreeStationGoesToTheHost)
+{
+    QByteArray text = "SP,PN10,N 100,E 200,EL 5\nSP,PN11,N 150,E 250,EL 6\n";
+    for (int i = 0; i < 18; ++i)
+        text += "SS,OP50,FP" + QByteArray::number(i < 2 ? 10 + i : 100 + i) + ",AR" + QByteArray::number(10 + i) +
+                ",ZE100,SD" + QByteArray::number(20 + i) + "\n";
+    text += "RS,\n";
+    TDRJobImp job;
+    ASSERT_EQ(Import(16, text, job), S_OK);
+    const QJsonObject json = JobToJson(job);
+    const QJsonArray resections = json.value("resections").toArray();
+    ASSERT_EQ(resections.size(), 1);
+    const QJsonObject r = resections[0].toObject();
+    EXPECT_EQ(r.value("station").toString(), "50");
+    const QJsonArray obs = r.value("observations").toArray();
+    ASSERT_EQ(obs.size(), 16); // eighteen flagged points: the record holds sixteen
+    EXPECT_EQ(StationAt(json, 0).value("flag").toInt(), 1);
+    EXPECT_EQ(ObservationAt(json, 0, 17).value("flag").toInt(), 1);
+}
+
+TEST_F(NikonDriver, TripodKnownPointsDeletedAndStationPlace)
+{
+    const QJsonObject job = ImportJson(16, Fixture("tripod.raw") + "SP,PN101,N 1,E 2\nDP,PN100\n");
+    ASSERT_EQ(KnownPoints(job).size(), 1);
+    EXPECT_EQ(KnownPointAt(job, 0).value("name").toString(), "101");
+    const QJsonObject st = StationAt(job, 0);
+    EXPECT_EQ(st.value("name").toString(), "1");
+    EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.55);
+    EXPECT_DOUBLE_EQ(Value(st, 43), 100.0);
+    EXPECT_EQ(ObservationAt(job, 0, 0).value("code").toString(), "TREE");
+}
