@@ -2,6 +2,8 @@
 // records at the end) through the installed tsdrvSokkia driver, beside the floor measured in the
 // same run: the same bytes from the same kind of stream read line by line by the storage layer's
 // row reader, counting lines. Prints both in MB/s and the ratio of their times (aim: within 5x).
+#include "bench/BenchCpuTime.h"
+#include "bench/BenchDriver.h"
 #include "platform/storage/Stream.h"
 #include "platform/storage/TokenizedReader.h"
 #include "tools/drdtool/DrHost.h"
@@ -76,14 +78,6 @@ const std::vector<uint8_t>& Job()
     return bytes;
 }
 
-// CPU time of this thread: on a shared machine the wall clock also counts other programs' turns.
-double ThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // The floor: every line of the same bytes through the row reader, counted.
 size_t CountRows(const std::vector<uint8_t>& bytes)
 {
@@ -103,9 +97,9 @@ double BestFloorSeconds(const std::vector<uint8_t>& bytes, int runs)
 {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
-        const double a = ThreadSeconds();
+        const double a = CpuSeconds();
         benchmark::DoNotOptimize(CountRows(bytes));
-        best = std::min(best, ThreadSeconds() - a);
+        best = std::min(best, CpuSeconds() - a);
     }
     return best;
 }
@@ -128,26 +122,19 @@ void BM_ImportSdr33Job(benchmark::State& state)
     TSmartRef<TDRHostImp> host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
     host->AddAnswer(QStringLiteral("*"), QStringLiteral("BENCH"));
     TDRDriverLoader loader;
-    const QString bin = QStringLiteral(SOKKIA_BENCH_BIN_DIR);
-    const QString lang = bin + QStringLiteral("/Lang");
-    if (!loader.Load(bin + QStringLiteral("/DRD/tsdrvSokkia.drd"), host.Get(), &lang, 1040)) {
-        state.SkipWithError(qPrintable(loader.Error()));
+    const TSmartRef<IDRInterface> session =
+        OpenInstalledSession(state, loader, host.Get(), QStringLiteral(SOKKIA_BENCH_BIN_DIR), "tsdrvSokkia.drd", 0);
+    if (!session)
         return;
-    }
-    TSmartRef<IDRModelInterface> model;
-    loader.Driver()->GetModel(0, model.Put());
-    SessionId id{};
-    TSmartRef<IDRInterface> session;
-    model->CreateSession(id, session.Put());
     size_t observations = 0;
     double best = 1e300;
     for (auto _ : state) {
-        const double a = ThreadSeconds();
+        const double a = CpuSeconds();
         const auto stream = CreateMemoryStream(bytes);
         TDRJobImp job;
         if (session->Import(nullptr, stream.Get(), &job, 0) != S_OK)
             state.SkipWithError("import failed");
-        best = std::min(best, ThreadSeconds() - a);
+        best = std::min(best, CpuSeconds() - a);
         state.PauseTiming();
         observations = 0;
         for (const auto& s : job.Stations())
