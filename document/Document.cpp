@@ -19,6 +19,7 @@
 #include "platform/ui/WindowMessages.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include <algorithm>
 #include <cctype>

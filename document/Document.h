@@ -17,11 +17,11 @@
 
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 #include <vector>
 
+class QWidget;
 class CGemraCadManager;
 class CVirtualListEntity;
 class TCommandList;
