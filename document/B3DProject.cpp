@@ -3,8 +3,8 @@
 #include "app/AppFolders.h"
 #include "app/IniManager.h"
 #include "app/LangSupport.h"
-#include "CmdExecutors/CommandMainForm.h"
 #include "document/Document.h"
+#include "document/DocumentHooks.h"
 #include "document/GemraCadManager.h"
 #include "platform/numbers/CBrvNoManager.h"
 #include "platform/ui/MessageBox.h"
@@ -27,9 +27,12 @@ struct SChildToken {
     bool primaryOnly;
 };
 constexpr SChildToken kChildTokens[] = {
-    {TTokenType::ttDrawing, 924, false},       {TTokenType::tt3DView, 20157, false},
-    {TTokenType::ttPointList, 919, false},     {TTokenType::ttEntityList, 920, false},
-    {TTokenType::ttFieldBookMain, 921, true},  {TTokenType::ttFieldBookPointList, 922, true},
+    {TTokenType::ttDrawing, 924, false},
+    {TTokenType::tt3DView, 20157, false},
+    {TTokenType::ttPointList, 919, false},
+    {TTokenType::ttEntityList, 920, false},
+    {TTokenType::ttFieldBookMain, 921, true},
+    {TTokenType::ttFieldBookPointList, 922, true},
     {TTokenType::ttFieldBookPreprocessing, 923, true},
 };
 
@@ -149,8 +152,8 @@ public:
     HRESULT WriteWorldFile(const char16_t*, const SWorldFileParams*, uint32_t) override { return E_NOTIMPL; }
     // The log window installs its interface as the program's sink while it exists.
     IDebugLog* GetDebugLog() override { return BrvCoreKGetDebugLog(); }
-    HRESULT CloseDocumentWindow(int32_t kind, const char16_t* documentName, const char16_t* title,
-                                IRav3OMain* document, QWidget* window) override
+    HRESULT CloseDocumentWindow(int32_t kind, const char16_t* documentName, const char16_t* title, IRav3OMain* document,
+                                QWidget* window) override
     {
         if (!title)
             return E_INVALIDARG;
@@ -422,9 +425,9 @@ bool CB3DProject::BeforeClose()
     // An unnamed project that nobody changed holds nothing to lose: no question for it.
     if (AnyDocumentModified()) {
         const QString name = IsNamed() ? m_FileName : GetDefaultProjectName();
-        const int answer = brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1155, name),
-                                     QCoreApplication::applicationName(),
-                                     MB_YESNOCANCEL | MB_ICONQUESTION | MB_TOPMOST);
+        const int answer =
+            brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1155, name), QCoreApplication::applicationName(),
+                      MB_YESNOCANCEL | MB_ICONQUESTION | MB_TOPMOST);
         if (answer == IDCANCEL)
             return false;
         if (answer == IDYES) {
@@ -458,6 +461,6 @@ void CB3DProject::FinishProgress() {}
 
 void CB3DProject::ExecuteCommandByName(const QString& name)
 {
-    if (auto* form = qobject_cast<TCommandMainForm*>(m_MainWindow))
-        form->ExecuteCommandByName(nullptr, name, 0);
+    if (const auto& run = DocumentHooks().ExecuteCommandByName)
+        run(m_MainWindow, name);
 }

@@ -1,6 +1,7 @@
 #include "document/CmdUndoProperty.h"
 
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/UpdateLock.h"
 
 CCmdUndoProperty_Base::CCmdUndoProperty_Base(CCadManager* manager, int32_t property, CBaseEntity* entity)
     : m_Property(property), m_EUID(entity ? entity->GetEUID() : 0), m_Manager(manager)
@@ -14,11 +15,7 @@ bool CCmdUndoProperty_Base::DoExecute()
     CBaseEntity* e = m_Manager->FindEntityByEUID(m_EUID);
     if (!m_EUID || !e)
         return false;
-    m_Manager->LockUpdate();
-    struct TLock {
-        CCadManager* m;
-        ~TLock() { m->UnlockUpdate(); }
-    } lock{m_Manager};
+    TUpdateLock lock(m_Manager);
     SPropertyValue current;
     e->GetProperty(m_Property, current);
     SPropertyValue stored;
@@ -29,8 +26,7 @@ bool CCmdUndoProperty_Base::DoExecute()
 }
 
 namespace {
-template <class Cmd>
-Cmd* Make(CCadManager* m, int32_t id, CBaseEntity* e, const SPropertyValue& value)
+template <class Cmd> Cmd* Make(CCadManager* m, int32_t id, CBaseEntity* e, const SPropertyValue& value)
 {
     if (!e)
         return nullptr;
@@ -65,8 +61,7 @@ CCmdUndoProperty_Double* MakeUndoPropertyFloat(CCadManager* m, int32_t id, CBase
     return Make<CCmdUndoProperty_Double>(m, id, e, SPropertyValue::FromDouble(double(value)));
 }
 
-CCmdUndoProperty_Color* MakeUndoPropertyColor(CCadManager* m, int32_t id, CBaseEntity* e,
-                                              const tagCOLORSTRUCT& value)
+CCmdUndoProperty_Color* MakeUndoPropertyColor(CCadManager* m, int32_t id, CBaseEntity* e, const tagCOLORSTRUCT& value)
 {
     return Make<CCmdUndoProperty_Color>(m, id, e, SPropertyValue::FromColor(value));
 }

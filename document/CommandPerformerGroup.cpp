@@ -29,6 +29,14 @@ bool TCommandPerformerGroup::Add(TCommandPerformer* child)
     return false;
 }
 
+void TCommandPerformerGroup::Abandon()
+{
+    m_childFailed = true;
+    RollBack();
+    OnDiscard();
+    m_children.clear();
+}
+
 QString TCommandPerformerGroup::GetName() const
 {
     const QString own = TCommandPerformer::GetName();

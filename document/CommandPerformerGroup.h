@@ -26,6 +26,10 @@ public:
     // drawing then holds part of the group's change.
     bool RollbackFailed() const { return m_rollbackFailed; }
 
+    // Gives the group up as when a child fails: the children that ran are undone, last first,
+    // and all are discarded. The group is void afterwards.
+    void Abandon();
+
     QString GetName() const override;
 
 protected:

@@ -12,30 +12,20 @@
 #include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/Layer.h"
 #include "platform/cadengine/PenSymbol.h"
+#include "platform/cadengine/UpdateLock.h"
 #include "platform/fieldbook/FieldBook.h"
 #include "platform/geometry/PlaneGeometry.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessages.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include <algorithm>
 #include <cctype>
 #include <limits>
 
 namespace {
-// Holds the manager's update lock for one scope, also when the scope is left by an exception.
-class TUpdateLock {
-public:
-    explicit TUpdateLock(CCadManager* m) : m_m(m) { m_m->LockUpdate(); }
-    ~TUpdateLock() { m_m->UnlockUpdate(); }
-    TUpdateLock(const TUpdateLock&) = delete;
-    TUpdateLock& operator=(const TUpdateLock&) = delete;
-
-private:
-    CCadManager* m_m;
-};
-
 bool IsLabelOf(const CCadEntity* maybeLabel, const CCadEntity* owner)
 {
     const auto* t = dynamic_cast<const CEntityText*>(maybeLabel);
@@ -314,8 +304,7 @@ void CDocument::SelectInsidePolygon(bool subtract, bool whollyInside)
 
 // Calls fn for every entity selected when the walk starts; fn may unselect any of them (the
 // walk works on a copy of the selection, so unselecting one further on does not end it).
-template <class Fn>
-static void ForEachSelected(CCadManager& m, Fn fn)
+template <class Fn> static void ForEachSelected(CCadManager& m, Fn fn)
 {
     std::vector<CCadEntity*> selected;
     selected.reserve(size_t(m.GetSelEntityCount()));
@@ -391,6 +380,12 @@ void CDocument::EndCommandGroup()
     }
     if (!m_UndoList->Add(group))
         ReportCommandFailures();
+}
+
+void CDocument::AbandonCommandGroup()
+{
+    if (std::unique_ptr<TCommandPerformerGroup> group = std::move(m_OpenGroup))
+        group->Abandon();
 }
 
 void CDocument::EndCommandGroupIfNotEmpty()

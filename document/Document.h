@@ -17,11 +17,11 @@
 
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 #include <vector>
 
+class QWidget;
 class CGemraCadManager;
 class CVirtualListEntity;
 class TCommandList;
@@ -130,6 +130,9 @@ public:
     void BeginCommandGroup(bool runAtOnce, const QString& name);
     void EndCommandGroup();
     void EndCommandGroupIfNotEmpty();
+    // Drops the pending group as a failed member would: members that ran are taken back, last
+    // first, and no undo step is kept. Nothing when no group is open.
+    void AbandonCommandGroup();
     bool HasCommandGroup() const { return m_OpenGroup != nullptr; }
     // Takes ownership of the performer in every case. A step or group that fails, and an undo
     // or redo that fails, is reported to the user with a message box.

@@ -3,12 +3,13 @@
 #include "app/DebugLogSink.h"
 #include "app/LangSupport.h"
 #include "document/Document.h"
-#include "document/FormScalaConversioneTesti.h"
+#include "document/DocumentHooks.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/fieldbook/FieldBook.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include <cassert>
 
@@ -39,9 +40,8 @@ CGemraCadManager::CGemraCadManager(CDocument* document, QWidget* owner) : m_Docu
     GetDocument(&doc);
     if (doc) {
         // The engine's own lines and ours reach the program's debug log once it is running.
-        SetDebugLogSink([](char level, const QString& source, const QString& text) {
-            AppDebugLog(level, source, text);
-        });
+        SetDebugLogSink(
+            [](char level, const QString& source, const QString& text) { AppDebugLog(level, source, text); });
     }
 }
 
@@ -54,7 +54,8 @@ void CGemraCadManager::Log(char level, const char* text)
 
 double CGemraCadManager::GetTextConversionScale()
 {
-    return TFormScalaConversioneTesti::AskScale(m_Owner.data(), 1000.0);
+    const auto& ask = DocumentHooks().AskTextScale;
+    return ask ? ask(m_Owner.data(), 1000.0) : 1000.0;
 }
 
 bool CGemraCadManager::ConfirmEntityEdit(const QString& a, const QString& b)

@@ -6,8 +6,8 @@
 #include "platform/fieldbook/FieldBook.h"
 
 #include <QPointer>
-#include <QWidget>
 
+class QWidget;
 class CDocument;
 
 class CGemraCadManager : public CCadManager {

@@ -4,12 +4,12 @@
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "document/GemraCadManager.h"
+#include "document/DocumentHooks.h"
 #include "document/RotateBackups.h"
 #include "platform/cadengine/EntityPointCloud.h"
 #include "platform/cadengine/EntityTriangles.h"
 #include "platform/ui/MessageBox.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -51,13 +51,13 @@ QString AppTitle()
 struct TWaitCursor {
     TWaitCursor()
     {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (DocumentHooks().ShowBusy)
+            DocumentHooks().ShowBusy(true);
     }
     ~TWaitCursor()
     {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::restoreOverrideCursor();
+        if (DocumentHooks().ShowBusy)
+            DocumentHooks().ShowBusy(false);
     }
 };
 
@@ -330,8 +330,8 @@ void CB3DProject::LoadDocument(IStorage* documents, const QString& storageName, 
     int32_t result = gcLOAD_ERROR;
     if (SUCCEEDED(storage->OpenStream(PRJ_CADDATA, STGM_READ_EXCLUSIVE, stream.Put()))) {
         cad->LockUpdate();
-        result = cad->LoadFromStream(TGemraFileFilter{}, LoadLangString(1020), LoadLangString(1022),
-                                     GetProgress(false), stream.Get());
+        result = cad->LoadFromStream(TGemraFileFilter{}, LoadLangString(1020), LoadLangString(1022), GetProgress(false),
+                                     stream.Get());
         cad->UnlockUpdate();
     }
     if (result != gcLOAD_OK) {
@@ -364,8 +364,7 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
     const HRESULT opened = StgOpenVirtualFileSystem(W(path), PROJECT_FILE_CLASS, root.Put());
     if (FAILED(opened)) {
         TSmartRef<IStorage> other;
-        if (!fieldBookFile &&
-            SUCCEEDED(StgOpenVirtualFileSystem(W(path), FIELDBOOK_FILE_CLASS, other.Put())))
+        if (!fieldBookFile && SUCCEEDED(StgOpenVirtualFileSystem(W(path), FIELDBOOK_FILE_CLASS, other.Put())))
             return false;
         if (fieldBookFile && m_MainWindow) {
             brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1011, path), AppTitle(),
@@ -387,7 +386,7 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
             // overwrite it.
             const int id = opened == STG_E_DOCFILECORRUPT || opened == STG_E_NEWERFORMAT ? 1157 : 1156;
             brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, id, path), AppTitle(),
-                          MB_OK | MB_ICONERROR | MB_TOPMOST);
+                      MB_OK | MB_ICONERROR | MB_TOPMOST);
             return false;
         }
     } else {

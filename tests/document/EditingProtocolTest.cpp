@@ -4,10 +4,13 @@
 #include "document/CmdToggles.h"
 #include "document/CommandList.h"
 #include "document/CommandPerformerGroup.h"
+#include "document/PendingCommandGroup.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/cadengine/Drawing.h"
 
 #include <QCoreApplication>
+
+#include <stdexcept>
 
 namespace {
 // Moves a point and counts its runs, so a test can tell when a performer ran.
@@ -66,6 +69,43 @@ TEST_F(DocTest, NestedBeginKeepsTheFirstGroupAndTheFirstEndCommitsOneStep)
     m_Doc->Undo();
     EXPECT_DOUBLE_EQ(p->GetX(), 0);
     EXPECT_EQ(m_Doc->GetRedoCaption(), QStringLiteral("Esterno"));
+}
+
+namespace {
+// An operation with a pending group that leaves by an early return or by an exception.
+void MoveInGroup(CDocument* doc, CEntityPoint* p, bool runAtOnce, int how)
+{
+    TPendingCommandGroup group(doc, runAtOnce, QStringLiteral("Guardia"));
+    doc->AddCommand(new CCmdPointSetPosition(p, 1, 0, 0));
+    if (how == 1)
+        return;
+    doc->AddCommand(new CCmdPointSetPosition(p, 2, 0, 0));
+    if (how == 2)
+        throw std::runtime_error("operation failed");
+}
+} // namespace
+
+TEST_F(DocTest, ThePendingGroupGuardClosesTheGroupOnEveryWayOut)
+{
+    for (bool runAtOnce : {true, false}) {
+        SCOPED_TRACE(runAtOnce);
+        m_Doc->ClearUndo();
+        CEntityPoint* p = NewPoint(0, 0);
+
+        MoveInGroup(m_Doc.get(), p, runAtOnce, 1); // early return: one step, committed
+        EXPECT_FALSE(m_Doc->HasCommandGroup());
+        EXPECT_EQ(m_Doc->GetUndoCount(), 1);
+        EXPECT_EQ(m_Doc->GetUndoCaption(), QStringLiteral("Guardia"));
+        EXPECT_DOUBLE_EQ(p->GetX(), 1);
+
+        // An exception abandons the group: members that ran are taken back, no step is kept.
+        EXPECT_THROW(MoveInGroup(m_Doc.get(), p, runAtOnce, 2), std::runtime_error);
+        EXPECT_FALSE(m_Doc->HasCommandGroup());
+        EXPECT_EQ(m_Doc->GetUndoCount(), 1);
+        EXPECT_DOUBLE_EQ(p->GetX(), 1);
+        m_Doc->Undo();
+        EXPECT_DOUBLE_EQ(p->GetX(), 0);
+    }
 }
 
 TEST_F(DocTest, AGroupOpenedAndClosedEmptyLeavesNoStep)

@@ -2,7 +2,9 @@
 
 #include "app/DebugLogSink.h"
 #include "app/LangSupport.h"
-#include "document/FormScalaConversioneTesti.h"
+#include "dialogs/FormScalaConversioneTesti.h"
+#include "document/DocumentHooks.h"
+#include "mainwindow/DocumentHooksImpl.h"
 #include "platform/fieldbook/FieldBook.h"
 #include "platform/ui/MessageBox.h"
 
@@ -133,10 +135,14 @@ TEST_F(ManagerTest, FieldBookPropertiesAreReadFromTheLinkedPoint)
         int32_t id;
         SPropertyValue expected;
     } cases[] = {
-        {2000, SPropertyValue::FromInt(3)},           {2001, SPropertyValue::FromString(QStringLiteral("Spigolo"))},
-        {2003, SPropertyValue::FromInt(0x21)},        {2004, SPropertyValue::FromDouble(100)},
-        {2005, SPropertyValue::FromDouble(200)},      {2006, SPropertyValue::FromDouble(55.5)},
-        {2007, SPropertyValue::FromInt(4)},           {2008, SPropertyValue::FromInt(6)},
+        {2000, SPropertyValue::FromInt(3)},
+        {2001, SPropertyValue::FromString(QStringLiteral("Spigolo"))},
+        {2003, SPropertyValue::FromInt(0x21)},
+        {2004, SPropertyValue::FromDouble(100)},
+        {2005, SPropertyValue::FromDouble(200)},
+        {2006, SPropertyValue::FromDouble(55.5)},
+        {2007, SPropertyValue::FromInt(4)},
+        {2008, SPropertyValue::FromInt(6)},
         {2009, SPropertyValue::FromString(QStringLiteral("nota"))},
     };
     for (const auto& c : cases) {
@@ -246,7 +252,8 @@ TEST(GemraCadManagerConversions, GridToGpsGoesThroughTheFieldBookModuleAndLogs)
 
     EXPECT_EQ(m->IConvertGridToGPS(2, in, nullptr), E_INVALIDARG);
     ASSERT_EQ(g_log.size(), 1u);
-    EXPECT_EQ(g_log[0], QStringLiteral("E GEMRA.EXE CGemraCadManager::IConvertGridToGPS() ingresso con parametri non validi"));
+    EXPECT_EQ(g_log[0],
+              QStringLiteral("E GEMRA.EXE CGemraCadManager::IConvertGridToGPS() ingresso con parametri non validi"));
 
     EXPECT_EQ(m->IConvertGridToGPS(2, in, out), E_FAIL); // no module loaded
     EXPECT_EQ(doc.asked, QStringLiteral("Fldbk.Xmq"));
@@ -305,6 +312,12 @@ TEST(DocumentModules, ModuleInterfaceByIdFollowsTheReferenceRules)
 
 TEST_F(DocTest, TextScaleDialogGivesTheNumberInItsEditHoweverItCloses)
 {
+    // Without the main window's hooks no dialog is shown: the starting value.
+    const TDocumentHooks saved = DocumentHooks();
+    DocumentHooks() = {};
+    EXPECT_DOUBLE_EQ(Mgr()->GetTextConversionScale(), 1000.0);
+    RegisterDocumentHooks();
+
     // Closed from the window's close box without a change: the starting value.
     QTimer::singleShot(0, [] {
         if (auto* dlg = qobject_cast<TFormScalaConversioneTesti*>(QApplication::activeModalWidget()))
@@ -320,4 +333,5 @@ TEST_F(DocTest, TextScaleDialogGivesTheNumberInItsEditHoweverItCloses)
         }
     });
     EXPECT_DOUBLE_EQ(Mgr()->GetTextConversionScale(), 500.0);
+    DocumentHooks() = saved;
 }

@@ -1,4 +1,4 @@
-#include "document/FormScalaConversioneTesti.h"
+#include "dialogs/FormScalaConversioneTesti.h"
 
 #include "app/LangSupport.h"
 #include "platform/numbers/NumConvert.h"

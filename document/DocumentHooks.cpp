@@ -1,0 +1,7 @@
+#include "document/DocumentHooks.h"
+
+TDocumentHooks& DocumentHooks()
+{
+    static TDocumentHooks hooks;
+    return hooks;
+}
