@@ -352,7 +352,8 @@ public:
     }
 
 private:
-    template <class I, class Make> HRESULT MakeElement(const char16_t* name, uint32_t type, I** out, Make make)
+    template <class I, class Make>
+    HRESULT MakeElement(const char16_t* name, uint32_t type, I** out, Make make)
     {
         if (!out)
             return STG_E_INVALIDPOINTER;
@@ -363,7 +364,8 @@ private:
         *out = make(id);
         return S_OK;
     }
-    template <class I, class Make> HRESULT OpenElement(const char16_t* name, uint32_t type, I** out, Make make)
+    template <class I, class Make>
+    HRESULT OpenElement(const char16_t* name, uint32_t type, I** out, Make make)
     {
         if (!out)
             return STG_E_INVALIDPOINTER;
@@ -565,8 +567,8 @@ HRESULT StgCreateVirtualFileSystem(const char16_t* path, const char16_t* classGu
         return E_FAIL;
     // The file becomes the target only after a complete commit, so the journal buys nothing.
     const std::string setup = "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA application_id = " +
-                              std::to_string(kApplicationId) +
-                              "; PRAGMA user_version = " + std::to_string(kFormatVersion) +
+                              std::to_string(kApplicationId) + "; PRAGMA user_version = " +
+                              std::to_string(kFormatVersion) +
                               "; CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);"
                               " CREATE TABLE elem(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
                               " name TEXT NOT NULL COLLATE NOCASE, kind INTEGER NOT NULL, data BLOB,"
