@@ -32,7 +32,9 @@ function(gemra_add_driver name)
     PREFIX "" SUFFIX ".drd"
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR})
-  target_link_options(${name} PRIVATE -Wl,-z,defs)
+  if(NOT GEMRA_FUZZ) # clang leaves the sanitizer and coverage runtime to the program that loads the module
+    target_link_options(${name} PRIVATE -Wl,-z,defs)
+  endif()
   if(TARGET drdframework)
     target_link_libraries(${name} PRIVATE drdframework)
   endif()

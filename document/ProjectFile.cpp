@@ -402,6 +402,17 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
             FinishProgress();
             return false;
         }
+        // The structure is checked before anything is adopted: a project whose documents or
+        // module data cannot be placed would open empty, and its next save would lose them.
+        SStorageSnapshot moduleData;
+        if (!HasProjectStructure(root.Get()) || !TakeModuleData(root.Get(), moduleData)) {
+            brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1157, path), AppTitle(),
+                      MB_OK | MB_ICONERROR | MB_TOPMOST);
+            m_FileName = previousName;
+            root.Reset();
+            FinishProgress();
+            return false;
+        }
         m_OpenFileSystem = root.Get();
         TSmartRef<IStorage> documents;
         int problems = 0;
@@ -424,13 +435,7 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
         }
         // The modules' data is kept whatever happened to the documents, so that a later save
         // gives it back unchanged.
-        uint32_t type = 0;
-        m_KeptModuleData = SStorageSnapshot{};
-        if (root->ElementExists(PRJ_XMQ, &type) == S_OK && type == STGTY_STORAGE) {
-            TSmartRef<IStorage> xmq;
-            if (SUCCEEDED(root->OpenStorage(PRJ_XMQ, STGM_READ_EXCLUSIVE, xmq.Put())))
-                TakeStorageSnapshot(xmq.Get(), m_KeptModuleData);
-        }
+        m_KeptModuleData = std::move(moduleData);
         m_OpenFileSystem = nullptr;
         root.Reset();
         if (problems > 0) {

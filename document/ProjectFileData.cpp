@@ -268,6 +268,38 @@ HRESULT TakeStorageSnapshot(IStorage* storage, SStorageSnapshot& snapshot)
     return S_OK;
 }
 
+bool HasProjectStructure(IStorage* root)
+{
+    uint32_t type = 0;
+    if (!root || root->ElementExists(PRJ_DOCUMENTS, &type) != S_OK || type != STGTY_STORAGE)
+        return false;
+    if (root->ElementExists(PRJ_XMQ, &type) == S_OK && type != STGTY_STORAGE)
+        return false;
+    TSmartRef<IStorage> documents;
+    std::vector<SStgElement> elements;
+    if (FAILED(root->OpenStorage(PRJ_DOCUMENTS, STGM_READ_EXCLUSIVE, documents.Put())) ||
+        FAILED(documents->EnumElements(elements)))
+        return false;
+    for (const SStgElement& e : elements) {
+        TSmartRef<IStorage> doc;
+        if (e.type != STGTY_STORAGE || FAILED(documents->OpenStorage(e.name.c_str(), STGM_READ_EXCLUSIVE, doc.Put())) ||
+            doc->ElementExists(PRJ_CADDATA, &type) != S_OK || type != STGTY_STREAM)
+            return false;
+    }
+    return true;
+}
+
+bool TakeModuleData(IStorage* root, SStorageSnapshot& snapshot)
+{
+    snapshot = SStorageSnapshot{};
+    uint32_t type = 0;
+    if (!root || root->ElementExists(PRJ_XMQ, &type) != S_OK)
+        return root != nullptr;
+    TSmartRef<IStorage> xmq;
+    return type == STGTY_STORAGE && SUCCEEDED(root->OpenStorage(PRJ_XMQ, STGM_READ_EXCLUSIVE, xmq.Put())) &&
+           SUCCEEDED(TakeStorageSnapshot(xmq.Get(), snapshot));
+}
+
 namespace {
 HRESULT WriteElements(IStorage* storage, const std::vector<SStorageSnapshot::SElement>& elements)
 {

@@ -85,3 +85,10 @@ struct SStorageSnapshot {
 };
 HRESULT TakeStorageSnapshot(IStorage* storage, SStorageSnapshot& snapshot);
 HRESULT WriteStorageSnapshot(IStorage* storage, const SStorageSnapshot& snapshot);
+
+// True when the root holds "Documents" as a storage whose every element is a document storage
+// with its "CadData" stream, and "Xmq", if present, is a storage.
+bool HasProjectStructure(IStorage* root);
+// The modules' data ("Xmq") of a project; an empty snapshot, not marked valid, when it has none (nothing
+// to write back). False when it cannot be read whole.
+bool TakeModuleData(IStorage* root, SStorageSnapshot& snapshot);

@@ -98,6 +98,9 @@ void CCadManager::CreateSystemObjects()
 }
 
 // ---- EUIDs ----
+// Room the dense index may take beyond twice the held EUIDs: the fixed ones and a small drawing.
+static constexpr size_t kDenseEUIDSlack = 1 << 16;
+
 uint32_t CCadManager::AssignEUID(CBaseEntity* e, uint32_t wanted)
 {
     auto* ce = dynamic_cast<CCadEntity*>(e);
@@ -109,21 +112,40 @@ uint32_t CCadManager::AssignEUID(CBaseEntity* e, uint32_t wanted)
             if (it != m_RetiredEUIDs.end())
                 m_RetiredEUIDs.erase(it);
         }
-        if (wanted == 0)
+        if (wanted == 0 && m_NextEUID < UINT32_MAX)
             wanted = m_NextEUID++;
     }
+    // The last EUID would leave no next one to hand out; once the others are all taken there is
+    // none left.
+    if (wanted == 0 || wanted == UINT32_MAX)
+        return 0;
     CBaseEntity* holder = FindEntityByEUID(wanted);
     if (holder && holder != e)
         return 0;
-    if (e->m_EUID && e->m_EUID < m_ByEUID.size() && m_ByEUID[e->m_EUID] == e)
-        m_ByEUID[e->m_EUID] = nullptr;
+    ReleaseEUID(e);
     if (wanted >= m_ByEUID.size()) {
-        size_t n = std::max<size_t>(wanted + 1, m_ByEUID.size() + m_ByEUID.size() / 2);
-        if (wanted < m_ByEUID.capacity()) // room reserved by a load: stay inside it
-            n = std::min(n, m_ByEUID.capacity());
-        m_ByEUID.resize(n);
+        // The dense index grows only as far as the held entities justify; the rest is sparse.
+        const size_t bound = std::max(m_ByEUID.capacity(), 2 * m_EUIDsHeld + kDenseEUIDSlack);
+        if (wanted < bound) {
+            size_t n = std::max<size_t>(size_t(wanted) + 1, m_ByEUID.size() + m_ByEUID.size() / 2);
+            if (wanted < m_ByEUID.capacity()) // room reserved by a load: stay inside it
+                n = std::min(n, m_ByEUID.capacity());
+            m_ByEUID.resize(std::min(n, bound));
+            for (auto it = m_SparseEUIDs.begin(); it != m_SparseEUIDs.end();) {
+                if (it->first < m_ByEUID.size()) {
+                    m_ByEUID[it->first] = it->second;
+                    it = m_SparseEUIDs.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
     }
-    m_ByEUID[wanted] = e;
+    if (wanted < m_ByEUID.size())
+        m_ByEUID[wanted] = e;
+    else
+        m_SparseEUIDs[wanted] = e;
+    ++m_EUIDsHeld;
     e->m_EUID = wanted;
     if (wanted >= m_NextEUID)
         m_NextEUID = wanted + 1;
@@ -144,8 +166,17 @@ uint32_t CCadManager::AssignEUID(CBaseEntity* e, uint32_t wanted)
 void CCadManager::ReleaseEUID(CBaseEntity* e)
 {
     const uint32_t euid = e->m_EUID;
-    if (euid && euid < m_ByEUID.size() && m_ByEUID[euid] == e)
-        m_ByEUID[euid] = nullptr;
+    if (!euid)
+        return;
+    if (euid < m_ByEUID.size()) {
+        if (m_ByEUID[euid] == e) {
+            m_ByEUID[euid] = nullptr;
+            --m_EUIDsHeld;
+        }
+    } else if (auto it = m_SparseEUIDs.find(euid); it != m_SparseEUIDs.end() && it->second == e) {
+        m_SparseEUIDs.erase(it);
+        --m_EUIDsHeld;
+    }
 }
 
 // ---- drawing order ----

@@ -94,7 +94,12 @@ public:
     // ---- look-up ----
     CBaseEntity* FindEntityByEUID(uint32_t euid) const
     {
-        return euid < m_ByEUID.size() ? m_ByEUID[euid] : nullptr;
+        if (euid < m_ByEUID.size())
+            return m_ByEUID[euid];
+        if (m_SparseEUIDs.empty())
+            return nullptr;
+        auto it = m_SparseEUIDs.find(euid);
+        return it == m_SparseEUIDs.end() ? nullptr : it->second;
     }
     CCadEntity* FindEntityByUniqueID(gcUNIQUEID uid) const;
     CEntityPoint* FindPointByUniqueCode(const QString& code) const;
@@ -313,6 +318,10 @@ private:
 
     CNotifyManager m_Notify;
     std::vector<CBaseEntity*, TCadBulkAllocator<CBaseEntity*>> m_ByEUID;
+    // EUIDs far beyond what the held ones justify (a file may name any number): kept here, so
+    // that the dense index never grows past a bound set by the entities it holds.
+    std::unordered_map<uint32_t, CBaseEntity*> m_SparseEUIDs;
+    size_t m_EUIDsHeld = 0;
     uint32_t m_NextEUID = gcEUID_FIRSTFREE;
     std::unordered_map<gcUNIQUEID, uint32_t> m_RetiredEUIDs; // unique id -> EUID of deleted entities
     gcUNIQUEID m_NextUID = 1;

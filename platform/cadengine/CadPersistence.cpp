@@ -366,8 +366,9 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
         case TagHeader: {
             sawHeader = true;
             m.m_NextEUID = std::max(rec.GetU32(), gcEUID_FIRSTFREE);
-            // Room for the index up front, when the stream can plausibly fill it.
-            if (m.m_NextEUID <= r.Left())
+            // Room for the index up front, when the stream can plausibly fill it: an entity
+            // record takes a few bytes at least, an index slot eight.
+            if (m.m_NextEUID <= r.Left() / 4)
                 m.m_ByEUID.reserve(m.m_NextEUID);
             m.m_NextUID = std::max<gcUNIQUEID>(rec.GetU64(), 1);
             for (int i = 0; i < 10; ++i)
@@ -656,6 +657,8 @@ void CCadManager::Swap(CCadManager& o)
     o.UnselectAllEntity();
     UnselectAllEntity();
     std::swap(m_ByEUID, o.m_ByEUID);
+    std::swap(m_SparseEUIDs, o.m_SparseEUIDs);
+    std::swap(m_EUIDsHeld, o.m_EUIDsHeld);
     std::swap(m_NextEUID, o.m_NextEUID);
     std::swap(m_RetiredEUIDs, o.m_RetiredEUIDs);
     std::swap(m_NextUID, o.m_NextUID);

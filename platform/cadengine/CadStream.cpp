@@ -106,6 +106,8 @@ QString CCadStreamReader::GetString()
         Fail();
         return {};
     }
+    if (n == 0)
+        return QString(); // no buffer behind an empty string
     QString s(qsizetype(n), Qt::Uninitialized);
     std::memcpy(s.data(), m_P, size_t(n) * 2);
     m_P += size_t(n) * 2;
@@ -130,7 +132,8 @@ bool CCadStreamReader::GetBytes(void* out, size_t n)
         Fail();
         return false;
     }
-    std::memcpy(out, m_P, n);
+    if (n) // an empty grid has no array to copy into
+        std::memcpy(out, m_P, n);
     m_P += n;
     return true;
 }

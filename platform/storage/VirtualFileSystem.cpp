@@ -2,6 +2,7 @@
 
 #include "platform/storage/StreamImpl.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -200,6 +201,35 @@ VfsState::~VfsState()
         ::unlink(QFile::encodeName(temp).constData());
 }
 
+// Temporary files that killed saves of this project left beside it. One still locked belongs to
+// a save under way in another program and stays.
+void RemoveStaleTemps(const QString& target)
+{
+    const QFileInfo info(target);
+    const QString prefix = info.fileName() + QStringLiteral(".tmp");
+    const QDir dir = info.absoluteDir();
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.startsWith(prefix))
+            continue;
+        const QStringView suffix = QStringView(name).mid(prefix.size());
+        if (suffix.size() != 6 || !std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+                return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+            }))
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        const bool idle = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
+        ::close(fd);
+        if (idle)
+            ::unlink(path.constData());
+    }
+}
+
 class CVfsStorage : public TComObject<IStorage, IStgCommit> {
 public:
     CVfsStorage(std::shared_ptr<VfsState> st, int64_t id, std::u16string name)
@@ -317,6 +347,7 @@ public:
             ::close(dfd);
         }
         m_st->committed = true;
+        RemoveStaleTemps(m_st->target);
         return S_OK;
     }
 
@@ -476,6 +507,13 @@ HRESULT OpenChecked(const QString& path, sqlite3** db, GUID& cls, bool fullCheck
         if (q && sqlite3_step(q.s) == SQLITE_ROW)
             res = reinterpret_cast<const char*>(sqlite3_column_text(q.s, 0));
         if (!res || std::strcmp(res, "ok") != 0)
+            hr = STG_E_DOCFILECORRUPT;
+        // Each element has one parent, so a walk from the root can loop only through an element
+        // posing as the root: such a tree sends every walk round for ever. An element neither
+        // storage nor stream cannot be read as either.
+        Stmt root(h, "SELECT 1 FROM elem WHERE id = ? OR kind NOT IN (1, 2) LIMIT 1");
+        if (SUCCEEDED(hr) &&
+            (!root || sqlite3_bind_int64(root.s, 1, kRootId) != SQLITE_OK || sqlite3_step(root.s) != SQLITE_DONE))
             hr = STG_E_DOCFILECORRUPT;
     }
     if (SUCCEEDED(hr))

@@ -21,6 +21,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -518,4 +520,72 @@ TEST(CadPersistence, PaletteKeepsItsSymbolsAndUsedCount)
     delete dst.GetPenSymbolByName("Tratteggiato");
     ASSERT_TRUE(dst.GetPalette().GetData(3, got));
     EXPECT_EQ(got.PenSymbol, nullptr);
+}
+
+namespace {
+// A stream of the current form holding the payload given, sealed with its checksum.
+std::vector<uint8_t> SealedStream(const std::vector<uint8_t>& payload)
+{
+    CCadManager empty;
+    auto bytes = Save(empty);
+    bytes.resize(24);
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    bytes.resize(bytes.size() + 4);
+    Reseal(bytes);
+    return bytes;
+}
+
+long PeakResidentKiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+} // namespace
+
+// A list object naming the last EUID (no next one to hand out) or one of two thousand million:
+// the index must neither be written past nor sized by the number.
+TEST(CadPersistence, HugeEuidsInAStreamNeitherOverrunNorExhaustTheIndex)
+{
+    const long before = PeakResidentKiB();
+    for (const auto& payload : {std::vector<uint8_t>{0x03, 0x05, 0x01, 0xff, 0xff, 0xff, 0xff},
+                                std::vector<uint8_t>{0x03, 0x05, 0x01, 0x00, 0x00, 0x00, 0x80}}) {
+        CCadManager m;
+        EXPECT_EQ(Load(m, SealedStream(payload)), gcLOAD_ERROR);
+        EXPECT_EQ(m.GetLoadErrorNumber(), gcLOADERR_CORRUPT);
+    }
+
+    // Inside a whole drawing the sparse EUID loads and is found; the last one is refused.
+    CCadManager src;
+    auto* far = new CLayer(&src);
+    ASSERT_TRUE(far->SetEUID(0x80000000u));
+    far->SetName(QStringLiteral("far"));
+    auto* last = new CLayer(&src);
+    EXPECT_FALSE(last->SetEUID(0xFFFFFFFFu));
+    delete last;
+    Make<CEntityPoint>(src)->SetLayer(far);
+    CCadManager m;
+    ASSERT_EQ(Load(m, Save(src)), gcLOAD_OK);
+    auto* loaded = dynamic_cast<CLayer*>(m.FindEntityByEUID(0x80000000u));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetName(), QStringLiteral("far"));
+    EXPECT_EQ(m.FirstEntityObj()->GetLayer(), loaded);
+    CEntityPoint* next = Make<CEntityPoint>(m);
+    EXPECT_GT(next->GetEUID(), 0x80000000u);
+    EXPECT_EQ(m.FindEntityByEUID(next->GetEUID()), next);
+    EXPECT_LT(PeakResidentKiB() - before, 256 * 1024) << "the index grew with the number";
+}
+
+// An empty correction grid goes and comes back empty.
+TEST(CadPersistence, EmptyCorrectionGridRoundTrips)
+{
+    CCadManager src;
+    auto* g = Make<CEntityImageCorrRefGrid>(src);
+    g->SetRowCount(0);
+    g->SetColCount(0);
+    CCadManager m;
+    ASSERT_EQ(Load(m, Save(src)), gcLOAD_OK);
+    auto* back = dynamic_cast<CEntityImageCorrRefGrid*>(m.FindEntityByEUID(g->GetEUID()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetGridPtCount(), 0);
 }

@@ -13,6 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sqlite3.h>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -676,4 +680,97 @@ TEST_F(ProjectTest, RefreshReachesEveryCadWindowOnce)
     Project()->WindowLink().RefreshCadWindow = [&](QWidget* w) { refreshed.push_back(w); };
     Project()->RefreshCadWindows();
     EXPECT_EQ(refreshed, (std::vector<QWidget*>{a->Window.data(), b->Window.data(), d->Window.data(), other}));
+}
+
+namespace {
+// A project file whose structure the build function makes; the tree may be edited afterwards
+// with SQL, as a damaged disk or a crafted file would leave it.
+void WriteStructure(const QString& path, const std::function<void(IStorage*)>& build, const char* sql = nullptr)
+{
+    {
+        TSmartRef<IStorage> root;
+        ASSERT_EQ(
+            StgCreateVirtualFileSystem(reinterpret_cast<const char16_t*>(path.utf16()), PROJECT_FILE_CLASS, root.Put()),
+            S_OK);
+        ASSERT_EQ(WriteApplicationData(root.Get(), SApplicationData{}), S_OK);
+        build(root.Get());
+        ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
+    }
+    if (sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close_v2(db);
+    }
+}
+
+// A project of one document; its drawing stream holds the bytes given, unless it has none.
+void AddDocumentStorage(IStorage* root, const std::optional<QByteArray>& drawing)
+{
+    TSmartRef<IStorage> docs, doc;
+    TSmartRef<IStream> cad;
+    ASSERT_EQ(root->CreateStorage(PRJ_DOCUMENTS, 0, docs.Put()), S_OK);
+    ASSERT_EQ(docs->CreateStorage(u"Rilievo", 0, doc.Put()), S_OK);
+    SProjectData data;
+    data.docType = 1;
+    ASSERT_EQ(WriteProjectData(doc.Get(), data), S_OK);
+    if (!drawing)
+        return;
+    ASSERT_EQ(doc->CreateStream(PRJ_CADDATA, 0, cad.Put()), S_OK);
+    ASSERT_EQ(StreamWriteAll(cad.Get(), drawing->constData(), uint32_t(drawing->size())), S_OK);
+}
+} // namespace
+
+// A project whose structure cannot hold its documents is damaged: it is refused with the
+// damaged-project message, no document is made and the project keeps its own name, so that no
+// save can empty the file.
+TEST_F(ProjectTest, HollowOrLoopingProjectsAreRefusedAsDamaged)
+{
+    const auto documentsAsStream = [](IStorage* root) {
+        TSmartRef<IStream> s;
+        ASSERT_EQ(root->CreateStream(PRJ_DOCUMENTS, 0, s.Put()), S_OK);
+    };
+    const auto withDocument = [](IStorage* root) { AddDocumentStorage(root, QByteArray()); };
+    const struct {
+        const char* file;
+        std::function<void(IStorage*)> build;
+        const char* sql;
+    } cases[] = {
+        {"documents-stream.gpf", documentsAsStream, nullptr},
+        {"no-drawing.gpf", [](IStorage* root) { AddDocumentStorage(root, std::nullopt); }, nullptr},
+        {"no-documents.gpf", [](IStorage*) {}, nullptr},
+        {"document-as-stream.gpf", withDocument, "UPDATE elem SET kind = 2 WHERE name = 'Rilievo'"},
+        {"unknown-kind.gpf", withDocument, "UPDATE elem SET kind = 9 WHERE name = 'Rilievo'"},
+        {"modules-as-stream.gpf", withDocument, "INSERT INTO elem(parent, name, kind, data) VALUES(0, 'Xmq', 2, x'')"},
+        {"cycle.gpf", withDocument, "INSERT INTO elem(id, parent, name, kind, data) VALUES(0, 0, 'Xmq', 1, x'')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = Path(QString::fromLatin1(c.file));
+        WriteStructure(file, c.build, c.sql);
+        CB3DProject* p = Reopen();
+        p->SetProjectFileName(Path("mine.gpf"));
+        m_boxes.clear();
+        EXPECT_FALSE(p->LoadProject(file, false, false));
+        EXPECT_TRUE(Shown(1157, file)) << m_boxes.join('|').toStdString();
+        EXPECT_EQ(p->GetProjectFileName(), Path("mine.gpf"));
+        EXPECT_EQ(p->GetToken(0, true), nullptr);
+    }
+}
+
+// A drawing naming the last EUID (the index used to be written far past its end) is a drawing
+// that cannot be read: the user is told, and the file's name is not taken for the next save.
+TEST_F(ProjectTest, ADrawingWithAHugeEuidIsReportedAndTheNameNotAdopted)
+{
+    QFile repro(TestDataDir() + QStringLiteral("/fuzz/drawing_stream/repro-euid-wrap.bin"));
+    ASSERT_TRUE(repro.open(QIODevice::ReadOnly));
+    const QByteArray bytes = repro.readAll();
+    const QString file = Path("huge-euid.gpf");
+    WriteStructure(file, [&](IStorage* root) { AddDocumentStorage(root, bytes); });
+    CB3DProject* p = Reopen();
+    m_boxes.clear();
+    EXPECT_TRUE(p->LoadProject(file, false, true));
+    EXPECT_EQ(m_boxes, QStringList{LoadLangMessage(HInstance, 1120, file, QStringLiteral("E0003"))});
+    EXPECT_TRUE(p->NeedsNewName());
+    EXPECT_FALSE(p->IsNamed());
 }

@@ -2,7 +2,13 @@
 #include "platform/storage/VirtualFileSystem.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -282,4 +288,87 @@ TEST(VirtualFileSystem, LongStreamsAreStoredInPartsAndReadBackWhole)
     EXPECT_EQ(ReadStream(root.Get(), u"Replaced"), "short now");
     EXPECT_EQ(ReadStream(root.Get(), u"Gone"), "<missing>");
     EXPECT_EQ(ReadStream(root.Get(), u"Exact"), "1234567");
+}
+
+namespace {
+void ExecSql(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close_v2(db);
+}
+} // namespace
+
+// A tree that loops back to its root, or holds an element of no known kind, is damaged: every
+// walk of it would go round for ever or misread the element.
+TEST(VirtualFileSystem, LoopingTreesAndUnknownElementsAreDamaged)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        const char* sql;
+    } cases[] = {
+        {"element posing as the root", "INSERT INTO elem(id, parent, name, kind, data) VALUES(0, 0, 'Xmq', 1, x'')"},
+        {"element of unknown kind", "UPDATE elem SET kind = 7 WHERE name = 'Rilievo'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString project = dir.filePath(QString::fromLatin1(c.what) + ".gpf");
+        ASSERT_EQ(WriteProject(project, "v1"), S_OK);
+        ExecSql(project, c.sql);
+        TSmartRef<IStorage> root;
+        EXPECT_EQ(StgOpenVirtualFileSystem(U16(project).c_str(), kProjectClass, root.Put()), STG_E_DOCFILECORRUPT);
+        EXPECT_FALSE(root);
+    }
+}
+
+// Temporary files of saves that were killed go at the next save of the same project; those of
+// other projects, other names and a save still under way in another process stay.
+TEST(VirtualFileSystem, StaleTemporaryFilesOfTheProjectGoAtTheNextSave)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("job.gpf");
+    const QStringList stale{"job.gpf.tmp0a1b2c", "job.gpf.tmpffffff"};
+    const QStringList kept{"other.gpf.tmp0a1b2c", "job.gpf.tmp0a1b2c3", "job.gpf.tmpABCDEF", "job.gpf.tmpnotes",
+                           "job.gpf.tmp123456"};
+    for (const QString& name : stale + kept) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left by a killed save");
+    }
+    // The last one is held by a save under way in another process.
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(QFile::encodeName(dir.filePath(kept.last())).constData(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000000; // where a database takes its lock
+        lock.l_len = 1;
+        const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 1 : 0;
+        (void)!::write(ready[1], &ok, 1);
+        char c;
+        (void)!::read(done[0], &c, 1);
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    EXPECT_EQ(ok, 1);
+    const HRESULT saved = WriteProject(project, "v2");
+    (void)!::write(done[1], "x", 1);
+    ::waitpid(child, nullptr, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
+    ASSERT_EQ(saved, S_OK);
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
 }
