@@ -5,8 +5,11 @@
 //  - values are kept as written (only the blanks around them are dropped): commas, quotes
 //    and "%NN" sequences reach the caller untouched;
 //  - a missing file, section or key gives the caller's default;
-//  - writing keeps comments, blank lines, the order of everything and the file's line ends
-//    and encoding (UTF-8, or Windows-1252 for a file that is not valid UTF-8);
+//  - writing keeps comments, blank lines, the order of everything, and each line's bytes and
+//    line end (CR LF, LF or CR); each line is UTF-8, or Windows-1252 when it is not valid
+//    UTF-8, so one stray byte does not change how the other values read; new lines take the
+//    file's first line end and its encoding (Windows-1252 only for a file with no UTF-8 text);
+//  - byte order marks at the start of the file or of a line are not text;
 //  - every write goes to a temporary file renamed over the old one, so a failed write leaves
 //    the old file whole and reports false.
 // Like the Windows calls, a read sees what another writer put in the file since: the file is
@@ -63,9 +66,13 @@ private:
     enum class Kind : uint8_t { Other, Section, Key };
     struct Line {
         Kind kind = Kind::Other;
-        QString raw;   // the line as written, without its end
-        QString name;  // section or key name, trimmed
-        QString value; // key value, trimmed
+        bool cp1252 = false; // the line was not valid UTF-8
+        bool edited = true;  // raw changed since the file was read: bytes no longer hold it
+        QByteArray bytes;    // the line as read, without its end
+        QByteArray eol;      // its end as read; empty for a last line without one
+        QString raw;         // the line as written, without its end
+        QString name;        // section or key name, trimmed
+        QString value;       // key value, trimmed
     };
     struct FileStamp {
         bool exists = false;
@@ -74,6 +81,8 @@ private:
         bool operator==(const FileStamp&) const = default;
     };
 
+    static void Parse(Line& line);
+    Line NewLine() const;
     void EnsureFresh() const;
     void Load();
     FileStamp Stamp() const;
@@ -85,7 +94,8 @@ private:
     QString m_path;
     std::vector<Line> m_lines;
     bool m_cp1252 = false;
-    bool m_crlf = false;
+    QByteArray m_bom; // the marks before the first line, written back as they were
+    QByteArray m_eol = "\n";
     bool m_dirty = false;
     int m_updateDepth = 0;
     FileStamp m_stamp;
