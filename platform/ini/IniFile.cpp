@@ -175,7 +175,12 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const
 {
-    const QString s = ReadString(section, key, QString()).trimmed();
+    return ParseInteger(ReadString(section, key, QString()), def);
+}
+
+int TIniFile::ParseInteger(const QString& text, int def)
+{
+    const QString s = text.trimmed();
     if (s.isEmpty())
         return def;
     bool ok = false;
@@ -255,6 +260,26 @@ QStringList TIniFile::ReadSection(const QString& section) const
     for (int i = h + 1; i < end; ++i)
         if (m_lines[i].kind == Kind::Key && !out.contains(m_lines[i].name, Qt::CaseInsensitive))
             out << m_lines[i].name;
+    return out;
+}
+
+TIniFile::Values TIniFile::ReadAllValues() const
+{
+    EnsureFresh();
+    Values out;
+    QHash<QString, QString>* section = nullptr;
+    bool repeated = false; // a repeated section is never read
+    for (const Line& l : m_lines) {
+        if (l.kind == Kind::Section) {
+            const QString name = l.name.toCaseFolded();
+            repeated = out.contains(name);
+            section = &out[name];
+        } else if (l.kind == Kind::Key && section && !repeated) {
+            const QString key = l.name.toCaseFolded();
+            if (!section->contains(key))
+                section->insert(key, l.value);
+        }
+    }
     return out;
 }
 

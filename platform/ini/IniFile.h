@@ -15,6 +15,7 @@
 // Like the Windows calls, a read sees what another writer put in the file since: the file is
 // read again when it changed on disk.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,7 @@ public:
     QString ReadString(const QString& section, const QString& key, const QString& def = QString()) const;
     // Decimal or hexadecimal ("0x1F", "$1F"); anything else gives def.
     int ReadInteger(const QString& section, const QString& key, int def) const;
+    static int ParseInteger(const QString& text, int def);
     // An integer (non-zero is true) or true/false, yes/no in any case; anything else gives def.
     bool ReadBool(const QString& section, const QString& key, bool def) const;
     // '.' or ',' as the decimal separator; anything else gives def.
@@ -40,6 +42,10 @@ public:
     QStringList ReadSections() const;
     // The keys of the first section of that name, in file order.
     QStringList ReadSection(const QString& section) const;
+    // Every value at once, for readers of many sections: section and key names case-folded
+    // (QString::toCaseFolded), the first match winning as in ReadString.
+    using Values = QHash<QString, QHash<QString, QString>>;
+    Values ReadAllValues() const;
 
     // Each write reaches the disk at once unless a BeginUpdate is pending; false when the file
     // could not be written (the old file is then left whole and the change is kept in memory).
