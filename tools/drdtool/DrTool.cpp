@@ -57,18 +57,21 @@ QJsonObject ModelJson(IDRModelInterface* m, int place)
     GUID g{};
     m->GetModelGUID(&g);
     o.insert(QStringLiteral("guid"), GuidText(g));
-    o.insert(QStringLiteral("text"), QJsonArray{Text(&IDRModelInterface::GetModelTextPart0, m),
-                                                Text(&IDRModelInterface::GetModelTextPart1, m),
-                                                Text(&IDRModelInterface::GetModelTextPart2, m),
-                                                Text(&IDRModelInterface::GetModelTextPart3, m)});
+    o.insert(QStringLiteral("text"),
+             QJsonArray{Text(&IDRModelInterface::GetModelTextPart0, m), Text(&IDRModelInterface::GetModelTextPart1, m),
+                        Text(&IDRModelInterface::GetModelTextPart2, m),
+                        Text(&IDRModelInterface::GetModelTextPart3, m)});
     TDRModelCapabilities c{};
     m->GetCapabilities(&c);
-    o.insert(QStringLiteral("capabilities"),
-             QJsonObject{{QStringLiteral("Size"), int(c.Size)}, {QStringLiteral("Flag1"), int(c.Flag1)},
-                         {QStringLiteral("Flag2"), int(c.Flag2)}, {QStringLiteral("DirectControl"), int(c.DirectControl)},
-                         {QStringLiteral("Flag4"), int(c.Flag4)}, {QStringLiteral("Flag5"), int(c.Flag5)},
-                         {QStringLiteral("Flag6"), int(c.Flag6)}, {QStringLiteral("Value7"), int(c.Value7)},
-                         {QStringLiteral("Value8"), int(c.Value8)}});
+    o.insert(QStringLiteral("capabilities"), QJsonObject{{QStringLiteral("Size"), int(c.Size)},
+                                                         {QStringLiteral("Flag1"), int(c.Flag1)},
+                                                         {QStringLiteral("Flag2"), int(c.Flag2)},
+                                                         {QStringLiteral("DirectControl"), int(c.DirectControl)},
+                                                         {QStringLiteral("Flag4"), int(c.Flag4)},
+                                                         {QStringLiteral("Flag5"), int(c.Flag5)},
+                                                         {QStringLiteral("Flag6"), int(c.Flag6)},
+                                                         {QStringLiteral("Value7"), int(c.Value7)},
+                                                         {QStringLiteral("Value8"), int(c.Value8)}});
     TDRSerialSettings s{};
     m->GetDefaultSerialSettings(&s);
     auto bytes = [](const char* field, size_t cap) {
@@ -77,14 +80,20 @@ QJsonObject ModelJson(IDRModelInterface* m, int place)
             a.append(int(uint8_t(field[i])));
         return a;
     };
-    o.insert(QStringLiteral("serial"),
-             QJsonObject{{QStringLiteral("Port"), int(s.Port)}, {QStringLiteral("BaudRate"), int(s.BaudRate)},
-                         {QStringLiteral("DataBits"), int(s.DataBits)}, {QStringLiteral("Parity"), int(s.Parity)},
-                         {QStringLiteral("StopBits"), int(s.StopBits)}, {QStringLiteral("FlowControl"), int(s.FlowControl)},
-                         {QStringLiteral("XOnChar"), int(s.XOnChar)}, {QStringLiteral("XOffChar"), int(s.XOffChar)},
-                         {QStringLiteral("BOF"), bytes(s.BOF, sizeof s.BOF)}, {QStringLiteral("BOT"), bytes(s.BOT, sizeof s.BOT)},
-                         {QStringLiteral("EOL"), bytes(s.EOL, sizeof s.EOL)}, {QStringLiteral("EOT"), bytes(s.EOT, sizeof s.EOT)},
-                         {QStringLiteral("EOF"), bytes(s.EOF_, sizeof s.EOF_)}, {QStringLiteral("TimeoutMs"), int(s.TimeoutMs)}});
+    o.insert(QStringLiteral("serial"), QJsonObject{{QStringLiteral("Port"), int(s.Port)},
+                                                   {QStringLiteral("BaudRate"), int(s.BaudRate)},
+                                                   {QStringLiteral("DataBits"), int(s.DataBits)},
+                                                   {QStringLiteral("Parity"), int(s.Parity)},
+                                                   {QStringLiteral("StopBits"), int(s.StopBits)},
+                                                   {QStringLiteral("FlowControl"), int(s.FlowControl)},
+                                                   {QStringLiteral("XOnChar"), int(s.XOnChar)},
+                                                   {QStringLiteral("XOffChar"), int(s.XOffChar)},
+                                                   {QStringLiteral("BOF"), bytes(s.BOF, sizeof s.BOF)},
+                                                   {QStringLiteral("BOT"), bytes(s.BOT, sizeof s.BOT)},
+                                                   {QStringLiteral("EOL"), bytes(s.EOL, sizeof s.EOL)},
+                                                   {QStringLiteral("EOT"), bytes(s.EOT, sizeof s.EOT)},
+                                                   {QStringLiteral("EOF"), bytes(s.EOF_, sizeof s.EOF_)},
+                                                   {QStringLiteral("TimeoutMs"), int(s.TimeoutMs)}});
     return o;
 }
 
@@ -118,9 +127,11 @@ int Info(IDRDriverInterface* d, QTextStream& out, QTextStream& err)
     return kDone;
 }
 
-// The model named on the command line: its place from 1, or its GUID.
-TSmartRef<IDRModelInterface> FindModel(IDRDriverInterface* d, const QString& arg, QTextStream& err)
+// The model named on the command line: its place from 1, or its GUID. code tells a command
+// line mistake (kUsage) from a model the driver does not have (kFailed).
+TSmartRef<IDRModelInterface> FindModel(IDRDriverInterface* d, const QString& arg, QTextStream& err, int& code)
 {
+    code = kFailed;
     int32_t count = 0;
     d->GetModelCount(&count);
     int32_t index = -1;
@@ -131,11 +142,13 @@ TSmartRef<IDRModelInterface> FindModel(IDRDriverInterface* d, const QString& arg
         }
     } else {
         bool ok = false;
-        index = arg.toInt(&ok) - 1;
-        if (!ok) {
-            err << "drdtool: \"" << arg << "\" is neither a model number nor a GUID\n";
+        const int number = arg.toInt(&ok);
+        if (!ok || number < 1) {
+            err << "drdtool: \"" << arg << "\" is neither a model number (from 1) nor a GUID\n";
+            code = kUsage;
             return {};
         }
+        index = number - 1;
     }
     TSmartRef<IDRModelInterface> m;
     const HRESULT hr = d->GetModel(index, m.Put());
@@ -162,8 +175,8 @@ TSmartRef<IDRInterface> OpenSession(IDRModelInterface* m, QTextStream& err)
 void ReportQuestions(const TDRHostImp& host, QTextStream& err)
 {
     for (const auto& q : host.Questions())
-        err << "question (" << q.kind << "): " << q.question << " -> " << (q.answered ? q.answer : QStringLiteral("(default)"))
-            << "\n";
+        err << "question (" << q.kind << "): " << q.question << " -> "
+            << (q.answered ? q.answer : QStringLiteral("(default)")) << "\n";
 }
 
 // The job as JSON, written as it is produced.
@@ -194,9 +207,10 @@ bool ReportDrops(const TDRDropLog& drops, const QString& file, QTextStream& err)
 
 int Import(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
 {
-    const auto m = FindModel(d, a[0], err);
+    int code = kFailed;
+    const auto m = FindModel(d, a[0], err, code);
     if (!m)
-        return kFailed;
+        return code;
     const auto session = OpenSession(m.Get(), err);
     if (!session)
         return kFailed;
@@ -219,9 +233,10 @@ int Import(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextS
 
 int Export(IDRDriverInterface* d, const QStringList& a, QTextStream& err)
 {
-    const auto m = FindModel(d, a[0], err);
+    int code = kFailed;
+    const auto m = FindModel(d, a[0], err, code);
     if (!m)
-        return kFailed;
+        return code;
     QFile jf(a[1]);
     if (!jf.open(QIODevice::ReadOnly)) {
         err << "drdtool: cannot read \"" << a[1] << "\": " << jf.errorString() << "\n";
@@ -231,9 +246,14 @@ int Export(IDRDriverInterface* d, const QStringList& a, QTextStream& err)
     const QJsonDocument doc = QJsonDocument::fromJson(jf.readAll(), &pe);
     TDRJobImp job;
     QString why;
-    if (!doc.isObject()) {
+    if (pe.error != QJsonParseError::NoError) {
         err << "drdtool: \"" << a[1] << "\" is not a job: " << pe.errorString() << "\n";
         return kFailed;
+    }
+    if (!doc.isObject()) {
+        err << "drdtool: \"" << a[1] << "\" is not a job: a job is one JSON object, not "
+            << (doc.isArray() ? "an array" : "a bare value") << "\n";
+        return kUsage;
     }
     if (!JobFromJson(doc.object(), job, &why)) {
         err << "drdtool: \"" << a[1] << "\" is not a job: " << why << "\n";
@@ -265,9 +285,10 @@ int Export(IDRDriverInterface* d, const QStringList& a, QTextStream& err)
 // Prints the driver's checksum text of the file.
 int Checksum(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
 {
-    const auto m = FindModel(d, a[0], err);
+    int code = kFailed;
+    const auto m = FindModel(d, a[0], err, code);
     if (!m)
-        return kFailed;
+        return code;
     const auto session = OpenSession(m.Get(), err);
     if (!session)
         return kFailed;
@@ -305,11 +326,21 @@ int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
             out << kUsageText;
             return kDone;
         }
-        if (a == QLatin1String("--lang") && hasValue)
+        static const QStringList withValue = {"--lang", "--lcid", "--answers", "--folder0", "--folder1"};
+        if (withValue.contains(a) && !hasValue) {
+            err << "drdtool: " << a << " needs a value\n" << kUsageText;
+            return kUsage;
+        }
+        if (a == QLatin1String("--lang"))
             lang = args[++i];
-        else if (a == QLatin1String("--lcid") && hasValue)
-            lcid = args[++i].toInt();
-        else if (a == QLatin1String("--answers") && hasValue)
+        else if (a == QLatin1String("--lcid")) {
+            bool ok = false;
+            lcid = args[++i].toInt(&ok);
+            if (!ok || lcid <= 0) {
+                err << "drdtool: --lcid wants a positive locale number such as 1040, not \"" << args[i] << "\"\n";
+                return kUsage;
+            }
+        } else if (a == QLatin1String("--answers") && hasValue)
             answers = args[++i];
         else if (a == QLatin1String("--folder0") && hasValue)
             folders[0] = args[++i];
