@@ -205,15 +205,27 @@ bool ReportDrops(const TDRDropLog& drops, const QString& file, QTextStream& err)
     return true;
 }
 
-int Import(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
+// The named model and a session of it; kDone, or the exit code of what failed.
+struct TModelSession {
+    TSmartRef<IDRModelInterface> model;
+    TSmartRef<IDRInterface> session;
+};
+int OpenModelSession(IDRDriverInterface* d, const QString& arg, QTextStream& err, TModelSession& ms)
 {
     int code = kFailed;
-    const auto m = FindModel(d, a[0], err, code);
-    if (!m)
+    ms.model = FindModel(d, arg, err, code);
+    if (!ms.model)
         return code;
-    const auto session = OpenSession(m.Get(), err);
-    if (!session)
-        return kFailed;
+    ms.session = OpenSession(ms.model.Get(), err);
+    return ms.session ? kDone : kFailed;
+}
+
+int Import(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
+{
+    TModelSession ms;
+    if (const int code = OpenModelSession(d, a[0], err, ms); code != kDone)
+        return code;
+    IDRInterface* session = ms.session.Get();
     TSmartRef<IStream> source;
     HRESULT hr = StgOpenFile(W(a[1]), STGM_READ, 0, source.Put());
     if (FAILED(hr)) {
@@ -285,13 +297,10 @@ int Export(IDRDriverInterface* d, const QStringList& a, QTextStream& err)
 // Prints the driver's checksum text of the file.
 int Checksum(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
 {
-    int code = kFailed;
-    const auto m = FindModel(d, a[0], err, code);
-    if (!m)
+    TModelSession ms;
+    if (const int code = OpenModelSession(d, a[0], err, ms); code != kDone)
         return code;
-    const auto session = OpenSession(m.Get(), err);
-    if (!session)
-        return kFailed;
+    IDRInterface* session = ms.session.Get();
     TSmartRef<IStream> source;
     HRESULT hr = StgOpenFile(W(a[1]), STGM_READ, 0, source.Put());
     if (FAILED(hr)) {
