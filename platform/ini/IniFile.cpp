@@ -14,11 +14,51 @@
 #include <limits>
 
 namespace {
+const QByteArray kBom = "\xEF\xBB\xBF";
+
 bool IsComment(const QString& trimmed)
 {
     return trimmed.startsWith(u';') || trimmed.startsWith(u'#');
 }
+
+bool IsAscii(const QByteArray& bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool FitsCp1252(const QString& text)
+{
+    for (const QChar c : text)
+        if (UnicodeToCp1252(c.unicode()) < 0)
+            return false;
+    return true;
+}
 } // namespace
+
+void TIniFile::Parse(Line& line)
+{
+    QString t = line.raw.trimmed();
+    // a mark left by joined files is not text of the line
+    while (t.startsWith(QChar(0xFEFF)))
+        t = t.mid(1).trimmed();
+    if (t.startsWith(u'[')) {
+        const int close = t.indexOf(u']');
+        if (close > 0) {
+            line.kind = Kind::Section;
+            line.name = t.mid(1, close - 1).trimmed();
+        }
+    } else if (!t.isEmpty() && !IsComment(t)) {
+        const int eq = t.indexOf(u'=');
+        if (eq > 0) {
+            line.kind = Kind::Key;
+            line.name = t.left(eq).trimmed();
+            line.value = t.mid(eq + 1).trimmed();
+        }
+    }
+}
 
 TIniFile::TIniFile(const QString& path) : m_path(path)
 {
@@ -44,47 +84,45 @@ void TIniFile::Load()
     m_lines.clear();
     m_dirty = false;
     m_cp1252 = false;
-    m_crlf = false;
+    m_bom.clear();
+    m_eol = "\n";
     m_stamp = Stamp();
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        text = QStringFromCp1252(bytes);
-        m_cp1252 = true;
-    }
-    m_crlf = bytes.contains("\r\n");
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(u'\r', u'\n');
-    QStringList rows = text.split(u'\n');
-    if (!rows.isEmpty() && rows.back().isEmpty())
-        rows.pop_back(); // the final line end
-    m_lines.reserve(rows.size());
-    for (const QString& raw : rows) {
+    const QByteArray bytes = f.readAll();
+    qsizetype pos = 0;
+    while (bytes.mid(pos, 3) == kBom)
+        pos += 3;
+    m_bom = bytes.left(pos);
+    bool anyUtf8 = false;
+    const qsizetype n = bytes.size();
+    while (pos < n) {
+        qsizetype end = pos;
+        while (end < n && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
         Line line;
-        line.raw = raw;
-        const QString t = raw.trimmed();
-        if (t.startsWith(u'[')) {
-            const int close = t.indexOf(u']');
-            if (close > 0) {
-                line.kind = Kind::Section;
-                line.name = t.mid(1, close - 1).trimmed();
-            }
-        } else if (!t.isEmpty() && !IsComment(t)) {
-            const int eq = t.indexOf(u'=');
-            if (eq > 0) {
-                line.kind = Kind::Key;
-                line.name = t.left(eq).trimmed();
-                line.value = t.mid(eq + 1).trimmed();
-            }
+        line.edited = false;
+        line.bytes = bytes.mid(pos, end - pos);
+        const qsizetype eolSize = end < n && bytes[end] == '\r' && end + 1 < n && bytes[end + 1] == '\n' ? 2 : 1;
+        line.eol = bytes.mid(end, end < n ? eolSize : 0);
+        if (m_lines.empty() && !line.eol.isEmpty())
+            m_eol = line.eol;
+        pos = end + line.eol.size();
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        line.raw = utf8.decode(line.bytes);
+        if (utf8.hasError()) {
+            line.raw = QStringFromCp1252(line.bytes);
+            line.cp1252 = true;
+            m_cp1252 = true;
+        } else if (!IsAscii(line.bytes)) {
+            anyUtf8 = true;
         }
+        Parse(line);
         m_lines.push_back(std::move(line));
     }
+    if (anyUtf8)
+        m_cp1252 = false;
 }
 
 void TIniFile::EnsureFresh() const
@@ -137,7 +175,12 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const
 {
-    const QString s = ReadString(section, key, QString()).trimmed();
+    return ParseInteger(ReadString(section, key, QString()), def);
+}
+
+int TIniFile::ParseInteger(const QString& text, int def)
+{
+    const QString s = text.trimmed();
     if (s.isEmpty())
         return def;
     bool ok = false;
@@ -220,6 +263,26 @@ QStringList TIniFile::ReadSection(const QString& section) const
     return out;
 }
 
+TIniFile::Values TIniFile::ReadAllValues() const
+{
+    EnsureFresh();
+    Values out;
+    QHash<QString, QString>* section = nullptr;
+    bool repeated = false; // a repeated section is never read
+    for (const Line& l : m_lines) {
+        if (l.kind == Kind::Section) {
+            const QString name = l.name.toCaseFolded();
+            repeated = out.contains(name);
+            section = &out[name];
+        } else if (l.kind == Kind::Key && section && !repeated) {
+            const QString key = l.name.toCaseFolded();
+            if (!section->contains(key))
+                section->insert(key, l.value);
+        }
+    }
+    return out;
+}
+
 namespace {
 // A line break inside a name or value would end its line and start new keys or sections.
 bool HoldsLineBreak(const QString& text)
@@ -227,6 +290,14 @@ bool HoldsLineBreak(const QString& text)
     return text.contains(u'\r') || text.contains(u'\n');
 }
 } // namespace
+
+TIniFile::Line TIniFile::NewLine() const
+{
+    Line l;
+    l.cp1252 = m_cp1252;
+    l.eol = m_eol;
+    return l;
+}
 
 bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
@@ -239,8 +310,8 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
     int h = FindSection(section);
     if (h < 0) {
         if (!m_lines.empty() && !m_lines.back().raw.trimmed().isEmpty())
-            m_lines.push_back(Line{});
-        Line hdr;
+            m_lines.push_back(NewLine());
+        Line hdr = NewLine();
         hdr.kind = Kind::Section;
         hdr.name = section;
         hdr.raw = u'[' + section + u']';
@@ -255,11 +326,12 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
         const int eq = l.raw.indexOf(u'=');
         l.raw = l.raw.left(eq + 1) + v;
         l.value = v;
+        l.edited = true;
     } else {
         int at = SectionEnd(h);
         while (at > h + 1 && m_lines[at - 1].raw.trimmed().isEmpty())
             --at; // before the blank lines that separate the next section
-        Line l;
+        Line l = NewLine();
         l.kind = Kind::Key;
         l.name = key;
         l.value = v;
@@ -333,13 +405,18 @@ bool TIniFile::EndUpdate()
 bool TIniFile::UpdateFile()
 {
     m_lastError.clear();
-    QString text;
-    const QString eol = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    for (const Line& l : m_lines) {
-        text += l.raw;
-        text += eol;
+    QByteArray bytes = m_bom;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& l = m_lines[i];
+        if (!l.edited)
+            bytes += l.bytes;
+        else if (l.cp1252 && FitsCp1252(l.raw))
+            bytes += QStringToCp1252(l.raw);
+        else
+            bytes += l.raw.toUtf8();
+        // a line without its end stays so only while it is the last one
+        bytes += l.eol.isEmpty() && i + 1 < m_lines.size() ? m_eol : l.eol;
     }
-    const QByteArray bytes = m_cp1252 ? QStringToCp1252(text) : text.toUtf8();
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath())) {
         m_lastError = QStringLiteral("Cannot create the folder of %1").arg(m_path);

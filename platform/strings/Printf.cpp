@@ -2,6 +2,7 @@
 
 #include "platform/strings/Cp1252.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -41,6 +42,26 @@ QString CFormat(const std::string& spec, auto value)
     std::string big(static_cast<size_t>(n) + 1, '\0');
     std::snprintf(big.data(), big.size(), spec.c_str(), value);
     return QString::fromLatin1(big.data(), n);
+}
+
+// Formats are outside input (message files): a width or precision beyond this is a damaged
+// format, not a wish for gigabytes of padding.
+constexpr int kMaxFieldWidth = 4096;
+
+int ClampField(int64_t v)
+{
+    return static_cast<int>(std::clamp<int64_t>(v, -kMaxFieldWidth, kMaxFieldWidth));
+}
+
+// Digits of a width or precision, saturating at the cap instead of overflowing.
+int ReadField(QStringView format, qsizetype& i)
+{
+    int value = 0;
+    while (i < format.size() && format[i].isDigit()) {
+        value = std::min(kMaxFieldWidth, value * 10 + format[i].digitValue());
+        ++i;
+    }
+    return value;
 }
 
 QString Pad(QString text, int width, bool left)
@@ -102,7 +123,7 @@ QString TFmtArg::AsText() const
 
 QString FormatFixedC(double value, int decimals)
 {
-    return CFormat("%." + std::to_string(std::max(0, decimals)) + "f", value);
+    return CFormat("%." + std::to_string(std::clamp(decimals, 0, kMaxFieldWidth)) + "f", value);
 }
 
 QString FormatPrintf(QStringView format, std::span<const TFmtArg> args)
@@ -132,15 +153,14 @@ QString FormatPrintf(QStringView format, std::span<const TFmtArg> args)
         int width = -1;
         if (i < n && format[i] == u'*') {
             const TFmtArg* a = take();
-            width = a ? static_cast<int>(a->AsInt()) : 0;
+            width = a ? ClampField(a->AsInt()) : 0;
             if (width < 0) {
                 flags += '-';
                 width = -width;
             }
             ++i;
-        } else {
-            while (i < n && format[i].isDigit())
-                width = std::max(width, 0) * 10 + format[i++].digitValue();
+        } else if (i < n && format[i].isDigit()) {
+            width = ReadField(format, i);
         }
         int precision = -1;
         if (i < n && format[i] == u'.') {
@@ -148,11 +168,10 @@ QString FormatPrintf(QStringView format, std::span<const TFmtArg> args)
             precision = 0;
             if (i < n && format[i] == u'*') {
                 const TFmtArg* a = take();
-                precision = a ? std::max(0, static_cast<int>(a->AsInt())) : 0;
+                precision = a ? std::max(0, ClampField(a->AsInt())) : 0;
                 ++i;
             } else {
-                while (i < n && format[i].isDigit())
-                    precision = precision * 10 + format[i++].digitValue();
+                precision = ReadField(format, i);
             }
         }
         // Length modifiers say nothing here: every value carries its own kind.

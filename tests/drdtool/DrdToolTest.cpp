@@ -15,9 +15,6 @@ namespace {
 
 const QString kPluginDir = QStringLiteral(TEST_PLUGIN_DIR);
 
-
-
-
 QString Lang()
 {
     return TestDataDir() + QStringLiteral("/drivers/Lang");
@@ -46,10 +43,16 @@ TEST(Drdtool, InfoListsTheModelsOfTheInstalledDriver)
 
 TEST(Drdtool, WrongModelsAndFilesAreErrorsNotCrashes)
 {
-    for (const char* model : {"0", "16", "-3", "x", "{00000000-0000-0000-0000-000000000000}"}) {
+    // a model the driver lacks fails; one no driver could have is a command line mistake
+    for (const char* model : {"16", "{00000000-0000-0000-0000-000000000000}"}) {
         const TProcessRun r = RunDrdtool({"import", "tsdrvOrvikB", model, "/nonexistent"});
         EXPECT_EQ(r.code, 1) << model;
         EXPECT_TRUE(r.err.contains("model")) << qPrintable(r.err);
+    }
+    for (const char* model : {"0", "-3", "x", "-2147483648", "99999999999"}) {
+        const TProcessRun r = RunDrdtool({"import", "tsdrvOrvikB", model, "/nonexistent"});
+        EXPECT_EQ(r.code, 2) << model;
+        EXPECT_TRUE(r.err.contains("neither a model number (from 1) nor a GUID")) << qPrintable(r.err);
     }
     const TProcessRun missing = RunDrdtool({"import", "tsdrvOrvikB", "1", TestHome() + "/missing.gsi"});
     EXPECT_EQ(missing.code, 1);
@@ -61,7 +64,8 @@ TEST(Drdtool, WrongModelsAndFilesAreErrorsNotCrashes)
 
 TEST(Drdtool, ImportPrintsTheJobAndExportWritesIt)
 {
-    const QString source = WriteHomeFile("job.txt", "JOB Demo\r\nST S1 1.55\r\nMP P1 0.5 1.5 25.125 1.3\r\nKP K1 100 200 10.5\r\n");
+    const QString source =
+        WriteHomeFile("job.txt", "JOB Demo\r\nST S1 1.55\r\nMP P1 0.5 1.5 25.125 1.3\r\nKP K1 100 200 10.5\r\n");
     const TProcessRun imp = RunDrdtool({"--lang", Lang(), "import", kPluginDir + "/testdrv.drd", "1", source});
     ASSERT_EQ(imp.code, 0) << qPrintable(imp.err);
     const QJsonObject job = QJsonDocument::fromJson(imp.out).object();
@@ -74,14 +78,19 @@ TEST(Drdtool, ImportPrintsTheJobAndExportWritesIt)
 
     const QString jobFile = WriteHomeFile("job.json", imp.out);
     const QString target = TestHome() + "/out.txt";
-    const TProcessRun exp = RunDrdtool({"export", kPluginDir + "/testdrv.drd", "{0A4C1E2B-2222-4A0B-8C0D-000000000002}", jobFile, target});
+    const TProcessRun exp =
+        RunDrdtool({"export", kPluginDir + "/testdrv.drd", "{0A4C1E2B-2222-4A0B-8C0D-000000000002}", jobFile, target});
     ASSERT_EQ(exp.code, 0) << qPrintable(exp.err);
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("JOB Demo\r\nKP K1 100.000 200.000 10.500\r\n"));
 
-    const QString notJob = WriteHomeFile("bad.json", "[1, 2]");
-    EXPECT_EQ(RunDrdtool({"export", kPluginDir + "/testdrv.drd", "1", notJob, target}).code, 1);
+    const TProcessRun array =
+        RunDrdtool({"export", kPluginDir + "/testdrv.drd", "1", TestDataDir() + "/drdtool/array_job.json", target});
+    EXPECT_EQ(array.code, 2);
+    EXPECT_TRUE(array.err.contains("a job is one JSON object, not an array")) << qPrintable(array.err);
+    const QString broken = WriteHomeFile("bad.json", "{\"name\": ");
+    EXPECT_EQ(RunDrdtool({"export", kPluginDir + "/testdrv.drd", "1", broken, target}).code, 1);
 }
 
 TEST(Drdtool, QuestionsAreAnsweredFromTheAnswersFileOrTakeTheirDefault)
@@ -94,12 +103,35 @@ TEST(Drdtool, QuestionsAreAnsweredFromTheAnswersFileOrTakeTheirDefault)
 
     // the box comes before the driver object exists: the answers reach it from the next one on
     const QString answers = WriteHomeFile("answers.txt", "# answers\nnot found = OK\n");
-    const TProcessRun answered = RunDrdtool({"--answers", answers, "--lang", lang, "info", kPluginDir + "/testdrv_nomsg.drd"});
+    const TProcessRun answered =
+        RunDrdtool({"--answers", answers, "--lang", lang, "info", kPluginDir + "/testdrv_nomsg.drd"});
     EXPECT_EQ(answered.code, 0);
     EXPECT_EQ(QJsonDocument::fromJson(answered.out).object().value("modelCount").toInt(), 3);
 
     const QString broken = WriteHomeFile("broken.txt", "no equals sign\n");
     EXPECT_EQ(RunDrdtool({"--answers", broken, "info", "tsdrvOrvikB"}).code, 1);
+}
+
+// Options without their value, or with one that is no number, are named in the message.
+TEST(Drdtool, BadOptionsAreNamed)
+{
+    struct Case {
+        QStringList args;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"info", "tsdrvOrvikB", "--lang"}, "--lang needs a value"},
+        {{"info", "tsdrvOrvikB", "--answers"}, "--answers needs a value"},
+        {{"--lcid", "italiano", "info", "tsdrvOrvikB"}, "--lcid wants a positive locale number"},
+        {{"--lcid", "-1040", "info", "tsdrvOrvikB"}, "--lcid wants a positive locale number"},
+        {{"--lcid", "99999999999", "info", "tsdrvOrvikB"}, "--lcid wants a positive locale number"},
+    };
+    for (const Case& c : cases) {
+        const TProcessRun r = RunDrdtool(c.args);
+        EXPECT_EQ(r.code, 2) << qPrintable(c.args.join(' '));
+        EXPECT_TRUE(r.err.contains(c.message)) << qPrintable(r.err);
+        EXPECT_FALSE(r.err.contains("unknown option")) << qPrintable(r.err);
+    }
 }
 
 TEST(Drdtool, HelpPrintsTheUsage)

@@ -261,3 +261,64 @@ TEST(IniFile, PrivateProfileCalls)
     ASSERT_TRUE(IniWriteString(path, "LINGUA", "ID", "1033"));
     EXPECT_EQ(IniReadInteger(path, "lingua", "id", 0), 1033);
 }
+
+namespace {
+// A fixture of tests/data/ini copied into a fresh folder, so writes leave the original alone.
+QString CopyIniFixture(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QFile::copy(TestDataDir() + "/ini/" + name, path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+} // namespace
+
+// Files from other programs: a doubled byte order mark, CR-only line ends, one value in
+// Windows-1252 among UTF-8 ones. Each reads as meant and a write changes only its own line.
+TEST(IniFile, ForeignFilesReadAsMeantAndKeepTheirBytes)
+{
+    struct Case {
+        const char* file;
+        const char* section;
+        const char* key;
+        QString value;      // what the key reads
+        const char* write;  // the key written (to a new value)
+        QByteArray written; // the file's bytes after the write
+    };
+    const std::vector<Case> cases = {
+        {"double_bom.ini", "Rilievo", "Operatore", "Rossi", "Operatore",
+         "\xEF\xBB\xBF\xEF\xBB\xBF[Rilievo]\r\nOperatore=new\r\n\xEF\xBB\xBF[Strumento]\r\nModello=1200"},
+        {"double_bom.ini", "Strumento", "Modello", "1200", "Modello",
+         "\xEF\xBB\xBF\xEF\xBB\xBF[Rilievo]\r\nOperatore=Rossi\r\n\xEF\xBB\xBF[Strumento]\r\nModello=new"},
+        {"cr_only.ini", "Rilievo", "Quota", "12.5", "Nuovo",
+         "; old Mac file\r[Rilievo]\rOperatore=Rossi\rQuota=12.5\rNuovo=new\r"},
+        {"mixed_encoding.ini", "Luoghi", "Nome", QString::fromUtf8("Citt\xC3\xA0"), "Ultimo",
+         "[Luoghi]\nNome=Citt\xC3\xA0\nAltro=caf\xE9\nUltimo=new\n"},
+        {"mixed_encoding.ini", "Luoghi", "Altro", QString::fromUtf8("caf\xC3\xA9"), "Altro",
+         "[Luoghi]\nNome=Citt\xC3\xA0\nAltro=new\nUltimo=ok\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.key);
+        QTemporaryDir dir;
+        const QString path = CopyIniFixture(dir, c.file);
+        const QByteArray original = ReadAll(path);
+        ASSERT_FALSE(original.isEmpty());
+        TIniFile ini(path);
+        EXPECT_EQ(ini.ReadString(c.section, c.key), c.value);
+        // writing the value it holds changes nothing; writing another touches one line
+        ASSERT_TRUE(ini.WriteString(c.section, c.key, c.value));
+        ASSERT_TRUE(ini.UpdateFile());
+        EXPECT_EQ(ReadAll(path), original);
+        ASSERT_TRUE(ini.WriteString(c.section, c.write, "new"));
+        EXPECT_EQ(ReadAll(path), c.written);
+    }
+    // a second mark is no text, so no section name starts with it
+    QTemporaryDir dir;
+    EXPECT_EQ(TIniFile(CopyIniFixture(dir, "double_bom.ini")).ReadSections(), QStringList({"Rilievo", "Strumento"}));
+    // an edited value in a Windows-1252 line stays in it; one the code page cannot hold is UTF-8
+    const QString mixed = CopyIniFixture(dir, "mixed_encoding.ini");
+    TIniFile ini(mixed);
+    ASSERT_TRUE(ini.WriteString("Luoghi", "Altro", QString::fromUtf8("th\xC3\xA9")));
+    ASSERT_TRUE(ini.WriteString("Luoghi", "Nome", QString::fromUtf8("Citt\xC3\xA0 \xE2\x82\xAC")));
+    EXPECT_EQ(ReadAll(mixed), QByteArray("[Luoghi]\nNome=Citt\xC3\xA0 \xE2\x82\xAC\nAltro=th\xE9\nUltimo=ok\n"));
+}

@@ -1,5 +1,8 @@
 #include "platform/strings/Printf.h"
 
+#include "tests/support/TestEnv.h"
+
+#include <QFile>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -43,4 +46,23 @@ TEST(Printf, NumbersKeepTheDecimalPointWhateverTheLocale)
     EXPECT_EQ(FormatPrintf(u"%.2f", {1.5}), "1.50");
     EXPECT_EQ(FormatFixedC(-0.125, 2), "-0.12");
     std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+// Message files are outside input: a damaged width or precision must neither overflow nor
+// ask for gigabytes, and an honest one still pads.
+TEST(Printf, WidthAndPrecisionFromAFileAreCapped)
+{
+    QFile file(TestDataDir() + "/strings/printf_huge_fields.txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList formats = QString::fromLatin1(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(formats.size(), 5);
+    for (const QString& format : formats) {
+        const QString out = FormatPrintf(format, {42, QString("abc")});
+        EXPECT_LE(out.size(), 8200) << format.toStdString();
+        EXPECT_FALSE(out.isEmpty()) << format.toStdString();
+    }
+    EXPECT_EQ(FormatPrintf(u"%99999999999d", {7}).size(), 4096);
+    EXPECT_EQ(FormatPrintf(u"%*d", {int64_t(1) << 40, 7}).size(), 4096);
+    EXPECT_EQ(FormatPrintf(u"%*d|", {int64_t(-1) << 40, 7}).size(), 4097);
+    EXPECT_EQ(FormatPrintf(u"%12d", {7}), "           7");
 }

@@ -196,3 +196,38 @@ TEST_F(CoupleFile, SavingOverAFileKeepsItsMode)
 }
 
 } // namespace
+
+// A count the file's own sections do not back is a damaged file, not a million undefined
+// couples; a list of thousands of couples loads whole and in order.
+TEST_F(CoupleFile, CountIsCheckedAgainstTheFileAndBigListsLoad)
+{
+    CStandardRotoTraslaObj obj;
+    obj.AddCouple(Couple(1, 2, 3, 4, 1));
+    EXPECT_FALSE(obj.LoadCoupleList(TestDataDir() + "/transform/count_beyond_file.rtp"));
+    EXPECT_EQ(obj.GetCoupleCount(), 1);
+    WriteAll(Path("short.rtp"), "[Header]\nFormat=BrvGeoRefPtList_v0100\nCount=3\n"
+                                "[Point1]\nSrcX=1\n[Point2]\nSrcX=2\n[Pointless]\n[Point2]\nSrcX=3\n");
+    EXPECT_FALSE(obj.LoadCoupleList(Path("short.rtp")));
+    EXPECT_EQ(obj.GetCoupleCount(), 1);
+
+    constexpr int kCouples = 20000;
+    QByteArray text = "[Header]\r\nFormat=BrvGeoRefPtList_v0100\r\nCount=20000\r\n";
+    for (int i = 1; i <= kCouples; ++i)
+        text += QStringLiteral("[Point%1]\r\nSrcX=%1\r\nSrcY=%2\r\nDstX=%3\r\nDstY=0.5\r\nWeight=2\r\nUse=%4\r\n")
+                    .arg(i)
+                    .arg(i * 2)
+                    .arg(i * 3)
+                    .arg(i % 2)
+                    .toLatin1();
+    WriteAll(Path("big.rtp"), text);
+    ASSERT_TRUE(obj.LoadCoupleList(Path("big.rtp")));
+    ASSERT_EQ(obj.GetCoupleCount(), kCouples);
+    for (int i : {0, 1, 9999, kCouples - 1}) {
+        const SRotoTraslaCouple& c = obj.GetCouple(i);
+        EXPECT_EQ(c.srcX, i + 1);
+        EXPECT_EQ(c.srcY, 2 * (i + 1));
+        EXPECT_EQ(c.dstX, 3 * (i + 1));
+        EXPECT_EQ(c.dstY, 0.5);
+        EXPECT_EQ(c.weight, (i + 1) % 2 ? 2.0 : -2.0);
+    }
+}

@@ -127,9 +127,11 @@ int Info(IDRDriverInterface* d, QTextStream& out, QTextStream& err)
     return kDone;
 }
 
-// The model named on the command line: its place from 1, or its GUID.
-TSmartRef<IDRModelInterface> FindModel(IDRDriverInterface* d, const QString& arg, QTextStream& err)
+// The model named on the command line: its place from 1, or its GUID. code tells a command
+// line mistake (kUsage) from a model the driver does not have (kFailed).
+TSmartRef<IDRModelInterface> FindModel(IDRDriverInterface* d, const QString& arg, QTextStream& err, int& code)
 {
+    code = kFailed;
     int32_t count = 0;
     d->GetModelCount(&count);
     int32_t index = -1;
@@ -140,11 +142,13 @@ TSmartRef<IDRModelInterface> FindModel(IDRDriverInterface* d, const QString& arg
         }
     } else {
         bool ok = false;
-        index = arg.toInt(&ok) - 1;
-        if (!ok) {
-            err << "drdtool: \"" << arg << "\" is neither a model number nor a GUID\n";
+        const int number = arg.toInt(&ok);
+        if (!ok || number < 1) {
+            err << "drdtool: \"" << arg << "\" is neither a model number (from 1) nor a GUID\n";
+            code = kUsage;
             return {};
         }
+        index = number - 1;
     }
     TSmartRef<IDRModelInterface> m;
     const HRESULT hr = d->GetModel(index, m.Put());
@@ -201,33 +205,35 @@ bool ReportDrops(const TDRDropLog& drops, const QString& file, QTextStream& err)
     return true;
 }
 
-// The model named by a[0], a session on it and the file a[1] opened for reading; false (with
-// the reason on err) when one of them cannot be had.
-bool OpenModelAndSource(IDRDriverInterface* d, const QStringList& a, QTextStream& err, TSmartRef<IDRInterface>& session,
-                        TSmartRef<IStream>& source)
+// The named model and a session of it; kDone, or the exit code of what failed.
+struct TModelSession {
+    TSmartRef<IDRModelInterface> model;
+    TSmartRef<IDRInterface> session;
+};
+int OpenModelSession(IDRDriverInterface* d, const QString& arg, QTextStream& err, TModelSession& ms)
 {
-    const auto m = FindModel(d, a[0], err);
-    if (!m)
-        return false;
-    session = OpenSession(m.Get(), err);
-    if (!session)
-        return false;
-    const HRESULT hr = StgOpenFile(W(a[1]), STGM_READ, 0, source.Put());
-    if (FAILED(hr)) {
-        err << "drdtool: cannot open \"" << a[1] << "\": " << HResultText(hr) << "\n";
-        return false;
-    }
-    return true;
+    int code = kFailed;
+    ms.model = FindModel(d, arg, err, code);
+    if (!ms.model)
+        return code;
+    ms.session = OpenSession(ms.model.Get(), err);
+    return ms.session ? kDone : kFailed;
 }
 
 int Import(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
 {
-    TSmartRef<IDRInterface> session;
+    TModelSession ms;
+    if (const int code = OpenModelSession(d, a[0], err, ms); code != kDone)
+        return code;
+    IDRInterface* session = ms.session.Get();
     TSmartRef<IStream> source;
-    if (!OpenModelAndSource(d, a, err, session, source))
+    HRESULT hr = StgOpenFile(W(a[1]), STGM_READ, 0, source.Put());
+    if (FAILED(hr)) {
+        err << "drdtool: cannot open \"" << a[1] << "\": " << HResultText(hr) << "\n";
         return kFailed;
+    }
     TDRJobImp job;
-    const HRESULT hr = session->Import(nullptr, source.Get(), &job, 0);
+    hr = session->Import(nullptr, source.Get(), &job, 0);
     // what was read stays in the job and is printed also after a failure
     PrintJob(job, out);
     if (FAILED(hr)) {
@@ -239,9 +245,10 @@ int Import(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextS
 
 int Export(IDRDriverInterface* d, const QStringList& a, QTextStream& err)
 {
-    const auto m = FindModel(d, a[0], err);
+    int code = kFailed;
+    const auto m = FindModel(d, a[0], err, code);
     if (!m)
-        return kFailed;
+        return code;
     QFile jf(a[1]);
     if (!jf.open(QIODevice::ReadOnly)) {
         err << "drdtool: cannot read \"" << a[1] << "\": " << jf.errorString() << "\n";
@@ -251,9 +258,14 @@ int Export(IDRDriverInterface* d, const QStringList& a, QTextStream& err)
     const QJsonDocument doc = QJsonDocument::fromJson(jf.readAll(), &pe);
     TDRJobImp job;
     QString why;
-    if (!doc.isObject()) {
+    if (pe.error != QJsonParseError::NoError) {
         err << "drdtool: \"" << a[1] << "\" is not a job: " << pe.errorString() << "\n";
         return kFailed;
+    }
+    if (!doc.isObject()) {
+        err << "drdtool: \"" << a[1] << "\" is not a job: a job is one JSON object, not "
+            << (doc.isArray() ? "an array" : "a bare value") << "\n";
+        return kUsage;
     }
     if (!JobFromJson(doc.object(), job, &why)) {
         err << "drdtool: \"" << a[1] << "\" is not a job: " << why << "\n";
@@ -285,12 +297,18 @@ int Export(IDRDriverInterface* d, const QStringList& a, QTextStream& err)
 // Prints the driver's checksum text of the file.
 int Checksum(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
 {
-    TSmartRef<IDRInterface> session;
+    TModelSession ms;
+    if (const int code = OpenModelSession(d, a[0], err, ms); code != kDone)
+        return code;
+    IDRInterface* session = ms.session.Get();
     TSmartRef<IStream> source;
-    if (!OpenModelAndSource(d, a, err, session, source))
+    HRESULT hr = StgOpenFile(W(a[1]), STGM_READ, 0, source.Put());
+    if (FAILED(hr)) {
+        err << "drdtool: cannot open \"" << a[1] << "\": " << HResultText(hr) << "\n";
         return kFailed;
+    }
     CLWideStr text;
-    const HRESULT hr = session->ComputeChecksum(source.Get(), &text);
+    hr = session->ComputeChecksum(source.Get(), &text);
     if (FAILED(hr)) {
         err << "drdtool: no checksum of \"" << a[1] << "\": " << HResultText(hr) << "\n";
         return kFailed;
@@ -317,11 +335,21 @@ int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
             out << kUsageText;
             return kDone;
         }
-        if (a == QLatin1String("--lang") && hasValue)
+        static const QStringList withValue = {"--lang", "--lcid", "--answers", "--folder0", "--folder1"};
+        if (withValue.contains(a) && !hasValue) {
+            err << "drdtool: " << a << " needs a value\n" << kUsageText;
+            return kUsage;
+        }
+        if (a == QLatin1String("--lang"))
             lang = args[++i];
-        else if (a == QLatin1String("--lcid") && hasValue)
-            lcid = args[++i].toInt();
-        else if (a == QLatin1String("--answers") && hasValue)
+        else if (a == QLatin1String("--lcid")) {
+            bool ok = false;
+            lcid = args[++i].toInt(&ok);
+            if (!ok || lcid <= 0) {
+                err << "drdtool: --lcid wants a positive locale number such as 1040, not \"" << args[i] << "\"\n";
+                return kUsage;
+            }
+        } else if (a == QLatin1String("--answers") && hasValue)
             answers = args[++i];
         else if (a == QLatin1String("--folder0") && hasValue)
             folders[0] = args[++i];

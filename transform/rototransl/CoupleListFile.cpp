@@ -51,6 +51,15 @@ QString PointSection(int i)
     return QStringLiteral("Point%1").arg(i);
 }
 
+// A [Point<n>] section, n a positive number; names are case-folded.
+bool IsPointSection(const QString& folded)
+{
+    if (!folded.startsWith(QLatin1String("point")))
+        return false;
+    bool ok = false;
+    return folded.mid(5).toInt(&ok) > 0 && ok;
+}
+
 } // namespace
 
 bool CStandardRotoTraslaObj::LoadCoupleList(const QString& path)
@@ -59,25 +68,39 @@ bool CStandardRotoTraslaObj::LoadCoupleList(const QString& path)
     try {
         if (!QFileInfo(path).isFile())
             return false;
-        const TIniFile ini(path);
-        if (ini.ReadString(kHeader, QStringLiteral("Format")) != kFormatTag)
+        // Read once: a lookup per key in a file of thousands of couples would take minutes.
+        const TIniFile::Values values = TIniFile(path).ReadAllValues();
+        const auto header = values.value(kHeader.toCaseFolded());
+        if (header.value(QStringLiteral("format")) != kFormatTag)
             return false;
-        const int count = ini.ReadInteger(kHeader, QStringLiteral("Count"), -1);
+        const int count = TIniFile::ParseInteger(header.value(QStringLiteral("count")), -1);
         if (count < 0 || count > kMaxCouples)
+            return false;
+        // A count beyond the couples the file holds is a damaged file, not a list of undefined
+        // couples.
+        int held = 0;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (IsPointSection(it.key()))
+                ++held;
+        if (count > held)
             return false;
         std::vector<SRotoTraslaCouple> couples;
         couples.reserve(static_cast<size_t>(count));
-        const QString nan = QStringLiteral("NAN");
         for (int i = 1; i <= count; ++i) {
-            const QString sec = PointSection(i);
+            const auto sec = values.value(PointSection(i).toCaseFolded());
+            const auto read = [&](const char* key, const QString& def) {
+                const auto it = sec.constFind(QLatin1String(key));
+                return it == sec.cend() ? def : *it;
+            };
+            const QString nan = QStringLiteral("NAN");
             SRotoTraslaCouple c;
-            c.srcX = ScanReal(ini.ReadString(sec, QStringLiteral("SrcX"), nan));
-            c.srcY = ScanReal(ini.ReadString(sec, QStringLiteral("SrcY"), nan));
-            c.dstX = ScanReal(ini.ReadString(sec, QStringLiteral("DstX"), nan));
-            c.dstY = ScanReal(ini.ReadString(sec, QStringLiteral("DstY"), nan));
-            const double w = ScanReal(ini.ReadString(sec, QStringLiteral("Weight"), QStringLiteral("1.0")));
+            c.srcX = ScanReal(read("srcx", nan));
+            c.srcY = ScanReal(read("srcy", nan));
+            c.dstX = ScanReal(read("dstx", nan));
+            c.dstY = ScanReal(read("dsty", nan));
+            const double w = ScanReal(read("weight", QStringLiteral("1.0")));
             c.weight = numRealIsNAN(w) ? 1.0 : std::fabs(w);
-            if (ini.ReadInteger(sec, QStringLiteral("Use"), 0) == 0)
+            if (TIniFile::ParseInteger(read("use", QString()), 0) == 0)
                 c.weight = c.weight == 0.0 ? -1.0 : -c.weight;
             couples.push_back(c);
         }
