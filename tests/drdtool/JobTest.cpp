@@ -66,7 +66,7 @@ TEST(DrJob, ObservationsWithoutAStationOpenOneImplicitStation)
     EXPECT_TRUE(IsUndefinedReal(implicit.instrumentHeight));
     EXPECT_TRUE(IsUndefinedReal(implicit.orientation));
     ASSERT_EQ(implicit.points.size(), 2u);
-    EXPECT_EQ(implicit.points[0]->d.values.at(DRA_HZ), 1.0);
+    EXPECT_EQ(implicit.points[0]->d.values.Get(DRA_HZ), 1.0);
 
     TSmartRef<IDRStation> s1;
     ASSERT_EQ(job.AddStation(u"S1", s1.Put()), S_OK);
@@ -118,7 +118,7 @@ TEST(DrJob, CurrentObjectsFollowTheLastAddition)
     EXPECT_DOUBLE_EQ(st[0]->points[0]->targetHeight, 1.7);
     EXPECT_DOUBLE_EQ(Value(st[1]->points[0].Get(), 54), 12.5);
     EXPECT_TRUE(numRealIsNAN(Value(st[1]->points[0].Get(), 51))) << "a value never set is undefined";
-    EXPECT_DOUBLE_EQ(job.KnownPoints()[0]->d.values.at(41), 100.0);
+    EXPECT_DOUBLE_EQ(job.KnownPoints()[0]->d.values.Get(41), 100.0);
     EXPECT_EQ(job.KnownPoints()[0]->d.code.ToQString(), "KC");
 
     // deleting the current station forgets it
@@ -204,10 +204,10 @@ TEST(DrJob, FreeStationWithSixteenObservations)
     const TDRStationImp& st = *job.Stations()[0];
     EXPECT_EQ(st.d.name.ToQString(), "FS1");
     EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.55);
-    EXPECT_DOUBLE_EQ(st.d.values.at(41), 10.0);
-    EXPECT_EQ(st.d.values.count(43), 0u) << "an undefined coordinate stays unset";
+    EXPECT_DOUBLE_EQ(st.d.values.Get(41), 10.0);
+    EXPECT_FALSE(st.d.values.Has(43)) << "an undefined coordinate stays unset";
     ASSERT_EQ(st.points.size(), 16u);
-    EXPECT_DOUBLE_EQ(st.points[15]->d.values.at(54), 65.0);
+    EXPECT_DOUBLE_EQ(st.points[15]->d.values.Get(54), 65.0);
     EXPECT_EQ(job.ApplyResection(&block), S_FALSE) << "applied once";
 
     ResectionBlock foreign;

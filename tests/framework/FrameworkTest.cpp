@@ -194,9 +194,9 @@ TEST_F(DriverFixture, ImportAndExportGoThroughTheModelsDispatch)
     ASSERT_EQ(job.Stations().size(), 1u);
     EXPECT_DOUBLE_EQ(job.Stations()[0]->instrumentHeight, 1.5);
     ASSERT_EQ(job.Stations()[0]->points.size(), 1u);
-    EXPECT_DOUBLE_EQ(job.Stations()[0]->points[0]->d.values.at(54), 3.0);
+    EXPECT_DOUBLE_EQ(job.Stations()[0]->points[0]->d.values.Get(54), 3.0);
     ASSERT_EQ(job.KnownPoints().size(), 1u);
-    EXPECT_DOUBLE_EQ(job.KnownPoints()[0]->d.values.at(43), 30.0);
+    EXPECT_DOUBLE_EQ(job.KnownPoints()[0]->d.values.Get(43), 30.0);
 
     auto out = CreateMemoryStream();
     ASSERT_EQ(s->Export(nullptr, out.Get(), &job, 0), S_OK);

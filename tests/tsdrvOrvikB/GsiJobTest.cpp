@@ -25,8 +25,7 @@ constexpr double kGon = PIGRE / 200.0;
 
 double Value(const TDRObjectData& d, int32_t attribute)
 {
-    const auto it = d.values.find(attribute);
-    return it == d.values.end() ? UNDEFINED_REAL : it->second;
+    return d.values.Get(attribute);
 }
 
 QString Name(const TDRObjectData& d)

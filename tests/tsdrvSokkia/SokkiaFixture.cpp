@@ -69,8 +69,7 @@ QByteArray SokkiaFixture(const char* name)
 
 double Value(const TDRObjectData& d, int32_t attribute)
 {
-    const auto it = d.values.find(attribute);
-    return it == d.values.end() ? UNDEFINED_REAL : it->second;
+    return d.values.Get(attribute);
 }
 
 QString Name(const TDRObjectData& d)

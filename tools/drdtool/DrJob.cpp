@@ -27,8 +27,7 @@ HRESULT GetReal(double from, double* to)
     return S_OK;
 }
 
-template <class I, class T>
-HRESULT HandOut(const TSmartRef<T>& object, I** out)
+template <class I, class T> HRESULT HandOut(const TSmartRef<T>& object, I** out)
 {
     if (out) {
         *out = object.Get();
@@ -38,8 +37,7 @@ HRESULT HandOut(const TSmartRef<T>& object, I** out)
     return S_OK;
 }
 
-template <class T>
-bool InRange(const std::vector<T>& v, int32_t index)
+template <class T> bool InRange(const std::vector<T>& v, int32_t index)
 {
     return index >= 0 && size_t(index) < v.size();
 }
@@ -64,8 +62,7 @@ void InitRecord(TDRResection& r)
 }
 
 // The first index of an object of that name, or -1.
-template <class T>
-int32_t IndexOfName(const std::vector<TSmartRef<T>>& list, const char16_t* name)
+template <class T> int32_t IndexOfName(const std::vector<TSmartRef<T>>& list, const char16_t* name)
 {
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i]->d.name.Str() == Text(name))
@@ -104,29 +101,95 @@ const char* TDRDropLog::KindText(TDRDropKind kind)
     return "";
 }
 
-bool DRIsAttribute(int32_t a)
+namespace {
+
+// The slot of an attribute id, in ascending id order, or -1.
+int SlotOf(int32_t a)
 {
     switch (a) {
     case DRA_EAST:
+        return 0;
     case DRA_NORTH:
+        return 1;
     case DRA_HEIGHT:
+        return 2;
     case DRA_HZ:
+        return 3;
     case DRA_V:
+        return 4;
     case DRA_HDIST:
+        return 5;
     case DRA_SDIST:
+        return 6;
     case DRA_DHEIGHT:
+        return 7;
     case DRA_HZ_FACE2:
-    case DRA_V_FACE2: return true;
-    default: return false;
+        return 8;
+    case DRA_V_FACE2:
+        return 9;
+    default:
+        return -1;
     }
+}
+
+constexpr int32_t kSlotIds[TDRValues::kSlots] = {DRA_EAST,  DRA_NORTH, DRA_HEIGHT,  DRA_HZ,       DRA_V,
+                                                 DRA_HDIST, DRA_SDIST, DRA_DHEIGHT, DRA_HZ_FACE2, DRA_V_FACE2};
+
+} // namespace
+
+bool DRIsAttribute(int32_t a)
+{
+    return SlotOf(a) >= 0;
+}
+
+bool TDRValues::Set(int32_t attribute, double value)
+{
+    const int slot = SlotOf(attribute);
+    if (slot < 0)
+        return false;
+    m_values[size_t(slot)] = value;
+    m_set = uint16_t(m_set | (1u << slot));
+    return true;
+}
+
+const double* TDRValues::Find(int32_t attribute) const
+{
+    const int slot = SlotOf(attribute);
+    return slot >= 0 && (m_set & (1u << slot)) ? &m_values[size_t(slot)] : nullptr;
+}
+
+double TDRValues::Get(int32_t attribute) const
+{
+    const double* v = Find(attribute);
+    return v ? *v : UNDEFINED_REAL;
+}
+
+TDRValues::Iterator::Iterator(const TDRValues* values, int slot) : m_values(values), m_slot(slot)
+{
+    Skip();
+}
+
+std::pair<int32_t, double> TDRValues::Iterator::operator*() const
+{
+    return {kSlotIds[m_slot], m_values->m_values[size_t(m_slot)]};
+}
+
+TDRValues::Iterator& TDRValues::Iterator::operator++()
+{
+    ++m_slot;
+    Skip();
+    return *this;
+}
+
+void TDRValues::Iterator::Skip()
+{
+    while (m_slot < kSlots && !(m_values->m_set & (1u << m_slot)))
+        ++m_slot;
 }
 
 HRESULT TDRObjectData::SetValue(int32_t attribute, double value)
 {
-    if (!DRIsAttribute(attribute))
-        return E_INVALIDARG;
-    values[attribute] = value;
-    return S_OK;
+    return values.Set(attribute, value) ? S_OK : E_INVALIDARG;
 }
 
 HRESULT TDRObjectData::GetValue(int32_t attribute, double* value) const
@@ -135,8 +198,7 @@ HRESULT TDRObjectData::GetValue(int32_t attribute, double* value) const
         return E_POINTER;
     if (!DRIsAttribute(attribute))
         return E_INVALIDARG;
-    const auto it = values.find(attribute);
-    *value = it == values.end() ? UNDEFINED_REAL : it->second;
+    *value = values.Get(attribute);
     return S_OK;
 }
 
@@ -147,7 +209,10 @@ HRESULT TDRMeasuredPointImp::SetTargetHeight(double height)
     targetHeight = height;
     return S_OK;
 }
-HRESULT TDRMeasuredPointImp::GetTargetHeight(double* height) { return GetReal(targetHeight, height); }
+HRESULT TDRMeasuredPointImp::GetTargetHeight(double* height)
+{
+    return GetReal(targetHeight, height);
+}
 HRESULT TDRMeasuredPointImp::SetLinkFlag(int32_t flag)
 {
     linkFlag = flag;
@@ -174,7 +239,6 @@ HRESULT TDRMeasuredPointImp::GetFlag(int32_t* flag)
     *flag = d.flag;
     return S_OK;
 }
-
 
 // ---- station
 
@@ -220,8 +284,14 @@ HRESULT TDRStationImp::SetInstrumentHeight(double height)
     instrumentHeight = height;
     return S_OK;
 }
-HRESULT TDRStationImp::GetInstrumentHeight(double* height) { return GetReal(instrumentHeight, height); }
-HRESULT TDRStationImp::GetOrientation(double* angle) { return GetReal(orientation, angle); }
+HRESULT TDRStationImp::GetInstrumentHeight(double* height)
+{
+    return GetReal(instrumentHeight, height);
+}
+HRESULT TDRStationImp::GetOrientation(double* angle)
+{
+    return GetReal(orientation, angle);
+}
 HRESULT TDRStationImp::SetFlag(int32_t flag)
 {
     d.flag = flag;
@@ -242,7 +312,10 @@ HRESULT TDRJobImp::SetJobName(const char16_t* name)
     m_name.Assign(Text(name));
     return S_OK;
 }
-HRESULT TDRJobImp::GetJobName(CLWideStr* name) { return GetText(m_name, name); }
+HRESULT TDRJobImp::GetJobName(CLWideStr* name)
+{
+    return GetText(m_name, name);
+}
 HRESULT TDRJobImp::GetCoordinateOrder(int32_t* order)
 {
     if (!order)
@@ -562,7 +635,7 @@ HRESULT TDRJobImp::ApplyResection(ResectionBlock* block)
     const double coords[3] = {rec.StationE, rec.StationN, rec.StationH};
     for (int i = 0; i < 3; ++i)
         if (IsUsableReal(coords[i]))
-            st.d.values[DRA_EAST + i] = coords[i];
+            st.d.values.Set(DRA_EAST + i, coords[i]);
     if (IsUsableReal(rec.OrientationAngle))
         st.orientation = rec.OrientationAngle;
     for (int32_t k = 0; k < rec.ObservationCount; ++k) {
@@ -572,7 +645,7 @@ HRESULT TDRJobImp::ApplyResection(ResectionBlock* block)
         const std::pair<int32_t, double> readings[] = {{DRA_HZ, o.Hz}, {DRA_V, o.V}, {DRA_SDIST, o.SlopeDistance}};
         for (const auto& [id, v] : readings)
             if (IsUsableReal(v))
-                p->d.values[id] = v;
+                p->d.values.Set(id, v);
     }
     r->applied = true;
     return S_OK;

@@ -21,6 +21,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // What a driver handed over and the job could not place.
@@ -47,24 +48,59 @@ private:
 };
 using TDRDropLogRef = std::shared_ptr<TDRDropLog>;
 
+bool DRIsAttribute(int32_t attribute);
+
+// Values by attribute id, one fixed slot per id the job has, so that a point's values cost no
+// allocation of their own; walked in ascending id order.
+class TDRValues {
+public:
+    static constexpr int kSlots = 10;
+    // Sets the value of an attribute id; false for an id the job does not have.
+    bool Set(int32_t attribute, double value);
+    // The value set for that id, or nullptr.
+    const double* Find(int32_t attribute) const;
+    // The value set for that id, or the undefined real.
+    double Get(int32_t attribute) const;
+    bool Has(int32_t attribute) const { return Find(attribute) != nullptr; }
+    bool Empty() const { return m_set == 0; }
+
+    // Each set (id, value) in ascending id order.
+    class Iterator {
+    public:
+        std::pair<int32_t, double> operator*() const;
+        Iterator& operator++();
+        bool operator!=(const Iterator& o) const { return m_slot != o.m_slot; }
+
+    private:
+        friend class TDRValues;
+        Iterator(const TDRValues* values, int slot);
+        void Skip();
+        const TDRValues* m_values;
+        int m_slot;
+    };
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, kSlots); }
+
+private:
+    std::array<double, kSlots> m_values{};
+    uint16_t m_set = 0; // bit per slot
+};
+
 // Name, code, texts and values shared by the three kinds of objects.
 struct TDRObjectData {
     CLWideStr name;
     CLWideStr code;
     CLWideStr altText;
     CLWideStr remark;
-    std::map<int32_t, double> values;
+    TDRValues values;
     int32_t flag = 0;
 
     HRESULT SetValue(int32_t attribute, double value);
     HRESULT GetValue(int32_t attribute, double* value) const;
 };
 
-bool DRIsAttribute(int32_t attribute);
-
 // The slots every job object shares, over its TDRObjectData.
-template <class I>
-class TDRJobObjectImp : public TComObject<I> {
+template <class I> class TDRJobObjectImp : public TComObject<I> {
 public:
     HRESULT GetName(CLWideStr* name) override { return Out(d.name, name); }
     HRESULT SetCode(const char16_t* code) override { return In(d.code, code); }

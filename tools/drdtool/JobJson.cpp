@@ -68,7 +68,7 @@ bool CommonFrom(const QJsonObject& o, TDRObjectData& d, QString* error)
                     QStringLiteral("\"%1\": \"%2\" is not a value by attribute id").arg(d.name.ToQString(), it.key());
             return false;
         }
-        d.values[id] = it.value().toDouble();
+        d.values.Set(id, it.value().toDouble());
     }
     return true;
 }
