@@ -220,6 +220,15 @@ int OpenModelSession(IDRDriverInterface* d, const QString& arg, QTextStream& err
     return ms.session ? kDone : kFailed;
 }
 
+// The file a driver reads; false (with the reason on err) when it cannot be opened.
+bool OpenSource(const QString& path, QTextStream& err, TSmartRef<IStream>& source)
+{
+    const HRESULT hr = StgOpenFile(W(path), STGM_READ, 0, source.Put());
+    if (FAILED(hr))
+        err << "drdtool: cannot open \"" << path << "\": " << HResultText(hr) << "\n";
+    return SUCCEEDED(hr);
+}
+
 int Import(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
 {
     TModelSession ms;
@@ -227,11 +236,9 @@ int Import(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextS
         return code;
     IDRInterface* session = ms.session.Get();
     TSmartRef<IStream> source;
-    HRESULT hr = StgOpenFile(W(a[1]), STGM_READ, 0, source.Put());
-    if (FAILED(hr)) {
-        err << "drdtool: cannot open \"" << a[1] << "\": " << HResultText(hr) << "\n";
+    if (!OpenSource(a[1], err, source))
         return kFailed;
-    }
+    HRESULT hr = S_OK;
     TDRJobImp job;
     hr = session->Import(nullptr, source.Get(), &job, 0);
     // what was read stays in the job and is printed also after a failure
@@ -302,11 +309,9 @@ int Checksum(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTex
         return code;
     IDRInterface* session = ms.session.Get();
     TSmartRef<IStream> source;
-    HRESULT hr = StgOpenFile(W(a[1]), STGM_READ, 0, source.Put());
-    if (FAILED(hr)) {
-        err << "drdtool: cannot open \"" << a[1] << "\": " << HResultText(hr) << "\n";
+    if (!OpenSource(a[1], err, source))
         return kFailed;
-    }
+    HRESULT hr = S_OK;
     CLWideStr text;
     hr = session->ComputeChecksum(source.Get(), &text);
     if (FAILED(hr)) {
