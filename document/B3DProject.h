@@ -5,7 +5,7 @@
 
 #include "document/IProject.h"
 #include "document/ProjectFileData.h"
-#include "mainwindow/DocToGUIMgr.h"
+#include "document/DocToGUIMgr.h"
 #include "platform/cadengine/FrameParams.h"
 
 #include <QString>

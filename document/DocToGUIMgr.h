@@ -3,7 +3,7 @@
 // document lie together, its document token first; after every sort the documents of kind 1 come
 // first. The registry owns the documents of its document tokens and the windows of all tokens.
 
-#include "mainwindow/PrjToken.h"
+#include "document/PrjToken.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/DocToGUIMgr.h"
+#include "document/DocToGUIMgr.h"
 
 #include "document/B3DProject.h"
 #include "document/Document.h"
