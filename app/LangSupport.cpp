@@ -1,7 +1,6 @@
 #include "app/LangSupport.h"
 
 #include "app/AppFolders.h"
-#include "app/FormSelectLang.h"
 
 #include "platform/core/MessageLib.h"
 #include "platform/ini/IniFile.h"
@@ -12,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QWidget>
 
 #include <cmath>
 #include <cstdlib>
@@ -67,11 +65,6 @@ QString AngleText(double radians, bool ansi)
 bool PrintsAsNan(double v)
 {
     return !IsUsableReal(v, USABLE_LIMIT_GEOMETRY);
-}
-
-QString LangIniPath()
-{
-    return GetAppFolder(10100) + QStringLiteral("Lang.ini");
 }
 
 } // namespace
@@ -272,64 +265,4 @@ int LangIdFromCode(const QString& code)
         if (code.compare(QStringView(c.code), Qt::CaseInsensitive) == 0)
             return c.id;
     return 1040;
-}
-
-int InitLanguage(QWidget* windowToHide, bool& cancelled, bool forcePicker)
-{
-    cancelled = false;
-    const QString langIni = LangIniPath();
-    QString code = IniReadString(langIni, QStringLiteral("LINGUA"), QStringLiteral("ID"), QStringLiteral("xx"));
-
-    if (forcePicker || code == QLatin1String("xx")) {
-        bool ok = false;
-        int count = IniReadString(langIni, QStringLiteral("ELENCO"), QStringLiteral("0"), QStringLiteral("0"))
-                        .trimmed()
-                        .toInt(&ok);
-        if (!ok || count < 0)
-            count = 0;
-        if (count == 0) {
-            code = QStringLiteral("it");
-        } else {
-            TFormSelectLang picker;
-            for (int i = 1; i <= count; ++i) {
-                const QString entry = IniReadString(langIni, QStringLiteral("ELENCO"), QString::number(i), QString());
-                picker.AddLanguage(i - 1, entry.mid(4));
-            }
-            if (windowToHide)
-                windowToHide->hide();
-            const int result = picker.exec();
-            if (windowToHide)
-                windowToHide->show();
-            if (result == QDialog::Accepted) {
-                const int value = picker.GetSelectedLanguage();
-                if (value < 0) {
-                    cancelled = true;
-                } else {
-                    const QString entry =
-                        IniReadString(langIni, QStringLiteral("ELENCO"), QString::number(value + 1), QString());
-                    code = entry.mid(1, 2);
-                }
-            } else {
-                cancelled = true;
-            }
-        }
-    }
-    if (cancelled)
-        return -1;
-
-    const int langId = LangIdFromCode(code);
-    IniWriteString(langIni, QStringLiteral("LINGUA"), QStringLiteral("ID"), code);
-    // New users' folders start from the installation's template: it keeps the last choice. An
-    // installed program folder is read-only, and then keeps its own.
-    const QString templateConfig = GetProgramFolder() + QStringLiteral("to_doc_folder/Config/");
-    if (IsFolderWritable(templateConfig))
-        IniWriteString(templateConfig + QStringLiteral("Lang.ini"), QStringLiteral("LINGUA"), QStringLiteral("ID"),
-                       code);
-
-    // (The raster library takes the language here, imgmgrSetLang, once it exists.)
-    const std::u16string langFolder = GetAppFolder(500).toStdU16String();
-    NumMsgSetLang(langFolder.c_str(), langId);
-    LoadMessageFile(GetAppFolder(500), langId);
-    // (The CAD-option library takes the extension here, gcSetLangExt, once it exists.)
-    return langId;
 }

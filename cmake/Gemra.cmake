@@ -41,14 +41,19 @@ function(gemra_add_driver name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# gemra_add_test(<name> LABEL <label> SOURCES ... [LIBS ...]) builds a GoogleTest program run
-# offscreen, with HOME and the XDG folders pointed at a temporary folder by the shared test main.
+# gemra_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [WITHOUT_WIDGETS]) builds a
+# GoogleTest program run offscreen, with HOME and the XDG folders pointed at a temporary folder by
+# the shared test main. WITHOUT_WIDGETS runs it in a QGuiApplication and links no widgets.
 function(gemra_add_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WITHOUT_WIDGETS" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   gemra_setup_target(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE gemra_testmain ${ARG_LIBS})
+  if(ARG_WITHOUT_WIDGETS)
+    target_link_libraries(${name} PRIVATE gemra_testmain_gui ${ARG_LIBS})
+  else()
+    target_link_libraries(${name} PRIVATE gemra_testmain ${ARG_LIBS})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests

@@ -106,18 +106,18 @@ public:
         Out(document, m_p->GetMainDocument());
         return S_OK;
     }
-    HRESULT GetMainWindowHandle(QWidget** window) override
+    HRESULT GetMainWindowHandle(QObject** window) override
     {
         if (window)
             *window = m_p->GetMainWindow();
         return S_OK;
     }
     HRESULT FindDocumentByKindAndTitle(int32_t kind, const char16_t* title, IRav3OMain** document,
-                                       QWidget** window) override
+                                       QObject** window) override
     {
         return FindByKindNameAndTitle(kind, nullptr, false, title, document, window);
     }
-    HRESULT CloseWindowByHandle(QWidget* window) override
+    HRESULT CloseWindowByHandle(QObject* window) override
     {
         SPrjToken* t = window ? m_p->FindTokenByWindow(window) : nullptr;
         if (!t)
@@ -126,7 +126,7 @@ public:
         return S_OK;
     }
     HRESULT FindDocumentByKindNameAndTitle(int32_t kind, const char16_t* documentName, const char16_t* title,
-                                           IRav3OMain** document, QWidget** window) override
+                                           IRav3OMain** document, QObject** window) override
     {
         return FindByKindNameAndTitle(kind, documentName, true, title, document, window);
     }
@@ -153,7 +153,7 @@ public:
     // The log window installs its interface as the program's sink while it exists.
     IDebugLog* GetDebugLog() override { return BrvCoreKGetDebugLog(); }
     HRESULT CloseDocumentWindow(int32_t kind, const char16_t* documentName, const char16_t* title, IRav3OMain* document,
-                                QWidget* window) override
+                                QObject* window) override
     {
         if (!title)
             return E_INVALIDARG;
@@ -186,7 +186,7 @@ private:
         return nullptr;
     }
     HRESULT FindByKindNameAndTitle(int32_t kind, const char16_t* documentName, bool matchName, const char16_t* title,
-                                   IRav3OMain** document, QWidget** window)
+                                   IRav3OMain** document, QObject** window)
     {
         if (document)
             *document = nullptr;
@@ -275,13 +275,14 @@ SPrjToken* CB3DProject::New(int32_t kind, const QString& title, bool batch, bool
         if (!batch || (m_Tree == nullptr))
             RefreshProjectTree(!batch, false);
         if (openWindow && m_Link.CreateCadWindow) {
-            if (QWidget* w = m_Link.CreateCadWindow(token)) {
+            if (QObject* w = m_Link.CreateCadWindow(token)) {
                 token->SetWindow(w);
                 if (m_Link.SetActiveChild)
                     m_Link.SetActiveChild(w);
                 if (!batch)
                     RefreshProjectTree(true, true);
-                w->show();
+                if (const auto& show = DocumentHooks().ShowWindow)
+                    show(w);
                 token->Document->NotifyWindows(DOCCHANGED_ALL);
             }
         }
@@ -337,7 +338,7 @@ void CB3DProject::OpenWindow(SPrjToken* token)
     }
 }
 
-void CB3DProject::SetTokenWindow(SPrjToken* token, QWidget* window)
+void CB3DProject::SetTokenWindow(SPrjToken* token, QObject* window)
 {
     if (token)
         token->SetWindow(window);
@@ -368,22 +369,22 @@ void CB3DProject::RefreshCadWindows()
 {
     // Every CAD window once: those of the documents in token order, then the main window's
     // other CAD windows.
-    std::vector<QWidget*> windows;
+    std::vector<QObject*> windows;
     for (int i = 0; SPrjToken* t = m_Tokens->GetToken(i, true); ++i)
         if (t->Window)
             windows.push_back(t->Window.data());
     if (m_Link.CadWindows)
-        for (QWidget* w : m_Link.CadWindows())
+        for (QObject* w : m_Link.CadWindows())
             windows.push_back(w);
-    std::vector<QWidget*> done;
-    for (QWidget* w : windows) {
+    std::vector<QObject*> done;
+    for (QObject* w : windows) {
         if (!w || std::find(done.begin(), done.end(), w) != done.end())
             continue;
         done.push_back(w);
         if (m_Link.RefreshCadWindow)
             m_Link.RefreshCadWindow(w);
-        else
-            w->update();
+        else if (const auto& repaint = DocumentHooks().RepaintWindow)
+            repaint(w);
     }
 }
 

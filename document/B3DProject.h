@@ -1,16 +1,17 @@
 #pragma once
 // The project the main window has open: its documents and their windows (kept in a
-// TDocToGUIMgr), its file name, and the IProject interface that modules and drivers reach.
+// TDocToGUIMgr), its file name, and the IProject interface that modules and drivers reach. It
+// reaches the main window through its TProjectWindowLink (DocumentHooks.h) only.
 // Saving and loading the ".gpf" file and the backups beside it are in ProjectFile.cpp.
 
 #include "document/IProject.h"
 #include "document/ProjectFileData.h"
-#include "mainwindow/DocToGUIMgr.h"
+#include "document/DocToGUIMgr.h"
+#include "document/DocumentHooks.h"
 #include "platform/cadengine/FrameParams.h"
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -20,28 +21,6 @@ class CDriversManager;
 class CXMQManager;
 class TProjectTreeManager;
 struct IProgressInterface;
-
-// What the project asks of the main window. The main window fills in what it has; anything left
-// empty is simply not done (a project without windows, as in batch work and tests).
-struct TProjectWindowLink {
-    // Makes the CAD window of a token's document ("GEMRA_MAIN_VIEW"); null when none can be made.
-    std::function<QWidget*(SPrjToken* token)> CreateCadWindow;
-    // The frame of a CAD window's main view, and giving it one.
-    std::function<bool(QWidget* window, SFrameParams& frame)> GetViewFrame;
-    std::function<void(QWidget* window, const SFrameParams& frame)> SetViewFrame;
-    // Makes the window the main window's active child.
-    std::function<void(QWidget* window)> SetActiveChild;
-    std::function<void(const QString& file)> AddRecentFile;
-    // Asks for a file name with the save dialog and saves there; false when cancelled or failed.
-    std::function<bool(CB3DProject* project)> SaveProjectWithDialog;
-    // Imports a field-book file into the project through the field-book document driver.
-    std::function<bool(const QString& file)> ImportFieldBook;
-    std::function<void()> RefreshWindowCaptions;
-    // The main window's CAD windows (its MDI children that are CAD windows), in its order.
-    std::function<std::vector<QWidget*>()> CadWindows;
-    // Calls a CAD window's refresh hook; without it the window is repainted.
-    std::function<void(QWidget* window)> RefreshCadWindow;
-};
 
 class CB3DProject {
 public:
@@ -58,8 +37,8 @@ public:
     CB3DProject& operator=(const CB3DProject&) = delete;
 
     // ---- main window ----
-    void SetMainWindow(QWidget* window) { m_MainWindow = window; }
-    QWidget* GetMainWindow() const { return m_MainWindow; }
+    void SetMainWindow(QObject* window) { m_MainWindow = window; }
+    QObject* GetMainWindow() const { return m_MainWindow; }
     TProjectWindowLink& WindowLink() { return m_Link; }
 
     // ---- names and settings ----
@@ -96,9 +75,9 @@ public:
     TDocToGUIMgr* GetTokenManager() const { return m_Tokens.get(); }
     int GetTokenCount(bool documentsOnly) const { return m_Tokens->GetTokenCount(documentsOnly); }
     SPrjToken* GetToken(int index, bool documentsOnly) const { return m_Tokens->GetToken(index, documentsOnly); }
-    SPrjToken* AttachModuleWindow(QWidget* w, const QString& name) { return m_Tokens->AttachModuleWindow(w, name); }
-    void SetTokenWindow(SPrjToken* token, QWidget* window);
-    void DetachWindow(QWidget* window) { m_Tokens->DetachWindow(window); }
+    SPrjToken* AttachModuleWindow(QObject* w, const QString& name) { return m_Tokens->AttachModuleWindow(w, name); }
+    void SetTokenWindow(SPrjToken* token, QObject* window);
+    void DetachWindow(QObject* window) { m_Tokens->DetachWindow(window); }
     void ActivateToken(SPrjToken* token) { m_Tokens->SetActiveToken(token); }
     // The title is the token's unique document name; the document name is its module name.
     QString GetTokenTitle(const SPrjToken* token) const { return m_Tokens->GetTokenDocumentName(token); }
@@ -109,7 +88,7 @@ public:
         return m_Tokens->FindTokenByDocumentName(title, excluded);
     }
     SPrjToken* FindTokenByDocument(const CDocument* d) const { return m_Tokens->FindTokenByDocument(d); }
-    SPrjToken* FindTokenByWindow(const QWidget* w) const { return m_Tokens->FindTokenByWindow(w); }
+    SPrjToken* FindTokenByWindow(const QObject* w) const { return m_Tokens->FindTokenByWindow(w); }
     SPrjToken* FindTokenByDocumentAndKind(const CDocument* d, TTokenType k) const
     {
         return m_Tokens->FindTokenByDocumentAndKind(d, k);
@@ -161,7 +140,7 @@ private:
     CDriversManager* m_Drivers;
     CXMQManager* m_Modules;
     TProjectTreeManager* m_Tree;
-    QWidget* m_MainWindow = nullptr;
+    QObject* m_MainWindow = nullptr;
     TProjectWindowLink m_Link;
     QString m_WorkingFolder;
     QString m_FileName;

@@ -19,7 +19,7 @@
 #include "platform/ui/WindowMessages.h"
 
 #include <QCoreApplication>
-#include <QWidget>
+#include <QObject>
 
 #include <algorithm>
 #include <cctype>
@@ -59,7 +59,7 @@ CDocument::~CDocument()
     m_EntityList.reset();
 }
 
-void CDocument::CreateCadManager(QWidget* owner)
+void CDocument::CreateCadManager(QObject* owner)
 {
     if (m_GemraCadManager)
         return;
@@ -148,7 +148,7 @@ HRESULT CDocument::SetModified()
 }
 
 // ---- windows ----
-void CDocument::AddWindow(QWidget* window)
+void CDocument::AddWindow(QObject* window)
 {
     if (!window)
         return;
@@ -158,7 +158,7 @@ void CDocument::AddWindow(QWidget* window)
     m_Windows.emplace_back(window);
 }
 
-void CDocument::RemoveWindow(QWidget* window)
+void CDocument::RemoveWindow(QObject* window)
 {
     auto it = std::find_if(m_Windows.begin(), m_Windows.end(), [&](const auto& w) { return w.data() == window; });
     if (it != m_Windows.end())

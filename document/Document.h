@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-class QWidget;
+class QObject;
 class CGemraCadManager;
 class CVirtualListEntity;
 class TCommandList;
@@ -54,7 +54,7 @@ public:
 
     // Creates the document's CAD manager once (owner: the window that owns its questions); a
     // second call does nothing.
-    void CreateCadManager(QWidget* owner);
+    void CreateCadManager(QObject* owner);
     CGemraCadManager* GetGemraCadManager() const { return m_GemraCadManager.get(); }
 
     // ---- fields ----
@@ -90,8 +90,8 @@ public:
     void ClearModified() { m_Changed = false; }
 
     // ---- windows ----
-    void AddWindow(QWidget* window);
-    void RemoveWindow(QWidget* window);
+    void AddWindow(QObject* window);
+    void RemoveWindow(QObject* window);
     int GetWindowCount() const { return int(m_Windows.size()); }
     // Posts WM_DOCUMENT_CHANGED (wParam 0, lParam what) to every registered window, in order.
     void NotifyWindows(int what);
@@ -187,7 +187,7 @@ private:
     CBrvNoManager* m_NumberManager;
     SContourStyle m_OrdinaryContour;
     SContourStyle m_IndexContour;
-    std::vector<QPointer<QWidget>> m_Windows;
+    std::vector<QPointer<QObject>> m_Windows;
     std::unique_ptr<TCommandPerformerGroup> m_OpenGroup;
     bool m_Changed = false;
     bool m_InUndo = false;

@@ -1,20 +1,58 @@
 #pragma once
-// What the document layer asks of the windows above it. The main window fills these in at
-// start-up; anything left empty is done without windows (batch work and tests): the text scale
-// keeps its starting value, no wait cursor is shown and no command is run.
+// What the document layer asks of the windows above it. The document knows windows only as
+// QObjects (it posts messages to them and keeps them by weak pointer); whatever a window must do
+// as a widget goes through these hooks. The main window fills in TDocumentHooks at start-up
+// (mainwindow/DocumentHooksImpl.cpp) and a project's TProjectWindowLink when it makes the
+// project; anything left empty is done without windows (batch work and tests): the text scale
+// keeps its starting value, no wait cursor is shown, no command is run, and windows are neither
+// captioned, shown, focused nor repainted.
+
+#include "platform/cadengine/FrameParams.h"
 
 #include <functional>
+#include <vector>
 
+class QObject;
 class QString;
-class QWidget;
+class CB3DProject;
+struct SPrjToken;
 
 struct TDocumentHooks {
     // Asks for the scale that converts the texts of an imported file to real coordinates.
-    std::function<double(QWidget* owner, double initial)> AskTextScale;
+    std::function<double(QObject* owner, double initial)> AskTextScale;
     // Shows the wait cursor for the length of a save or load (true) and takes it away (false).
     std::function<void(bool busy)> ShowBusy;
     // Runs a command of the main window by its name.
-    std::function<void(QWidget* mainWindow, const QString& name)> ExecuteCommandByName;
+    std::function<void(QObject* mainWindow, const QString& name)> ExecuteCommandByName;
+    // Gives a window its caption (only when it differs).
+    std::function<void(QObject* window, const QString& caption)> SetWindowCaption;
+    // Shows a window, restored when it is minimised.
+    std::function<void(QObject* window)> ShowWindow;
+    // Moves the keyboard focus to a window that does not have it.
+    std::function<void(QObject* window)> FocusWindow;
+    // Repaints a window.
+    std::function<void(QObject* window)> RepaintWindow;
 };
 
 TDocumentHooks& DocumentHooks();
+
+// What a project asks of the main window that has it open.
+struct TProjectWindowLink {
+    // Makes the CAD window of a token's document ("GEMRA_MAIN_VIEW"); null when none can be made.
+    std::function<QObject*(SPrjToken* token)> CreateCadWindow;
+    // The frame of a CAD window's main view, and giving it one.
+    std::function<bool(QObject* window, SFrameParams& frame)> GetViewFrame;
+    std::function<void(QObject* window, const SFrameParams& frame)> SetViewFrame;
+    // Makes the window the main window's active child.
+    std::function<void(QObject* window)> SetActiveChild;
+    std::function<void(const QString& file)> AddRecentFile;
+    // Asks for a file name with the save dialog and saves there; false when cancelled or failed.
+    std::function<bool(CB3DProject* project)> SaveProjectWithDialog;
+    // Imports a field-book file into the project through the field-book document driver.
+    std::function<bool(const QString& file)> ImportFieldBook;
+    std::function<void()> RefreshWindowCaptions;
+    // The main window's CAD windows (its MDI children that are CAD windows), in its order.
+    std::function<std::vector<QObject*>()> CadWindows;
+    // Calls a CAD window's refresh hook; without it the window is repainted.
+    std::function<void(QObject* window)> RefreshCadWindow;
+};

@@ -9,7 +9,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
-#include <QWidget>
+#include <QObject>
 
 #include <cassert>
 
@@ -34,7 +34,7 @@ CEntityPoint* FieldBookTarget(CBaseEntity* e, int32_t id)
 }
 } // namespace
 
-CGemraCadManager::CGemraCadManager(CDocument* document, QWidget* owner) : m_Document(document), m_Owner(owner)
+CGemraCadManager::CGemraCadManager(CDocument* document, QObject* owner) : m_Document(document), m_Owner(owner)
 {
     IRav3OMain* doc = nullptr;
     GetDocument(&doc);

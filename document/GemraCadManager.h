@@ -7,13 +7,13 @@
 
 #include <QPointer>
 
-class QWidget;
+class QObject;
 class CDocument;
 
 class CGemraCadManager : public CCadManager {
 public:
     // owner: the window that owns the manager's questions (the main form).
-    CGemraCadManager(CDocument* document, QWidget* owner);
+    CGemraCadManager(CDocument* document, QObject* owner);
     ~CGemraCadManager() override;
 
     // Around the entity property dialog: while it is open, ConfirmEntityEdit asks the user.
@@ -41,6 +41,6 @@ private:
     TSmartRef<IFBDocument> FieldBookDocument(bool log);
 
     CDocument* m_Document;
-    QPointer<QWidget> m_Owner;
+    QPointer<QObject> m_Owner;
     bool m_PropertyEdit = false;
 };

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 struct IRav3OMain;
-class QWidget;
+class QObject;
 struct SWorldFileParams;
 
 struct IProject : IUnknown {
@@ -22,12 +22,12 @@ struct IProject : IUnknown {
     virtual HRESULT NewDocument(int32_t kind, const char16_t* documentName, const char16_t* title,
                                 IRav3OMain** document) = 0;
     virtual HRESULT GetMainDocument(IRav3OMain** document) = 0;
-    virtual HRESULT GetMainWindowHandle(QWidget** window) = 0;
+    virtual HRESULT GetMainWindowHandle(QObject** window) = 0;
     virtual HRESULT FindDocumentByKindAndTitle(int32_t kind, const char16_t* title, IRav3OMain** document,
-                                               QWidget** window) = 0;
-    virtual HRESULT CloseWindowByHandle(QWidget* window) = 0;
+                                               QObject** window) = 0;
+    virtual HRESULT CloseWindowByHandle(QObject* window) = 0;
     virtual HRESULT FindDocumentByKindNameAndTitle(int32_t kind, const char16_t* documentName, const char16_t* title,
-                                                   IRav3OMain** document, QWidget** window) = 0;
+                                                   IRav3OMain** document, QObject** window) = 0;
     virtual HRESULT GetFolder(int32_t folderId, CLWideStr* text) = 0;
     virtual HRESULT GetFolderFile(int32_t folderId, const char16_t* fileName, CLWideStr* text) = 0;
     virtual void* Reserved(int32_t unused) = 0;
@@ -36,5 +36,5 @@ struct IProject : IUnknown {
     // The debug log window's interface while that window exists, else null.
     virtual IDebugLog* GetDebugLog() = 0;
     virtual HRESULT CloseDocumentWindow(int32_t kind, const char16_t* documentName, const char16_t* title,
-                                        IRav3OMain* document, QWidget* window) = 0;
+                                        IRav3OMain* document, QObject* window) = 0;
 };

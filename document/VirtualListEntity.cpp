@@ -1,5 +1,6 @@
 #include "document/VirtualListEntity.h"
 
+#include "document/DocumentHooks.h"
 #include "platform/cadengine/BrushSymbolBrevant.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/Drawing.h"
@@ -59,8 +60,7 @@ bool ByCode(const CCadEntity* a, const CCadEntity* b)
 }
 
 // First before second by a key; ties go by code.
-template <class Key>
-bool ByKeyThenCode(const CCadEntity* a, const CCadEntity* b, Key key)
+template <class Key> bool ByKeyThenCode(const CCadEntity* a, const CCadEntity* b, Key key)
 {
     if (!a || !b)
         return false;
@@ -142,9 +142,8 @@ bool Key6(const CCadEntity* a, const CCadEntity* b)
     const auto* pa = dynamic_cast<const CEntityPoint*>(a);
     const auto* pb = dynamic_cast<const CEntityPoint*>(b);
     if (pa && pb)
-        return ByTextThenCode(a, b, [](const CCadEntity* e) {
-            return SymbolName(static_cast<const CEntityPoint*>(e)->GetSymbol());
-        });
+        return ByTextThenCode(
+            a, b, [](const CCadEntity* e) { return SymbolName(static_cast<const CEntityPoint*>(e)->GetSymbol()); });
     return ByTextThenCode(a, b, [](const CCadEntity* e) { return SymbolName(e->GetPenSymbol()); });
 }
 bool Key7(const CCadEntity* a, const CCadEntity* b)
@@ -375,7 +374,8 @@ void CVirtualListEntity::OnNotify(const SGCadNotice& notice)
     default:
         TellOwner();
         if (m_ListWindow)
-            m_ListWindow->update();
+            if (const auto& repaint = DocumentHooks().RepaintWindow)
+                repaint(m_ListWindow.data());
         return;
     }
 }

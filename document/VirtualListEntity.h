@@ -7,7 +7,7 @@
 #include "platform/cadengine/NotifyManager.h"
 
 #include <QPointer>
-#include <QWidget>
+#include <QObject>
 
 #include <vector>
 
@@ -31,8 +31,8 @@ public:
     CVirtualListEntity(const CVirtualListEntity&) = delete;
     CVirtualListEntity& operator=(const CVirtualListEntity&) = delete;
 
-    void SetListWindow(QWidget* window) { m_ListWindow = window; }
-    void SetOwnerWindow(QWidget* window) { m_OwnerWindow = window; }
+    void SetListWindow(QObject* window) { m_ListWindow = window; }
+    void SetOwnerWindow(QObject* window) { m_OwnerWindow = window; }
 
     // Type filter: after ClearTypeFilter nothing passes until pairs are added (at most 32).
     void ClearTypeFilter() { m_FilterCount = 0; }
@@ -72,8 +72,8 @@ private:
     void Detach();
 
     CCadManager* m_Manager;
-    QPointer<QWidget> m_ListWindow;
-    QPointer<QWidget> m_OwnerWindow;
+    QPointer<QObject> m_ListWindow;
+    QPointer<QObject> m_OwnerWindow;
     TComparator m_Comparator = nullptr;
     bool m_Ascending = true;
     std::vector<CCadEntity*> m_Items;

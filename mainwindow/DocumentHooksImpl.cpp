@@ -5,12 +5,13 @@
 #include "document/DocumentHooks.h"
 
 #include <QApplication>
+#include <QWidget>
 
 void RegisterDocumentHooks()
 {
     TDocumentHooks& hooks = DocumentHooks();
-    hooks.AskTextScale = [](QWidget* owner, double initial) {
-        return TFormScalaConversioneTesti::AskScale(owner, initial);
+    hooks.AskTextScale = [](QObject* owner, double initial) {
+        return TFormScalaConversioneTesti::AskScale(qobject_cast<QWidget*>(owner), initial);
     };
     hooks.ShowBusy = [](bool busy) {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -20,8 +21,30 @@ void RegisterDocumentHooks()
         else
             QApplication::restoreOverrideCursor();
     };
-    hooks.ExecuteCommandByName = [](QWidget* mainWindow, const QString& name) {
+    hooks.ExecuteCommandByName = [](QObject* mainWindow, const QString& name) {
         if (auto* form = qobject_cast<TCommandMainForm*>(mainWindow))
             form->ExecuteCommandByName(nullptr, name, 0);
+    };
+    hooks.SetWindowCaption = [](QObject* window, const QString& caption) {
+        if (auto* w = qobject_cast<QWidget*>(window); w && w->windowTitle() != caption)
+            w->setWindowTitle(caption);
+    };
+    hooks.ShowWindow = [](QObject* window) {
+        auto* w = qobject_cast<QWidget*>(window);
+        if (!w)
+            return;
+        w->show();
+        if (w->isMinimized())
+            w->showNormal();
+        if (QWidget* top = w->window(); top && top != w)
+            top->update();
+    };
+    hooks.FocusWindow = [](QObject* window) {
+        if (auto* w = qobject_cast<QWidget*>(window); w && !w->hasFocus())
+            w->setFocus();
+    };
+    hooks.RepaintWindow = [](QObject* window) {
+        if (auto* w = qobject_cast<QWidget*>(window))
+            w->update();
     };
 }

@@ -1,10 +1,15 @@
 #pragma once
-// The one message-box routine, with the Windows flag and result values its callers test.
+// The one message-box routine, with the Windows flag and result values its callers test. The
+// routine itself needs no widgets, so the layers below the windows call it too; the dialog that
+// shows the box comes with the widget part of this layer (MessageBoxDialog.cpp), which installs
+// itself wherever that part is linked.
 
 #include <QString>
 
 #include <functional>
+#include <vector>
 
+class QObject;
 class QWidget;
 
 // Buttons (low nibble)
@@ -39,12 +44,15 @@ inline constexpr int IDIGNORE = 5;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
-// Shows the box and gives the pressed button's ID. Without a display (the offscreen platform)
-// nobody could answer, so it gives the default button at once and prints the text on stderr.
-int brvMsgBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags);
-// The owner of boxes shown with a null owner.
+// Shows the box and gives the pressed button's ID. Without a display (the offscreen platform) or
+// without the widget part nobody could answer, so it gives the default button at once and prints
+// the text on stderr. The owner is the window the box belongs to (a widget) or null.
+int brvMsgBox(QObject* owner, const QString& text, const QString& caption, unsigned flags);
+// The owner of boxes shown with a null owner (widget part).
 void brvCustomMsgBoxSetMainWndHandle(QWidget* mainWindow);
 
+// The buttons of a box with these flags, in their order on the box.
+std::vector<int> MsgBoxButtons(unsigned flags);
 // The button a box with these flags answers when nobody presses one (Escape or no display).
 int MsgBoxDefaultResult(unsigned flags);
 
@@ -52,3 +60,10 @@ int MsgBoxDefaultResult(unsigned flags);
 // hook. The hook gets (text, caption, flags) and returns the ID.
 using TMsgBoxHook = std::function<int(const QString& text, const QString& caption, unsigned flags)>;
 TMsgBoxHook SetMsgBoxHook(TMsgBoxHook hook);
+
+// What shows the box on screen: installed by the widget part; returns the previous one. It
+// answers for itself when there is no display.
+using TMsgBoxDialog = int (*)(QObject* owner, const QString& text, const QString& caption, unsigned flags);
+TMsgBoxDialog SetMsgBoxDialog(TMsgBoxDialog dialog);
+// The answer without a dialog: the text on stderr and the default button.
+int MsgBoxAnswerWithoutDisplay(const QString& text, const QString& caption, unsigned flags);

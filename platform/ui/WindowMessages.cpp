@@ -15,7 +15,7 @@ QEvent::Type TWindowMessageEvent::EventType()
     return type;
 }
 
-bool PostMessage(QWidget* target, unsigned msg, WPARAM wParam, LPARAM lParam)
+bool PostMessage(QObject* target, unsigned msg, WPARAM wParam, LPARAM lParam)
 {
     if (!target)
         return false;
@@ -24,7 +24,7 @@ bool PostMessage(QWidget* target, unsigned msg, WPARAM wParam, LPARAM lParam)
     return true;
 }
 
-LRESULT SendMessage(QWidget* target, unsigned msg, WPARAM wParam, LPARAM lParam)
+LRESULT SendMessage(QObject* target, unsigned msg, WPARAM wParam, LPARAM lParam)
 {
     if (!target)
         return 0;

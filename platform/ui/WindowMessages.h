@@ -2,10 +2,11 @@
 // Window messages between the program's windows: (msg, wParam, lParam) carried by a custom
 // QEvent with the numbers the program was designed with (1025, 1030, 2147 ...). A posted
 // message waits in the event queue; a sent one is handled before SendMessage returns and gives
-// the handler's result. A message to a widget already deleted is dropped.
+// the handler's result. A message to a window already deleted is dropped. Windows are reached as
+// QObjects, so the layers below the windows post to them too.
 
 #include <QEvent>
-#include <QWidget>
+#include <QObject>
 
 #include <cstdint>
 
@@ -29,12 +30,12 @@ public:
     TMessage Message;
 };
 
-// Queues the message for the widget; false when there is no widget.
-bool PostMessage(QWidget* target, unsigned msg, WPARAM wParam = 0, LPARAM lParam = 0);
+// Queues the message for the window; false when there is no window.
+bool PostMessage(QObject* target, unsigned msg, WPARAM wParam = 0, LPARAM lParam = 0);
 // Delivers the message now and gives the handler's Result (0 when nobody handled it).
-LRESULT SendMessage(QWidget* target, unsigned msg, WPARAM wParam = 0, LPARAM lParam = 0);
+LRESULT SendMessage(QObject* target, unsigned msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
-// The handler side, mixed into our form bases: a widget that derives it receives its messages
+// The handler side, mixed into our form bases: a window that derives it receives its messages
 // in HandleMessage. Use TMessageForm<QWidgetSubclass> to get it wired into event().
 class IWindowMessageHandler {
 public:
@@ -43,8 +44,7 @@ public:
     virtual bool HandleMessage(TMessage& msg) = 0;
 };
 
-template <class QBase>
-class TMessageForm : public QBase, public IWindowMessageHandler {
+template <class QBase> class TMessageForm : public QBase, public IWindowMessageHandler {
 public:
     using QBase::QBase;
     bool HandleMessage(TMessage&) override { return false; }

@@ -9,6 +9,8 @@
 #include "platform/cadengine/EntityText.h"
 #include "platform/ui/WindowMessages.h"
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,8 +1,6 @@
 #include "tests/document/ProjectBuilder.h"
 
 #include "app/LangSupport.h"
-#include "document/GemraCadManager.h"
-#include "platform/cadengine/EntityPoint.h"
 
 TProjectBuilder::TProjectBuilder(const QString& langFolder)
 {
@@ -20,22 +18,5 @@ CB3DProject* TProjectBuilder::Renew()
 
 SPrjToken* TProjectBuilder::AddDocument(int kind, const QString& title, int points, double offset)
 {
-    SPrjToken* token = project->New(kind, title, true, false, QStringLiteral("Grafica"));
-    if (!token)
-        return nullptr;
-    CCadManager* cad = token->Document->GetCadManager();
-    cad->LockUpdate();
-    for (int i = 0; i < points; ++i) {
-        auto* p = new CEntityPoint(cad);
-        p->SetXYZ(offset + i * 0.5, 1000.0 + i, 12.5);
-        p->SetCode(QString::number(i + 1));
-        p->AutoCreateEUID();
-    }
-    cad->UnlockUpdate();
-    return token;
-}
-
-int PointCount(const CDocument* doc)
-{
-    return doc && doc->GetCadManager() ? doc->GetCadManager()->GetEntityCountByType(ECadObjType::Point) : -1;
+    return AddPointsDocument(project.get(), kind, title, points, offset);
 }

@@ -4,6 +4,7 @@
 
 #include "document/B3DProject.h"
 #include "document/Document.h"
+#include "tests/document/PointsDocument.h"
 
 #include <QWidget>
 
@@ -18,5 +19,3 @@ struct TProjectBuilder {
     CB3DProject* Renew();
     SPrjToken* AddDocument(int kind, const QString& title, int points, double offset = 0);
 };
-
-int PointCount(const CDocument* doc);

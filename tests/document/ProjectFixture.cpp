@@ -1,7 +1,5 @@
 #include "tests/document/ProjectFixture.h"
 
-#include "app/AppFolders.h"
-#include "app/IniManager.h"
 #include "app/LangSupport.h"
 #include "tests/support/TestEnv.h"
 
@@ -9,11 +7,7 @@ void ProjectTest::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
     // The main ini file (backups, graph cursor) lives in the test's own configuration folder.
-    TAppStartupRecord record;
-    record.programFolder = TestBinDir();
-    record.flags |= APPFOLDERS_SILENT;
-    BuildFolderTable(record);
-    InitIniManager();
+    PrepareProjectFolders(TestBinDir());
     m_b = std::make_unique<TProjectBuilder>(TestBinDir() + QStringLiteral("/Lang"));
     m_oldHook = SetMsgBoxHook([this](const QString& text, const QString&, unsigned) {
         m_boxes << text;

@@ -6,7 +6,9 @@
 #include "app/IniManager.h"
 #include "app/LangSupport.h"
 #include "document/CommandPerformer.h"
+#include "document/DocumentHooks.h"
 #include "document/RotateBackups.h"
+#include "mainwindow/DocumentHooksImpl.h"
 #include "platform/cadengine/CadManager.h"
 #include "tests/support/TestEnv.h"
 
@@ -32,9 +34,9 @@ std::vector<QString> Titles(CB3DProject* p)
 void WriteCraftedProject(const QString& path, const SApplicationData& app, bool withXmq)
 {
     TSmartRef<IStorage> root;
-    ASSERT_EQ(StgCreateVirtualFileSystem(reinterpret_cast<const char16_t*>(path.utf16()), PROJECT_FILE_CLASS,
-                                         root.Put()),
-              S_OK);
+    ASSERT_EQ(
+        StgCreateVirtualFileSystem(reinterpret_cast<const char16_t*>(path.utf16()), PROJECT_FILE_CLASS, root.Put()),
+        S_OK);
     ASSERT_EQ(WriteApplicationData(root.Get(), app), S_OK);
     TSmartRef<IStorage> docs;
     ASSERT_EQ(root->CreateStorage(PRJ_DOCUMENTS, 0, docs.Put()), S_OK);
@@ -49,17 +51,6 @@ void WriteCraftedProject(const QString& path, const SApplicationData& app, bool 
     }
     ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
 }
-
-// One undoable step that changes nothing.
-class TNoopStep : public TCommandPerformer {
-public:
-    TNoopStep() : TCommandPerformer(cpfDefault, u"step") {}
-
-protected:
-    bool DoExecute() override { return true; }
-    bool DoUndo() override { return true; }
-    bool DoRedo() override { return true; }
-};
 
 } // namespace
 
@@ -115,6 +106,9 @@ TEST_F(ProjectTest, TokensOfADocumentFollowItAndTitlesAreMadeUnique)
 
 TEST_F(ProjectTest, WindowCaptionsAndModuleWindows)
 {
+    // The captions are the main window's work, through the hooks it registers.
+    const TDocumentHooks saved = DocumentHooks();
+    RegisterDocumentHooks();
     SPrjToken* doc = AddDocument(1, QStringLiteral("Rilievo"), 0);
     TDocToGUIMgr* m = Project()->GetTokenManager();
     SPrjToken* list = m->FindTokenByDocumentAndKind(doc->Document, TTokenType::ttPointList);
@@ -127,28 +121,28 @@ TEST_F(ProjectTest, WindowCaptionsAndModuleWindows)
     delete w;
 
     auto* fb = new QWidget;
-    EXPECT_EQ(m->AttachModuleWindow(fb, QStringLiteral("fieldbook_pointlist"))->Kind,
-              TTokenType::ttFieldBookPointList);
+    EXPECT_EQ(m->AttachModuleWindow(fb, QStringLiteral("fieldbook_pointlist"))->Kind, TTokenType::ttFieldBookPointList);
     EXPECT_EQ(m->AttachModuleWindow(fb, QStringLiteral("other")), nullptr); // no token of kind 400
-    Project()->CloseAllTokens(); // destroys the attached window too
+    Project()->CloseAllTokens();                                            // destroys the attached window too
     EXPECT_EQ(m->GetTokenCount(false), 0);
+    DocumentHooks() = saved;
 }
 
 // ---- project file ----
 
 TEST_F(ProjectTest, RoundTripOfDocumentsViewFramesAndWindows)
 {
-    std::map<QWidget*, SFrameParams> frames;
+    std::map<QObject*, SFrameParams> frames;
     std::vector<SFrameParams> restored;
     auto link = [&](CB3DProject* p) {
         p->WindowLink().CreateCadWindow = [](SPrjToken*) { return new QWidget; };
-        p->WindowLink().GetViewFrame = [&](QWidget* w, SFrameParams& f) {
+        p->WindowLink().GetViewFrame = [&](QObject* w, SFrameParams& f) {
             const auto it = frames.find(w);
             if (it != frames.end())
                 f = it->second;
             return it != frames.end();
         };
-        p->WindowLink().SetViewFrame = [&](QWidget*, const SFrameParams& f) { restored.push_back(f); };
+        p->WindowLink().SetViewFrame = [&](QObject*, const SFrameParams& f) { restored.push_back(f); };
     };
     link(Project());
     SPrjToken* main = AddDocument(1, QStringLiteral("Rilievo"), 50);
@@ -362,8 +356,8 @@ TEST_F(ProjectTest, ModuleDataIsKeptWhenSavedAgain)
     ASSERT_TRUE(p->SaveProjectAs(Path("again.gpf")));
 
     TSmartRef<IStorage> root;
-    ASSERT_EQ(StgOpenVirtualFileSystem(reinterpret_cast<const char16_t*>(Path("again.gpf").utf16()),
-                                       PROJECT_FILE_CLASS, root.Put()),
+    ASSERT_EQ(StgOpenVirtualFileSystem(reinterpret_cast<const char16_t*>(Path("again.gpf").utf16()), PROJECT_FILE_CLASS,
+                                       root.Put()),
               S_OK);
     SStorageSnapshot xmq;
     TSmartRef<IStorage> x;
@@ -451,9 +445,9 @@ TEST(ProjectFileData, DefaultsForAbsentValuesAndSnapshotRoundTrip)
 {
     TSmartRef<IStorage> root;
     const QString path = TestHome() + QStringLiteral("/data.gpf");
-    ASSERT_EQ(StgCreateVirtualFileSystem(reinterpret_cast<const char16_t*>(path.utf16()), PROJECT_FILE_CLASS,
-                                         root.Put()),
-              S_OK);
+    ASSERT_EQ(
+        StgCreateVirtualFileSystem(reinterpret_cast<const char16_t*>(path.utf16()), PROJECT_FILE_CLASS, root.Put()),
+        S_OK);
     TSmartRef<IStream> s;
     ASSERT_EQ(root->CreateStream(PRJ_PROJECTDATA, 0, s.Put()), S_OK);
     TSmartRef<ITaggedWriter> w;
@@ -666,7 +660,7 @@ TEST_F(ProjectTest, DebugLogIsTheInstalledLogWhileThereIsOne)
 
 TEST_F(ProjectTest, RefreshReachesEveryCadWindowOnce)
 {
-    std::vector<QWidget*> refreshed;
+    std::vector<QObject*> refreshed;
     auto* other = new QWidget(m_b->mainWindow.get());
     Project()->WindowLink().CreateCadWindow = [&](SPrjToken*) { return new QWidget(m_b->mainWindow.get()); };
     SPrjToken* a = AddDocument(1, QStringLiteral("A"), 0);
@@ -676,10 +670,10 @@ TEST_F(ProjectTest, RefreshReachesEveryCadWindowOnce)
     Project()->OpenWindow(a);
     Project()->OpenWindow(b);
     Project()->OpenWindow(d);
-    Project()->WindowLink().CadWindows = [&] { return std::vector<QWidget*>{d->Window.data(), other}; };
-    Project()->WindowLink().RefreshCadWindow = [&](QWidget* w) { refreshed.push_back(w); };
+    Project()->WindowLink().CadWindows = [&] { return std::vector<QObject*>{d->Window.data(), other}; };
+    Project()->WindowLink().RefreshCadWindow = [&](QObject* w) { refreshed.push_back(w); };
     Project()->RefreshCadWindows();
-    EXPECT_EQ(refreshed, (std::vector<QWidget*>{a->Window.data(), b->Window.data(), d->Window.data(), other}));
+    EXPECT_EQ(refreshed, (std::vector<QObject*>{a->Window.data(), b->Window.data(), d->Window.data(), other}));
 }
 
 namespace {

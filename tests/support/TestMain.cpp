@@ -1,9 +1,16 @@
 // The main of every test program: points HOME and the XDG folders at a temporary folder, so no
-// test touches the real user's files, and runs the tests inside a QApplication (offscreen).
+// test touches the real user's files, and runs the tests inside a QApplication (offscreen), or a
+// QGuiApplication for the programs that must not link widgets.
 
 #include "tests/support/TestEnv.h"
 
+#ifdef GEMRA_TEST_WITHOUT_WIDGETS
+#include <QGuiApplication>
+using TTestApplication = QGuiApplication;
+#else
 #include <QApplication>
+using TTestApplication = QApplication;
+#endif
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -43,11 +50,12 @@ int main(int argc, char** argv)
     setenv("XDG_RUNTIME_DIR", (h + "/run").constData(), 1);
     QDir().mkpath(g_home + QStringLiteral("/Documents"));
     QDir().mkpath(g_home + QStringLiteral("/run"));
-    QFile::setPermissions(g_home + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(g_home + QStringLiteral("/run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    TTestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -60,7 +60,7 @@ int main(int argc, char** argv)
         return Usage();
     LoadMessageFile(QCoreApplication::applicationDirPath() + "/../bin/Lang", 1040);
 
-    QWidget mainWindow;
+    QObject mainWindow; // the project needs a main window, not a widget
     CB3DProject prj(nullptr, nullptr, nullptr);
     prj.SetMainWindow(&mainWindow);
     SPrjToken* token = prj.New(1, QStringLiteral("TIN"), true, false, QStringLiteral("Grafica"));

@@ -3,7 +3,7 @@
 // document lie together, its document token first; after every sort the documents of kind 1 come
 // first. The registry owns the documents of its document tokens and the windows of all tokens.
 
-#include "mainwindow/PrjToken.h"
+#include "document/PrjToken.h"
 
 #include <QString>
 
@@ -25,11 +25,11 @@ public:
 
     // Appends a token and makes it current; null for a null document or a refused kind.
     SPrjToken* AddToken(TTokenType kind, CDocument* document);
-    SPrjToken* AttachModuleWindow(QWidget* window, const QString& name);
-    void DetachWindow(QWidget* window);
+    SPrjToken* AttachModuleWindow(QObject* window, const QString& name);
+    void DetachWindow(QObject* window);
 
     SPrjToken* FindTokenByDocument(const CDocument* document, bool fromEnd = false) const;
-    SPrjToken* FindTokenByWindow(const QWidget* window) const;
+    SPrjToken* FindTokenByWindow(const QObject* window) const;
     SPrjToken* FindTokenByDocumentAndKind(const CDocument* document, TTokenType kind) const;
     SPrjToken* FindDocumentToken(const CDocument* document) const;
     SPrjToken* FindTokenByDocumentName(const QString& name, const SPrjToken* excluded) const;

@@ -1,7 +1,8 @@
-#include "mainwindow/DocToGUIMgr.h"
+#include "document/DocToGUIMgr.h"
 
 #include "document/B3DProject.h"
 #include "document/Document.h"
+#include "document/DocumentHooks.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -76,7 +77,7 @@ void SPrjToken::SetViewName(const QString& text)
     SetText(ViewName, text, 2);
 }
 
-void SPrjToken::SetWindow(QWidget* window)
+void SPrjToken::SetWindow(QObject* window)
 {
     if (Window.data() == window)
         return;
@@ -91,19 +92,16 @@ void SPrjToken::UpdateCaption()
     QString caption = ModuleName + QStringLiteral(" - ") + DocumentName;
     if (!ViewName.isEmpty())
         caption += QStringLiteral(" (") + ViewName + QStringLiteral(")");
-    if (Window->windowTitle() != caption)
-        Window->setWindowTitle(caption);
+    if (const auto& set = DocumentHooks().SetWindowCaption)
+        set(Window.data(), caption);
 }
 
 bool SPrjToken::ShowWindow()
 {
     if (!Window)
         return false;
-    Window->show();
-    if (Window->isMinimized())
-        Window->showNormal();
-    if (QWidget* top = Window->window(); top && top != Window)
-        top->update();
+    if (const auto& show = DocumentHooks().ShowWindow)
+        show(Window.data());
     return true;
 }
 
@@ -199,7 +197,7 @@ SPrjToken* TDocToGUIMgr::AddToken(TTokenType kind, CDocument* document)
     return raw;
 }
 
-SPrjToken* TDocToGUIMgr::AttachModuleWindow(QWidget* window, const QString& name)
+SPrjToken* TDocToGUIMgr::AttachModuleWindow(QObject* window, const QString& name)
 {
     if (!window || name.isEmpty())
         return nullptr;
@@ -219,7 +217,7 @@ SPrjToken* TDocToGUIMgr::AttachModuleWindow(QWidget* window, const QString& name
     return token;
 }
 
-void TDocToGUIMgr::DetachWindow(QWidget* window)
+void TDocToGUIMgr::DetachWindow(QObject* window)
 {
     if (SPrjToken* token = FindTokenByWindow(window))
         token->SetWindow(nullptr);
@@ -239,7 +237,7 @@ SPrjToken* TDocToGUIMgr::FindTokenByDocument(const CDocument* document, bool fro
     return nullptr;
 }
 
-SPrjToken* TDocToGUIMgr::FindTokenByWindow(const QWidget* window) const
+SPrjToken* TDocToGUIMgr::FindTokenByWindow(const QObject* window) const
 {
     if (!window)
         return nullptr;
@@ -311,9 +309,10 @@ void TDocToGUIMgr::SetActiveToken(SPrjToken* token)
     if (token == m_Current)
         return;
     m_Current = token;
-    QWidget* main = m_Project->GetMainWindow();
-    if (main && token->Window && token->Window != main && !token->Window->hasFocus())
-        token->Window->setFocus();
+    QObject* main = m_Project->GetMainWindow();
+    if (main && token->Window && token->Window != main)
+        if (const auto& focus = DocumentHooks().FocusWindow)
+            focus(token->Window.data());
 }
 
 void TDocToGUIMgr::RemoveToken(SPrjToken* token)
@@ -323,7 +322,7 @@ void TDocToGUIMgr::RemoveToken(SPrjToken* token)
     const auto entry = token->m_Entry;
     SPrjToken* prev = entry == m_TokenList.begin() ? nullptr : std::prev(entry)->get();
     SPrjToken* next = std::next(entry) == m_TokenList.end() ? nullptr : std::next(entry)->get();
-    if (QWidget* w = token->Window.data()) {
+    if (QObject* w = token->Window.data()) {
         token->Window = nullptr;
         delete w;
     }

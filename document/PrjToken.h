@@ -1,10 +1,11 @@
 #pragma once
 // One entry of a project's document-to-window registry: a document token (one per document, it
-// owns the document) or a view token (a further window of that document).
+// owns the document) or a view token (a further window of that document). The window is kept as
+// a QObject: what it must do as a widget goes through the document hooks.
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <cstdint>
 #include <list>
@@ -38,12 +39,12 @@ struct SPrjToken {
     QString DocumentName = QStringLiteral("$unknowndocument$");
     QString ModuleName = QStringLiteral("$unknownmodule$");
     QString ViewName;
-    QPointer<QWidget> Window;
+    QPointer<QObject> Window;
 
     void SetDocumentName(const QString& text);
     void SetModuleName(const QString& text);
     void SetViewName(const QString& text);
-    void SetWindow(QWidget* window);
+    void SetWindow(QObject* window);
     // "<module> - <document>" and, with a view name, " (<view>)"; set only when it differs.
     void UpdateCaption();
     bool ShowWindow();
