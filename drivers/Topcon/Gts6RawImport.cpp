@@ -412,8 +412,13 @@ HRESULT LoadGts6Rows(IStream* source, std::vector<std::u16string>& rows)
     for (size_t i = 0; i < rows.size();) {
         std::u16string& row = rows[i];
         bool failed = false;
-        while (!row.empty() && CleanRound(row, failed)) {
+        // rounds matter only while STX and ETX are both there; after that every control
+        // character left goes, so a long row of noise is cleaned in one pass
+        while (!row.empty() && row.find(kSTX) != std::u16string::npos && row.find(kETX) != std::u16string::npos &&
+               CleanRound(row, failed)) {
         }
+        if (!failed)
+            std::erase_if(row, [](char16_t c) { return c == kSTX || c == kETX || c == kACK || c == kNAK; });
         if (failed)
             return CO_E_SCM_ERROR;
         if (row.empty())

@@ -186,7 +186,9 @@ HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* sourc
         if (!numbered) {
             if (LStrToIntDefW(f[5], -1) >= 1)
                 job->SetKnownPointAltText(u"0");
-            job->SetKnownPointCode(f[5].c_str());
+            // the writer pads the code to its column: the blanks after it are no part of it
+            const std::u16string_view remark = f[5];
+            job->SetKnownPointCode(std::u16string(remark.substr(0, remark.find_last_not_of(u' ') + 1)).c_str());
         }
         return true;
     });
