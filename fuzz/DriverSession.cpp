@@ -1,6 +1,8 @@
 #include "fuzz/DriverSession.h"
 
+#include "platform/storage/Stream.h"
 #include "tools/drdtool/DrHost.h"
+#include "tools/drdtool/DrJob.h"
 #include "tools/drdtool/DrLoader.h"
 
 #include <QTemporaryDir>
@@ -45,4 +47,17 @@ TSmartRef<IDRInterface> DriverSession(const char* driver, int32_t model)
     if (FAILED(slot->loader.Driver()->GetModel(model - 1, m.Put())) || FAILED(m->CreateSession(id, s.Put())))
         return {};
     return s;
+}
+
+int ImportFuzzInput(const char* driver, int32_t models, const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    TSmartRef<IDRInterface> session = DriverSession(driver, 1 + data[0] % models);
+    if (!session)
+        return 0;
+    auto stream = CreateMemoryStream(std::vector<uint8_t>(data + 1, data + size));
+    TDRJobImp job;
+    session->Import(nullptr, stream.Get(), &job, 0);
+    return 0;
 }
