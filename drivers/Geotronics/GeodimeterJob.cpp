@@ -1,0 +1,705 @@
+#include "drivers/Geotronics/GeodimeterJob.h"
+
+#include "drivers/framework/HostInterface.h"
+#include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/ResectionRecord.h"
+#include "platform/com/SmartRef.h"
+#include "platform/numbers/RealValue.h"
+#include "platform/storage/TextStream.h"
+#include "platform/storage/TokenizedReader.h"
+#include "platform/strings/Split.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kMaxLabel = 255;
+// How far a reference row looks ahead for the coordinate row that makes it an observation.
+constexpr size_t kReferenceLookAhead = 10;
+
+bool IsUsable(double v)
+{
+    return IsUsableReal(v, USABLE_LIMIT_DIALOG);
+}
+
+std::u16string Trimmed(std::u16string_view text)
+{
+    return std::u16string(TrimBlanksW(text));
+}
+
+bool StartsWith(std::u16string_view text, std::u16string_view head)
+{
+    return text.substr(0, head.size()) == head;
+}
+
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'a' && x <= u'z')
+            x = char16_t(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = char16_t(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// ---- writer ----------------------------------------------------------------------------------
+
+class TRowWriter {
+public:
+    explicit TRowWriter(ITextStream* text) : m_text(text) {}
+    void Text(int32_t label, std::u16string_view value)
+    {
+        std::u16string row = std::u16string(u"") + Label(label) + u"=";
+        row.append(value);
+        m_text->WriteLine(row.c_str());
+    }
+    void Distance(int32_t label, double v)
+    {
+        CLWideStr text;
+        if (FormatDistanceText(m_units, 0, 4, text, v))
+            Text(label, text);
+    }
+    void Angle(int32_t label, double v)
+    {
+        CLWideStr text;
+        if (FormatAngleText(m_units, 0, 4, text, v))
+            Text(label, text);
+    }
+    void DistanceIfUsable(int32_t label, double v)
+    {
+        if (IsUsable(v))
+            Distance(label, v);
+    }
+    void AngleIfUsable(int32_t label, double v)
+    {
+        if (IsUsable(v))
+            Angle(label, v);
+    }
+    // 37, 38, 39 from 42, 41, 43; an elevation the object lacks is written as 0.
+    void Coordinates(IDRJobObject* object)
+    {
+        double e = UNDEFINED_REAL, n = UNDEFINED_REAL, h = UNDEFINED_REAL;
+        object->GetValue(DRA_EAST, &e);
+        object->GetValue(DRA_NORTH, &n);
+        object->GetValue(DRA_HEIGHT, &h);
+        if (!IsUsable(e) || !IsUsable(n))
+            return;
+        Distance(37, n);
+        Distance(38, e);
+        Distance(39, IsUsable(h) ? h : 0.0);
+    }
+
+private:
+    static std::u16string Label(int32_t label)
+    {
+        const std::string s = std::to_string(label);
+        return std::u16string(s.begin(), s.end());
+    }
+    ITextStream* m_text;
+    NumberUnitSettings m_units;
+};
+
+double ValueOf(IDRJobObject* object, int32_t attribute)
+{
+    double v = UNDEFINED_REAL;
+    object->GetValue(attribute, &v);
+    return v;
+}
+
+std::u16string TextOf(IDRJobObject* object, HRESULT (IDRJobObject::*get)(CLWideStr*))
+{
+    CLWideStr text;
+    (object->*get)(&text);
+    return Trimmed(text);
+}
+
+void WriteStation(TRowWriter& w, IDRStation* station)
+{
+    int32_t count = 0;
+    station->GetMeasuredPointCount(&count);
+    if (count <= 0)
+        return;
+    CLWideStr name;
+    station->GetName(&name);
+    w.Text(2, name);
+    double ih = UNDEFINED_REAL;
+    station->GetInstrumentHeight(&ih);
+    w.DistanceIfUsable(3, ih);
+    const std::u16string code = TextOf(station, &IDRJobObject::GetCode);
+    if (!code.empty())
+        w.Text(4, code);
+    // the station's own coordinates have no elevation row when it lacks one
+    const double e = ValueOf(station, DRA_EAST), n = ValueOf(station, DRA_NORTH), h = ValueOf(station, DRA_HEIGHT);
+    if (IsUsable(e) && IsUsable(n)) {
+        w.Distance(37, n);
+        w.Distance(38, e);
+        w.DistanceIfUsable(39, h);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        TSmartRef<IDRMeasuredPoint> p;
+        if (FAILED(station->GetMeasuredPoint(i, p.Put())) || !p)
+            continue;
+        CLWideStr pname;
+        p->GetName(&pname);
+        w.Text(5, pname);
+        const std::u16string pcode = TextOf(p.Get(), &IDRJobObject::GetCode);
+        if (!pcode.empty())
+            w.Text(4, pcode);
+        double th = UNDEFINED_REAL;
+        p->GetTargetHeight(&th);
+        w.DistanceIfUsable(6, th);
+        w.AngleIfUsable(7, ValueOf(p.Get(), DRA_HZ));
+        w.DistanceIfUsable(11, ValueOf(p.Get(), DRA_HDIST));
+        w.DistanceIfUsable(10, ValueOf(p.Get(), DRA_DHEIGHT));
+        w.DistanceIfUsable(9, ValueOf(p.Get(), DRA_SDIST));
+        w.AngleIfUsable(8, ValueOf(p.Get(), DRA_V));
+        w.Coordinates(p.Get());
+    }
+}
+
+// ---- reader: items ---------------------------------------------------------------------------
+
+void AppendItem(std::u16string_view piece, GeodimeterItemList& items)
+{
+    const size_t eq = piece.find(u'=');
+    if (eq == std::u16string_view::npos)
+        return;
+    std::u16string_view label = piece.substr(0, eq);
+    const size_t comma = label.find(u',');
+    if (comma != std::u16string_view::npos)
+        label = label.substr(comma + 1);
+    const int32_t number = LStrToIntDefW(label, -1);
+    if (number < 0 || number > kMaxLabel)
+        return;
+    items.push_back({number, Trimmed(piece.substr(eq + 1))});
+}
+
+// ---- reader: state ---------------------------------------------------------------------------
+
+class TGeodimeterReader {
+public:
+    TGeodimeterReader(IDRJob* job, int32_t model, bool codesPrecedePoints, const GeodimeterItemList& items)
+        : m_job(job), m_codesPrecede(codesPrecedePoints), m_items(items)
+    {
+        if (model == 15)
+            m_units.AngleUnit = 10;
+    }
+    HRESULT Run();
+
+private:
+    double Distance(const std::u16string& text) const
+    {
+        double v = UNDEFINED_REAL;
+        ScanDistanceText(text.c_str(), v, m_units);
+        return v;
+    }
+    double Angle(const std::u16string& text) const
+    {
+        double v = UNDEFINED_REAL;
+        ScanAngleText(text.c_str(), v, m_units);
+        return v;
+    }
+    void HandleItem(size_t index);
+    void StationRow(const std::u16string& name);
+    void HeightRow(const std::u16string& value);
+    void CodeRow(const std::u16string& value);
+    void PointRow(const std::u16string& value);
+    void ReferenceRow(size_t index);
+    void AddObservation(const std::u16string& name);
+    void Coordinate(int32_t label, const std::u16string& value);
+    void NormaliseFaces();
+    void ApplyCode(const std::u16string& code);
+
+    // Whether a P20 block starts at index a, and its last index.
+    bool CheckP20Block(size_t a, size_t& last) const;
+    // Fills the free station from items a..e; next is where the reading goes on.
+    HRESULT ReadP20Block(size_t a, size_t e, size_t& next);
+    // The first item with the label from index from on, over at most count items.
+    bool FindForward(size_t from, size_t count, int32_t label, size_t& found) const;
+
+    IDRJob* m_job;
+    bool m_codesPrecede;
+    const GeodimeterItemList& m_items;
+    NumberUnitSettings m_units;
+    TSmartRef<IDRStation> m_station;
+    TSmartRef<IDRMeasuredPoint> m_point;
+    TSmartRef<IDRKnownPoint> m_known;
+    bool m_placeholder = false;
+    std::u16string m_pendingCode;
+};
+
+HRESULT TGeodimeterReader::Run()
+{
+    HRESULT result = S_OK;
+    size_t i = 0;
+    while (i < m_items.size()) {
+        size_t e = 0;
+        if (CheckP20Block(i, e)) {
+            size_t next = e + 1;
+            const HRESULT hr = ReadP20Block(i, e, next);
+            if (hr == E_ABORT) {
+                // a block without its station rows ends the reading; what was read stays
+                result = E_FAIL;
+                break;
+            }
+            // the first failing block is the one reported
+            if (FAILED(hr) && SUCCEEDED(result))
+                result = hr;
+            i = next;
+            continue;
+        }
+        HandleItem(i);
+        ++i;
+    }
+    if (m_point)
+        NormaliseFaces();
+    m_point.Reset();
+    m_known.Reset();
+    m_station.Reset();
+    return result;
+}
+
+void TGeodimeterReader::HandleItem(size_t index)
+{
+    const GeodimeterItem& item = m_items[index];
+    switch (item.label) {
+    case 2:
+        StationRow(item.value);
+        break;
+    case 3:
+        HeightRow(item.value);
+        break;
+    case 4:
+        CodeRow(item.value);
+        break;
+    case 5:
+        PointRow(item.value);
+        break;
+    case 6:
+        if (m_point)
+            m_point->SetTargetHeight(Distance(item.value));
+        break;
+    case 7:
+    case 21:
+    case 8:
+    case 17:
+    case 18: {
+        const int32_t id = item.label == 8    ? DRA_V
+                           : item.label == 17 ? DRA_HZ_FACE2
+                           : item.label == 18 ? DRA_V_FACE2
+                                              : DRA_HZ;
+        if (m_point)
+            m_point->SetValue(id, Angle(item.value));
+        break;
+    }
+    case 9:
+    case 10:
+    case 11: {
+        const int32_t id = item.label == 9 ? DRA_SDIST : item.label == 10 ? DRA_DHEIGHT : DRA_HDIST;
+        if (m_point)
+            m_point->SetValue(id, Distance(item.value));
+        break;
+    }
+    case 23:
+        if (item.value.size() == 4) {
+            switch (item.value[3]) {
+            case u'1':
+                m_units.AngleUnit = 1;
+                break;
+            case u'2':
+                m_units.AngleUnit = 10;
+                break;
+            case u'3':
+                m_units.AngleUnit = 3;
+                break;
+            case u'4':
+                m_units.AngleUnit = 4;
+                break;
+            default:
+                break;
+            }
+        }
+        break;
+    case 37:
+    case 38:
+    case 39:
+        Coordinate(item.label, item.value);
+        break;
+    case 62:
+        ReferenceRow(index);
+        break;
+    default:
+        break;
+    }
+}
+
+void TGeodimeterReader::StationRow(const std::u16string& name)
+{
+    if (m_station && m_placeholder) {
+        m_job->SetCurrentStationName(name.c_str());
+        m_placeholder = false;
+    } else {
+        m_station.Reset();
+        m_job->AddStation(name.c_str(), m_station.Put());
+    }
+    m_point.Reset();
+    m_known.Reset();
+}
+
+void TGeodimeterReader::HeightRow(const std::u16string& value)
+{
+    if (m_point)
+        NormaliseFaces();
+    const double height = Distance(value);
+    double current = UNDEFINED_REAL;
+    if (m_station)
+        m_station->GetInstrumentHeight(&current);
+    if (!m_station || (!numRealIsNAN(current) && current != height)) {
+        // a new height without a station row is a new set-up
+        m_station.Reset();
+        m_job->AddStation(u"", m_station.Put());
+        m_placeholder = true;
+    }
+    if (m_station)
+        m_station->SetInstrumentHeight(height);
+    if (m_placeholder) {
+        m_point.Reset();
+        m_known.Reset();
+    }
+}
+
+void TGeodimeterReader::ApplyCode(const std::u16string& code)
+{
+    if (m_point)
+        m_point->SetCode(code.c_str());
+    else if (m_station)
+        m_station->SetCode(code.c_str());
+    else if (m_known)
+        m_known->SetCode(code.c_str());
+}
+
+void TGeodimeterReader::CodeRow(const std::u16string& value)
+{
+    if (!m_codesPrecede) {
+        ApplyCode(value);
+        return;
+    }
+    if (!m_pendingCode.empty())
+        ApplyCode(m_pendingCode);
+    m_pendingCode = value;
+}
+
+void TGeodimeterReader::AddObservation(const std::u16string& name)
+{
+    m_point.Reset();
+    m_job->AddMeasuredPoint(name.c_str(), m_point.Put());
+    if (m_codesPrecede && !m_pendingCode.empty() && m_point) {
+        m_point->SetCode(m_pendingCode.c_str());
+        m_pendingCode.clear();
+    }
+}
+
+void TGeodimeterReader::PointRow(const std::u16string& value)
+{
+    if (m_point)
+        NormaliseFaces();
+    const std::u16string name = value.empty() ? std::u16string(u"ORI") : value;
+    if (m_station) {
+        AddObservation(name);
+        m_known.Reset();
+    } else {
+        m_known.Reset();
+        m_job->AddKnownPoint(name.c_str(), m_known.Put());
+    }
+}
+
+void TGeodimeterReader::Coordinate(int32_t label, const std::u16string& value)
+{
+    const double v = Distance(value);
+    const int32_t id = label == 37 ? DRA_NORTH : label == 38 ? DRA_EAST : DRA_HEIGHT;
+    if (m_point) {
+        if (label == 38)
+            m_point->SetValue(id, v);
+        else
+            m_job->SetCurrentPointValue(id, v);
+    } else if (m_station)
+        m_station->SetValue(id, v);
+    else if (m_known)
+        m_known->SetValue(id, v);
+}
+
+void TGeodimeterReader::ReferenceRow(size_t index)
+{
+    if (!m_station)
+        return;
+    const size_t last = std::min(m_items.size() - 1, index + kReferenceLookAhead);
+    for (size_t k = index + 1; k <= last; ++k) {
+        const int32_t label = m_items[k].label;
+        if (label == 2 || label == 5)
+            return;
+        if (label == 37) {
+            AddObservation(m_items[index].value);
+            return;
+        }
+    }
+}
+
+void TGeodimeterReader::NormaliseFaces()
+{
+    IDRMeasuredPoint* p = m_point.Get();
+    double v1 = UNDEFINED_REAL, v2 = UNDEFINED_REAL;
+    p->GetValue(DRA_V, &v1);
+    p->GetValue(DRA_V_FACE2, &v2);
+    const bool ok1 = IsUsable(v1), ok2 = IsUsable(v2);
+    if (!ok1 && !ok2)
+        return;
+    const bool swap = ok1 && ok2 ? (v1 > PIGRE || v2 < PIGRE) : ok1 ? v1 > PIGRE : v2 < PIGRE;
+    if (!swap)
+        return;
+    double h1 = UNDEFINED_REAL, h2 = UNDEFINED_REAL;
+    p->GetValue(DRA_HZ, &h1);
+    p->GetValue(DRA_HZ_FACE2, &h2);
+    p->SetValue(DRA_V, v2);
+    p->SetValue(DRA_V_FACE2, v1);
+    p->SetValue(DRA_HZ, h2);
+    p->SetValue(DRA_HZ_FACE2, h1);
+}
+
+bool TGeodimeterReader::FindForward(size_t from, size_t count, int32_t label, size_t& found) const
+{
+    for (size_t k = from; k < m_items.size() && k - from < count; ++k)
+        if (m_items[k].label == label) {
+            found = k;
+            return true;
+        }
+    return false;
+}
+
+bool TGeodimeterReader::CheckP20Block(size_t a, size_t& last) const
+{
+    if (m_items[a].label != 0 || !StartsWith(m_items[a].value, u"P20"))
+        return false;
+    const std::u16string& kind =
+        a + 1 < m_items.size() && m_items[a + 1].label == 0 ? m_items[a + 1].value : m_items[a].value;
+    if (kind != u"P20" && kind != u"P20.2")
+        return false;
+    size_t angle = 0;
+    if (!FindForward(a + 2, m_items.size(), 21, angle))
+        return false;
+    for (size_t k = angle; k-- > 0;)
+        if (m_items[k].label == 2) {
+            last = k - 1;
+            return k > a;
+        }
+    return false;
+}
+
+HRESULT TGeodimeterReader::ReadP20Block(size_t a, size_t e, size_t& next)
+{
+    ResectionBlock block;
+    m_job->CreateResection(RESECTION_KIND_FREE_STATION, &block);
+    ResectionRecord scratch{};
+    CLWideStr scratchTexts[RESECTION_MAX_OBSERVATIONS + 2];
+    if (!block.Record) {
+        // a host without free stations still gets the rows read past
+        scratch.StationName = &scratchTexts[0];
+        scratch.OrientationName = &scratchTexts[1];
+        for (int32_t k = 0; k < RESECTION_MAX_OBSERVATIONS; ++k)
+            scratch.Observations[k].TargetName = &scratchTexts[2 + k];
+    }
+    ResectionRecord& r = block.Record ? *block.Record : scratch;
+
+    size_t k = a + 1;
+    if (k < m_items.size() && StartsWith(m_items[k].value, u"P20"))
+        ++k;
+    size_t first = 0, second = 0;
+    if (!FindForward(k, e, 2, first))
+        return E_ABORT; // "Bug #1!": no station row in the block
+    if (!FindForward(first + 1, e, 2, second))
+        return E_ABORT; // "Bug #2!"
+
+    ResectionObservation* target = nullptr;
+    for (size_t i = first; i < second; ++i) {
+        const GeodimeterItem& item = m_items[i];
+        switch (item.label) {
+        case 2:
+            r.StationName->Assign(item.value);
+            break;
+        case 3:
+            r.InstrumentHeight = Distance(item.value);
+            break;
+        case 62:
+            if (ResectionHasRoom(r)) {
+                target = &r.Observations[r.ObservationCount++];
+                target->TargetName->Assign(item.value);
+            } else
+                target = nullptr; // a seventeenth target has no slot: its values are dropped
+            break;
+        default:
+            if (!target)
+                break;
+            switch (item.label) {
+            case 6:
+                target->TargetHeight = Distance(item.value);
+                break;
+            case 7:
+                target->Hz = Angle(item.value);
+                break;
+            case 8:
+                target->V = Angle(item.value);
+                break;
+            case 9:
+                target->SlopeDistance = Distance(item.value);
+                break;
+            case 37:
+                target->TargetN = Distance(item.value);
+                break;
+            case 38:
+                target->TargetE = Distance(item.value);
+                break;
+            case 39:
+                target->TargetH = Distance(item.value);
+                break;
+            default:
+                break;
+            }
+            break;
+        }
+    }
+
+    bool oriented = false;
+    for (size_t i = second; i <= e && i < m_items.size(); ++i) {
+        const GeodimeterItem& item = m_items[i];
+        switch (item.label) {
+        case 2:
+            if (!EqualsNoCase(item.value, *r.StationName)) {
+                r.OrientationName->Clear();
+                next = i;
+                i = e; // the block ends before this station
+            }
+            break;
+        case 62:
+            if (!item.value.empty())
+                r.OrientationName->Assign(item.value);
+            else if (r.ObservationCount > 0)
+                *r.OrientationName = *r.Observations[0].TargetName;
+            else
+                r.OrientationName->Assign(u"PT_ORI");
+            oriented = !r.OrientationName->IsEmpty();
+            break;
+        case 37:
+        case 38:
+        case 39: {
+            const double v = Distance(item.value);
+            double& slot = item.label == 37   ? (oriented ? r.OrientationN : r.StationN)
+                           : item.label == 38 ? (oriented ? r.OrientationE : r.StationE)
+                                              : (oriented ? r.OrientationH : r.StationH);
+            slot = v;
+            break;
+        }
+        case 21:
+            r.OrientationAngle = Angle(item.value);
+            break;
+        default:
+            break;
+        }
+    }
+
+    HRESULT hr = E_FAIL;
+    if (!r.StationName->IsEmpty() && r.ObservationCount >= 2 && block.Record)
+        hr = m_job->SolveResection(&block);
+    if (block.Record)
+        m_job->ApplyResection(&block);
+    return hr;
+}
+
+} // namespace
+
+void AppendGeodimeterItems(std::u16string_view row, GeodimeterItemList& items)
+{
+    if (std::count(row.begin(), row.end(), u'=') <= 1) {
+        AppendItem(row, items);
+        return;
+    }
+    size_t start = 0;
+    while (start <= row.size()) {
+        const size_t blank = row.find(u' ', start == row.size() ? start : start + 1);
+        const size_t end = blank == std::u16string_view::npos ? row.size() : blank;
+        AppendItem(row.substr(start, end - start), items);
+        if (blank == std::u16string_view::npos)
+            break;
+        start = blank + 1;
+    }
+}
+
+HRESULT WriteGeodimeterJob(IDRJob* job, int32_t, bool, IStream* target)
+{
+    TSmartRef<ITextStream> text;
+    const HRESULT linked = StgLinkTextFile(target, 1, 0, text.Put());
+    if (FAILED(linked))
+        return linked;
+    TRowWriter w(text.Get());
+    CLWideStr nameText;
+    job->GetJobName(&nameText);
+    const std::u16string name = Trimmed(nameText);
+    int32_t stations = 0, known = 0;
+    job->GetStationCount(&stations);
+    job->GetKnownPointCount(&known);
+    if (known > 0) {
+        if (!name.empty())
+            w.Text(15, name);
+        for (int32_t i = 0; i < known; ++i) {
+            TSmartRef<IDRKnownPoint> p;
+            if (FAILED(job->GetKnownPoint(i, p.Put())) || !p)
+                continue;
+            if (!IsUsable(ValueOf(p.Get(), DRA_EAST)) || !IsUsable(ValueOf(p.Get(), DRA_NORTH)))
+                continue;
+            CLWideStr pname;
+            p->GetName(&pname);
+            w.Text(5, pname);
+            w.Coordinates(p.Get());
+        }
+        return linked;
+    }
+    if (!name.empty())
+        w.Text(50, name);
+    for (int32_t i = 0; i < stations; ++i) {
+        TSmartRef<IDRStation> s;
+        if (SUCCEEDED(job->GetStation(i, s.Put())) && s)
+            WriteStation(w, s.Get());
+    }
+    return linked;
+}
+
+HRESULT ReadGeodimeterJob(IDRJob* job, int32_t model, bool codesPrecedePoints, IStream* source)
+{
+    TSmartRef<ITTFPerRowDescriptor> descriptor;
+    HRESULT hr = StgCreatePerRowDescriptor(descriptor.Put());
+    if (SUCCEEDED(hr))
+        hr = descriptor->SetRowMode(1);
+    TSmartRef<ITokenizedTextStream> rows;
+    if (SUCCEEDED(hr))
+        hr = StgLinkTokenizedReaderToBinary(source, descriptor.Get(), 0, rows.Put());
+    if (FAILED(hr))
+        return hr;
+    GeodimeterItemList items;
+    for (;;) {
+        uint32_t length = 0;
+        const char16_t* row = nullptr;
+        hr = rows->ReadRow(&length, &row);
+        if (hr != S_OK)
+            break;
+        AppendGeodimeterItems(std::u16string_view(row ? row : u"", row ? length : 0), items);
+    }
+    if (FAILED(hr))
+        return hr;
+    if (items.empty())
+        return S_OK;
+    return TGeodimeterReader(job, model, codesPrecedePoints, items).Run();
+}

@@ -1,0 +1,20 @@
+#pragma once
+// GTS-6 raw data: records that each begin with '_' and a type character, possibly still framed as
+// a serial transmission (STX/ETX blocks with a checksum, ACK, NAK, EOT). coordinateMode 1 reads
+// the coordinate records as known points, 0 reads stations and measured points.
+
+#include "platform/com/Unknown.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct IDRJob;
+struct IStream;
+
+// The rows of the stream cleaned of the transmission framing. CO_E_SCM_ERROR when a block's
+// checksum does not match; the stream's failure as it came.
+HRESULT LoadGts6Rows(IStream* source, std::vector<std::u16string>& rows);
+
+// 0 after a read; a framing or stream failure before anything reaches the job.
+HRESULT Import_TopconGTS6Raw(IDRJob* job, int32_t model, int32_t coordinateMode, IStream* source, uint32_t reserved);

@@ -1,0 +1,229 @@
+#include "drivers/Topcon/Gts7RawImport.h"
+
+#include "drivers/Topcon/TopconRows.h"
+#include "drivers/framework/HostInterface.h"
+#include "drivers/framework/NumberTextHelpers.h"
+#include "platform/numbers/RealValue.h"
+#include "platform/strings/Split.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace {
+
+enum : int32_t {
+    KIND_UNITS = 4,
+    KIND_RES_OBS = 8,
+    KIND_STN = 9,
+    KIND_BKB = 10,
+    KIND_BS = 11,
+    KIND_FS = 12,
+    KIND_SS = 13,
+    KIND_SD = 14,
+    KIND_HD = 15,
+    KIND_HV = 16,
+    KIND_XYZ = 17,
+};
+
+struct TKeyword {
+    std::u16string_view keyword;
+    int32_t kind;
+};
+
+// Sorted once, searched by halves.
+const std::vector<TKeyword>& Keywords()
+{
+    static const std::vector<TKeyword> table = [] {
+        std::vector<TKeyword> t = {
+            {u"TTools", 0},  {u"JOB", 1},     {u"NAME", 2}, {u"INST", 3},     {u"UNITS", 4},
+            {u"UNIT", 4},    {u"SCALE", 5},   {u"DATE", 6}, {u"ATMOS", 7},    {u"TEMP", 7},
+            {u"RES_OBS", 8}, {u"STN", 9},     {u"BKB", 10}, {u"BS", 11},      {u"FS", 12},
+            {u"SS", 13},     {u"SD", 14},     {u"HD", 15},  {u"HV", 16},      {u"XYZ", 17},
+            {u"NOTE", 18},   {u"OFFSET", 19}, {u"MLM", 20}, {u"PTL_OFF", 21}, {u"CTL", 22},
+        };
+        std::sort(t.begin(), t.end(), [](const TKeyword& a, const TKeyword& b) { return a.keyword < b.keyword; });
+        return t;
+    }();
+    return table;
+}
+
+std::u16string UpperTrimmed(std::u16string_view text)
+{
+    std::u16string s(TrimBlanksW(text));
+    for (char16_t& c : s)
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+    return s;
+}
+
+double Angle(const std::u16string& text, const NumberUnitSettings& units)
+{
+    double v = UNDEFINED_REAL;
+    ScanAngleText(text.c_str(), v, units);
+    return v;
+}
+
+double Distance(const std::u16string& text, const NumberUnitSettings& units)
+{
+    double v = UNDEFINED_REAL;
+    ScanDistanceText(text.c_str(), v, units);
+    return v;
+}
+
+class TGts7Reader {
+public:
+    TGts7Reader(IDRJob* job, int32_t model) : m_job(job), m_model(model) {}
+    void Apply(int32_t kind, std::u16string_view text);
+
+private:
+    void AddPoint(const std::u16string& name, const std::u16string& height)
+    {
+        if (name.empty())
+            return;
+        m_job->AddMeasuredPoint(name.c_str(), nullptr);
+        if (!height.empty()) {
+            const double h = Distance(height, m_units);
+            if (numRealIsFinite(h))
+                m_job->SetTargetHeight(h);
+        }
+    }
+
+    IDRJob* m_job;
+    int32_t m_model;
+    NumberUnitSettings m_units;
+    int32_t m_previous = GTS7_KIND_NONE;
+    std::vector<std::u16string> m_fields;
+};
+
+void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
+{
+    const int32_t previous = m_previous;
+    m_previous = GTS7_KIND_NONE;
+    SplitBySepExW(text, u',', SPLIT_TRIM, m_fields, 8);
+    const size_t count = m_fields.size();
+    m_fields.resize(8);
+    const std::vector<std::u16string>& f = m_fields;
+    switch (kind) {
+    case KIND_UNITS: {
+        const std::u16string d = UpperTrimmed(f[0]);
+        if (!d.empty() && (d[0] == u'F' || d[0] == u'M')) {
+            m_units.DistanceUnit = d[0] == u'F' ? 1 : 0;
+            m_units.DistanceVariant = 0;
+        }
+        const char16_t a = f[1].empty() ? 0 : f[1][0];
+        if (a == u'D')
+            m_units.AngleUnit = 10;
+        else if (a == u'G')
+            m_units.AngleUnit = 1;
+        else if (a == u'M')
+            m_units.AngleUnit = 4;
+        break;
+    }
+    case KIND_STN:
+        if (!f[0].empty()) {
+            m_job->AddStation(f[0].c_str(), nullptr);
+            const double h = Distance(f[1], m_units);
+            if (numRealIsFinite(h))
+                m_job->SetInstrumentHeight(h);
+            m_job->SetStationCode(f[2].c_str());
+            m_previous = KIND_STN;
+        }
+        break;
+    case KIND_BKB:
+        if (!f[0].empty()) {
+            m_job->AddMeasuredPoint(f[0].c_str(), nullptr);
+            const double hz = Angle(f[2], m_units);
+            if (numRealIsFinite(hz))
+                m_job->SetMeasuredPointValue(DRA_HZ, hz);
+            m_previous = KIND_BKB;
+        }
+        break;
+    case KIND_BS:
+    case KIND_FS:
+        AddPoint(f[0], f[1]);
+        m_previous = kind;
+        break;
+    case KIND_SS:
+        if (!f[0].empty()) {
+            AddPoint(f[0], f[1]);
+            m_job->SetMeasuredPointCode(f[2].c_str());
+            m_previous = KIND_SS;
+        }
+        break;
+    case KIND_SD:
+        if (count >= 3) {
+            const double a = Angle(f[0], m_units), b = Angle(f[1], m_units), s = Distance(f[2], m_units);
+            m_job->SetMeasuredPointValue(DRA_HZ, m_model == 17 ? b : a);
+            m_job->SetMeasuredPointValue(DRA_V, m_model == 17 ? a : b);
+            m_job->SetMeasuredPointValue(DRA_SDIST, s);
+        }
+        break;
+    case KIND_HD:
+        if (count >= 3) {
+            m_job->SetMeasuredPointValue(DRA_HZ, Angle(f[0], m_units));
+            m_job->SetMeasuredPointValue(DRA_HDIST, Distance(f[1], m_units));
+            m_job->SetMeasuredPointValue(DRA_V, Angle(f[2], m_units));
+        }
+        break;
+    case KIND_HV:
+        if (count >= 2) {
+            m_job->SetMeasuredPointValue(DRA_HZ, Angle(f[0], m_units));
+            m_job->SetMeasuredPointValue(DRA_V, Angle(f[1], m_units));
+        }
+        break;
+    case KIND_XYZ:
+        if (count >= 2) {
+            const double xyz[3] = {Distance(f[0], m_units), Distance(f[1], m_units), Distance(f[2], m_units)};
+            for (int i = 0; i < 3; ++i) {
+                if (previous == KIND_STN)
+                    m_job->SetStationValue(DRA_EAST + i, xyz[i]);
+                else if (previous >= KIND_BKB && previous <= KIND_SS)
+                    m_job->SetMeasuredPointValue(DRA_EAST + i, xyz[i]);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int32_t LookupGts7Keyword(std::u16string& row, bool firstRow)
+{
+    std::u16string keyword = UpperTrimmed(std::u16string_view(row).substr(0, 8));
+    const size_t blank = keyword.find(u' ');
+    if (blank != std::u16string::npos)
+        keyword = UpperTrimmed(std::u16string_view(row).substr(0, blank));
+    const auto& table = Keywords();
+    const auto it = std::lower_bound(table.begin(), table.end(), keyword,
+                                     [](const TKeyword& k, const std::u16string& key) { return k.keyword < key; });
+    if (it == table.end() || it->keyword != keyword)
+        return firstRow ? 0 : GTS7_KIND_NONE;
+    const int32_t kind = it->kind;
+    if (kind != 0) {
+        row.erase(0, std::min(row.size(), keyword.size()));
+        row.erase(0, std::min(row.size(), row.find_first_not_of(u' ')));
+    }
+    return kind;
+}
+
+HRESULT Import_TopconGTS7Raw(IDRJob* job, int32_t model, uint32_t, IStream* source)
+{
+    TGts7Reader reader(job, model);
+    uint32_t rowCount = 0;
+    bool skipping = false;
+    std::u16string text;
+    return ForEachTopconRow(source, TTopconRowLayout{}, [&](std::u16string_view row) {
+        ++rowCount;
+        text.assign(row);
+        const int32_t kind = LookupGts7Keyword(text, rowCount == 1);
+        // the rows of a resection's observations are the instrument's own: skipped up to the next station
+        if (skipping && kind != KIND_STN)
+            return true;
+        skipping = kind == KIND_RES_OBS;
+        reader.Apply(kind, text);
+        return true;
+    });
+}

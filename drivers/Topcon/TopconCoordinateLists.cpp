@@ -1,0 +1,225 @@
+#include "drivers/Topcon/TopconCoordinateLists.h"
+
+#include "drivers/Topcon/TopconRows.h"
+#include "drivers/framework/HostInterface.h"
+#include "drivers/framework/NumberTextHelpers.h"
+#include "platform/numbers/RealValue.h"
+#include "platform/storage/TextStream.h"
+#include "platform/strings/Split.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr char16_t kGroupSeparator = 0x1D;
+constexpr char16_t kEOT = 0x04;
+constexpr size_t kFixedMinLength = 50;
+
+bool Usable(double v)
+{
+    return !numRealIsNAN(v);
+}
+
+double Distance(const std::u16string& text)
+{
+    double v = UNDEFINED_REAL;
+    ScanDistanceText(text.c_str(), v, NumberUnitSettings{});
+    return v;
+}
+
+double Angle(const std::u16string& text)
+{
+    double v = UNDEFINED_REAL;
+    ScanAngleText(text.c_str(), v, NumberUnitSettings{});
+    return v;
+}
+
+// The text trimmed, cut to width and padded with blanks to it.
+std::u16string Padded(std::u16string_view text, size_t width)
+{
+    std::u16string s(TrimBlanksW(text).substr(0, width));
+    s.resize(width, u' ');
+    return s;
+}
+
+std::u16string Ascii(const char* text)
+{
+    std::u16string s;
+    for (; *text; ++text)
+        s.push_back(char16_t(static_cast<unsigned char>(*text)));
+    return s;
+}
+
+std::u16string Fixed(double value, int width)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%*.3f", width, value);
+    return Ascii(buffer);
+}
+
+double ValueOf(IDRKnownPoint* p, int32_t attribute)
+{
+    double v = UNDEFINED_REAL;
+    p->GetValue(attribute, &v);
+    return v;
+}
+
+// Writes one row a known point with usable 41 and 42; build gives false to leave a point out.
+template <class Build> HRESULT WriteKnownPoints(IDRJob* job, IStream* target, Build build)
+{
+    TSmartRef<ITextStream> text;
+    HRESULT hr = StgLinkTextFile(target, 1, 0, text.Put());
+    if (FAILED(hr))
+        return hr;
+    int32_t count = 0;
+    job->GetKnownPointCount(&count);
+    std::u16string row;
+    for (int32_t i = 0; i < count; ++i) {
+        TSmartRef<IDRKnownPoint> p;
+        if (FAILED(job->GetKnownPoint(i, p.Put())) || !p)
+            continue;
+        const double e = ValueOf(p.Get(), DRA_EAST), n = ValueOf(p.Get(), DRA_NORTH);
+        if (!Usable(e) || !Usable(n))
+            continue;
+        row.clear();
+        if (!build(p.Get(), e, n, ValueOf(p.Get(), DRA_HEIGHT), row))
+            continue;
+        hr = text->WriteLine(row.c_str());
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+} // namespace
+
+bool FormatGts6Thousandths(double value, std::u16string& text)
+{
+    const double count = std::floor(value * 1000.0 + 0.5);
+    // beyond 2^62 the count no longer fits the field's 64-bit thousandths
+    if (!std::isfinite(count) || std::fabs(count) > 4.6e18)
+        return false;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%+010lld", static_cast<long long>(count));
+    text = Ascii(buffer);
+    return true;
+}
+
+HRESULT Import_TopconGroupSeparated(IDRJob* job, int32_t, uint32_t, IStream* source)
+{
+    HRESULT result = S_OK;
+    TTopconRowLayout layout;
+    layout.rowMode = 0;
+    layout.columnA = 1;
+    layout.columnB = 1;
+    const HRESULT hr = ForEachTopconRow(source, layout, [&](std::u16string_view row) {
+        if (row.find(kEOT) != std::u16string_view::npos)
+            return false;
+        const std::vector<std::u16string> f = SplitBySepW(row, kGroupSeparator, 16);
+        if (f.size() < 2 || f[0].empty()) {
+            result = TOPCON_E_BADRECORD;
+            return false;
+        }
+        if (f[0].size() != 2 || f[0][1] != u'|')
+            return true;
+        auto usable = [&](size_t i, bool angle, double& v) {
+            if (f[i].empty())
+                return false;
+            v = angle ? Angle(f[i]) : Distance(f[i]);
+            return numRealIsFinite(v);
+        };
+        double v = UNDEFINED_REAL;
+        if (f[0][0] == u'S' && f.size() == 10 && !f[1].empty()) {
+            job->AddStation(f[1].c_str(), nullptr);
+            job->SetStationCode(f[2].c_str());
+            if (usable(3, false, v))
+                job->SetInstrumentHeight(v);
+            for (int32_t k = 0; k < 3; ++k)
+                if (usable(size_t(6 + k), false, v))
+                    job->SetStationValue(DRA_EAST + k, v);
+        } else if (f[0][0] == u'P' && f.size() == 7 && !f[1].empty()) {
+            job->AddMeasuredPoint(f[1].c_str(), nullptr);
+            if (!f[2].empty())
+                job->SetMeasuredPointCode(f[2].c_str());
+            if (usable(3, false, v))
+                job->SetTargetHeight(v);
+            const bool face2 = !f[5].empty() && Angle(f[5]) > PIGRE;
+            if (usable(4, true, v))
+                job->SetMeasuredPointValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, v);
+            if (usable(5, true, v))
+                job->SetMeasuredPointValue(face2 ? DRA_V_FACE2 : DRA_V, v);
+            if (usable(6, false, v))
+                job->SetMeasuredPointValue(DRA_SDIST, v);
+        }
+        return true;
+    });
+    return FAILED(hr) ? hr : result;
+}
+
+HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* source)
+{
+    static const TFixedColumn kLayout[] = {{1, 10}, {12, 8}, {21, 11}, {33, 11}, {45, 8}, {54, 1 << 20}};
+    return ForEachTopconRow(source, TTopconRowLayout{}, [&](std::u16string_view row) {
+        if (row.size() < kFixedMinLength)
+            return true;
+        std::vector<std::u16string> f = SplitByFixedLayoutExW(row, kLayout);
+        for (size_t i = 0; i < 5; ++i)
+            f[i] = std::u16string(TrimBlanksW(f[i]));
+        if (f[0].empty())
+            return true;
+        int32_t index = -1;
+        job->FindKnownPoint(f[0].c_str(), &index, 0);
+        const double e = Distance(f[2]), n = Distance(f[3]);
+        if (index >= 0 || !Usable(e) || !Usable(n))
+            return true;
+        job->AddKnownPoint(f[0].c_str(), nullptr);
+        const bool numbered = LStrToIntDefW(f[1], -1) >= 1;
+        if (numbered)
+            job->SetKnownPointCode(f[1].c_str());
+        job->SetKnownPointValue(DRA_EAST, e);
+        job->SetKnownPointValue(DRA_NORTH, n);
+        const double h = Distance(f[4]);
+        if (Usable(h))
+            job->SetKnownPointValue(DRA_HEIGHT, h);
+        if (!numbered) {
+            if (LStrToIntDefW(f[5], -1) >= 1)
+                job->SetKnownPointAltText(u"0");
+            // the writer pads the code to its column: the blanks after it are no part of it
+            const std::u16string_view remark = f[5];
+            job->SetKnownPointCode(std::u16string(remark.substr(0, remark.find_last_not_of(u' ') + 1)).c_str());
+        }
+        return true;
+    });
+}
+
+HRESULT Export_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* target)
+{
+    return WriteKnownPoints(job, target, [](IDRKnownPoint* p, double e, double n, double h, std::u16string& row) {
+        CLWideStr name, alt, code;
+        p->GetName(&name);
+        p->GetAltText(&alt);
+        p->GetCode(&code);
+        row += Padded(name, 10) + u" " + Padded(alt, 8) + u" ";
+        row += Fixed(e, 11) + u" " + Fixed(n, 11) + u" ";
+        row += Usable(h) ? Fixed(h, 8) + u" " : std::u16string(9, u' ');
+        row += Padded(code, 25);
+        return true;
+    });
+}
+
+HRESULT Export_TopconGTS6Coordinates(IDRJob* job, int32_t, uint32_t, IStream* target)
+{
+    return WriteKnownPoints(job, target, [](IDRKnownPoint* p, double e, double n, double h, std::u16string& row) {
+        CLWideStr name;
+        p->GetName(&name);
+        std::u16string x, y, z;
+        if (!FormatGts6Thousandths(e, x) || !FormatGts6Thousandths(n, y))
+            return false;
+        row += u"_+" + Padded(name, 10);
+        row += u"_ x" + x + u"_ y" + y;
+        row += Usable(h) && FormatGts6Thousandths(h, z) ? u"_ z" + z : u"_ z" + std::u16string(10, u' ');
+        return true;
+    });
+}

@@ -1,0 +1,27 @@
+#include "drivers/Topcon/TopconRows.h"
+
+HRESULT ForEachTopconRow(IStream* source, const TTopconRowLayout& layout,
+                         const std::function<bool(std::u16string_view row)>& onRow)
+{
+    TSmartRef<ITTFPerRowDescriptor> descriptor;
+    HRESULT hr = StgCreatePerRowDescriptor(descriptor.Put());
+    if (SUCCEEDED(hr))
+        hr = layout.rowMode ? descriptor->SetRowMode(layout.rowMode)
+                            : descriptor->SetColumnLayout(layout.columnA, layout.columnB);
+    if (SUCCEEDED(hr) && layout.separator)
+        hr = descriptor->SetSeparatorChar(layout.separator);
+    TSmartRef<ITokenizedTextStream> rows;
+    if (SUCCEEDED(hr))
+        hr = StgLinkTokenizedReaderToBinary(source, descriptor.Get(), 0, rows.Put());
+    if (FAILED(hr))
+        return hr;
+    for (;;) {
+        uint32_t length = 0;
+        const char16_t* row = nullptr;
+        hr = rows->ReadRow(&length, &row);
+        if (hr != S_OK)
+            return hr == STG_S_NOMOREROWS || SUCCEEDED(hr) ? S_OK : hr;
+        if (!onRow(row ? std::u16string_view(row, length) : std::u16string_view()))
+            return S_OK;
+    }
+}

@@ -1,0 +1,63 @@
+#include "fuzz/DriverSession.h"
+
+#include "platform/storage/Stream.h"
+#include "tools/drdtool/DrHost.h"
+#include "tools/drdtool/DrJob.h"
+#include "tools/drdtool/DrLoader.h"
+
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct SLoaded {
+    QTemporaryDir settings;
+    TSmartRef<TDRHostImp> host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
+    TDRDriverLoader loader;
+    explicit SLoaded(const char* driver)
+    {
+        host->SetFolder(0, settings.path());
+        host->SetFolder(1, settings.filePath(QStringLiteral("none")));
+        const QString bin = QStringLiteral(GEMRA_BIN_DIR);
+        const QString lang = bin + QStringLiteral("/Lang");
+        if (!loader.Load(bin + QStringLiteral("/DRD/") + QLatin1String(driver) + QStringLiteral(".drd"), host.Get(),
+                         &lang, 1033)) {
+            std::fprintf(stderr, "%s\n", qPrintable(loader.Error()));
+            std::abort();
+        }
+    }
+};
+
+} // namespace
+
+TSmartRef<IDRInterface> DriverSession(const char* driver, int32_t model)
+{
+    static std::map<std::string, std::unique_ptr<SLoaded>> loaded;
+    auto& slot = loaded[driver];
+    if (!slot)
+        slot = std::make_unique<SLoaded>(driver);
+    TSmartRef<IDRModelInterface> m;
+    TSmartRef<IDRInterface> s;
+    SessionId id{};
+    if (FAILED(slot->loader.Driver()->GetModel(model - 1, m.Put())) || FAILED(m->CreateSession(id, s.Put())))
+        return {};
+    return s;
+}
+
+int ImportFuzzInput(const char* driver, int32_t models, const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    TSmartRef<IDRInterface> session = DriverSession(driver, 1 + data[0] % models);
+    if (!session)
+        return 0;
+    auto stream = CreateMemoryStream(std::vector<uint8_t>(data + 1, data + size));
+    TDRJobImp job;
+    session->Import(nullptr, stream.Get(), &job, 0);
+    return 0;
+}

@@ -1,0 +1,86 @@
+// Group-separated records (model 2), the fixed-column list (model 3) and the GTS-6 coordinate
+// records (models 4 to 6 written, model 8 read back).
+
+#include "drivers/framework/HostInterface.h"
+#include "tests/tsdrvTopcon/TopconFixture.h"
+
+TEST_F(Topcon, GroupSeparatedRecords)
+{
+    const QJsonObject job = ImportJson(2, Fixture("records.txt"));
+    ASSERT_EQ(JsonStations(job).size(), 1);
+    const QJsonObject st = JsonStation(job, 0);
+    EXPECT_EQ(st.value("code").toString(), "BASE");
+    EXPECT_DOUBLE_EQ(JsonValue(st, DRA_HEIGHT), 100.0);
+    ASSERT_EQ(JsonObservations(job, 0).size(), 2) << "a P| row with 8 fields is skipped";
+    const QJsonObject p1 = JsonObservation(job, 0, 0);
+    EXPECT_NEAR(JsonValue(p1, DRA_HZ), GonToRad(12.3456), 1e-12);
+    EXPECT_DOUBLE_EQ(JsonValue(p1, DRA_SDIST), 45.678);
+    const QJsonObject p2 = JsonObservation(job, 0, 1);
+    EXPECT_NEAR(JsonValue(p2, DRA_V_FACE2), GonToRad(301.2346), 1e-12);
+    EXPECT_NEAR(JsonValue(p2, DRA_HZ_FACE2), GonToRad(212.3456), 1e-12);
+    EXPECT_TRUE(std::isnan(JsonValue(p2, DRA_V)));
+    HRESULT hr = S_OK;
+    ImportJson(2, "S|\x1dST\r\nnofields\r\n", &hr);
+    EXPECT_EQ(hr, HRESULT(0x80070007));
+    EXPECT_EQ(ImportJson(2, "\x04S|\x1dA\r\n", &hr).value("stations").toArray().size(), 0);
+    EXPECT_EQ(hr, S_OK);
+}
+
+TEST_F(Topcon, FixedColumnList)
+{
+    const QJsonObject job = ImportJson(3, Fixture("coords.txt"));
+    ASSERT_EQ(JsonKnownPoints(job).size(), 3) << "a repeated name and a short row are skipped";
+    const QJsonObject a = JsonKnownPoint(job, 0);
+    EXPECT_EQ(a.value("code").toString(), "12");
+    EXPECT_DOUBLE_EQ(JsonValue(a, DRA_EAST), 1000.0);
+    EXPECT_DOUBLE_EQ(JsonValue(a, DRA_HEIGHT), 100.0);
+    const QJsonObject b = JsonKnownPoint(job, 1);
+    EXPECT_EQ(b.value("altText").toString(), "0");
+    EXPECT_EQ(b.value("code").toString(), "7");
+    EXPECT_TRUE(std::isnan(JsonValue(b, DRA_HEIGHT)));
+}
+
+TEST_F(Topcon, WritersGolden)
+{
+    TDRJobImp job;
+    job.AddKnownPoint(u"P1", nullptr);
+    job.SetKnownPointValue(DRA_EAST, 1234.5);
+    job.SetKnownPointValue(DRA_NORTH, -10);
+    job.AddKnownPoint(u"NO42", nullptr);
+    job.SetKnownPointValue(DRA_EAST, 1);
+    job.AddKnownPoint(u"LONGERNAME123", nullptr);
+    job.SetKnownPointValue(DRA_EAST, -0.0005);
+    job.SetKnownPointValue(DRA_NORTH, 0.0015);
+    job.SetKnownPointValue(DRA_HEIGHT, 12.25);
+    job.SetKnownPointCode(u"TREE");
+    job.SetKnownPointAltText(u"ALT");
+    EXPECT_EQ(Export(5, job), QByteArray("_+P1        _ x+001234500_ y-000010000_ z          \r\n"
+                                         "_+LONGERNAME_ x+000000000_ y+000000002_ z+000012250\r\n"));
+    EXPECT_EQ(Export(3, job),
+              QByteArray("P1                     1234.500     -10.000                                   \r\n"
+                         "LONGERNAME ALT           -0.001       0.002   12.250 TREE                     \r\n"));
+}
+
+TEST_F(Topcon, Gts6CoordinatesReadBackEqualAboveThirtyTwoBits)
+{
+    TDRJobImp job;
+    const struct {
+        const char16_t* name;
+        double e, n, h;
+    } points[] = {{u"A", 1000.123, 5000000.456, 100.5}, {u"B", -2.5, 2147483.649, -1}, {u"C", 0.001, 0, 1e-3}};
+    for (const auto& p : points) {
+        job.AddKnownPoint(p.name, nullptr);
+        job.SetKnownPointValue(DRA_EAST, p.e);
+        job.SetKnownPointValue(DRA_NORTH, p.n);
+        job.SetKnownPointValue(DRA_HEIGHT, p.h);
+    }
+    const QJsonObject back = ImportJson(8, Export(5, job));
+    ASSERT_EQ(JsonKnownPoints(back).size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject k = JsonKnownPoint(back, i);
+        EXPECT_EQ(k.value("name").toString(), QString::fromStdU16String(points[i].name));
+        EXPECT_NEAR(JsonValue(k, DRA_EAST), points[i].e, 1e-9);
+        EXPECT_NEAR(JsonValue(k, DRA_NORTH), points[i].n, 1e-9);
+        EXPECT_NEAR(JsonValue(k, DRA_HEIGHT), points[i].h, 1e-9);
+    }
+}

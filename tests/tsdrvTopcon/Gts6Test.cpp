@@ -1,0 +1,138 @@
+// GTS-6 raw data: framing and checksum, record types, measurement layouts and coordinate mode.
+
+#include "drivers/framework/HostInterface.h"
+#include "tests/tsdrvTopcon/TopconFixture.h"
+
+namespace {
+
+// An STX block of the data with its checksum: the XOR of the bytes up to the blank, modulo 1000.
+QByteArray Block(const QByteArray& data, int delta = 0)
+{
+    QByteArray payload = data + ' ';
+    int x = 0;
+    for (const char c : payload)
+        x ^= static_cast<unsigned char>(c);
+    return '\x02' + payload + QByteArray::number((x + delta) % 1000).rightJustified(3, '0') + '\x03';
+}
+
+} // namespace
+
+TEST_F(Topcon, Gts6SurveyStationsPointsAndCarriedValues)
+{
+    const QJsonObject job = ImportJson(4, Fixture("survey.gt6"));
+    ASSERT_EQ(JsonStations(job).size(), 1);
+    const QJsonObject st = JsonStation(job, 0);
+    EXPECT_EQ(st.value("name").toString(), "ST1");
+    EXPECT_EQ(st.value("code").toString(), "BASE");
+    EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.5);
+    ASSERT_EQ(JsonObservations(job, 0).size(), 3);
+    const QJsonObject p1 = JsonObservation(job, 0, 0);
+    EXPECT_EQ(p1.value("name").toString(), "P1");
+    EXPECT_EQ(p1.value("code").toString(), "FENCE");
+    EXPECT_DOUBLE_EQ(p1.value("targetHeight").toDouble(), 1.3);
+    EXPECT_NEAR(JsonValue(p1, DRA_HZ), GonToRad(12.3456), 1e-12);
+    EXPECT_NEAR(JsonValue(p1, DRA_V), GonToRad(100), 1e-12);
+    EXPECT_DOUBLE_EQ(JsonValue(p1, DRA_SDIST), 12.345);
+    // the code carries over to the next point
+    EXPECT_EQ(JsonObservation(job, 0, 1).value("code").toString(), "FENCE");
+    EXPECT_DOUBLE_EQ(JsonObservation(job, 0, 1).value("targetHeight").toDouble(), 1.4);
+}
+
+TEST_F(Topcon, Gts6FramingIsRemovedAndEotEndsTheData)
+{
+    const QJsonObject plain = ImportJson(4, Fixture("survey.gt6"));
+    EXPECT_EQ(ImportJson(4, Fixture("framed.gt6")), plain);
+    // a row of ACK only is removed, and the row after it is still cleaned
+    const QByteArray acked = "\x06\r\n\x02_'S_+P_" + QByteArray(Gts6Slope(1000, 1000000, 0, 1000).c_str()) + "_,1.0_";
+    EXPECT_EQ(JsonObservations(ImportJson(4, acked), 0).size(), 1);
+}
+
+TEST_F(Topcon, Gts6ChecksumRefusesTheImportBeforeTheJob)
+{
+    const QByteArray data = "_'S_+P1_" + QByteArray(Gts6Slope(1000, 1000000, 0, 1000).c_str()) + "_,1.0_";
+    EXPECT_EQ(JsonObservations(ImportJson(4, Block(data)), 0).size(), 1);
+    HRESULT hr = S_OK;
+    const QJsonObject bad = ImportJson(4, Block("_'OK_") + "\r\n" + Block(data, 1), &hr);
+    EXPECT_EQ(hr, CO_E_SCM_ERROR);
+    EXPECT_TRUE(JsonStations(bad).isEmpty());
+    // bytes 0x80-0x9F count as the bytes they are
+    const QByteArray accented = "_'S\x80\x9C_+P_" + QByteArray(Gts6Slope(1000, 1000000, 0, 1000).c_str()) + "_,1.0_";
+    HRESULT ok = E_FAIL;
+    ImportJson(4, Block(accented), &ok);
+    EXPECT_EQ(ok, S_OK);
+}
+
+TEST_F(Topcon, Gts6TargetHeightRecordEmitsThePointEachTime)
+{
+    const std::string m = Gts6Slope(12345, 1000000, 123456, 12000);
+    const QJsonObject job = ImportJson(4, QByteArray(("_'S_+P1_" + m + "_,1.500_,1.600_").c_str()));
+    ASSERT_EQ(JsonObservations(job, 0).size(), 2);
+    EXPECT_DOUBLE_EQ(JsonObservation(job, 0, 1).value("targetHeight").toDouble(), 1.6);
+    EXPECT_EQ(JsonValue(JsonObservation(job, 0, 1), DRA_SDIST), JsonValue(JsonObservation(job, 0, 0), DRA_SDIST));
+}
+
+TEST_F(Topcon, Gts6LastRecordWithoutClosingSeparatorStillCounts)
+{
+    const std::string m = Gts6Slope(12345, 1000000, 123456, 12000);
+    const QJsonObject job = ImportJson(4, QByteArray(("_'S_+P1_" + m + "_,1.500_+P2_" + m + "_,1.700").c_str()));
+    ASSERT_EQ(JsonObservations(job, 0).size(), 2);
+    EXPECT_DOUBLE_EQ(JsonObservation(job, 0, 1).value("targetHeight").toDouble(), 1.7);
+}
+
+TEST_F(Topcon, Gts6StationWhilePointPendingEmitsItThenOpensTheStation)
+{
+    const std::string m = Gts6Slope(1000, 1000000, 0, 1000);
+    const QJsonObject job = ImportJson(4, QByteArray(("_'A_+P1_" + m + "_'B_(CODE_+P2_" + m + "_,1.0_").c_str()));
+    ASSERT_EQ(JsonStations(job).size(), 2);
+    EXPECT_EQ(JsonObservations(job, 0).size(), 1);
+    EXPECT_EQ(JsonStation(job, 1).value("code").toString(), "CODE");
+    EXPECT_EQ(JsonObservation(job, 1, 0).value("name").toString(), "P2");
+}
+
+TEST_F(Topcon, Gts6MeasurementLayouts)
+{
+    // "W": slope distance, angles and coordinates on one measured point
+    char w[80];
+    std::snprintf(w, sizeof w, " W%010dm%08d%09dg%011d%011d%011d", 123450, 10000000, 1234560, 50000000, 10000000,
+                  1000000);
+    const QJsonObject wj = ImportJson(4, QByteArray("_'S_+P_") + w + "_,1.0_");
+    ASSERT_EQ(JsonObservations(wj, 0).size(), 1);
+    const QJsonObject p = JsonObservation(wj, 0, 0);
+    EXPECT_DOUBLE_EQ(JsonValue(p, DRA_SDIST), 12.345);
+    EXPECT_NEAR(JsonValue(p, DRA_V), GonToRad(100), 1e-12);
+    EXPECT_NEAR(JsonValue(p, DRA_HZ), GonToRad(12.3456), 1e-12);
+    EXPECT_DOUBLE_EQ(JsonValue(p, DRA_NORTH), 5000.0);
+    EXPECT_DOUBLE_EQ(JsonValue(p, DRA_EAST), 1000.0);
+    EXPECT_DOUBLE_EQ(JsonValue(p, DRA_HEIGHT), 100.0);
+    // "?" in feet and degrees: the letters set the units
+    const QJsonObject fd =
+        ImportJson(4, QByteArray(("_'S_+P_" + Gts6Slope(10000, 900000, 450000, 0, 'f', 'd') + "_,1_").c_str()));
+    const QJsonObject q = JsonObservation(fd, 0, 0);
+    EXPECT_NEAR(JsonValue(q, DRA_SDIST), 3.048, 1e-9);
+    EXPECT_NEAR(JsonValue(q, DRA_HZ), std::numbers::pi / 4, 1e-9);
+    // "U": a known point with its code
+    char u[64];
+    std::snprintf(u, sizeof u, " U%09d%09d%09dm%08dg", 5000000, 1000000, 100000, 0);
+    const QJsonObject uj = ImportJson(4, QByteArray("_*PEG_+K1_") + u + "_,1_");
+    ASSERT_EQ(JsonKnownPoints(uj).size(), 1);
+    EXPECT_EQ(JsonKnownPoint(uj, 0).value("code").toString(), "PEG");
+    EXPECT_DOUBLE_EQ(JsonValue(JsonKnownPoint(uj, 0), DRA_NORTH), 5000.0);
+    EXPECT_DOUBLE_EQ(JsonValue(JsonKnownPoint(uj, 0), DRA_EAST), 1000.0);
+}
+
+TEST_F(Topcon, Gts6PointWithoutStationOpensAnImplicitStation)
+{
+    const QJsonObject job = ImportJson(4, QByteArray(("_+P1_" + Gts6Slope(1000, 1000000, 0, 1000) + "_,1.0_").c_str()));
+    ASSERT_EQ(JsonStations(job).size(), 1);
+    EXPECT_TRUE(JsonStation(job, 0).value("implicit").toBool());
+}
+
+TEST_F(Topcon, Gts6CoordinateModeKeepsCoordinatesOfThePointBefore)
+{
+    const QJsonObject job = ImportJson(8, "_+A_ x+0001234567_ y+000002000_ z+000003000_+B_ z+000009000_");
+    ASSERT_EQ(JsonKnownPoints(job).size(), 2);
+    EXPECT_DOUBLE_EQ(JsonValue(JsonKnownPoint(job, 0), DRA_EAST), 1234.567);
+    EXPECT_DOUBLE_EQ(JsonValue(JsonKnownPoint(job, 0), DRA_NORTH), 2.0);
+    EXPECT_DOUBLE_EQ(JsonValue(JsonKnownPoint(job, 1), DRA_EAST), 1234.567);
+    EXPECT_DOUBLE_EQ(JsonValue(JsonKnownPoint(job, 1), DRA_HEIGHT), 9.0);
+}
