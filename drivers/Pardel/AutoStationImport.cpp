@@ -88,16 +88,5 @@ void ReadAutoStationRows(TPardelReadStatus& s)
 
 HRESULT ImportAutoStationFile(IDRJob* job, IStream* stream)
 {
-    if (!job)
-        return E_POINTER;
-    TPardelReadStatus s;
-    s.job = job;
-    const HRESULT hr = ReadAllRows(stream, s.rows);
-    if (FAILED(hr))
-        return hr;
-    s.rowCount = s.rows->GetCount();
-    if (s.rowCount > 0)
-        ReadAutoStationRows(s);
-    ReleaseReadObjects(s);
-    return S_OK;
+    return ImportAllRows(job, stream, ReadAutoStationRows);
 }

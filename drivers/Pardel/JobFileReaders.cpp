@@ -211,12 +211,19 @@ HRESULT ReadAllRows(IStream* stream, TSmartRef<IStringList>& rows)
     hr = brvCoreKAllocIntf(IStringList::iid, reinterpret_cast<void**>(list.Put()));
     if (FAILED(hr))
         return hr;
+    std::u16string kept;
     for (;;) {
         const char16_t* row = nullptr;
-        hr = reader->ReadRow(nullptr, &row);
+        uint32_t length = 0;
+        hr = reader->ReadRow(&length, &row);
         if (hr != S_OK)
             break;
-        if (FAILED(hr = list->AppendString(row, nullptr)))
+        // Rows are padded with blanks to their width; no reader looks at the padding, and a big
+        // job would hold it many times over.
+        while (length > 0 && row[length - 1] == u' ')
+            --length;
+        kept.assign(row, length);
+        if (FAILED(hr = list->AppendString(kept.c_str(), nullptr)))
             break;
     }
     if (hr != STG_S_NOMOREROWS && FAILED(hr))
@@ -299,15 +306,7 @@ void SetCodeIfAny(IDRJobObject* object, std::u16string_view code)
         object->SetCode(std::u16string(code).c_str());
 }
 
-void ReleaseReadObjects(TPardelReadStatus& s)
-{
-    s.observation.Reset();
-    s.station.Reset();
-    s.knownPoint.Reset();
-    s.rows.Reset();
-}
-
-HRESULT ImportJobFile(IDRJob* job, IStream* stream)
+HRESULT ImportAllRows(IDRJob* job, IStream* stream, void (*read)(TPardelReadStatus& status))
 {
     if (!job)
         return E_POINTER;
@@ -317,12 +316,22 @@ HRESULT ImportJobFile(IDRJob* job, IStream* stream)
     if (FAILED(hr))
         return hr;
     s.rowCount = s.rows->GetCount();
-    if (s.rowCount > 0) {
+    if (s.rowCount > 0)
+        read(s);
+    // the objects held go before the list, in the order they were made
+    s.observation.Reset();
+    s.station.Reset();
+    s.knownPoint.Reset();
+    s.rows.Reset();
+    return S_OK;
+}
+
+HRESULT ImportJobFile(IDRJob* job, IStream* stream)
+{
+    return ImportAllRows(job, stream, [](TPardelReadStatus& s) {
         if (IsCommaJobFile(s))
             ReadCommaRows(s);
         else
             ReadNmRows(s);
-    }
-    ReleaseReadObjects(s);
-    return S_OK;
+    });
 }

@@ -57,5 +57,6 @@ double ScanJobAngle(std::u16string_view text);
 double ScanJobDistance(const TPardelReadStatus& status, std::u16string_view text);
 // Sets the code when the text is not empty.
 void SetCodeIfAny(IDRJobObject* object, std::u16string_view code);
-// Releases the objects held at the end of an import.
-void ReleaseReadObjects(TPardelReadStatus& status);
+// The import shell of the row readers: all rows into the list (the stream's failure returned,
+// nothing made), then read over them when there are any; S_OK.
+HRESULT ImportAllRows(IDRJob* job, IStream* stream, void (*read)(TPardelReadStatus& status));

@@ -13,7 +13,7 @@ struct IStringList : IUnknown {
     // Appends the text (null counts as empty); index, when given, gets its place.
     virtual HRESULT AppendString(const char16_t* text, int32_t* index) = 0;
     virtual int32_t GetCount() = 0;
-    // The text at index, valid until the list changes; E_INVALIDARG for a place not in the list.
+    // The text at index, valid as long as the list; E_INVALIDARG for a place not in the list.
     virtual HRESULT GetString(int32_t index, const char16_t** text, uint32_t* length) = 0;
     virtual HRESULT SetString(int32_t index, const char16_t* text) = 0;
     virtual HRESULT DeleteString(int32_t index) = 0;

@@ -1,6 +1,7 @@
 // Pardel job files: the writer with its index (through drdtool as a user runs it, and through a
 // session for point rows only), the comma and NM readers, and the round trip between them.
 
+#include "tests/support/FailingStream.h"
 #include "tests/support/MangledInput.h"
 #include "tests/tsdrvPardel/PardelFixture.h"
 #include "tools/drdtool/JobJson.h"
@@ -295,4 +296,32 @@ TEST_F(PardelJobFile, ToolImportAndMangledInput)
             EXPECT_EQ(Import(3, v.bytes, job), S_OK) << qPrintable(v.label);
         });
     }
+}
+
+TEST_F(PardelJobFile, ObservationsBeforeAStationAndUnreadableStreams)
+{
+    TDRJobImp job;
+    ASSERT_EQ(Import(4,
+                     "A,K,1,2,3\r\nE,T1,0,324000,1.5,,10,\r\nL,T2,5,6,7,0,1.5,0\r\nC,S,0,0,0,1.5,,0,0,0,0,0,0,0,0\r\n",
+                     job),
+              S_OK);
+    const TDRStationImp* where = nullptr;
+    ASSERT_NE(ObservationNamed(job, u"T1", &where), nullptr) << "an E row before any station is kept";
+    EXPECT_TRUE(where->implicit);
+    ASSERT_NE(ObservationNamed(job, u"T2", &where), nullptr) << "an L row before any station is kept";
+    EXPECT_TRUE(where->implicit);
+    ASSERT_NE(KnownNamed(job, u"T2"), nullptr) << "with its known point";
+    EXPECT_NE(StationNamed(job, u"S"), nullptr);
+    EXPECT_EQ(job.Drops().Total(), 0);
+
+    // a stream that breaks: its error, and for the row readers nothing made of a partial list
+    for (int32_t model : {3, 9}) {
+        TDRJobImp broken;
+        const auto stream = TSmartRef<TFailingStream>::Adopt(new TFailingStream);
+        EXPECT_EQ(Session(model)->Import(nullptr, stream.Get(), &broken, 0), STG_E_READFAULT) << model;
+        EXPECT_TRUE(broken.KnownPoints().empty() && broken.Stations().empty());
+    }
+    TDRJobImp gsi;
+    const auto stream = TSmartRef<TFailingStream>::Adopt(new TFailingStream);
+    EXPECT_EQ(Session(1)->Import(nullptr, stream.Get(), &gsi, 0), S_OK) << "the GSI reader ends with what it read";
 }
