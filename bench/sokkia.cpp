@@ -4,6 +4,7 @@
 // row reader, counting lines. Prints both in MB/s and the ratio of their times (aim: within 5x).
 #include "bench/BenchCpuTime.h"
 #include "bench/BenchDriver.h"
+#include "bench/BenchRowFloor.h"
 #include "platform/storage/Stream.h"
 #include "platform/storage/TokenizedReader.h"
 #include "tools/drdtool/DrHost.h"
@@ -78,41 +79,9 @@ const std::vector<uint8_t>& Job()
     return bytes;
 }
 
-// The floor: every line of the same bytes through the row reader, counted.
-size_t CountRows(const std::vector<uint8_t>& bytes)
-{
-    const auto stream = CreateMemoryStream(bytes);
-    TSmartRef<ITokenizedTextStream> reader;
-    if (FAILED(StgLinkTokenizedReaderToBinary(stream.Get(), nullptr, 0, reader.Put())))
-        return 0;
-    size_t rows = 0;
-    uint32_t length = 0;
-    const char16_t* row = nullptr;
-    while (reader->ReadRow(&length, &row) == S_OK)
-        ++rows;
-    return rows;
-}
-
-double BestFloorSeconds(const std::vector<uint8_t>& bytes, int runs)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const double a = CpuSeconds();
-        benchmark::DoNotOptimize(CountRows(bytes));
-        best = std::min(best, CpuSeconds() - a);
-    }
-    return best;
-}
-
 void BM_SdrRowReaderFloor(benchmark::State& state)
 {
-    const auto& bytes = Job();
-    size_t rows = 0;
-    for (auto _ : state)
-        rows = CountRows(bytes);
-    state.counters["rows"] = double(rows);
-    state.counters["MB/s"] =
-        benchmark::Counter(double(bytes.size()) / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
+    RunRowReaderFloor(state, Job());
 }
 BENCHMARK(BM_SdrRowReaderFloor)->Unit(benchmark::kMillisecond);
 
@@ -126,28 +95,13 @@ void BM_ImportSdr33Job(benchmark::State& state)
         OpenInstalledSession(state, loader, host.Get(), QStringLiteral(SOKKIA_BENCH_BIN_DIR), "tsdrvSokkia.drd", 0);
     if (!session)
         return;
-    size_t observations = 0;
-    double best = 1e300;
-    for (auto _ : state) {
-        const double a = CpuSeconds();
-        const auto stream = CreateMemoryStream(bytes);
-        TDRJobImp job;
-        if (session->Import(nullptr, stream.Get(), &job, 0) != S_OK)
-            state.SkipWithError("import failed");
-        best = std::min(best, CpuSeconds() - a);
-        state.PauseTiming();
-        observations = 0;
+    state.counters["records"] = kRecords;
+    RunImportAgainstFloor<TDRJobImp>(state, session.Get(), bytes, "observations", [](const TDRJobImp& job) {
+        size_t observations = 0;
         for (const auto& s : job.Stations())
             observations += s->points.size();
-        state.ResumeTiming();
-    }
-    const double floor = BestFloorSeconds(bytes, 5);
-    const double mb = double(bytes.size()) / 1e6;
-    state.counters["records"] = kRecords;
-    state.counters["observations"] = double(observations);
-    state.counters["MB/s"] = mb / best;
-    state.counters["floor MB/s"] = mb / floor;
-    state.counters["ratio"] = best / floor;
+        return observations;
+    });
 }
 BENCHMARK(BM_ImportSdr33Job)->Iterations(5)->Unit(benchmark::kMillisecond);
 

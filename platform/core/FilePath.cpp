@@ -33,3 +33,33 @@ TFilePath& TFilePath::EnsureTrailingSeparator()
         m_path += u'/';
     return *this;
 }
+
+namespace {
+
+size_t AfterLastSeparator(std::u16string_view path)
+{
+    const size_t at = path.find_last_of(u"/\\");
+    return at == std::u16string_view::npos ? 0 : at + 1;
+}
+
+} // namespace
+
+std::u16string ExtractFilePath(std::u16string_view path)
+{
+    return std::u16string(path.substr(0, AfterLastSeparator(path)));
+}
+
+std::u16string ExtractFileName(std::u16string_view path)
+{
+    return std::u16string(path.substr(AfterLastSeparator(path)));
+}
+
+std::u16string ChangeFileExt(std::u16string_view path, std::u16string_view ext)
+{
+    const size_t nameStart = AfterLastSeparator(path);
+    const size_t dot = path.find_last_of(u'.');
+    const size_t stem = dot != std::u16string_view::npos && dot >= nameStart ? dot : path.size();
+    std::u16string out(path.substr(0, stem));
+    out.append(ext);
+    return out;
+}

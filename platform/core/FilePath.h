@@ -23,3 +23,16 @@ public:
 private:
     QString m_path;
 };
+
+// File-name helpers over paths that may use either separator ('/' or '\'), as paths named by
+// instruments' media and older job lists do.
+#include <string>
+#include <string_view>
+
+// The folder part of the path up to and with its last separator; empty when it has none.
+std::u16string ExtractFilePath(std::u16string_view path);
+// The part after the last separator.
+std::u16string ExtractFileName(std::u16string_view path);
+// The path with the extension of its file name (from its last '.') replaced by ext (".INX");
+// a name without an extension gets ext appended.
+std::u16string ChangeFileExt(std::u16string_view path, std::u16string_view ext);

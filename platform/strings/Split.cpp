@@ -1,5 +1,7 @@
 #include "platform/strings/Split.h"
 
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 int32_t LStrToIntDefW(std::u16string_view text, int32_t def)
@@ -24,6 +26,28 @@ int32_t LStrToIntDefW(std::u16string_view text, int32_t def)
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
         return def;
     return int32_t(value);
+}
+
+double LStrToDoubleDefW(std::u16string_view text, double def)
+{
+    const std::u16string_view t = TrimBlanksW(text);
+    // Plain ASCII only: any other character makes the text unreadable.
+    char buffer[64];
+    if (t.empty() || t.size() >= sizeof(buffer))
+        return def;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i];
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'+' || c == u'-' || c == u'e' || c == u'E'))
+            return def;
+        buffer[i] = char(c);
+    }
+    // from_chars takes no '+' sign.
+    const char* begin = buffer[0] == '+' && t.size() > 1 && buffer[1] != '-' && buffer[1] != '+' ? buffer + 1 : buffer;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(begin, buffer + t.size(), value);
+    if (ec != std::errc() || end != buffer + t.size() || !std::isfinite(value))
+        return def;
+    return value;
 }
 
 void LStrReplaceW(CLWideStr& h, std::u16string_view from, std::u16string_view to)

@@ -17,6 +17,14 @@ inline int32_t LStrToIntDefW(const char16_t* text, int32_t def)
     return LStrToIntDefW(text ? std::u16string_view(text) : std::u16string_view(), def);
 }
 
+// The real number of the text (blanks at both ends ignored, '.' as decimal point, an optional
+// sign and exponent), or def when the text is no such number or not finite.
+double LStrToDoubleDefW(std::u16string_view text, double def);
+inline double LStrToDoubleDefW(const char16_t* text, double def)
+{
+    return LStrToDoubleDefW(text ? std::u16string_view(text) : std::u16string_view(), def);
+}
+
 // Replaces every occurrence of from (not empty) in the handle's text by to.
 void LStrReplaceW(CLWideStr& h, std::u16string_view from, std::u16string_view to);
 

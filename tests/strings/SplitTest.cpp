@@ -80,6 +80,18 @@ TEST(Split, IntegersOrTheDefault)
     EXPECT_EQ(LStrToIntDefW(static_cast<const char16_t*>(nullptr), 5), 5);
 }
 
+TEST(Split, RealsOrTheDefault)
+{
+    const struct {
+        std::u16string_view text;
+        double want;
+    } cases[] = {{u"1.5", 1.5}, {u" -720000 ", -720000}, {u"+2.25", 2.25}, {u"1e3", 1000}, {u"", -1},    {u"1,5", -1},
+                 {u"abc", -1},  {u"1.5x", -1},           {u"+-1", -1},     {u"1e999", -1}, {u"nan", -1}, {u".5", 0.5}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LStrToDoubleDefW(c.text, -1), c.want) << std::string(c.text.begin(), c.text.end());
+    EXPECT_EQ(LStrToDoubleDefW(static_cast<const char16_t*>(nullptr), 7), 7);
+}
+
 TEST(Split, ReplaceAllAndFind)
 {
     CLWideStr h(u"a b  c");

@@ -1,5 +1,6 @@
 // tsdrvSokkia's identity, model table, session answers, job-name question and stream checksum.
 
+#include "tests/support/FailingStream.h"
 #include "tests/tsdrvSokkia/SokkiaFixture.h"
 
 #include <QFile>
@@ -28,39 +29,6 @@ constexpr GUID kModelGuids[18] = {
     MakeGuid("{A18BE414-874B-4C4C-91EC-60DA9115BA54}"),
     MakeGuid("{594B98C6-5E8A-4B58-8163-614B911350DC}"),
     MakeGuid("{5C2E28FD-FAE5-4D82-A91A-F3B82C3DCB30}"),
-};
-
-// A stream whose second read fails, as a broken file would.
-class TFailingStream final : public TComObject<IStream> {
-public:
-    HRESULT Read(void* pv, uint32_t cb, uint32_t* read) override
-    {
-        if (m_reads++ > 0)
-            return STG_E_READFAULT;
-        const uint32_t n = cb < 3 ? cb : 3;
-        std::memcpy(pv, "abc", n);
-        if (read)
-            *read = n;
-        return S_OK;
-    }
-    HRESULT Write(const void*, uint32_t, uint32_t*) override { return E_NOTIMPL; }
-    HRESULT Seek(int64_t, uint32_t, uint64_t* pos) override
-    {
-        if (pos)
-            *pos = 0;
-        return S_OK;
-    }
-    HRESULT SetSize(uint64_t) override { return E_NOTIMPL; }
-    HRESULT CopyTo(IStream*, uint64_t, uint64_t*, uint64_t*) override { return E_NOTIMPL; }
-    HRESULT Commit(uint32_t) override { return S_OK; }
-    HRESULT Revert() override { return S_OK; }
-    HRESULT LockRegion(uint64_t, uint64_t, uint32_t) override { return E_NOTIMPL; }
-    HRESULT UnlockRegion(uint64_t, uint64_t, uint32_t) override { return E_NOTIMPL; }
-    HRESULT Stat(STATSTG*, uint32_t) override { return E_NOTIMPL; }
-    HRESULT Clone(IStream**) override { return E_NOTIMPL; }
-
-private:
-    int m_reads = 0;
 };
 
 class SokkiaModels : public SokkiaDriverTest {

@@ -1,0 +1,337 @@
+#include "drivers/Pardel/JobFileReaders.h"
+
+#include "platform/numbers/RealValue.h"
+#include "platform/storage/TokenizedReader.h"
+#include "platform/strings/Split.h"
+
+namespace {
+
+enum class TJobForm { Comma, Nm };
+
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char16_t c = text[i];
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - u'a' + u'A');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// Header unit codes: an angle unit of the number layer, and a distance unit with its variant.
+void ApplyAngleUnitCode(NumberUnitSettings& units, char16_t code)
+{
+    switch (code) {
+    case u'1':
+        units.AngleUnit = 10;
+        break;
+    case u'2':
+        units.AngleUnit = 1;
+        break;
+    case u'3':
+        units.AngleUnit = 4;
+        break;
+    case u'4':
+        units.AngleUnit = 3;
+        break;
+    default:
+        break;
+    }
+}
+
+void ApplyDistanceUnitCode(NumberUnitSettings& units, char16_t code)
+{
+    switch (code) {
+    case u'1':
+        units.DistanceUnit = 0;
+        units.DistanceVariant = 0;
+        break;
+    case u'2':
+        units.DistanceUnit = 1;
+        units.DistanceVariant = -4;
+        break;
+    case u'3':
+        units.DistanceUnit = 1;
+        units.DistanceVariant = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+char16_t SingleCode(std::u16string_view field)
+{
+    return field.size() == 1 ? field[0] : u'\0';
+}
+
+double ScanAngle(const TPardelReadStatus& s, std::u16string_view text)
+{
+    double v = UNDEFINED_REAL;
+    ScanAngleText(std::u16string(text).c_str(), v, s.units);
+    return v;
+}
+
+// Horizontal and vertical angle of the current observation, by the face the vertical angle gives.
+void SetObservationAngles(TPardelReadStatus& s, double hz, double v)
+{
+    if (!s.observation)
+        return;
+    const bool face2 = v > PIGRE;
+    s.observation->SetValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, hz);
+    s.observation->SetValue(face2 ? DRA_V_FACE2 : DRA_V, v);
+}
+
+void ReadRecord(TPardelReadStatus& s, TJobForm form)
+{
+    const std::vector<std::u16string>& f = s.fields;
+    const size_t n = f.size();
+    const bool comma = form == TJobForm::Comma;
+    switch (f[0][0]) {
+    case u'A':
+        if (n >= 5)
+            AddJobKnownPoint(s, f[1], f[2], f[3], f[4]);
+        break;
+    case u'B':
+        if (n >= 7) {
+            AddJobKnownPoint(s, f[1], f[2], f[3], f[4]);
+            SetCodeIfAny(s.knownPoint.Get(), f[6]);
+        }
+        break;
+    case u'C':
+        if (n >= (comma ? 15u : 7u)) {
+            AddJobKnownPoint(s, f[1], f[2], f[3], f[4]);
+            SetCodeIfAny(s.knownPoint.Get(), f[6]);
+            s.station.Reset();
+            s.job->AddStation(f[1].c_str(), s.station.Put());
+            SetCodeIfAny(s.station.Get(), f[6]);
+            if (s.station)
+                s.station->SetInstrumentHeight(ScanJobDistance(s, f[5]));
+        }
+        break;
+    case u'D':
+        if (n >= 6) {
+            AddJobObservation(s, f[1]);
+            SetObservationAngles(s, ScanAngle(s, f[2]), ScanAngle(s, f[3]));
+            if (s.observation) {
+                s.observation->SetTargetHeight(ScanJobDistance(s, f[4]));
+                SetCodeIfAny(s.observation.Get(), f[5]);
+            }
+        }
+        break;
+    case u'E':
+        if (n >= 7) {
+            AddJobObservation(s, f[1]);
+            if (comma)
+                SetObservationAngles(s, ScanJobAngle(f[2]), ScanJobAngle(f[3]));
+            else
+                SetObservationAngles(s, ScanAngle(s, f[2]), ScanAngle(s, f[3]));
+            if (s.observation) {
+                s.observation->SetTargetHeight(ScanJobDistance(s, f[4]));
+                SetCodeIfAny(s.observation.Get(), f[5]);
+                const double slope = ScanJobDistance(s, f[6]);
+                if (IsUsableReal(slope, USABLE_LIMIT_DIALOG) && slope > 0)
+                    s.observation->SetValue(DRA_SDIST, slope);
+            }
+        }
+        break;
+    case u'L':
+        if (n >= 8) {
+            AddJobKnownPoint(s, f[1], f[2], f[3], f[4]);
+            AddJobObservation(s, f[1]);
+            if (s.observation) {
+                s.observation->SetValue(DRA_HZ, comma ? ScanJobAngle(f[5]) : ScanAngle(s, f[5]));
+                s.observation->SetTargetHeight(ScanJobDistance(s, f[6]));
+            }
+        }
+        break;
+    default: // K rows and unknown letters carry nothing the job keeps
+        break;
+    }
+}
+
+void ReadCommaRows(TPardelReadStatus& s)
+{
+    for (int32_t i = 0; i < s.rowCount; ++i) {
+        if (!TakeRow(s, i) || !SplitCommaRecord(s, false) || s.fields[0].empty())
+            continue;
+        if (s.fields[0][0] == u' ') {
+            if (s.fields.size() >= 11) {
+                ApplyAngleUnitCode(s.units, SingleCode(s.fields[5]));
+                ApplyDistanceUnitCode(s.units, SingleCode(s.fields[6]));
+            }
+            continue;
+        }
+        ReadRecord(s, TJobForm::Comma);
+    }
+}
+
+void ReadNmRows(TPardelReadStatus& s)
+{
+    for (int32_t i = 0; i < s.rowCount; ++i) {
+        if (!TakeRow(s, i))
+            continue;
+        const std::u16string_view row = TrimBlanksW(s.row);
+        if (row.empty())
+            continue;
+        SplitBySepExW(row, u',', SPLIT_TRIM, s.fields);
+        const std::u16string& f0 = s.fields[0];
+        if (f0.size() >= 4 && f0[0] == u'0' && StartsWithNoCase(std::u16string_view(f0).substr(2), u"NM")) {
+            if (StartsWithNoCase(f0, u"03NM")) {
+                if (f0.size() >= 6)
+                    ApplyAngleUnitCode(s.units, f0[5]);
+                if (f0.size() >= 7)
+                    ApplyDistanceUnitCode(s.units, f0[6]);
+            }
+            continue;
+        }
+        if (f0.size() == 1)
+            ReadRecord(s, TJobForm::Nm);
+    }
+}
+
+} // namespace
+
+HRESULT ReadAllRows(IStream* stream, TSmartRef<IStringList>& rows)
+{
+    rows.Reset();
+    TSmartRef<ITTFPerRowDescriptor> descriptor;
+    HRESULT hr = StgCreatePerRowDescriptor(descriptor.Put());
+    if (FAILED(hr))
+        return hr;
+    descriptor->SetRowMode(1);
+    TSmartRef<ITokenizedTextStream> reader;
+    hr = StgLinkTokenizedReaderToBinary(stream, descriptor.Get(), 0, reader.Put());
+    if (FAILED(hr))
+        return hr;
+    TSmartRef<IStringList> list;
+    hr = brvCoreKAllocIntf(IStringList::iid, reinterpret_cast<void**>(list.Put()));
+    if (FAILED(hr))
+        return hr;
+    std::u16string kept;
+    for (;;) {
+        const char16_t* row = nullptr;
+        uint32_t length = 0;
+        hr = reader->ReadRow(&length, &row);
+        if (hr != S_OK)
+            break;
+        // Rows are padded with blanks to their width; no reader looks at the padding, and a big
+        // job would hold it many times over.
+        while (length > 0 && row[length - 1] == u' ')
+            --length;
+        kept.assign(row, length);
+        if (FAILED(hr = list->AppendString(kept.c_str(), nullptr)))
+            break;
+    }
+    if (hr != STG_S_NOMOREROWS && FAILED(hr))
+        return hr;
+    rows = std::move(list);
+    return S_OK;
+}
+
+bool IsCommaJobFile(const TPardelReadStatus& status)
+{
+    const char16_t* first = nullptr;
+    if (!status.rows || FAILED(status.rows->GetString(0, &first, nullptr)) || !first)
+        return true;
+    return !StartsWithNoCase(first, u"01NM");
+}
+
+bool TakeRow(TPardelReadStatus& s, int32_t index)
+{
+    const char16_t* text = nullptr;
+    uint32_t length = 0;
+    if (FAILED(s.rows->GetString(index, &text, &length)) || !text)
+        return false;
+    s.rowIndex = index;
+    s.row.assign(text, length);
+    return true;
+}
+
+bool SplitCommaRecord(TPardelReadStatus& s, bool trimAll)
+{
+    std::u16string_view row = s.row;
+    while (!row.empty() && row.back() <= u' ')
+        row.remove_suffix(1);
+    if (row.empty())
+        return false;
+    SplitBySepExW(row, u',', trimAll ? SPLIT_TRIM : SPLIT_KEEP, s.fields);
+    if (s.fields.empty())
+        return false;
+    for (size_t i = 1; i < s.fields.size(); ++i) {
+        std::u16string& f = s.fields[i];
+        const std::u16string_view t = TrimBlanksW(f);
+        if (t.size() != f.size())
+            f = std::u16string(t);
+    }
+    return s.rowIndex == 0 || s.fields[0].size() <= 1;
+}
+
+void AddJobKnownPoint(TPardelReadStatus& s, std::u16string_view name, std::u16string_view north,
+                      std::u16string_view east, std::u16string_view height)
+{
+    s.knownPoint.Reset();
+    s.job->AddKnownPoint(std::u16string(name).c_str(), s.knownPoint.Put());
+    if (!s.knownPoint)
+        return;
+    s.knownPoint->SetValue(DRA_EAST, ScanJobDistance(s, east));
+    s.knownPoint->SetValue(DRA_NORTH, ScanJobDistance(s, north));
+    s.knownPoint->SetValue(DRA_HEIGHT, ScanJobDistance(s, height));
+}
+
+void AddJobObservation(TPardelReadStatus& s, std::u16string_view target)
+{
+    s.observation.Reset();
+    s.job->AddMeasuredPoint(std::u16string(target).c_str(), s.observation.Put());
+}
+
+double ScanJobAngle(std::u16string_view text)
+{
+    return LStrToDoubleDefW(text, 0.0) / 7200.0 * PIGRE / 180.0;
+}
+
+double ScanJobDistance(const TPardelReadStatus& s, std::u16string_view text)
+{
+    double v = UNDEFINED_REAL;
+    ScanDistanceText(std::u16string(text).c_str(), v, s.units);
+    return v;
+}
+
+void SetCodeIfAny(IDRJobObject* object, std::u16string_view code)
+{
+    if (object && !code.empty())
+        object->SetCode(std::u16string(code).c_str());
+}
+
+HRESULT ImportAllRows(IDRJob* job, IStream* stream, void (*read)(TPardelReadStatus& status))
+{
+    if (!job)
+        return E_POINTER;
+    TPardelReadStatus s;
+    s.job = job;
+    const HRESULT hr = ReadAllRows(stream, s.rows);
+    if (FAILED(hr))
+        return hr;
+    s.rowCount = s.rows->GetCount();
+    if (s.rowCount > 0)
+        read(s);
+    // the objects held go before the list, in the order they were made
+    s.observation.Reset();
+    s.station.Reset();
+    s.knownPoint.Reset();
+    s.rows.Reset();
+    return S_OK;
+}
+
+HRESULT ImportJobFile(IDRJob* job, IStream* stream)
+{
+    return ImportAllRows(job, stream, [](TPardelReadStatus& s) {
+        if (IsCommaJobFile(s))
+            ReadCommaRows(s);
+        else
+            ReadNmRows(s);
+    });
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Import of the job-file models: comma job files (an optional blank-led header, one-letter
+// records) and NM job files (header rows 01NM..05NM, the same records) into known points,
+// stations and observations. What the AutoStation reader shares with them is here too: the
+// rows of the stream in a list, the record fields, job angles and known points from N, E, Z.
+//
+// Observation records that arrive before any station are kept: they join the job while no
+// station is current, and the host keeps them under its implicit station.
+
+#include "drivers/framework/HostInterface.h"
+#include "drivers/framework/NumberTextHelpers.h"
+#include "platform/com/SmartRef.h"
+#include "platform/core/StringList.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct IStream;
+
+// One import's state: the job, its units, the rows and the objects made last.
+struct TPardelReadStatus {
+    IDRJob* job = nullptr;
+    NumberUnitSettings units;
+    TSmartRef<IStringList> rows;
+    int32_t rowCount = 0;
+    int32_t rowIndex = 0;
+    std::u16string row;
+    std::vector<std::u16string> fields;
+    TSmartRef<IDRKnownPoint> knownPoint;
+    TSmartRef<IDRStation> station;
+    TSmartRef<IDRMeasuredPoint> observation;
+};
+
+HRESULT ImportJobFile(IDRJob* job, IStream* stream);
+
+// Every row of the stream, whole, into a new list. The stream's failure is returned and the list
+// dropped; the end of the rows is a success.
+HRESULT ReadAllRows(IStream* stream, TSmartRef<IStringList>& rows);
+// Row 0 does not begin with "01NM" (any case).
+bool IsCommaJobFile(const TPardelReadStatus& status);
+// Cuts the status's row (without its trailing blanks) at commas into its fields; fields after
+// field 0 are trimmed. False for an empty row, and for a row after the first whose field 0 is
+// longer than one character (those rows are not records).
+bool SplitCommaRecord(TPardelReadStatus& status, bool trimAll);
+// Takes row index of the list into the status; false past its end.
+bool TakeRow(TPardelReadStatus& status, int32_t index);
+// A new known point, kept as the current one, with N, E, Z as attributes 42, 41, 43 (unreadable:
+// the undefined real).
+void AddJobKnownPoint(TPardelReadStatus& status, std::u16string_view name, std::u16string_view north,
+                      std::u16string_view east, std::u16string_view height);
+// A new observation from the job's current station (or, before any, the host's implicit one),
+// kept as the current one.
+void AddJobObservation(TPardelReadStatus& status, std::u16string_view target);
+// Angle of a job file: a plain number in 1/7200 degree, in radians; 0 when unreadable.
+double ScanJobAngle(std::u16string_view text);
+double ScanJobDistance(const TPardelReadStatus& status, std::u16string_view text);
+// Sets the code when the text is not empty.
+void SetCodeIfAny(IDRJobObject* object, std::u16string_view code);
+// The import shell of the row readers: all rows into the list (the stream's failure returned,
+// nothing made), then read over them when there are any; S_OK.
+HRESULT ImportAllRows(IDRJob* job, IStream* stream, void (*read)(TPardelReadStatus& status));

@@ -1,0 +1,100 @@
+#include "platform/core/StringList.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The texts lie one after the other, each with its ending zero, in blocks that never move: a
+// list of a hundred thousand rows is a few allocations, not one a row, and nothing is copied
+// twice. A replaced text is stored anew and a deleted one only leaves the index; the space is
+// not reclaimed.
+class TStringList final : public TComObject<IStringList> {
+public:
+    HRESULT AppendString(const char16_t* text, int32_t* index) override
+    {
+        if (m_rows.size() >= size_t(INT32_MAX))
+            return E_OUTOFMEMORY;
+        m_rows.push_back(Store(text));
+        if (index)
+            *index = int32_t(m_rows.size() - 1);
+        return S_OK;
+    }
+    int32_t GetCount() override { return int32_t(m_rows.size()); }
+    HRESULT GetString(int32_t index, const char16_t** text, uint32_t* length) override
+    {
+        if (!InRange(index))
+            return E_INVALIDARG;
+        const TRow& row = m_rows[size_t(index)];
+        if (text)
+            *text = row.text;
+        if (length)
+            *length = row.length;
+        return S_OK;
+    }
+    HRESULT SetString(int32_t index, const char16_t* text) override
+    {
+        if (!InRange(index))
+            return E_INVALIDARG;
+        m_rows[size_t(index)] = Store(text);
+        return S_OK;
+    }
+    HRESULT DeleteString(int32_t index) override
+    {
+        if (!InRange(index))
+            return E_INVALIDARG;
+        m_rows.erase(m_rows.begin() + index);
+        return S_OK;
+    }
+    HRESULT PrepareRows(int32_t count) override
+    {
+        if (count > 0)
+            m_rows.reserve(size_t(count));
+        return S_OK;
+    }
+
+private:
+    static constexpr size_t kBlockChars = 256 * 1024;
+    struct TRow {
+        const char16_t* text;
+        uint32_t length;
+    };
+    TRow Store(const char16_t* text)
+    {
+        const std::u16string_view t = text ? std::u16string_view(text) : std::u16string_view();
+        const size_t need = t.size() + 1;
+        if (m_blocks.empty() || m_free < need) {
+            const size_t size = need > kBlockChars ? need : kBlockChars;
+            m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
+            m_next = m_blocks.back().get();
+            m_free = size;
+        }
+        char16_t* at = m_next;
+        std::copy(t.begin(), t.end(), at);
+        at[t.size()] = 0;
+        m_next += need;
+        m_free -= need;
+        return TRow{at, uint32_t(t.size())};
+    }
+    bool InRange(int32_t index) const { return index >= 0 && size_t(index) < m_rows.size(); }
+
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    char16_t* m_next = nullptr;
+    size_t m_free = 0;
+    std::vector<TRow> m_rows;
+};
+
+} // namespace
+
+HRESULT CreateStringList(IStringList** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = new TStringList;
+    return S_OK;
+}
+
+GEMRA_COM_CREATOR(StringList, IStringList::iid,
+                  [](void** out, void*) -> HRESULT { return CreateStringList(reinterpret_cast<IStringList**>(out)); });
