@@ -135,3 +135,10 @@ bool DriverHostAnswer(const QString& kind, const QString& question, QString& ans
 {
     return Ask(kind, question, answer, answer);
 }
+
+void DriverReportUnread(IDRHost* host, const char16_t* what, int64_t count)
+{
+    TSmartRef<IDRHostReport> report;
+    if (host && count > 0 && host->QueryInterface(IDRHostReport::iid, report.PutVoid()) == S_OK && report)
+        report->ReportUnread(what, count);
+}

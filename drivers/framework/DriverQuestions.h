@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 struct IDRHost;
 
 // Called by the driver object: routes the questions to the host while it lives.
@@ -19,3 +21,6 @@ bool DriverInputQuery(const QString& caption, const QString& prompt, QString& te
 bool DriverHostAnswer(const QString& kind, const QString& question, QString& answer);
 // Whether windows can be shown to a person.
 bool DriverHasDisplay();
+// Tells the host how much input of a kind could not be read, when it asks to be told
+// (IDRHostReport); nothing when count is 0.
+void DriverReportUnread(IDRHost* host, const char16_t* what, int64_t count);

@@ -31,7 +31,8 @@ const char* const kUsageText =
     "  [--timeout MS] [--baud N] talk DEVICE REQUEST [EXPECTED]\n"
     "  --help, -h: this text\n"
     "exit status: 0 done; 1 the driver or a file failed; 2 wrong command line;\n"
-    "  3 imported, but the job could not place all that the driver handed over (see stderr)\n";
+    "  3 imported, but the driver could not read all of the file or the job could not place all\n"
+    "    that the driver handed over (see stderr)\n";
 
 const char16_t* W(const QString& s)
 {
@@ -193,16 +194,22 @@ void PrintJob(const TDRJobImp& job, QTextStream& out)
     WriteJobJson(job, w);
 }
 
-// What the job could not place, by kind; true when there was anything.
-bool ReportDrops(const TDRDropLog& drops, const QString& file, QTextStream& err)
+// What the driver could not read and what the job could not place, by kind; true when there was
+// anything.
+bool ReportDrops(const TDRHostImp& host, const TDRDropLog& drops, const QString& file, QTextStream& err)
 {
-    if (drops.Total() == 0)
-        return false;
-    err << "drdtool: the job could not place all that the driver read from \"" << file << "\":\n";
-    for (int k = 0; k < int(TDRDropKind::Count); ++k)
-        if (const int64_t n = drops.Count(TDRDropKind(k)))
-            err << "  " << qint64(n) << " " << TDRDropLog::KindText(TDRDropKind(k)) << "\n";
-    return true;
+    if (host.UnreadTotal() > 0) {
+        err << "drdtool: the driver could not read all of \"" << file << "\":\n";
+        for (const auto& [what, n] : host.Unread())
+            err << "  " << qint64(n) << " " << what << "\n";
+    }
+    if (drops.Total() > 0) {
+        err << "drdtool: the job could not place all that the driver read from \"" << file << "\":\n";
+        for (int k = 0; k < int(TDRDropKind::Count); ++k)
+            if (const int64_t n = drops.Count(TDRDropKind(k)))
+                err << "  " << qint64(n) << " " << TDRDropLog::KindText(TDRDropKind(k)) << "\n";
+    }
+    return host.UnreadTotal() > 0 || drops.Total() > 0;
 }
 
 // The named model and a session of it; kDone, or the exit code of what failed.
@@ -229,7 +236,7 @@ bool OpenSource(const QString& path, QTextStream& err, TSmartRef<IStream>& sourc
     return SUCCEEDED(hr);
 }
 
-int Import(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
+int Import(const TDRHostImp& host, IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
 {
     TModelSession ms;
     if (const int code = OpenModelSession(d, a[0], err, ms); code != kDone)
@@ -247,7 +254,7 @@ int Import(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextS
         err << "drdtool: import of \"" << a[1] << "\" failed: " << HResultText(hr) << "\n";
         return kFailed;
     }
-    return ReportDrops(job.Drops(), a[1], err) ? kDropped : kDone;
+    return ReportDrops(host, job.Drops(), a[1], err) ? kDropped : kDone;
 }
 
 int Export(IDRDriverInterface* d, const QStringList& a, QTextStream& err)
@@ -397,7 +404,7 @@ int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
         if (cmd == QLatin1String("info"))
             result = Info(loader.Driver(), out, err);
         else if (cmd == QLatin1String("import"))
-            result = Import(loader.Driver(), a, out, err);
+            result = Import(*host, loader.Driver(), a, out, err);
         else if (cmd == QLatin1String("checksum"))
             result = Checksum(loader.Driver(), a, out, err);
         else
