@@ -1,0 +1,277 @@
+// The direct control form of tsdrvOrvikB against an instrument simulated on a pseudo-terminal:
+// the job list, downloads into the job and a file, the format file, failures, and drdtool.
+
+#include "platform/core/SerialChannel.h"
+#include "platform/storage/Stream.h"
+#include "tests/support/SimThread.h"
+#include "tests/support/TestEnv.h"
+#include "tools/drdtool/DrControl.h"
+#include "tools/drdtool/DrHost.h"
+#include "tools/drdtool/DrJob.h"
+#include "tools/drdtool/DrLoader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A GSI16 row of a point with a horizontal angle.
+std::string PointRow(const char* name, const char* hz)
+{
+    return std::string("*110001+") + std::string(16 - strlen(name), '0') + name + " 21.102+" +
+           std::string(16 - strlen(hz), '0') + hz + " ";
+}
+
+// Script lines: the instrument answers "c" and a list request.
+QString Answer(const QString& request, const QString& reply)
+{
+    return QStringLiteral("expect-line %1\nsend %2\\r\\n\n").arg(request, reply);
+}
+
+QString FormatList(const QString& entries)
+{
+    QString s = Answer("c", "?") + Answer("FORM/CONF/LIST", entries.section(u'|', 0, 0));
+    for (const QString& e : entries.split(u'|').mid(1))
+        s += Answer("?", e);
+    return s + Answer("?", "\\x1A");
+}
+
+QString JobList()
+{
+    return Answer("c", "?") + Answer("SET/137/1", "?") + Answer("GET/I/WI13", "*110001+00000000000OTS-9 ") +
+           Answer("JOB/CONF/LIST", "FIELD1,1,12,30") + Answer("?", ",2,0,0") + Answer("?", "\\x1A");
+}
+
+class ControlForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
+        settingsDir = TestHome() + QStringLiteral("/ctl-settings");
+        programDir = TestHome() + QStringLiteral("/ctl-program");
+        QDir(settingsDir).removeRecursively();
+        QDir(programDir).removeRecursively();
+        QDir().mkpath(settingsDir);
+        QDir().mkpath(programDir);
+        host->SetFolder(0, settingsDir);
+        host->SetFolder(1, programDir);
+        const QString lang = TestBinDir() + QStringLiteral("/Lang");
+        ASSERT_TRUE(loader.Load(TestBinDir() + QStringLiteral("/DRD/tsdrvOrvikB.drd"), host.Get(), &lang, 1033))
+            << qPrintable(loader.Error());
+        WriteFrt(QStringLiteral("%NOTHER"));
+    }
+    // A stand-in format file of nine lines for model 3.
+    void WriteFrt(const QString& nameLine, int lines = 9)
+    {
+        QStringList l = {"@t:FRT", "a1", "a2", "a3", "a4", "a5", "a6", "a7", nameLine};
+        QFile f(programDir + QStringLiteral("/ovaro.frt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((l.mid(0, lines).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+    }
+    void WriteOptions(const QByteArray& text)
+    {
+        QFile f(settingsDir + QStringLiteral("/OrvikB.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    HRESULT Run(TSimThread& sim, int32_t mode, const QString& steps, TDRJobImp& job, int model = 3)
+    {
+        TSmartRef<IDRModelInterface> m;
+        EXPECT_EQ(loader.Driver()->GetModel(model - 1, m.Put()), S_OK);
+        TDRSerialSettings s{};
+        m->GetDefaultSerialSettings(&s);
+        s.Port = sim.Port();
+        s.FlowControl = 0;
+        s.TimeoutMs = 1000;
+        SessionId id{};
+        TSmartRef<IDRInterface> session;
+        EXPECT_EQ(m->CreateSession(id, session.Put()), S_OK);
+        QStringList parsed;
+        EXPECT_TRUE(TDRControlSteps::Parse(steps, &parsed, nullptr));
+        runner = std::make_unique<TDRControlSteps>(parsed);
+        runner->Start();
+        sim.Start();
+        return session->DirectControl(nullptr, &job, mode, &s);
+    }
+    QString Monitor() const { return runner->MonitorLines().join(u'\n'); }
+
+    TSmartRef<TDRHostImp> host;
+    TDRDriverLoader loader;
+    QString settingsDir, programDir;
+    std::unique_ptr<TDRControlSteps> runner;
+};
+
+} // namespace
+
+TEST_F(ControlForm, JobListLinesAndTheInstrument)
+{
+    TSimThread sim(QStringLiteral("timeout 5000\n") + FormatList("GSI_BREVANT,4") + JobList());
+    TDRJobImp job;
+    EXPECT_EQ(Run(sim, 0, "refresh", job), 1) << "cancelled after the steps";
+    EXPECT_TRUE(sim.Join()) << sim.FailureText();
+    ASSERT_EQ(runner->JobLines().size(), 2);
+    EXPECT_EQ(runner->JobLines()[0], QStringLiteral("01: FIELD1") + QString(24, u' ') + "12 points, 30 measurements");
+    EXPECT_EQ(runner->JobLines()[1],
+              QStringLiteral("02: <*** no name ***>") + QString(13, u' ') + "0 points, 0 measurements")
+        << "an entry without a name";
+    EXPECT_EQ(runner->Instrument(), "OTS-9");
+    EXPECT_TRUE(Monitor().contains("**** Direct control - GSI instruments ****")) << qPrintable(Monitor());
+    EXPECT_TRUE(Monitor().contains("**** List of jobs read."));
+}
+
+TEST_F(ControlForm, DownloadIntoTheJobAndAFile)
+{
+    WriteOptions("[Options]\r\nSmartFRTUpload=Y\r\n");
+    const QString file = TestHome() + QStringLiteral("/download.gsi");
+    QFile::remove(file);
+    host->AddAnswer(QStringLiteral("save"), file);
+    const std::string p1 = PointRow("P1", "1000"), p2 = PointRow("P2", "2000");
+    TSimThread sim(QStringLiteral("timeout 5000\n") + FormatList("GSI_BREVANT,4|OTHER,2") + JobList() +
+                   Answer("c", "?") + Answer("FORM/SET/4", "GSI_BREVANT") + Answer("JOB/RCV/OBSERV/1", "?") +
+                   Answer("?", QString::fromStdString(p1)) + Answer("?", "\\x0Bnoise") +
+                   Answer("?", QString::fromStdString(p2)) + Answer("?", "\\x1A"));
+    TDRJobImp job;
+    EXPECT_EQ(Run(sim, DRD_MODE_DOWNLOAD, "refresh; select 1; save", job), S_OK) << qPrintable(Monitor());
+    EXPECT_TRUE(sim.Join()) << sim.FailureText();
+    ASSERT_EQ(job.Stations().size(), 1u);
+    ASSERT_EQ(job.Stations()[0]->points.size(), 2u) << "the control row is neither written nor counted";
+    EXPECT_EQ(ReadWholeFile(file), QByteArray::fromStdString(p1 + "\r\n" + p2 + "\r\n"));
+    EXPECT_TRUE(Monitor().contains("**** Rows received: 2")) << qPrintable(Monitor());
+    EXPECT_FALSE(sim.sim.Received().find("FORM/SND") != std::string::npos) << "the format was there already";
+}
+
+TEST_F(ControlForm, TheFormatFileGoesToAFreeSlotWithItsNameLineRenamed)
+{
+    const QString file = TestHome() + QStringLiteral("/frt.gsi");
+    host->AddAnswer(QStringLiteral("save"), file);
+    QString frt = Answer("c", "?") + Answer("FORM/SND/7", "?");
+    for (const char* line : {"@t:FRT", "a1", "a2", "a3", "a4", "a5", "a6", "a7", "%NGSI_BREVANT"})
+        frt += Answer(QLatin1String(line), "?");
+    frt += Answer("\\x1A", "GSI_BREVANT");
+    TSimThread sim(QStringLiteral("timeout 5000\n") + FormatList("GSI_EXTRA,3|,7|X,9") + JobList() + frt +
+                   FormatList("GSI_EXTRA,3|GSI_BREVANT,7") + Answer("c", "?") + Answer("FORM/SET/7", "GSI_BREVANT") +
+                   Answer("JOB/RCV/OBSERV/1", "?") + Answer("?", "\\x1A"));
+    TDRJobImp job;
+    EXPECT_EQ(Run(sim, DRD_MODE_DOWNLOAD, "refresh; select 1; save", job), S_OK) << qPrintable(Monitor());
+    EXPECT_TRUE(sim.Join()) << sim.FailureText() << "\n" << qPrintable(Monitor());
+    EXPECT_TRUE(Monitor().contains("**** Format GSI_BREVANT sent."));
+    EXPECT_TRUE(Monitor().contains("**** Rows received: 0"));
+    EXPECT_TRUE(Monitor().contains("**** The job holds no measurements."));
+}
+
+TEST_F(ControlForm, FormatFilesThatAreRefused)
+{
+    struct Case {
+        const char* what;
+        int lines;
+        bool present;
+        const char* monitor;
+    } cases[] = {
+        {"eight lines", 8, true, "**** The format file is not a valid format definition."},
+        {"no file", 9, false, "**** Format file not found: "},
+    };
+    for (const Case& c : cases) {
+        WriteFrt(QStringLiteral("%NX"), c.lines);
+        if (!c.present)
+            QFile::remove(programDir + QStringLiteral("/ovaro.frt"));
+        host->AddAnswer(QStringLiteral("save"), TestHome() + QStringLiteral("/refused.gsi"));
+        TSimThread sim(QStringLiteral("timeout 5000\n") + FormatList("GSI_BREVANT,4") + JobList());
+        TDRJobImp job;
+        EXPECT_EQ(Run(sim, DRD_MODE_DOWNLOAD, "refresh; select 1; save", job), 1) << c.what;
+        EXPECT_TRUE(sim.Join()) << c.what << ": " << sim.FailureText();
+        EXPECT_TRUE(Monitor().contains(QLatin1String(c.monitor))) << c.what << "\n" << qPrintable(Monitor());
+        EXPECT_EQ(sim.sim.Received().find("FORM/SET"), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(ControlForm, RowsBeforeATimeOutStayAndAreImportedOnOk)
+{
+    WriteOptions("[Options]\r\nSmartFRTUpload=yes\r\n");
+    const QString file = TestHome() + QStringLiteral("/cut.gsi");
+    host->AddAnswer(QStringLiteral("save"), file);
+    const std::string p1 = PointRow("P1", "1000");
+    TSimThread sim(QStringLiteral("timeout 5000\n") + FormatList("GSI_BREVANT,4") + JobList() + Answer("c", "?") +
+                   Answer("FORM/SET/4", "GSI_BREVANT") + Answer("JOB/RCV/OBSERV/1", "?") +
+                   Answer("?", QString::fromStdString(p1)) + QStringLiteral("expect-line ?\ndelay 1500\n"));
+    TDRJobImp job;
+    EXPECT_EQ(Run(sim, DRD_MODE_DOWNLOAD, "refresh; select 1; save; ok", job), S_OK);
+    sim.Join();
+    EXPECT_TRUE(Monitor().contains("**** The transfer ended with an error.")) << qPrintable(Monitor());
+    EXPECT_TRUE(Monitor().contains(" The instrument did not answer in time."));
+    EXPECT_EQ(ReadWholeFile(file), QByteArray::fromStdString(p1 + "\r\n"));
+    ASSERT_EQ(job.Stations().size(), 1u);
+    EXPECT_EQ(job.Stations()[0]->points.size(), 1u) << "the row received before the time-out";
+}
+
+TEST_F(ControlForm, APortThatCannotBeOpenedSaysWhy)
+{
+    // another program holds the port
+    TSimThread sim(QStringLiteral("timeout 200\n"));
+    TSmartRef<ISerialChannel> holder;
+    ASSERT_EQ(brvCoreKAllocIntf(ISerialChannel::iid, holder.PutVoid()), S_OK);
+    TSerialLineParams p = holder->GetLineParameters();
+    p.Port = sim.Port();
+    holder->SetLineParameters(p);
+    int32_t res = 0;
+    holder->OpenPort(&res);
+    ASSERT_TRUE(holder->IsPortOpen());
+    TDRJobImp job;
+    EXPECT_EQ(Run(sim, 0, "refresh", job, 5), 1);
+    const QStringList& lines = runner->MonitorLines();
+    const qsizetype at = lines.indexOf(" The serial port cannot be opened.");
+    ASSERT_GE(at, 1) << qPrintable(Monitor());
+    EXPECT_EQ(lines[at - 1], QString(61, u'*'));
+    EXPECT_TRUE(lines.value(at + 1).contains("in use")) << "the channel's reason follows: " << qPrintable(Monitor());
+    EXPECT_EQ(lines.value(at + 2), QString(61, u'*'));
+    EXPECT_TRUE(Monitor().contains("**** Direct control - GSI instruments ****")) << "model 5";
+    holder->ClosePort(&res);
+    holder->ReleaseChannel();
+    holder.Detach();
+}
+
+TEST_F(ControlForm, Model4HasItsOwnFirstLineAndModel15IsNotSpokenYet)
+{
+    TSimThread sim(QStringLiteral("timeout 200\n"));
+    TDRJobImp job;
+    EXPECT_EQ(Run(sim, 0, "", job, 4), 1);
+    EXPECT_EQ(runner->MonitorLines().value(0), "**** Direct control - instruments with a job memory ****");
+    TSmartRef<IDRModelInterface> m;
+    ASSERT_EQ(loader.Driver()->GetModel(14, m.Put()), S_OK);
+    SessionId id{};
+    TSmartRef<IDRInterface> session;
+    ASSERT_EQ(m->CreateSession(id, session.Put()), S_OK);
+    TDRSerialSettings s{};
+    EXPECT_EQ(session->DirectControl(nullptr, &job, 0, &s), E_NOTIMPL);
+}
+
+TEST_F(ControlForm, DrdtoolDownloadsAJobIntoJsonAndAFile)
+{
+    WriteOptions("[Options]\r\nSmartFRTUpload=1\r\n");
+    const QString file = TestHome() + QStringLiteral("/drdtool.gsi");
+    QFile::remove(file);
+    const QString answers = WriteHomeFile("ctl-answers.txt", ("save=" + file + "\n").toUtf8());
+    const std::string p1 = PointRow("P1", "1000");
+    TSimThread sim(QStringLiteral("timeout 10000\n") + FormatList("GSI_BREVANT,4") + JobList() + Answer("c", "?") +
+                   Answer("FORM/SET/4", "GSI_BREVANT") + Answer("JOB/RCV/OBSERV/1", "?") +
+                   Answer("?", QString::fromStdString(p1)) + Answer("?", "\\x1A"));
+    sim.Start();
+    const TProcessRun r = RunDrdtool({"--lcid", "1033", "--answers", answers, "--folder0", settingsDir, "--folder1",
+                                      programDir, "control", "tsdrvOrvikB", "3", "--port", sim.sim.DevicePath(),
+                                      "--timeout", "1000", "--mode", "download", "--do", "refresh; select 1; save"});
+    EXPECT_TRUE(sim.Join()) << sim.FailureText();
+    EXPECT_EQ(r.code, 0) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains("**** Rows received: 1")) << qPrintable(r.err);
+    const QJsonArray st = QJsonDocument::fromJson(r.out).object().value("stations").toArray();
+    ASSERT_EQ(st.size(), 1) << r.out.constData();
+    EXPECT_EQ(st[0].toObject().value("observations").toArray().size(), 1);
+    EXPECT_EQ(ReadWholeFile(file), QByteArray::fromStdString(p1 + "\r\n"));
+
+    const TProcessRun bad = RunDrdtool({"control", "tsdrvOrvikB", "3", "--do", "refresh; jump"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_TRUE(bad.err.contains("\"jump\" is not a step")) << qPrintable(bad.err);
+}
