@@ -108,8 +108,12 @@ TOrvikControlForm::TOrvikControlForm(IDRHost* host, QWidget* parent) : QDialog(p
     brvCoreKAllocIntf(ISerialChannel::iid, m_channel.PutVoid(), this);
     m_dialogue = std::make_unique<TSerialDialogue>(m_channel.Get());
     m_dialogue->SetLineLog([this](bool sent, const std::string& text) {
-        if (m_log)
-            Log(FromLine((sent ? "-> " : "<- ") + text));
+        if (!m_log)
+            return;
+        std::string line = text; // one log line a command: its own line end goes
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        Log(FromLine((sent ? "-> " : "<- ") + line));
     });
     OpenLog();
     ComTimer = new QTimer(this);

@@ -9,12 +9,16 @@
 #include "tools/drdtool/DrHost.h"
 #include "tools/drdtool/DrJob.h"
 #include "tools/drdtool/DrLoader.h"
+#include "tools/drdtool/JobJson.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -274,4 +278,127 @@ TEST_F(ControlForm, DrdtoolDownloadsAJobIntoJsonAndAFile)
     const TProcessRun bad = RunDrdtool({"control", "tsdrvOrvikB", "3", "--do", "refresh; jump"});
     EXPECT_EQ(bad.code, 2);
     EXPECT_TRUE(bad.err.contains("\"jump\" is not a step")) << qPrintable(bad.err);
+}
+
+namespace {
+
+// The job list again after an upload or a delete, with the new job.
+QString JobListAgain(const QString& extra)
+{
+    return Answer("c", "?") + Answer("SET/137/1", "?") + Answer("GET/I/WI13", "*110001+00000000000OTS-9 ") +
+           Answer("JOB/CONF/LIST", "FIELD1,1,12,30") + (extra.isEmpty() ? QString() : Answer("?", extra)) +
+           Answer("?", "\\x1A");
+}
+
+// The opening of a GSI upload into job 1 that the instrument files as job 3.
+QString UploadOpening()
+{
+    return Answer("c", "?") + Answer("JOB/SET/NEWJOB/1", "NEWJOB,3") + Answer("FORM/SET/0", "GSI16") +
+           Answer("JOB/SND/COORD/3", "NEWJOB,3");
+}
+
+} // namespace
+
+TEST_F(ControlForm, UploadSessionSendsTheKnownPointsAndRereadsTheList)
+{
+    host->AddAnswer(QStringLiteral("input"), QStringLiteral(" NEWJOB "));
+    TDRJobImp job;
+    const QByteArray json = R"({"stations": [{"name": "S1", "observations": [{"name": "X", "values": {"51": 1}}]}],
+        "knownPoints": [{"name": "K1", "values": {"41": 10.5, "42": 20.25, "43": 1}},
+                        {"name": "K2", "values": {"41": 11.5, "42": 21.25}}]})";
+    ASSERT_TRUE(JobFromJson(QJsonDocument::fromJson(json).object(), job, nullptr));
+    TSimThread sim(QStringLiteral("timeout 5000\n") + FormatList("GSI_BREVANT,4") + JobList() + UploadOpening() +
+                   QStringLiteral("expect-line *\nsend ?\\r\\n\nexpect-line *\nsend ?\\r\\n\n") + Answer("\\x1A", "?") +
+                   JobListAgain("NEWJOB,3,2,0"));
+    EXPECT_EQ(Run(sim, DRD_MODE_UPLOAD, "refresh; select 1; add", job), 1) << "closed without OK";
+    EXPECT_TRUE(sim.Join()) << sim.FailureText() << "\n" << qPrintable(Monitor());
+    EXPECT_TRUE(Monitor().contains("**** Upload ended.")) << qPrintable(Monitor());
+    EXPECT_TRUE(Monitor().contains("**** Lines to send: 2")) << "known points only, the station stays behind";
+    const std::string sent = sim.sim.Received();
+    EXPECT_NE(sent.find("*110000+00000000000000K1 81..00+0000000000010500 82..00+0000000000020250 "),
+              std::string::npos);
+    EXPECT_NE(sent.find("K2"), std::string::npos);
+    ASSERT_EQ(runner->JobLines().size(), 2);
+    EXPECT_TRUE(runner->JobLines()[1].startsWith("03: NEWJOB"));
+}
+
+TEST_F(ControlForm, AnUploadFromAFileSkipsEmptyLinesAndCancelsAfterARefusedRow)
+{
+    host->AddAnswer(QStringLiteral("input"), QStringLiteral("NEWJOB"));
+    const QString file = WriteHomeFile("upload.gsi", "ROW1\r\n\r\n  ROW2  \r\n");
+    host->AddAnswer(QStringLiteral("open"), file);
+    TSimThread sim(QStringLiteral("timeout 5000\n") + FormatList("GSI_BREVANT,4") + JobList() + UploadOpening() +
+                   Answer("ROW1 ", "?") + Answer("ROW2 ", "@W127") + Answer("ROW2 ", "@W127") + Answer("c", "?") +
+                   Answer("\\x1A", "?") + Answer("\\x1A", "?") + Answer("c", "?") + Answer("c", "?") +
+                   JobListAgain(QString()));
+    TDRJobImp job;
+    EXPECT_EQ(Run(sim, 0, "refresh; type 1; select 1; add", job), 1);
+    EXPECT_TRUE(sim.Join()) << sim.FailureText() << "\n" << qPrintable(Monitor());
+    EXPECT_TRUE(Monitor().contains("**** Lines to send: 3")) << "the empty line is counted";
+    EXPECT_TRUE(Monitor().contains("**** The instrument refused row 3.")) << qPrintable(Monitor());
+    EXPECT_TRUE(Monitor().contains("**** The upload failed."));
+}
+
+TEST_F(ControlForm, ASurveyUploadIsRefusedAndSlashesInJobNamesAreAskedAgain)
+{
+    host->AddAnswer(QStringLiteral("msgbox"), QStringLiteral("OK"));
+    TSimThread sim(QStringLiteral("timeout 5000\n") + FormatList("GSI_BREVANT,4") + JobList());
+    TDRJobImp job;
+    EXPECT_EQ(Run(sim, 0, "refresh; select 1; add", job), 1);
+    EXPECT_TRUE(sim.Join()) << sim.FailureText();
+    ASSERT_FALSE(host->Questions().empty());
+    EXPECT_TRUE(host->Questions().back().question.contains("No instrument accepts the upload of a survey"));
+    EXPECT_EQ(sim.sim.Received().find("JOB/SET"), std::string::npos);
+}
+
+TEST_F(ControlForm, DeleteAsksFirstAndReadsTheListAgain)
+{
+    host->AddAnswer(QStringLiteral("msgbox"), QStringLiteral("OK"));
+    TSimThread sim(QStringLiteral("timeout 5000\n") + FormatList("GSI_BREVANT,4") + JobList() +
+                   Answer("JOB/ERASE/1", "!") + JobListAgain(QString()));
+    TDRJobImp job;
+    EXPECT_EQ(Run(sim, 0, "refresh; select 1; delete", job), 1);
+    EXPECT_TRUE(sim.Join()) << sim.FailureText() << "\n" << qPrintable(Monitor());
+    EXPECT_TRUE(Monitor().contains("**** Job erased.")) << qPrintable(Monitor());
+    EXPECT_EQ(runner->JobLines().size(), 1);
+}
+
+TEST_F(ControlForm, EscapeDuringAnExchangeStopsItAndTheFormStays)
+{
+    TSimThread sim(QStringLiteral("timeout 5000\n") + FormatList("GSI_BREVANT,4") +
+                   QStringLiteral("expect-line c\ndelay 3000\n"));
+    QTimer escape;
+    bool sent = false;
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        QWidget* form = QApplication::activeModalWidget();
+        const auto* stop = form ? form->findChild<QWidget*>(QStringLiteral("btnStop")) : nullptr;
+        if (!sent && stop && stop->isEnabled() && runner->MonitorLines().contains("**** Reading the list of jobs...")) {
+            sent = true;
+            QMetaObject::invokeMethod(form, "reject"); // what Escape and the title-bar button do
+        }
+    });
+    escape.start(50);
+    TDRJobImp job;
+    EXPECT_EQ(Run(sim, 0, "refresh", job), 1);
+    EXPECT_TRUE(sent);
+    const QStringList& lines = runner->MonitorLines();
+    EXPECT_TRUE(lines.contains(" Stopped by the user.")) << qPrintable(Monitor());
+}
+
+TEST_F(ControlForm, TheLogFileGetsSeparatorsWhenItExists)
+{
+    WriteOptions("[Options]\r\nLogFile=dialogue.log\r\n");
+    const QString log = settingsDir + QStringLiteral("/dialogue.log");
+    QFile::remove(log);
+    for (int session = 0; session < 2; ++session) {
+        TSimThread sim(QStringLiteral("timeout 5000\n") + FormatList("GSI_BREVANT,4") + JobList());
+        TDRJobImp job;
+        EXPECT_EQ(Run(sim, 0, "refresh", job), 1);
+        EXPECT_TRUE(sim.Join()) << sim.FailureText();
+    }
+    const QStringList lines = QString::fromUtf8(ReadWholeFile(log)).split(u'\n');
+    EXPECT_TRUE(lines.contains("-> JOB/CONF/LIST")) << "a relative name is under the settings folder";
+    EXPECT_TRUE(lines.contains("<- FIELD1,1,12,30"));
+    EXPECT_EQ(lines.count(QString(68, u'-')), 3) << "three separators before the second session";
+    EXPECT_NE(lines.indexOf(QString(68, u'-')), 0);
 }

@@ -152,13 +152,19 @@ void TDRControlSteps::Tick()
     Capture();
     if (m_inStep || Busy())
         return; // a procedure runs: its wait loops call in here
+    if (m_next >= m_steps.size() && (!m_cancelAtEnd || m_cancelled))
+        return;
+    // The step runs from an event of its own, so that this timer goes on ticking (and the
+    // monitor on being read) inside the wait loops of the procedure it starts.
     m_inStep = true;
-    if (m_next < m_steps.size()) {
-        Play(m_steps[m_next++]);
-    } else if (m_cancelAtEnd && !m_cancelled) {
-        m_cancelled = true;
-        QMetaObject::invokeMethod(m_form, "reject");
-    }
-    Capture();
-    m_inStep = false;
+    QTimer::singleShot(0, this, [this] {
+        if (m_form && m_next < m_steps.size()) {
+            Play(m_steps[m_next++]);
+        } else if (m_form) {
+            m_cancelled = true;
+            QMetaObject::invokeMethod(m_form, "reject");
+        }
+        Capture();
+        m_inStep = false;
+    });
 }
