@@ -86,8 +86,5 @@ HRESULT TOrvikBDefinition::Export(IDRJob* job, int32_t model, IStream* target, u
 HRESULT TOrvikBDefinition::DirectControl(QWidget* parent, IDRHost* host, IDRJob* job, int32_t mode, int32_t model,
                                          TDRSerialSettings* settings, const CLWideStr& patterns) const
 {
-    // GeoCOM (model 15) is not spoken yet
-    if (model == ORVIKB_MODEL_GEOCOM)
-        return E_NOTIMPL;
     return RunControlForm(parent, host, job, patterns.ToQString(), settings, model, mode);
 }

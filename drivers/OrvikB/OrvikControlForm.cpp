@@ -1,5 +1,6 @@
 #include "drivers/OrvikB/OrvikControlForm.h"
 
+#include "drivers/OrvikB/GeoCOM.h"
 #include "drivers/OrvikB/GsiJobExport.h"
 #include "drivers/OrvikB/GsiJobImport.h"
 #include "drivers/OrvikB/OrvikBDriver.h"
@@ -48,6 +49,9 @@ namespace {
 constexpr const char* kFormatName = "GSI_BREVANT";
 constexpr char kEnd = '\x1A';
 constexpr int kFrameLine = 61;
+// The instrument's job folder and what GeoCOM instruments are shown as.
+constexpr const char* kGeoComJobFolder = "A:\\GSI\\";
+constexpr const char* kGeoComInstrument = "<Orvik GeoCOM compatible>";
 
 QString Msg(int32_t id)
 {
@@ -132,6 +136,7 @@ TOrvikControlForm::~TOrvikControlForm()
             m_channel->ClosePort(&r);
     }
     m_dialogue.reset();
+    m_geocom.reset();
     if (m_channel) {
         m_channel->ReleaseChannel();
         m_channel.Detach();
@@ -296,6 +301,27 @@ void TOrvikControlForm::SetModel(int32_t model)
     m_model = model;
     m_frame->SetSettings(m_frame->Settings());
     ClearMonitor();
+    m_geocomMode = false;
+    m_geocom.reset();
+    m_dialogue->SetLineMode();
+    if (model == ORVIKB_MODEL_GEOCOM) {
+        m_geocomMode = true;
+        m_geocom = std::make_unique<TGeoCOM>(m_channel.Get());
+        m_geocom->SetLogSink(m_log.Get());
+        TSerialByteMode mode;
+        mode.Append = [this](const uint8_t* bytes, size_t count) {
+            if (m_log)
+                Log(QString::fromStdU16String(TGeoCOM::FormatPacketDump(count, bytes)));
+            m_geocom->AppendAnswer(bytes, count);
+        };
+        mode.Complete = [this] { return !m_geocom->IsAnswerIncomplete(); };
+        mode.Clear = [this] { m_geocom->ClearAnswer(); };
+        mode.OnAnswer = [this] {
+            if (m_log)
+                Log(QStringLiteral("<< ") + QString::fromStdU16String(m_geocom->AnswerDumpText()));
+        };
+        m_dialogue->SetByteMode(std::move(mode));
+    }
     MonitorText(QStringLiteral("**** ") + Msg(model == 4 || model == 6 || model == 7 ? 2018 : 2019) +
                 QStringLiteral(" ****"));
     MonitorText(QString());
@@ -432,6 +458,8 @@ int32_t TOrvikControlForm::Connect()
     const int32_t n = m_dialogue->Connect([this](ISerialChannel* c) { m_frame->ApplyToChannel(c); });
     if (before == 0 && !Busy())
         ShowPortError();
+    if (m_geocom && Busy())
+        m_geocom->ResetTransactionId();
     return Busy() ? n : 0;
 }
 
@@ -456,6 +484,27 @@ int32_t TOrvikControlForm::Request(const std::string& command, bool clear, std::
 int32_t TOrvikControlForm::RequestRetry(const std::string& command, bool clear, std::string& reply)
 {
     return TSerialDialogue::Retry([&] { return Request(command, clear, reply); });
+}
+
+int32_t TOrvikControlForm::SerialRequestEx_GeoCOM(int32_t kind, bool clear, const void* argument)
+{
+    if (!m_geocom)
+        return SR_ERROR;
+    return m_dialogue->RequestBytes(clear, [&] { return m_geocom->SendRequest(kind, argument); });
+}
+
+int32_t TOrvikControlForm::GeoCOMRequest(int32_t kind, bool clear, int32_t checkKind, const void* argument)
+{
+    const int32_t r = SerialRequestEx_GeoCOM(kind, clear, argument);
+    return r == SR_OK && !m_geocom->CheckAnswer(checkKind) ? SR_ERROR : r;
+}
+
+int32_t TOrvikControlForm::WakeUpGeoCOM()
+{
+    m_dialogue->SetTimeoutOverride(7000);
+    const int32_t r = TSerialDialogue::Retry([this] { return GeoCOMRequest(GEOCOM_NULLPROC, true, 1); });
+    m_dialogue->SetTimeoutOverride(0);
+    return r;
 }
 
 int32_t TOrvikControlForm::SelectedJob() const
@@ -488,7 +537,56 @@ QString TOrvikControlForm::JobLine(const std::string& reply, int32_t* number)
 
 void TOrvikControlForm::btnRefreshClick()
 {
-    RefreshJobList_Standard();
+    if (m_geocomMode)
+        RefreshJobList_GeoCOM();
+    else
+        RefreshJobList_Standard();
+}
+
+void TOrvikControlForm::RefreshJobList_GeoCOM()
+{
+    m_dialogue->SetStop(false);
+    if (Connect() == 0) {
+        UpdateButtons();
+        return;
+    }
+    UpdateButtons();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    MonitorMessage(2026);
+    m_jobLines.clear();
+    m_jobNumbers.clear();
+    lbJobAreas->clear();
+    int32_t r = WakeUpGeoCOM();
+    if (r != SR_OK && r != SR_STOPPED)
+        MonitorMessage(2027);
+    if (r == SR_OK) {
+        stDetectedInstrName->setText(QLatin1String(kGeoComInstrument));
+        r = GeoCOMRequest(GEOCOM_IS_BIN_MODE_SUPPORTED, true, 2);
+    }
+    if (r == SR_OK) {
+        r = GeoCOMRequest(GEOCOM_UNKNOWN_COMMAND1, true, 3);
+        if (r == SR_OK)
+            r = GeoCOMRequest(GEOCOM_UNKNOWN_COMMAND2, true, 4);
+        if (r == SR_OK)
+            r = SerialRequestEx_GeoCOM(GEOCOM_LIST_JOBS, true, "*.GSI");
+        while (r == SR_OK) {
+            const std::string name = m_geocom->GetReplyFileName();
+            if (name.empty() || name[0] == '@')
+                break;
+            const int32_t n = int32_t(m_jobLines.size()) + 1;
+            m_jobLines << FormatPrintf(u"%02d", {n}) + QStringLiteral(": ") +
+                              FromLine(name).leftJustified(30, u' ', true);
+            m_jobNumbers.push_back(n);
+            r = SerialRequestEx_GeoCOM(GEOCOM_LIST_JOBS_CONTINUE, true);
+        }
+        GeoCOMRequest(GEOCOM_LIST_JOBS_END, true, 6);
+    }
+    if (r == SR_OK) {
+        MonitorMessage(2032);
+        lbJobAreas->addItems(m_jobLines);
+    }
+    QApplication::restoreOverrideCursor();
+    EndProcedure(r);
 }
 
 void TOrvikControlForm::RefreshJobList_Standard()
@@ -830,7 +928,102 @@ void TOrvikControlForm::btnSaveClick()
 
 bool TOrvikControlForm::DownloadJob(int32_t jobNumber, bool knownPoints, IStream* target)
 {
-    return DownloadJob_Standard(jobNumber, knownPoints, target);
+    return m_geocomMode ? DownloadJob_GeoCOM(jobNumber, knownPoints, target)
+                        : DownloadJob_Standard(jobNumber, knownPoints, target);
+}
+
+bool TOrvikControlForm::DownloadJob_GeoCOM(int32_t jobNumber, bool, IStream* target)
+{
+    m_dialogue->SetStop(false);
+    if (jobNumber <= 0 || Connect() == 0) {
+        UpdateButtons();
+        return false;
+    }
+    int32_t r = SR_OK;
+    TSmartRef<ITextStream> text;
+    if (FAILED(StgLinkTextFile(target, STG_TEXT_WRITE, 0, text.Put()))) {
+        MonitorMessage(2033);
+        r = SR_ERROR;
+    }
+    bool ran = false;
+    int64_t rows = 0;
+    if (r == SR_OK) {
+        UpdateButtons();
+        const QString line = m_jobLines.value(jobNumber - 1);
+        const std::string path = kGeoComJobFolder + ToLine(line.mid(4, 30).trimmed());
+        r = WakeUpGeoCOM();
+        if (r != SR_OK && r != SR_STOPPED)
+            MonitorMessage(2034);
+        if (r == SR_OK)
+            r = GeoCOMRequest(GEOCOM_IS_BIN_MODE_SUPPORTED, true, 2);
+        if (r == SR_OK)
+            r = GeoCOMRequest(GEOCOM_UNKNOWN_COMMAND1, true, 3);
+        if (r == SR_OK)
+            r = GeoCOMRequest(GEOCOM_UNKNOWN_COMMAND2, true, 4);
+        if (r == SR_OK)
+            r = SerialRequestEx_GeoCOM(GEOCOM_LIST_JOBS, true, path.c_str());
+        if (r == SR_OK)
+            r = GeoCOMRequest(GEOCOM_LIST_JOBS_END, true, 6);
+        if (r == SR_OK)
+            r = GeoCOMRequest(GEOCOM_FIL_OPEN_READ, true, 7, path.c_str());
+        if (r == SR_OK) {
+            const intptr_t handle = m_geocom->GetReplyHandle();
+            MonitorMessage(2038);
+            ran = true;
+            std::string pending;
+            auto keepRow = [&](const std::string& row) {
+                const QString shown = FromLine(row);
+                MonitorText(QStringLiteral(" <- ") + shown);
+                text->WriteLine(reinterpret_cast<const char16_t*>(shown.utf16()));
+                ++rows;
+            };
+            while (r == SR_OK) {
+                r = SerialRequestEx_GeoCOM(GEOCOM_SEND_JOB_ROW, true, reinterpret_cast<const void*>(handle));
+                if (r != SR_OK)
+                    break;
+                const std::string chunk = m_geocom->GetReplyText();
+                if (!chunk.empty() && chunk[0] == '@') {
+                    if (chunk.size() > 1) {
+                        MonitorText(QStringLiteral(" <- ") + QStringLiteral("Error: %1").arg(FromLine(chunk)));
+                        r = SR_ERROR;
+                    } else if (!pending.empty()) {
+                        keepRow(pending);
+                    }
+                    break;
+                }
+                // a row cut after its CR: the next chunk tells whether a new GSI16 row begins
+                if (!pending.empty() && pending.back() == '\r' && !chunk.empty() && chunk[0] != '\n') {
+                    if (chunk.compare(0, 3, "*11") == 0)
+                        pending += '\n';
+                    else
+                        pending.pop_back();
+                }
+                std::string all = pending + chunk;
+                pending.clear();
+                size_t from = 0;
+                for (size_t lf = all.find('\n'); lf != std::string::npos; lf = all.find('\n', from)) {
+                    std::string piece = all.substr(from, lf - from);
+                    piece.erase(std::remove(piece.begin(), piece.end(), '\r'), piece.end());
+                    keepRow(piece);
+                    from = lf + 1;
+                }
+                pending = all.substr(from);
+            }
+            SerialRequestEx_GeoCOM(GEOCOM_FIL_CLOSE, true, reinterpret_cast<const void*>(handle));
+        }
+    }
+    if (ran) {
+        if (r != SR_OK && r != SR_STOPPED)
+            MonitorMessage(2039);
+        MonitorMessage(2040);
+        Monitor(Fmt(2041, {QString::number(rows)}));
+        if (rows == 0)
+            MonitorMessage(2043);
+    }
+    text = {};
+    EndProcedure(r);
+    m_dialogue->SetStop(false);
+    return r == SR_OK;
 }
 
 bool TOrvikControlForm::DownloadJob_Standard(int32_t jobNumber, bool knownPoints, IStream* target)
@@ -916,10 +1109,13 @@ void TOrvikControlForm::btnAddClick()
     if (job < 1) {
         if (m_jobLines.isEmpty())
             btnRefreshClick();
-        if (!m_jobLines.isEmpty())
-            brvMsgBox(nullptr, Msg(2065), QApplication::applicationDisplayName(), MB_OK | MB_ICONINFORMATION);
-        UpdateButtons();
-        return;
+        if (!m_geocomMode) {
+            if (!m_jobLines.isEmpty())
+                brvMsgBox(nullptr, Msg(2065), QApplication::applicationDisplayName(), MB_OK | MB_ICONINFORMATION);
+            UpdateButtons();
+            return;
+        }
+        UpdateButtons(); // a GeoCOM job is named by the user, not chosen by number
     }
     ClearMonitor();
     if (m_uploadStream) {
@@ -939,7 +1135,118 @@ void TOrvikControlForm::btnAddClick()
 
 bool TOrvikControlForm::UploadJob(int32_t jobNumber, bool knownPoints, IStream* source)
 {
-    return UploadFrom_Standard(jobNumber, knownPoints, source);
+    return m_geocomMode ? UploadFrom_GeoCOM(jobNumber, knownPoints, source)
+                        : UploadFrom_Standard(jobNumber, knownPoints, source);
+}
+
+void TOrvikControlForm::UploadProgressCB(TGeoCOM*, int32_t percentage, void* form)
+{
+    auto* f = static_cast<TOrvikControlForm*>(form);
+    f->progressBar->setValue(percentage);
+    f->repaint();
+    brvCoreKVCLApp_CallProcessMessages(u"UploadProgressCB()", 0);
+}
+
+bool TOrvikControlForm::UploadFrom_GeoCOM(int32_t, bool, IStream* source)
+{
+    ClearMonitor();
+    QString name;
+    if (lbJobAreas->currentItem() && !lbJobAreas->selectedItems().isEmpty()) {
+        QString line = lbJobAreas->currentItem()->text();
+        const qsizetype cut = std::max(line.lastIndexOf(u':'), line.lastIndexOf(u'\\'));
+        name = QFileInfo(line.mid(cut + 1).trimmed()).completeBaseName();
+    }
+    for (;;) {
+        QString answer = name;
+        if (!DriverInputQuery(Msg(2044), Msg(2045), answer))
+            return false;
+        answer = answer.trimmed();
+        answer = QFileInfo(answer).completeBaseName().trimmed().toUpper();
+        const bool control = std::any_of(answer.begin(), answer.end(), [](QChar c) { return c.unicode() < 32; });
+        if (!answer.isEmpty() && answer.size() <= 8 && !answer.contains(u'/') && !answer.contains(u'\\') && !control) {
+            name = answer + QStringLiteral(".GSI");
+            break;
+        }
+        name = answer;
+    }
+    QStringList lines;
+    if (!ReadLines(source, lines)) {
+        MonitorMessage(2046);
+        UpdateButtons();
+        return false;
+    }
+    m_dialogue->SetStop(false);
+    if (Connect() == 0) {
+        UpdateButtons();
+        return false;
+    }
+    UpdateButtons();
+    int32_t r = WakeUpGeoCOM();
+    if (r != SR_OK && r != SR_STOPPED)
+        MonitorMessage(2048);
+    if (r == SR_OK) {
+        stDetectedInstrName->setText(QLatin1String(kGeoComInstrument));
+        r = GeoCOMRequest(GEOCOM_IS_BIN_MODE_SUPPORTED, true, 2);
+    }
+    if (r == SR_OK)
+        r = GeoCOMRequest(GEOCOM_FIL_SET_CURR_DIR, true, 8, "A:\\GSI");
+    if (r == SR_OK)
+        r = GeoCOMRequest(GEOCOM_FIL_INQUIRE_DEVICE, true, 9, "A:");
+    uint8_t handle = 255;
+    if (r == SR_OK) {
+        const std::string file = ToLine(name);
+        r = SerialRequestEx_GeoCOM(GEOCOM_UNKNOWN_COMMAND6, true, file.c_str());
+        if (r == SR_OK) {
+            const TGeoCOMAnswerBuffer& a = m_geocom->AnswerBuffer();
+            TGeoComParsed p;
+            if (a.Length() >= 8 && TGeoCOM::ParseBinaryPacket(a.Data(), a.Length(), false, p) && p.Code == 0)
+                handle = m_geocom->GetReplyHandle();
+            else
+                r = SR_ERROR;
+        }
+    }
+    if (r == SR_OK) {
+        MonitorMessage(2058);
+        Monitor(Fmt(2059, {QString::number(lines.size())}));
+        std::string bytes;
+        for (const QString& line : lines) {
+            const QString row = line.trimmed();
+            bytes += ToLine(row.isEmpty() ? line : row + u' ') + "\r\n";
+        }
+        progressBar->setValue(0);
+        progressBar->show();
+        if (!m_geocom->SendFileData(handle, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                    &TOrvikControlForm::UploadProgressCB, this))
+            r = SR_ERROR;
+        progressBar->hide();
+        m_geocom->Execute(GEOCOM_FIL_CLOSE, reinterpret_cast<const void*>(intptr_t(handle)), 3000);
+    }
+    if (r == SR_OK) {
+        const int32_t drained = m_dialogue->DrainOutput(50, u"TOrvikControlForm::UploadFrom_GeoCOM()");
+        if (drained != SR_OK)
+            r = drained;
+    } else {
+        int32_t res = 0;
+        m_channel->Purge(&res, SERIAL_PURGE_RXCLEAR | SERIAL_PURGE_TXCLEAR);
+    }
+    EndUpload(r);
+    return r == SR_OK;
+}
+
+void TOrvikControlForm::EndUpload(int32_t r)
+{
+    Disconnect();
+    if (r == SR_OK)
+        MonitorMessage(2062);
+    else if (r == SR_TIMEOUT)
+        ShowTimeoutHints();
+    else if (r == SR_STOPPED)
+        ShowStopped();
+    else
+        MonitorMessage(2061);
+    m_dialogue->SetStop(false);
+    m_dialogue->ResetTimeout();
+    btnRefreshClick();
 }
 
 bool TOrvikControlForm::UploadFrom_Standard(int32_t jobNumber, bool, IStream* source)
@@ -1052,18 +1359,7 @@ bool TOrvikControlForm::UploadFrom_Standard(int32_t jobNumber, bool, IStream* so
         m_dialogue->SetStop(stopped);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
     }
-    Disconnect();
-    if (r == SR_OK)
-        MonitorMessage(2062);
-    else if (r == SR_TIMEOUT)
-        ShowTimeoutHints();
-    else if (r == SR_STOPPED)
-        ShowStopped();
-    else
-        MonitorMessage(2061);
-    m_dialogue->SetStop(false);
-    m_dialogue->ResetTimeout();
-    btnRefreshClick();
+    EndUpload(r);
     return r == SR_OK;
 }
 

@@ -27,6 +27,7 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class TComParamsFrame;
+class TGeoCOM;
 struct IBrvTextFileWriter;
 struct IDRHost;
 struct IDRJob;
@@ -70,6 +71,10 @@ public:
     QString DetectedInstrument() const;
     bool Busy() const;
     TSerialDialogue& Dialogue() { return *m_dialogue; }
+    // Model 15 talks GeoCOM: its requests, answered by whole packets.
+    bool GeoComMode() const { return m_geocomMode; }
+    int32_t SerialRequestEx_GeoCOM(int32_t kind, bool clear, const void* argument = nullptr);
+    int32_t GeoCOMRequest(int32_t kind, bool clear, int32_t checkKind, const void* argument = nullptr);
 
     // The FRT file of a model and whether lines make a usable one.
     static QString FrtFileName(int32_t model);
@@ -100,6 +105,12 @@ private:
     void Log(const QString& line);
     int32_t SelectedJob() const;
     void RefreshJobList_Standard();
+    void RefreshJobList_GeoCOM();
+    bool DownloadJob_GeoCOM(int32_t jobNumber, bool knownPoints, IStream* target);
+    bool UploadFrom_GeoCOM(int32_t jobNumber, bool knownPoints, IStream* source);
+    int32_t WakeUpGeoCOM();
+    void EndUpload(int32_t result);
+    static void UploadProgressCB(TGeoCOM* geocom, int32_t percentage, void* form);
     bool DownloadJob_Standard(int32_t jobNumber, bool knownPoints, IStream* target);
     bool UploadFrom_Standard(int32_t jobNumber, bool knownPoints, IStream* source);
     int32_t Request(const std::string& command, bool clear, std::string& reply);
@@ -109,6 +120,8 @@ private:
     int32_t m_model = 1;
     TSmartRef<ISerialChannel> m_channel;
     std::unique_ptr<TSerialDialogue> m_dialogue;
+    std::unique_ptr<TGeoCOM> m_geocom;
+    bool m_geocomMode = false;
     TSmartRef<IBrvTextFileWriter> m_log;
     QStringList m_jobLines;
     std::vector<int32_t> m_jobNumbers;

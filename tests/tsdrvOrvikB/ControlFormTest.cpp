@@ -1,6 +1,7 @@
 // The direct control form of tsdrvOrvikB against an instrument simulated on a pseudo-terminal:
 // the job list, downloads into the job and a file, the format file, failures, and drdtool.
 
+#include "drivers/OrvikB/GeoCOM.h"
 #include "platform/core/SerialChannel.h"
 #include "platform/storage/Stream.h"
 #include "tests/support/SimThread.h"
@@ -238,19 +239,12 @@ TEST_F(ControlForm, APortThatCannotBeOpenedSaysWhy)
     holder.Detach();
 }
 
-TEST_F(ControlForm, Model4HasItsOwnFirstLineAndModel15IsNotSpokenYet)
+TEST_F(ControlForm, Model4HasItsOwnFirstLine)
 {
     TSimThread sim(QStringLiteral("timeout 200\n"));
     TDRJobImp job;
     EXPECT_EQ(Run(sim, 0, "", job, 4), 1);
     EXPECT_EQ(runner->MonitorLines().value(0), "**** Direct control - instruments with a job memory ****");
-    TSmartRef<IDRModelInterface> m;
-    ASSERT_EQ(loader.Driver()->GetModel(14, m.Put()), S_OK);
-    SessionId id{};
-    TSmartRef<IDRInterface> session;
-    ASSERT_EQ(m->CreateSession(id, session.Put()), S_OK);
-    TDRSerialSettings s{};
-    EXPECT_EQ(session->DirectControl(nullptr, &job, 0, &s), E_NOTIMPL);
 }
 
 TEST_F(ControlForm, DrdtoolDownloadsAJobIntoJsonAndAFile)
@@ -401,4 +395,114 @@ TEST_F(ControlForm, TheLogFileGetsSeparatorsWhenItExists)
     EXPECT_TRUE(lines.contains("<- FIELD1,1,12,30"));
     EXPECT_EQ(lines.count(QString(68, u'-')), 3) << "three separators before the second session";
     EXPECT_NE(lines.indexOf(QString(68, u'-')), 0);
+}
+
+namespace {
+
+std::string Packet(uint8_t id, uint16_t code, const std::string& payload)
+{
+    std::string p = std::string("!") + char(id) + char(code >> 8) + char(code & 0xFF) + payload;
+    std::string line;
+    for (char c : p)
+        line += c == '\r' ? std::string("\xDD\x02") : std::string(1, c);
+    return line + "\r\n";
+}
+
+// A GeoCOM instrument with the jobs JOB1.GSI and JOB2.GSI; JOB1 comes in the chunks given.
+struct TGeoComInstrument {
+    std::vector<std::string> chunks;
+    size_t listed = 0, sent = 0;
+    std::string written; // file data received
+    std::string partial; // a checksummed packet whose data held LF bytes, which end lines here
+    std::string operator()(const std::string& got)
+    {
+        const std::string line = partial.empty() ? got : partial + "\n" + got;
+        partial.clear();
+        if (line.size() > 1 && line[0] == '!' && (line[1] & 0x40)) {
+            TGeoComParsed whole;
+            if (!TGeoCOM::ParseBinaryPacket(reinterpret_cast<const uint8_t*>(line.data()), line.size(), true, whole)) {
+                partial = line;
+                return {};
+            }
+        }
+        if (line.empty())
+            return {};
+        if (line == "%R1Q,0:")
+            return "%R1P,0,0:0\r\n";
+        if (line.rfind("%R1Q,113,", 0) == 0)
+            return "%R1P,0," + line.substr(9, line.size() - 10) + ":0,1\r\n";
+        TGeoComParsed p;
+        if (!TGeoCOM::ParseBinaryPacket(reinterpret_cast<const uint8_t*>(line.data()), line.size(), true, p))
+            return "@W127";
+        const uint8_t id = p.Identifier & 0x07;
+        switch (p.Code) {
+        case 115:
+        case 0:
+        case 7013:
+        case 7008:
+            return "@";
+        case 7015:
+            return Packet(id, 0, std::string(4, '\0'));
+        case 7011:
+            listed = 0;
+            [[fallthrough]];
+        case 7012:
+            return ++listed <= 2 ? Packet(id, 0, "JOB" + std::to_string(listed) + '\0' + "GSI" + '\0')
+                                 : Packet(id, 0x0D00, {});
+        case 7018:
+            return Packet(id, 0, std::string("\0\0\0\x05", 4));
+        case 7027: {
+            if (sent >= chunks.size())
+                return Packet(id, 0x0F54, {});
+            const std::string& c = chunks[sent++];
+            return Packet(id, 0,
+                          std::string(1, char(c.size() >> 8)) + char(c.size() & 0xFF) + std::string(2, '\0') + c);
+        }
+        case 7017: {
+            const size_t n = size_t((p.Packet.Bytes[9] << 8) | p.Packet.Bytes[10]);
+            written.append(reinterpret_cast<const char*>(p.Packet.Bytes) + 13, n);
+            return Packet(id, 0, {});
+        }
+        default:
+            return Packet(id, 0, {});
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(ControlForm, GeoComListAndDownloadJoinRowsCutAtTheirCarriageReturn)
+{
+    host->AddAnswer(QStringLiteral("save"), TestHome() + QStringLiteral("/geocom.gsi"));
+    auto instrument = std::make_shared<TGeoComInstrument>();
+    const std::string p1 = PointRow("P1", "1000"), p2 = PointRow("P2", "2000");
+    instrument->chunks = {p1 + "\r", p2.substr(0, 20), p2.substr(20) + "\r\n"};
+    TSimThread sim;
+    for (int i = 0; i < 60; ++i)
+        sim.sim.AddReply([instrument](const std::string& line) { return (*instrument)(line); }, 3000);
+    TDRJobImp job;
+    EXPECT_EQ(Run(sim, DRD_MODE_DOWNLOAD, "refresh; select 1; save", job, 15), S_OK) << qPrintable(Monitor());
+    EXPECT_EQ(runner->JobLines().value(0), QStringLiteral("01: JOB1.GSI") + QString(22, u' '));
+    EXPECT_EQ(runner->Instrument(), "<Orvik GeoCOM compatible>");
+    EXPECT_TRUE(Monitor().contains("**** Rows received: 2")) << qPrintable(Monitor());
+    ASSERT_EQ(job.Stations().size(), 1u);
+    EXPECT_EQ(job.Stations()[0]->points.size(), 2u);
+    EXPECT_EQ(ReadWholeFile(TestHome() + QStringLiteral("/geocom.gsi")),
+              QByteArray::fromStdString(p1 + "\r\n" + p2 + "\r\n"));
+}
+
+TEST_F(ControlForm, GeoComUploadSendsTheFileInPacketsUnderAnUpperCaseName)
+{
+    host->AddAnswer(QStringLiteral("input"), QStringLiteral("  newjob.txt "));
+    const QString file = WriteHomeFile("geo-upload.gsi", "ROW1\r\n\r\n  ROW2\r\n");
+    host->AddAnswer(QStringLiteral("open"), file);
+    auto instrument = std::make_shared<TGeoComInstrument>();
+    TSimThread sim;
+    for (int i = 0; i < 60; ++i)
+        sim.sim.AddReply([instrument](const std::string& line) { return (*instrument)(line); }, 3000);
+    TDRJobImp job;
+    EXPECT_EQ(Run(sim, 0, "type 1; add", job, 15), 1);
+    EXPECT_TRUE(Monitor().contains("**** Upload ended.")) << qPrintable(Monitor());
+    EXPECT_EQ(instrument->written, "ROW1 \r\n\r\nROW2 \r\n");
+    EXPECT_NE(sim.sim.Received().find("A:\\GSI\\NEWJOB.GSI"), std::string::npos);
 }
