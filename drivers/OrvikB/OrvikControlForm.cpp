@@ -102,6 +102,12 @@ bool ReadLines(IStream* stream, QStringList& lines)
     return true;
 }
 
+// "/" would split a command that carries the name, a control character end or garble its line.
+bool IsJobNameSafe(const QString& name)
+{
+    return !name.contains(u'/') && std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 32; });
+}
+
 } // namespace
 
 TOrvikControlForm::TOrvikControlForm(IDRHost* host, QWidget* parent) : QDialog(parent), m_host(host)
@@ -226,7 +232,7 @@ void TOrvikControlForm::BuildControls()
     auto* rightBox = new QWidget(this);
     rightBox->setObjectName(QStringLiteral("TBXDockablePanel1"));
     rightBox->setLayout(right);
-    rightBox->setFixedWidth(180);
+    rightBox->setFixedWidth(200);
     auto* top = new QHBoxLayout(this);
     top->addLayout(body, 1);
     top->addWidget(rightBox);
@@ -1133,6 +1139,22 @@ void TOrvikControlForm::btnAddClick()
     UpdateButtons();
 }
 
+bool TOrvikControlForm::BeginUpload(IStream* source, QStringList& lines)
+{
+    if (!ReadLines(source, lines)) {
+        MonitorMessage(2046);
+        UpdateButtons();
+        return false;
+    }
+    m_dialogue->SetStop(false);
+    if (Connect() == 0) {
+        UpdateButtons();
+        return false;
+    }
+    UpdateButtons();
+    return true;
+}
+
 bool TOrvikControlForm::UploadJob(int32_t jobNumber, bool knownPoints, IStream* source)
 {
     return m_geocomMode ? UploadFrom_GeoCOM(jobNumber, knownPoints, source)
@@ -1162,25 +1184,15 @@ bool TOrvikControlForm::UploadFrom_GeoCOM(int32_t, bool, IStream* source)
             return false;
         answer = answer.trimmed();
         answer = QFileInfo(answer).completeBaseName().trimmed().toUpper();
-        const bool control = std::any_of(answer.begin(), answer.end(), [](QChar c) { return c.unicode() < 32; });
-        if (!answer.isEmpty() && answer.size() <= 8 && !answer.contains(u'/') && !answer.contains(u'\\') && !control) {
+        if (!answer.isEmpty() && answer.size() <= 8 && !answer.contains(u'\\') && IsJobNameSafe(answer)) {
             name = answer + QStringLiteral(".GSI");
             break;
         }
         name = answer;
     }
     QStringList lines;
-    if (!ReadLines(source, lines)) {
-        MonitorMessage(2046);
-        UpdateButtons();
+    if (!BeginUpload(source, lines))
         return false;
-    }
-    m_dialogue->SetStop(false);
-    if (Connect() == 0) {
-        UpdateButtons();
-        return false;
-    }
-    UpdateButtons();
     int32_t r = WakeUpGeoCOM();
     if (r != SR_OK && r != SR_STOPPED)
         MonitorMessage(2048);
@@ -1260,22 +1272,12 @@ bool TOrvikControlForm::UploadFrom_Standard(int32_t jobNumber, bool, IStream* so
         name = name.trimmed();
         if (name.isEmpty())
             return false;
-        // "/" would split the command, a control character would end or garble its line
-        if (!name.contains(u'/') && std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 32; }))
+        if (IsJobNameSafe(name))
             break;
     }
     QStringList lines;
-    if (!ReadLines(source, lines)) {
-        MonitorMessage(2046);
-        UpdateButtons();
+    if (!BeginUpload(source, lines))
         return false;
-    }
-    m_dialogue->SetStop(false);
-    if (Connect() == 0) {
-        UpdateButtons();
-        return false;
-    }
-    UpdateButtons();
     const std::string jobName = ToLine(name);
     int32_t r = m_dialogue->WakeUp(5000);
     if (r != SR_OK && r != SR_STOPPED)

@@ -109,6 +109,8 @@ private:
     bool DownloadJob_GeoCOM(int32_t jobNumber, bool knownPoints, IStream* target);
     bool UploadFrom_GeoCOM(int32_t jobNumber, bool knownPoints, IStream* source);
     int32_t WakeUpGeoCOM();
+    // Reads the rows to send and opens the port; false (with its monitor line) when either fails.
+    bool BeginUpload(IStream* source, QStringList& lines);
     void EndUpload(int32_t result);
     static void UploadProgressCB(TGeoCOM* geocom, int32_t percentage, void* form);
     bool DownloadJob_Standard(int32_t jobNumber, bool knownPoints, IStream* target);

@@ -425,6 +425,10 @@ int Control(TDRHostImp& host, IDRDriverInterface* d, const QStringList& a, const
         err << "drdtool: step " << p << "\n";
     if (mode == DRD_MODE_DOWNLOAD)
         PrintJob(job, out);
+    if (hr == S_FALSE) {
+        err << "drdtool: the control form was closed without OK\n";
+        return kFailed;
+    }
     if (hr != S_OK) {
         err << "drdtool: the control form ended with " << HResultText(hr) << "\n";
         return kFailed;
