@@ -1,6 +1,7 @@
 #include "drivers/OrvikB/GsiJobImport.h"
 
 #include "drivers/OrvikB/OrvikBDriver.h"
+#include "drivers/framework/DriverQuestions.h"
 #include "drivers/framework/NumberTextHelpers.h"
 #include "drivers/framework/ResectionRecord.h"
 #include "platform/com/SmartRef.h"
@@ -625,6 +626,12 @@ void ImportCodedRows(IDRJob* job, TGsiRowSource& rows)
     }
 }
 
+// The rows the reader passed over as unreadable, told to the host.
+void ReportInvalidRows(IDRHost* host, const TGsiRowSource& rows)
+{
+    DriverReportUnread(host, u"invalid GSI rows", rows.InvalidRows());
+}
+
 } // namespace
 
 bool ReadOrvikBOption(IDRHost* host, int32_t option)
@@ -654,13 +661,14 @@ bool IsCodedGsiJob(TGsiRowSource& rows)
            ScanIntegerText(rows.Peek(0)->Row.Words[1].Text, jobs, 0) && jobs > 0;
 }
 
-HRESULT ImportCodedGsiJob(IDRHost*, IDRJob* job, int32_t, IStream* source)
+HRESULT ImportCodedGsiJob(IDRHost* host, IDRJob* job, int32_t, IStream* source)
 {
     if (!source)
         return E_POINTER;
     TGsiRowSource rows(source);
     if (job)
         ImportCodedRows(job, rows);
+    ReportInvalidRows(host, rows);
     return S_OK;
 }
 
@@ -673,15 +681,16 @@ HRESULT ImportGsiJob(IDRHost* host, IDRJob* job, int32_t model, IStream* source)
     TGsiRowSource rows(source);
     if (IsCodedGsiJob(rows)) {
         ImportCodedRows(job, rows);
-        return S_OK;
+    } else {
+        TGsiJobReader reader(host, job, model);
+        rows.SetSkip(IsZeroSetRow);
+        reader.Run(rows);
     }
-    TGsiJobReader reader(host, job, model);
-    rows.SetSkip(IsZeroSetRow);
-    reader.Run(rows);
+    ReportInvalidRows(host, rows);
     return S_OK;
 }
 
-HRESULT ImportGsiKnownPoints(IDRHost*, IDRJob* job, int32_t, IStream* source)
+HRESULT ImportGsiKnownPoints(IDRHost* host, IDRJob* job, int32_t, IStream* source)
 {
     if (!source)
         return E_POINTER;
@@ -729,6 +738,7 @@ HRESULT ImportGsiKnownPoints(IDRHost*, IDRJob* job, int32_t, IStream* source)
                 s.known->SetValue(DRA_EAST + (w.WordIndex - first), w.Value);
         }
     }
+    ReportInvalidRows(host, rows);
     return S_OK;
 }
 

@@ -2,6 +2,7 @@
 
 #include "drivers/OrvikB/GsiJobExport.h"
 #include "drivers/OrvikB/GsiJobImport.h"
+#include "drivers/OrvikB/OrvikControlForm.h"
 
 namespace {
 
@@ -82,9 +83,8 @@ HRESULT TOrvikBDefinition::Export(IDRJob* job, int32_t model, IStream* target, u
     return ExportOrvikB(job, model, target);
 }
 
-HRESULT TOrvikBDefinition::DirectControl(QWidget*, IDRHost*, IDRJob*, int32_t, int32_t, TDRSerialSettings*,
-                                         const CLWideStr&) const
+HRESULT TOrvikBDefinition::DirectControl(QWidget* parent, IDRHost* host, IDRJob* job, int32_t mode, int32_t model,
+                                         TDRSerialSettings* settings, const CLWideStr& patterns) const
 {
-    // The serial control form is not part of this library yet.
-    return E_NOTIMPL;
+    return RunControlForm(parent, host, job, patterns.ToQString(), settings, model, mode);
 }

@@ -3,9 +3,11 @@
 #include "drivers/framework/AppHandleFixer.h"
 #include "drivers/framework/HostInterface.h"
 #include "platform/com/SmartRef.h"
+#include "platform/ui/FileFilter.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 
 #include <vector>
@@ -131,7 +133,35 @@ bool DriverInputQuery(const QString& caption, const QString& prompt, QString& te
     return ok;
 }
 
+bool DriverFileDialog(const QString& kind, const QString& caption, const QString& filter, QString& path)
+{
+    QString answer;
+    if (Ask(kind, caption, path, answer)) {
+        if (answer == QLatin1String(kCancelAnswer) || answer.isEmpty())
+            return false;
+        path = answer;
+        return true;
+    }
+    if (!DriverHasDisplay())
+        return false; // nobody to choose a file
+    const QString qtFilter = VclFilterToQt(filter);
+    const QString got = kind == QLatin1String("save")
+                            ? QFileDialog::getSaveFileName(TAppHandleFixer::MainWindow(), caption, path, qtFilter)
+                            : QFileDialog::getOpenFileName(TAppHandleFixer::MainWindow(), caption, path, qtFilter);
+    if (got.isEmpty())
+        return false;
+    path = got;
+    return true;
+}
+
 bool DriverHostAnswer(const QString& kind, const QString& question, QString& answer)
 {
     return Ask(kind, question, answer, answer);
+}
+
+void DriverReportUnread(IDRHost* host, const char16_t* what, int64_t count)
+{
+    TSmartRef<IDRHostReport> report;
+    if (host && count > 0 && host->QueryInterface(IDRHostReport::iid, report.PutVoid()) == S_OK && report)
+        report->ReportUnread(what, count);
 }

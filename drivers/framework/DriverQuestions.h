@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 struct IDRHost;
 
 // Called by the driver object: routes the questions to the host while it lives.
@@ -17,5 +19,12 @@ bool DriverInputQuery(const QString& caption, const QString& prompt, QString& te
 // An answer the host holds for a question of an option form (kind = the form's name); false
 // when it has none, and the form is then shown (or takes its defaults without a display).
 bool DriverHostAnswer(const QString& kind, const QString& question, QString& answer);
+// A file dialog (kind "open" or "save"; filter as "caption|patterns|..."): the host's answer (a
+// path; "<cancel>" cancels) when it has one, else the dialog shown; false when cancelled, and
+// also when nobody can be asked. path holds the proposed name on entry.
+bool DriverFileDialog(const QString& kind, const QString& caption, const QString& filter, QString& path);
 // Whether windows can be shown to a person.
 bool DriverHasDisplay();
+// Tells the host how much input of a kind could not be read, when it asks to be told
+// (IDRHostReport); nothing when count is 0.
+void DriverReportUnread(IDRHost* host, const char16_t* what, int64_t count);

@@ -97,6 +97,38 @@ bool IsLineEnd(char c)
     return c == '\r' || c == '\n';
 }
 
+// Passes over the rest of a line whose first bytes filled the read buffer, a buffer at a time,
+// and leaves the stream after its line end; true when the line held more bytes.
+bool SkipRestOfLine(IStream* stream)
+{
+    char buffer[GSI_LINE_MAX];
+    bool more = false;
+    for (;;) {
+        uint32_t got = 0;
+        if (FAILED(stream->Read(buffer, GSI_LINE_MAX, &got)) || got == 0)
+            return more;
+        const char* e = std::find_if(buffer, buffer + got, IsLineEnd);
+        if (e != buffer)
+            more = true;
+        if (e == buffer + got)
+            continue;
+        size_t after = size_t(e - buffer) + 1;
+        if (*e == '\r') {
+            if (after < got) {
+                if (buffer[after] == '\n')
+                    ++after;
+            } else {
+                char c = 0;
+                uint32_t one = 0;
+                if (SUCCEEDED(stream->Read(&c, 1, &one)) && one == 1 && c != '\n')
+                    stream->Seek(-1, STREAM_SEEK_CUR, nullptr);
+            }
+        }
+        stream->Seek(int64_t(after) - int64_t(got), STREAM_SEEK_CUR, nullptr);
+        return more;
+    }
+}
+
 } // namespace
 
 bool GsiAngleToRadians(double v, char16_t unit, double& radians)
@@ -157,10 +189,14 @@ int ParseGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, co
     }
     const size_t wordLength = row.IsGsi16 ? 24 : 16;
     const size_t dataLength = wordLength - 8;
-    // the row ends at its line end
-    size_t end = text.find_first_of(std::u16string_view(u"\r\n\0", 3), p);
+    // the row ends at its line end; a NUL before it means the row did not arrive whole
+    size_t end = text.find_first_of(u"\r\n", p);
     if (end == std::u16string_view::npos)
         end = text.size();
+    const size_t nul = text.substr(0, end).find(u'\0', p);
+    const bool broken = nul != std::u16string_view::npos;
+    if (broken)
+        end = nul;
 
     row.IsValid = 1;
     while (p < end) {
@@ -185,6 +221,11 @@ int ParseGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, co
         p = d + dataLength;
         if (p < end && (text[p] == u' ' || text[p] == u'\t'))
             ++p;
+        else if (p < end && row.IsGsi16) {
+            // a word of a GSI16 row runs into the next one: the row's words have the other width
+            row.IsValid = 0;
+            break;
+        }
 
         bool ok = true;
         switch (ClassOf(w.WordIndex, extraDistances, extraAngles)) {
@@ -214,7 +255,7 @@ int ParseGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, co
         if (++row.WordCount == GSI_MAX_WORDS)
             break;
     }
-    if (row.WordCount == 0)
+    if (row.WordCount == 0 || broken)
         row.IsValid = 0;
     return 1;
 }
@@ -245,9 +286,9 @@ int ReadGsiRow(IStream* stream, ORVIKGSIROW& row, CLWideStr* source)
             // The buffer is full: a lone CR may have its LF next, and a line without an end in it
             // goes on. The rest of such a line is passed over so that it never becomes rows of
             // its own.
-            char c = 0;
-            uint32_t one = 0;
             if (content < got) {
+                char c = 0;
+                uint32_t one = 0;
                 if (buffer[content] == '\r' && SUCCEEDED(stream->Read(&c, 1, &one)) && one == 1) {
                     if (c == '\n')
                         splitLf = true;
@@ -255,17 +296,7 @@ int ReadGsiRow(IStream* stream, ORVIKGSIROW& row, CLWideStr* source)
                         stream->Seek(-1, STREAM_SEEK_CUR, nullptr);
                 }
             } else {
-                bool first = true;
-                while (SUCCEEDED(stream->Read(&c, 1, &one)) && one == 1) {
-                    if (IsLineEnd(c)) {
-                        if (c == '\r' && SUCCEEDED(stream->Read(&c, 1, &one)) && one == 1 && c != '\n')
-                            stream->Seek(-1, STREAM_SEEK_CUR, nullptr);
-                        break;
-                    }
-                    if (first)
-                        tooLong = true;
-                    first = false;
-                }
+                tooLong = SkipRestOfLine(stream);
             }
         }
         std::u16string text = Cp1252ToU16(std::string_view(buffer, line));

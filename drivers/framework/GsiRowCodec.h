@@ -54,7 +54,8 @@ using TGsiRowList = std::deque<TGsiRowItem>;
 using TGsiIndexSet = std::set<int32_t>;
 
 // 1, or 0 when the text is empty. A malformed row comes back with IsValid clear and the words
-// read before the fault.
+// read before the fault; a NUL in the row, and a word of a GSI16 row that runs into the next one
+// (a row of GSI8 words marked '*'), make it malformed.
 int ParseGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, const TGsiIndexSet& extraAngles,
                 GSIFormat::ORVIKGSIROW& row);
 // The next line that is not all blanks, parsed, with the stream left just after it: 1, or 0 at

@@ -15,9 +15,15 @@ bool TGsiRowSource::ReadNext(TGsiRowItem& item, bool withSource)
 {
     if (!m_stream)
         return false;
-    while (ReadGsiRow(m_stream, item.Row, withSource ? &item.Source : nullptr))
+    while (ReadGsiRow(m_stream, item.Row, withSource ? &item.Source : nullptr)) {
+        if (!item.Row.IsValid) {
+            if (withSource)
+                ++m_invalid;
+            continue;
+        }
         if (!m_skip || !m_skip(item.Row))
             return true;
+    }
     return false;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The rows of a GSI stream as a reader needs them, one at a time: a row is taken, handed on and
 // its buffers reused. The look-ahead a reader needs is kept (Peek) or read past and forgotten
-// (Scan), so that a long file is never held as parsed rows.
+// (Scan), so that a long file is never held as parsed rows. Invalid rows are not handed out: they
+// are counted, so that the reader can tell the host how many it could not read.
 
 #include "drivers/framework/GsiRowCodec.h"
 
@@ -25,8 +26,11 @@ public:
     void Scan(const std::function<bool(const TGsiRowItem&)>& visit);
     // From now on rows for which skip answers true are not in the file (also those already held).
     void SetSkip(bool (*skip)(const GSIFormat::ORVIKGSIROW& row));
+    // Invalid rows passed over so far (each once, also when it was scanned first).
+    int64_t InvalidRows() const { return m_invalid; }
 
 private:
+    // The next row for the reader; a scan (withSource false) looks ahead and counts nothing.
     bool ReadNext(TGsiRowItem& item, bool withSource);
 
     IStream* m_stream = nullptr;
@@ -36,4 +40,5 @@ private:
     size_t m_head = 0;
     size_t m_held = 0;
     bool (*m_skip)(const GSIFormat::ORVIKGSIROW& row) = nullptr;
+    int64_t m_invalid = 0;
 };

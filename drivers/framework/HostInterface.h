@@ -51,6 +51,14 @@ struct IDRHostAnswers : IUnknown {
                            CLWideStr* answer) = 0;
 };
 
+// What a driver read and could not use (rows it could not parse, say), counted by kind, offered by
+// hosts that tell the user; a driver asks the host for it with QueryInterface.
+struct IDRHostReport : IUnknown {
+    GEMRA_INTERFACE_ID("{7B1D4E92-06A3-4C58-B2F7-3E9C81D5A046}");
+    // what: the kind, as the user is told it ("invalid GSI rows"); count: how many, more than 0.
+    virtual HRESULT ReportUnread(const char16_t* what, int64_t count) = 0;
+};
+
 // Slots 4 to 10 shared by stations, measured points and known points.
 struct IDRJobObject : IUnknown {
     GEMRA_INTERFACE_ID("{5A2E9C14-3D7B-4F06-9B81-E0C4D62A7F93}");

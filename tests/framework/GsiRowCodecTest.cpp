@@ -39,6 +39,31 @@ TGsiRowList RowsOf(const std::string& bytes)
 
 constexpr double kGon = PIGRE / 200.0;
 
+// A memory stream that counts the reads made of it.
+class TCountingStream final : public TComObject<IStream> {
+public:
+    explicit TCountingStream(const std::string& bytes) : m_inner(StreamOf(bytes)) {}
+    HRESULT Read(void* pv, uint32_t cb, uint32_t* read) override
+    {
+        ++reads;
+        return m_inner->Read(pv, cb, read);
+    }
+    HRESULT Write(const void* pv, uint32_t cb, uint32_t* written) override { return m_inner->Write(pv, cb, written); }
+    HRESULT Seek(int64_t move, uint32_t origin, uint64_t* pos) override { return m_inner->Seek(move, origin, pos); }
+    HRESULT SetSize(uint64_t size) override { return m_inner->SetSize(size); }
+    HRESULT CopyTo(IStream* t, uint64_t cb, uint64_t* r, uint64_t* w) override { return m_inner->CopyTo(t, cb, r, w); }
+    HRESULT Commit(uint32_t flags) override { return m_inner->Commit(flags); }
+    HRESULT Revert() override { return m_inner->Revert(); }
+    HRESULT LockRegion(uint64_t, uint64_t, uint32_t) override { return E_NOTIMPL; }
+    HRESULT UnlockRegion(uint64_t, uint64_t, uint32_t) override { return E_NOTIMPL; }
+    HRESULT Stat(STATSTG* stat, uint32_t flags) override { return m_inner->Stat(stat, flags); }
+    HRESULT Clone(IStream**) override { return E_NOTIMPL; }
+    int reads = 0;
+
+private:
+    TSmartRef<IStream> m_inner;
+};
+
 } // namespace
 
 TEST(GsiRowCodec, Gsi8PointAndAngleWords)
@@ -152,6 +177,23 @@ TEST(GsiRowCodec, MalformedRows)
     EXPECT_TRUE(Parse(u"110001+000000P1 21.102+12345678").IsValid) << "the last word needs no blank";
 }
 
+TEST(GsiRowCodec, RowsThatDidNotArriveWholeAreInvalid)
+{
+    const std::u16string nul = std::u16string(u"110001+000000P1 21.102+12", 25) + u'\0' + u"345678 \r\n";
+    const ORVIKGSIROW cut = Parse(nul);
+    EXPECT_FALSE(cut.IsValid) << "a NUL inside the row";
+    EXPECT_EQ(cut.WordCount, 1) << "the words before it are kept";
+    EXPECT_FALSE(Parse(std::u16string(u"\0110001+000000P1 ", 17)).IsValid);
+    // GSI8 words behind the GSI16 mark: the first word would swallow the start of the second
+    const ORVIKGSIROW narrow = Parse(u"*110001+000000P1 21.102+10000000 22.102+09000000 \r\n");
+    EXPECT_FALSE(narrow.IsValid);
+    EXPECT_LE(narrow.WordCount, 1);
+    EXPECT_TRUE(Parse(u"*110001+00000000000000P1 21.102+0000000010000000\r\n").IsValid)
+        << "the last word of a GSI16 row may end at the line end";
+    EXPECT_TRUE(Parse(u"110001+000000P1 21.102+1000000022.102+09000000").IsValid)
+        << "GSI8 words may still run together";
+}
+
 TEST(GsiRowCodec, LinesOfAStream)
 {
     const std::string a = "110001+000000P1 ", b = "110002+000000P2 ", c = "110003+000000P3 ";
@@ -206,6 +248,22 @@ TEST(GsiRowCodec, ALineLongerThanTheBufferIsOneInvalidRow)
     const auto split = RowsOf(almost + "\r\n" + p2); // the CR is the buffer's last byte
     ASSERT_EQ(split.size(), 2u);
     EXPECT_EQ(split[0].Source.Str().back(), u'\n');
+}
+
+TEST(GsiRowCodec, TheRestOfAnOverLongLineIsSkippedInWholeBuffers)
+{
+    const std::string p2 = "110002+000000P2 ";
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        auto* s = new TCountingStream("110001+000000P1 " + std::string(1 << 20, 'x') + end + p2 + end);
+        const TSmartRef<IStream> stream = TSmartRef<IStream>::Adopt(s);
+        ORVIKGSIROW row;
+        ASSERT_EQ(ReadGsiRow(stream.Get(), row), 1);
+        EXPECT_FALSE(row.IsValid);
+        EXPECT_LT(s->reads, 2 * (1 << 20) / int(GSI_LINE_MAX) + 4) << "line end " << int(end[0]);
+        ASSERT_EQ(ReadGsiRow(stream.Get(), row), 1);
+        EXPECT_TRUE(row.IsValid);
+        EXPECT_EQ(std::u16string(row.Words[0].Text), u"P2");
+    }
 }
 
 TEST(GsiRowCodec, ReadGsiRowLeavesTheStreamAfterItsLine)
@@ -265,4 +323,31 @@ TEST(GsiRowSource, RowsAreTakenPeekedAndScannedWithoutLosingOne)
     TGsiRowSource none(nullptr);
     EXPECT_FALSE(none.Take(item));
     none.Scan([](const TGsiRowItem&) { return true; });
+}
+
+TEST(GsiRowSource, InvalidRowsAreCountedOnceAndNotHandedOut)
+{
+    const std::string bad = "this is not GSI\r\n";
+    std::string bytes = bad;
+    for (char c : std::string("ABC"))
+        bytes += std::string("110001+0000000") + c + " 21.102+12345678\r\n" + bad;
+    const auto stream = StreamOf(bytes);
+    TGsiRowSource source(stream.Get());
+    std::u16string scanned;
+    source.Scan([&](const TGsiRowItem& r) {
+        scanned += r.Row.Words[0].Text;
+        return true;
+    });
+    EXPECT_EQ(scanned, u"ABC");
+    EXPECT_EQ(source.InvalidRows(), 0) << "a look ahead counts nothing";
+    ASSERT_TRUE(source.Peek(1));
+    EXPECT_EQ(source.InvalidRows(), 2);
+    std::u16string taken;
+    TGsiRowItem item;
+    while (source.Take(item)) {
+        EXPECT_TRUE(item.Row.IsValid);
+        taken += item.Row.Words[0].Text;
+    }
+    EXPECT_EQ(taken, u"ABC") << "the rows after an invalid one are read";
+    EXPECT_EQ(source.InvalidRows(), 4);
 }

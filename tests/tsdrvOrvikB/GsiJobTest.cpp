@@ -211,27 +211,52 @@ TEST_F(GsiJob, MalformedInputKeepsWhatWasRead)
     const QByteArray good = Row({Word("11", "0001", "ST"), Word("84", "..00", "1000")}) +
                             Row({Word("11", "0002", "P1"), Word("21", ".102", "100")});
     const QByteArray after = Row({Word("11", "0004", "P9"), Word("21", ".102", "300")});
+    QByteArray p3 = Row({Word("11", "0003", "P3"), Word("21", ".102", "200")});
+    p3.chop(2);
+    // points: the names of the first station's points; invalid: the rows told to the host as
+    // unreadable, which are passed over so that the rows after them are read
     struct Case {
         const char* what;
         QByteArray bytes;
-        size_t points;
+        const char* points;
+        int64_t invalid;
     } cases[] = {
-        {"empty file", "", 0},
-        {"third row starts with word 51", good + Row({Word("51", "0003", "1")}) + after, 1},
-        {"a row that cannot be parsed", good + "this is not GSI\r\n" + after, 1},
-        {"a very long line", good + QByteArray(100000, 'x') + "\r\n" + after, 1},
-        {"a message row", good + "@W127\r\n" + after, 1},
-        {"CR-only line ends", QByteArray(good + after).replace("\r\n", "\r"), 2},
-        {"a blank in place of a sign", good + "*110003 00000000000000P3 21.102 0000000000000100 \r\n" + after, 3},
-        {"a word without its sign", good + "*110003+00000000000000P3 21.1020000000000000100 \r\n" + after, 2},
-        {"binary junk", good + QByteArray("\0\x01\xff\x1a", 4) + after, 1},
+        {"empty file", "", "", 0},
+        {"third row starts with word 51", good + Row({Word("51", "0003", "1")}) + after, "P1", 0},
+        {"a row that cannot be parsed", good + "this is not GSI\r\n" + after, "P1 P9", 1},
+        {"a point row ending in a very long tail", good + p3 + QByteArray(100000, 'x') + "\r\n" + after, "P1 P9", 1},
+        {"two very long lines", good + QByteArray(5000, 'x') + "\n" + QByteArray(3000, 'y') + "\n" + after, "P1 P9", 2},
+        {"a message row", good + "@W127\r\n" + after, "P1", 0},
+        {"CR-only line ends", QByteArray(good + after).replace("\r\n", "\r"), "P1 P9", 0},
+        {"a blank in place of a sign", good + "*110003 00000000000000P3 21.102 0000000000000100 \r\n" + after,
+         "P1 P3 P9", 0},
+        {"a word without its sign", good + "*110003+00000000000000P3 21.1020000000000000100 \r\n" + after, "P1 P9", 1},
+        {"a NUL inside a row", good + p3.left(30) + QByteArray(1, '\0') + p3.mid(30) + "\r\n" + after, "P1 P9", 1},
+        {"GSI8 words behind the GSI16 mark", good + "*110003+000000P3 21.102+20000000 \r\n" + after, "P1 P9", 1},
+        {"binary junk before a row", good + QByteArray("\0\x01\xff\x1a", 4) + after, "P1", 1},
     };
     for (const Case& c : cases) {
         TDRJobImp job;
+        const int64_t before = host->UnreadTotal();
         EXPECT_EQ(Import(3, c.bytes, job), S_OK) << c.what;
-        const size_t points = job.Stations().empty() ? 0 : job.Stations()[0]->points.size();
-        EXPECT_EQ(points, c.points) << c.what;
+        QStringList names;
+        if (!job.Stations().empty())
+            for (const auto& p : job.Stations()[0]->points)
+                names << Name(p->d);
+        EXPECT_EQ(names.join(' '), QLatin1String(c.points)) << c.what;
+        EXPECT_EQ(host->UnreadTotal() - before, c.invalid) << c.what;
     }
+    ASSERT_FALSE(host->Unread().empty());
+    EXPECT_EQ(host->Unread()[0].first, "invalid GSI rows");
+
+    // the known-point and coded-job readers pass them over alike
+    const int64_t before = host->UnreadTotal();
+    TDRJobImp known;
+    const QByteArray k1 = Row({Word("11", "0001", "K1"), Word("81", "..00", "1000"), Word("82", "..00", "2000")});
+    const QByteArray k2 = Row({Word("11", "0002", "K2"), Word("81", "..00", "3000"), Word("82", "..00", "4000")});
+    EXPECT_EQ(Import(2, k1 + "garbage\r\n" + k2, known), S_OK);
+    EXPECT_EQ(known.KnownPoints().size(), 2u);
+    EXPECT_EQ(host->UnreadTotal() - before, 1);
 }
 
 // ---- export ----
@@ -282,6 +307,20 @@ TEST(GsiExport, KnownPointsOnlyWhenThereIsNoStation)
     ASSERT_EQ(RunDrdtool({"export", "tsdrvOrvikB", "1", job, target}).code, 0);
     EXPECT_EQ(ReadWholeFile(target), "*110000+00000000000000P5 81..00+0000000000000125 82..00+0000000000000001 "
                                 "83..00+0000000000000500 71....+0000000000000ABC \r\n");
+}
+
+TEST(GsiExport, DrdtoolSaysHowManyRowsItCouldNotReadAndExitsThree)
+{
+    const QByteArray rows = "*110001+00000000000000P1 21.102+0000000010000000 \r\n"
+                            "*110002+000000P2 21.102+20000000 \r\n"
+                            "*110003+00000000000000P3 21.102+0000000030000000 \r\n";
+    const TProcessRun r = RunDrdtool({"import", "tsdrvOrvikB", "3", WriteHomeFile("invalid.gsi", rows)});
+    EXPECT_EQ(r.code, 3) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains("could not read all of")) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains("  1 invalid GSI rows")) << qPrintable(r.err);
+    const QJsonArray st = QJsonDocument::fromJson(r.out).object().value("stations").toArray();
+    ASSERT_EQ(st.size(), 1);
+    EXPECT_EQ(st[0].toObject().value("observations").toArray().size(), 2) << "the row after it is read";
 }
 
 TEST(GsiExport, ExportThenImportGivesTheSameJob)

@@ -83,3 +83,25 @@ HRESULT TDRHostImp::Answer(const char16_t* kind, const char16_t* question, const
     m_questions.push_back({k, q, QStringFromW(defaultAnswer), false});
     return S_FALSE;
 }
+
+HRESULT TDRHostImp::ReportUnread(const char16_t* what, int64_t count)
+{
+    if (count <= 0)
+        return S_FALSE;
+    const QString kind = what ? QString::fromUtf16(what) : QString();
+    for (auto& [k, n] : m_unread)
+        if (k == kind) {
+            n += count;
+            return S_OK;
+        }
+    m_unread.emplace_back(kind, count);
+    return S_OK;
+}
+
+int64_t TDRHostImp::UnreadTotal() const
+{
+    int64_t n = 0;
+    for (const auto& u : m_unread)
+        n += u.second;
+    return n;
+}

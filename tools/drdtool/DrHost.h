@@ -6,21 +6,24 @@
 // Answers file: UTF-8 text, one answer a line, "pattern=answer"; '#' starts a comment. The first
 // line whose pattern occurs in the question (case ignored), or equals the question's kind, or is
 // "*", answers it. Message boxes are answered by button name (OK, Cancel, Yes, No, Abort, Retry,
-// Ignore); an input box is cancelled by the answer <cancel>.
+// Ignore); an input box is cancelled by the answer <cancel>. What drivers could not read is kept
+// by kind for the host to report.
 
 #include "drivers/framework/HostInterface.h"
 
 #include <QString>
 
+#include <utility>
 #include <vector>
 
-class TDRHostImp final : public TComObject<IDRHost, IDRHostAnswers> {
+class TDRHostImp final : public TComObject<IDRHost, IDRHostAnswers, IDRHostReport> {
 public:
     TDRHostImp();
 
     HRESULT GetFolder(int32_t index, CLWideStr* folder) override;
     HRESULT Answer(const char16_t* kind, const char16_t* question, const char16_t* defaultAnswer,
                    CLWideStr* answer) override;
+    HRESULT ReportUnread(const char16_t* what, int64_t count) override;
 
     // Folder 0 (settings) and 1 (program data); a separator is added at the end.
     void SetFolder(int32_t index, const QString& folder);
@@ -35,9 +38,13 @@ public:
     };
     // Every question asked so far, in order.
     const std::vector<TQuestion>& Questions() const { return m_questions; }
+    // What drivers read and could not use, by kind in the order first told, counts summed.
+    const std::vector<std::pair<QString, int64_t>>& Unread() const { return m_unread; }
+    int64_t UnreadTotal() const;
 
 private:
     QString m_folders[2];
     std::vector<std::pair<QString, QString>> m_answers;
     std::vector<TQuestion> m_questions;
+    std::vector<std::pair<QString, int64_t>> m_unread;
 };

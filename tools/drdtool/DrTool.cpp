@@ -1,13 +1,16 @@
 #include "tools/drdtool/DrTool.h"
 
+#include "tools/drdtool/DrControl.h"
 #include "tools/drdtool/DrHost.h"
 #include "tools/drdtool/DrJob.h"
 #include "tools/drdtool/DrLoader.h"
 #include "tools/drdtool/DrSerial.h"
 #include "tools/drdtool/JobJson.h"
+#include "platform/core/SerialPorts.h"
 #include "platform/storage/Stream.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,11 +30,17 @@ const char* const kUsageText =
     "  import DRIVER MODEL FILE\n"
     "  export DRIVER MODEL JOB.json FILE\n"
     "  checksum DRIVER MODEL FILE\n"
+    "  control DRIVER MODEL [--port DEVICE] [--timeout MS] [--mode download|upload|files]\n"
+    "          [--job JOB.json] [--do \"STEP; STEP...\"]\n"
+    "      the driver's control form, its steps played by control name: refresh, type N,\n"
+    "      select N, save, add, delete, ok, cancel (a form still open after them is cancelled;\n"
+    "      without --do and with a display, the form is left to the user)\n"
     "  ports [DEVICE...]\n"
     "  [--timeout MS] [--baud N] talk DEVICE REQUEST [EXPECTED]\n"
     "  --help, -h: this text\n"
     "exit status: 0 done; 1 the driver or a file failed; 2 wrong command line;\n"
-    "  3 imported, but the job could not place all that the driver handed over (see stderr)\n";
+    "  3 imported, but the driver could not read all of the file or the job could not place all\n"
+    "    that the driver handed over (see stderr)\n";
 
 const char16_t* W(const QString& s)
 {
@@ -193,16 +202,22 @@ void PrintJob(const TDRJobImp& job, QTextStream& out)
     WriteJobJson(job, w);
 }
 
-// What the job could not place, by kind; true when there was anything.
-bool ReportDrops(const TDRDropLog& drops, const QString& file, QTextStream& err)
+// What the driver could not read and what the job could not place, by kind; true when there was
+// anything.
+bool ReportDrops(const TDRHostImp& host, const TDRDropLog& drops, const QString& file, QTextStream& err)
 {
-    if (drops.Total() == 0)
-        return false;
-    err << "drdtool: the job could not place all that the driver read from \"" << file << "\":\n";
-    for (int k = 0; k < int(TDRDropKind::Count); ++k)
-        if (const int64_t n = drops.Count(TDRDropKind(k)))
-            err << "  " << qint64(n) << " " << TDRDropLog::KindText(TDRDropKind(k)) << "\n";
-    return true;
+    if (host.UnreadTotal() > 0) {
+        err << "drdtool: the driver could not read all of \"" << file << "\":\n";
+        for (const auto& [what, n] : host.Unread())
+            err << "  " << qint64(n) << " " << what << "\n";
+    }
+    if (drops.Total() > 0) {
+        err << "drdtool: the job could not place all that the driver read from \"" << file << "\":\n";
+        for (int k = 0; k < int(TDRDropKind::Count); ++k)
+            if (const int64_t n = drops.Count(TDRDropKind(k)))
+                err << "  " << qint64(n) << " " << TDRDropLog::KindText(TDRDropKind(k)) << "\n";
+    }
+    return host.UnreadTotal() > 0 || drops.Total() > 0;
 }
 
 // The named model and a session of it; kDone, or the exit code of what failed.
@@ -229,7 +244,7 @@ bool OpenSource(const QString& path, QTextStream& err, TSmartRef<IStream>& sourc
     return SUCCEEDED(hr);
 }
 
-int Import(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
+int Import(const TDRHostImp& host, IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
 {
     TModelSession ms;
     if (const int code = OpenModelSession(d, a[0], err, ms); code != kDone)
@@ -247,7 +262,7 @@ int Import(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextS
         err << "drdtool: import of \"" << a[1] << "\" failed: " << HResultText(hr) << "\n";
         return kFailed;
     }
-    return ReportDrops(job.Drops(), a[1], err) ? kDropped : kDone;
+    return ReportDrops(host, job.Drops(), a[1], err) ? kDropped : kDone;
 }
 
 int Export(IDRDriverInterface* d, const QStringList& a, QTextStream& err)
@@ -322,6 +337,105 @@ int Checksum(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTex
     return kDone;
 }
 
+// The options of "control".
+struct TControlOptions {
+    QString port, timeout, mode, job, steps;
+};
+
+// Reads a job file for an upload session; false with the reason on err.
+int ReadJobFile(const QString& path, TDRJobImp& job, QTextStream& err)
+{
+    QFile jf(path);
+    if (!jf.open(QIODevice::ReadOnly)) {
+        err << "drdtool: cannot read \"" << path << "\": " << jf.errorString() << "\n";
+        return kFailed;
+    }
+    QJsonParseError pe{};
+    const QJsonDocument doc = QJsonDocument::fromJson(jf.readAll(), &pe);
+    QString why;
+    if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
+        err << "drdtool: \"" << path << "\" is not a job: "
+            << (pe.error != QJsonParseError::NoError ? pe.errorString() : QStringLiteral("not one JSON object"))
+            << "\n";
+        return kUsage;
+    }
+    if (!JobFromJson(doc.object(), job, &why)) {
+        err << "drdtool: \"" << path << "\" is not a job: " << why << "\n";
+        return kFailed;
+    }
+    return kDone;
+}
+
+int Control(TDRHostImp& host, IDRDriverInterface* d, const QStringList& a, const TControlOptions& o, QTextStream& out,
+            QTextStream& err)
+{
+    int32_t mode = 0;
+    if (o.mode == QLatin1String("download") || o.mode == QLatin1String("17"))
+        mode = DRD_MODE_DOWNLOAD;
+    else if (o.mode == QLatin1String("upload") || o.mode == QLatin1String("16"))
+        mode = DRD_MODE_UPLOAD;
+    else if (!o.mode.isEmpty() && o.mode != QLatin1String("files") && o.mode != QLatin1String("0")) {
+        err << "drdtool: --mode is download, upload or files (17, 16 or 0), not \"" << o.mode << "\"\n";
+        return kUsage;
+    }
+    QStringList steps;
+    QString why;
+    if (!TDRControlSteps::Parse(o.steps, &steps, &why)) {
+        err << "drdtool: " << why << "\n";
+        return kUsage;
+    }
+    TModelSession ms;
+    if (const int code = OpenModelSession(d, a[0], err, ms); code != kDone)
+        return code;
+    TDRSerialSettings settings{};
+    ms.model->GetDefaultSerialSettings(&settings);
+    if (!o.port.isEmpty()) {
+        const uint32_t port = SerialPortNumberOfDevice(o.port);
+        if (port == 0 || port > 0xFFFF) {
+            err << "drdtool: " << o.port << ": not a serial device name\n";
+            return kUsage;
+        }
+        settings.Port = port;
+    }
+    if (!o.timeout.isEmpty()) {
+        bool ok = false;
+        const uint32_t ms = o.timeout.toUInt(&ok);
+        if (!ok || ms == 0) {
+            err << "drdtool: --timeout wants milliseconds above 0, not \"" << o.timeout << "\"\n";
+            return kUsage;
+        }
+        settings.TimeoutMs = ms;
+    }
+    TDRJobImp job;
+    if (!o.job.isEmpty())
+        if (const int code = ReadJobFile(o.job, job, err); code != kDone)
+            return code;
+    TDRControlSteps runner(steps);
+    runner.SetMonitorSink([&err](const QString& line) {
+        err << line << "\n";
+        err.flush();
+    });
+    // without steps a person at the screen works the form
+    const QString platform = QGuiApplication::platformName();
+    runner.SetCancelAtEnd(!o.steps.trimmed().isEmpty() || platform == QLatin1String("offscreen") ||
+                          platform == QLatin1String("minimal"));
+    runner.Start();
+    const HRESULT hr = ms.session->DirectControl(nullptr, &job, mode, &settings);
+    for (const QString& p : runner.Problems())
+        err << "drdtool: step " << p << "\n";
+    if (mode == DRD_MODE_DOWNLOAD)
+        PrintJob(job, out);
+    if (hr == S_FALSE) {
+        err << "drdtool: the control form was closed without OK\n";
+        return kFailed;
+    }
+    if (hr != S_OK) {
+        err << "drdtool: the control form ended with " << HResultText(hr) << "\n";
+        return kFailed;
+    }
+    return ReportDrops(host, job.Drops(), QStringLiteral("the instrument"), err) ? kDropped : kDone;
+}
+
 } // namespace
 
 int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -333,6 +447,7 @@ int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
     QString answers;
     QString folders[2];
     QStringList rest;
+    TControlOptions control;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -340,7 +455,8 @@ int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
             out << kUsageText;
             return kDone;
         }
-        static const QStringList withValue = {"--lang", "--lcid", "--answers", "--folder0", "--folder1"};
+        static const QStringList withValue = {"--lang", "--lcid",    "--answers", "--folder0", "--folder1",
+                                              "--port", "--timeout", "--mode",    "--job",     "--do"};
         if (withValue.contains(a) && !hasValue) {
             err << "drdtool: " << a << " needs a value\n" << kUsageText;
             return kUsage;
@@ -360,6 +476,16 @@ int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
             folders[0] = args[++i];
         else if (a == QLatin1String("--folder1") && hasValue)
             folders[1] = args[++i];
+        else if (a == QLatin1String("--port"))
+            control.port = args[++i];
+        else if (a == QLatin1String("--timeout"))
+            control.timeout = args[++i];
+        else if (a == QLatin1String("--mode"))
+            control.mode = args[++i];
+        else if (a == QLatin1String("--job"))
+            control.job = args[++i];
+        else if (a == QLatin1String("--do"))
+            control.steps = args[++i];
         else if (a.startsWith(QLatin1String("--"))) {
             err << "drdtool: unknown option " << a << "\n" << kUsageText;
             return kUsage;
@@ -371,9 +497,16 @@ int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
                            : cmd == QLatin1String("import")   ? 4
                            : cmd == QLatin1String("export")   ? 5
                            : cmd == QLatin1String("checksum") ? 4
+                           : cmd == QLatin1String("control")  ? 3
                                                               : -1;
     if (need < 0 || rest.size() != need) {
         err << kUsageText;
+        return kUsage;
+    }
+    const bool controlOptions =
+        !(control.port + control.timeout + control.mode + control.job + control.steps).isEmpty();
+    if (controlOptions && cmd != QLatin1String("control")) {
+        err << "drdtool: --port, --timeout, --mode, --job and --do belong to the control command\n" << kUsageText;
         return kUsage;
     }
 
@@ -397,9 +530,11 @@ int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
         if (cmd == QLatin1String("info"))
             result = Info(loader.Driver(), out, err);
         else if (cmd == QLatin1String("import"))
-            result = Import(loader.Driver(), a, out, err);
+            result = Import(*host, loader.Driver(), a, out, err);
         else if (cmd == QLatin1String("checksum"))
             result = Checksum(loader.Driver(), a, out, err);
+        else if (cmd == QLatin1String("control"))
+            result = Control(*host, loader.Driver(), a, control, out, err);
         else
             result = Export(loader.Driver(), a, err);
     }
