@@ -86,44 +86,40 @@ bool CDocument::DragTransformSelection(int, SDrawSelParams* params, bool copy)
     return true;
 }
 
-void CDocument::TransformSelectedEntities(TCommandPerformerGroup* group, SDrawSelParams params)
+namespace {
+// The transform commands of the selected entities, or of all, group members one by one.
+void TransformEntities(CDocument* doc, TCommandPerformerGroup* group, const SDrawSelParams& params, bool selected)
 {
-    CCadManager* m = GetCadManager();
-    if (!m_UndoList || !m || !group)
+    CCadManager* m = doc->GetCadManager();
+    if (!doc->GetUndoList() || !m || !group)
         return;
+    // The inner group runs as it is added to the outer one: the entities have their new geometry
+    // when this returns, whenever the caller commits.
     auto outer = std::make_unique<TCommandPerformerGroup>(cpfDefault | cpfExecuteOnAdd, QString());
     auto inner = std::make_unique<TCommandPerformerGroup>(cpfDefault, QString());
-    for (CCadEntity* e = m->FirstSelectEntityObj(); e; e = m->NextSelectEntityObj(e)) {
+    for (CCadEntity* e = selected ? m->FirstSelectEntityObj() : m->FirstEntityObj(); e;
+         e = selected ? m->NextSelectEntityObj(e) : m->NextEntityObj(e)) {
         if (e->GetObjectID() == ECadObjType::Group) {
             auto* g = static_cast<CEntityGroup*>(e);
             for (CCadEntity* member = g->FirstEntity(); member; member = g->NextEntity(member))
-                AddEntityTransformCommands(inner.get(), member, params);
+                doc->AddEntityTransformCommands(inner.get(), member, params);
         } else {
-            AddEntityTransformCommands(inner.get(), e, params);
+            doc->AddEntityTransformCommands(inner.get(), e, params);
         }
     }
     outer->Add(inner.release());
     group->Add(outer.release());
 }
+} // namespace
+
+void CDocument::TransformSelectedEntities(TCommandPerformerGroup* group, SDrawSelParams params)
+{
+    TransformEntities(this, group, params, true);
+}
 
 void CDocument::TransformAllEntities(TCommandPerformerGroup* group, SDrawSelParams params)
 {
-    CCadManager* m = GetCadManager();
-    if (!m_UndoList || !m || !group)
-        return;
-    auto outer = std::make_unique<TCommandPerformerGroup>(cpfDefault | cpfExecuteOnAdd, QString());
-    auto inner = std::make_unique<TCommandPerformerGroup>(cpfDefault, QString());
-    for (CCadEntity* e = m->FirstEntityObj(); e; e = m->NextEntityObj(e)) {
-        if (e->GetObjectID() == ECadObjType::Group) {
-            auto* g = static_cast<CEntityGroup*>(e);
-            for (CCadEntity* member = g->FirstEntity(); member; member = g->NextEntity(member))
-                AddEntityTransformCommands(inner.get(), member, params);
-        } else {
-            AddEntityTransformCommands(inner.get(), e, params);
-        }
-    }
-    outer->Add(inner.release());
-    group->Add(outer.release());
+    TransformEntities(this, group, params, false);
 }
 
 void CDocument::AddEntityTransformCommands(TCommandPerformerGroup* group, CCadEntity* entity, SDrawSelParams p)

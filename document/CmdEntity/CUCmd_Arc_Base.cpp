@@ -22,16 +22,7 @@ CUCmd_Arc_CreateEntity::CUCmd_Arc_CreateEntity(const CUCmd_Arc_CreateEntity_Para
 {
     m_Snap.Name = p.Name;
     m_Snap.Code = p.Code;
-    m_Snap.PenSymbol = p.PenSymbol;
-    m_Snap.BrushSymbol = p.BrushSymbol;
-    m_Snap.Layer = p.Layer;
-    m_Snap.PenThick = p.PenThick;
-    m_Snap.BrushThick = p.BrushThick;
-    m_Snap.PenSymbolSize = p.PenSymbolSize;
-    m_Snap.BrushSymbolSize = p.BrushSymbolSize;
-    m_Snap.Color = p.Color;
-    m_Snap.Select = p.Select;
-    m_Snap.UserValue = p.UserValue;
+    m_Snap.TakeStyle(p);
     const SVertex* const vs[3] = {&p.Vertex1, &p.Vertex2, &p.Vertex3};
     KeepVertices(m_Build, vs);
     m_Build.Mode = p.Mode;

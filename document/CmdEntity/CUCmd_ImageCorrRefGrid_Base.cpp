@@ -11,16 +11,7 @@ CUCmd_ImageCorrRefGrid_CreateEntity::CUCmd_ImageCorrRefGrid_CreateEntity(
 {
     m_Snap.Name = p.Name;
     m_Snap.Code = p.Code;
-    m_Snap.PenSymbol = p.PenSymbol;
-    m_Snap.BrushSymbol = p.BrushSymbol;
-    m_Snap.Layer = p.Layer;
-    m_Snap.PenThick = p.PenThick;
-    m_Snap.BrushThick = p.BrushThick;
-    m_Snap.PenSymbolSize = p.PenSymbolSize;
-    m_Snap.BrushSymbolSize = p.BrushSymbolSize;
-    m_Snap.Color = p.Color;
-    m_Snap.Select = p.Select;
-    m_Snap.UserValue = p.UserValue;
+    m_Snap.TakeStyle(p);
     m_Rows = p.Rows;
     m_Cols = p.Cols;
     for (int i = 0; i < 4; ++i)

@@ -8,14 +8,7 @@ CUCmd_PLine_CreateEntity::CUCmd_PLine_CreateEntity(const CUCmd_PLine_CreateEntit
 {
     m_Snap.Name = p.Name;
     m_Snap.Code = p.Code;
-    m_Snap.PenSymbol = p.PenSymbol;
-    m_Snap.BrushSymbol = p.BrushSymbol;
-    m_Snap.Layer = p.Layer;
-    m_Snap.PenThick = p.PenThick;
-    m_Snap.BrushThick = p.BrushThick;
-    m_Snap.PenSymbolSize = p.PenSymbolSize;
-    m_Snap.BrushSymbolSize = p.BrushSymbolSize;
-    m_Snap.Color = p.Color;
+    m_Snap.TakeStyle(p);
     m_Closed = p.Closed;
     m_SmoothLevel = p.SmoothLevel;
     m_SmoothParam = p.SmoothParam;
@@ -24,10 +17,8 @@ CUCmd_PLine_CreateEntity::CUCmd_PLine_CreateEntity(const CUCmd_PLine_CreateEntit
     m_TinFlags = 0;
     for (int i = 0; i < 4; ++i)
         m_TinFlags |= uint8_t(p.Flags[i] ? 1u << i : 0u);
-    m_Snap.Select = p.Select;
     m_GuideLine = p.GuideLine;
     m_CDL = p.CDL;
-    m_Snap.UserValue = p.UserValue;
     m_IsoLineSource = p.IsoLineSource ? *p.IsoLineSource : 0;
 }
 

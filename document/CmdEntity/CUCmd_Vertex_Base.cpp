@@ -14,14 +14,8 @@ CUCmd_Vertex_Create::CUCmd_Vertex_Create(CCadManager* mgr, double x, double y, d
                                          gcTHICKNESSINMICRONS thick)
     : CUCmd_Vertex_Base(mgr, true)
 {
-    m_X = x;
-    m_Y = y;
-    m_Z = z;
-    m_Position = position;
+    Keep(x, y, z, position, pointEuid, color, thick);
     m_PLineCmd = plineCommand;
-    m_PointEUID = pointEuid;
-    m_Color = color;
-    m_Thick = thick;
 }
 
 CUCmd_Vertex_CreateForExistingPline::CUCmd_Vertex_CreateForExistingPline(CCadManager* mgr, double x, double y, double z,
@@ -30,11 +24,17 @@ CUCmd_Vertex_CreateForExistingPline::CUCmd_Vertex_CreateForExistingPline(CCadMan
                                                                          gcTHICKNESSINMICRONS thick)
     : CUCmd_Vertex_Base(mgr, true)
 {
+    Keep(x, y, z, position, pointEuid, color, thick);
+    m_PLineEUID = plineEuid;
+}
+
+void CUCmd_Vertex_Base::Keep(double x, double y, double z, int32_t position, uint32_t pointEuid, tagCOLORSTRUCT color,
+                             gcTHICKNESSINMICRONS thick)
+{
     m_X = x;
     m_Y = y;
     m_Z = z;
     m_Position = position;
-    m_PLineEUID = plineEuid;
     m_PointEUID = pointEuid;
     m_Color = color;
     m_Thick = thick;

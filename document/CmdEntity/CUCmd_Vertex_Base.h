@@ -20,6 +20,9 @@ protected:
     bool DoUndo() override;
     bool AddVertex();
     bool RemoveVertex();
+    // The vertex record of the adding commands.
+    void Keep(double x, double y, double z, int32_t position, uint32_t pointEuid, tagCOLORSTRUCT color,
+              gcTHICKNESSINMICRONS thick);
 
     CCmdEntityPerformer* m_PLineCmd = nullptr;
     CCmdEntityPerformer* m_PointCmd = nullptr;

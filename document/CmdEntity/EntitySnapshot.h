@@ -38,6 +38,20 @@ public:
     void Finish(CCadEntity* e);
     // Destroys what the command still holds for a rebuild.
     void Release();
+    // The symbols, layer, thicknesses, sizes and colour of a creator's record.
+    template <class TParams> void TakeStyle(const TParams& p)
+    {
+        PenSymbol = p.PenSymbol;
+        BrushSymbol = p.BrushSymbol;
+        Layer = p.Layer;
+        PenThick = p.PenThick;
+        BrushThick = p.BrushThick;
+        PenSymbolSize = p.PenSymbolSize;
+        BrushSymbolSize = p.BrushSymbolSize;
+        Color = p.Color;
+        Select = p.Select;
+        UserValue = p.UserValue;
+    }
     // Whether the snapshot was taken from an entity (not only from a creator's record).
     bool WasCaptured() const { return m_Captured; }
 
