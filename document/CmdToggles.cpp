@@ -1,6 +1,7 @@
 #include "document/CmdToggles.h"
 
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityArc.h"
 #include "platform/cadengine/EntityImageCorrRefGrid.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
@@ -20,14 +21,20 @@ T* FindTyped(CCadManager* m, uint32_t euid, ECadObjType type)
     return e && e->GetObjectID() == type ? static_cast<T*>(e) : nullptr;
 }
 
-// The vertex of that unique id in the polyline of the EUID, with its polyline; null when either
-// is gone.
+// The vertex of that unique id in the polyline (pline gets it) or the arc (pline gets null) of the
+// EUID; null when either is gone.
 CCadVertex* FindVertex(CCadManager* m, uint32_t plineEUID, gcUNIQUEID vertexUID, CEntityPLine** pline = nullptr)
 {
     auto* p = FindTyped<CEntityPLine>(m, plineEUID, ECadObjType::PLine);
     CCadVertex* v = p ? p->FindVertexByUniqueID(vertexUID) : nullptr;
     if (pline)
         *pline = v ? p : nullptr;
+    if (auto* a = p || !vertexUID ? nullptr : FindTyped<CEntityArc>(m, plineEUID, ECadObjType::Arc)) {
+        for (int i = 0; i < 3 && !v; ++i) {
+            if (a->PrivateGetVertex(i) && a->PrivateGetVertex(i)->UniqueID == vertexUID)
+                v = a->PrivateGetVertex(i);
+        }
+    }
     return v;
 }
 
@@ -184,7 +191,10 @@ bool CCmdSetVertexCoord::Write(double x, double y, double z, uint32_t linkEUID)
     m_Manager->SetVertexCoord(rec);
     if (auto* point = FindTyped<CEntityPoint>(m_Manager, linkEUID, ECadObjType::Point))
         point->LinkVertex(vertex);
-    pline->RefreshDynamicLabel();
+    if (pline)
+        pline->RefreshDynamicLabel();
+    else if (auto* arc = dynamic_cast<CEntityArc*>(vertex->Owner))
+        arc->RecomputeFromVertices();
     return true;
 }
 

@@ -33,6 +33,18 @@ class CBrvNoManager;
 class CLayer;
 class CPenSymbol;
 class CBrushSymbolBrevant;
+class CPointSymbol;
+class CFont;
+class CDrawing;
+class CGhostPLine;
+class CGhostArc;
+struct CCadVertex;
+struct SContourStyle;
+struct SCopySelOptions;
+struct SDrawSelParams;
+struct I3DModel;
+class CUCmd_Point_CreateEntity;
+class CUCmd_PLine_CreateEntity;
 struct IFBProject;
 
 // Window message posted to the windows of a document after it changed; lParam says which lists
@@ -149,6 +161,86 @@ public:
     // Makes drawing zero visible and unlocked.
     void UnlockDrawingZero();
 
+    // ---- ghost copies of entities for the drawing tools ----
+    // The polyline's vertices (coordinates, point EUIDs, colours, thicknesses) into the ghost;
+    // with close, a closed polyline's first vertex once more at the end.
+    bool PLineToGhost(const CEntityPLine* pline, CGhostPLine* ghost, bool close, bool& closed) const;
+    bool SelPLineToGhost(CGhostPLine* ghost, bool& closed, bool close) const;
+    bool SelArcToGhost(CGhostArc* ghost) const;
+
+    // ---- building entities (undoable) ----
+    // Each builder appends its commands to the caller's group, or makes its own step when the
+    // group is null. A returned command's entity exists once the command has run.
+    CUCmd_Point_CreateEntity* CreatePoint(TCommandPerformerGroup* group, tagCOLORSTRUCT color, double x, double y,
+                                          double z, double symbolSize, CPointSymbol* symbol, CCadVertex* vertex,
+                                          char16_t suffix, CLayer* layer, CDrawing* drawing, const QString* code);
+    CEntityPoint* CreatePointWithCode(double x, double y, double z, const QString& code) override;
+    CEntityPoint* CreatePointFromTracker(double x, double y, double z) override;
+    CUCmd_PLine_CreateEntity* CreatePLineFromGhost(TCommandPerformerGroup* group, const CGhostPLine* ghost, bool closed,
+                                                   bool contour, SContourStyle* style, const CEntityPLine* templ,
+                                                   bool indexContour, bool perimeter, bool select, CDrawing* drawing,
+                                                   const QString* code, const gcUNIQUEID* contourSource);
+    CEntityPLine* CreatePLineEntityFromGhost(const CGhostPLine* ghost, bool closed, bool contour, SContourStyle* style,
+                                             bool indexContour, const gcUNIQUEID* contourSource);
+    CEntityPLine* CreatePLineFromTracker(CGhostPLine* ghost, bool closed, bool contour) override;
+    CEntityPLine* CreateSegment3D(TCommandPerformerGroup* group, double x1, double y1, double z1, double x2, double y2,
+                                  double z2);
+    void CreateGuideLineFromGhost(TCommandPerformerGroup* group, const CGhostPLine* ghost);
+    void DeleteAllGuideLines();
+    CEntityArc* CreateArcFromGhost(CGhostArc* ghost) override;
+    bool SetArcFromGhost(CEntityArc* arc, CGhostArc* ghost) override;
+    bool ReplacePLineFromGhost(CEntityPLine* pline, CGhostPLine* ghost, bool closed) override;
+    void ReplacePLineVertices(TCommandPerformerGroup* group, CEntityPLine* pline, bool closed,
+                              const CGhostPLine* ghost);
+    CEntityText* CreateTextEntity(const QString& text, uint16_t escapement, double x, double y, double z, float size,
+                                  uint32_t parentEUID, int unused) override;
+    void AddLabelsToSelection(TCommandPerformerGroup* group, CLayer* layer, CFont* font, tagCOLORSTRUCT color,
+                              double dx, double dy, const QString& text, uint16_t escapement, float size,
+                              uint32_t alignment, uint32_t textFlags, bool labelFlag);
+
+    // ---- deleting entities (undoable) ----
+    // Appends the commands that delete one entity (its vertices first); a protected entity, or
+    // one of a kind that has no delete command, gets none. With freeLabels its labels are freed.
+    void AddEntityDeleteCommands(TCommandPerformerGroup* group, CCadEntity* entity, bool freeLabels);
+    // Deletes the selection: labels before their parents, references before the rest.
+    void DeleteSelection(TCommandPerformerGroup* group);
+
+    // ---- copying and transforming the selection (undoable) ----
+    // Copies the selected entities of the chosen kinds into the caller's group, at once, with
+    // their selected labels and with vertices referring to copied points referring to the copies;
+    // the copies end selected, the originals unselected.
+    void CopySelectionToDrawing(TCommandPerformerGroup* group, const SCopySelOptions& options);
+    void CopySelectionInPlace(TCommandPerformerGroup* group);
+    // Every entity tagged -1 gets tag 0 and is selected.
+    void SelectMarkedCopies();
+    bool DragTransformSelection(int unused, SDrawSelParams* params, bool copy) override;
+    void TransformSelectedEntities(TCommandPerformerGroup* group, SDrawSelParams params);
+    void TransformAllEntities(TCommandPerformerGroup* group, SDrawSelParams params);
+    void AddEntityTransformCommands(TCommandPerformerGroup* group, CCadEntity* entity, SDrawSelParams params);
+    // dz undefined keeps elevations; otherwise the model's, dz itself (setElevation) or + dz.
+    void TranslateSelection(bool setElevation, I3DModel* model, double dx, double dy, double dz);
+    void ArrayCopyRectangular(int rows, int perRow, double rowSpacing, double spacing, double angle, double rowDz,
+                              double dz);
+    void ArrayCopyRadial(bool alongCircle, int copies, double cx, double cy, double rx, double ry, double step,
+                         double dz);
+    // Every entity: the first axis point to the origin, the second onto the east axis.
+    void TransformBuildingSurvey(double x1, double y1, double x2, double y2);
+    bool FitLineToPoints(T_POINT2D& first, T_POINT2D& second) const;
+    bool IsPointInsidePLine(const CEntityPLine* pline, double x, double y) const;
+
+    // ---- field-book links ----
+    // Loads the field book's map extract rows through the map-extract driver, asking before each
+    // section; a section the user declines is cleared in the field book.
+    void LoadMapExtract();
+    // Keeps selected only the points whose field-book point has quality 3 (or that have none).
+    void FilterSelFieldBookPoints();
+    void MarkFieldBookPoints(bool selectedOnly);
+    // Removes the point's field-book record and destroys the point and its labels. Cannot be
+    // undone: the undo history is cleared first.
+    void DeletePointWithFieldBookRecord(CEntityPoint* point);
+    // Makes the stations and measures that refer to the point's field-book point refer to name.
+    void RenameFieldBookPoint(CEntityPoint* point, const QString& name);
+
     // ---- irreversible changes and modules ----
     bool OnIrreversibleChangeAsk(bool ask);
     // The field-book module's project; empty when the module is not loaded or answers nothing.
@@ -169,6 +261,13 @@ protected:
     virtual IUnknown* QueryModuleInterface(const QString& module);
 
 private:
+    // The delete commands of the kinds beyond points, polylines, texts and arcs.
+    void AddOtherDeleteCommands(TCommandPerformerGroup* group, CCadEntity* entity);
+    // The placement change of a raster image for AddEntityTransformCommands.
+    void AddImageTransformCommand(TCommandPerformerGroup* group, CCadEntity* image, const SDrawSelParams& params);
+    // The copy of a raster image (with its selected labels) for CopySelectionToDrawing.
+    void CopyImage(TCommandPerformerGroup* group, CCadEntity* image, const SCopySelOptions& options,
+                   const QString& code);
     static void InitSystemLayer(CLayer* layer);
     // One undo or redo step under the update lock, with the in-undo flag raised.
     void StepHistory(bool undo);

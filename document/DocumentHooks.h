@@ -9,13 +9,23 @@
 
 #include "platform/cadengine/FrameParams.h"
 
+#include <QString>
+
 #include <functional>
 #include <vector>
 
 class QObject;
-class QString;
 class CB3DProject;
 struct SPrjToken;
+
+// The automatic label a new point gets: its text template, height in metres (0 or less: the
+// engine's default) and offset from the point.
+struct TAutoLabel {
+    QString Text;
+    double Size = 0.002;
+    double DeltaX = 0.0;
+    double DeltaY = 0.0;
+};
 
 struct TDocumentHooks {
     // Asks for the scale that converts the texts of an imported file to real coordinates.
@@ -32,6 +42,10 @@ struct TDocumentHooks {
     std::function<void(QObject* window)> FocusWindow;
     // Repaints a window.
     std::function<void(QObject* window)> RepaintWindow;
+    // Whether new points get an automatic label, and which; empty: they get none.
+    std::function<bool(TAutoLabel& label)> AutoLabel;
+    // The program folder (where the document drivers lie); empty: the executable's folder.
+    std::function<QString()> ProgramFolder;
 };
 
 TDocumentHooks& DocumentHooks();

@@ -67,6 +67,25 @@ CAuxDataInterface* CCadEntity::GetAuxDataInt(bool create)
     return m_Extra->AuxData;
 }
 
+CAttributesDB* CCadEntity::ExtractAttributesDB()
+{
+    if (!m_Extra)
+        return nullptr;
+    CAttributesDB* db = m_Extra->Attributes;
+    m_Extra->Attributes = nullptr;
+    return db;
+}
+
+void CCadEntity::SetAttributesDB(CAttributesDB* db)
+{
+    if (!db && !(m_Extra && m_Extra->Attributes))
+        return;
+    CAttributesDB*& held = Extra().Attributes;
+    if (held && held != db)
+        held->__Release();
+    held = db;
+}
+
 CAuxDataInterface* CCadEntity::ExtractAuxDataInt()
 {
     if (!m_Extra)

@@ -69,6 +69,15 @@ public:
     // Auxiliary data store: get (created when missing and `create`), take out (the caller owns
     // it), give back (replaces and destroys a present one; null clears).
     CAuxDataInterface* GetAuxDataInt(bool create = false);
+    // Takes the attributes database out (the caller holds the entity's reference; null when
+    // none), and gives one back (the entity takes over the caller's reference; a present one is
+    // released; null clears).
+    CAttributesDB* ExtractAttributesDB();
+    void SetAttributesDB(CAttributesDB* db);
+    // The flags an entity keeps in the drawing (hidden, frozen, locks, TIN use, system, select
+    // mode), to be given back unchanged to a rebuilt entity.
+    uint32_t GetKeptFlags() const { return m_Flags & kKeptFlags; }
+    void SetKeptFlags(uint32_t flags) { m_Flags = (m_Flags & ~kKeptFlags) | (flags & kKeptFlags); }
     CAuxDataInterface* ExtractAuxDataInt();
     void SetAuxDataInt(CAuxDataInterface* data);
 
@@ -101,6 +110,8 @@ public:
     virtual void ResolveLinks() {}
 
     static constexpr uint32_t kNotSelected = 0xFFFFFFFFu;
+    static constexpr uint32_t kKeptFlags =
+        FlagSystem | FlagHidden | FlagFrozen | FlagPosLock | FlagNoDelete | FlagNoChange | FlagUseInTin | FlagModeMask;
 
 protected:
     CCadEntity* m_Prev = nullptr;

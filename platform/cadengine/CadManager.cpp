@@ -549,6 +549,19 @@ int CCadManager::GetObjectIndex(const CBaseEntity* obj) const
     return it == l->end() ? -1 : int(it - l->begin());
 }
 
+bool CCadManager::SetObjectIndex(CBaseEntity* obj, int index)
+{
+    auto* o = dynamic_cast<CCadListObject*>(obj);
+    std::vector<CCadListObject*>* l = o ? &List(o->GetListKind()) : nullptr;
+    auto it = l ? std::find(l->begin(), l->end(), o) : std::vector<CCadListObject*>::iterator();
+    if (!l || it == l->end())
+        return false;
+    l->erase(it);
+    const size_t at = index < 0 ? l->size() : std::min(size_t(index), l->size());
+    l->insert(l->begin() + ptrdiff_t(at), o);
+    return true;
+}
+
 CLayer* CCadManager::GetLayerByName(const QString& name) const
 {
     return static_cast<CLayer*>(GetObjectByName(name, EObjectList::Layers));

@@ -107,6 +107,8 @@ public:
     int GetObjectCount(EObjectList list) const;
     CBaseEntity* GetObjectPtr(EObjectList list, int index) const;
     int GetObjectIndex(const CBaseEntity* obj) const;
+    // Moves a list object to a place in its list (past the end: last); false when not listed.
+    bool SetObjectIndex(CBaseEntity* obj, int index);
     CLayer* GetLayerByName(const QString& name) const;
     CLayer* GetLayerZero() const { return m_LayerZero; }
     CDrawing* GetDrawingZero() const { return m_DrawingZero; }
@@ -205,6 +207,9 @@ public:
     void MakeNextIncrementalCode(QString& code, ECodeKind kind);
     // The requested code when no point has it, else the next free one after it.
     QString GetUniquePointCode(const QString& requested) const;
+    // A code the next point made without a code of its own takes once (empty: none).
+    const QString& GetNextPointCode() const { return m_NextPointCode; }
+    void SetNextPointCode(const QString& code) { m_NextPointCode = code; }
     // Gives every point with an empty or repeated code (ignoring case) a unique one, the first
     // point of a code keeping it; returns how many changed, and lists them when asked.
     struct SCodeRename {
@@ -349,6 +354,7 @@ private:
     uint32_t m_DefaultTextAlign = 0;
     CGCadPalette m_Palette;
     QString m_LastCodes[8];
+    QString m_NextPointCode;
     std::vector<QString> m_SharedTexts{QString()};
     QHash<QString, uint32_t> m_SharedTextIds;
     std::vector<std::unique_ptr<CAuxDataNamespace>> m_AuxNamespaces;

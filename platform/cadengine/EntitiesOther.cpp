@@ -1,5 +1,6 @@
 // Hatch, image, correction grid, group, reference and the 3D model shells.
 #include "platform/cadengine/ModifyImageParams.h"
+#include "platform/raster/RasterImage.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/CadStream.h"
 #include "platform/cadengine/EntityGroup.h"
@@ -120,12 +121,26 @@ void CEntityImage::GetParamsEx(gcIMAGEPARAMS2* p) const
         *p = m_Params;
 }
 
+CEntityImage::~CEntityImage()
+{
+    rasterRelease(m_Params.hImage);
+}
+
 void CEntityImage::SetParamsEx(const gcIMAGEPARAMS2* p)
 {
     if (!p)
         return;
+    const uint32_t held = m_Params.hImage;
     m_Params = *p;
     m_Params.Size = sizeof(gcIMAGEPARAMS2);
+    if (!rasterAddRef(m_Params.hImage))
+        m_Params.hImage = 0; // a handle that names no picture is not kept
+    rasterRelease(held);
+}
+
+uint32_t CEntityImage::GetImage() const
+{
+    return rasterAddRef(m_Params.hImage) ? m_Params.hImage : 0;
 }
 
 void CEntityImage::GetParams(double& sx, double& sy, double& angle) const
@@ -199,8 +214,10 @@ void CEntityImage::SaveData(CCadStreamWriter& w) const
 
 bool CEntityImage::LoadData(CCadStreamReader& r)
 {
+    rasterRelease(m_Params.hImage);
     m_Params = r.Get<gcIMAGEPARAMS2>();
     m_Params.Size = sizeof(gcIMAGEPARAMS2);
+    m_Params.hImage = 0; // the picture is read again from its file
     m_FileName = r.GetString();
     m_Transparency = r.GetBlob();
     m_ImgFlags = r.GetU32();
@@ -324,6 +341,22 @@ bool CEntityGroup::DelEntity(CCadEntity* e)
     m_Members.erase(it);
     e->Extra().Group = nullptr;
     return true;
+}
+
+bool CEntityGroup::InsertEntity(int position, CCadEntity* e)
+{
+    if (!e || e == this || e->GetEntityGroup())
+        return false;
+    e->Extra().Group = this;
+    const size_t at = position < 0 ? m_Members.size() : std::min(size_t(position), m_Members.size());
+    m_Members.insert(m_Members.begin() + ptrdiff_t(at), e);
+    return true;
+}
+
+int CEntityGroup::GetEntityPosition(const CCadEntity* e) const
+{
+    auto it = std::find(m_Members.begin(), m_Members.end(), e);
+    return it == m_Members.end() ? -1 : int(it - m_Members.begin());
 }
 
 CCadEntity* CEntityGroup::NextEntity(const CCadEntity* e) const

@@ -43,6 +43,9 @@ public:
     bool MakeBy_Ray(const SVertex& v1, const SVertex& v2, double r, bool invert, bool circle);
     bool MakeBy_Angle(const SVertex& c, double r, double alfa, double beta, bool invert, bool circle);
 
+    // Derives centre, radius and angles again after a vertex was moved; false when degenerate.
+    bool RecomputeFromVertices() { return Rebuild(); }
+
     bool GetExtents(double& minX, double& minY, double& maxX, double& maxY) const override;
     bool GetReferencePoint(double& x, double& y, double& z) const override;
     double GetLength() const override { return GetPerimetro(); }

@@ -11,6 +11,10 @@ public:
     // False when the entity is null, this group or already in a group.
     bool AddEntity(CCadEntity* e);
     bool DelEntity(CCadEntity* e);
+    // As AddEntity, at a place among the members (past the end: last).
+    bool InsertEntity(int position, CCadEntity* e);
+    // Place of a member, -1 when it is not one.
+    int GetEntityPosition(const CCadEntity* e) const;
     CCadEntity* FirstEntity() const { return m_Members.empty() ? nullptr : m_Members.front(); }
     CCadEntity* NextEntity(const CCadEntity* e) const;
     int GetEntityCount() const { return int(m_Members.size()); }

@@ -7,12 +7,18 @@
 class CEntityImage : public CCadEntity {
 public:
     explicit CEntityImage(CCadManager* mgr) : CCadEntity(mgr) {}
+    ~CEntityImage() override; // gives its picture's reference back
     ECadObjType GetObjectID() const override { return ECadObjType::Image; }
 
     enum : uint32_t { FlagHidden = 0x1, FlagBordersOnly = 0x2, FlagLocked = 0x4 };
 
+    // The placement; its image object is the entity's (take a reference to keep it).
     void GetParamsEx(gcIMAGEPARAMS2* p) const;
+    // The entity takes a reference of its own on the record's image object.
     void SetParamsEx(const gcIMAGEPARAMS2* p);
+    // The image object with one reference for the caller; 0 when the entity has none (an image
+    // after a load, until its picture is read again).
+    uint32_t GetImage() const;
     // Scale (from 1/scale), angle (from -rotation) of a mode-0 placement.
     void GetParams(double& scaleX, double& scaleY, double& angle) const;
     void GetOrigin(double& x, double& y) const

@@ -49,6 +49,9 @@ bool CEntityPLine::LastVertex(SVertex& v) const
 
 int CEntityPLine::GetVertexPosition(const CCadVertex* v) const
 {
+    // Vertices are removed last first when a polyline is taken apart: answer the ends at once.
+    if (v && v == m_Last)
+        return m_Count - 1;
     int i = 0;
     for (CCadVertex* c = m_First; c; c = c->Next, ++i)
         if (c == v)
@@ -60,6 +63,8 @@ CCadVertex* CEntityPLine::FindVertexByUniqueID(gcUNIQUEID uid) const
 {
     if (!uid)
         return nullptr;
+    if (m_Last && m_Last->UniqueID == uid)
+        return m_Last;
     for (CCadVertex* c = m_First; c; c = c->Next)
         if (c->UniqueID == uid)
             return c;
@@ -68,8 +73,10 @@ CCadVertex* CEntityPLine::FindVertexByUniqueID(gcUNIQUEID uid) const
 
 CCadVertex* CEntityPLine::VertexAt(int pos) const
 {
-    if (pos < 0)
+    if (pos < 0 || pos >= m_Count)
         return nullptr;
+    if (pos == m_Count - 1)
+        return m_Last;
     CCadVertex* c = m_First;
     while (c && pos--)
         c = c->Next;

@@ -4,6 +4,8 @@
 #include "platform/cadengine/Font.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 
 uint16_t EscapementFromRadians(double rad)
@@ -34,6 +36,17 @@ void CEntityText::SetParent(CBaseEntity* parent)
     m_Parent = parent;
     if (parent)
         parent->Extra().Labels.push_back(this);
+}
+
+void CEntityText::SetParent(CBaseEntity* parent, int position)
+{
+    SetParent(nullptr);
+    m_Parent = parent;
+    if (!parent)
+        return;
+    auto& labels = parent->Extra().Labels;
+    const size_t at = position < 0 ? labels.size() : std::min(size_t(position), labels.size());
+    labels.insert(labels.begin() + ptrdiff_t(at), this);
 }
 
 void CEntityText::SetXYZ(double x, double y, double z)

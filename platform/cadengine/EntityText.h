@@ -42,6 +42,8 @@ public:
     CBaseEntity* GetParent() const { return m_Parent; }
     // Makes this text a label of `parent` (null breaks the link).
     void SetParent(CBaseEntity* parent);
+    // As SetParent, at a place among the parent's labels (past the end: last).
+    void SetParent(CBaseEntity* parent, int position);
 
     bool GetExtents(double& minX, double& minY, double& maxX, double& maxY) const override;
     bool GetReferencePoint(double& x, double& y, double& z) const override;

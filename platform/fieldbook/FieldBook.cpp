@@ -5,6 +5,9 @@
 
 #include <map>
 #include <mutex>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 class CFBPoint final : public TComObject<IFBPoint> {
@@ -67,8 +70,10 @@ public:
         return S_OK;
     }
     bool PointListFilter() override { return m_listFilter; }
+    bool IsDeleted() override { return m_deleted; }
 
     int32_t m_status = 0;
+    bool m_deleted = false;
     bool m_listFilter = true;
 
 private:
@@ -79,9 +84,12 @@ private:
     std::u16string m_comment;
 };
 
+class CFBDocument;
+
 struct TStore {
     std::mutex lock;
     std::map<uint32_t, TSmartRef<CFBPoint>> points;
+    std::map<uint32_t, TSmartRef<CFBDocument>> documents;
 };
 
 TStore& Store()
@@ -89,6 +97,123 @@ TStore& Store()
     static TStore store;
     return store;
 }
+
+// Sets the deleted mark of a stored point; false when the UID names none.
+bool MarkDeleted(uint32_t uid, bool deleted)
+{
+    TStore& s = Store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto it = s.points.find(uid);
+    if (it == s.points.end())
+        return false;
+    it->second->m_deleted = deleted;
+    return true;
+}
+
+class CFBDocument final : public TComObject<IFBDocument> {
+    struct TRef {
+        uint32_t UID = 0;
+        std::u16string Name;
+    };
+    std::map<int32_t, std::vector<std::u16string>> m_Sections;
+    std::set<std::u16string> m_Names;
+    std::vector<TRef> m_Refs[2]; // measures, stations
+    std::mutex m_Lock;
+
+    int32_t Count(bool station, uint32_t uid)
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        int32_t n = 0;
+        for (const TRef& r : m_Refs[station])
+            n += uid && r.UID == uid;
+        return n;
+    }
+    HRESULT SetFirst(bool station, uint32_t uid, const char16_t* name)
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        for (TRef& r : m_Refs[station]) {
+            if (uid && r.UID == uid) {
+                r.UID = 0;
+                r.Name = name ? name : u"";
+                return S_OK;
+            }
+        }
+        return E_INVALIDARG;
+    }
+
+public:
+    int32_t GetSectionRowCount(int32_t section) override
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        auto it = m_Sections.find(section);
+        return it == m_Sections.end() ? 0 : int32_t(it->second.size());
+    }
+    HRESULT GetSectionRow(int32_t section, int32_t row, CLWideStr* out) override
+    {
+        if (!out)
+            return E_POINTER;
+        std::lock_guard<std::mutex> guard(m_Lock);
+        auto it = m_Sections.find(section);
+        if (it == m_Sections.end() || row < 0 || size_t(row) >= it->second.size())
+            return E_INVALIDARG;
+        out->Assign(std::u16string_view(it->second[size_t(row)]));
+        return S_OK;
+    }
+    HRESULT AddSectionRow(int32_t section, const char16_t* text) override
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Sections[section].push_back(text ? text : u"");
+        return S_OK;
+    }
+    HRESULT ClearSection(int32_t section) override
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Sections.erase(section);
+        return S_OK;
+    }
+    HRESULT FindPointName(const char16_t* name) override
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        return m_Names.count(name ? name : u"") ? S_OK : S_FALSE;
+    }
+    HRESULT AddPointName(const char16_t* name) override
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Names.insert(name ? name : u"");
+        return S_OK;
+    }
+    int32_t GetStationCountReferring(uint32_t uid) override { return Count(true, uid); }
+    HRESULT SetFirstStationReference(uint32_t uid, const char16_t* name) override { return SetFirst(true, uid, name); }
+    int32_t GetMeasureCountReferring(uint32_t uid) override { return Count(false, uid); }
+    HRESULT SetFirstMeasureReference(uint32_t uid, const char16_t* name) override { return SetFirst(false, uid, name); }
+    HRESULT AddReference(bool station, uint32_t uid) override
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Refs[station].push_back({uid, {}});
+        return S_OK;
+    }
+    HRESULT GetReferenceName(bool station, int32_t index, CLWideStr* out) override
+    {
+        if (!out)
+            return E_POINTER;
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (index < 0 || size_t(index) >= m_Refs[station].size())
+            return E_INVALIDARG;
+        out->Assign(std::u16string_view(m_Refs[station][size_t(index)].Name));
+        return S_OK;
+    }
+    HRESULT CreateLocalToGPSConverter(IFBConverter** out) override { return E_NOTIMPL; }
+    HRESULT CreateGPSToLocalConverter(IFBConverter** out) override { return E_NOTIMPL; }
+    HRESULT ForwardOperation(void*, void*, void*) override { return E_NOTIMPL; }
+    HRESULT PointDeleted(uint32_t uid) override { return MarkDeleted(uid, true) ? S_OK : E_INVALIDARG; }
+    HRESULT PointPresent(uint32_t uid) override { return MarkDeleted(uid, false) ? S_OK : E_INVALIDARG; }
+    HRESULT RemovePoint(uint32_t uid) override
+    {
+        TStore& s = Store();
+        std::lock_guard<std::mutex> guard(s.lock);
+        return s.points.erase(uid) ? S_OK : E_INVALIDARG;
+    }
+};
 } // namespace
 
 IUnknown* fbInterfaceFromUID(uint32_t uid)
@@ -97,11 +222,13 @@ IUnknown* fbInterfaceFromUID(uint32_t uid)
         return nullptr;
     TStore& s = Store();
     std::lock_guard<std::mutex> guard(s.lock);
-    auto it = s.points.find(uid);
-    if (it == s.points.end())
-        return nullptr;
-    IUnknown* u = static_cast<IFBPoint*>(it->second.Get());
-    u->AddRef();
+    IUnknown* u = nullptr;
+    if (auto it = s.points.find(uid); it != s.points.end())
+        u = static_cast<IFBPoint*>(it->second.Get());
+    else if (auto d = s.documents.find(uid); d != s.documents.end())
+        u = static_cast<IFBDocument*>(d->second.Get());
+    if (u)
+        u->AddRef();
     return u;
 }
 
@@ -127,11 +254,23 @@ TSmartRef<IFBPoint> fbCreatePoint(uint32_t uid)
     return TSmartRef<IFBPoint>(point.Get());
 }
 
+TSmartRef<IFBDocument> fbCreateDocument(uint32_t uid)
+{
+    if (!uid)
+        return {};
+    auto doc = TSmartRef<CFBDocument>::Adopt(new CFBDocument);
+    TStore& s = Store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.documents[uid] = doc;
+    return TSmartRef<IFBDocument>(doc.Get());
+}
+
 void fbRemoveUID(uint32_t uid)
 {
     TStore& s = Store();
     std::lock_guard<std::mutex> guard(s.lock);
     s.points.erase(uid);
+    s.documents.erase(uid);
 }
 
 void fbClearAll()
@@ -139,6 +278,7 @@ void fbClearAll()
     TStore& s = Store();
     std::lock_guard<std::mutex> guard(s.lock);
     s.points.clear();
+    s.documents.clear();
 }
 
 void fbSetPointState(uint32_t uid, int32_t status, bool listFilter)

@@ -31,6 +31,8 @@ struct IFBPoint : IUnknown {
     virtual HRESULT SetComment(const char16_t* text) = 0;
     // The point list's filter test of the field book (which points it shows).
     virtual bool PointListFilter() = 0;
+    // Marked deleted while the drawing point linked to it is out of the drawing.
+    virtual bool IsDeleted() = 0;
 };
 
 // Converts a list of points between the book's local grid and GPS coordinates.
@@ -47,6 +49,30 @@ struct IFBDocument : IUnknown {
     virtual HRESULT CreateGPSToLocalConverter(IFBConverter** out) = 0;
     // An operation of the book reached from the drawing's manager, arguments passed unchanged.
     virtual HRESULT ForwardOperation(void* a, void* b, void* c) = 0;
+    // The drawing point linked to the book's point of that UID was deleted, is present again, or
+    // is gone for good (the book then removes its point).
+    virtual HRESULT PointDeleted(uint32_t uid) { return E_NOTIMPL; }
+    virtual HRESULT PointPresent(uint32_t uid) { return E_NOTIMPL; }
+    virtual HRESULT RemovePoint(uint32_t uid) { return E_NOTIMPL; }
+    // The map extract rows: section 11 (first rows) and 12 (further rows).
+    virtual int32_t GetSectionRowCount(int32_t section) { return 0; }
+    virtual HRESULT GetSectionRow(int32_t section, int32_t row, CLWideStr* out) { return E_NOTIMPL; }
+    virtual HRESULT AddSectionRow(int32_t section, const char16_t* text) { return E_NOTIMPL; }
+    virtual HRESULT ClearSection(int32_t section) { return E_NOTIMPL; }
+    // Point names of the book: S_OK when the name is there, S_FALSE when it is not; Add enters it.
+    virtual HRESULT FindPointName(const char16_t* name) { return E_NOTIMPL; }
+    virtual HRESULT AddPointName(const char16_t* name) { return E_NOTIMPL; }
+    // Stations and measures that refer to the book's point of a UID: how many, and the first one
+    // made to refer to a point name instead (so it no longer counts). Add makes one (tests and
+    // importers).
+    virtual int32_t GetStationCountReferring(uint32_t uid) { return 0; }
+    virtual HRESULT SetFirstStationReference(uint32_t uid, const char16_t* name) { return E_NOTIMPL; }
+    virtual int32_t GetMeasureCountReferring(uint32_t uid) { return 0; }
+    virtual HRESULT SetFirstMeasureReference(uint32_t uid, const char16_t* name) { return E_NOTIMPL; }
+    virtual HRESULT AddReference(bool station, uint32_t uid) { return E_NOTIMPL; }
+    // The point name a station or measure (by its index among all) refers to; empty while it
+    // refers to a UID.
+    virtual HRESULT GetReferenceName(bool station, int32_t index, CLWideStr* out) { return E_NOTIMPL; }
 };
 
 // The field-book module's project.
@@ -62,6 +88,8 @@ TSmartRef<IFBPoint> fbPointFromUID(uint32_t uid);
 
 // The store of points: a new point under the UID (replacing one that had it), returned held.
 TSmartRef<IFBPoint> fbCreatePoint(uint32_t uid);
+// A document over the store's points under the UID (replacing one that had it), returned held.
+TSmartRef<IFBDocument> fbCreateDocument(uint32_t uid);
 // Forgets the object of the UID (holders keep theirs alive); nothing for an unknown UID.
 void fbRemoveUID(uint32_t uid);
 // Forgets every object.

@@ -1,0 +1,1 @@
+gemra_add_bench(entitycommands_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/entitycommands.cpp LIBS gemra)

@@ -1,0 +1,165 @@
+// The document's undoable editing on big drawings: deleting 100,000 points, building a
+// 100,000-vertex polyline from a ghost, moving and copying in place, each done, undone and
+// redone. Each figure is a ratio to a floor measured in the same run: adding the same points
+// straight to the engine (vs_engine), and the same work at twice the size (vs_half).
+
+#include "bench/BenchMemory.h"
+#include "document/CommandList.h"
+#include "document/CommandPerformerGroup.h"
+#include "document/Document.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/GhostPLine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double Seconds(const std::function<void()>& work)
+{
+    const auto t0 = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+std::unique_ptr<CDocument> NewDocument()
+{
+    auto doc = std::make_unique<CDocument>(nullptr, nullptr, nullptr, 1);
+    doc->CreateCadManager(nullptr);
+    return doc;
+}
+
+void AddPoints(CCadManager* m, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        auto* p = new CEntityPoint(m);
+        p->SetXYZ(i % 1000, i / 1000, 100.0 + i % 7);
+        p->AutoCreateEUID();
+    }
+}
+
+// The floor: the points straight into the engine, and the memory a point takes there.
+double EngineFloor(int n, double* bytesPerPoint = nullptr)
+{
+    auto doc = NewDocument();
+    const long rss0 = RssKb();
+    const double t = Seconds([&] { AddPoints(doc->GetCadManager(), n); });
+    if (bytesPerPoint)
+        *bytesPerPoint = double(RssKb() - rss0) * 1024.0 / n;
+    return t;
+}
+
+struct TResult {
+    double Seconds = 0;
+    double UndoBytesPerPoint = 0;
+};
+
+// Do, undo and redo of one step on a drawing of n points (all selected).
+TResult DeleteSelection(int n)
+{
+    auto doc = NewDocument();
+    AddPoints(doc->GetCadManager(), n);
+    doc->SelectAll();
+    TResult r;
+    long rss0 = 0, rss1 = 0;
+    r.Seconds = Seconds([&] {
+        rss0 = RssKb();
+        doc->DeleteSelection(nullptr);
+        rss1 = RssKb();
+        doc->Undo();
+        doc->Redo();
+    });
+    r.UndoBytesPerPoint = double(rss1 - rss0) * 1024.0 / n;
+    return r;
+}
+
+TResult PLineFromGhost(int n)
+{
+    auto doc = NewDocument();
+    CGhostPLine ghost(nullptr, n);
+    for (int i = 0; i < n; ++i)
+        ghost.AddVertex(i, std::sin(i * 0.001) * 100.0, 0);
+    TResult r;
+    r.Seconds = Seconds([&] {
+        doc->CreatePLineFromTracker(&ghost, false, false);
+        doc->Undo();
+        doc->Redo();
+    });
+    return r;
+}
+
+TResult Move(int n)
+{
+    auto doc = NewDocument();
+    AddPoints(doc->GetCadManager(), n);
+    doc->SelectAll();
+    TResult r;
+    r.Seconds = Seconds([&] {
+        doc->TranslateSelection(false, nullptr, 10.0, -5.0, UNDEFINED_REAL);
+        doc->Undo();
+        doc->Redo();
+    });
+    return r;
+}
+
+TResult CopyInPlace(int n)
+{
+    auto doc = NewDocument();
+    AddPoints(doc->GetCadManager(), n);
+    doc->SelectAll();
+    TResult r;
+    r.Seconds = Seconds([&] {
+        auto* group = new TCommandPerformerGroup(cpfDefault, QStringLiteral("copia"));
+        doc->CopySelectionInPlace(group);
+        doc->AddCommand(group);
+        doc->Undo();
+        doc->Redo();
+    });
+    return r;
+}
+
+void Report(benchmark::State& state, TResult (*work)(int), bool memory)
+{
+    constexpr int kN = 100'000;
+    for (auto _ : state) {
+        double engineBytes = 0;
+        const double floor = EngineFloor(kN, &engineBytes);
+        const TResult small = work(kN);
+        const TResult big = work(2 * kN);
+        state.counters["seconds"] = small.Seconds;
+        state.counters["vs_engine"] = small.Seconds / floor;
+        state.counters["vs_half"] = big.Seconds / small.Seconds;
+        if (memory && engineBytes > 0)
+            state.counters["undo_bytes_vs_engine"] = small.UndoBytesPerPoint / engineBytes;
+    }
+}
+
+void BM_DeleteSelection(benchmark::State& s)
+{
+    Report(s, DeleteSelection, true);
+}
+void BM_PLineFromGhost(benchmark::State& s)
+{
+    Report(s, PLineFromGhost, false);
+}
+void BM_Move(benchmark::State& s)
+{
+    Report(s, Move, false);
+}
+void BM_CopyInPlace(benchmark::State& s)
+{
+    Report(s, CopyInPlace, false);
+}
+BENCHMARK(BM_DeleteSelection)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PLineFromGhost)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Move)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyInPlace)->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,269 @@
+// Copying the selection as an undo step: copies are made at once, selected, with their labels,
+// and vertices that referred to a copied point refer to its copy.
+
+#include "document/Document.h"
+
+#include "document/CmdEntity/CUCmd_Arc_Base.h"
+#include "document/CmdEntity/CUCmd_PLine_Base.h"
+#include "document/CmdEntity/CUCmd_Point_Base.h"
+#include "document/CmdEntity/CUCmd_Text_Base.h"
+#include "document/CmdEntity/CUCmd_Vertex_Base.h"
+#include "document/CommandPerformerGroup.h"
+#include "document/CopySelOptions.h"
+#include "platform/cadengine/Drawing.h"
+#include "platform/cadengine/BrushSymbolBrevant.h"
+#include "platform/cadengine/Layer.h"
+#include "platform/cadengine/PenSymbol.h"
+#include "platform/cadengine/PointSymbol.h"
+#include "platform/cadengine/EntityArc.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityText.h"
+#include "platform/cadengine/Font.h"
+#include "platform/numbers/RealValue.h"
+#include "platform/cadengine/UpdateLock.h"
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+
+namespace {
+constexpr std::array<ECodeKind, 7> kSavedCodes = {ECodeKind::Point, ECodeKind::PLine, ECodeKind::Text,
+                                                  ECodeKind::Arc,   ECodeKind::Image, ECodeKind::Reference,
+                                                  ECodeKind::Group};
+
+class TCopier {
+public:
+    TCopier(CDocument* doc, CCadManager* m, const SCopySelOptions& o, TCommandPerformerGroup* g)
+        : m_Doc(doc), m_Mgr(m), m_Opt(o), m_Group(g)
+    {
+    }
+
+    QString Code(const CCadEntity* source, ECodeKind kind) const
+    {
+        if (m_Opt.KeepCodes)
+            return source->GetCode() + u'*';
+        QString code = m_Mgr->GetLastCode(kind);
+        m_Mgr->MakeNextIncrementalCode(code, kind);
+        return code;
+    }
+
+    template <class Cmd> Cmd* Add(Cmd* cmd)
+    {
+        if (m_Opt.Drawing)
+            cmd->SetDrawing(m_Opt.Drawing->GetEUID());
+        m_Group->Add(cmd);
+        return cmd;
+    }
+
+    void Point(CEntityPoint* p)
+    {
+        CUCmd_Point_CreateEntity_Params r;
+        r.CadManager = m_Mgr;
+        r.Name = p->GetName();
+        r.Code = Code(p, ECodeKind::Point);
+        p->GetXYZ(r.X, r.Y, r.Z);
+        r.Color = p->GetColor();
+        r.PenThick = p->GetPenThick();
+        r.SymbolSize = p->GetSymbolSize();
+        r.PointFlag = p->GetPublicFlags();
+        r.PointSymbol = EuidOrZero(p->GetSymbol());
+        r.Layer = EuidOrZero(p->GetLayer());
+        r.Select = true;
+        r.UserValue = m_Doc->GetCreationTag();
+        auto* cmd = Add(new CUCmd_Point_CreateEntity(r));
+        m_PointCopies[p->GetEUID()] = cmd;
+        Labels(p, cmd);
+    }
+
+    void PLine(CEntityPLine* p)
+    {
+        CUCmd_PLine_CreateEntity_Params r;
+        r.CadManager = m_Mgr;
+        r.Name = p->GetName();
+        r.Code = Code(p, ECodeKind::PLine);
+        r.PenSymbol = EuidOrZero(p->GetPenSymbol());
+        r.BrushSymbol = EuidOrZero(p->GetBrushSymbol());
+        r.Layer = EuidOrZero(p->GetLayer());
+        r.PenThick = p->GetPenThick();
+        r.BrushThick = p->GetBrushThick();
+        r.PenSymbolSize = p->GetPenSymbolSize();
+        r.BrushSymbolSize = p->GetBrushSymbolSize();
+        r.Color = p->GetColor();
+        r.Closed = p->IsClosed();
+        r.SmoothLevel = p->GetSmoothLevel();
+        r.VertexDrawFlags = p->GetVertexDrawFlags();
+        r.VertexDrawSize = p->GetVertexDrawSize();
+        for (int i = 0; i < 4; ++i)
+            r.Flags[i] = (p->GetTinFlags() >> i) & 1;
+        r.Select = true;
+        r.UserValue = m_Doc->GetCreationTag();
+        auto* cmd = Add(new CUCmd_PLine_CreateEntity(r));
+        for (const CCadVertex* v = p->VertexAt(0); v; v = v->Next) {
+            auto* vc = new CUCmd_Vertex_Create(m_Mgr, v->GetX(), v->GetY(), v->GetZ(), gcVERTEXPOS_LAST, cmd, 0,
+                                               v->Color, v->Thick);
+            if (v->Point && v->Point->ISSelected()) {
+                auto it = m_PointCopies.find(v->Point->GetEUID());
+                if (it != m_PointCopies.end())
+                    vc->SetPointRefCommand(it->second);
+            }
+            m_Group->Add(vc);
+        }
+        Labels(p, cmd);
+    }
+
+    void Text(CEntityText* t)
+    {
+        Add(new CUCmd_Text_CreateEntity(TextRecord(t, nullptr, t->GetCode(), t->GetColor(), false)));
+    }
+
+    void Arc(CEntityArc* a)
+    {
+        CUCmd_Arc_CreateEntity_Params r;
+        r.CadManager = m_Mgr;
+        r.Name = a->GetName();
+        r.Code = Code(a, ECodeKind::Arc);
+        r.PenSymbol = EuidOrZero(a->GetPenSymbol());
+        r.BrushSymbol = EuidOrZero(a->GetBrushSymbol());
+        r.Layer = EuidOrZero(a->GetLayer());
+        r.PenThick = a->GetPenThick();
+        r.BrushThick = a->GetBrushThick();
+        r.PenSymbolSize = a->GetPenSymbolSize();
+        r.BrushSymbolSize = a->GetBrushSymbolSize();
+        r.Color = a->GetColor();
+        a->GetVertex_1(r.Vertex1);
+        a->GetVertex_2(r.Vertex2);
+        a->GetVertex_3(r.Vertex3);
+        r.Mode = int32_t(a->GetArcMode());
+        r.Circle = a->IsCircle();
+        r.Radius = a->GetRay();
+        r.StartAngle = a->GetAlfa();
+        r.EndAngle = a->GetBeta();
+        r.Invert = a->GetInvert();
+        r.Select = true;
+        r.UserValue = m_Doc->GetCreationTag();
+        auto* cmd = Add(new CUCmd_Arc_CreateEntity(r));
+        Labels(a, cmd);
+    }
+
+    // The selected labels of a copied entity go with the copy.
+    void Labels(CCadEntity* source, CCmdEntityPerformer* parent)
+    {
+        double px = 0, py = 0, pz = 0;
+        const bool placed = source->GetReferencePoint(px, py, pz);
+        for (CEntityText* t = source->GetFirstLabel(); t; t = source->GetNextLabel(t)) {
+            if (!t->ISSelected())
+                continue;
+            CUCmd_Text_CreateEntity_Params r = TextRecord(t, parent, source->GetCode(), source->GetColor(), true);
+            // A new label is given as its offset from its parent.
+            if (placed) {
+                r.X -= px;
+                r.Y -= py;
+                r.Z = IsUsableReal(pz) && IsUsableReal(r.Z) ? r.Z - pz : 0.0;
+            }
+            Add(new CUCmd_Text_CreateEntity(r));
+        }
+    }
+
+private:
+    CUCmd_Text_CreateEntity_Params TextRecord(CEntityText* t, CCmdEntityPerformer* parent, const QString& code,
+                                              tagCOLORSTRUCT color, bool label) const
+    {
+        CUCmd_Text_CreateEntity_Params r;
+        r.ParentCommand = parent;
+        r.CadManager = m_Mgr;
+        r.Name = t->GetName();
+        r.Code = label ? code : Code(t, ECodeKind::Text);
+        r.Text = t->GetUnparsedText();
+        t->GetXYZ(r.X, r.Y, r.Z);
+        r.Color = color;
+        r.Escapement = t->GetEscapement();
+        r.FontSize = t->GetFontSize();
+        r.Alignment = t->GetTextAlign();
+        r.TextFlags = t->GetTextFlags();
+        r.Font = EuidOrZero(t->GetFont());
+        r.Layer = EuidOrZero(t->GetLayer());
+        r.Select = true;
+        r.UserValue = m_Doc->GetCreationTag();
+        return r;
+    }
+
+    CDocument* m_Doc;
+    CCadManager* m_Mgr;
+    const SCopySelOptions& m_Opt;
+    TCommandPerformerGroup* m_Group;
+    std::unordered_map<uint32_t, CCmdEntityPerformer*> m_PointCopies;
+};
+} // namespace
+
+void CDocument::CopySelectionToDrawing(TCommandPerformerGroup* group, const SCopySelOptions& options)
+{
+    CCadManager* m = GetCadManager();
+    if (!m_UndoList || !m || !group)
+        return;
+    auto outer = std::make_unique<TCommandPerformerGroup>(cpfDefault | cpfExecuteOnAdd, QString());
+    auto inner = std::make_unique<TCommandPerformerGroup>(cpfDefault, QString());
+    {
+        TUpdateLock lock(m);
+        std::array<QString, kSavedCodes.size()> saved;
+        for (size_t i = 0; i < kSavedCodes.size(); ++i)
+            saved[i] = m->GetLastCode(kSavedCodes[i]);
+        TCopier copier(this, m, options, inner.get());
+        if (options.Points) {
+            for (CCadEntity* e = m->FirstSelectEntityObjByType(EWalkClass::Point); e;
+                 e = m->NextSelectEntityObjByType(e, EWalkClass::Point))
+                copier.Point(static_cast<CEntityPoint*>(e));
+        }
+        for (CCadEntity* e = m->FirstSelectEntityObj(); e; e = m->NextSelectEntityObj(e)) {
+            switch (e->GetObjectID()) {
+            case ECadObjType::PLine:
+                if (options.PLines)
+                    copier.PLine(static_cast<CEntityPLine*>(e));
+                break;
+            case ECadObjType::Text:
+                if (options.Texts && !static_cast<CEntityText*>(e)->GetParent())
+                    copier.Text(static_cast<CEntityText*>(e));
+                break;
+            case ECadObjType::Arc:
+                if (options.Arcs)
+                    copier.Arc(static_cast<CEntityArc*>(e));
+                break;
+            case ECadObjType::Image:
+                if (options.Images)
+                    CopyImage(inner.get(), e, options, copier.Code(e, ECodeKind::Image));
+                break;
+            default:
+                break;
+            }
+        }
+        UnselectAll();
+        outer->Add(inner.release());
+        group->Add(outer.release());
+        if (options.KeepCodes) {
+            for (size_t i = 0; i < kSavedCodes.size(); ++i)
+                m->SetLastCode(kSavedCodes[i], saved[i]);
+        }
+    }
+    m->DoRepaint();
+    m->DoRemakeDispList();
+    m->DoRemakeDispListSel();
+    m->TestAndRepaint();
+}
+
+void CDocument::CopySelectionInPlace(TCommandPerformerGroup* group)
+{
+    CopySelectionToDrawing(group, SCopySelOptions{});
+}
+
+void CDocument::SelectMarkedCopies()
+{
+    CCadManager* m = GetCadManager();
+    if (!m)
+        return;
+    for (CCadEntity* e = m->FirstEntityObj(); e; e = m->NextEntityObj(e)) {
+        if (e->GetTag() == -1) {
+            e->SetTag(0);
+            e->SetSelected(true, false);
+        }
+    }
+}
