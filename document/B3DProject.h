@@ -41,6 +41,9 @@ struct TProjectWindowLink {
     std::function<std::vector<QWidget*>()> CadWindows;
     // Calls a CAD window's refresh hook; without it the window is repainted.
     std::function<void(QWidget* window)> RefreshCadWindow;
+    // Fills the project pane from the registry (a document node per document token, a view node
+    // under it per view token), then shows the pane and expands it when asked.
+    std::function<void(bool showPane, bool expand)> FillProjectTree;
 };
 
 class CB3DProject {
@@ -168,6 +171,7 @@ private:
     int m_GraphCursor = 1;
     bool m_NeedsNewName = false;
     std::unique_ptr<CProjectInterface> m_Interface;
+    std::unique_ptr<IProgressInterface> m_Progress;
     std::unordered_map<const CDocument*, SFrameParams> m_ViewFrames;
     // What the file holds for the add-on modules, written back unchanged until a module host
     // reads and writes it itself.

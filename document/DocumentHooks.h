@@ -6,6 +6,7 @@
 #include <functional>
 
 class QString;
+struct IProgressInterface;
 class QWidget;
 
 struct TDocumentHooks {
@@ -15,6 +16,8 @@ struct TDocumentHooks {
     std::function<void(bool busy)> ShowBusy;
     // Runs a command of the main window by its name.
     std::function<void(QWidget* mainWindow, const QString& name)> ExecuteCommandByName;
+    // Makes the progress object of a project (the caller owns it); null without windows.
+    std::function<IProgressInterface*()> CreateProgress;
 };
 
 TDocumentHooks& DocumentHooks();
