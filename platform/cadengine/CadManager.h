@@ -21,7 +21,7 @@
 struct IStream;
 struct SSelFilterRecord;
 struct IStorage;
-struct IRav3OMain; // the program's document interface, opaque here
+struct IRav3OMain;         // the program's document interface, opaque here
 class CLayer;
 class CDrawing;
 class CFont;
@@ -41,16 +41,7 @@ struct SOverlappingEntities {
 };
 
 // Kinds of the "last code" counters.
-enum class ECodeKind : int32_t {
-    Point = 0,
-    PLine = 1,
-    Text = 2,
-    Arc = 3,
-    Image = 4,
-    Reference = 5,
-    Group = 6,
-    Hatch = 7
-};
+enum class ECodeKind : int32_t { Point = 0, PLine = 1, Text = 2, Arc = 3, Image = 4, Reference = 5, Group = 6, Hatch = 7 };
 
 // Whether a document's selection filter lets the entity through: its kind switch (a polyline
 // by guide line, contour line, closed polygon or open line; an arc by circle or arc) and, when
@@ -314,7 +305,7 @@ private:
     void DestroyAll();
     uint32_t AssignEUID(CBaseEntity* e, uint32_t wanted);
     void ReleaseEUID(CBaseEntity* e);
-    void LinkEntity(CCadEntity* e); // at the end of the drawing order
+    void LinkEntity(CCadEntity* e);   // at the end of the drawing order
     void UnlinkEntity(CCadEntity* e);
     void InsertBefore(CCadEntity* e, CCadEntity* ref); // ref null = at the end
     void Select(CCadEntity* e, bool on);
