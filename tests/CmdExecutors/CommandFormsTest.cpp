@@ -1,8 +1,10 @@
 #include "CmdExecutors/CmdExecutorBase.h"
 #include "CmdExecutors/CommandMDIChildForm.h"
 #include "CmdExecutors/CommandMainForm.h"
+#include "app/LangSupport.h"
 #include "mainwindow/MainForm.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/TestEnv.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -438,6 +440,8 @@ TEST_F(CommandForms, DestroyedControlsLeaveNoRecords)
 
 TEST(MainForm, IsACommandMainFormWithItsCaption)
 {
+    // The window takes its texts from the message file.
+    LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), 1040);
     TMainForm main;
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Brevant Suite 365"));
     EXPECT_EQ(TCommandMainForm::Instance(), &main);
