@@ -45,3 +45,8 @@ void CCmdExecutorBase::ReleaseChain(CCmdExecutorBase*& head)
         h->Release();
     }
 }
+
+QString CommandParameterText(intptr_t parameter)
+{
+    return parameter ? QString::fromUtf16(reinterpret_cast<const char16_t*>(parameter)) : QString();
+}

@@ -41,3 +41,7 @@ private:
     CCmdExecutorBase* m_pNext = nullptr;
     bool m_bAutoDelete = true;
 };
+
+// The text a command gets as its parameter (a null-terminated UTF-16 text, the way file names
+// and options are passed to commands); empty for no parameter.
+QString CommandParameterText(intptr_t parameter);

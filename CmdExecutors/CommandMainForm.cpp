@@ -7,9 +7,15 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QAction>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMetaMethod>
+#include <QSaveFile>
+#include <QTabBar>
+#include <QMenu>
 #include <QToolButton>
 
 #include <algorithm>
@@ -64,18 +70,19 @@ struct TDepthGuard {
 } // namespace
 
 struct TCommandMainForm::TCmdRegRecord {
-    QPointer<QObject> Component; // null for a command without a control (or one since deleted)
+    QPointer<QObject> Component; // null for a command without a control
+    QObject* Raw = nullptr;      // identity of the control, also while it is being destroyed
     bool HasComponent = false;
     int32_t Id = -1;
     QPointer<QWidget> OwnerForm;
+    QWidget* OwnerRaw = nullptr; // owner of the name binding this record may have made
     TCmdPreExecute PreExecute;
     uint8_t Flags = 0;
-    QList<QMetaObject::Connection> Connections;
+    std::vector<QObject*> Sources; // the signal sources this record holds a reference on
 };
 
 TCommandMainForm::TCommandMainForm(QWidget* parent)
-    : TMessageForm<QMainWindow>(parent),
-      m_enabled(TSmartRef<ICommandSet>::Adopt(new ICommandSetImp)),
+    : TMessageForm<QMainWindow>(parent), m_enabled(TSmartRef<ICommandSet>::Adopt(new ICommandSetImp)),
       m_checked(TSmartRef<ICommandSet>::Adopt(new ICommandSetImp))
 {
     if (!g_mainForm)
@@ -89,6 +96,7 @@ TCommandMainForm::TCommandMainForm(QWidget* parent)
     connect(&m_tickTimer, &QTimer::timeout, this, &TCommandMainForm::AppIdleProc);
     m_tickTimer.start();
     m_idleTimer.start(); // the states start dirty: the first idle pass refreshes them
+    m_uiStateFile = qEnvironmentVariable("GEMRA_UI_STATE");
 }
 
 TCommandMainForm::~TCommandMainForm()
@@ -101,6 +109,10 @@ TCommandMainForm::~TCommandMainForm()
         CCmdExecutorBase::ReleaseChain(m_executors);
         UnregisterAllCmdComps(nullptr);
         m_records.clear();
+        for (auto& [source, src] : m_sources)
+            for (const auto& conn : src.Connections)
+                disconnect(conn);
+        m_sources.clear();
         m_NamesDB.Reset();
         m_enabled.Reset();
         m_checked.Reset();
@@ -139,9 +151,10 @@ bool TCommandMainForm::BindName(int32_t id, QString& name, QWidget* ownerForm, b
         const bool same = m_NamesDB->GetIdByName(nameCode, knownId) == S_OK && knownId == id &&
                           m_NamesDB->GetNameByIdCode(idCode, knownName) == S_OK && knownName == nameCode;
         if (!same) {
-            brvMsgBox(nullptr,
-                      QStringLiteral("RegisterCmdComp: \"%1\" <-> %2 command definition is not unique.").arg(name).arg(id),
-                      QStringLiteral("TCommandMainForm"), MB_OK | MB_ICONERROR | MB_TOPMOST);
+            brvMsgBox(
+                nullptr,
+                QStringLiteral("RegisterCmdComp: \"%1\" <-> %2 command definition is not unique.").arg(name).arg(id),
+                QStringLiteral("TCommandMainForm"), MB_OK | MB_ICONERROR | MB_TOPMOST);
             return false;
         }
         return true;
@@ -158,24 +171,75 @@ void TCommandMainForm::ProbeAndConnect(TCmdRegRecord& rec)
     if (!c)
         return;
     const QMetaObject* mo = c->metaObject();
-    const QMetaObject* self = metaObject();
-    auto hook = [&](uint8_t flag, const QMetaMethod& signal, const char* slot) {
-        if (!signal.isValid())
-            return;
-        rec.Flags |= flag;
-        const QMetaMethod handler = self->method(self->indexOfSlot(slot));
-        rec.Connections << connect(c, signal, this, handler);
-    };
-    hook(rfClick, FindSignal(mo, {"clicked(bool)", "clicked()"}), "CmdClick()");
-    hook(rfChange, FindSignal(mo, {"currentIndexChanged(int)", "valueChanged(int)", "valueChanged(double)"}),
-         "CmdChange()");
-    hook(rfExecute, FindSignal(mo, {"triggered(bool)", "triggered()"}), "CmdExecute()");
+    if (FindSignal(mo, {"clicked(bool)", "clicked()"}).isValid())
+        rec.Flags |= rfClick;
+    if (FindSignal(mo, {"currentIndexChanged(int)", "valueChanged(int)", "valueChanged(double)"}).isValid())
+        rec.Flags |= rfChange;
+    if (FindSignal(mo, {"triggered(bool)", "triggered()"}).isValid())
+        rec.Flags |= rfExecute;
     if (HasBoolProperty(mo, "enabled"))
         rec.Flags |= rfEnabled;
     if (HasBoolProperty(mo, "checked"))
         rec.Flags |= rfChecked;
     else if (HasBoolProperty(mo, "down")) // a button that shows its state pressed, not checked
         rec.Flags |= rfDown;
+    ConnectSource(rec, c);
+    // A tool button that shows an action is clicked through it: the action's trigger is the one
+    // dispatch of the click, and its shortcut reaches the button's command as well.
+    if (auto* b = qobject_cast<QToolButton*>(c); b && b->defaultAction())
+        ConnectSource(rec, b->defaultAction());
+}
+
+void TCommandMainForm::ConnectSource(TCmdRegRecord& rec, QObject* source)
+{
+    if (std::find(rec.Sources.begin(), rec.Sources.end(), source) != rec.Sources.end())
+        return;
+    rec.Sources.push_back(source);
+    TCmdSource& src = m_sources[source];
+    if (src.Refs++ > 0)
+        return;
+    const QMetaObject* mo = source->metaObject();
+    const QMetaObject* self = metaObject();
+    auto hook = [&](const QMetaMethod& signal, const char* slot) {
+        if (signal.isValid())
+            src.Connections << connect(source, signal, this, self->method(self->indexOfSlot(slot)));
+    };
+    hook(FindSignal(mo, {"clicked(bool)", "clicked()"}), "CmdTriggered()");
+    hook(FindSignal(mo, {"triggered(bool)", "triggered()"}), "CmdTriggered()");
+    hook(FindSignal(mo, {"currentIndexChanged(int)", "valueChanged(int)", "valueChanged(double)"}), "CmdChange()");
+    src.Connections << connect(source, &QObject::destroyed, this, [this](QObject* o) { ComponentDestroyed(o); });
+}
+
+void TCommandMainForm::ReleaseSources(TCmdRegRecord& rec)
+{
+    for (QObject* source : rec.Sources) {
+        auto it = m_sources.find(source);
+        if (it == m_sources.end() || --it->second.Refs > 0)
+            continue;
+        for (const auto& conn : it->second.Connections)
+            disconnect(conn);
+        m_sources.erase(it);
+    }
+    rec.Sources.clear();
+}
+
+void TCommandMainForm::ComponentDestroyed(QObject* component)
+{
+    // Records of a destroyed control go with it; a record that only listened to it (a tool
+    // button's default action) stays, without that source.
+    auto it = m_sources.find(component);
+    if (it != m_sources.end())
+        m_sources.erase(it);
+    for (auto& r : m_records) {
+        if (!r)
+            continue;
+        std::erase(r->Sources, component);
+        if (r->HasComponent && r->Raw == component) {
+            DropRecord(*r, r->OwnerRaw);
+            r.reset();
+        }
+    }
+    std::erase(m_records, nullptr);
 }
 
 bool TCommandMainForm::RegisterCmdComp(QObject* component, int32_t id, QWidget* ownerForm, const QString& name,
@@ -189,9 +253,11 @@ bool TCommandMainForm::RegisterCmdComp(QObject* component, int32_t id, QWidget* 
     try {
         auto rec = std::make_unique<TCmdRegRecord>();
         rec->Component = component;
+        rec->Raw = component;
         rec->HasComponent = component != nullptr;
         rec->Id = id;
         rec->OwnerForm = ownerForm;
+        rec->OwnerRaw = ownerForm;
         rec->PreExecute = std::move(preExecute);
         QString bound = name;
         if (!BindName(id, bound, ownerForm, added))
@@ -203,8 +269,7 @@ bool TCommandMainForm::RegisterCmdComp(QObject* component, int32_t id, QWidget* 
     } catch (...) {
         // Leave nothing half-made: no record, no connection, no binding this call added.
         if (kept) {
-            for (const auto& conn : kept->Connections)
-                disconnect(conn);
+            ReleaseSources(*kept);
             m_records.pop_back();
         }
         if (added)
@@ -240,22 +305,23 @@ bool TCommandMainForm::RegisterCmd(int32_t id, QWidget* ownerForm, const QString
 
 void TCommandMainForm::DropRecord(TCmdRegRecord& rec, QWidget* dbOwner)
 {
+    // The name stays bound while another control or command still uses the id.
+    const bool idStillUsed = std::any_of(m_records.begin(), m_records.end(),
+                                         [&](const auto& r) { return r && r.get() != &rec && r->Id == rec.Id; });
     const TBrvStdCode idCode(rec.Id);
-    if (m_NamesDB && m_NamesDB->IsIdBound(idCode) == S_OK && m_NamesDB->GetOwnerById(idCode) == dbOwner)
+    if (!idStillUsed && m_NamesDB && m_NamesDB->IsIdBound(idCode) == S_OK && m_NamesDB->GetOwnerById(idCode) == dbOwner)
         m_NamesDB->RemovePairByIdCode(idCode);
-    for (const auto& conn : rec.Connections)
-        disconnect(conn);
-    rec.Connections.clear();
+    ReleaseSources(rec);
 }
 
 void TCommandMainForm::UnregisterCmdComp(QObject* component)
 {
     try {
         auto it = std::find_if(m_records.begin(), m_records.end(),
-                               [&](const auto& r) { return r->HasComponent && r->Component == component; });
+                               [&](const auto& r) { return r->HasComponent && r->Raw == component; });
         if (it == m_records.end())
             return;
-        DropRecord(**it, (*it)->OwnerForm);
+        DropRecord(**it, (*it)->OwnerRaw);
         m_records.erase(it);
     } catch (...) {
         ReportException("UnregisterCmdComp(inComp)");
@@ -266,7 +332,7 @@ void TCommandMainForm::UnregisterAllCmdComps(QWidget* ownerForm)
 {
     try {
         for (auto& r : m_records) {
-            if (ownerForm && r->OwnerForm != ownerForm)
+            if (ownerForm && r->OwnerRaw != ownerForm)
                 continue;
             DropRecord(*r, ownerForm);
             r.reset();
@@ -417,8 +483,21 @@ bool TCommandMainForm::ExecuteCommandByName(TCommandInvokePath* path, const QStr
 TCommandMainForm::TCmdRegRecord* TCommandMainForm::FindRecord(const QObject* component) const
 {
     for (const auto& r : m_records)
-        if (r->HasComponent && r->Component == component)
+        if (r->HasComponent && r->Raw == component)
             return r.get();
+    return nullptr;
+}
+
+TCommandMainForm::TCmdRegRecord* TCommandMainForm::FindDispatchRecord(const QObject* source) const
+{
+    if (TCmdRegRecord* rec = FindRecord(source))
+        return rec;
+    // An action registered only through the tool buttons that show it.
+    for (const auto& r : m_records) {
+        auto* b = r->HasComponent ? qobject_cast<QToolButton*>(r->Component.data()) : nullptr;
+        if (b && b->defaultAction() == source)
+            return r.get();
+    }
     return nullptr;
 }
 
@@ -427,15 +506,25 @@ bool TCommandMainForm::CanHandleEvent() const
     return m_busy <= 0 && !m_pushingStates && !m_destroying;
 }
 
-void TCommandMainForm::CmdClick()
+void TCommandMainForm::CmdTriggered()
+{
+    QObject* source = sender();
+    // A tool button's click also triggers its default action; when that action is connected, its
+    // trigger is the dispatch and the click itself is not.
+    if (auto* b = qobject_cast<QToolButton*>(source); b && b->defaultAction() && m_sources.count(b->defaultAction()))
+        return;
+    DispatchUserAction(source);
+}
+
+void TCommandMainForm::DispatchUserAction(QObject* source)
 {
     if (!CanHandleEvent())
         return;
-    QObject* component = sender();
-    const TCmdRegRecord* rec = FindRecord(component);
+    const TCmdRegRecord* rec = FindDispatchRecord(source);
     if (!rec)
         return;
     // Copies: a command may unregister the very record that started it.
+    QObject* component = rec->Component;
     const int32_t id = rec->Id;
     const TCmdPreExecute pre = rec->PreExecute;
     const QPointer<QWidget> owner = rec->OwnerForm;
@@ -445,7 +534,7 @@ void TCommandMainForm::CmdClick()
     } else {
         TCommandInvokePath path(this);
         if (!m_pushedForms.isEmpty()) {
-            // A modal command form takes every click, and nobody else sees it.
+            // A modal command form takes every user action, and nobody else sees it.
             if (auto* form = dynamic_cast<TCommandMDIChildForm*>(m_pushedForms.last().data()))
                 form->ExecuteCommand(&path, id, 0);
             done = true;
@@ -471,18 +560,6 @@ void TCommandMainForm::CmdChange()
     if (!done)
         done = DoCommandChange(id);
     if (done)
-        InvalidateCommandStates(false);
-}
-
-void TCommandMainForm::CmdExecute()
-{
-    if (!CanHandleEvent())
-        return;
-    const TCmdRegRecord* rec = FindRecord(sender());
-    if (!rec)
-        return;
-    TCommandInvokePath path(this);
-    if (DispatchFromControl(path, rec->Id))
         InvalidateCommandStates(false);
 }
 
@@ -569,6 +646,8 @@ void TCommandMainForm::AppIdleProc()
             PushCommandStates();
         }
         ForwardIdle(true);
+        if (!m_uiStateFile.isEmpty())
+            WriteUiState();
     } catch (...) {
         ReportException("AppIdleProc()");
     }
@@ -675,4 +754,87 @@ void TCommandMainForm::EndUpdate()
     QWidget* w = parentWidget() ? parentWidget() : this;
     w->setUpdatesEnabled(true);
     w->update();
+}
+
+// ---- test harness state ----------------------------------------------------------------------
+
+namespace {
+
+QJsonValue ScreenRect(const QWidget* w, const QRect& local)
+{
+    if (!w)
+        return QJsonValue::Null;
+    const QPoint at = w->mapToGlobal(local.topLeft());
+    return QJsonArray{at.x(), at.y(), local.width(), local.height()};
+}
+
+// Where the record's control shows on screen: the control itself, a button that shows its
+// action, or its item in an open menu; null when it shows nowhere.
+QJsonValue ControlRect(QObject* component)
+{
+    if (auto* w = qobject_cast<QWidget*>(component))
+        return w->isVisible() ? ScreenRect(w, w->rect()) : QJsonValue::Null;
+    auto* a = qobject_cast<QAction*>(component);
+    if (!a || !a->isVisible())
+        return QJsonValue::Null;
+    for (QObject* o : a->associatedObjects()) {
+        if (auto* b = qobject_cast<QToolButton*>(o); b && b->isVisible())
+            return ScreenRect(b, b->rect());
+        if (auto* m = qobject_cast<QMenu*>(o); m && m->isVisible())
+            return ScreenRect(m, m->actionGeometry(a));
+    }
+    return QJsonValue::Null;
+}
+
+} // namespace
+
+QJsonValue TCommandMainForm::UiStateDocument()
+{
+    return QJsonValue::Null;
+}
+
+QByteArray TCommandMainForm::UiStateJson()
+{
+    QJsonObject commands;
+    for (const auto& r : m_records) {
+        const QString name = GetCommandName(r->Id);
+        if (name.isEmpty())
+            continue;
+        QJsonObject entry = commands.value(name).toObject();
+        if (entry.isEmpty()) {
+            entry.insert(QStringLiteral("id"), r->Id);
+            entry.insert(QStringLiteral("enabled"), IsCommandEnabled(r->Id));
+            entry.insert(QStringLiteral("checked"), IsCommandChecked(r->Id));
+            entry.insert(QStringLiteral("rect"), QJsonValue::Null);
+        }
+        if (entry.value(QStringLiteral("rect")).isNull())
+            entry.insert(QStringLiteral("rect"), ControlRect(r->Component));
+        commands.insert(name, entry);
+    }
+    QJsonArray tabs;
+    for (QTabBar* bar : findChildren<QTabBar*>()) {
+        if (!bar->isVisible())
+            continue;
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->isTabVisible(i))
+                tabs.append(QJsonObject{{QStringLiteral("text"), bar->tabText(i)},
+                                        {QStringLiteral("rect"), ScreenRect(bar, bar->tabRect(i))}});
+    }
+    QWidget* panel = UiStatePanel();
+    QJsonObject root{{QStringLiteral("commands"), commands},
+                     {QStringLiteral("tabs"), tabs},
+                     {QStringLiteral("panel"), panel ? ScreenRect(panel, panel->rect()) : QJsonValue::Null},
+                     {QStringLiteral("document"), UiStateDocument()},
+                     {QStringLiteral("infoLines"), QJsonArray::fromStringList(UiStateInfoLines())}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+void TCommandMainForm::WriteUiState()
+{
+    const QByteArray json = UiStateJson();
+    if (json == m_uiStateLast)
+        return;
+    QSaveFile file(m_uiStateFile);
+    if (file.open(QIODevice::WriteOnly) && file.write(json) == json.size() && file.commit())
+        m_uiStateLast = json;
 }

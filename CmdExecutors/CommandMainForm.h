@@ -13,11 +13,13 @@
 #include "platform/ui/WindowMessages.h"
 
 #include <QElapsedTimer>
+#include <QJsonValue>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -82,6 +84,17 @@ public:
     virtual void EndUpdate();
     virtual void ForwardIdle(bool done);
 
+    // The state file of the test harness: when GEMRA_UI_STATE names a file, every idle pass whose
+    // state differs from the last one rewrites it as JSON (commands with their states and the
+    // screen rectangles of their visible controls, the tabs of the window's tab bars, the active
+    // drawing panel, the active document's entity counts and undo depth, the information lines).
+    QByteArray UiStateJson();
+    // What the layers above add to the state file: the active drawing panel (null without one),
+    // the active document ({entities, undo, redo} or null) and the information lines.
+    virtual QWidget* UiStatePanel() { return nullptr; }
+    virtual QJsonValue UiStateDocument();
+    virtual QStringList UiStateInfoLines() { return {}; }
+
     // The command child window active in the MDI area, when the central widget is one.
     TCommandMDIChildForm* ActiveCommandChild() const;
     // The idle pass: refreshes and pushes the command states when they are dirty.
@@ -92,21 +105,32 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private Q_SLOTS:
-    void CmdClick();
+    void CmdTriggered();
     void CmdChange();
-    void CmdExecute();
 
 private:
     struct TCmdRegRecord;
+    // One signal source (a control, or the default action of a tool button) is connected once,
+    // however many records refer to it.
+    struct TCmdSource {
+        QList<QMetaObject::Connection> Connections;
+        int Refs = 0;
+    };
     bool BindName(int32_t id, QString& name, QWidget* ownerForm, bool& added);
     void ProbeAndConnect(TCmdRegRecord& rec);
+    void ConnectSource(TCmdRegRecord& rec, QObject* source);
+    void ReleaseSources(TCmdRegRecord& rec);
     void DropRecord(TCmdRegRecord& rec, QWidget* dbOwner);
+    void ComponentDestroyed(QObject* component);
     TCmdRegRecord* FindRecord(const QObject* component) const;
+    TCmdRegRecord* FindDispatchRecord(const QObject* source) const;
     bool CanHandleEvent() const;
+    void DispatchUserAction(QObject* source);
     bool DispatchFromControl(TCommandInvokePath& path, int32_t id);
     void RefreshCommandSets();
     void PushCommandStates();
     void MarkDirty();
+    void WriteUiState();
     static QAction* ActionOf(QObject* component);
     QAction* ScanActions(int32_t id, int from, int& index) const;
 
@@ -114,6 +138,7 @@ private:
     TSmartRef<ICommandSet> m_checked;
     TSmartRef<IBrvCodesRenamingDB> m_NamesDB;
     std::vector<std::unique_ptr<TCmdRegRecord>> m_records;
+    std::map<QObject*, TCmdSource> m_sources;
     bool m_statesDirty = true;
     bool m_pushingStates = false;
     bool m_destroying = false;
@@ -125,4 +150,6 @@ private:
     QElapsedTimer m_lastRefresh;
     QTimer m_idleTimer; // zero interval: runs once the event queue is empty
     QTimer m_tickTimer; // wakes the idle pass so the 200 ms rule holds without other events
+    QString m_uiStateFile;
+    QByteArray m_uiStateLast;
 };

@@ -1,5 +1,7 @@
 #include "document/B3DProject.h"
 
+#include "platform/com/ProgressInterface.h"
+
 #include "app/AppFolders.h"
 #include "app/IniManager.h"
 #include "app/LangSupport.h"
@@ -351,12 +353,13 @@ void CB3DProject::CloseToken(SPrjToken* token)
     m_Tokens->CloseToken(token);
 }
 
-void CB3DProject::RefreshProjectTree(bool, bool)
+void CB3DProject::RefreshProjectTree(bool showPane, bool expand)
 {
-    // The project tree pane comes with the main window; the token order is kept here already.
     if (!m_Tree)
         return;
     m_Tokens->SortTokensPrimaryFirst();
+    if (m_Link.FillProjectTree)
+        m_Link.FillProjectTree(showPane, expand);
 }
 
 void CB3DProject::SortTokens()
@@ -450,10 +453,13 @@ bool CB3DProject::BeforeClose()
     return true;
 }
 
-IProgressInterface* CB3DProject::GetProgress(bool)
+IProgressInterface* CB3DProject::GetProgress(bool create)
 {
-    // The progress dialog comes with the main window; the engine runs without one meanwhile.
-    return nullptr;
+    // The main window makes the object; without one the work runs without progress.
+    if (!m_Progress && create)
+        if (const auto& make = DocumentHooks().CreateProgress)
+            m_Progress.reset(make());
+    return m_Progress.get();
 }
 
 void CB3DProject::PrepareProgress() {}

@@ -147,6 +147,7 @@ private:
     int m_GraphCursor = 1;
     bool m_NeedsNewName = false;
     std::unique_ptr<CProjectInterface> m_Interface;
+    std::unique_ptr<IProgressInterface> m_Progress;
     std::unordered_map<const CDocument*, SFrameParams> m_ViewFrames;
     // What the file holds for the add-on modules, written back unchanged until a module host
     // reads and writes it itself.

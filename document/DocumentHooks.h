@@ -17,6 +17,7 @@
 class QObject;
 class CB3DProject;
 struct SPrjToken;
+struct IProgressInterface;
 
 // The automatic label a new point gets: its text template, height in metres (0 or less: the
 // engine's default) and offset from the point.
@@ -46,6 +47,8 @@ struct TDocumentHooks {
     std::function<bool(TAutoLabel& label)> AutoLabel;
     // The program folder (where the document drivers lie); empty: the executable's folder.
     std::function<QString()> ProgramFolder;
+    // Makes the progress object of a project (the caller owns it); null without windows.
+    std::function<IProgressInterface*()> CreateProgress;
 };
 
 TDocumentHooks& DocumentHooks();
@@ -69,4 +72,7 @@ struct TProjectWindowLink {
     std::function<std::vector<QObject*>()> CadWindows;
     // Calls a CAD window's refresh hook; without it the window is repainted.
     std::function<void(QObject* window)> RefreshCadWindow;
+    // Fills the project pane from the registry (a document node per document token, a view node
+    // under it per view token), then shows the pane and expands it when asked.
+    std::function<void(bool showPane, bool expand)> FillProjectTree;
 };

@@ -3,6 +3,7 @@
 #include "CmdExecutors/CommandMainForm.h"
 #include "dialogs/FormScalaConversioneTesti.h"
 #include "document/DocumentHooks.h"
+#include "mainwindow/ProgressObject.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -20,6 +21,11 @@ void RegisterDocumentHooks()
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
             QApplication::restoreOverrideCursor();
+    };
+    hooks.CreateProgress = []() -> IProgressInterface* {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return nullptr;
+        return new CProgressObject;
     };
     hooks.ExecuteCommandByName = [](QObject* mainWindow, const QString& name) {
         if (auto* form = qobject_cast<TCommandMainForm*>(mainWindow))

@@ -1,10 +1,22 @@
 #pragma once
-// The program's main window.
+// The program's main window: the designed window completed with its executors and the window
+// link through which the rest of the program reaches it.
 
-#include "CmdExecutors/CommandMainForm.h"
+#include "mainwindow/StdMainForm.h"
 
-class TMainForm : public TCommandMainForm {
+#include <memory>
+
+class TMainWndLink;
+
+class TMainForm : public TStdMainForm {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    void CreateExecutors() override;
+    void ReleaseExecutors() override {}
+
+private:
+    std::unique_ptr<TMainWndLink> m_link;
 };

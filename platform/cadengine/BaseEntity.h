@@ -106,7 +106,8 @@ protected:
         FlagUseInTin = 0x40,
         FlagAnnounced = 0x80,
         FlagModeMask = 0xF00,
-        FlagLinked = 0x1000, // in the manager's drawing order; bits 16-23 the type while selected
+        FlagLinked = 0x1000,      // in the manager's drawing order; bits 16-23 the type while selected
+        FlagTypeCounted = 0x2000, // in the manager's count by type; bits 24-31 the type counted
     };
     bool HasFlag(uint32_t f) const { return (m_Flags & f) != 0; }
     void SetFlag(uint32_t f, bool on) { m_Flags = on ? (m_Flags | f) : (m_Flags & ~f); }

@@ -195,6 +195,7 @@ void CCadManager::InsertBefore(CCadEntity* e, CCadEntity* ref)
     } else {
         e->SetFlag(CBaseEntity::FlagLinked, true);
         ++m_EntityCount;
+        m_UncountedEntities.insert(e);
     }
     if (ref) {
         e->m_Next = ref;
@@ -221,19 +222,33 @@ void CCadManager::UnlinkEntity(CCadEntity* e)
         e->m_Prev = e->m_Next = nullptr;
         e->SetFlag(CBaseEntity::FlagLinked, false);
         --m_EntityCount;
+        if (e->HasFlag(CBaseEntity::FlagTypeCounted)) {
+            --m_EntityCountByType[(e->m_Flags >> 24) & 0x1F];
+            e->SetFlag(CBaseEntity::FlagTypeCounted, false);
+        } else {
+            m_UncountedEntities.erase(e);
+        }
     }
     if (e->m_UID && e->m_EUID && !m_Destroying)
         m_RetiredEUIDs[e->m_UID] = e->m_EUID;
     ReleaseEUID(e);
 }
 
+void CCadManager::CountPendingEntities() const
+{
+    for (CCadEntity* e : m_UncountedEntities) {
+        const int slot = TypeSlot(e->GetObjectID());
+        e->m_Flags = (e->m_Flags & ~0xFF000000u) | uint32_t(slot) << 24 | CBaseEntity::FlagTypeCounted;
+        ++m_EntityCountByType[slot];
+    }
+    m_UncountedEntities.clear();
+}
+
 int CCadManager::GetEntityCountByType(ECadObjType t) const
 {
-    // Counted on demand: the type is not known while the base constructor runs.
-    int n = 0;
-    for (CCadEntity* e = m_First; e; e = e->m_Next)
-        n += e->GetObjectID() == t;
-    return n;
+    if (!m_UncountedEntities.empty())
+        CountPendingEntities();
+    return m_EntityCountByType[TypeSlot(t)];
 }
 
 void CCadManager::ZOBottom(CCadEntity* e)

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct IStream;
@@ -338,6 +339,11 @@ private:
     std::vector<CCadEntity*> m_Selected; // selection order; null = unselected since
     int m_SelCount = 0;
     int m_SelCountByType[32] = {};
+    // Entities link themselves before their type is known, so they are counted by type when next
+    // asked; the counts then follow every link and unlink.
+    mutable int m_EntityCountByType[32] = {};
+    mutable std::unordered_set<CCadEntity*> m_UncountedEntities;
+    void CountPendingEntities() const;
 
     std::vector<CCadListObject*> m_Lists[6];
     CLayer* m_LayerZero = nullptr;

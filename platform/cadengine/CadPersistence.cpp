@@ -665,6 +665,8 @@ void CCadManager::Swap(CCadManager& o)
     std::swap(m_First, o.m_First);
     std::swap(m_Last, o.m_Last);
     std::swap(m_EntityCount, o.m_EntityCount);
+    std::swap(m_EntityCountByType, o.m_EntityCountByType);
+    std::swap(m_UncountedEntities, o.m_UncountedEntities);
     for (int i = 0; i < 6; ++i)
         std::swap(m_Lists[i], o.m_Lists[i]);
     std::swap(m_LayerZero, o.m_LayerZero);

@@ -1,8 +1,10 @@
 #include "CmdExecutors/CmdExecutorBase.h"
 #include "CmdExecutors/CommandMDIChildForm.h"
 #include "CmdExecutors/CommandMainForm.h"
+#include "app/LangSupport.h"
 #include "mainwindow/MainForm.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/TestEnv.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -10,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -318,8 +321,127 @@ TEST_F(CommandForms, ClosingAChildDropsItsRecordsOnly)
     EXPECT_EQ(form.GetCommandId(QStringLiteral("child.local")), -1);
 }
 
+// Every way a control can be registered: one user action, one dispatch.
+TEST_F(CommandForms, EachUserActionDispatchesOnce)
+{
+    MainExecutor({600});
+    enum TReg { Action, Button, ButtonThenAction, ActionThenButton, SameButtonTwice, PlainButtonTwice };
+    for (TReg reg : {Action, Button, ButtonThenAction, ActionThenButton, SameButtonTwice, PlainButtonTwice}) {
+        SCOPED_TRACE(int(reg));
+        QAction action(QStringLiteral("Run"));
+        QToolButton tool;
+        tool.setDefaultAction(&action);
+        QPushButton plain;
+        const QString name = QStringLiteral("cmd.run");
+        switch (reg) {
+        case Action:
+            ASSERT_TRUE(form.RegisterCmdComp(&action, 600, &form, name));
+            break;
+        case Button:
+            ASSERT_TRUE(form.RegisterCmdComp(&tool, 600, &form, name));
+            break;
+        case ButtonThenAction:
+            ASSERT_TRUE(form.RegisterCmdComp(&tool, 600, &form, name));
+            ASSERT_TRUE(form.RegisterCmdComp(&action, 600, &form, name));
+            break;
+        case ActionThenButton:
+            ASSERT_TRUE(form.RegisterCmdComp(&action, 600, &form, name));
+            ASSERT_TRUE(form.RegisterCmdComp(&tool, 600, &form, name));
+            break;
+        case SameButtonTwice:
+            ASSERT_TRUE(form.RegisterCmdComp(&tool, 600, &form, name));
+            ASSERT_TRUE(form.RegisterCmdComp(&tool, 600, &form, name));
+            break;
+        case PlainButtonTwice:
+            ASSERT_TRUE(form.RegisterCmdComp(&plain, 600, &form, name));
+            ASSERT_TRUE(form.RegisterCmdComp(&plain, 600, &form, name));
+            break;
+        }
+        form.InvalidateCommandStates(true);
+        log.clear();
+        if (reg == PlainButtonTwice) {
+            plain.click();
+            EXPECT_EQ(log.size(), 1u);
+        } else {
+            tool.click(); // also triggers the action
+            EXPECT_EQ(log.size(), 1u) << "click";
+            log.clear();
+            action.trigger(); // its shortcut
+            EXPECT_EQ(log.size(), 1u) << "shortcut";
+        }
+        form.UnregisterAllCmdComps(&form);
+        EXPECT_EQ(form.RegistrationCount(), 0);
+    }
+}
+
+// The callback and the pushed form hold for actions exactly as for buttons.
+TEST_F(CommandForms, ActionsKeepTheVetoAndThePushedForm)
+{
+    MainExecutor({610});
+    QAction action;
+    int asked = 0;
+    bool allow = false;
+    ASSERT_TRUE(form.RegisterCmdComp(&action, 610, &form, QStringLiteral("cmd.veto"),
+                                     [&](QObject* c, QWidget* owner, int32_t id, const QString& name) {
+                                         ++asked;
+                                         EXPECT_EQ(c, &action);
+                                         EXPECT_EQ(owner, &form);
+                                         EXPECT_EQ(id, 610);
+                                         EXPECT_EQ(name, QStringLiteral("cmd.veto"));
+                                         return allow;
+                                     }));
+    form.InvalidateCommandStates(true);
+    action.trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(log.empty());
+
+    allow = true;
+    TChildForm pushed;
+    pushed.AddExecutor(new TLogExecutor("pushed", {610}, log), true);
+    form.PushCommandForm(&pushed);
+    action.trigger();
+    EXPECT_EQ(log, (Log{"pushed"}));
+    form.PopCommandForm(&pushed);
+    action.trigger();
+    EXPECT_EQ(log, (Log{"pushed", "main"}));
+}
+
+TEST_F(CommandForms, DestroyedControlsLeaveNoRecords)
+{
+    MainExecutor({620});
+    auto* first = new QPushButton;
+    auto* second = new QAction;
+    ASSERT_TRUE(form.RegisterCmdComp(first, 620, &form, QStringLiteral("cmd.gone")));
+    ASSERT_TRUE(form.RegisterCmdComp(second, 620, &form, QStringLiteral("cmd.gone")));
+    EXPECT_EQ(form.RegistrationCount(), 2);
+    delete first;
+    EXPECT_EQ(form.RegistrationCount(), 1);
+    // The other control still binds the name.
+    EXPECT_EQ(form.GetCommandId(QStringLiteral("cmd.gone")), 620);
+    form.InvalidateCommandStates(true); // pushing states must not touch the deleted control
+    second->trigger();
+    EXPECT_EQ(log, (Log{"main"}));
+    delete second;
+    EXPECT_EQ(form.RegistrationCount(), 0);
+    EXPECT_EQ(form.GetCommandId(QStringLiteral("cmd.gone")), -1);
+
+    // A tool button whose action goes away keeps its record and dispatches its own click.
+    QToolButton tool;
+    auto* action = new QAction(QStringLiteral("A"));
+    tool.setDefaultAction(action);
+    ASSERT_TRUE(form.RegisterCmdComp(&tool, 620, &form, QStringLiteral("cmd.gone")));
+    delete action;
+    EXPECT_EQ(form.RegistrationCount(), 1);
+    form.InvalidateCommandStates(true);
+    log.clear();
+    tool.click();
+    EXPECT_EQ(log, (Log{"main"}));
+}
+
 TEST(MainForm, IsACommandMainFormWithItsCaption)
 {
+    // The window takes its texts from the message file.
+    LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), 1040);
     TMainForm main;
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Brevant Suite 365"));
     EXPECT_EQ(TCommandMainForm::Instance(), &main);

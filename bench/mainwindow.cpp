@@ -1,0 +1,102 @@
+// One full command-state refresh of the main window (its own steps, the executors and the
+// shared rules asked for the active document) on a document of 1,000 and one of 1,000,000
+// entities, in the same run. The rules read counters kept by the engine, so the large document
+// should cost about what the small one does: prints the ratio (aim: 2 or less).
+#include "app/AppFolders.h"
+#include "app/IniManager.h"
+#include "app/LangSupport.h"
+#include "document/B3DProject.h"
+#include "document/Document.h"
+#include "mainwindow/MainForm.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPoint.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+CDocument* MakeDocument(TMainForm& w, int entities)
+{
+    SPrjToken* token =
+        w.GetProject(true)->New(2, QStringLiteral("D%1").arg(entities), true, false, QStringLiteral("Grafica"));
+    CCadManager* cad = token->Document->GetCadManager();
+    cad->LockUpdate();
+    for (int i = 0; i < entities; ++i) {
+        CCadEntity* e = i % 10 == 0 ? static_cast<CCadEntity*>(new CEntityPLine(cad)) : new CEntityPoint(cad);
+        if (i % 100 == 0)
+            cad->SelectOneEntity(e);
+    }
+    cad->UnlockUpdate();
+    return token->Document;
+}
+
+// Microseconds of one refresh, best of a few hundred, with every rule asked for the document.
+double RefreshMicros(TMainForm& w, CDocument* d)
+{
+    double best = 1e300;
+    for (int round = 0; round < 300; ++round) {
+        const auto t0 = Clock::now();
+        w.InvalidateCommandStates(true);
+        bool e = false, c = false;
+        benchmark::DoNotOptimize(w.IsCmdEnabledOffset(d) + w.IsCmdEnabledSelect(d, 2005) +
+                                 w.IsCmdEnabledRotoTranslate(d) + w.IsCmdEnabledTinMerge(d) +
+                                 w.IsCmdEnabledSlopeBarbs(d) + w.IsCmdEnabledZOrder(3300, d) +
+                                 w.IsCmdEnabledRefMakeZoomed(d) + w.IsCmdEnabledImgGridMoveVertex(d));
+        w.GetTinViewModeShaded(d, e, c);
+        ICommandSet* enabled = nullptr;
+        w.GetCommandSets(&enabled, nullptr);
+        w.UpdateCadastreCommandStates(enabled, nullptr, d);
+        const auto t1 = Clock::now();
+        best = std::min(best, std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    return best;
+}
+
+void BM_CommandStateRefresh(benchmark::State& state)
+{
+    TMainForm w;
+    CDocument* small = MakeDocument(w, 1'000);
+    CDocument* large = MakeDocument(w, 1'000'000);
+    for (auto _ : state) {
+        const double s = RefreshMicros(w, small);
+        const double l = RefreshMicros(w, large);
+        const double ratio = l / s;
+        std::printf("refresh: 1,000 entities %.1f us, 1,000,000 entities %.1f us; ratio %.2f (aim <= 2)\n", s, l,
+                    ratio);
+        state.counters["ratio"] = ratio;
+    }
+}
+BENCHMARK(BM_CommandStateRefresh)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Settings and files go to a folder of their own, never the user's.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/docs").toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TAppStartupRecord record;
+    record.programFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
+    record.flags |= APPFOLDERS_SILENT;
+    BuildFolderTable(record);
+    InitIniManager();
+    LoadMessageFile(record.programFolder + QStringLiteral("/Lang"), 1040);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,201 @@
+#pragma once
+// The base of the program's main window: it owns what lives as long as the window (the project
+// tree manager, the document drivers manager, the module manager, the open project and the
+// lists of child windows), keeps the window-wide defaults and options, and declares the
+// operations through which the rest of the program reaches the main window (by way of the
+// window link).
+
+#include "CmdExecutors/CommandMainForm.h"
+#include "mainwindow/ProjectTreeManager.h"
+#include "platform/com/Guid.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+class CB3DProject;
+class CDocument;
+class CDriversManager;
+class CXMQManager;
+class TBrvDrawGrid;
+struct SPrjToken;
+
+class TBaseMainForm : public TCommandMainForm {
+    Q_OBJECT
+public:
+    // The six kinds of file dialog, each with its default folder and driver.
+    enum TDefaultKind { dkLoad, dkSave, dkImport, dkExport, dkSaveSym, dkLoadSym, dkCount };
+    static const char* const DefaultKindKeys[dkCount];
+
+    explicit TBaseMainForm(QWidget* parent = nullptr);
+    ~TBaseMainForm() override;
+
+    virtual void CreateExecutors() = 0;
+    // Called first by the designed window's destructor (so the base version runs there).
+    virtual void ReleaseExecutors() {}
+
+    // ---- recent projects ("Project Recent File" of the main ini file) ----
+    virtual QStringList GetRecentProjects();
+    virtual void SaveRecentProjects(const QStringList& list);
+    virtual void RemoveRecentProject(const QString& path);
+    virtual void AddRecentProject(const QString& path);
+    virtual void TouchRecentProject(const QString& path);
+
+    // ---- project ----
+    virtual CDocument* GetActiveDocument();
+    virtual bool CloseDocument(CDocument* document, bool ask);
+    virtual bool NewEmptyDocument();
+    virtual CB3DProject* GetProject(bool create);
+    // True when no project remains open; false when the user kept it (cancel, failed save).
+    virtual bool CloseProject();
+    // False when cancelled or when the file could not be written.
+    virtual bool SaveProject(bool saveAs);
+    // Opens a project file as the open project (closing the one open first); false when the
+    // open project stayed or the file could not be read.
+    bool OpenProjectFile(const QString& path, bool fieldBook, bool quiet);
+
+    // ---- child windows ----
+    virtual bool IsCommandChild(QWidget* window);
+    virtual void DisableOtherChildren(QWidget* window);
+    virtual void EnableAllChildren();
+    virtual QWidget* GetActiveCadForm();
+    virtual QWidget* GetActiveCommandChild(bool excludeActiveChild);
+    virtual void SetActiveChild(QWidget* window);
+    virtual int GetChildCount();
+    virtual QWidget* GetChild(int index);
+    virtual bool AddMDIChild(QWidget* window);
+    virtual bool RemoveMDIChild(QWidget* window, bool closeToken);
+    virtual void CloseAllMDIChildren();
+    virtual void CloseAllModuleWindows();
+    virtual bool CanOpenModuleWindow() { return true; }
+    virtual void UpdateCaption();
+    virtual void RefreshWindowTabs();
+
+    // ---- information line and lists of the concrete window ----
+    virtual void ShowOnOffMessage(bool) {}
+    virtual void AddInfoLine(const QString&, int) {}
+    virtual void ClearInfoLines() {}
+    virtual void RefreshModelList() {}
+    virtual void BuildModuleRibbonItems() {}
+
+    // ---- grid layouts ----
+    virtual void SaveGridColumns(const QString& section, TBrvDrawGrid* grid);
+    virtual void LoadGridColumns(const QString& section, TBrvDrawGrid* grid);
+
+    // ---- command-state rules ----
+    virtual bool IsCmdEnabledClipboard(CDocument* document, int32_t id);
+    virtual bool IsCmdEnabledSelect(CDocument* document, int32_t id);
+    virtual bool IsCmdEnabledProperties(QWidget* window, CDocument* document, void* tracker);
+    virtual bool IsCmdEnabledDelete(CDocument* document, void* tracker);
+    virtual bool IsCmdEnabledVertexList(CDocument* document);
+    virtual bool IsCmdEnabledInvertVertices(CDocument* document);
+    virtual bool IsCmdEnabledSelectOnlyLabels(CDocument* document);
+    virtual bool IsCmdEnabledExcludeLabels(CDocument* document);
+    virtual bool IsCmdEnabledGroup(CDocument* document);
+    virtual bool IsCmdEnabledUngroup(CDocument* document);
+    virtual bool IsCmdEnabledFind(CDocument* document);
+    virtual bool IsCmdEnabledSelectLabels(CDocument* document);
+    virtual bool IsCmdEnabledSelectByRules(CDocument* document);
+    virtual bool IsCmdEnabledZOrder(int32_t id, CDocument* document);
+    virtual bool IsCmdEnabledSymbol(int32_t id, CDocument* document);
+    virtual bool IsCmdEnabledTranslate(CDocument* document);
+    virtual bool IsCmdEnabledCopyRect(CDocument* document);
+    virtual bool IsCmdEnabledCopyRadial(CDocument* document);
+    virtual bool IsCmdEnabledAddLabel(CDocument* document);
+    virtual bool IsCmdEnabledOffset(CDocument* document);
+    virtual bool IsCmdEnabledRotoTranslate(CDocument* document);
+    virtual bool IsCmdEnabledRotoTranslateByParams(CDocument* document);
+    virtual bool IsCmdEnabledRotoTranslate3D(CDocument* document);
+    virtual bool IsCmdEnabledRenameCodes(CDocument* document);
+    virtual bool IsCmdEnabledSlopeBarbs(CDocument* document);
+    virtual bool IsCmdEnabledTinProperties(CDocument* document);
+    virtual bool IsCmdEnabledTinNew(CDocument* document);
+    virtual bool IsCmdEnabledTinDelete(CDocument* document);
+    virtual bool IsCmdEnabledTinTriangulate(CDocument* document);
+    virtual bool IsCmdEnabledTinRebuild(CDocument* document);
+    virtual void GetTinViewModeHull(CDocument* document, bool& enabled, bool& checked);
+    virtual void GetTinViewModeNoEdges(CDocument* document, bool& enabled, bool& checked);
+    virtual void GetTinViewModeConstraints(CDocument* document, bool& enabled, bool& checked);
+    virtual void GetTinViewModeShaded(CDocument* document, bool& enabled, bool& checked);
+    virtual bool IsCmdEnabledTinMerge(CDocument* document);
+    virtual bool IsCmdEnabledTinEdit(CDocument* document);
+    virtual bool IsCmdEnabledTinColorsByPolygon(CDocument* document);
+    virtual bool IsCmdEnabledTinMergeSimple(CDocument* document);
+    virtual bool IsCmdEnabledTinSelectSources(CDocument* document);
+    virtual void UpdateCadastreCommandStates(ICommandSet* enabled, ICommandSet* checked, CDocument* document);
+    virtual bool IsCmdEnabledImgGridSize(CDocument* document);
+    virtual bool IsCmdEnabledImgGridMoveVertex(CDocument* document);
+    virtual bool IsCmdEnabledRefSetClip(CDocument* document);
+    virtual bool IsCmdEnabledRefMakeAbs(CDocument* document);
+    virtual bool IsCmdEnabledRefSetOrigin(CDocument* document);
+    virtual bool IsCmdEnabledRefMakeZoomed(CDocument* document);
+    virtual bool IsCmdEnabledRefMakeRel(CDocument* document);
+    virtual void SetPropertiesAllowed(bool allowed) { m_PropertiesAllowed = allowed; }
+
+    // ---- life ----
+    virtual void BeforeLoadModules() {}
+    // Decides whether the window may close: false keeps it open.
+    virtual bool HandleFormClose();
+    virtual void SaveStateOnDestroy();
+    virtual void LoadOptions();
+    virtual void SaveOptions();
+    virtual void CreateModuleManager() {}
+    virtual void NotifyModulesStarted() {}
+
+    // ---- what the executors and the link read ----
+    TProjectTreeManager& ProjectTreeManager() { return m_ProjectTreeManager; }
+    CDriversManager* GetDriversManager() const { return m_DriversManager.get(); }
+    CXMQManager* GetModuleManager() const { return m_ModuleManager; }
+    QString GetDefaultDir(TDefaultKind kind) const { return m_DefaultDirs[kind]; }
+    void SetDefaultDir(TDefaultKind kind, const QString& dir) { m_DefaultDirs[kind] = dir; }
+    GUID GetDefaultDriver(TDefaultKind kind) const { return m_DefaultDrivers[kind]; }
+    void SetDefaultDriver(TDefaultKind kind, const GUID& id) { m_DefaultDrivers[kind] = id; }
+    const QString& GetProjectFolder() const { return m_ProjectFolder; }
+    void SetModalTrackerActive(bool active) { m_ModalTrackerActive = active; }
+    bool IsModalTrackerActive() const { return m_ModalTrackerActive; }
+    int32_t GetCadBackColor() const { return m_CadBackColor; }
+    int32_t GetCadForeColor() const { return m_CadForeColor; }
+    int32_t GetForeColorTolerance() const { return m_ForeColorTolerance; }
+    QJsonValue UiStateDocument() override;
+    // The program's own clipboard format.
+    static QString ClipboardFormat();
+
+protected:
+    // The eleven tree callbacks (kind 1 nodes carry the token as data).
+    void OnOpenNode(int kind, intptr_t data, const QString& text);
+    bool OnCanRenameNode(int kind, intptr_t data, const QString& text);
+    bool OnRenameNode(int kind, intptr_t data, QString& text);
+    bool OnCanDeleteNode(int kind, intptr_t data, const QString& text);
+    void OnDeleteNode(int kind, intptr_t data, const QString& text);
+    bool OnCanMoveNode(int kind, intptr_t data, bool up, const QString& text);
+    void OnMoveNode(int kind, intptr_t data, bool up, const QString& text);
+    bool OnCanSortNodes();
+    void OnSortNodes();
+    bool OnCanNewSubDocument();
+    void OnNewSubDocument();
+    void FillTreeCallbacks(TProjectTreeConfig& config);
+    // The project's token of a tree node, when it still is one of the project's.
+    SPrjToken* NodeToken(int kind, intptr_t data) const;
+    // Fills the project pane from the project's registry.
+    void FillProjectTree(bool showPane, bool expand);
+    // Hands the project what it asks of the main window.
+    virtual void LinkProject(CB3DProject* project);
+
+    TProjectTreeManager m_ProjectTreeManager;
+    std::unique_ptr<CDriversManager> m_DriversManager;
+    CXMQManager* m_ModuleManager = nullptr;
+    CB3DProject* m_Project = nullptr;
+    QPointer<QWidget> m_ActiveChild;
+    QList<QPointer<QWidget>> m_ChildWindows;
+    QList<QPointer<QWidget>> m_ModuleWindows;
+    int32_t m_CadBackColor = 0xFFFFFF;
+    int32_t m_CadForeColor = 0;
+    int32_t m_ForeColorTolerance = 50;
+    std::array<QString, dkCount> m_DefaultDirs;
+    std::array<GUID, dkCount> m_DefaultDrivers{};
+    QString m_ProjectFolder;
+    bool m_ModalTrackerActive = false;
+    bool m_PropertiesAllowed = true;
+};

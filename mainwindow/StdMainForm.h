@@ -1,0 +1,101 @@
+#pragma once
+// The designed main window: its actions bound to the command table, the ribbon with its tabs,
+// groups and galleries, the quick access bar and the application menu with the recent projects,
+// the classic tool bars, the project pane, the information panel and the MDI area; start-up,
+// showing, closing and shutting down; the main window's command states and its first step of
+// command execution.
+
+#include "mainwindow/BaseMainForm.h"
+
+#include <QHash>
+
+class QDockWidget;
+class QListWidget;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class TApplicationMenu;
+class TRibbon;
+class TRibbonGallery;
+class TRibbonGroup;
+class TRibbonTab;
+
+class TStdMainForm : public TBaseMainForm {
+    Q_OBJECT
+public:
+    explicit TStdMainForm(QWidget* parent = nullptr);
+    ~TStdMainForm() override;
+
+    // The window's action, bar or other component of that name; null when there is none.
+    QAction* Action(const QString& name) const { return m_actions.value(name); }
+    QList<QToolBar*> ClassicBars() const { return m_classicBars; }
+    TRibbon* Ribbon() const { return m_ribbon; }
+    QListWidget* InfoList() const { return m_infoList; }
+    QTreeWidget* ProjectTree() const { return m_prjTree; }
+    QDockWidget* ProjectPane() const { return m_prjPane; }
+    QMdiArea* MdiArea() const { return m_mdi; }
+
+    virtual void InitBarsAndActions();
+    virtual void LoadToolbarLayouts();
+    virtual void SaveToolbarLayouts();
+    virtual void FillRecentProjectsPane();
+    void ApplyLanguageTexts();
+    void ExtraPaneItemClick(int index);
+
+    // Start-up after construction, and shut-down before destruction.
+    void FormCreate();
+    void FormDestroy();
+
+    void RegisterMainCommands();
+    void UpdateCommandSets(ICommandSet* enabled, ICommandSet* checked) override;
+    bool ExecuteCommand(TCommandInvokePath* path, int32_t id, intptr_t parameter) override;
+    void ForwardIdle(bool done) override;
+
+    bool CloseProject() override;
+    void TouchRecentProject(const QString& path) override;
+    void CloseAllMDIChildren() override;
+    void UpdateCaption() override;
+    void RefreshWindowTabs() override;
+    void ShowOnOffMessage(bool on) override;
+    void AddInfoLine(const QString& text, int kind) override;
+    void ClearInfoLines() override;
+    bool IsCmdEnabledProperties(QWidget* window, CDocument* document, void* tracker) override;
+    void LoadOptions() override;
+    void SaveOptions() override;
+    void SetVideosAtStartup(bool on) { m_ShowVideosAtStart = on; }
+    QStringList UiStateInfoLines() override;
+    // Shows or hides the information panel.
+    void ToggleInfoPanel();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QAction* MakeAction(const QString& name, const QString& caption);
+    void BuildActions();
+    void BuildRibbon();
+    void BuildClassicBars();
+    void BuildPanes();
+    void ApplyPlacement();
+    QToolBar* MakeClassicBar(const QString& name, const QString& caption, const QStringList& commands);
+    void Fill(TRibbonGallery* gallery, const QList<QStringList>& groups);
+    QAction* Cmd(const QString& command) const;
+
+    QHash<QString, QAction*> m_actions;
+    QHash<QString, QAction*> m_commandActions; // command name -> its action
+    QHash<QString, QObject*> m_components;     // other named components
+    TRibbon* m_ribbon = nullptr;
+    QMdiArea* m_mdi = nullptr;
+    QDockWidget* m_prjPane = nullptr;
+    QTreeWidget* m_prjTree = nullptr;
+    QDockWidget* m_bottomPanel = nullptr;
+    QListWidget* m_infoList = nullptr;
+    QList<QToolBar*> m_classicBars;
+    bool m_Shown = false;
+    bool m_placed = false;
+    bool m_ShowVideosAtStart = true;
+    bool m_VideosShown = false;
+};

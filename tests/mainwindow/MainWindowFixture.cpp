@@ -1,0 +1,88 @@
+#include "tests/mainwindow/MainWindowFixture.h"
+
+#include "app/AppFolders.h"
+#include "app/IniManager.h"
+#include "app/LangSupport.h"
+#include "document/B3DProject.h"
+#include "document/Document.h"
+#include "platform/cadengine/EntityPoint.h"
+#include "tests/support/TestEnv.h"
+
+#include <QDir>
+
+void MainWindowTest::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    TAppStartupRecord record;
+    record.programFolder = TestBinDir();
+    record.flags |= APPFOLDERS_SILENT;
+    BuildFolderTable(record);
+    InitIniManager();
+    // Each test starts without the sections the main window reads.
+    for (const QString& section : {QStringLiteral("Project Recent File"), QStringLiteral("SCREEN"),
+                                   QStringLiteral("SFONDO"), QStringLiteral("RibbonState"), QStringLiteral("GUIDA")})
+        GetIniManager()->EraseSection(section);
+    QFile::remove(GetAppFolder(10100) + QStringLiteral("ProjectView.ini"));
+    LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), 1040);
+    m_oldBox = SetMsgBoxHook([this](const QString& text, const QString&, unsigned flags) {
+        boxes.push_back({text, flags});
+        if (answers.empty())
+            return IDOK;
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    });
+    m_oldFile = SetFileDialogHook([this](const TFileDialogParams& p) {
+        dialogs.push_back(p);
+        TFileDialogResult r;
+        if (!saveAnswers.empty()) {
+            r.FileName = saveAnswers.front();
+            saveAnswers.pop_front();
+            r.Accepted = !r.FileName.isEmpty();
+        }
+        return r;
+    });
+}
+
+void MainWindowTest::TearDown()
+{
+    m_window.reset();
+    SetMsgBoxHook(m_oldBox);
+    SetFileDialogHook(m_oldFile);
+    SetNewJobDialogHook({});
+}
+
+TMainForm& MainWindowTest::Window()
+{
+    if (!m_window)
+        m_window = std::make_unique<TMainForm>();
+    return *m_window;
+}
+
+QString MainWindowTest::MakeProjectFile(const QString& name, int points)
+{
+    QWidget owner;
+    CB3DProject project(nullptr, nullptr, nullptr);
+    project.SetMainWindow(&owner);
+    SPrjToken* token = project.New(1, QStringLiteral("Rilievo"), true, false, QStringLiteral("Grafica"));
+    CCadManager* cad = token->Document->GetCadManager();
+    for (int i = 0; i < points; ++i) {
+        auto* p = new CEntityPoint(cad);
+        p->SetXYZ(i, i, 0);
+        p->SetCode(QString::number(i + 1));
+        p->AutoCreateEUID();
+    }
+    const QString path = Path(name);
+    EXPECT_TRUE(project.SaveProjectAs(path));
+    return path;
+}
+
+bool MainWindowTest::Enabled(int32_t id)
+{
+    return Window().IsCommandEnabled(id);
+}
+
+void MainWindowTest::Refresh()
+{
+    Window().InvalidateCommandStates(true);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// A whole main window, offscreen, on the build's message files and a temporary configuration
+// folder; message boxes, file dialogs and the new-job dialog are answered by the test.
+
+#include "mainwindow/MainForm.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/MessageBox.h"
+#include "dialogs/NewJobDialog.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Makes the window (after the test has prepared the ini file).
+    TMainForm& Window();
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    // A saved project file with one document of the given number of points.
+    QString MakeProjectFile(const QString& name, int points = 3);
+    bool Enabled(int32_t id);
+    void Refresh();
+
+    struct TBox {
+        QString text;
+        unsigned flags;
+    };
+    std::vector<TBox> boxes;
+    std::deque<int> answers;         // message box answers, in turn (default IDOK)
+    std::deque<QString> saveAnswers; // file dialog answers ("" cancels)
+    std::vector<TFileDialogParams> dialogs;
+    QTemporaryDir m_dir;
+
+private:
+    std::unique_ptr<TMainForm> m_window;
+    TMsgBoxHook m_oldBox;
+    TFileDialogHook m_oldFile;
+};

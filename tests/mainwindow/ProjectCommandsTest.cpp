@@ -1,0 +1,190 @@
+// New, open, save, close and the recent projects of the main window.
+
+#include "tests/mainwindow/MainWindowFixture.h"
+
+#include "app/IniManager.h"
+#include "app/LangSupport.h"
+#include "app/ShellUtils.h"
+#include "document/B3DProject.h"
+#include "document/Document.h"
+#include "platform/ui/Ribbon.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+const QString Recent = QStringLiteral("Project Recent File");
+
+} // namespace
+
+TEST_F(MainWindowTest, RecentListKeepsTenAndComparesPathsExactly)
+{
+    TMainForm& w = Window();
+    TIniManager* ini = GetIniManager();
+    ini->SetIniInteger(Recent, QStringLiteral("COUNT"), 15);
+    for (int n = 0; n < 15; ++n)
+        ini->SetIniString(Recent, QStringLiteral("FileName_%1").arg(n),
+                          n == 3 ? QString() : QStringLiteral("/p%1.gpf").arg(n));
+    QStringList list = w.GetRecentProjects();
+    EXPECT_EQ(list.size(), 9); // ten read, the empty one skipped
+    EXPECT_FALSE(list.contains(QStringLiteral("/p10.gpf")));
+
+    w.SaveRecentProjects({});
+    for (int n = 0; n < 11; ++n)
+        w.AddRecentProject(QStringLiteral("/job%1.gpf").arg(n));
+    list = w.GetRecentProjects();
+    ASSERT_EQ(list.size(), 10);
+    EXPECT_EQ(list.front(), QStringLiteral("/job10.gpf"));
+    EXPECT_EQ(list.back(), QStringLiteral("/job1.gpf"));
+    w.TouchRecentProject(QStringLiteral("/job5.gpf"));
+    list = w.GetRecentProjects();
+    EXPECT_EQ(list.front(), QStringLiteral("/job5.gpf"));
+    EXPECT_EQ(list.count(QStringLiteral("/job5.gpf")), 1);
+    w.AddRecentProject(QStringLiteral("/JOB5.gpf")); // another spelling is another entry
+    EXPECT_EQ(w.GetRecentProjects().size(), 10);
+    EXPECT_EQ(w.GetRecentProjects().at(1), QStringLiteral("/job5.gpf"));
+    // The application menu's pane follows the list.
+    EXPECT_EQ(w.Ribbon()->ApplicationMenu()->ExtraPane()->count(), 10);
+}
+
+TEST_F(MainWindowTest, NewProjectWithCtrlNSavesToTheChosenFile)
+{
+    TMainForm& w = Window();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const QString file = Path("Rilievo.gpf");
+    SetNewJobDialogHook([&](TNewJobRecord& job) {
+        job.Destination = TFilePath(file);
+        return true;
+    });
+    Refresh();
+    QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+    CB3DProject* project = w.GetProject(false);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->GetProjectFileName(), file);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Rilievo.gpf - Brevant Suite 365"));
+    // The project pane shows its document.
+    ASSERT_EQ(w.ProjectTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(w.ProjectTree()->topLevelItem(0)->text(0), LoadLangString(10002));
+    EXPECT_TRUE(w.ProjectPane()->isVisible());
+
+    // A temporary job takes the name of a new project and writes nothing.
+    SetNewJobDialogHook([](TNewJobRecord&) { return true; });
+    EXPECT_TRUE(w.ExecuteCommandByName(nullptr, QStringLiteral("file.new"), 0));
+    EXPECT_EQ(w.GetProject(false)->GetProjectFileName(), GetNewProjectName());
+    EXPECT_EQ(w.GetRecentProjects().front(), file); // the closed project went on the list
+}
+
+TEST_F(MainWindowTest, SaveCancelAndFailedWrite)
+{
+    TMainForm& w = Window();
+    CB3DProject* project = w.GetProject(true);
+    project->NewDefaultDocument();
+    // A project that was never saved asks for a file also without save-as; cancel keeps it.
+    saveAnswers = {QString()};
+    EXPECT_FALSE(w.SaveProject(false));
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs[0].Save);
+    EXPECT_EQ(dialogs[0].Filter, QStringLiteral("Brevant Suite File Format (*.gpf)|*.gpf"));
+    EXPECT_FALSE(project->IsNamed());
+
+    const QString good = Path("uno.gpf");
+    saveAnswers = {good};
+    EXPECT_TRUE(w.SaveProject(false));
+    EXPECT_EQ(project->GetProjectFileName(), good);
+    const QString saveFolder = w.GetDefaultDir(TBaseMainForm::dkSave);
+
+    // A file that cannot be written: false, and the old name, list and folder stay.
+    const QStringList before = w.GetRecentProjects();
+    saveAnswers = {Path("missing/folder/due.gpf")};
+    EXPECT_FALSE(w.SaveProject(true));
+    EXPECT_EQ(project->GetProjectFileName(), good);
+    EXPECT_EQ(w.GetRecentProjects(), before);
+    EXPECT_EQ(w.GetDefaultDir(TBaseMainForm::dkSave), saveFolder);
+
+    // Save As of a saved project puts its previous file on the list.
+    saveAnswers = {Path("tre.gpf")};
+    EXPECT_TRUE(w.SaveProject(true));
+    EXPECT_EQ(w.GetRecentProjects().front(), good);
+}
+
+TEST_F(MainWindowTest, CloseAsksWhenChangedAndCancelKeepsTheProject)
+{
+    TMainForm& w = Window();
+    const QString file = MakeProjectFile(QStringLiteral("chiudi.gpf"));
+    ASSERT_TRUE(w.OpenProjectFile(file, false, false));
+    CB3DProject* project = w.GetProject(false);
+    ASSERT_NE(project, nullptr);
+    EXPECT_TRUE(w.ProjectPane()->isVisible() || w.ProjectTree()->topLevelItemCount() == 1);
+
+    // Unchanged: no question.
+    boxes.clear();
+    EXPECT_TRUE(w.CloseProject());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(w.GetRecentProjects().front(), file);
+
+    ASSERT_TRUE(w.OpenProjectFile(file, false, false));
+    w.GetProject(false)->GetMainDocument()->SetModifiedFlag();
+    answers = {IDCANCEL};
+    EXPECT_FALSE(w.CloseProject());
+    EXPECT_NE(w.GetProject(false), nullptr);
+    // The window's close stops there too.
+    answers = {IDCANCEL};
+    EXPECT_FALSE(w.close());
+    EXPECT_NE(w.GetProject(false), nullptr);
+
+    answers = {IDNO};
+    EXPECT_TRUE(w.CloseProject());
+    EXPECT_EQ(w.GetProject(false), nullptr);
+    EXPECT_EQ(w.ProjectTree()->topLevelItemCount(), 0);
+
+    ASSERT_TRUE(w.OpenProjectFile(file, false, false));
+    w.GetProject(false)->GetMainDocument()->SetModifiedFlag();
+    answers = {IDYES};
+    EXPECT_TRUE(w.CloseProject());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Brevant Suite 365"));
+}
+
+TEST_F(MainWindowTest, ReopenFromTheRecentPane)
+{
+    TMainForm& w = Window();
+    const QString file = MakeProjectFile(QStringLiteral("recente.gpf"));
+    const QString gone = Path("sparito.gpf");
+    w.TouchRecentProject(file);
+    w.TouchRecentProject(gone);
+    QListWidget* pane = w.Ribbon()->ApplicationMenu()->ExtraPane();
+    ASSERT_EQ(pane->count(), 2);
+
+    // A vanished project is reported and dropped; nothing opens.
+    w.ExtraPaneItemClick(0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, LoadLangMessage(HInstance, 1012, gone));
+    EXPECT_EQ(w.GetRecentProjects(), QStringList{file});
+    EXPECT_EQ(w.GetProject(false), nullptr);
+
+    w.ExtraPaneItemClick(0);
+    ASSERT_NE(w.GetProject(false), nullptr);
+    EXPECT_EQ(w.GetProject(false)->GetProjectFileName(), file);
+    EXPECT_TRUE(w.GetRecentProjects().isEmpty()); // back on the list when it closes
+    EXPECT_EQ(w.GetDefaultDir(TBaseMainForm::dkLoad), QFileInfo(file).absolutePath());
+    EXPECT_TRUE(w.CloseProject());
+    EXPECT_EQ(w.GetRecentProjects(), QStringList{file});
+
+    // An unreadable file gets the project's message and leaves no project behind.
+    QFile bad(Path("rotto.gpf"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a project");
+    bad.close();
+    boxes.clear();
+    EXPECT_FALSE(w.OpenProjectFile(bad.fileName(), false, false));
+    EXPECT_EQ(w.GetProject(false), nullptr);
+    EXPECT_EQ(boxes.size(), 1u);
+}
