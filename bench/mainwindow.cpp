@@ -7,6 +7,7 @@
 #include "app/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
+#include "platform/cadengine/CadManager.h"
 #include "mainwindow/MainForm.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"

@@ -130,7 +130,7 @@ void TBaseMainForm::LinkProject(CB3DProject* project)
 {
     project->SetMainWindow(this);
     TProjectWindowLink& link = project->WindowLink();
-    link.SetActiveChild = [this](QWidget* w) { SetActiveChild(w); };
+    link.SetActiveChild = [this](QObject* w) { SetActiveChild(qobject_cast<QWidget*>(w)); };
     link.AddRecentFile = [this](const QString& file) { TouchRecentProject(file); };
     link.SaveProjectWithDialog = [this](CB3DProject*) { return SaveProject(true); };
     link.RefreshWindowCaptions = [this] { RefreshWindowTabs(); };
@@ -468,7 +468,7 @@ void TBaseMainForm::OnOpenNode(int kind, intptr_t data, const QString&)
     if (!token)
         return;
     if (token->Window) {
-        SetActiveChild(token->Window);
+        SetActiveChild(qobject_cast<QWidget*>(token->Window.data()));
         token->ShowWindow();
     } else if (IsDocumentTokenKind(token->Kind)) {
         m_Project->OpenWindow(token);
