@@ -3,7 +3,7 @@
 #include "drivers/framework/NumberTextHelpers.h"
 #include "platform/com/SmartRef.h"
 #include "platform/numbers/RealValue.h"
-#include "platform/storage/TokenizedReader.h"
+#include "drivers/framework/TextRows.h"
 
 #include <QString>
 
@@ -125,30 +125,24 @@ HRESULT ImportOrvikStakeout(IDRJob* job, int32_t, int32_t, IStream* source)
 {
     if (!job || !source)
         return E_POINTER;
-    TSmartRef<ITTFPerRowDescriptor> descriptor;
-    HRESULT hr = StgCreatePerRowDescriptor(descriptor.Put());
+    TTextRows rows;
+    HRESULT hr = rows.Open(source);
     if (FAILED(hr))
         return hr;
-    descriptor->SetRowMode(1);
-    TSmartRef<ITokenizedTextStream> reader;
-    hr = StgLinkTokenizedReaderToBinary(source, descriptor.Get(), 0, reader.Put());
-    if (FAILED(hr))
-        return hr;
-    uint32_t length = 0;
-    const char16_t* row = nullptr;
-    hr = reader->ReadRow(&length, &row);
+    std::u16string_view row;
+    hr = rows.Next(row);
     if (hr != S_OK)
         return hr; // a failure, or the end of a stream without rows
-    if (std::u16string_view(row, length) != kHeader)
+    if (row != kHeader)
         return CO_E_SCM_ERROR;
     TStakeoutRead read;
     read.job = job;
-    while ((hr = reader->ReadRow(&length, &row)) == S_OK) {
-        std::u16string rest(row, length);
+    while ((hr = rows.Next(row)) == S_OK) {
+        std::u16string rest(row);
         std::u16string probe = rest, first;
         if (!NextField(probe, first))
             return S_OK; // a row without a name ends the block
         read.Row(std::move(rest));
     }
-    return hr == STG_S_NOMOREROWS ? S_OK : hr;
+    return TextRowsEndResult(hr);
 }
