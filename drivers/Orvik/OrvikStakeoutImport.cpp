@@ -125,24 +125,20 @@ HRESULT ImportOrvikStakeout(IDRJob* job, int32_t, int32_t, IStream* source)
 {
     if (!job || !source)
         return E_POINTER;
-    TTextRows rows;
-    HRESULT hr = rows.Open(source);
-    if (FAILED(hr))
-        return hr;
-    std::u16string_view row;
-    hr = rows.Next(row);
-    if (hr != S_OK)
-        return hr; // a failure, or the end of a stream without rows
-    if (row != kHeader)
-        return CO_E_SCM_ERROR;
     TStakeoutRead read;
     read.job = job;
-    while ((hr = rows.Next(row)) == S_OK) {
-        std::u16string rest(row);
-        std::u16string probe = rest, first;
+    bool header = true;
+    const HRESULT hr = ForEachTextRow(source, [&](std::u16string_view row) -> HRESULT {
+        if (header) {
+            header = false;
+            return row == kHeader ? S_OK : CO_E_SCM_ERROR;
+        }
+        std::u16string rest(row), probe(row), first;
         if (!NextField(probe, first))
-            return S_OK; // a row without a name ends the block
+            return S_FALSE; // a row without a name ends the block
         read.Row(std::move(rest));
-    }
-    return TextRowsEndResult(hr);
+        return S_OK;
+    });
+    // a stream without rows is answered with the end of the rows
+    return SUCCEEDED(hr) && header ? STG_S_NOMOREROWS : hr;
 }

@@ -61,18 +61,6 @@ struct TObservationRead {
     }
 };
 
-HRESULT ReadRows(IStream* source, const std::function<void(std::u16string_view)>& row)
-{
-    TTextRows rows;
-    HRESULT hr = rows.Open(source);
-    if (FAILED(hr))
-        return hr;
-    std::u16string_view line;
-    while ((hr = rows.Next(line)) == S_OK)
-        row(line);
-    return TextRowsEndResult(hr);
-}
-
 struct TSeparatedLayout {
     char16_t separator;
     int station, point, hz, v, sd, instrument, target; // fields from 1
@@ -85,10 +73,10 @@ HRESULT ReadSeparatedObservations(IDRJob* job, IStream* source, const TSeparated
     TObservationRead s;
     s.job = job;
     std::vector<std::u16string> f;
-    return ReadRows(source, [&](std::u16string_view line) {
+    return ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
         SplitBySepExW(line, layout.separator, SPLIT_TRIM, f);
         if (f.size() <= 6)
-            return;
+            return S_OK;
         auto at = [&](int k) -> const std::u16string& { return f[size_t(k - 1)]; };
         const double instrument = s.Distance(at(layout.instrument));
         if (!SameIgnoringCase(at(layout.station), s.stationName)) {
@@ -101,15 +89,16 @@ HRESULT ReadSeparatedObservations(IDRJob* job, IStream* source, const TSeparated
                 s.AddStation(s.stationName); // a new set-up over the same point
         }
         if (!s.station)
-            return;
+            return S_OK;
         s.station->SetInstrumentHeight(instrument);
         if (!s.AddPoint(at(layout.point)))
-            return;
+            return S_OK;
         s.SetAngles(s.Angle(at(layout.hz)), s.Angle(at(layout.v)));
         s.point->SetValue(DRA_SDIST, s.Distance(at(layout.sd)));
         s.point->SetTargetHeight(s.Distance(at(layout.target)));
         if (f.size() > 7 && !f[7].empty())
             s.point->SetCode(f[7].c_str());
+        return S_OK;
     });
 }
 
@@ -132,28 +121,29 @@ HRESULT Import_HiTargetZTS120(IDRJob* job, int32_t, int32_t, IStream* source)
     TObservationRead s;
     s.job = job;
     std::vector<std::u16string> f;
-    return ReadRows(source, [&](std::u16string_view line) {
+    return ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
         const QString tag = QString::fromStdU16String(std::u16string(TrimBlanksW(ColumnsW(line, 1, 8)))).toUpper();
         SplitBySepExW(line.size() > 8 ? line.substr(8) : std::u16string_view(), u',', SPLIT_TRIM, f);
         if (tag == QLatin1String("STA")) {
             s.station = {};
             s.point = {};
             if (f.size() <= 7)
-                return; // no station until the next complete one
+                return S_OK; // no station until the next complete one
             s.AddStation(f[0]);
             if (!s.station)
-                return;
+                return S_OK;
             s.station->SetValue(DRA_EAST, s.Distance(f[5]));
             s.station->SetValue(DRA_NORTH, s.Distance(f[4]));
             s.station->SetValue(DRA_HEIGHT, s.Distance(f[6]));
             s.station->SetInstrumentHeight(s.Distance(f[7]));
         } else if (tag == QLatin1String("SD") && f.size() > 7 && s.station) {
             if (!s.AddPoint(f[0]))
-                return;
+                return S_OK;
             s.SetAngles(s.Angle(f[1]), s.Angle(f[2]));
             s.point->SetValue(DRA_SDIST, s.Distance(f[3]));
             s.point->SetTargetHeight(s.Distance(f[7]));
         }
+        return S_OK;
     });
 }
 
@@ -167,19 +157,19 @@ HRESULT Import_ZeissEltaRX5(IDRJob* job, int32_t, int32_t, IStream* source)
     double currentHeight = -1.0;
     // rows before the first INPUT row have no heights
     double pendingInstrument = UNDEFINED_REAL, pendingTarget = UNDEFINED_REAL;
-    return ReadRows(source, [&](std::u16string_view line) {
+    return ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
         if (TrimBlanksW(line).empty())
-            return; // a blank line is no observation
+            return S_OK; // a blank line is no observation
         auto columns = [&](int from, int to) { return TrimBlanksW(ColumnsW(line, from, to)); };
         const std::u16string_view rowLabel = columns(8, 21);
         if (SameIgnoringCase(rowLabel, u"INPUT")) {
             currentHeight = pendingInstrument;
             pendingInstrument = s.Distance(columns(54, 66));
             pendingTarget = s.Distance(columns(39, 50));
-            return;
+            return S_OK;
         }
         if (SameIgnoringCase(columns(1, 3), u"END"))
-            return;
+            return S_OK;
         if (!SameIgnoringCase(rowLabel, label) || currentHeight != pendingInstrument) {
             s.AddStation(rowLabel);
             if (s.station)
@@ -188,10 +178,11 @@ HRESULT Import_ZeissEltaRX5(IDRJob* job, int32_t, int32_t, IStream* source)
             label = rowLabel;
         }
         if (!s.AddPoint(columns(22, 27)))
-            return;
+            return S_OK;
         s.SetAngles(s.Angle(columns(54, 66)), s.Angle(columns(70, 78)));
         s.point->SetValue(DRA_SDIST, s.Distance(columns(39, 50)));
         s.point->SetTargetHeight(pendingTarget);
         s.point->SetCode(std::u16string(columns(28, 36)).c_str());
+        return S_OK;
     });
 }

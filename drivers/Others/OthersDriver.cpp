@@ -65,9 +65,6 @@ HRESULT TOthersDefinition::Export(IDRJob* job, int32_t model, IStream* target, u
 {
     if (model != kPitagoraModel)
         return CO_E_SCM_ERROR;
-    QString name = DriverMessage(OTHERS_MSG_JOB_NAME);
-    // a cancelled question still writes the job, under the proposed name
-    if (!DriverInputQuery(DriverMessage(OTHERS_MSG_JOB_CAPTION), DriverMessage(OTHERS_MSG_JOB_PROMPT), name))
-        name = DriverMessage(OTHERS_MSG_JOB_NAME);
+    const QString name = DriverAskJobName(OTHERS_MSG_JOB_NAME, OTHERS_MSG_JOB_CAPTION, OTHERS_MSG_JOB_PROMPT);
     return WritePitagoraJob(job, model, reinterpret_cast<const char16_t*>(name.utf16()), target, flags);
 }

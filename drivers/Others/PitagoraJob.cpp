@@ -425,13 +425,9 @@ HRESULT Import_Pitagora(IDRJob* job, int32_t, int32_t, IStream* source)
 {
     if (!job || !source)
         return E_POINTER;
-    TTextRows rows;
-    HRESULT hr = rows.Open(source);
-    if (FAILED(hr))
-        return hr;
     TPitagoraRead read(job);
-    std::u16string_view line;
-    while ((hr = rows.Next(line)) == S_OK)
+    return ForEachTextRow(source, [&](std::u16string_view line) {
         read.Row(line);
-    return TextRowsEndResult(hr);
+        return S_OK;
+    });
 }

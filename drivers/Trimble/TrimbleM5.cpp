@@ -419,18 +419,6 @@ HRESULT Import_Trimble_FmtM5(IDRJob* job, int32_t model, int32_t, IStream* sourc
 {
     if (!job || !source)
         return E_POINTER;
-    TTextRows rows;
-    HRESULT hr = rows.Open(source);
-    if (FAILED(hr))
-        return hr;
     TM5Read read(job, model);
-    std::u16string_view line;
-    while ((hr = rows.Next(line)) == S_OK) {
-        const HRESULT r = read.Row(line);
-        if (r == S_FALSE)
-            return S_OK;
-        if (FAILED(r))
-            return r;
-    }
-    return TextRowsEndResult(hr);
+    return ForEachTextRow(source, [&](std::u16string_view line) { return read.Row(line); });
 }

@@ -22,13 +22,8 @@ HRESULT Import_TrimblePointList(IDRJob* job, int32_t, int32_t separatorMode, ISt
 {
     if (!job || !source)
         return E_POINTER;
-    TTextRows rows;
-    HRESULT hr = rows.Open(source);
-    if (FAILED(hr))
-        return hr;
     const NumberUnitSettings units;
-    std::u16string_view line;
-    while ((hr = rows.Next(line)) == S_OK) {
+    return ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
         char16_t separator = separatorMode == 1 ? u' ' : u',';
         std::vector<std::u16string> f = SplitBySepW(line, separator, 5);
         if (separatorMode == 2) {
@@ -39,7 +34,7 @@ HRESULT Import_TrimblePointList(IDRJob* job, int32_t, int32_t separatorMode, ISt
             }
         }
         if (f.size() < 3)
-            continue;
+            return S_OK;
         std::u16string name(TrimBlanksW(f[0]));
         if (name.empty()) {
             int32_t count = 0;
@@ -68,28 +63,23 @@ HRESULT Import_TrimblePointList(IDRJob* job, int32_t, int32_t separatorMode, ISt
             const std::u16string code = f3IsCode ? f3 + separator + f4 : f4;
             job->SetKnownPointCode(code.c_str());
         }
-    }
-    return TextRowsEndResult(hr);
+        return S_OK;
+    });
 }
 
 HRESULT Import_TrimbleStationBook(IDRJob* job, int32_t model, int32_t, IStream* source)
 {
     if (!job || !source)
         return E_POINTER;
-    TTextRows rows;
-    HRESULT hr = rows.Open(source);
-    if (FAILED(hr))
-        return hr;
     const NumberUnitSettings units;
     QString previousName;
     double previousHeight = UNDEFINED_REAL;
-    std::u16string_view line;
-    while ((hr = rows.Next(line)) == S_OK) {
+    return ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
         CLWideStr text(line);
         LStrReplaceW(text, u" ", u"|");
         const std::vector<std::u16string> f = SplitBySepW(text.Str(), u'|', 20);
         if (f.size() < 4)
-            continue;
+            return S_OK;
         auto field = [&](size_t k) { return k < f.size() ? f[k].c_str() : u""; };
         double instrument = UNDEFINED_REAL, target = UNDEFINED_REAL;
         ScanDistanceText(field(4), instrument, units);
@@ -142,6 +132,6 @@ HRESULT Import_TrimbleStationBook(IDRJob* job, int32_t model, int32_t, IStream* 
             code = remark;
         if (!code.empty())
             job->SetMeasuredPointCode(code.c_str());
-    }
-    return TextRowsEndResult(hr);
+        return S_OK;
+    });
 }

@@ -210,21 +210,16 @@ HRESULT Import_TrimbleTaggedRecords(IDRJob* job, int32_t model, int32_t reserved
 {
     if (!job || !source)
         return E_POINTER;
-    TTextRows reader;
-    HRESULT hr = reader.Open(source);
-    if (FAILED(hr))
-        return hr;
     TSmartRef<IStringList> rows;
-    hr = brvCoreKAllocIntf(IStringList::iid, rows.PutVoid());
+    HRESULT hr = brvCoreKAllocIntf(IStringList::iid, rows.PutVoid());
     if (FAILED(hr))
         return hr;
-    std::u16string_view line;
     std::u16string copy;
-    while ((hr = reader.Next(line)) == S_OK) {
+    hr = ForEachTextRow(source, [&](std::u16string_view line) {
         copy.assign(line);
-        rows->AppendString(copy.c_str());
-    }
-    if (hr != STG_S_NOMOREROWS)
+        return rows->AppendString(copy.c_str());
+    });
+    if (FAILED(hr))
         return hr;
     switch (DetectTaggedFile(rows.Get())) {
     case FILE_POINT_LIST:

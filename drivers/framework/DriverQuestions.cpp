@@ -1,6 +1,7 @@
 #include "drivers/framework/DriverQuestions.h"
 
 #include "drivers/framework/AppHandleFixer.h"
+#include "drivers/framework/DriverMessages.h"
 #include "drivers/framework/HostInterface.h"
 #include "platform/com/SmartRef.h"
 #include "platform/ui/MessageBox.h"
@@ -52,8 +53,8 @@ int ButtonId(const QString& answer)
     static const struct {
         const char* name;
         int id;
-    } names[] = {{"ok", IDOK}, {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
-                 {"ignore", IDIGNORE}, {"yes", IDYES}, {"no", IDNO}};
+    } names[] = {{"ok", IDOK},         {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
+                 {"ignore", IDIGNORE}, {"yes", IDYES},       {"no", IDNO}};
     const QString a = answer.trimmed().toLower();
     for (const auto& n : names)
         if (a == QLatin1String(n.name))
@@ -134,4 +135,12 @@ bool DriverInputQuery(const QString& caption, const QString& prompt, QString& te
 bool DriverHostAnswer(const QString& kind, const QString& question, QString& answer)
 {
     return Ask(kind, question, answer, answer);
+}
+
+QString DriverAskJobName(int32_t nameId, int32_t captionId, int32_t promptId)
+{
+    QString name = DriverMessage(nameId);
+    if (!DriverInputQuery(DriverMessage(captionId), DriverMessage(promptId), name))
+        name = DriverMessage(nameId);
+    return name;
 }

@@ -19,3 +19,18 @@ HRESULT TTextRows::Next(std::u16string_view& line)
     line = hr == S_OK && row ? std::u16string_view(row, length) : std::u16string_view();
     return hr;
 }
+
+HRESULT ForEachTextRow(IStream* stream, const std::function<HRESULT(std::u16string_view)>& row)
+{
+    TTextRows rows;
+    HRESULT hr = rows.Open(stream);
+    if (FAILED(hr))
+        return hr;
+    std::u16string_view line;
+    while ((hr = rows.Next(line)) == S_OK) {
+        const HRESULT r = row(line);
+        if (r != S_OK)
+            return r == S_FALSE ? S_OK : r;
+    }
+    return TextRowsEndResult(hr);
+}

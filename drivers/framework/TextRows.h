@@ -5,6 +5,7 @@
 #include "platform/com/SmartRef.h"
 #include "platform/storage/TokenizedReader.h"
 
+#include <functional>
 #include <string_view>
 
 class TTextRows {
@@ -25,3 +26,8 @@ inline HRESULT TextRowsEndResult(HRESULT row)
 {
     return row == STG_S_NOMOREROWS || SUCCEEDED(row) ? S_OK : row;
 }
+
+// Hands every row of the stream, from its current position, to row: S_OK goes on, S_FALSE ends
+// the read with success, a failure ends it with that failure. The failures of the descriptor,
+// the link and the rows are given back as they are.
+HRESULT ForEachTextRow(IStream* stream, const std::function<HRESULT(std::u16string_view)>& row);

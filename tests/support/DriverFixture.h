@@ -49,8 +49,9 @@ protected:
     {
         TSmartRef<IDRInterface> s;
         SessionId id{};
-        if (const auto m = Model(model))
+        if (const auto m = Model(model)) {
             EXPECT_EQ(m->CreateSession(id, s.Put()), S_OK);
+        }
         return s;
     }
     HRESULT Import(int32_t model, const QByteArray& bytes, TDRJobImp& job)
