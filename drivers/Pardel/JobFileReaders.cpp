@@ -223,7 +223,7 @@ HRESULT ReadAllRows(IStream* stream, TSmartRef<IStringList>& rows)
         while (length > 0 && row[length - 1] == u' ')
             --length;
         kept.assign(row, length);
-        if (FAILED(hr = list->AppendString(kept.c_str(), nullptr)))
+        if (FAILED(hr = list->AppendString(kept.c_str())))
             break;
     }
     if (hr != STG_S_NOMOREROWS && FAILED(hr))
@@ -234,20 +234,19 @@ HRESULT ReadAllRows(IStream* stream, TSmartRef<IStringList>& rows)
 
 bool IsCommaJobFile(const TPardelReadStatus& status)
 {
-    const char16_t* first = nullptr;
-    if (!status.rows || FAILED(status.rows->GetString(0, &first, nullptr)) || !first)
+    const char16_t* first = status.rows ? status.rows->GetString(0) : nullptr;
+    if (!first)
         return true;
     return !StartsWithNoCase(first, u"01NM");
 }
 
 bool TakeRow(TPardelReadStatus& s, int32_t index)
 {
-    const char16_t* text = nullptr;
-    uint32_t length = 0;
-    if (FAILED(s.rows->GetString(index, &text, &length)) || !text)
+    const char16_t* text = s.rows->GetString(index);
+    if (!text)
         return false;
     s.rowIndex = index;
-    s.row.assign(text, length);
+    s.row.assign(text, size_t(s.rows->GetStringLength(index)));
     return true;
 }
 

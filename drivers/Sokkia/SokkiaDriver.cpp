@@ -144,10 +144,7 @@ HRESULT TSokkiaDefinition::Export(IDRJob* job, int32_t model, IStream* target, u
     case 1:
     case 7:
     case 9: {
-        QString name = DriverMessage(SOKKIA_MSG_JOB_NAME);
-        // a cancelled question still writes the job, under the proposed name
-        if (!DriverInputQuery(DriverMessage(SOKKIA_MSG_JOB_CAPTION), DriverMessage(SOKKIA_MSG_JOB_PROMPT), name))
-            name = DriverMessage(SOKKIA_MSG_JOB_NAME);
+        const QString name = DriverAskJobName(SOKKIA_MSG_JOB_NAME, SOKKIA_MSG_JOB_CAPTION, SOKKIA_MSG_JOB_PROMPT);
         return WriteSdrJob(job, model, reinterpret_cast<const char16_t*>(name.utf16()), target, 0);
     }
     case 2:

@@ -29,6 +29,8 @@ public:
     virtual GUID ModelGuid(int32_t model) const = 0;
     // Message id of the model's text ("part0|part1|part2|patterns").
     virtual int32_t ModelTextId(int32_t model) const { return 1000 + model; }
+    // Whether each model object keeps a reference on the host for its whole life.
+    virtual bool ModelsHoldHost() const { return false; }
 
     // Fills every field but Flag6, which only drivers that use it write. The default: Size 36,
     // Flag1 1, Flag2 1 and the rest 0.
@@ -45,8 +47,7 @@ public:
     {
         return CO_E_SCM_ERROR;
     }
-    virtual HRESULT GetTargetFilePath(int32_t model, const char16_t* sourcePath, CLWideStr* target,
-                                      uint8_t flag) const
+    virtual HRESULT GetTargetFilePath(int32_t model, const char16_t* sourcePath, CLWideStr* target, uint8_t flag) const
     {
         return E_NOTIMPL;
     }
@@ -60,11 +61,16 @@ public:
 const TDRDriverDefinition& DriverDefinition();
 
 // Copies an 8-bit sequence into a zero-ended text field of TDRSerialSettings (cut to fit).
-template <size_t N>
-void SetSerialText(char (&field)[N], const char* text)
+template <size_t N> void SetSerialText(char (&field)[N], const char* text)
 {
     size_t i = 0;
     for (; text && text[i] && i + 1 < N; ++i)
         field[i] = text[i];
     field[i] = 0;
 }
+
+// The serial defaults most file drivers report: port 1, 8 data bits, no parity, one stop bit,
+// XON 17 and XOFF 19, no BOF or BOT, CR LF line ends, 10 s time-out, and the given speed, flow
+// control and end texts. Size is not written.
+void SetFileDriverSerialDefaults(TDRSerialSettings& settings, uint32_t baudRate, uint32_t flowControl, const char* eot,
+                                 const char* eof);

@@ -55,7 +55,17 @@ private:
 
 class TDRModel final : public TComObject<IDRModelInterface> {
 public:
-    TDRModel(IDRHost* host, int32_t model) : m_host(host), m_model(model) {}
+    TDRModel(IDRHost* host, int32_t model)
+        : m_host(host), m_model(model), m_holdsHost(host && DriverDefinition().ModelsHoldHost())
+    {
+        if (m_holdsHost)
+            m_host->AddRef();
+    }
+    ~TDRModel() override
+    {
+        if (m_holdsHost)
+            m_host->Release();
+    }
 
     HRESULT GetModelTextPart0(CLWideStr* text) override { return Part(0, text); }
     HRESULT GetModelTextPart1(CLWideStr* text) override { return Part(1, text); }
@@ -104,8 +114,9 @@ private:
         *text = GetDriverMessagePart(DriverDefinition().ModelTextId(m_model), k);
         return S_OK;
     }
-    IDRHost* m_host; // not counted: the host outlives the driver and its models
+    IDRHost* m_host; // counted only for drivers whose models hold the host
     int32_t m_model;
+    bool m_holdsHost;
 };
 
 class TDRDriver final : public TComObject<IDRDriverInterface> {
@@ -197,6 +208,25 @@ void TDRDriverDefinition::FillSerialSettings(int32_t, TDRSerialSettings& setting
     const uint32_t size = settings.Size;
     settings = TDRSerialSettings{};
     settings.Size = size;
+}
+
+void SetFileDriverSerialDefaults(TDRSerialSettings& s, uint32_t baudRate, uint32_t flowControl, const char* eot,
+                                 const char* eof)
+{
+    s.Port = 1;
+    s.BaudRate = baudRate;
+    s.DataBits = 8;
+    s.Parity = 0;
+    s.StopBits = 0;
+    s.FlowControl = flowControl;
+    s.XOnChar = 17;
+    s.XOffChar = 19;
+    SetSerialText(s.BOF, "");
+    SetSerialText(s.BOT, "");
+    SetSerialText(s.EOL, "\r\n");
+    SetSerialText(s.EOT, eot);
+    SetSerialText(s.EOF_, eof);
+    s.TimeoutMs = 10000;
 }
 
 // A library linked as a plug-in without being a driver (no definition of its own) makes a driver

@@ -1,6 +1,7 @@
 #include "drivers/framework/DriverQuestions.h"
 
 #include "drivers/framework/AppHandleFixer.h"
+#include "drivers/framework/DriverMessages.h"
 #include "drivers/framework/HostInterface.h"
 #include "platform/com/SmartRef.h"
 #include "platform/ui/FileFilter.h"
@@ -54,8 +55,8 @@ int ButtonId(const QString& answer)
     static const struct {
         const char* name;
         int id;
-    } names[] = {{"ok", IDOK}, {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
-                 {"ignore", IDIGNORE}, {"yes", IDYES}, {"no", IDNO}};
+    } names[] = {{"ok", IDOK},         {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
+                 {"ignore", IDIGNORE}, {"yes", IDYES},       {"no", IDNO}};
     const QString a = answer.trimmed().toLower();
     for (const auto& n : names)
         if (a == QLatin1String(n.name))
@@ -164,4 +165,12 @@ void DriverReportUnread(IDRHost* host, const char16_t* what, int64_t count)
     TSmartRef<IDRHostReport> report;
     if (host && count > 0 && host->QueryInterface(IDRHostReport::iid, report.PutVoid()) == S_OK && report)
         report->ReportUnread(what, count);
+}
+
+QString DriverAskJobName(int32_t nameId, int32_t captionId, int32_t promptId)
+{
+    QString name = DriverMessage(nameId);
+    if (!DriverInputQuery(DriverMessage(captionId), DriverMessage(promptId), name))
+        name = DriverMessage(nameId);
+    return name;
 }

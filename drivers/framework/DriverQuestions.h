@@ -16,6 +16,9 @@ void DriverQuestionsDetach(IDRHost* host);
 // A single-line input box; false when cancelled (also by the host's answer "<cancel>"). text
 // holds the default on entry.
 bool DriverInputQuery(const QString& caption, const QString& prompt, QString& text);
+// The job name a writer puts in its file: the input box with the driver's messages, the proposed
+// name (message nameId) given back also when the box is cancelled, since the job is still written.
+QString DriverAskJobName(int32_t nameId, int32_t captionId, int32_t promptId);
 // An answer the host holds for a question of an option form (kind = the form's name); false
 // when it has none, and the form is then shown (or takes its defaults without a display).
 bool DriverHostAnswer(const QString& kind, const QString& question, QString& answer);

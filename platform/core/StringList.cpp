@@ -8,31 +8,40 @@
 namespace {
 
 // The texts lie one after the other, each with its ending zero, in blocks that never move: a
-// list of a hundred thousand rows is a few allocations, not one a row, and nothing is copied
-// twice. A replaced text is stored anew and a deleted one only leaves the index; the space is
-// not reclaimed.
+// list of a hundred thousand rows is a few allocations, not one a row, and a text handed out stays
+// valid while the list lives. A replaced text is stored anew and a deleted one only leaves the
+// index; the space is not reclaimed.
 class TStringList final : public TComObject<IStringList> {
 public:
-    HRESULT AppendString(const char16_t* text, int32_t* index) override
+    HRESULT AppendString(const char16_t* text) override
     {
         if (m_rows.size() >= size_t(INT32_MAX))
             return E_OUTOFMEMORY;
         m_rows.push_back(Store(text));
-        if (index)
-            *index = int32_t(m_rows.size() - 1);
         return S_OK;
     }
-    int32_t GetCount() override { return int32_t(m_rows.size()); }
-    HRESULT GetString(int32_t index, const char16_t** text, uint32_t* length) override
+    HRESULT InsertString(int32_t index, const char16_t* text) override
     {
-        if (!InRange(index))
+        if (index < 0 || size_t(index) > m_rows.size())
             return E_INVALIDARG;
-        const TRow& row = m_rows[size_t(index)];
-        if (text)
-            *text = row.text;
-        if (length)
-            *length = row.length;
+        if (m_rows.size() >= size_t(INT32_MAX))
+            return E_OUTOFMEMORY;
+        m_rows.insert(m_rows.begin() + index, Store(text));
         return S_OK;
+    }
+    int32_t FindString(const char16_t* text) override
+    {
+        const std::u16string_view t = text ? std::u16string_view(text) : std::u16string_view();
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (std::u16string_view(m_rows[i].text, m_rows[i].length) == t)
+                return int32_t(i);
+        return -1;
+    }
+    int32_t GetCount() override { return int32_t(m_rows.size()); }
+    const char16_t* GetString(int32_t index) override { return InRange(index) ? m_rows[size_t(index)].text : nullptr; }
+    int32_t GetStringLength(int32_t index) override
+    {
+        return InRange(index) ? int32_t(m_rows[size_t(index)].length) : -1;
     }
     HRESULT SetString(int32_t index, const char16_t* text) override
     {
@@ -48,10 +57,10 @@ public:
         m_rows.erase(m_rows.begin() + index);
         return S_OK;
     }
-    HRESULT PrepareRows(int32_t count) override
+    HRESULT PrepareRows(int32_t, int32_t capacity) override
     {
-        if (count > 0)
-            m_rows.reserve(size_t(count));
+        if (capacity > 0)
+            m_rows.reserve(size_t(capacity));
         return S_OK;
     }
 

@@ -12,7 +12,9 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -26,14 +28,19 @@ inline double GonToRad(double g)
 
 class DriverFixture : public ::testing::Test {
 protected:
-    explicit DriverFixture(const char* driver, const char* dataFolder) : m_driver(driver), m_data(dataFolder) {}
+    // driver: the module's name in bin/DRD; dataFolder: its folder under tests/data; lcid: the
+    // language of the driver's messages.
+    explicit DriverFixture(const char* driver, const char* dataFolder, int32_t lcid = 1033)
+        : m_driver(driver), m_data(dataFolder), m_lcid(lcid)
+    {
+    }
     void SetUp() override
     {
         host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
         const QString lang = TestBinDir() + QStringLiteral("/Lang");
         ASSERT_TRUE(
             loader.Load(TestBinDir() + QStringLiteral("/DRD/") + QLatin1String(m_driver) + QStringLiteral(".drd"),
-                        host.Get(), &lang, 1033))
+                        host.Get(), &lang, m_lcid))
             << qPrintable(loader.Error());
         driver = loader.Driver();
     }
@@ -80,6 +87,20 @@ protected:
         const auto* b = MemoryStreamBytes(stream.Get());
         return b ? QByteArray(reinterpret_cast<const char*>(b->data()), qsizetype(b->size())) : QByteArray();
     }
+    // The bytes written and the result.
+    HRESULT Export(int32_t model, IDRJob& job, QByteArray& bytes)
+    {
+        HRESULT hr = E_FAIL;
+        bytes = Export(model, job, &hr);
+        return hr;
+    }
+    // A job from a JSON fixture, as drdtool reads it.
+    void LoadJob(const char* name, TDRJobImp& job) const
+    {
+        const QJsonDocument doc = QJsonDocument::fromJson(Fixture(name));
+        QString error;
+        ASSERT_TRUE(JobFromJson(doc.object(), job, &error)) << qPrintable(error);
+    }
     QByteArray Fixture(const char* name) const
     {
         QFile f(DataPath(name));
@@ -98,6 +119,7 @@ protected:
 private:
     const char* m_driver;
     const char* m_data;
+    int32_t m_lcid;
 };
 
 // Parts of a job's JSON.
@@ -130,4 +152,27 @@ inline double JsonValue(const QJsonObject& object, int attribute)
 {
     const QJsonValue v = object.value("values").toObject().value(QString::number(attribute));
     return v.isDouble() ? v.toDouble() : std::nan("");
+}
+inline QString NameOf(const QJsonObject& object)
+{
+    return object.value("name").toString();
+}
+inline bool HasValue(const QJsonObject& object, int attribute)
+{
+    return object.value("values").toObject().contains(QString::number(attribute));
+}
+
+// The ids of a message file.
+inline QSet<int> MessageFileIds(const QString& file)
+{
+    QSet<int> ids;
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(file);
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        bool ok = false;
+        const int id = line.left(line.indexOf('\t')).toInt(&ok);
+        if (ok)
+            ids.insert(id);
+    }
+    return ids;
 }

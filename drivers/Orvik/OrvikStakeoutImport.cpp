@@ -1,0 +1,144 @@
+#include "drivers/Orvik/OrvikStakeoutImport.h"
+
+#include "drivers/framework/NumberTextHelpers.h"
+#include "platform/com/SmartRef.h"
+#include "platform/numbers/RealValue.h"
+#include "drivers/framework/TextRows.h"
+
+#include <QString>
+
+namespace {
+
+constexpr std::u16string_view kHeader = u"*-*-*-*-*-* DATA BLOCK PUNTI PER RILIEVO *-*-*-*-*-*";
+
+struct TStakeoutRead {
+    IDRJob* job = nullptr;
+    TSmartRef<IDRStation> station; // the station this read made last
+    bool stationSeen = false;
+    double height = UNDEFINED_REAL; // no row has given one yet
+    CLWideStr previousName, previousCode, previousText;
+
+    // Adds a linked observation to the current station.
+    void Observe(const std::u16string& name, double targetHeight, const std::u16string* text,
+                 const std::u16string& code, bool always)
+    {
+        TSmartRef<IDRMeasuredPoint> mp;
+        if (!station || FAILED(station->AddMeasuredPoint(name.c_str(), nullptr, mp.Put())) || !mp)
+            return;
+        mp->SetTargetHeight(targetHeight);
+        if (text)
+            mp->SetAltText(text->c_str());
+        if (always || !code.empty())
+            mp->SetCode(code.c_str());
+        mp->SetLinkFlag(1);
+    }
+
+    void Row(std::u16string rest)
+    {
+        std::u16string name, text, e, n, h, heightField, code;
+        if (!NextField(rest, name))
+            return;
+        TSmartRef<IDRKnownPoint> kp;
+        if (FAILED(job->AddKnownPoint(name.c_str(), kp.Put())))
+            kp = {};
+        const bool hasText = NextField(rest, text);
+        if (hasText && kp)
+            kp->SetAltText(text.c_str());
+        const bool hasE = NextField(rest, e);
+        const bool hasN = NextField(rest, n);
+        double east = UNDEFINED_REAL, north = UNDEFINED_REAL;
+        ScanRealText(e.c_str(), east);
+        ScanRealText(n.c_str(), north);
+        if (!hasE || !hasN || numRealIsNAN(east) || numRealIsNAN(north))
+            return;
+        if (kp) {
+            kp->SetValue(DRA_EAST, east);
+            kp->SetValue(DRA_NORTH, north);
+        }
+        if (NextField(rest, h)) {
+            double up = UNDEFINED_REAL;
+            ScanRealText(h.c_str(), up);
+            if (!numRealIsNAN(up) && kp)
+                kp->SetValue(DRA_HEIGHT, up);
+        }
+        if (NextField(rest, heightField))
+            ScanRealText(heightField.c_str(), height);
+        if (!NextField(rest, code))
+            return;
+        const QString head = QString::fromStdU16String(code.substr(0, 3)).toUpper().trimmed();
+        const bool stationRow = head == QLatin1String("ST");
+        if (stationRow)
+            code = std::u16string(TrimBlanksW(std::u16string_view(code).substr(2)));
+        if (!code.empty() && kp)
+            kp->SetCode(code.c_str());
+        const std::u16string* textPtr = hasText ? &text : nullptr;
+        if (stationRow) {
+            // A station row joins the station before and the new one both ways; without a
+            // station made by this read there is nothing to join.
+            const bool linked = bool(station);
+            if (linked) {
+                Observe(name, height, textPtr, code, false);
+                station->GetName(&previousName);
+                station->GetCode(&previousCode);
+                station->GetAltText(&previousText);
+            }
+            station = {};
+            if (FAILED(job->AddStation(name.c_str(), station.Put())))
+                station = {};
+            if (station) {
+                station->SetInstrumentHeight(height);
+                if (textPtr)
+                    station->SetAltText(text.c_str());
+                if (!code.empty())
+                    station->SetCode(code.c_str());
+            }
+            if (linked && !previousName.IsEmpty())
+                Observe(previousName.Str(), height, &previousText.Str(), previousCode.Str(), true);
+            stationSeen = true;
+        } else if (stationSeen) {
+            Observe(name, height, textPtr, code, false);
+        }
+    }
+};
+
+} // namespace
+
+bool NextField(std::u16string& rest, std::u16string& field)
+{
+    if (rest.empty()) {
+        field.clear();
+        return false;
+    }
+    const size_t sep = rest.find(u';');
+    if (sep == std::u16string::npos) {
+        field = rest;
+        rest.clear();
+    } else {
+        field = rest.substr(0, sep);
+        rest.erase(0, sep + 1);
+    }
+    field = std::u16string(TrimBlanksW(field));
+    return !field.empty();
+}
+
+HRESULT ImportOrvikStakeout(IDRJob* job, int32_t, int32_t, IStream* source)
+{
+    if (!job || !source)
+        return E_POINTER;
+    TStakeoutRead read;
+    read.job = job;
+    bool header = true;
+    const HRESULT hr = ForEachTextRow(source, [&](std::u16string_view row) -> HRESULT {
+        if (header) {
+            header = false;
+            return row == kHeader ? S_OK : CO_E_SCM_ERROR;
+        }
+        std::u16string rest(row), probe(row), first;
+        if (!NextField(probe, first))
+            return S_FALSE; // a row without a name ends the block
+        read.Row(std::move(rest));
+        return S_OK;
+    });
+    // a stream without rows is answered with the end of the rows
+    return SUCCEEDED(hr) && header ? STG_S_NOMOREROWS : hr;
+}

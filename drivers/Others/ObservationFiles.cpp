@@ -1,0 +1,188 @@
+#include "drivers/Others/ObservationFiles.h"
+
+#include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/TextRows.h"
+#include "platform/com/SmartRef.h"
+#include "platform/numbers/RealValue.h"
+#include "platform/strings/Split.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace {
+
+bool SameIgnoringCase(std::u16string_view a, std::u16string_view b)
+{
+    return QString::fromUtf16(a.data(), a.size())
+               .compare(QString::fromUtf16(b.data(), b.size()), Qt::CaseInsensitive) == 0;
+}
+
+// The state every observation reader keeps: the current station and point.
+struct TObservationRead {
+    IDRJob* job = nullptr;
+    NumberUnitSettings units;
+    std::u16string stationName;
+    TSmartRef<IDRStation> station;
+    TSmartRef<IDRMeasuredPoint> point;
+
+    double Distance(std::u16string_view text) const
+    {
+        double v = UNDEFINED_REAL;
+        ScanDistanceText(std::u16string(text).c_str(), v, units);
+        return v;
+    }
+    double Angle(std::u16string_view text) const
+    {
+        double v = UNDEFINED_REAL;
+        ScanAngleText(std::u16string(text).c_str(), v, units);
+        return v;
+    }
+    void AddStation(std::u16string_view name)
+    {
+        station = {};
+        point = {};
+        if (FAILED(job->AddStation(std::u16string(name).c_str(), station.Put())))
+            station = {};
+    }
+    bool AddPoint(std::u16string_view name)
+    {
+        point = {};
+        if (FAILED(job->AddMeasuredPoint(std::u16string(name).c_str(), point.Put())))
+            point = {};
+        return bool(point);
+    }
+    // Face 1 while the vertical angle is at most pi (also when it is missing).
+    void SetAngles(double hz, double v)
+    {
+        const bool face2 = v > PIGRE;
+        point->SetValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, hz);
+        point->SetValue(face2 ? DRA_V_FACE2 : DRA_V, v);
+    }
+};
+
+struct TSeparatedLayout {
+    char16_t separator;
+    int station, point, hz, v, sd, instrument, target; // fields from 1
+};
+
+HRESULT ReadSeparatedObservations(IDRJob* job, IStream* source, const TSeparatedLayout& layout)
+{
+    if (!job || !source)
+        return E_POINTER;
+    TObservationRead s;
+    s.job = job;
+    std::vector<std::u16string> f;
+    return ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
+        SplitBySepExW(line, layout.separator, SPLIT_TRIM, f);
+        if (f.size() <= 6)
+            return S_OK;
+        auto at = [&](int k) -> const std::u16string& { return f[size_t(k - 1)]; };
+        const double instrument = s.Distance(at(layout.instrument));
+        if (!SameIgnoringCase(at(layout.station), s.stationName)) {
+            s.stationName = at(layout.station);
+            s.AddStation(s.stationName);
+        } else if (s.station && IsUsableReal(instrument, USABLE_LIMIT_DIALOG)) {
+            double current = UNDEFINED_REAL;
+            s.station->GetInstrumentHeight(&current);
+            if (current != instrument)
+                s.AddStation(s.stationName); // a new set-up over the same point
+        }
+        if (!s.station)
+            return S_OK;
+        s.station->SetInstrumentHeight(instrument);
+        if (!s.AddPoint(at(layout.point)))
+            return S_OK;
+        s.SetAngles(s.Angle(at(layout.hz)), s.Angle(at(layout.v)));
+        s.point->SetValue(DRA_SDIST, s.Distance(at(layout.sd)));
+        s.point->SetTargetHeight(s.Distance(at(layout.target)));
+        if (f.size() > 7 && !f[7].empty())
+            s.point->SetCode(f[7].c_str());
+        return S_OK;
+    });
+}
+
+} // namespace
+
+HRESULT Import_CSVFromCorvanto(IDRJob* job, int32_t, int32_t, IStream* source)
+{
+    return ReadSeparatedObservations(job, source, {u';', 1, 3, 5, 6, 7, 2, 4});
+}
+
+HRESULT Import_SalmoiraghiOVD(IDRJob* job, int32_t, int32_t, IStream* source)
+{
+    return ReadSeparatedObservations(job, source, {u',', 1, 2, 3, 4, 5, 6, 7});
+}
+
+HRESULT Import_HiTargetZTS120(IDRJob* job, int32_t, int32_t, IStream* source)
+{
+    if (!job || !source)
+        return E_POINTER;
+    TObservationRead s;
+    s.job = job;
+    std::vector<std::u16string> f;
+    return ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
+        const QString tag = QString::fromStdU16String(std::u16string(TrimBlanksW(ColumnsW(line, 1, 8)))).toUpper();
+        SplitBySepExW(line.size() > 8 ? line.substr(8) : std::u16string_view(), u',', SPLIT_TRIM, f);
+        if (tag == QLatin1String("STA")) {
+            s.station = {};
+            s.point = {};
+            if (f.size() <= 7)
+                return S_OK; // no station until the next complete one
+            s.AddStation(f[0]);
+            if (!s.station)
+                return S_OK;
+            s.station->SetValue(DRA_EAST, s.Distance(f[5]));
+            s.station->SetValue(DRA_NORTH, s.Distance(f[4]));
+            s.station->SetValue(DRA_HEIGHT, s.Distance(f[6]));
+            s.station->SetInstrumentHeight(s.Distance(f[7]));
+        } else if (tag == QLatin1String("SD") && f.size() > 7 && s.station) {
+            if (!s.AddPoint(f[0]))
+                return S_OK;
+            s.SetAngles(s.Angle(f[1]), s.Angle(f[2]));
+            s.point->SetValue(DRA_SDIST, s.Distance(f[3]));
+            s.point->SetTargetHeight(s.Distance(f[7]));
+        }
+        return S_OK;
+    });
+}
+
+HRESULT Import_ZeissEltaRX5(IDRJob* job, int32_t, int32_t, IStream* source)
+{
+    if (!job || !source)
+        return E_POINTER;
+    TObservationRead s;
+    s.job = job;
+    std::u16string label;
+    double currentHeight = -1.0;
+    // rows before the first INPUT row have no heights
+    double pendingInstrument = UNDEFINED_REAL, pendingTarget = UNDEFINED_REAL;
+    return ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
+        if (TrimBlanksW(line).empty())
+            return S_OK; // a blank line is no observation
+        auto columns = [&](int from, int to) { return TrimBlanksW(ColumnsW(line, from, to)); };
+        const std::u16string_view rowLabel = columns(8, 21);
+        if (SameIgnoringCase(rowLabel, u"INPUT")) {
+            currentHeight = pendingInstrument;
+            pendingInstrument = s.Distance(columns(54, 66));
+            pendingTarget = s.Distance(columns(39, 50));
+            return S_OK;
+        }
+        if (SameIgnoringCase(columns(1, 3), u"END"))
+            return S_OK;
+        if (!SameIgnoringCase(rowLabel, label) || currentHeight != pendingInstrument) {
+            s.AddStation(rowLabel);
+            if (s.station)
+                s.station->SetInstrumentHeight(pendingInstrument);
+            currentHeight = pendingInstrument;
+            label = rowLabel;
+        }
+        if (!s.AddPoint(columns(22, 27)))
+            return S_OK;
+        s.SetAngles(s.Angle(columns(54, 66)), s.Angle(columns(70, 78)));
+        s.point->SetValue(DRA_SDIST, s.Distance(columns(39, 50)));
+        s.point->SetTargetHeight(pendingTarget);
+        s.point->SetCode(std::u16string(columns(28, 36)).c_str());
+        return S_OK;
+    });
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The observation files read by tsdrvOthers: the field program's CSV (';'), the Salmoiraghi OVD
+// file (','), the HiTarget ZTS-120 records (STA and SD) and the Zeiss Elta RX5 columns. Each row
+// is one observation; a change of station name or instrument height starts a station. S_OK, or
+// the row reader's failure.
+
+#include "drivers/framework/HostInterface.h"
+
+struct IStream;
+
+HRESULT Import_CSVFromCorvanto(IDRJob* job, int32_t model, int32_t reserved, IStream* source);
+HRESULT Import_SalmoiraghiOVD(IDRJob* job, int32_t model, int32_t reserved, IStream* source);
+HRESULT Import_HiTargetZTS120(IDRJob* job, int32_t model, int32_t reserved, IStream* source);
+HRESULT Import_ZeissEltaRX5(IDRJob* job, int32_t model, int32_t reserved, IStream* source);

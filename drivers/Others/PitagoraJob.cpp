@@ -1,0 +1,433 @@
+#include "drivers/Others/PitagoraJob.h"
+
+#include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/TextRows.h"
+#include "platform/com/SmartRef.h"
+#include "platform/geometry/PlaneGeometry.h"
+#include "platform/numbers/RealValue.h"
+#include "platform/storage/TextStream.h"
+#include "platform/strings/Split.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+bool IsUsable(double v)
+{
+    return IsUsableReal(v, USABLE_LIMIT_DIALOG);
+}
+
+std::u16string Code(int32_t station, int32_t point = -1)
+{
+    return QString::number(1000 * (station + 1) + point + 1).toStdU16String();
+}
+
+std::u16string Distance(double v)
+{
+    CLWideStr t;
+    FormatDistanceText(NumberUnitSettings{}, 0, 3, t, v);
+    return t.Str();
+}
+
+std::u16string Angle(double v)
+{
+    CLWideStr t;
+    FormatAngleText(NumberUnitSettings{}, 0, 4, t, v);
+    return t.Str();
+}
+
+// An azimuth or orientation in 0..2pi; empty when it is not usable.
+std::u16string FullCircle(double v)
+{
+    return IsUsable(v) ? Angle(angRound0_2PIGRE(v)) : std::u16string();
+}
+
+double ValueOf(IDRJobObject* o, int32_t attribute)
+{
+    double v = UNDEFINED_REAL;
+    if (o)
+        o->GetValue(attribute, &v);
+    return v;
+}
+
+std::u16string TextOrZero(IDRJobObject* o)
+{
+    CLWideStr t;
+    if (o)
+        o->GetAltText(&t);
+    return t.IsEmpty() ? std::u16string(u"0") : t.Str();
+}
+
+std::u16string NameOf(IDRJobObject* o)
+{
+    CLWideStr t;
+    if (o)
+        o->GetName(&t);
+    return t.Str();
+}
+
+double InstrumentHeight(IDRStation* st)
+{
+    double h = UNDEFINED_REAL;
+    st->GetInstrumentHeight(&h);
+    return IsUsable(h) ? h : 0.0;
+}
+
+// Index of the station of that name, or -1: from index first on (last < 0) or within first..last.
+int32_t StationIndex(IDRJob* job, const std::u16string& name, int32_t first, int32_t last = -1)
+{
+    TSmartRef<IDRStation> st;
+    const HRESULT hr = last < 0 ? job->FindStationFrom(name.c_str(), st.Put(), first)
+                                : job->FindStationInRange(name.c_str(), st.Put(), first, last);
+    int32_t index = -1;
+    if (hr == S_OK && st && job->GetStationIndex(st.Get(), &index) == S_OK)
+        return index;
+    return -1;
+}
+
+std::u16string Join(const std::vector<std::u16string>& fields, bool trailing)
+{
+    std::u16string row;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        row += fields[i];
+        if (trailing || i + 1 < fields.size())
+            row += u'|';
+    }
+    return row;
+}
+
+// The measurement fields that point and link rows share: SD, V, Hz, TH.
+void Measurements(IDRMeasuredPoint* mp, std::vector<std::u16string>& f)
+{
+    double th = UNDEFINED_REAL;
+    mp->GetTargetHeight(&th);
+    f.push_back(Distance(ValueOf(mp, DRA_SDIST)));
+    f.push_back(Angle(ValueOf(mp, DRA_V)));
+    f.push_back(Angle(ValueOf(mp, DRA_HZ)));
+    f.push_back(Distance(th));
+}
+
+// HD, AZ, X, Y, Z of a point seen from its station.
+void Position(IDRStation* st, IDRMeasuredPoint* mp, std::vector<std::u16string>& f)
+{
+    const double sx = ValueOf(st, DRA_EAST), sy = ValueOf(st, DRA_NORTH);
+    const double px = ValueOf(mp, DRA_EAST), py = ValueOf(mp, DRA_NORTH);
+    f.push_back(Distance(ValueOf(mp, DRA_HDIST)));
+    const bool located = IsUsable(sx) && IsUsable(sy) && IsUsable(px) && IsUsable(py);
+    f.push_back(located ? FullCircle(lcAzimut(sx, sy, px, py)) : std::u16string());
+    f.push_back(Distance(px));
+    f.push_back(Distance(py));
+    f.push_back(Distance(ValueOf(mp, DRA_HEIGHT)));
+}
+
+struct TStationItem {
+    TSmartRef<IDRStation> station;
+    std::vector<TSmartRef<IDRMeasuredPoint>> points;
+};
+
+} // namespace
+
+HRESULT WritePitagoraJob(IDRJob* job, int32_t, const char16_t* jobName, IStream* target, uint32_t)
+{
+    if (!job || !target)
+        return E_POINTER;
+    int32_t n = 0;
+    job->GetStationCount(&n);
+    std::vector<TStationItem> stations(size_t(std::max(n, 0)));
+    for (int32_t i = 0; i < n; ++i) {
+        TStationItem& item = stations[size_t(i)];
+        if (FAILED(job->GetStation(i, item.station.Put())))
+            item.station = {};
+        if (!item.station)
+            continue;
+        int32_t count = 0;
+        item.station->GetMeasuredPointCount(&count);
+        // codes of a station's points must stay below the next station's code
+        if (count > PITAGORA_MAX_POINTS)
+            return CO_E_SCM_ERROR;
+        for (int32_t k = 0; k < count; ++k) {
+            TSmartRef<IDRMeasuredPoint> mp;
+            if (FAILED(item.station->GetMeasuredPoint(k, mp.Put())))
+                mp = {};
+            item.points.push_back(mp);
+        }
+    }
+    TSmartRef<ITextStream> text;
+    const HRESULT hr = StgLinkTextFile(target, STG_TEXT_WRITE, 0, text.Put());
+    if (FAILED(hr))
+        return hr;
+    auto line = [&](const std::u16string& row) { text->WriteLine(row.c_str()); };
+    line(std::u16string(TrimBlanksW(jobName ? jobName : u"")));
+
+    line(u"STAZIONI");
+    for (int32_t i = 0; i < n; ++i)
+        if (IDRStation* st = stations[size_t(i)].station.Get())
+            line(Join({Code(i), Distance(InstrumentHeight(st)), TextOrZero(st)}, false));
+
+    line(u"PUNTI");
+    for (int32_t i = 0; i < n; ++i) {
+        const TStationItem& item = stations[size_t(i)];
+        if (!item.station)
+            continue;
+        std::u16string back = u"0";
+        for (size_t k = 0; i >= 1 && k < item.points.size(); ++k) {
+            const int32_t j = item.points[k] ? StationIndex(job, NameOf(item.points[k].Get()), 0, i - 1) : -1;
+            if (j >= 0) {
+                back = Code(j);
+                break;
+            }
+        }
+        const std::u16string ih = Distance(InstrumentHeight(item.station.Get()));
+        for (size_t k = 0; k < item.points.size(); ++k) {
+            IDRMeasuredPoint* mp = item.points[k].Get();
+            if (!mp || StationIndex(job, NameOf(mp), 0) >= 0)
+                continue;
+            std::vector<std::u16string> f{Code(i, int32_t(k)), back};
+            Measurements(mp, f);
+            f.push_back(TextOrZero(mp));
+            f.push_back(ih);
+            Position(item.station.Get(), mp, f);
+            line(Join(f, true));
+        }
+    }
+
+    // links: forward to a later station, backward to an earlier one
+    for (const bool forward : {true, false}) {
+        line(forward ? u"COLLEGAMENTI AVANTI" : u"COLLEGAMENTI INDIETRO");
+        for (int32_t i = forward ? 0 : 1; i < (forward ? n - 1 : n); ++i) {
+            const TStationItem& item = stations[size_t(i)];
+            if (!item.station)
+                continue;
+            const std::u16string ih = Distance(InstrumentHeight(item.station.Get()));
+            for (const auto& p : item.points) {
+                if (!p)
+                    continue;
+                const std::u16string name = NameOf(p.Get());
+                const int32_t j = forward ? StationIndex(job, name, i + 1) : StationIndex(job, name, 0, i - 1);
+                if (j < 0)
+                    continue;
+                std::vector<std::u16string> f{Code(i)};
+                if (forward)
+                    f.push_back(TextOrZero(p.Get()));
+                f.push_back(Code(j));
+                Measurements(p.Get(), f);
+                f.push_back(ih);
+                Position(item.station.Get(), p.Get(), f);
+                if (forward) {
+                    double orientation = UNDEFINED_REAL;
+                    if (IDRStation* linked = stations[size_t(j)].station.Get())
+                        linked->GetOrientation(&orientation);
+                    f.push_back(FullCircle(orientation));
+                }
+                line(Join(f, false));
+            }
+        }
+    }
+
+    line(u"COMMENTI");
+    line(u"STAZ. BASE");
+    if (IDRStation* first = n > 0 ? stations[0].station.Get() : nullptr) {
+        double orientation = UNDEFINED_REAL;
+        first->GetOrientation(&orientation);
+        line(Join({Distance(ValueOf(first, DRA_EAST)), Distance(ValueOf(first, DRA_NORTH)),
+                   Distance(ValueOf(first, DRA_HEIGHT)), FullCircle(orientation)},
+                  false));
+    } else {
+        line(u"0.000|0.000|0.000|0.0000");
+    }
+    line(u"DISEGNO");
+    line(u"END");
+    return hr;
+}
+
+namespace {
+
+enum TPitagoraSection {
+    SEC_NONE = 0,
+    SEC_NAME = 1,
+    SEC_STATIONS,
+    SEC_POINTS,
+    SEC_FORWARD,
+    SEC_BACKWARD,
+    SEC_COMMENTS,
+    SEC_BASE,
+    SEC_DRAWING
+};
+
+TPitagoraSection SectionOf(std::u16string_view header)
+{
+    const QString h = QString::fromUtf16(header.data(), header.size()).trimmed().toUpper();
+    static const struct {
+        const char* name;
+        TPitagoraSection section;
+    } kSections[] = {{"STAZIONI", SEC_STATIONS},
+                     {"PUNTI", SEC_POINTS},
+                     {"COLLEGAMENTI AVANTI", SEC_FORWARD},
+                     {"COLLEGAMENTI INDIETRO", SEC_BACKWARD},
+                     {"COMMENTI", SEC_COMMENTS},
+                     {"STAZ. BASE", SEC_BASE},
+                     {"DISEGNO", SEC_DRAWING}};
+    for (const auto& s : kSections)
+        if (h == QLatin1String(s.name))
+            return s.section;
+    return SEC_NONE;
+}
+
+int32_t StationIndexOfCode(const std::u16string& code)
+{
+    const int32_t c = LStrToIntDefW(code, 100);
+    return c >= 1000 ? c / 1000 - 1 : c / 100 - 1;
+}
+
+class TPitagoraRead {
+public:
+    explicit TPitagoraRead(IDRJob* job) : m_job(job) {}
+
+    void Row(std::u16string_view row)
+    {
+        if (!m_named || row.find(u'|') == std::u16string_view::npos) {
+            if (!m_named) {
+                m_named = true; // the job name is not kept in the job
+                m_section = SEC_NAME;
+            } else {
+                m_section = SectionOf(row);
+            }
+            return;
+        }
+        if (m_section < SEC_STATIONS)
+            return;
+        m_f = SplitBySepW(row, u'|');
+        if (m_f.empty())
+            return;
+        switch (m_section) {
+        case SEC_STATIONS:
+            Station();
+            break;
+        case SEC_POINTS:
+            Observation(1, 5, 4, 3, 9, 6, true);
+            break;
+        case SEC_FORWARD:
+            if (m_f.size() > 13)
+                Observation(3, 6, 5, 4, 9, 7, false);
+            break;
+        case SEC_BACKWARD:
+            if (m_f.size() > 11)
+                Observation(2, 5, 4, 3, 8, 6, false);
+            break;
+        case SEC_COMMENTS:
+            Comment();
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    const std::u16string& F(int k) const { return m_f[size_t(k - 1)]; }
+    double Distance(int k) const
+    {
+        double v = UNDEFINED_REAL;
+        ScanDistanceText(F(k).c_str(), v, m_units);
+        return v;
+    }
+    double Angle(int k) const
+    {
+        double v = UNDEFINED_REAL;
+        ScanAngleText(F(k).c_str(), v, m_units);
+        return v;
+    }
+
+    void Station()
+    {
+        if (m_f.size() <= 2)
+            return;
+        TSmartRef<IDRStation> st;
+        if (FAILED(m_job->AddStation(F(1).c_str(), st.Put())) || !st)
+            return;
+        st->SetInstrumentHeight(Distance(2));
+        if (!F(3).empty() && F(3) != u"0")
+            st->SetAltText(F(3).c_str());
+    }
+
+    // Point rows (points named by their code, with a text) and link rows (named by the linked
+    // station's code): fields of the name, Hz, V, SD, HD and TH.
+    void Observation(int name, int hz, int v, int sd, int hd, int th, bool point)
+    {
+        if (point && m_f.size() <= 12)
+            return;
+        const int32_t index = StationIndexOfCode(F(1));
+        TSmartRef<IDRStation> st;
+        if (m_job->ReopenStation(index) != S_OK || FAILED(m_job->GetStation(index, st.Put())) || !st)
+            return;
+        TSmartRef<IDRMeasuredPoint> mp;
+        const std::u16string pointName(TrimBlanksW(F(name)));
+        if (FAILED(st->AddMeasuredPoint(pointName.c_str(), nullptr, mp.Put())) || !mp)
+            return;
+        mp->SetTargetHeight(Distance(th));
+        if (point) {
+            const std::u16string text(TrimBlanksW(F(7)));
+            if (!text.empty() && text != u"0")
+                mp->SetAltText(text.c_str());
+        }
+        mp->SetValue(DRA_HZ, Angle(hz));
+        mp->SetValue(DRA_V, Angle(v));
+        const double slope = Distance(sd);
+        if (IsUsable(slope))
+            mp->SetValue(DRA_SDIST, slope);
+        else
+            mp->SetValue(DRA_HDIST, Distance(hd));
+    }
+
+    void Comment()
+    {
+        if (m_f.size() <= 1)
+            return;
+        const QString key = QString::fromStdU16String(std::u16string(TrimBlanksW(F(1))));
+        const std::u16string comment(TrimBlanksW(F(2)));
+        if (key.isEmpty() || comment.empty())
+            return;
+        auto matches = [&](IDRJobObject* o) {
+            CLWideStr t;
+            o->GetAltText(&t);
+            return t.ToQString().compare(key, Qt::CaseInsensitive) == 0;
+        };
+        int32_t n = 0;
+        m_job->GetStationCount(&n);
+        for (int32_t i = 0; i < n; ++i) {
+            TSmartRef<IDRStation> st;
+            if (FAILED(m_job->GetStation(i, st.Put())) || !st)
+                continue;
+            if (matches(st.Get()))
+                st->SetCode(comment.c_str());
+            int32_t count = 0;
+            st->GetMeasuredPointCount(&count);
+            for (int32_t k = 0; k < count; ++k) {
+                TSmartRef<IDRMeasuredPoint> mp;
+                if (SUCCEEDED(st->GetMeasuredPoint(k, mp.Put())) && mp && matches(mp.Get()))
+                    mp->SetCode(comment.c_str());
+            }
+        }
+    }
+
+    IDRJob* m_job;
+    const NumberUnitSettings m_units;
+    bool m_named = false;
+    TPitagoraSection m_section = SEC_NONE;
+    std::vector<std::u16string> m_f;
+};
+
+} // namespace
+
+HRESULT Import_Pitagora(IDRJob* job, int32_t, int32_t, IStream* source)
+{
+    if (!job || !source)
+        return E_POINTER;
+    TPitagoraRead read(job);
+    return ForEachTextRow(source, [&](std::u16string_view line) {
+        read.Row(line);
+        return S_OK;
+    });
+}

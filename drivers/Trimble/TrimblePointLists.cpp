@@ -1,0 +1,137 @@
+#include "drivers/Trimble/TrimblePointLists.h"
+
+#include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/TextRows.h"
+#include "platform/numbers/RealValue.h"
+#include "platform/strings/Split.h"
+
+#include <QString>
+
+#include <cmath>
+
+namespace {
+
+bool IsUsable(double v)
+{
+    return IsUsableReal(v, USABLE_LIMIT_DIALOG);
+}
+
+} // namespace
+
+HRESULT Import_TrimblePointList(IDRJob* job, int32_t, int32_t separatorMode, IStream* source, uint32_t, int32_t swap)
+{
+    if (!job || !source)
+        return E_POINTER;
+    const NumberUnitSettings units;
+    return ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
+        char16_t separator = separatorMode == 1 ? u' ' : u',';
+        std::vector<std::u16string> f = SplitBySepW(line, separator, 5);
+        if (separatorMode == 2) {
+            std::vector<std::u16string> blanks = SplitBySepW(line, u' ', 5);
+            if (blanks.size() > f.size()) {
+                f = std::move(blanks);
+                separator = u' ';
+            }
+        }
+        if (f.size() < 3)
+            return S_OK;
+        std::u16string name(TrimBlanksW(f[0]));
+        if (name.empty()) {
+            int32_t count = 0;
+            job->GetKnownPointCount(&count);
+            name = QStringLiteral("AutoP%1").arg(count + 1).toStdU16String();
+        }
+        job->AddKnownPoint(name.c_str(), nullptr);
+        for (int k = 1; k <= 2; ++k) {
+            double v = UNDEFINED_REAL;
+            if (!f[size_t(k)].empty() && ScanDistanceText(f[size_t(k)].c_str(), v, units))
+                job->SetKnownPointValue((k == 1) != (swap != 0) ? DRA_EAST : DRA_NORTH, v);
+        }
+        const std::u16string f3 = f.size() > 3 ? std::u16string(TrimBlanksW(f[3])) : std::u16string();
+        const std::u16string f4 = f.size() > 4 ? std::u16string(TrimBlanksW(f[4])) : std::u16string();
+        bool f3IsCode = false;
+        if (!f3.empty()) {
+            double h = UNDEFINED_REAL;
+            if (ScanDistanceText(f3.c_str(), h, units)) {
+                job->SetKnownPointValue(DRA_HEIGHT, h);
+            } else {
+                f3IsCode = true;
+                job->SetKnownPointCode(f3.c_str());
+            }
+        }
+        if (!f4.empty()) {
+            const std::u16string code = f3IsCode ? f3 + separator + f4 : f4;
+            job->SetKnownPointCode(code.c_str());
+        }
+        return S_OK;
+    });
+}
+
+HRESULT Import_TrimbleStationBook(IDRJob* job, int32_t model, int32_t, IStream* source)
+{
+    if (!job || !source)
+        return E_POINTER;
+    const NumberUnitSettings units;
+    QString previousName;
+    double previousHeight = UNDEFINED_REAL;
+    return ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
+        CLWideStr text(line);
+        LStrReplaceW(text, u" ", u"|");
+        const std::vector<std::u16string> f = SplitBySepW(text.Str(), u'|', 20);
+        if (f.size() < 4)
+            return S_OK;
+        auto field = [&](size_t k) { return k < f.size() ? f[k].c_str() : u""; };
+        double instrument = UNDEFINED_REAL, target = UNDEFINED_REAL;
+        ScanDistanceText(field(4), instrument, units);
+        ScanDistanceText(field(5), target, units);
+        const QString station = QString::fromStdU16String(f[0]);
+        const bool newHeight = IsUsable(instrument) && IsUsable(previousHeight)
+                                   ? std::fabs(instrument - previousHeight) > 0.001
+                                   : IsUsable(instrument) != IsUsable(previousHeight);
+        if (station.compare(previousName, Qt::CaseInsensitive) != 0 || newHeight) {
+            previousName = station;
+            previousHeight = instrument;
+            job->AddStation(f[0].c_str(), nullptr);
+            job->SetInstrumentHeight(instrument);
+        }
+        job->AddMeasuredPoint(f[1].c_str(), nullptr);
+        job->SetTargetHeight(target);
+        if (model == 19) {
+            double dh = UNDEFINED_REAL, hz = UNDEFINED_REAL, hd = UNDEFINED_REAL;
+            ScanDistanceText(field(6), dh, units);
+            ScanAngleText(field(7), hz, units);
+            ScanDistanceText(field(8), hd, units);
+            job->SetMeasuredPointValue(DRA_DHEIGHT, dh);
+            job->SetMeasuredPointValue(DRA_HZ, hz);
+            job->SetMeasuredPointValue(DRA_HDIST, hd);
+        } else {
+            double v = UNDEFINED_REAL, hz = UNDEFINED_REAL, sd = UNDEFINED_REAL;
+            ScanAngleText(field(6), v, units);
+            if (model == 21 && IsUsable(v))
+                v = PIGRE / 2 - v;
+            if (IsUsable(v))
+                v = angRound0_2PIGRE(v);
+            ScanAngleText(field(7), hz, units);
+            ScanDistanceText(field(8), sd, units);
+            job->SetMeasuredPointValue(DRA_SDIST, sd);
+            const bool face2 = IsUsable(v) && v > PIGRE;
+            job->SetMeasuredPointValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, hz);
+            job->SetMeasuredPointValue(face2 ? DRA_V_FACE2 : DRA_V, v);
+        }
+        std::u16string remark;
+        for (size_t k = 9; k < f.size(); ++k) {
+            if (k > 9)
+                remark += u' ';
+            remark += f[k];
+        }
+        remark = std::u16string(TrimBlanksW(remark));
+        std::u16string code = f[3];
+        if (!code.empty() && !remark.empty())
+            code += u' ' + remark;
+        else if (code.empty())
+            code = remark;
+        if (!code.empty())
+            job->SetMeasuredPointCode(code.c_str());
+        return S_OK;
+    });
+}

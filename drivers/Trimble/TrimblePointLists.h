@@ -1,0 +1,14 @@
+#pragma once
+// Coordinate lists (one point a row, commas or blanks) and station books (one observation a row,
+// blanks or '|').
+
+#include "drivers/framework/HostInterface.h"
+
+struct IStream;
+
+// separatorMode: 0 commas, 1 blanks, 2 whichever gives more fields in each row. swap exchanges
+// the first two coordinates. A point without a name is called AutoP<known points + 1>.
+HRESULT Import_TrimblePointList(IDRJob* job, int32_t model, int32_t separatorMode, IStream* source, uint32_t reserved,
+                                int32_t swap);
+// model 19, 20 or 21 chooses the measurement fields.
+HRESULT Import_TrimbleStationBook(IDRJob* job, int32_t model, int32_t reserved, IStream* source);

@@ -1,0 +1,102 @@
+// The stake-out data block of tsdrvOrvik: header, fields, stations linked both ways, and what the
+// reader makes of mangled input.
+
+#include "tests/support/MangledInput.h"
+#include "tests/tsdrvOrvik/OrvikFixture.h"
+
+namespace {
+
+constexpr int32_t kStakeout = 6;
+const QByteArray kHeader = "*-*-*-*-*-* DATA BLOCK PUNTI PER RILIEVO *-*-*-*-*-*\r\n";
+
+} // namespace
+
+TEST_F(OrvikDriver, StakeoutHeaderMustBeExact)
+{
+    HRESULT hr = S_OK;
+    QJsonObject job = ImportJson(kStakeout, kHeader.toLower() + "P1;;1;2\r\n", &hr);
+    EXPECT_EQ(hr, CO_E_SCM_ERROR);
+    EXPECT_TRUE(JsonKnownPoints(job).isEmpty());
+    ImportJson(kStakeout, QByteArray(), &hr);
+    EXPECT_EQ(hr, HRESULT(0x7FFF9));
+    job = ImportJson(kStakeout, kHeader, &hr);
+    EXPECT_EQ(hr, S_OK);
+}
+
+TEST_F(OrvikDriver, StakeoutRowsMakeKnownPoints)
+{
+    const QJsonObject job = ImportJson(kStakeout, kHeader + "P1;;100.5;200.25\r\nP2;X;100.5\r\n"
+                                                            "P3 ; T ; 1 ; 2 ; 3 ; 1.2 ; STAKE\r\n;;5;6\r\nP4;;7;8\r\n");
+    ASSERT_EQ(JsonKnownPoints(job).size(), 3); // the nameless row ends the block
+    const QJsonObject p1 = JsonKnownPoint(job, 0);
+    EXPECT_DOUBLE_EQ(JsonValue(p1, 41), 100.5);
+    EXPECT_DOUBLE_EQ(JsonValue(p1, 42), 200.25);
+    EXPECT_FALSE(HasValue(p1, 43));
+    EXPECT_EQ(p1.value("code").toString(), "");
+    const QJsonObject p2 = JsonKnownPoint(job, 1);
+    EXPECT_EQ(p2.value("altText").toString(), "X");
+    EXPECT_FALSE(HasValue(p2, 41));
+    // STAKE starts with STA, not ST: a code, no station
+    const QJsonObject p3 = JsonKnownPoint(job, 2);
+    EXPECT_EQ(p3.value("code").toString(), "STAKE");
+    EXPECT_EQ(p3.value("altText").toString(), "T");
+    EXPECT_DOUBLE_EQ(JsonValue(p3, 43), 3);
+    EXPECT_TRUE(JsonStations(job).isEmpty());
+}
+
+TEST_F(OrvikDriver, StakeoutStationsAreLinkedBothWays)
+{
+    const QJsonObject job = ImportJson(kStakeout, Fixture("stakeout.txt"));
+    ASSERT_EQ(JsonKnownPoints(job).size(), 4);
+    ASSERT_EQ(JsonStations(job).size(), 2);
+    const QJsonObject s1 = JsonStation(job, 0), s2 = JsonStation(job, 1);
+    EXPECT_EQ(NameOf(s1), "S1");
+    EXPECT_DOUBLE_EQ(s1.value("instrumentHeight").toDouble(), 1.5);
+    ASSERT_EQ(JsonObservations(job, 0).size(), 2); // P3 has no code field: no observation
+    const QJsonObject p2 = JsonObservation(job, 0, 0), toS2 = JsonObservation(job, 0, 1);
+    EXPECT_EQ(NameOf(p2), "P2");
+    EXPECT_DOUBLE_EQ(p2.value("targetHeight").toDouble(), 1.8);
+    EXPECT_EQ(p2.value("code").toString(), "TREE");
+    EXPECT_EQ(p2.value("linkFlag").toInt(), 1);
+    EXPECT_EQ(NameOf(toS2), "S2");
+    EXPECT_DOUBLE_EQ(toS2.value("targetHeight").toDouble(), 1.6);
+    EXPECT_EQ(toS2.value("code").toString(), "A");
+    EXPECT_EQ(s2.value("code").toString(), "A");
+    EXPECT_DOUBLE_EQ(s2.value("instrumentHeight").toDouble(), 1.6);
+    ASSERT_EQ(JsonObservations(job, 1).size(), 1);
+    EXPECT_EQ(NameOf(JsonObservation(job, 1, 0)), "S1");
+    EXPECT_DOUBLE_EQ(JsonObservation(job, 1, 0).value("targetHeight").toDouble(), 1.6);
+}
+
+TEST_F(OrvikDriver, StakeoutStationIntoAJobWithStationsLinksNothingUntilItsOwn)
+{
+    TDRJobImp job;
+    job.AddStation(u"OLD", nullptr);
+    const QByteArray bytes = kHeader + "S1;;0;0;0;;ST\r\nP2;;1;1;0;;X\r\n";
+    ASSERT_EQ(Import(kStakeout, bytes, job), S_OK);
+    const QJsonObject json = JobToJson(job);
+    ASSERT_EQ(JsonStations(json).size(), 2);
+    EXPECT_TRUE(JsonObservations(json, 0).isEmpty());
+    ASSERT_EQ(JsonObservations(json, 1).size(), 1);
+    // no row gave a height: none is set
+    EXPECT_TRUE(JsonStation(json, 1).value("instrumentHeight").isNull());
+}
+
+TEST_F(OrvikDriver, ReadersSurviveMangledInput)
+{
+    const QByteArray gsi = ReadWholeFile(TestDataDir() + QStringLiteral("/gsi/station_job.gsi"));
+    for (const auto& [model, fixture] :
+         {std::pair{kStakeout, Fixture("stakeout.txt")}, {1, gsi}, {8, gsi}, {10, gsi}}) {
+        ForEachMangledInput(fixture, [&](const TMangledInput& input) {
+            TDRJobImp job;
+            const HRESULT hr = Import(model, input.bytes, job);
+            EXPECT_TRUE(hr == S_OK || hr == CO_E_SCM_ERROR || hr == HRESULT(0x7FFF9))
+                << model << " " << qPrintable(input.label) << " " << std::hex << hr;
+        });
+        const std::vector<TMangledInput> variants = LineEndVariants(fixture);
+        const QJsonObject first = ImportJson(model, variants.front().bytes);
+        EXPECT_FALSE(JsonStations(first).isEmpty()) << model;
+        for (const TMangledInput& v : variants)
+            EXPECT_EQ(ImportJson(model, v.bytes), first) << model << " " << qPrintable(v.label);
+    }
+}
