@@ -106,7 +106,9 @@ protected:
         FlagUseInTin = 0x40,
         FlagAnnounced = 0x80,
         FlagModeMask = 0xF00,
-        FlagLinked = 0x1000, // in the manager's drawing order; bits 16-23 the type while selected
+        FlagLinked = 0x1000,     // in the manager's drawing order; bits 16-23 the type while selected
+        FlagIndexed = 0x2000,    // held by the spatial index
+        FlagIdxPending = 0x4000, // waits for the spatial index to take its new extents
     };
     bool HasFlag(uint32_t f) const { return (m_Flags & f) != 0; }
     void SetFlag(uint32_t f, bool on) { m_Flags = on ? (m_Flags | f) : (m_Flags & ~f); }
@@ -120,4 +122,5 @@ protected:
 
     friend class CCadManager;
     friend class CCadDrawingLoader;
+    friend class CCadSpatialIndex;
 };
