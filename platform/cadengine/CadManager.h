@@ -320,6 +320,14 @@ public:
     void GeometryChanged(CCadEntity* e);
     // Drawing-order key: larger keys are drawn later.
     static uint64_t GetOrderKey(const CCadEntity* e) { return e->m_OrderKey; }
+    // The box the index holds for an entity; false when it holds none.
+    static bool GetIndexedBox(const CCadEntity* e, SCadBox& out)
+    {
+        if (!e->HasFlag(CBaseEntity::FlagIndexed))
+            return false;
+        out = SCadBox{e->m_IdxBox[0], e->m_IdxBox[1], e->m_IdxBox[2], e->m_IdxBox[3]};
+        return true;
+    }
     // Joined extents of the visible entities; false when there are none.
     bool GetVisibleExtents(SCadBox& out);
     // Whether an entity can be picked or selected: visible, not frozen, its layer not frozen, its

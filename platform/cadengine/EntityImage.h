@@ -43,6 +43,8 @@ public:
         m_PixH = h;
         GeometryChanged();
     }
+    int GetPixelWidth() const { return m_PixW; }
+    int GetPixelHeight() const { return m_PixH; }
     // Transparency settings, kept whole as the raster layer defines them.
     const QByteArray& GetTransparency() const { return m_Transparency; }
     void SetTransparency(const QByteArray& t) { m_Transparency = t; }

@@ -88,29 +88,15 @@ bool CEntityText::GetTextBox(T_POINT2D c[4], double* height, double* width) cons
         return false;
     const double w = kAdvance * h * std::max<qsizetype>(1, GetParsedText().size());
     double x0 = 0, y0 = -kDescent * h;
-    switch (m_Align & 3) {
-    case 1:
-        x0 = -w / 2;
-        break;
-    case 2:
-        x0 = -w;
-        break;
-    default:
-        break;
-    }
-    switch ((m_Align >> 2) & 3) {
-    case 1:
-        y0 = -(1 + kDescent) * h / 2;
-        break;
-    case 2:
-        y0 = -h;
-        break;
-    case 3:
-        y0 = 0;
-        break;
-    default:
-        break;
-    }
+    const uint32_t hAlign = m_Align & 3, vAlign = (m_Align >> 4) & 3;
+    if (hAlign == 1)
+        x0 = -w; // right
+    else if (hAlign == 2)
+        x0 = -w / 2; // centre
+    if (vAlign == 1)
+        y0 = -(1 + kDescent) * h / 2; // middle
+    else if (vAlign == 2)
+        y0 = -h; // top
     const double y1 = y0 + (1 + kDescent) * h, x1 = x0 + w;
     const double a = RadiansFromEscapement(m_Escapement), ca = std::cos(a), sa = std::sin(a);
     const double lx[4] = {x0, x1, x1, x0}, ly[4] = {y0, y0, y1, y1};

@@ -66,8 +66,8 @@ public:
     // The text's box as drawn, corners counter-clockwise from the lower left (before rotation),
     // in drawing units: the height is the font size on paper at the manager's text scale, the
     // width an advance of kAdvance heights a character (the view narrows a wider font to it).
-    // Alignment: bits 0-1 horizontal (0 left, 1 centre, 2 right), bits 2-3 vertical (0 baseline,
-    // 1 middle, 2 top, 3 bottom). False when the text has no usable position or size.
+    // Alignment: bits 0-1 horizontal (0 left, 2 centre, 1 right), bits 4-5 vertical (0 baseline,
+    // 16 middle, 32 top). False when the text has no usable position or size.
     bool GetTextBox(T_POINT2D corners[4], double* height = nullptr, double* width = nullptr) const;
     // Height in drawing units.
     double GetHeightReal() const;
