@@ -107,12 +107,17 @@ void CCadPainter::Flush()
     m_Lines.clear();
 }
 
-void CCadPainter::UsePen(const QPen& pen)
+void CCadPainter::UsePen(QRgb rgb, double width, Qt::PenStyle style)
 {
-    if (m_HasBatchPen && pen == m_BatchPen)
+    if (m_HasBatchPen && rgb == m_BatchRgb && width == m_BatchWidth && style == m_BatchStyle)
         return;
     Flush();
-    m_BatchPen = pen;
+    m_BatchPen = QPen(QColor::fromRgb(rgb), width);
+    m_BatchPen.setStyle(style);
+    m_BatchPen.setCapStyle(Qt::FlatCap);
+    m_BatchRgb = rgb;
+    m_BatchWidth = width;
+    m_BatchStyle = style;
     m_HasBatchPen = true;
 }
 
@@ -133,13 +138,10 @@ QRgb CCadPainter::ResolveColor(const tagCOLORSTRUCT& c, const CCadEntity* e) con
     return rgb | 0xFF000000u;
 }
 
-QPen CCadPainter::PenOf(const CCadEntity* e, QRgb rgb) const
+double CCadPainter::PenWidthOf(const CCadEntity* e) const
 {
     const double px = MicronsToPixels(double(e->GetPenThick()) * m_Mgr.Scales.PenThick);
-    QPen pen(QColor::fromRgb(rgb), px < 1.5 || !std::isfinite(px) ? 0.0 : std::min(px, 64.0));
-    pen.setStyle(StyleOf(e->GetPenSymbol()));
-    pen.setCapStyle(Qt::FlatCap);
-    return pen;
+    return px < 1.5 || !std::isfinite(px) ? 0.0 : std::min(px, 64.0);
 }
 
 void CCadPainter::Draw(const CCadEntity* e)
@@ -190,8 +192,7 @@ void CCadPainter::DrawPoint(const CEntityPoint* e)
     const QPointF c = Map(e->GetX(), e->GetY());
     if (!SanePixel(c))
         return;
-    const QRgb rgb = ResolveColor(e->GetColor(), e);
-    UsePen(QPen(QColor::fromRgb(rgb), 0));
+    UsePen(ResolveColor(e->GetColor(), e));
     double half = MicronsToPixels(double(e->GetSymbolSize()) * m_Mgr.Scales.PointSymbolSize) / 2;
     if (!std::isfinite(half) || half < 1)
         half = 1;
@@ -204,24 +205,21 @@ void CCadPainter::DrawPoint(const CEntityPoint* e)
 void CCadPainter::DrawPLine(const CEntityPLine* e)
 {
     const QRgb rgb = ResolveColor(e->GetColor(), e);
-    const QPen pen = PenOf(e, rgb);
+    const double width = PenWidthOf(e);
+    const Qt::PenStyle style = StyleOf(e->GetPenSymbol());
     SVertex v;
-    bool have = false, vertexColors = false;
+    bool have = false;
     QPointF prev, first;
     tagCOLORSTRUCT prevColor{};
     QPolygonF poly;
     auto segment = [&](const QPointF& a, const QPointF& b, const tagCOLORSTRUCT& col) {
-        if (!m_Override.isValid() && col.kind != gcCOLOR_ASENTITY) {
-            QPen vp = pen;
-            vp.setColor(QColor::fromRgb(ResolveColor(col, e)));
-            UsePen(vp);
-            vertexColors = true;
-        } else {
-            UsePen(pen);
-        }
+        if (!m_Override.isValid() && col.kind != gcCOLOR_ASENTITY)
+            UsePen(ResolveColor(col, e), width, style);
+        else
+            UsePen(rgb, width, style);
         m_Lines.append(QLineF(a, b));
     };
-    const bool dashed = pen.style() != Qt::SolidLine;
+    const bool dashed = style != Qt::SolidLine;
     for (bool ok = e->FirstVertex(v); ok; ok = e->NextVertex(v)) {
         const QPointF p = Map(v.X, v.Y);
         if (!Usable(v.X, v.Y) || !SanePixel(p)) {
@@ -242,9 +240,9 @@ void CCadPainter::DrawPLine(const CEntityPLine* e)
     }
     if (dashed) {
         // A line type runs along the whole line, not segment by segment.
+        UsePen(rgb, width, style);
         Flush();
-        m_HasBatchPen = false;
-        m_P.setPen(pen);
+        m_P.setPen(m_BatchPen);
         if (e->IsClosed() && poly.size() > 2)
             m_P.drawPolygon(poly);
         else if (poly.size() > 1)
@@ -253,7 +251,6 @@ void CCadPainter::DrawPLine(const CEntityPLine* e)
     }
     if (e->IsClosed() && have && !poly.isEmpty() && e->GetVertexCount() > 2)
         segment(prev, first, prevColor);
-    (void)vertexColors;
 }
 
 void CCadPainter::DrawText(const CEntityText* e)
@@ -320,7 +317,7 @@ void CCadPainter::DrawArc(const CEntityArc* e)
     const int n = int(std::clamp(sweep * rpx / 3.0, 8.0, 4096.0));
     const double dir = e->IsCircle() || !e->GetInvert() ? 1.0 : -1.0;
     const double a0 = e->IsCircle() ? 0.0 : e->GetAlfa();
-    UsePen(PenOf(e, ResolveColor(e->GetColor(), e)));
+    UsePen(ResolveColor(e->GetColor(), e), PenWidthOf(e), StyleOf(e->GetPenSymbol()));
     QPointF prev = Map(cx + r * std::cos(a0), cy + r * std::sin(a0));
     for (int i = 1; i <= n; ++i) {
         const double a = a0 + dir * sweep * i / n;
@@ -369,7 +366,7 @@ void CCadPainter::DrawImage(const CEntityImage* e)
     }
     if (frame.size() != 4)
         return;
-    UsePen(QPen(QColor::fromRgb(ResolveColor(e->GetColor(), e)), 0));
+    UsePen(ResolveColor(e->GetColor(), e));
     for (int i = 0; i < 4; ++i)
         m_Lines.append(QLineF(frame[i], frame[(i + 1) % 4]));
     m_Lines.append(QLineF(frame[0], frame[2]));
@@ -379,7 +376,7 @@ void CCadPainter::DrawImage(const CEntityImage* e)
 void CCadPainter::DrawGrid(const CEntityImageCorrRefGrid* e)
 {
     const int rows = e->GetRowCount(), cols = e->GetColCount();
-    UsePen(QPen(QColor::fromRgb(ResolveColor(e->GetColor(), e)), 0));
+    UsePen(ResolveColor(e->GetColor(), e));
     auto at = [&](int r, int c, QPointF& out) {
         T_POINT2D p{};
         if (!e->GetGridPtCoordsByRC(r, c, p) || !Usable(p.X, p.Y))

@@ -41,8 +41,10 @@ private:
     void DrawImage(const class CEntityImage* e);
     void DrawGrid(const class CEntityImageCorrRefGrid* e);
     void DrawReference(const class CEntityReference* e);
-    QPen PenOf(const CCadEntity* e, QRgb rgb) const;
-    void UsePen(const QPen& pen);
+    // Width in pixels (0 = a hairline) and line type of an entity's pen.
+    double PenWidthOf(const CCadEntity* e) const;
+    // Makes the batch pen this one; a pen equal to the current one costs a comparison.
+    void UsePen(QRgb rgb, double width = 0, Qt::PenStyle style = Qt::SolidLine);
     QPointF Map(double x, double y) const { return m_T.map(QPointF(x, y)); }
 
     QPainter& m_P;
@@ -53,6 +55,9 @@ private:
     QColor m_Override;
     QPen m_BatchPen;
     bool m_HasBatchPen = false;
+    QRgb m_BatchRgb = 0;
+    double m_BatchWidth = 0;
+    Qt::PenStyle m_BatchStyle = Qt::SolidLine;
     QVector<QLineF> m_Lines;
     int m_RefDepth = 0;
 };

@@ -1,6 +1,8 @@
 #include "platform/cadengine/SpatialIndex.h"
 #include "platform/cadengine/CadEntity.h"
 
+// Boost 1.74's geometry still reaches a header that it marks deprecated; the note is noise here.
+#define BOOST_ALLOW_DEPRECATED_HEADERS
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
@@ -58,6 +60,15 @@ void CCadSpatialIndex::Clear()
     m->tree.clear();
 }
 
+void CCadSpatialIndex::Keep(CCadEntity* e, float x0, float y0, float x1, float y1)
+{
+    e->m_IdxBox[0] = x0;
+    e->m_IdxBox[1] = y0;
+    e->m_IdxBox[2] = x1;
+    e->m_IdxBox[3] = y1;
+    e->SetFlag(CBaseEntity::FlagIndexed, true);
+}
+
 void CCadSpatialIndex::Build(CCadEntity* first)
 {
     std::vector<Value> values;
@@ -68,12 +79,8 @@ void CCadSpatialIndex::Build(CCadEntity* first)
             e->SetFlag(CBaseEntity::FlagIndexed, false);
             continue;
         }
-        FBox f = ToF(b);
-        e->m_IdxBox[0] = f.min_corner().get<0>();
-        e->m_IdxBox[1] = f.min_corner().get<1>();
-        e->m_IdxBox[2] = f.max_corner().get<0>();
-        e->m_IdxBox[3] = f.max_corner().get<1>();
-        e->SetFlag(CBaseEntity::FlagIndexed, true);
+        const FBox f = ToF(b);
+        Keep(e, f.min_corner().get<0>(), f.min_corner().get<1>(), f.max_corner().get<0>(), f.max_corner().get<1>());
         values.emplace_back(f, e);
     }
     // The range constructor packs the tree: faster to build and to query than inserting.
@@ -120,12 +127,8 @@ bool CCadSpatialIndex::Update(CCadEntity* e, SCadBox* old, SCadBox* now)
     Remove(e, old);
     if (!has)
         return false;
-    FBox f = ToF(b);
-    e->m_IdxBox[0] = f.min_corner().get<0>();
-    e->m_IdxBox[1] = f.min_corner().get<1>();
-    e->m_IdxBox[2] = f.max_corner().get<0>();
-    e->m_IdxBox[3] = f.max_corner().get<1>();
-    e->SetFlag(CBaseEntity::FlagIndexed, true);
+    const FBox f = ToF(b);
+    Keep(e, f.min_corner().get<0>(), f.min_corner().get<1>(), f.max_corner().get<0>(), f.max_corner().get<1>());
     m->tree.insert(Value(f, e));
     if (now)
         *now = b;

@@ -48,6 +48,7 @@ public:
     bool Bounds(SCadBox& out) const;
 
 private:
+    static void Keep(CCadEntity* e, float x0, float y0, float x1, float y1);
     struct Impl;
     std::unique_ptr<Impl> m;
 };
