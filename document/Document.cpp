@@ -1,6 +1,8 @@
 #include "document/Document.h"
+#include "platform/cadengine/GCadView.h"
 
 #include "app/LangSupport.h"
+#include "document/B3DProject.h"
 #include "document/CommandList.h"
 #include "document/CommandPerformerGroup.h"
 #include "document/GemraCadManager.h"
@@ -148,6 +150,31 @@ HRESULT CDocument::SetModified()
 }
 
 // ---- windows ----
+void CDocument::SaveViewFrame(const CGCadView* view)
+{
+    if (!view)
+        return;
+    m_ViewFrame = view->GetFrameParams();
+    m_ViewFrameValid = true;
+    if (m_Project)
+        m_Project->SetDocumentViewFrame(this, m_ViewFrame);
+}
+
+void CDocument::RestoreViewFrame(CGCadView* view)
+{
+    if (!view)
+        return;
+    SFrameParams frame;
+    bool have = m_ViewFrameValid;
+    if (have)
+        frame = m_ViewFrame;
+    else if (m_Project)
+        have = m_Project->GetDocumentViewFrame(this, frame);
+    if (have && view->SetFrameParams(frame))
+        return;
+    view->FitAll(10, 10);
+}
+
 void CDocument::AddWindow(QObject* window)
 {
     if (!window)

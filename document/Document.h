@@ -11,6 +11,7 @@
 #include "document/ContourStyle.h"
 #include "document/Rav3OMain.h"
 #include "platform/cadengine/DocumentBase.h"
+#include "platform/cadengine/FrameParams.h"
 #include "platform/cadengine/PropertyValue.h"
 #include "platform/com/Guid.h"
 #include "platform/com/SmartRef.h"
@@ -54,6 +55,8 @@ inline constexpr int DOCCHANGED_LAYERS = 1;
 inline constexpr int DOCCHANGED_FONTS = 2;
 inline constexpr int DOCCHANGED_COLORS = 4;
 inline constexpr int DOCCHANGED_ALL = 7;
+
+class CGCadView;
 
 class CDocument : public CDocumentBase, public IRav3OMain {
 public:
@@ -107,6 +110,14 @@ public:
     int GetWindowCount() const { return int(m_Windows.size()); }
     // Posts WM_DOCUMENT_CHANGED (wParam 0, lParam what) to every registered window, in order.
     void NotifyWindows(int what);
+
+    // ---- view frame ----
+    // Keeps the view's frame (here and in the project), so that the next window of the document
+    // opens on it.
+    void SaveViewFrame(const CGCadView* view);
+    // Puts the kept frame into a new view, or fits all with margins 10, 10 when none is kept (or
+    // the kept one is not usable).
+    void RestoreViewFrame(CGCadView* view);
 
     // ---- live entity lists (created on first request) ----
     CVirtualListEntity* GetPointList();
@@ -287,6 +298,8 @@ private:
     SContourStyle m_OrdinaryContour;
     SContourStyle m_IndexContour;
     std::vector<QPointer<QObject>> m_Windows;
+    SFrameParams m_ViewFrame;
+    bool m_ViewFrameValid = false;
     std::unique_ptr<TCommandPerformerGroup> m_OpenGroup;
     bool m_Changed = false;
     bool m_InUndo = false;

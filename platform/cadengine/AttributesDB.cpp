@@ -94,7 +94,8 @@ gcENTITYATTRIBUTE MakeAttribute(gcENTITYATTRIBUTECLASS cls, gcENTITYATTRIBUTETYP
 }
 } // namespace
 
-gcENTITYATTRIBUTE* CAttributesDB::AddTextAttribute(gcENTITYATTRIBUTECLASS cls, const QString& name, const QString& value)
+gcENTITYATTRIBUTE* CAttributesDB::AddTextAttribute(gcENTITYATTRIBUTECLASS cls, const QString& name,
+                                                   const QString& value)
 {
     return Put(MakeAttribute(cls, gcEAT_TEXT, name, &gcENTITYATTRIBUTE::Text, value));
 }
@@ -110,7 +111,7 @@ gcENTITYATTRIBUTE* CAttributesDB::AddDoubleAttribute(gcENTITYATTRIBUTECLASS cls,
 }
 
 gcENTITYATTRIBUTE* CAttributesDB::AddExtDocRefAttribute(gcENTITYATTRIBUTECLASS cls, const QString& name,
-                                                       const QString& t1, const QString& t2, const QString& t3)
+                                                        const QString& t1, const QString& t2, const QString& t3)
 {
     gcENTITYATTRIBUTE a;
     a.Class = cls;

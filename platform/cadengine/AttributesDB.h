@@ -7,7 +7,12 @@
 #include <cstdint>
 #include <vector>
 
-enum gcENTITYATTRIBUTECLASS : int32_t { gcEAC_ATTRIBUTES = 0, gcEAC_IMAGEREFS = 1, gcEAC_ANNOTATIONS = 2, gcEAC_ANY = -1 };
+enum gcENTITYATTRIBUTECLASS : int32_t {
+    gcEAC_ATTRIBUTES = 0,
+    gcEAC_IMAGEREFS = 1,
+    gcEAC_ANNOTATIONS = 2,
+    gcEAC_ANY = -1
+};
 enum gcENTITYATTRIBUTETYPE : int32_t { gcEAT_TEXT = 0, gcEAT_INT32 = 1, gcEAT_DOUBLE = 2, gcEAT_EXTDOCREF = 3 };
 
 inline constexpr uint32_t gcENTATTRRUNTIMEFLG_DIFFERS = 0x1;
@@ -21,8 +26,8 @@ struct gcENTITYATTRIBUTE {
     gcENTITYATTRIBUTETYPE Type = gcEAT_TEXT;
     uint32_t runtimeFlags = 0;
     QString Name;
-    QString Text;    // text value; first text of an external-document reference
-    QString Text2;   // second and third texts of an external-document reference
+    QString Text;  // text value; first text of an external-document reference
+    QString Text2; // second and third texts of an external-document reference
     QString Text3;
     int32_t Int = 0;
     double Double = 0;
@@ -58,7 +63,7 @@ public:
     gcENTITYATTRIBUTE* AddIntAttribute(gcENTITYATTRIBUTECLASS cls, const QString& name, int32_t value);
     gcENTITYATTRIBUTE* AddDoubleAttribute(gcENTITYATTRIBUTECLASS cls, const QString& name, double value);
     gcENTITYATTRIBUTE* AddExtDocRefAttribute(gcENTITYATTRIBUTECLASS cls, const QString& name, const QString& a,
-                                            const QString& b, const QString& c);
+                                             const QString& b, const QString& c);
     // Converts the value to the new type (text <-> number as text; unreadable numbers become 0).
     bool ChangeAttributeType(gcENTITYATTRIBUTECLASS cls, const QString& name, gcENTITYATTRIBUTETYPE type);
     bool DeleteThisAttribute(const gcENTITYATTRIBUTE* attr);

@@ -44,8 +44,7 @@ bool CAuxDataInterface::Remove(const CAuxDataKey* key)
     return false;
 }
 
-template <class T>
-static bool GetTyped(const CAuxDataInterface::Value* v, T& out)
+template <class T> static bool GetTyped(const CAuxDataInterface::Value* v, T& out)
 {
     if (!v || !std::holds_alternative<T>(*v))
         return false;

@@ -1,4 +1,5 @@
 #include "platform/cadengine/BaseEntity.h"
+#include "platform/cadengine/CadEntity.h"
 #include "platform/cadengine/AttributesDB.h"
 #include "platform/cadengine/AuxData.h"
 #include "platform/cadengine/CadManager.h"
@@ -50,8 +51,11 @@ void CBaseEntity::SetName(const QString& name)
 
 void CBaseEntity::Changed()
 {
-    if (m_Mgr)
-        m_Mgr->Notify(gcNOTIFY_ENTITY_CHANGED, this);
+    if (!m_Mgr)
+        return;
+    if (auto* e = dynamic_cast<CCadEntity*>(this))
+        m_Mgr->GeometryChanged(e);
+    m_Mgr->Notify(gcNOTIFY_ENTITY_CHANGED, this);
 }
 
 bool CBaseEntity::GetProperty(int32_t id, SPropertyValue& out)
@@ -76,9 +80,14 @@ bool CBaseEntity::SetProperty(int32_t id, const SPropertyValue& value)
 bool CBaseEntity::EngineGetProperty(int32_t id, SPropertyValue& out)
 {
     switch (id) {
-    case gcPROP_NAME: out = SPropertyValue::FromString(GetName()); return true;
-    case gcPROP_CODE: out = SPropertyValue::FromString(GetCode()); return true;
-    default: return false;
+    case gcPROP_NAME:
+        out = SPropertyValue::FromString(GetName());
+        return true;
+    case gcPROP_CODE:
+        out = SPropertyValue::FromString(GetCode());
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -87,9 +96,14 @@ bool CBaseEntity::EngineSetProperty(int32_t id, const SPropertyValue& v)
     if (v.Kind != gcPVK_TEXT)
         return false;
     switch (id) {
-    case gcPROP_NAME: SetName(v.Text); return true;
-    case gcPROP_CODE: SetCode(v.Text); return true;
-    default: return false;
+    case gcPROP_NAME:
+        SetName(v.Text);
+        return true;
+    case gcPROP_CODE:
+        SetCode(v.Text);
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -108,6 +108,8 @@ protected:
         FlagModeMask = 0xF00,
         FlagLinked = 0x1000,      // in the manager's drawing order; bits 16-23 the type while selected
         FlagTypeCounted = 0x2000, // in the manager's count by type; bits 24-31 the type counted
+        FlagIndexed = 0x4000,     // held by the spatial index
+        FlagIdxPending = 0x8000,  // waits for the spatial index to take its new extents
     };
     bool HasFlag(uint32_t f) const { return (m_Flags & f) != 0; }
     void SetFlag(uint32_t f, bool on) { m_Flags = on ? (m_Flags | f) : (m_Flags & ~f); }
@@ -121,4 +123,5 @@ protected:
 
     friend class CCadManager;
     friend class CCadDrawingLoader;
+    friend class CCadSpatialIndex;
 };

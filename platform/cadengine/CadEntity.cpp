@@ -27,6 +27,7 @@ CCadEntity::~CCadEntity()
 void CCadEntity::SetLayer(CLayer* layer)
 {
     m_Layer = layer;
+    GeometryChanged(); // drawn in the layer's colour, maybe not at all
 }
 
 int CCadEntity::GetDisplayOrder() const
@@ -127,7 +128,13 @@ bool CCadEntity::GetCentroid(double& x, double& y) const
 void CCadEntity::Invalidate()
 {
     if (m_Mgr)
-        m_Mgr->InvalidateAllView();
+        m_Mgr->GeometryChanged(this);
+}
+
+void CCadEntity::GeometryChanged()
+{
+    if (m_Mgr)
+        m_Mgr->GeometryChanged(this);
 }
 
 void CCadEntity::SetSelected(bool sel, bool redraw)
@@ -148,22 +155,47 @@ static float ToFloat(const SPropertyValue& v, bool& ok)
 bool CCadEntity::EngineGetProperty(int32_t id, SPropertyValue& out)
 {
     switch (id) {
-    case gcPROP_COLOR: out = SPropertyValue::FromColor(m_Color); return true;
-    case gcPROP_PENTHICK: out = SPropertyValue::FromDouble(m_PenThick); return true;
-    case gcPROP_BRUSHTHICK: out = SPropertyValue::FromDouble(GetBrushThick()); return true;
-    case gcPROP_PENSYMBOL: out = SPropertyValue::FromEUID(GetPenSymbol() ? GetPenSymbol()->GetEUID() : 0); return true;
+    case gcPROP_COLOR:
+        out = SPropertyValue::FromColor(m_Color);
+        return true;
+    case gcPROP_PENTHICK:
+        out = SPropertyValue::FromDouble(m_PenThick);
+        return true;
+    case gcPROP_BRUSHTHICK:
+        out = SPropertyValue::FromDouble(GetBrushThick());
+        return true;
+    case gcPROP_PENSYMBOL:
+        out = SPropertyValue::FromEUID(GetPenSymbol() ? GetPenSymbol()->GetEUID() : 0);
+        return true;
     case gcPROP_BRUSHSYMBOL:
         out = SPropertyValue::FromEUID(GetBrushSymbol() ? GetBrushSymbol()->GetEUID() : 0);
         return true;
-    case gcPROP_PENSYMBOLSIZE: out = SPropertyValue::FromDouble(GetPenSymbolSize()); return true;
-    case gcPROP_BRUSHSYMBOLSIZE: out = SPropertyValue::FromDouble(GetBrushSymbolSize()); return true;
-    case gcPROP_LAYER: out = SPropertyValue::FromEUID(m_Layer ? m_Layer->GetEUID() : 0); return true;
-    case gcPROP_VISIBLE: out = SPropertyValue::FromBool(!IsHidden()); return true;
-    case gcPROP_FROZEN: out = SPropertyValue::FromBool(IsFrozen()); return true;
-    case gcPROP_POSLOCK: out = SPropertyValue::FromBool(IsPositionLocked()); return true;
-    case gcPROP_BRUSHROTATION: out = SPropertyValue::FromDouble(GetBrushSymbolRotation()); return true;
-    case gcPROP_BRUSHSCALE: out = SPropertyValue::FromDouble(GetACADBrushSymbolScaling()); return true;
-    default: return CBaseEntity::EngineGetProperty(id, out);
+    case gcPROP_PENSYMBOLSIZE:
+        out = SPropertyValue::FromDouble(GetPenSymbolSize());
+        return true;
+    case gcPROP_BRUSHSYMBOLSIZE:
+        out = SPropertyValue::FromDouble(GetBrushSymbolSize());
+        return true;
+    case gcPROP_LAYER:
+        out = SPropertyValue::FromEUID(m_Layer ? m_Layer->GetEUID() : 0);
+        return true;
+    case gcPROP_VISIBLE:
+        out = SPropertyValue::FromBool(!IsHidden());
+        return true;
+    case gcPROP_FROZEN:
+        out = SPropertyValue::FromBool(IsFrozen());
+        return true;
+    case gcPROP_POSLOCK:
+        out = SPropertyValue::FromBool(IsPositionLocked());
+        return true;
+    case gcPROP_BRUSHROTATION:
+        out = SPropertyValue::FromDouble(GetBrushSymbolRotation());
+        return true;
+    case gcPROP_BRUSHSCALE:
+        out = SPropertyValue::FromDouble(GetACADBrushSymbolScaling());
+        return true;
+    default:
+        return CBaseEntity::EngineGetProperty(id, out);
     }
 }
 

@@ -22,16 +22,32 @@ public:
     void SetTag(int32_t tag) { m_Tag = tag; }
 
     CDrawing* GetDrawing() const { return m_Drawing; }
-    void SetDrawing(CDrawing* d) { m_Drawing = d; }
+    void SetDrawing(CDrawing* d)
+    {
+        m_Drawing = d;
+        GeometryChanged();
+    }
     CLayer* GetLayer() const { return m_Layer; }
     void SetLayer(CLayer* layer);
     tagCOLORSTRUCT GetColor() const { return m_Color; }
-    void SetColor(const tagCOLORSTRUCT& c) { m_Color = c; }
+    void SetColor(const tagCOLORSTRUCT& c)
+    {
+        m_Color = c;
+        GeometryChanged();
+    }
     gcTHICKNESSINMICRONS GetPenThick() const { return m_PenThick; }
-    void SetPenThick(gcTHICKNESSINMICRONS t) { m_PenThick = t; }
+    void SetPenThick(gcTHICKNESSINMICRONS t)
+    {
+        m_PenThick = t;
+        GeometryChanged();
+    }
 
     CPenSymbol* GetPenSymbol() const { return m_Extra ? m_Extra->PenSymbol : nullptr; }
-    void SetPenSymbol(CPenSymbol* s) { Extra().PenSymbol = s; }
+    void SetPenSymbol(CPenSymbol* s)
+    {
+        Extra().PenSymbol = s;
+        GeometryChanged();
+    }
     CBrushSymbolBrevant* GetBrushSymbol() const { return m_Extra ? m_Extra->BrushSymbol : nullptr; }
     void SetBrushSymbol(CBrushSymbolBrevant* s) { Extra().BrushSymbol = s; }
     gcSYMBOLSIZEINMICRONS GetPenSymbolSize() const { return m_Extra ? m_Extra->PenSymbolSize : 2000.0f; }
@@ -49,9 +65,13 @@ public:
     // Position in the drawing order (0 = drawn first).
     int GetDisplayOrder() const;
 
-    bool IsVisible() const;  // own flag, layer and drawing
+    bool IsVisible() const; // own flag, layer and drawing
     bool IsHidden() const { return HasFlag(FlagHidden); }
-    void SetHidden(bool on) { SetFlag(FlagHidden, on); }
+    void SetHidden(bool on)
+    {
+        SetFlag(FlagHidden, on);
+        GeometryChanged();
+    }
     bool IsFrozen() const { return HasFlag(FlagFrozen); }
     void SetFrozen(bool on) { SetFlag(FlagFrozen, on); }
     bool IsPositionLocked() const { return HasFlag(FlagPosLock); }
@@ -91,6 +111,9 @@ public:
     virtual double GetLength() const { return 0.0; }
     virtual bool GetCentroid(double& x, double& y) const;
     void Invalidate();
+    // Tells the manager that the extents may have changed, so that the spatial index and the
+    // views follow (the index keeps the box it last held, so only the change needs announcing).
+    void GeometryChanged();
 
     bool ISSelected() const override { return m_SelIndex != kNotSelected; }
     void SetSelected(bool sel, bool redraw = true) override;
@@ -123,7 +146,12 @@ protected:
     tagCOLORSTRUCT m_Color = tagCOLORSTRUCT::Kind(gcCOLOR_BYLAYER);
     gcTHICKNESSINMICRONS m_PenThick = 100.0f;
     int32_t m_Tag = 0;
+    // The box the spatial index holds for this entity (valid while FlagIndexed is set), rounded
+    // outward to floats, and the position key of the drawing order.
+    float m_IdxBox[4] = {};
+    uint64_t m_OrderKey = 0;
 
     friend class CCadManager;
+    friend class CCadSpatialIndex;
     friend class CCadDrawingLoader;
 };

@@ -11,6 +11,7 @@
 #include "platform/cadengine/Layer.h"
 #include "platform/cadengine/PenSymbol.h"
 #include "platform/cadengine/PointSymbol.h"
+#include "platform/cadengine/ViewObject.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -33,12 +34,18 @@ CCadManager::~CCadManager()
 {
     // Receivers detach on the manager's own removal notice before anything goes.
     m_Notify.Send(this, gcNOTIFY_OBJECT_REMOVED, this, 1);
+    for (CViewObject* v : std::vector<CViewObject*>(m_Views))
+        v->OnManagerGone();
+    m_Views.clear();
     DestroyAll();
 }
 
 void CCadManager::DestroyAll()
 {
     m_Destroying = true;
+    m_Index.Clear();
+    m_IdxPending.clear();
+    m_IndexValid = false;
     while (m_Last)
         delete m_Last;
     for (auto& l : m_Lists) {
@@ -208,6 +215,20 @@ void CCadManager::InsertBefore(CCadEntity* e, CCadEntity* ref)
         (m_Last ? m_Last->m_Next : m_First) = e;
         m_Last = e;
     }
+    // Order keys with room between them, so that a move is one key; renumbered when a gap is used up.
+    constexpr uint64_t kGap = uint64_t(1) << 20;
+    const uint64_t before = e->m_Prev ? e->m_Prev->m_OrderKey : 0;
+    if (!e->m_Next) {
+        e->m_OrderKey = before + kGap;
+    } else if (e->m_Next->m_OrderKey - before >= 2 && e->m_Next->m_OrderKey > before) {
+        e->m_OrderKey = before + (e->m_Next->m_OrderKey - before) / 2;
+    } else {
+        uint64_t k = 0;
+        for (CCadEntity* x = m_First; x; x = x->m_Next)
+            x->m_OrderKey = (k += kGap);
+    }
+    if (!m_Loading && !m_Destroying)
+        GeometryChanged(e); // a new place in the drawing order redraws it there
 }
 
 void CCadManager::UnlinkEntity(CCadEntity* e)
@@ -216,6 +237,15 @@ void CCadManager::UnlinkEntity(CCadEntity* e)
         Notify(gcNOTIFY_OBJECT_REMOVED, e);
     if (e->ISSelected())
         Select(e, false);
+    if (!m_Destroying) {
+        SCadBox old;
+        if (m_Index.Remove(e, &old))
+            NoteChangedBox(old);
+        if (e->HasFlag(CBaseEntity::FlagIdxPending)) {
+            m_IdxPending.erase(e);
+            e->SetFlag(CBaseEntity::FlagIdxPending, false);
+        }
+    }
     if (e->HasFlag(CBaseEntity::FlagLinked)) {
         (e->m_Prev ? e->m_Prev->m_Next : m_First) = e->m_Next;
         (e->m_Next ? e->m_Next->m_Prev : m_Last) = e->m_Prev;
@@ -710,6 +740,8 @@ void CCadManager::Notify(uint32_t code, void* object, intptr_t value)
     m_Notify.Send(this, code, object ? object : this, value);
     if (code != gcNOTIFY_BATCH_BEGIN && code != gcNOTIFY_BATCH_END)
         m_Dirty = true;
+    if (code == gcNOTIFY_SELECTION_CHANGED)
+        m_SelChanged = true;
 }
 
 void CCadManager::DoRepaint()
@@ -720,6 +752,18 @@ void CCadManager::DoRepaint()
     }
     m_Dirty = false;
     ++m_Repaints;
+    if (m_IndexValid)
+        FlushIndex();
+    // A repaint asked with nothing recorded redraws everything: layers, colours and other
+    // settings change without announcing boxes.
+    const bool full = m_FullRedraw || !m_IndexValid || (m_ChangedBoxes.empty() && !m_SelChanged);
+    std::vector<SCadBox> boxes;
+    boxes.swap(m_ChangedBoxes);
+    const bool sel = m_SelChanged;
+    m_FullRedraw = false;
+    m_SelChanged = false;
+    for (CViewObject* v : std::vector<CViewObject*>(m_Views))
+        v->OnDrawingChanged(full, boxes, sel || full);
 }
 
 void CCadManager::TestAndRepaint()
@@ -910,6 +954,8 @@ bool CCadManager::SetVertexCoord(const SVertex& v)
     v.hVertex->X = v.X;
     v.hVertex->Y = v.Y;
     v.hVertex->Z = v.Z;
+    if (v.hVertex->Owner)
+        v.hVertex->Owner->GeometryChanged();
     return true;
 }
 

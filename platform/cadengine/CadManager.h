@@ -9,6 +9,7 @@
 #include "platform/cadengine/GCadPalette.h"
 #include "platform/cadengine/I3DModel.h"
 #include "platform/cadengine/NotifyManager.h"
+#include "platform/cadengine/SpatialIndex.h"
 
 #include <QHash>
 
@@ -21,7 +22,7 @@
 struct IStream;
 struct SSelFilterRecord;
 struct IStorage;
-struct IRav3OMain;         // the program's document interface, opaque here
+struct IRav3OMain; // the program's document interface, opaque here
 class CLayer;
 class CDrawing;
 class CFont;
@@ -33,6 +34,7 @@ class CEntityPoint;
 class CEntityPLine;
 class CEntityTriangles;
 class CEntityPointCloud;
+class CViewObject;
 
 // Entities under the cursor, for ChooseOverlappingEntity.
 struct SOverlappingEntities {
@@ -41,7 +43,16 @@ struct SOverlappingEntities {
 };
 
 // Kinds of the "last code" counters.
-enum class ECodeKind : int32_t { Point = 0, PLine = 1, Text = 2, Arc = 3, Image = 4, Reference = 5, Group = 6, Hatch = 7 };
+enum class ECodeKind : int32_t {
+    Point = 0,
+    PLine = 1,
+    Text = 2,
+    Arc = 3,
+    Image = 4,
+    Reference = 5,
+    Group = 6,
+    Hatch = 7
+};
 
 // Whether a document's selection filter lets the entity through: its kind switch (a polyline
 // by guide line, contour line, closed polygon or open line; an arc by circle or arc) and, when
@@ -86,10 +97,22 @@ public:
     void Notify(uint32_t code, void* object = nullptr, intptr_t value = 1);
     // Repaint requests: counted so that tests and views can tell a redraw was asked for.
     void DoRepaint();
-    void DoRemakeDispList() { DoRepaint(); }
-    void DoRemakeDispListSel() { DoRepaint(); }
+    void DoRemakeDispList()
+    {
+        m_FullRedraw = true;
+        DoRepaint();
+    }
+    void DoRemakeDispListSel()
+    {
+        m_SelChanged = true;
+        DoRepaint();
+    }
     void TestAndRepaint();
-    void InvalidateAllView() { m_Dirty = true; }
+    void InvalidateAllView()
+    {
+        m_Dirty = true;
+        m_FullRedraw = true;
+    }
     uint64_t GetRepaintCount() const { return m_Repaints; }
 
     // ---- look-up ----
@@ -294,6 +317,55 @@ public:
     using TDebugLogSink = std::function<void(char level, const QString& source, const QString& text)>;
     void SetDebugLogSink(TDebugLogSink sink) { m_LogSink = std::move(sink); }
 
+    // ---- spatial index ----
+    // The index, brought up to date first (built in one pass after a load, then kept through
+    // every announced change).
+    const CCadSpatialIndex& GetSpatialIndex();
+    // An entity's extents may have changed (CCadEntity::GeometryChanged).
+    void GeometryChanged(CCadEntity* e);
+    // Drawing-order key: larger keys are drawn later.
+    static uint64_t GetOrderKey(const CCadEntity* e) { return e->m_OrderKey; }
+    // The box the index holds for an entity; false when it holds none.
+    static bool GetIndexedBox(const CCadEntity* e, SCadBox& out)
+    {
+        if (!e->HasFlag(CBaseEntity::FlagIndexed))
+            return false;
+        out = SCadBox{e->m_IdxBox[0], e->m_IdxBox[1], e->m_IdxBox[2], e->m_IdxBox[3]};
+        return true;
+    }
+    // Joined extents of the visible entities; false when there are none.
+    bool GetVisibleExtents(SCadBox& out);
+    // Whether an entity can be picked or selected: visible, not frozen, its layer not frozen, its
+    // drawing not locked.
+    static bool IsPickable(const CCadEntity* e);
+    // The pickable entity nearest to (x, y) within `aperture` drawing units that the filter lets
+    // through; null when none. Ties go to the one drawn last (on top). `dist` gets the distance.
+    CCadEntity* FindNearestEntityObj(double x, double y, double aperture, EPickMask filter = EPickMask::All,
+                                     double* dist = nullptr);
+    CCadEntity* FindNearestEntityObj(double x, double y, double aperture, const SSelFilterRecord& filter,
+                                     double* dist = nullptr);
+    // Plan distance from (x, y) to the entity's drawn geometry; a large value when it has none.
+    static double EntityDistance(const CCadEntity* e, double x, double y);
+
+    // ---- views ----
+    // Views register themselves (they are owned by whoever shows them); the list outlives a load.
+    void AddView(CViewObject* view);
+    void RemoveView(CViewObject* view);
+    int GetViewCount() const { return int(m_Views.size()); }
+    CViewObject* GetView(int i) const { return i >= 0 && i < GetViewCount() ? m_Views[size_t(i)] : nullptr; }
+    CViewObject* GetViewByName(const QString& name) const;
+    // Screen colours the views draw with; a colour closer than the tolerance (sum of channel
+    // differences) to the background is drawn in the foreground colour instead.
+    struct SViewColors {
+        QRgb Background = 0xFFFFFFFF;
+        QRgb Foreground = 0xFF000000;
+        QRgb Selection = 0xFFFF00FF;
+        int Tolerance = 48;
+    };
+    const SViewColors& GetViewColors() const { return m_ViewColors; }
+    // Sets the colours of every view and redraws them.
+    void ApplyColorToAllView(const SViewColors& colors);
+
     // ---- interactive tool ----
     // Offers an undo to the active interactive tool (e.g. dropping the last point of a line being
     // drawn); true when the tool took it. The view that runs a tool installs its answer.
@@ -310,7 +382,7 @@ private:
     void DestroyAll();
     uint32_t AssignEUID(CBaseEntity* e, uint32_t wanted);
     void ReleaseEUID(CBaseEntity* e);
-    void LinkEntity(CCadEntity* e);   // at the end of the drawing order
+    void LinkEntity(CCadEntity* e); // at the end of the drawing order
     void UnlinkEntity(CCadEntity* e);
     void InsertBefore(CCadEntity* e, CCadEntity* ref); // ref null = at the end
     void Select(CCadEntity* e, bool on);
@@ -321,6 +393,9 @@ private:
     std::vector<CCadListObject*>& List(EObjectList l);
     const std::vector<CCadListObject*>* ListOrNull(EObjectList l) const;
     void Swap(CCadManager& other); // the model parts, for a load that succeeded
+    void FlushIndex();
+    void NoteChangedBox(const SCadBox& b);
+    template <class Accept> CCadEntity* FindNearest(double x, double y, double aperture, Accept accept, double* dist);
 
     CNotifyManager m_Notify;
     std::vector<CBaseEntity*, TCadBulkAllocator<CBaseEntity*>> m_ByEUID;
@@ -375,4 +450,14 @@ private:
     uint32_t m_FieldBookDocUID = 0;
     TDebugLogSink m_LogSink;
     std::function<bool()> m_TrackerUndo;
+
+    CCadSpatialIndex m_Index;
+    bool m_IndexValid = false;
+    std::unordered_set<CCadEntity*> m_IdxPending;
+    // What changed since the views last redrew: boxes of the drawing, the selection, or all.
+    std::vector<SCadBox> m_ChangedBoxes;
+    bool m_FullRedraw = true;
+    bool m_SelChanged = false;
+    std::vector<CViewObject*> m_Views;
+    SViewColors m_ViewColors;
 };

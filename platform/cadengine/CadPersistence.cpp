@@ -56,8 +56,7 @@ uint32_t EuidOf(const CBaseEntity* e)
     return e ? e->GetEUID() : 0;
 }
 
-template <class T>
-T* Resolve(CCadManager* m, uint32_t euid)
+template <class T> T* Resolve(CCadManager* m, uint32_t euid)
 {
     return euid ? dynamic_cast<T*>(m->FindEntityByEUID(euid)) : nullptr;
 }
@@ -65,31 +64,50 @@ T* Resolve(CCadManager* m, uint32_t euid)
 CCadEntity* MakeEntity(ECadObjType t, CCadManager* m)
 {
     switch (t) {
-    case ECadObjType::Point: return new CEntityPoint(m);
-    case ECadObjType::PLine: return new CEntityPLine(m);
-    case ECadObjType::Text: return new CEntityText(m);
-    case ECadObjType::Arc: return new CEntityArc(m);
-    case ECadObjType::Triangles: return new CEntityTriangles(m);
-    case ECadObjType::Image: return new CEntityImage(m);
-    case ECadObjType::Group: return new CEntityGroup(m);
-    case ECadObjType::Reference: return new CEntityReference(m);
-    case ECadObjType::PointCloud: return new CEntityPointCloud(m);
-    case ECadObjType::Hatch: return new CEntityHatch(m);
-    case ECadObjType::ImageCorrRefGrid: return new CEntityImageCorrRefGrid(m);
-    default: return nullptr;
+    case ECadObjType::Point:
+        return new CEntityPoint(m);
+    case ECadObjType::PLine:
+        return new CEntityPLine(m);
+    case ECadObjType::Text:
+        return new CEntityText(m);
+    case ECadObjType::Arc:
+        return new CEntityArc(m);
+    case ECadObjType::Triangles:
+        return new CEntityTriangles(m);
+    case ECadObjType::Image:
+        return new CEntityImage(m);
+    case ECadObjType::Group:
+        return new CEntityGroup(m);
+    case ECadObjType::Reference:
+        return new CEntityReference(m);
+    case ECadObjType::PointCloud:
+        return new CEntityPointCloud(m);
+    case ECadObjType::Hatch:
+        return new CEntityHatch(m);
+    case ECadObjType::ImageCorrRefGrid:
+        return new CEntityImageCorrRefGrid(m);
+    default:
+        return nullptr;
     }
 }
 
 CCadListObject* MakeListObject(EObjectList l, CCadManager* m)
 {
     switch (l) {
-    case EObjectList::Fonts: return new CFont(m);
-    case EObjectList::PointSymbols: return new CPointSymbol(nullptr, m);
-    case EObjectList::PenSymbols: return new CPenSymbol(nullptr, m);
-    case EObjectList::BrushSymbols: return new CBrushSymbolBrevant(nullptr, m);
-    case EObjectList::Layers: return new CLayer(m);
-    case EObjectList::Drawings: return new CDrawing(m);
-    default: return nullptr;
+    case EObjectList::Fonts:
+        return new CFont(m);
+    case EObjectList::PointSymbols:
+        return new CPointSymbol(nullptr, m);
+    case EObjectList::PenSymbols:
+        return new CPenSymbol(nullptr, m);
+    case EObjectList::BrushSymbols:
+        return new CBrushSymbolBrevant(nullptr, m);
+    case EObjectList::Layers:
+        return new CLayer(m);
+    case EObjectList::Drawings:
+        return new CDrawing(m);
+    default:
+        return nullptr;
     }
 }
 
@@ -172,11 +190,20 @@ bool LoadAux(CCadStreamReader& r, CCadManager* m, CCadEntity* e)
         const uint8_t kind = r.GetU8();
         CAuxDataKey* k = r.Ok() ? m->GetAuxDataDNS(ns, key, true) : nullptr;
         switch (kind) {
-        case 0: aux->SetString(k, r.GetString()); break;
-        case 1: aux->SetDouble(k, r.GetF64()); break;
-        case 2: aux->SetInt32(k, r.GetI32()); break;
-        case 3: aux->SetBool(k, r.GetBool()); break;
-        default: return false;
+        case 0:
+            aux->SetString(k, r.GetString());
+            break;
+        case 1:
+            aux->SetDouble(k, r.GetF64());
+            break;
+        case 2:
+            aux->SetInt32(k, r.GetI32());
+            break;
+        case 3:
+            aux->SetBool(k, r.GetBool());
+            break;
+        default:
+            return false;
         }
     }
     return r.Ok();
@@ -691,6 +718,14 @@ void CCadManager::Swap(CCadManager& o)
     std::swap(Defaults, o.Defaults);
     std::swap(Scales, o.Scales);
     std::swap(m_FieldBookDocUID, o.m_FieldBookDocUID);
+    // The index is rebuilt in one pass on its next use; the views redraw everything.
+    for (CCadManager* mgr : {this, &o}) {
+        mgr->m_Index.Clear();
+        mgr->m_IdxPending.clear();
+        mgr->m_IndexValid = false;
+        mgr->m_ChangedBoxes.clear();
+        mgr->m_FullRedraw = true;
+    }
     for (CCadManager* mgr : {this, &o}) {
         for (CCadEntity* e = mgr->m_First; e; e = e->m_Next)
             e->m_Mgr = mgr;

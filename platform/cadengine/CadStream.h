@@ -124,8 +124,7 @@ private:
 };
 
 // Same value, bit for bit (tells -0.0 from 0.0; a NaN equals itself).
-template <class T>
-bool CadSameBits(T a, T b)
+template <class T> bool CadSameBits(T a, T b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }

@@ -6,29 +6,46 @@
 EWalkClass WalkClassOfType(ECadObjType type)
 {
     switch (type) {
-    case ECadObjType::Group: return EWalkClass::Group;
-    case ECadObjType::Reference: return EWalkClass::Reference;
-    case ECadObjType::Point: return EWalkClass::Point;
-    case ECadObjType::PLine: return EWalkClass::PLine;
-    case ECadObjType::Arc: return EWalkClass::Arc;
-    case ECadObjType::Text: return EWalkClass::Text;
-    case ECadObjType::Image: return EWalkClass::Image;
-    case ECadObjType::Triangles: return EWalkClass::Triangles;
-    case ECadObjType::PointCloud: return EWalkClass::PointCloud;
-    case ECadObjType::Hatch: return EWalkClass::Hatch;
-    case ECadObjType::ImageCorrRefGrid: return EWalkClass::ImageCorrRefGrid;
-    default: return EWalkClass(0);
+    case ECadObjType::Group:
+        return EWalkClass::Group;
+    case ECadObjType::Reference:
+        return EWalkClass::Reference;
+    case ECadObjType::Point:
+        return EWalkClass::Point;
+    case ECadObjType::PLine:
+        return EWalkClass::PLine;
+    case ECadObjType::Arc:
+        return EWalkClass::Arc;
+    case ECadObjType::Text:
+        return EWalkClass::Text;
+    case ECadObjType::Image:
+        return EWalkClass::Image;
+    case ECadObjType::Triangles:
+        return EWalkClass::Triangles;
+    case ECadObjType::PointCloud:
+        return EWalkClass::PointCloud;
+    case ECadObjType::Hatch:
+        return EWalkClass::Hatch;
+    case ECadObjType::ImageCorrRefGrid:
+        return EWalkClass::ImageCorrRefGrid;
+    default:
+        return EWalkClass(0);
     }
 }
 
 EPickMask PickMaskOfType(ECadObjType type)
 {
     switch (type) {
-    case ECadObjType::Point: return EPickMask::Points;
-    case ECadObjType::Text: return EPickMask::Texts;
-    case ECadObjType::PLine: return EPickMask::PLines;
-    case ECadObjType::Arc: return EPickMask::Arcs;
-    default: return EPickMask::Others;
+    case ECadObjType::Point:
+        return EPickMask::Points;
+    case ECadObjType::Text:
+        return EPickMask::Texts;
+    case ECadObjType::PLine:
+        return EPickMask::PLines;
+    case ECadObjType::Arc:
+        return EPickMask::Arcs;
+    default:
+        return EPickMask::Others;
     }
 }
 
@@ -81,8 +98,7 @@ void SVertex::FromVertex(const CCadVertex* v)
 
 namespace {
 // A value of one kind with the field that kind uses.
-template <class T>
-SPropertyValue MakeProperty(uint8_t kind, T SPropertyValue::*field, const T& value)
+template <class T> SPropertyValue MakeProperty(uint8_t kind, T SPropertyValue::*field, const T& value)
 {
     SPropertyValue v;
     v.Kind = kind;
@@ -130,14 +146,22 @@ bool SPropertyValue::Compare(const SPropertyValue& o) const
     if (Kind != o.Kind)
         return false;
     switch (Kind) {
-    case gcPVK_NONE: return true;
-    case gcPVK_TEXT: return Text == o.Text;
-    case gcPVK_BOOL: return Bool == o.Bool;
-    case gcPVK_INT: return Int == o.Int;
-    case gcPVK_DOUBLE: return Double == o.Double;
-    case gcPVK_IMAGEPARAMS: return std::memcmp(&ImageParams, &o.ImageParams, sizeof ImageParams) == 0;
-    case gcPVK_COLOR: return CMP_GC_COLOR(Color, o.Color);
-    case gcPVK_EUID: return EUID == o.EUID;
+    case gcPVK_NONE:
+        return true;
+    case gcPVK_TEXT:
+        return Text == o.Text;
+    case gcPVK_BOOL:
+        return Bool == o.Bool;
+    case gcPVK_INT:
+        return Int == o.Int;
+    case gcPVK_DOUBLE:
+        return Double == o.Double;
+    case gcPVK_IMAGEPARAMS:
+        return std::memcmp(&ImageParams, &o.ImageParams, sizeof ImageParams) == 0;
+    case gcPVK_COLOR:
+        return CMP_GC_COLOR(Color, o.Color);
+    case gcPVK_EUID:
+        return EUID == o.EUID;
     }
     return false;
 }

@@ -117,7 +117,10 @@ struct tagCOLORSTRUCT {
     static tagCOLORSTRUCT Rgb(uint8_t r, uint8_t g, uint8_t b) { return {gcCOLOR_RGB, {r, g, b}}; }
     static tagCOLORSTRUCT Palette(uint8_t index) { return {gcCOLOR_PALETTE, {index, 0, 0}}; }
     static tagCOLORSTRUCT Kind(uint8_t k) { return {k, {0, 0, 0}}; }
-    uint32_t Packed() const { return uint32_t(kind) | uint32_t(value[0]) << 8 | uint32_t(value[1]) << 16 | uint32_t(value[2]) << 24; }
+    uint32_t Packed() const
+    {
+        return uint32_t(kind) | uint32_t(value[0]) << 8 | uint32_t(value[1]) << 16 | uint32_t(value[2]) << 24;
+    }
     static tagCOLORSTRUCT FromPacked(uint32_t p)
     {
         return {uint8_t(p), {uint8_t(p >> 8), uint8_t(p >> 16), uint8_t(p >> 24)}};
@@ -128,17 +131,16 @@ static_assert(sizeof(tagCOLORSTRUCT) == 4);
 // True when the two colours are the same (kind and the value bytes the kind uses).
 bool CMP_GC_COLOR(const tagCOLORSTRUCT& a, const tagCOLORSTRUCT& b);
 
-
 // Placement of a raster image; the byte layout is exchanged with its size (140).
 #pragma pack(push, 1)
 struct gcIMAGEPARAMS2 {
     uint32_t Size = 140;
-    uint32_t hImage = 0;   // counted image object handle of the raster layer; 0 = none
-    uint32_t Mode = 0;     // 0 origin/scale/angle, 1 affine (six coefficients from OriginX)
-    double OriginX = 0;    // @12
-    double OriginY = 0;    // @20
-    double D28 = 1.0;      // @28
-    double D36 = 1.0;      // @36
+    uint32_t hImage = 0;    // counted image object handle of the raster layer; 0 = none
+    uint32_t Mode = 0;      // 0 origin/scale/angle, 1 affine (six coefficients from OriginX)
+    double OriginX = 0;     // @12
+    double OriginY = 0;     // @20
+    double D28 = 1.0;       // @28
+    double D36 = 1.0;       // @36
     double InvScaleX = 1.0; // @44
     double InvScaleY = 1.0; // @52
     double NegRotation = 0; // @60

@@ -21,8 +21,8 @@ struct SSnapDataRecord {
     bool Vertex = false, Point = false, Text = false, Intersection = false, Nearest = false, Center = false,
          Midpoint = false, PLineIntersection = false, ImageCorners = false;
     bool Unused[2] = {};
-    bool Quadrants = false, RefOrigin = false, TinVertices = false, AngleSteps = false, Grid = false,
-         PointSnap = false, ArcsAsCircles = false, ExcludeContours = false, ExcludeGuideLines = false;
+    bool Quadrants = false, RefOrigin = false, TinVertices = false, AngleSteps = false, Grid = false, PointSnap = false,
+         ArcsAsCircles = false, ExcludeContours = false, ExcludeGuideLines = false;
     int32_t AngleMode = 0; // 0-4
     bool DynAngle = false, DynOrtho = false, DynTangent = false, DynParallel = false, DynExtension = false,
          DynCharPoints = false;
@@ -52,36 +52,45 @@ public:
     CDocumentBase(const CDocumentBase&) = delete;
     CDocumentBase& operator=(const CDocumentBase&) = delete;
 
-    virtual ~CDocumentBase() = default;                                                          // 1
+    virtual ~CDocumentBase() = default;                                                           // 1
     virtual bool AskCoordinates(double& x, double& y, double& z, bool extended) { return false; } // 2
     virtual bool AskCoordinatesEx(double& x, double& y, double baseAngle, double refX, double refY, double refZ,
                                   double& z)
     {
         return false;
-    } // 3
-    virtual bool AskDistanceAndElevation(double& d, double& z) { return false; }                         // 4
-    virtual bool EditAngle(double& angle) { return false; }                                              // 5
-    virtual bool AskReal(const QString& caption, const QString& prompt, double& value) { return false; } // 6
+    }                                                                                                             // 3
+    virtual bool AskDistanceAndElevation(double& d, double& z) { return false; }                                  // 4
+    virtual bool EditAngle(double& angle) { return false; }                                                       // 5
+    virtual bool AskReal(const QString& caption, const QString& prompt, double& value) { return false; }          // 6
     virtual bool AskText(const QString& caption, const QString& prompt, char16_t* buf, int len) { return false; } // 7
-    virtual bool AskRegularPolygon(int& sides, double& radius) { return false; }                   // 8
-    virtual bool AskPLineAttributes(tagCOLORSTRUCT& colour, float& thickness) { return false; }    // 9
-    virtual bool DragTransformSelection(int unused, SDrawSelParams* params, bool copy) { return false; } // 10
-    virtual bool MoveVertexFromTracker(CCadEntity* e, CCadVertex* v, double x, double y, double z) { return false; } // 11
-    virtual bool RotateTextFromTracker(CEntityText* t, uint16_t escapement) { return false; }        // 12
-    virtual bool RotateImageFromTracker(CCadEntity* image, double angle) { return false; }           // 13
-    virtual CEntityPoint* CreatePointFromTracker(double x, double y, double z) { return nullptr; }   // 14
-    virtual CEntityPLine* CreatePLineFromTracker(CGhostPLine* ghost, bool closed, bool contour) { return nullptr; } // 15
-    virtual CEntityArc* CreateArcFromGhost(CGhostArc* ghost) { return nullptr; }                     // 16
+    virtual bool AskRegularPolygon(int& sides, double& radius) { return false; }                                  // 8
+    virtual bool AskPLineAttributes(tagCOLORSTRUCT& colour, float& thickness) { return false; }                   // 9
+    virtual bool DragTransformSelection(int unused, SDrawSelParams* params, bool copy) { return false; }          // 10
+    virtual bool MoveVertexFromTracker(CCadEntity* e, CCadVertex* v, double x, double y, double z)
+    {
+        return false;
+    }                                                                                              // 11
+    virtual bool RotateTextFromTracker(CEntityText* t, uint16_t escapement) { return false; }      // 12
+    virtual bool RotateImageFromTracker(CCadEntity* image, double angle) { return false; }         // 13
+    virtual CEntityPoint* CreatePointFromTracker(double x, double y, double z) { return nullptr; } // 14
+    virtual CEntityPLine* CreatePLineFromTracker(CGhostPLine* ghost, bool closed, bool contour)
+    {
+        return nullptr;
+    }                                                                                                      // 15
+    virtual CEntityArc* CreateArcFromGhost(CGhostArc* ghost) { return nullptr; }                           // 16
     virtual bool ReplacePLineFromGhost(CEntityPLine* p, CGhostPLine* ghost, bool closed) { return false; } // 17
-    virtual bool SetArcFromGhost(CEntityArc* a, CGhostArc* ghost) { return false; }                 // 18
+    virtual bool SetArcFromGhost(CEntityArc* a, CGhostArc* ghost) { return false; }                        // 18
     virtual CEntityText* CreateTextEntity(const QString& text, uint16_t escapement, double x, double y, double z,
                                           float size, uint32_t parentEUID, int unused)
     {
         return nullptr;
-    } // 19
-    virtual bool ScaleTextOrImage(CCadEntity* e, double factor) { return false; }                   // 20
+    }                                                                                                            // 19
+    virtual bool ScaleTextOrImage(CCadEntity* e, double factor) { return false; }                                // 20
     virtual CCadEntity* CreateImageCorrRefGrid(const T_POINT2D* corners, int rows, int cols) { return nullptr; } // 21
-    virtual CEntityPoint* CreatePointWithCode(double x, double y, double z, const QString& code) { return nullptr; } // 22
+    virtual CEntityPoint* CreatePointWithCode(double x, double y, double z, const QString& code)
+    {
+        return nullptr;
+    } // 22
 
     CCadManager* GetCadManager() const { return m_CadManager; }
     void SetCadManager(CCadManager* m) { m_CadManager = m; }

@@ -51,6 +51,7 @@ struct Box {
 int CEntityHatch::AddPath(gcUNIQUEID id, uint32_t flags, const void*)
 {
     m_Paths.push_back({id, flags, {}});
+    GeometryChanged();
     return int(m_Paths.size()) - 1;
 }
 
@@ -59,6 +60,7 @@ bool CEntityHatch::AddPathVertex(int path, const gcHATCHPATHVERTEX& v)
     if (path < 0 || path >= GetPathCount())
         return false;
     m_Paths[path].Vertices.push_back(v);
+    GeometryChanged();
     return true;
 }
 
@@ -136,6 +138,7 @@ void CEntityImage::SetParamsEx(const gcIMAGEPARAMS2* p)
     if (!rasterAddRef(m_Params.hImage))
         m_Params.hImage = 0; // a handle that names no picture is not kept
     rasterRelease(held);
+    GeometryChanged();
 }
 
 uint32_t CEntityImage::GetImage() const
@@ -168,10 +171,17 @@ bool CEntityImage::GetExtents(double& a, double& b, double& c, double& d) const
 bool CEntityImage::EngineGetProperty(int32_t id, SPropertyValue& out)
 {
     switch (id) {
-    case gcPROP_IMAGE_DRAWFLAGS: out = SPropertyValue::FromInt(int32_t(m_DrawFlags)); return true;
-    case gcPROP_IMAGE_PLACEMENT: out = SPropertyValue::FromImageParams(m_Params); return true;
-    case gcPROP_POSLOCK: out = SPropertyValue::FromBool(m_ImgFlags & FlagLocked); return true;
-    default: return CCadEntity::EngineGetProperty(id, out);
+    case gcPROP_IMAGE_DRAWFLAGS:
+        out = SPropertyValue::FromInt(int32_t(m_DrawFlags));
+        return true;
+    case gcPROP_IMAGE_PLACEMENT:
+        out = SPropertyValue::FromImageParams(m_Params);
+        return true;
+    case gcPROP_POSLOCK:
+        out = SPropertyValue::FromBool(m_ImgFlags & FlagLocked);
+        return true;
+    default:
+        return CCadEntity::EngineGetProperty(id, out);
     }
 }
 
@@ -240,6 +250,7 @@ void CEntityImageCorrRefGrid::Resize(int rows, int cols)
     m_Rows = rows;
     m_Cols = cols;
     m_Points = std::move(pts);
+    GeometryChanged();
 }
 
 bool CEntityImageCorrRefGrid::GetGridPtCoordsByRC(int row, int col, T_POINT2D& p) const
@@ -255,6 +266,7 @@ bool CEntityImageCorrRefGrid::SetGridPtCoordsByRC(int row, int col, const T_POIN
     if (row < 0 || col < 0 || row >= m_Rows || col >= m_Cols)
         return false;
     m_Points[size_t(row) * m_Cols + col] = p;
+    GeometryChanged();
     return true;
 }
 
@@ -271,6 +283,7 @@ bool CEntityImageCorrRefGrid::SetGridPt(int i, const T_POINT2D& p)
     if (i < 0 || i >= GetGridPtCount())
         return false;
     m_Points[i] = p;
+    GeometryChanged();
     return true;
 }
 
@@ -289,6 +302,7 @@ void CEntityImageCorrRefGrid::Rebuild()
             p.Y = (1 - v) * ((1 - u) * a.Y + u * b.Y) + v * ((1 - u) * c.Y + u * d.Y);
         }
     }
+    GeometryChanged();
 }
 
 bool CEntityImageCorrRefGrid::GetExtents(double& a, double& b, double& c, double& d) const
@@ -330,6 +344,7 @@ bool CEntityGroup::AddEntity(CCadEntity* e)
         return false;
     e->Extra().Group = this;
     m_Members.push_back(e);
+    GeometryChanged();
     return true;
 }
 
@@ -340,6 +355,7 @@ bool CEntityGroup::DelEntity(CCadEntity* e)
         return false;
     m_Members.erase(it);
     e->Extra().Group = nullptr;
+    GeometryChanged();
     return true;
 }
 
@@ -413,6 +429,7 @@ void CEntityReference::SetReferenced(CCadEntity* e, bool abs)
 {
     m_Referenced = e ? e->AutoCreateEUID() : 0;
     m_Abs = abs;
+    GeometryChanged();
 }
 
 CEntityPLine* CEntityReference::GetPLineClipping() const
@@ -423,15 +440,39 @@ CEntityPLine* CEntityReference::GetPLineClipping() const
 void CEntityReference::SetPLineClipping(CEntityPLine* p)
 {
     m_Clip = p ? p->AutoCreateEUID() : 0;
+    GeometryChanged();
+}
+
+void CEntityReference::MapPoint(double x, double y, double& ox, double& oy) const
+{
+    const double ca = std::cos(m_Rot), sa = std::sin(m_Rot), sx = x * m_SX, sy = y * m_SY;
+    ox = m_X + sx * ca - sy * sa;
+    oy = m_Y + sx * sa + sy * ca;
 }
 
 bool CEntityReference::GetExtents(double& a, double& b, double& c, double& d) const
 {
     if (!IsUsableReal(m_X) || !IsUsableReal(m_Y))
         return false;
-    a = c = m_X;
-    b = d = m_Y;
-    return true;
+    // A chain of references that comes back to itself has no extents beyond the insertion.
+    static thread_local int depth = 0;
+    CCadEntity* src = depth < 8 ? GetReferenced() : nullptr;
+    double x0, y0, x1, y1;
+    ++depth;
+    const bool has = src && src != this && src->GetExtents(x0, y0, x1, y1);
+    --depth;
+    if (!has || !std::isfinite(m_SX) || !std::isfinite(m_SY) || !std::isfinite(m_Rot)) {
+        a = c = m_X;
+        b = d = m_Y;
+        return true;
+    }
+    Box box;
+    for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
+        double ox, oy;
+        MapPoint(x, y, ox, oy);
+        box.Add(ox, oy);
+    }
+    return box.Out(a, b, c, d);
 }
 
 bool CEntityReference::GetReferencePoint(double& x, double& y, double& z) const
@@ -443,14 +484,29 @@ bool CEntityReference::GetReferencePoint(double& x, double& y, double& z) const
 bool CEntityReference::EngineGetProperty(int32_t id, SPropertyValue& out)
 {
     switch (id) {
-    case gcPROP_REF_X: out = SPropertyValue::FromDouble(m_X); return true;
-    case gcPROP_REF_Y: out = SPropertyValue::FromDouble(m_Y); return true;
-    case gcPROP_REF_Z: out = SPropertyValue::FromDouble(m_Z); return true;
-    case gcPROP_REF_ROTATION: out = SPropertyValue::FromDouble(m_Rot); return true;
-    case gcPROP_REF_SCALEX: out = SPropertyValue::FromDouble(m_SX); return true;
-    case gcPROP_REF_SCALEY: out = SPropertyValue::FromDouble(m_SY); return true;
-    case gcPROP_REF_CLIPPING: out = SPropertyValue::FromEUID(GetPLineClipping() ? m_Clip : 0); return true;
-    default: return CCadEntity::EngineGetProperty(id, out);
+    case gcPROP_REF_X:
+        out = SPropertyValue::FromDouble(m_X);
+        return true;
+    case gcPROP_REF_Y:
+        out = SPropertyValue::FromDouble(m_Y);
+        return true;
+    case gcPROP_REF_Z:
+        out = SPropertyValue::FromDouble(m_Z);
+        return true;
+    case gcPROP_REF_ROTATION:
+        out = SPropertyValue::FromDouble(m_Rot);
+        return true;
+    case gcPROP_REF_SCALEX:
+        out = SPropertyValue::FromDouble(m_SX);
+        return true;
+    case gcPROP_REF_SCALEY:
+        out = SPropertyValue::FromDouble(m_SY);
+        return true;
+    case gcPROP_REF_CLIPPING:
+        out = SPropertyValue::FromEUID(GetPLineClipping() ? m_Clip : 0);
+        return true;
+    default:
+        return CCadEntity::EngineGetProperty(id, out);
     }
 }
 
@@ -458,12 +514,24 @@ bool CEntityReference::EngineSetProperty(int32_t id, const SPropertyValue& v)
 {
     double* target = nullptr;
     switch (id) {
-    case gcPROP_REF_X: target = &m_X; break;
-    case gcPROP_REF_Y: target = &m_Y; break;
-    case gcPROP_REF_Z: target = &m_Z; break;
-    case gcPROP_REF_ROTATION: target = &m_Rot; break;
-    case gcPROP_REF_SCALEX: target = &m_SX; break;
-    case gcPROP_REF_SCALEY: target = &m_SY; break;
+    case gcPROP_REF_X:
+        target = &m_X;
+        break;
+    case gcPROP_REF_Y:
+        target = &m_Y;
+        break;
+    case gcPROP_REF_Z:
+        target = &m_Z;
+        break;
+    case gcPROP_REF_ROTATION:
+        target = &m_Rot;
+        break;
+    case gcPROP_REF_SCALEX:
+        target = &m_SX;
+        break;
+    case gcPROP_REF_SCALEY:
+        target = &m_SY;
+        break;
     case gcPROP_REF_CLIPPING: {
         if (v.Kind != gcPVK_EUID)
             return false;
@@ -473,7 +541,8 @@ bool CEntityReference::EngineSetProperty(int32_t id, const SPropertyValue& v)
         m_Clip = v.EUID;
         return true;
     }
-    default: return CCadEntity::EngineSetProperty(id, v);
+    default:
+        return CCadEntity::EngineSetProperty(id, v);
     }
     if (v.Kind != gcPVK_DOUBLE)
         return false;
@@ -499,4 +568,3 @@ bool CEntityReference::LoadData(CCadStreamReader& r)
         *d = r.GetF64();
     return r.Ok();
 }
-

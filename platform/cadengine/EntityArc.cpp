@@ -70,6 +70,7 @@ static bool Circumcentre(double ax, double ay, double bx, double by, double cx, 
 
 bool CEntityArc::Rebuild()
 {
+    GeometryChanged();
     auto X = [&](int i) { return m_V[i]->GetX(); };
     auto Y = [&](int i) { return m_V[i]->GetY(); };
     switch (m_Mode) {
@@ -201,13 +202,45 @@ double CEntityArc::GetArea() const
 
 bool CEntityArc::GetExtents(double& minX, double& minY, double& maxX, double& maxY) const
 {
-    if (!IsUsableReal(m_CX) || !IsUsableReal(m_CY) || m_Mode == EArcMode::None)
+    if (!IsUsableReal(m_CX) || !IsUsableReal(m_CY) || m_Mode == EArcMode::None || !std::isfinite(m_R))
         return false;
-    minX = m_CX - m_R;
-    maxX = m_CX + m_R;
-    minY = m_CY - m_R;
-    maxY = m_CY + m_R;
+    if (m_Circle) {
+        minX = m_CX - m_R;
+        maxX = m_CX + m_R;
+        minY = m_CY - m_R;
+        maxY = m_CY + m_R;
+        return true;
+    }
+    // The end points, and each quadrant point the arc passes through.
+    double x, y;
+    GetPtStart(x, y);
+    minX = maxX = x;
+    minY = maxY = y;
+    GetPtEnd(x, y);
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+    for (int q = 0; q < 4; ++q) {
+        const double a = q * PIGRE2 / 4;
+        if (!ContainsAngle(a))
+            continue;
+        x = m_CX + m_R * std::cos(a);
+        y = m_CY + m_R * std::sin(a);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
     return true;
+}
+
+bool CEntityArc::ContainsAngle(double a) const
+{
+    if (m_Circle)
+        return true;
+    const double d = m_Invert ? angRound0_2PIGRE(m_Alfa - a) : angRound0_2PIGRE(a - m_Alfa);
+    return d <= GetSweep() + 1e-12;
 }
 
 bool CEntityArc::GetReferencePoint(double& x, double& y, double& z) const
@@ -221,12 +254,23 @@ bool CEntityArc::GetReferencePoint(double& x, double& y, double& z) const
 bool CEntityArc::EngineGetProperty(int32_t id, SPropertyValue& out)
 {
     switch (id) {
-    case gcPROP_ARC_INVERTED: out = SPropertyValue::FromBool(m_Invert); return true;
-    case gcPROP_ARC_FULLCIRCLE: out = SPropertyValue::FromBool(m_Circle); return true;
-    case gcPROP_ARC_RADIUS: out = SPropertyValue::FromDouble(m_R); return true;
-    case gcPROP_ARC_START: out = SPropertyValue::FromDouble(m_Alfa); return true;
-    case gcPROP_ARC_END: out = SPropertyValue::FromDouble(m_Beta); return true;
-    default: return CCadEntity::EngineGetProperty(id, out);
+    case gcPROP_ARC_INVERTED:
+        out = SPropertyValue::FromBool(m_Invert);
+        return true;
+    case gcPROP_ARC_FULLCIRCLE:
+        out = SPropertyValue::FromBool(m_Circle);
+        return true;
+    case gcPROP_ARC_RADIUS:
+        out = SPropertyValue::FromDouble(m_R);
+        return true;
+    case gcPROP_ARC_START:
+        out = SPropertyValue::FromDouble(m_Alfa);
+        return true;
+    case gcPROP_ARC_END:
+        out = SPropertyValue::FromDouble(m_Beta);
+        return true;
+    default:
+        return CCadEntity::EngineGetProperty(id, out);
     }
 }
 

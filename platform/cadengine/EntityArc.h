@@ -31,6 +31,8 @@ public:
     void GetPtMiddle(double& x, double& y) const;
     void GetPtEnd(double& x, double& y) const;
     double GetSweep() const; // radians, > 0
+    // Whether the direction `a` (radians) from the centre meets the arc.
+    bool ContainsAngle(double a) const;
     double GetPerimetro() const;
     double GetArea() const;
 

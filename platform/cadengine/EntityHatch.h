@@ -21,7 +21,11 @@ public:
     }
     int AddPath(gcUNIQUEID id, uint32_t flags, const void* reserved = nullptr);
     bool AddPathVertex(int path, const gcHATCHPATHVERTEX& v);
-    void RemoveAllPaths() { m_Paths.clear(); }
+    void RemoveAllPaths()
+    {
+        m_Paths.clear();
+        GeometryChanged();
+    }
 
     bool GetExtents(double& minX, double& minY, double& maxX, double& maxY) const override;
     void SaveData(CCadStreamWriter& w) const override;

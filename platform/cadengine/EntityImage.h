@@ -27,11 +27,19 @@ public:
         y = m_Params.OriginY;
     }
     uint32_t GetFlags() const { return m_ImgFlags; }
-    void SetFlags(uint32_t f) { m_ImgFlags = f; }
+    void SetFlags(uint32_t f)
+    {
+        m_ImgFlags = f;
+        GeometryChanged();
+    }
     uint8_t GetDisplayByte() const { return m_Display; }
     void SetDisplayByte(uint8_t b) { m_Display = b; }
     uint32_t GetDrawFlags() const { return m_DrawFlags; }
-    void SetDrawFlags(uint32_t f) { m_DrawFlags = f; }
+    void SetDrawFlags(uint32_t f)
+    {
+        m_DrawFlags = f;
+        GeometryChanged();
+    }
     const QString& GetFileName() const { return m_FileName; }
     void SetFileName(const QString& f) { m_FileName = f; }
     // Pixel size, set by whoever loads the image; 0 when unknown.
@@ -39,7 +47,10 @@ public:
     {
         m_PixW = w;
         m_PixH = h;
+        GeometryChanged();
     }
+    int GetPixelWidth() const { return m_PixW; }
+    int GetPixelHeight() const { return m_PixH; }
     // Transparency settings, kept whole as the raster layer defines them.
     const QByteArray& GetTransparency() const { return m_Transparency; }
     void SetTransparency(const QByteArray& t) { m_Transparency = t; }

@@ -107,6 +107,7 @@ CCadVertex* CEntityPLine::Insert(int position, CCadVertex* v)
     ++m_Count;
     if (m_Mgr && !m_Mgr->IsLoading()) // a loaded vertex brings its own id
         v->UniqueID = m_Mgr->NewUniqueID();
+    GeometryChanged();
     return v;
 }
 
@@ -138,6 +139,7 @@ bool CEntityPLine::RemoveVertex(CCadVertex* v)
     (v->Next ? v->Next->Prev : m_Last) = v->Prev;
     --m_Count;
     delete v;
+    GeometryChanged();
     return true;
 }
 
@@ -246,25 +248,50 @@ bool CEntityPLine::GetExtents(double& minX, double& minY, double& maxX, double& 
 bool CEntityPLine::EngineGetProperty(int32_t id, SPropertyValue& out)
 {
     switch (id) {
-    case gcPROP_PLINE_CLOSED: out = SPropertyValue::FromBool(m_Closed); return true;
-    case gcPROP_PLINE_USEINTIN: out = SPropertyValue::FromBool(m_TinFlags & 1); return true;
-    case gcPROP_PLINE_CONSTRAINT: out = SPropertyValue::FromBool(m_TinFlags & 2); return true;
-    case gcPROP_PLINE_HOLE: out = SPropertyValue::FromBool(m_TinFlags & 4); return true;
-    case gcPROP_PLINE_PERIMETER: out = SPropertyValue::FromBool(m_TinFlags & 8); return true;
-    case gcPROP_PLINE_CONTOUR: out = SPropertyValue::FromBool(m_TinFlags & 16); return true;
-    case gcPROP_PLINE_SMOOTH: out = SPropertyValue::FromInt(m_Smooth); return true;
-    case gcPROP_PLINE_EXTRUSIONTYPE: out = SPropertyValue::FromInt(m_ExtrusionType); return true;
-    case gcPROP_PLINE_EXTRUSIONVALUE: out = SPropertyValue::FromDouble(m_ExtrusionValue); return true;
-    case gcPROP_PLINE_ENDSYMBOLS: out = SPropertyValue::FromInt(int32_t(m_EndSymbols)); return true;
-    case gcPROP_PLINE_ENDSYMBOLSIZE: out = SPropertyValue::FromDouble(m_EndSymbolSize); return true;
-    default: return CCadEntity::EngineGetProperty(id, out);
+    case gcPROP_PLINE_CLOSED:
+        out = SPropertyValue::FromBool(m_Closed);
+        return true;
+    case gcPROP_PLINE_USEINTIN:
+        out = SPropertyValue::FromBool(m_TinFlags & 1);
+        return true;
+    case gcPROP_PLINE_CONSTRAINT:
+        out = SPropertyValue::FromBool(m_TinFlags & 2);
+        return true;
+    case gcPROP_PLINE_HOLE:
+        out = SPropertyValue::FromBool(m_TinFlags & 4);
+        return true;
+    case gcPROP_PLINE_PERIMETER:
+        out = SPropertyValue::FromBool(m_TinFlags & 8);
+        return true;
+    case gcPROP_PLINE_CONTOUR:
+        out = SPropertyValue::FromBool(m_TinFlags & 16);
+        return true;
+    case gcPROP_PLINE_SMOOTH:
+        out = SPropertyValue::FromInt(m_Smooth);
+        return true;
+    case gcPROP_PLINE_EXTRUSIONTYPE:
+        out = SPropertyValue::FromInt(m_ExtrusionType);
+        return true;
+    case gcPROP_PLINE_EXTRUSIONVALUE:
+        out = SPropertyValue::FromDouble(m_ExtrusionValue);
+        return true;
+    case gcPROP_PLINE_ENDSYMBOLS:
+        out = SPropertyValue::FromInt(int32_t(m_EndSymbols));
+        return true;
+    case gcPROP_PLINE_ENDSYMBOLSIZE:
+        out = SPropertyValue::FromDouble(m_EndSymbolSize);
+        return true;
+    default:
+        return CCadEntity::EngineGetProperty(id, out);
     }
 }
 
 bool CEntityPLine::EngineSetProperty(int32_t id, const SPropertyValue& v)
 {
-    static const std::pair<int32_t, uint8_t> tinBits[] = {{gcPROP_PLINE_USEINTIN, 1}, {gcPROP_PLINE_CONSTRAINT, 2},
-                                                          {gcPROP_PLINE_HOLE, 4},     {gcPROP_PLINE_PERIMETER, 8},
+    static const std::pair<int32_t, uint8_t> tinBits[] = {{gcPROP_PLINE_USEINTIN, 1},
+                                                          {gcPROP_PLINE_CONSTRAINT, 2},
+                                                          {gcPROP_PLINE_HOLE, 4},
+                                                          {gcPROP_PLINE_PERIMETER, 8},
                                                           {gcPROP_PLINE_CONTOUR, 16}};
     for (auto [pid, bit] : tinBits) {
         if (pid == id) {

@@ -51,6 +51,11 @@ void CEntityPoint::SetXYZ(double x, double y, double z)
     m_X = x;
     m_Y = y;
     m_Z = z;
+    GeometryChanged();
+    // Vertices standing on the point move with it, and so do their lines and arcs.
+    for (CCadVertex* v = GetFirstVertex(); v; v = v->NextLinked)
+        if (v->Owner)
+            v->Owner->GeometryChanged();
 }
 
 CEntityPoint::SPointMore& CEntityPoint::More()
@@ -140,15 +145,32 @@ bool CEntityPoint::GetReferencePoint(double& x, double& y, double& z) const
 bool CEntityPoint::EngineGetProperty(int32_t id, SPropertyValue& out)
 {
     switch (id) {
-    case gcPROP_POINT_X: out = SPropertyValue::FromDouble(m_X); return true;
-    case gcPROP_POINT_Y: out = SPropertyValue::FromDouble(m_Y); return true;
-    case gcPROP_POINT_Z: out = SPropertyValue::FromDouble(m_Z); return true;
-    case gcPROP_POINT_SYMBOL: out = SPropertyValue::FromEUID(GetSymbol() ? GetSymbol()->GetEUID() : 0); return true;
-    case gcPROP_POINT_SYMBOLSIZE: out = SPropertyValue::FromDouble(GetSymbolSize()); return true;
-    case gcPROP_POINT_USEINTIN: out = SPropertyValue::FromBool(GetUseInTriangulation()); return true;
-    case gcPROP_POINT_SYMBOLROTATION: out = SPropertyValue::FromDouble(GetSymbolRotation()); return true;
-    case gcPROP_FB_TYPOLOGY: out = SPropertyValue::FromString(GetPCodeValue()); return true;
-    default: return CCadEntity::EngineGetProperty(id, out);
+    case gcPROP_POINT_X:
+        out = SPropertyValue::FromDouble(m_X);
+        return true;
+    case gcPROP_POINT_Y:
+        out = SPropertyValue::FromDouble(m_Y);
+        return true;
+    case gcPROP_POINT_Z:
+        out = SPropertyValue::FromDouble(m_Z);
+        return true;
+    case gcPROP_POINT_SYMBOL:
+        out = SPropertyValue::FromEUID(GetSymbol() ? GetSymbol()->GetEUID() : 0);
+        return true;
+    case gcPROP_POINT_SYMBOLSIZE:
+        out = SPropertyValue::FromDouble(GetSymbolSize());
+        return true;
+    case gcPROP_POINT_USEINTIN:
+        out = SPropertyValue::FromBool(GetUseInTriangulation());
+        return true;
+    case gcPROP_POINT_SYMBOLROTATION:
+        out = SPropertyValue::FromDouble(GetSymbolRotation());
+        return true;
+    case gcPROP_FB_TYPOLOGY:
+        out = SPropertyValue::FromString(GetPCodeValue());
+        return true;
+    default:
+        return CCadEntity::EngineGetProperty(id, out);
     }
 }
 

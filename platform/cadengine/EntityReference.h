@@ -23,6 +23,7 @@ public:
         m_X = x;
         m_Y = y;
         m_Z = z;
+        GeometryChanged();
     }
     void GetScale(double& sx, double& sy) const
     {
@@ -33,12 +34,20 @@ public:
     {
         m_SX = sx;
         m_SY = sy;
+        GeometryChanged();
     }
     double GetRotation() const { return m_Rot; }
-    void SetRotation(double r) { m_Rot = r; }
+    void SetRotation(double r)
+    {
+        m_Rot = r;
+        GeometryChanged();
+    }
     CEntityPLine* GetPLineClipping() const;
     void SetPLineClipping(CEntityPLine* p);
 
+    // Where a point of the referenced entity is drawn: scaled, rotated, then moved to the
+    // insertion point.
+    void MapPoint(double x, double y, double& ox, double& oy) const;
     bool GetExtents(double& minX, double& minY, double& maxX, double& maxY) const override;
     bool GetReferencePoint(double& x, double& y, double& z) const override;
     bool EngineGetProperty(int32_t id, SPropertyValue& out) override;

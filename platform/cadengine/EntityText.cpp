@@ -54,6 +54,7 @@ void CEntityText::SetXYZ(double x, double y, double z)
     m_X = x;
     m_Y = y;
     m_Z = z;
+    GeometryChanged();
 }
 
 QString CEntityText::GetParsedText() const
@@ -68,10 +69,56 @@ QString CEntityText::GetParsedText() const
 
 bool CEntityText::GetExtents(double& minX, double& minY, double& maxX, double& maxY) const
 {
-    if (!IsUsableReal(m_X) || !IsUsableReal(m_Y))
+    T_POINT2D c[4];
+    if (!GetTextBox(c)) {
+        if (!IsUsableReal(m_X) || !IsUsableReal(m_Y))
+            return false;
+        minX = maxX = m_X; // no size: the insertion point alone
+        minY = maxY = m_Y;
+        return true;
+    }
+    minX = maxX = c[0].X;
+    minY = maxY = c[0].Y;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, c[i].X);
+        maxX = std::max(maxX, c[i].X);
+        minY = std::min(minY, c[i].Y);
+        maxY = std::max(maxY, c[i].Y);
+    }
+    return true;
+}
+
+double CEntityText::GetHeightReal() const
+{
+    const double scale = m_Mgr ? m_Mgr->GetTextConversionScale() * m_Mgr->Scales.FontSize : 1000.0;
+    return double(m_FontSize) * 1e-6 * scale;
+}
+
+bool CEntityText::GetTextBox(T_POINT2D c[4], double* height, double* width) const
+{
+    const double h = GetHeightReal();
+    if (!IsUsableReal(m_X) || !IsUsableReal(m_Y) || !std::isfinite(h) || h <= 0)
         return false;
-    minX = maxX = m_X;
-    minY = maxY = m_Y;
+    const double w = kAdvance * h * std::max<qsizetype>(1, GetParsedText().size());
+    double x0 = 0, y0 = -kDescent * h;
+    const uint32_t hAlign = m_Align & 3, vAlign = (m_Align >> 4) & 3;
+    if (hAlign == 1)
+        x0 = -w; // right
+    else if (hAlign == 2)
+        x0 = -w / 2; // centre
+    if (vAlign == 1)
+        y0 = -(1 + kDescent) * h / 2; // middle
+    else if (vAlign == 2)
+        y0 = -h; // top
+    const double y1 = y0 + (1 + kDescent) * h, x1 = x0 + w;
+    const double a = RadiansFromEscapement(m_Escapement), ca = std::cos(a), sa = std::sin(a);
+    const double lx[4] = {x0, x1, x1, x0}, ly[4] = {y0, y0, y1, y1};
+    for (int i = 0; i < 4; ++i)
+        c[i] = T_POINT2D{m_X + lx[i] * ca - ly[i] * sa, m_Y + lx[i] * sa + ly[i] * ca};
+    if (height)
+        *height = h;
+    if (width)
+        *width = w;
     return true;
 }
 
@@ -84,17 +131,38 @@ bool CEntityText::GetReferencePoint(double& x, double& y, double& z) const
 bool CEntityText::EngineGetProperty(int32_t id, SPropertyValue& out)
 {
     switch (id) {
-    case gcPROP_TEXT_X: out = SPropertyValue::FromDouble(m_X); return true;
-    case gcPROP_TEXT_Y: out = SPropertyValue::FromDouble(m_Y); return true;
-    case gcPROP_TEXT_Z: out = SPropertyValue::FromDouble(m_Z); return true;
-    case gcPROP_TEXT_TEXT: out = SPropertyValue::FromString(m_Text); return true;
-    case gcPROP_TEXT_ROTATION: out = SPropertyValue::FromInt(m_Escapement); return true;
-    case gcPROP_TEXT_FONT: out = SPropertyValue::FromEUID(m_Font ? m_Font->GetEUID() : 0); return true;
-    case gcPROP_TEXT_HEIGHT: out = SPropertyValue::FromDouble(m_FontSize); return true;
-    case gcPROP_TEXT_USEINTIN: out = SPropertyValue::FromBool(GetUseInTriangulation()); return true;
-    case gcPROP_TEXT_ALIGN: out = SPropertyValue::FromInt(int32_t(m_Align)); return true;
-    case gcPROP_TEXT_FLAGS: out = SPropertyValue::FromInt(int32_t(m_TextFlags)); return true;
-    default: return CCadEntity::EngineGetProperty(id, out);
+    case gcPROP_TEXT_X:
+        out = SPropertyValue::FromDouble(m_X);
+        return true;
+    case gcPROP_TEXT_Y:
+        out = SPropertyValue::FromDouble(m_Y);
+        return true;
+    case gcPROP_TEXT_Z:
+        out = SPropertyValue::FromDouble(m_Z);
+        return true;
+    case gcPROP_TEXT_TEXT:
+        out = SPropertyValue::FromString(m_Text);
+        return true;
+    case gcPROP_TEXT_ROTATION:
+        out = SPropertyValue::FromInt(m_Escapement);
+        return true;
+    case gcPROP_TEXT_FONT:
+        out = SPropertyValue::FromEUID(m_Font ? m_Font->GetEUID() : 0);
+        return true;
+    case gcPROP_TEXT_HEIGHT:
+        out = SPropertyValue::FromDouble(m_FontSize);
+        return true;
+    case gcPROP_TEXT_USEINTIN:
+        out = SPropertyValue::FromBool(GetUseInTriangulation());
+        return true;
+    case gcPROP_TEXT_ALIGN:
+        out = SPropertyValue::FromInt(int32_t(m_Align));
+        return true;
+    case gcPROP_TEXT_FLAGS:
+        out = SPropertyValue::FromInt(int32_t(m_TextFlags));
+        return true;
+    default:
+        return CCadEntity::EngineGetProperty(id, out);
     }
 }
 

@@ -19,20 +19,40 @@ public:
     }
     void SetXYZ(double x, double y, double z);
 
-    void SetText(const QString& t) { m_Text = t; }
+    void SetText(const QString& t)
+    {
+        m_Text = t;
+        GeometryChanged();
+    }
     // The text as stored, "[field]" placeholders included.
     const QString& GetUnparsedText() const { return m_Text; }
     // The text with "[CODICE]" (any case) replaced by the parent's code and "[NOME]" by its name.
     QString GetParsedText() const;
     // Escapement in tenths of a degree.
     uint16_t GetEscapement() const { return m_Escapement; }
-    void SetEscapement(uint16_t e) { m_Escapement = e; }
+    void SetEscapement(uint16_t e)
+    {
+        m_Escapement = e;
+        GeometryChanged();
+    }
     CFont* GetFont() const { return m_Font; }
-    void SetFont(CFont* f) { m_Font = f; }
+    void SetFont(CFont* f)
+    {
+        m_Font = f;
+        GeometryChanged();
+    }
     gcFONTSIZEINMICRONS GetFontSize() const { return m_FontSize; }
-    void SetFontSize(gcFONTSIZEINMICRONS s) { m_FontSize = s; }
+    void SetFontSize(gcFONTSIZEINMICRONS s)
+    {
+        m_FontSize = s;
+        GeometryChanged();
+    }
     uint32_t GetTextAlign() const { return m_Align; }
-    void SetTextAlign(uint32_t a) { m_Align = a; }
+    void SetTextAlign(uint32_t a)
+    {
+        m_Align = a;
+        GeometryChanged();
+    }
     uint32_t GetTextFlags() const { return m_TextFlags; }
     void SetTextFlags(uint32_t f) { m_TextFlags = f; }
     uint8_t GetPublicFlags() const { return m_PublicFlags; }
@@ -45,6 +65,16 @@ public:
     // As SetParent, at a place among the parent's labels (past the end: last).
     void SetParent(CBaseEntity* parent, int position);
 
+    // The text's box as drawn, corners counter-clockwise from the lower left (before rotation),
+    // in drawing units: the height is the font size on paper at the manager's text scale, the
+    // width an advance of kAdvance heights a character (the view narrows a wider font to it).
+    // Alignment: bits 0-1 horizontal (0 left, 2 centre, 1 right), bits 4-5 vertical (0 baseline,
+    // 16 middle, 32 top). False when the text has no usable position or size.
+    bool GetTextBox(T_POINT2D corners[4], double* height = nullptr, double* width = nullptr) const;
+    // Height in drawing units.
+    double GetHeightReal() const;
+    static constexpr double kAdvance = 0.62;
+    static constexpr double kDescent = 0.22;
     bool GetExtents(double& minX, double& minY, double& maxX, double& maxY) const override;
     bool GetReferencePoint(double& x, double& y, double& z) const override;
     bool EngineGetProperty(int32_t id, SPropertyValue& out) override;

@@ -215,8 +215,13 @@ int CCadManager::SelectByPolygon(const T_POINT2D* pts, int count, Accept accept,
     }
     int changed = 0;
     SOutline outline;
-    for (CCadEntity* e = m_First; e; e = e->m_Next) {
-        if (e->ISSelected() == select || !e->IsVisible() || !accept(e))
+    // Candidates from the spatial index, taken in drawing order as a walk would meet them.
+    std::vector<CCadEntity*> candidates;
+    GetSpatialIndex().Query(SCadBox{px0, py0, px1, py1}, candidates);
+    std::sort(candidates.begin(), candidates.end(),
+              [](const CCadEntity* a, const CCadEntity* b) { return a->m_OrderKey < b->m_OrderKey; });
+    for (CCadEntity* e : candidates) {
+        if (e->ISSelected() == select || !IsPickable(e) || !accept(e))
             continue;
         double x0, y0, x1, y1;
         if (!e->GetExtents(x0, y0, x1, y1) || x0 > px1 || x1 < px0 || y0 > py1 || y1 < py0)

@@ -1,0 +1,193 @@
+// CAD views on big drawings, each against a floor measured in the same run:
+// - full redraw and a 32-pixel pan of 1M points (8-pixel crosses) and of 100k ten-vertex
+//   polylines into a 1920x1080 image, against a bare QPainter loop drawing the same primitives
+//   from plain arrays (counter vs_bare);
+// - FindNearestEntityObj and a SelectEntityByRect of about 1,000 entities at 1M entities,
+//   against the same at 1,000 entities (counter vs_1k).
+#include "bench/BenchCpuTime.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/GCadView.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+constexpr int kW = 1920, kH = 1080;
+
+struct Drawing {
+    CCadManager m;
+    std::vector<QPointF> pts;              // the points, as the bare loop gets them
+    std::vector<std::vector<QPointF>> pls; // the polylines, likewise
+};
+
+std::unique_ptr<Drawing> Points(int n, double side)
+{
+    auto d = std::make_unique<Drawing>();
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<double> u(0, side);
+    for (int i = 0; i < n; ++i) {
+        auto* p = new CEntityPoint(&d->m);
+        const double x = u(rng), y = u(rng);
+        p->SetXYZ(x, y, 0);
+        d->pts.emplace_back(x, y);
+    }
+    return d;
+}
+
+std::unique_ptr<Drawing> PLines(int n, double side)
+{
+    auto d = std::make_unique<Drawing>();
+    std::mt19937 rng(2);
+    std::uniform_real_distribution<double> u(0, side), step(-side / 200, side / 200);
+    for (int i = 0; i < n; ++i) {
+        auto* l = new CEntityPLine(&d->m);
+        double x = u(rng), y = u(rng);
+        std::vector<QPointF> v;
+        for (int k = 0; k < 10; ++k) {
+            l->AddVertex(gcVERTEXPOS_LAST, x, y, 0);
+            v.emplace_back(x, y);
+            x += step(rng);
+            y += step(rng);
+        }
+        d->pls.push_back(std::move(v));
+    }
+    return d;
+}
+
+// The floor: the same primitives, mapped and drawn straight from arrays.
+void Bare(const Drawing& d, const QTransform& t, QImage& img)
+{
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setPen(QPen(Qt::black, 0));
+    QVector<QLineF> lines;
+    lines.reserve(8192);
+    auto flush = [&] {
+        p.drawLines(lines);
+        lines.clear();
+    };
+    for (const QPointF& w : d.pts) {
+        const QPointF c = t.map(w);
+        lines.append(QLineF(c.x() - 4, c.y(), c.x() + 4, c.y()));
+        lines.append(QLineF(c.x(), c.y() - 4, c.x(), c.y() + 4));
+        if (lines.size() >= 8192)
+            flush();
+    }
+    for (const auto& pl : d.pls) {
+        for (size_t k = 1; k < pl.size(); ++k)
+            lines.append(QLineF(t.map(pl[k - 1]), t.map(pl[k])));
+        if (lines.size() >= 8192)
+            flush();
+    }
+    flush();
+}
+
+void RunDraw(benchmark::State& state, std::unique_ptr<Drawing> d, bool pan)
+{
+    CGCadView view(&d->m, "BENCH");
+    view.SetClientSize(kW, kH);
+    view.FitAll(0, 0);
+    QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    d->m.GetSpatialIndex();
+    double engine = 0, bare = 0;
+    for (auto _ : state) {
+        double t0 = CpuSeconds();
+        if (pan) {
+            view.StartPan();
+            view.ScrollTo(32, 0);
+            view.EndPan();
+        } else {
+            view.RegenerateAll();
+        }
+        {
+            QPainter p(&img);
+            view.Paint(p);
+        }
+        double t1 = CpuSeconds();
+        if (pan) {
+            // A bare pan redraws the strip that came into view: the whole loop, clipped to it.
+            QImage strip(32, kH, QImage::Format_ARGB32_Premultiplied);
+            Bare(*d, view.WorldToPixel(), strip);
+        } else {
+            Bare(*d, view.WorldToPixel(), img);
+        }
+        double t2 = CpuSeconds();
+        engine += t1 - t0;
+        bare += t2 - t1;
+    }
+    state.counters["vs_bare"] = bare > 0 ? engine / bare : 0;
+}
+
+void BM_RedrawPoints(benchmark::State& s)
+{
+    RunDraw(s, Points(1'000'000, 10000), false);
+}
+void BM_PanPoints(benchmark::State& s)
+{
+    RunDraw(s, Points(1'000'000, 10000), true);
+}
+void BM_RedrawPLines(benchmark::State& s)
+{
+    RunDraw(s, PLines(100'000, 10000), false);
+}
+void BM_PanPLines(benchmark::State& s)
+{
+    RunDraw(s, PLines(100'000, 10000), true);
+}
+
+// Queries on a drawing of n points spread so that a fixed-size rectangle holds about 1,000.
+double QueryCost(int n, int rounds)
+{
+    const double side = std::sqrt(double(n)) * 10; // one point per 100 square units
+    auto d = Points(n, side);
+    d->m.GetSpatialIndex();
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(0, side - 320);
+    double t = 0;
+    int selected = 0;
+    for (int r = 0; r < rounds; ++r) {
+        const double x = u(rng), y = u(rng);
+        const double t0 = CpuSeconds();
+        benchmark::DoNotOptimize(d->m.FindNearestEntityObj(x, y, 20));
+        const T_POINT2D rect[4] = {{x, y}, {x + 316, y}, {x + 316, y + 316}, {x, y + 316}};
+        selected += d->m.SelectEntityByRect(rect, 4, EPickMask::All, true, true);
+        d->m.UnselectAllEntity();
+        t += CpuSeconds() - t0;
+    }
+    benchmark::DoNotOptimize(selected);
+    return t / rounds;
+}
+
+void BM_Queries(benchmark::State& state)
+{
+    double big = 0, small = 0;
+    for (auto _ : state) {
+        big = QueryCost(1'000'000, 50);
+        small = QueryCost(1'000, 50);
+    }
+    state.counters["vs_1k"] = small > 0 ? big / small : 0;
+}
+} // namespace
+
+BENCHMARK(BM_RedrawPoints)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanPoints)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawPLines)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanPLines)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Queries)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

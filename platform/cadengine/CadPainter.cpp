@@ -1,0 +1,497 @@
+#include "platform/cadengine/CadPainter.h"
+#include "platform/cadengine/BrushSymbolBrevant.h"
+#include "platform/cadengine/EntityArc.h"
+#include "platform/cadengine/EntityGroup.h"
+#include "platform/cadengine/EntityHatch.h"
+#include "platform/cadengine/EntityImage.h"
+#include "platform/cadengine/EntityImageCorrRefGrid.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityReference.h"
+#include "platform/cadengine/EntityText.h"
+#include "platform/cadengine/Font.h"
+#include "platform/cadengine/GhostArc.h"
+#include "platform/cadengine/GhostPLine.h"
+#include "platform/cadengine/Layer.h"
+#include "platform/cadengine/ModifyImageParams.h"
+#include "platform/cadengine/PenSymbol.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <cmath>
+
+namespace {
+constexpr double kPixelLimit = 1e7; // beyond this a mapped coordinate is off any screen
+
+bool Usable(double x, double y)
+{
+    return std::fabs(x) < kCadCoordLimit && std::fabs(y) < kCadCoordLimit;
+}
+
+bool SanePixel(const QPointF& p)
+{
+    return std::fabs(p.x()) < kPixelLimit && std::fabs(p.y()) < kPixelLimit;
+}
+
+int ColorDistance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+// Line types of the system pen symbols.
+Qt::PenStyle StyleOf(const CPenSymbol* s)
+{
+    if (!s)
+        return Qt::SolidLine;
+    switch (s->GetEUID()) {
+    case gcEUID_PEN_DASHED:
+        return Qt::DashLine;
+    case gcEUID_PEN_DOTTED:
+        return Qt::DotLine;
+    default:
+        break;
+    }
+    const QString n = s->GetName().toUpper();
+    if (n.contains(QLatin1String("DASHDOT")))
+        return Qt::DashDotLine;
+    if (n.contains(QLatin1String("DASH")) || n.contains(QLatin1String("TRATT")))
+        return Qt::DashLine;
+    if (n.contains(QLatin1String("DOT")) || n.contains(QLatin1String("PUNT")))
+        return Qt::DotLine;
+    return Qt::SolidLine;
+}
+
+// The few hatch patterns of the registry the views draw; "SOLID" (or none) fills.
+Qt::BrushStyle BrushOf(const CBrushSymbolBrevant* s)
+{
+    if (!s)
+        return Qt::SolidPattern;
+    const QString n = s->GetName().toUpper();
+    if (n == QLatin1String("SOLID"))
+        return Qt::SolidPattern;
+    if (n.startsWith(QLatin1String("ANSI37")) || n.contains(QLatin1String("NET")))
+        return Qt::DiagCrossPattern;
+    if (n.contains(QLatin1String("CROSS")) || n.contains(QLatin1String("GRID")))
+        return Qt::CrossPattern;
+    if (n.contains(QLatin1String("HOR")) || n == QLatin1String("LINE"))
+        return Qt::HorPattern;
+    if (n.contains(QLatin1String("VERT")))
+        return Qt::VerPattern;
+    if (n.contains(QLatin1String("DOTS")))
+        return Qt::Dense6Pattern;
+    return Qt::BDiagPattern; // ANSI31 and other single-line patterns
+}
+} // namespace
+
+CCadPainter::CCadPainter(QPainter& p, CCadManager& mgr, const QTransform& t, double upp, double dpi)
+    : m_P(p), m_Mgr(mgr), m_T(t), m_Upp(upp), m_Dpi(dpi)
+{
+    m_Lines.reserve(4096);
+}
+
+CCadPainter::~CCadPainter()
+{
+    Flush();
+}
+
+void CCadPainter::Flush()
+{
+    if (m_Lines.isEmpty())
+        return;
+    m_P.setPen(m_BatchPen);
+    m_P.drawLines(m_Lines);
+    m_Lines.clear();
+}
+
+void CCadPainter::UsePen(QRgb rgb, double width, Qt::PenStyle style)
+{
+    if (m_HasBatchPen && rgb == m_BatchRgb && width == m_BatchWidth && style == m_BatchStyle)
+        return;
+    Flush();
+    m_BatchPen = QPen(QColor::fromRgb(rgb), width);
+    m_BatchPen.setStyle(style);
+    m_BatchPen.setCapStyle(Qt::FlatCap);
+    m_BatchRgb = rgb;
+    m_BatchWidth = width;
+    m_BatchStyle = style;
+    m_HasBatchPen = true;
+}
+
+QRgb CCadPainter::ResolveColor(const tagCOLORSTRUCT& c, const CCadEntity* e) const
+{
+    const auto& vc = m_Mgr.GetViewColors();
+    if (m_Override.isValid())
+        return m_Override.rgb();
+    tagCOLORSTRUCT use = c;
+    if (use.kind == gcCOLOR_ASENTITY && e)
+        use = e->GetColor();
+    if (use.kind == gcCOLOR_BYLAYER || use.kind == gcCOLOR_ASENTITY)
+        use = e && e->GetLayer() ? e->GetLayer()->GetColor() : tagCOLORSTRUCT::Kind(gcCOLOR_BYLAYER);
+    QRgb rgb = m_Mgr.GetPalette().ToRgb(use, vc.Foreground);
+    // A colour lost in the background is drawn in the foreground colour.
+    if (ColorDistance(rgb, vc.Background) < vc.Tolerance)
+        rgb = vc.Foreground;
+    return rgb | 0xFF000000u;
+}
+
+double CCadPainter::PenWidthOf(const CCadEntity* e) const
+{
+    const double px = MicronsToPixels(double(e->GetPenThick()) * m_Mgr.Scales.PenThick);
+    return px < 1.5 || !std::isfinite(px) ? 0.0 : std::min(px, 64.0);
+}
+
+void CCadPainter::Draw(const CCadEntity* e)
+{
+    switch (e->GetObjectID()) {
+    case ECadObjType::Point:
+        DrawPoint(static_cast<const CEntityPoint*>(e));
+        break;
+    case ECadObjType::PLine:
+        DrawPLine(static_cast<const CEntityPLine*>(e));
+        break;
+    case ECadObjType::Text:
+        DrawText(static_cast<const CEntityText*>(e));
+        break;
+    case ECadObjType::Arc:
+        DrawArc(static_cast<const CEntityArc*>(e));
+        break;
+    case ECadObjType::Hatch:
+        DrawHatch(static_cast<const CEntityHatch*>(e));
+        break;
+    case ECadObjType::Image:
+        DrawImage(static_cast<const CEntityImage*>(e));
+        break;
+    case ECadObjType::ImageCorrRefGrid:
+        DrawGrid(static_cast<const CEntityImageCorrRefGrid*>(e));
+        break;
+    case ECadObjType::Reference:
+        DrawReference(static_cast<const CEntityReference*>(e));
+        break;
+    case ECadObjType::Group:
+        // Members draw themselves in their own place; a highlighted group highlights them.
+        if (m_Override.isValid()) {
+            auto* g = static_cast<const CEntityGroup*>(e);
+            for (CCadEntity* m = g->FirstEntity(); m; m = g->NextEntity(m))
+                if (m != e)
+                    Draw(m);
+        }
+        break;
+    default:
+        break; // models and clouds are drawn through their own hook
+    }
+}
+
+void CCadPainter::DrawPoint(const CEntityPoint* e)
+{
+    if (!e->IsValidSurveyPoint() || !Usable(e->GetX(), e->GetY()))
+        return;
+    const QPointF c = Map(e->GetX(), e->GetY());
+    if (!SanePixel(c))
+        return;
+    UsePen(ResolveColor(e->GetColor(), e));
+    double half = MicronsToPixels(double(e->GetSymbolSize()) * m_Mgr.Scales.PointSymbolSize) / 2;
+    if (!std::isfinite(half) || half < 1)
+        half = 1;
+    half = std::min(half, 256.0);
+    // The default symbol: a cross.
+    m_Lines.append(QLineF(c.x() - half, c.y(), c.x() + half, c.y()));
+    m_Lines.append(QLineF(c.x(), c.y() - half, c.x(), c.y() + half));
+}
+
+void CCadPainter::DrawPLine(const CEntityPLine* e)
+{
+    const QRgb rgb = ResolveColor(e->GetColor(), e);
+    const double width = PenWidthOf(e);
+    const Qt::PenStyle style = StyleOf(e->GetPenSymbol());
+    SVertex v;
+    bool have = false;
+    QPointF prev, first;
+    tagCOLORSTRUCT prevColor{};
+    QPolygonF poly;
+    auto segment = [&](const QPointF& a, const QPointF& b, const tagCOLORSTRUCT& col) {
+        if (!m_Override.isValid() && col.kind != gcCOLOR_ASENTITY)
+            UsePen(ResolveColor(col, e), width, style);
+        else
+            UsePen(rgb, width, style);
+        m_Lines.append(QLineF(a, b));
+    };
+    const bool dashed = style != Qt::SolidLine;
+    for (bool ok = e->FirstVertex(v); ok; ok = e->NextVertex(v)) {
+        const QPointF p = Map(v.X, v.Y);
+        if (!Usable(v.X, v.Y) || !SanePixel(p)) {
+            have = false; // a bad vertex breaks the line; the rest still draws
+            continue;
+        }
+        if (dashed) {
+            poly.append(p);
+        } else if (have) {
+            segment(prev, p, prevColor);
+        } else if (poly.isEmpty()) {
+            first = p;
+            poly.append(p);
+        }
+        prev = p;
+        prevColor = v.Color;
+        have = true;
+    }
+    if (dashed) {
+        // A line type runs along the whole line, not segment by segment.
+        UsePen(rgb, width, style);
+        Flush();
+        m_P.setPen(m_BatchPen);
+        if (e->IsClosed() && poly.size() > 2)
+            m_P.drawPolygon(poly);
+        else if (poly.size() > 1)
+            m_P.drawPolyline(poly);
+        return;
+    }
+    if (e->IsClosed() && have && !poly.isEmpty() && e->GetVertexCount() > 2)
+        segment(prev, first, prevColor);
+}
+
+void CCadPainter::DrawText(const CEntityText* e)
+{
+    T_POINT2D c[4];
+    double h = 0, w = 0;
+    if (!e->GetTextBox(c, &h, &w))
+        return;
+    const double hpx = h / m_Upp;
+    if (!std::isfinite(hpx) || hpx > 4000)
+        return;
+    const QRgb rgb = ResolveColor(e->GetColor(), e);
+    Flush();
+    m_HasBatchPen = false;
+    if (hpx < 3) {
+        // Too small to read: its box's base line.
+        m_P.setPen(QPen(QColor::fromRgb(rgb), 0));
+        m_P.drawLine(Map(c[0].X, c[0].Y), Map(c[1].X, c[1].Y));
+        return;
+    }
+    QFont font;
+    if (CFont* f = e->GetFont()) {
+        QString face;
+        bool italic, bold, underline;
+        f->GetParams(face, italic, bold, underline);
+        font.setFamily(face);
+        font.setItalic(italic);
+        font.setBold(bold);
+        font.setUnderline(underline);
+    }
+    font.setPixelSize(std::max(1, int(std::floor(hpx))));
+    const QString text = e->GetParsedText();
+    // Local frame: origin at the box's lower left, x along the text, y down on screen.
+    const QPointF o = Map(c[0].X, c[0].Y), ox = Map(c[1].X, c[1].Y), oy = Map(c[3].X, c[3].Y);
+    const QLineF ax(o, ox), ay(o, oy);
+    if (ax.length() <= 0 || ay.length() <= 0)
+        return;
+    m_P.save();
+    m_P.translate(o);
+    m_P.rotate(-ax.angle());
+    // A mirrored view (never here) would flip; the box height runs up the screen.
+    const double boxW = ax.length(), boxH = ay.length();
+    QFontMetricsF fm(font, m_P.device());
+    const double adv = fm.horizontalAdvance(text);
+    if (adv > boxW && adv > 0)
+        m_P.scale(boxW / adv, 1.0); // narrower than the font: keep within the box
+    m_P.setFont(font);
+    m_P.setPen(QColor::fromRgb(rgb));
+    const double baseline = -boxH * CEntityText::kDescent / (1 + CEntityText::kDescent);
+    m_P.drawText(QPointF(0, baseline), text);
+    m_P.restore();
+}
+
+void CCadPainter::DrawArc(const CEntityArc* e)
+{
+    double cx, cy;
+    e->GetCenter(cx, cy);
+    const double r = e->GetRay();
+    if (!Usable(cx, cy) || !std::isfinite(r) || r <= 0 || e->GetArcMode() == EArcMode::None)
+        return;
+    const double sweep = e->GetSweep(), rpx = r / m_Upp;
+    if (!std::isfinite(rpx) || rpx > kPixelLimit)
+        return;
+    const int n = int(std::clamp(sweep * rpx / 3.0, 8.0, 4096.0));
+    const double dir = e->IsCircle() || !e->GetInvert() ? 1.0 : -1.0;
+    const double a0 = e->IsCircle() ? 0.0 : e->GetAlfa();
+    UsePen(ResolveColor(e->GetColor(), e), PenWidthOf(e), StyleOf(e->GetPenSymbol()));
+    QPointF prev = Map(cx + r * std::cos(a0), cy + r * std::sin(a0));
+    for (int i = 1; i <= n; ++i) {
+        const double a = a0 + dir * sweep * i / n;
+        const QPointF p = Map(cx + r * std::cos(a), cy + r * std::sin(a));
+        m_Lines.append(QLineF(prev, p));
+        prev = p;
+    }
+}
+
+void CCadPainter::DrawHatch(const CEntityHatch* e)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (int i = 0; i < e->GetPathCount(); ++i) {
+        QPolygonF ring;
+        const gcHATCHPATHVERTEX* v = e->GetPathVertex(i);
+        for (int k = 0; k < e->GetPathVertexCount(i); ++k) {
+            const QPointF p = Map(v[k].X, v[k].Y);
+            if (Usable(v[k].X, v[k].Y) && SanePixel(p))
+                ring.append(p);
+        }
+        if (ring.size() > 2)
+            path.addPolygon(ring), path.closeSubpath();
+    }
+    if (path.isEmpty())
+        return;
+    Flush();
+    m_HasBatchPen = false;
+    const QColor col = QColor::fromRgb(ResolveColor(e->GetColor(), e));
+    QBrush brush(col, m_Override.isValid() ? Qt::Dense5Pattern : BrushOf(e->GetBrushSymbol()));
+    m_P.fillPath(path, brush);
+}
+
+void CCadPainter::DrawImage(const CEntityImage* e)
+{
+    // The picture itself comes from the raster layer; until it is at hand the frame shows where
+    // the image lies, crossed.
+    gcIMAGEPARAMS2 prm;
+    e->GetParamsEx(&prm);
+    const double w = std::max(0, e->GetPixelWidth()), h = std::max(0, e->GetPixelHeight());
+    QPolygonF frame;
+    for (auto [u, v] : {std::pair{0.0, 0.0}, {w, 0.0}, {w, h}, {0.0, h}}) {
+        T_POINT2D p{};
+        if (gcImageParamsPoint(prm, u, v, p) && Usable(p.X, p.Y))
+            frame.append(Map(p.X, p.Y));
+    }
+    if (frame.size() != 4)
+        return;
+    UsePen(ResolveColor(e->GetColor(), e));
+    for (int i = 0; i < 4; ++i)
+        m_Lines.append(QLineF(frame[i], frame[(i + 1) % 4]));
+    m_Lines.append(QLineF(frame[0], frame[2]));
+    m_Lines.append(QLineF(frame[1], frame[3]));
+}
+
+void CCadPainter::DrawGrid(const CEntityImageCorrRefGrid* e)
+{
+    const int rows = e->GetRowCount(), cols = e->GetColCount();
+    UsePen(ResolveColor(e->GetColor(), e));
+    auto at = [&](int r, int c, QPointF& out) {
+        T_POINT2D p{};
+        if (!e->GetGridPtCoordsByRC(r, c, p) || !Usable(p.X, p.Y))
+            return false;
+        out = Map(p.X, p.Y);
+        return SanePixel(out);
+    };
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            QPointF a, b;
+            if (!at(r, c, a))
+                continue;
+            if (c + 1 < cols && at(r, c + 1, b))
+                m_Lines.append(QLineF(a, b));
+            if (r + 1 < rows && at(r + 1, c, b))
+                m_Lines.append(QLineF(a, b));
+        }
+}
+
+void CCadPainter::DrawReference(const CEntityReference* e)
+{
+    CCadEntity* src = e->GetReferenced();
+    if (!src || src == e || m_RefDepth >= 8)
+        return;
+    double x, y, z, sx, sy;
+    e->GetInsertionPoint(x, y, z);
+    e->GetScale(sx, sy);
+    const double rot = e->GetRotation();
+    if (!Usable(x, y) || !std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(rot))
+        return;
+    const double ca = std::cos(rot), sa = std::sin(rot);
+    const QTransform place(sx * ca, sx * sa, -sy * sa, sy * ca, x, y);
+    Flush();
+    m_HasBatchPen = false;
+    m_P.save();
+    if (CEntityPLine* clip = e->GetPLineClipping()) {
+        // The clipping outline is in drawing units, where the reference is drawn.
+        QPolygonF ring;
+        SVertex v;
+        for (bool ok = clip->FirstVertex(v); ok; ok = clip->NextVertex(v))
+            if (Usable(v.X, v.Y))
+                ring.append(Map(v.X, v.Y));
+        if (ring.size() > 2)
+            m_P.setClipRegion(QRegion(ring.toPolygon()), Qt::IntersectClip);
+    }
+    const QTransform saved = m_T;
+    m_T = place * m_T;
+    ++m_RefDepth;
+    Draw(src);
+    Flush();
+    --m_RefDepth;
+    m_T = saved;
+    m_HasBatchPen = false;
+    m_P.restore();
+}
+
+void CCadPainter::DrawGhost(const CGhostObject* ghost, const QColor& color)
+{
+    Flush();
+    m_HasBatchPen = false;
+    QPen pen(color, 0);
+    if (auto* g = dynamic_cast<const CGhostPLine*>(ghost)) {
+        const auto& vs = g->Vertices();
+        for (size_t i = 1; i < vs.size(); ++i) {
+            const auto &a = vs[i - 1], &b = vs[i];
+            if (a.X == CGhostPLine::SEPARATOR || b.X == CGhostPLine::SEPARATOR || !Usable(a.X, a.Y) ||
+                !Usable(b.X, b.Y))
+                continue;
+            QPen p = pen;
+            if (a.Color.kind != gcCOLOR_ASENTITY && a.Color.kind != gcCOLOR_BYLAYER)
+                p.setColor(QColor::fromRgb(m_Mgr.GetPalette().ToRgb(a.Color, color.rgb())));
+            m_P.setPen(p);
+            m_P.drawLine(Map(a.X, a.Y), Map(b.X, b.Y));
+        }
+        return;
+    }
+    if (auto* g = dynamic_cast<const CGhostArc*>(ghost)) {
+        double x[3], y[3], z;
+        const int n = g->GetVertexCount();
+        for (int i = 0; i < n; ++i)
+            g->GetVertex(i, x[i], y[i], z);
+        m_P.setPen(pen);
+        double cx = 0, cy = 0, r = 0, a0 = 0, sweep = 0;
+        if (g->GetMode() == EArcMode::ByCenter && n >= 2 && g->GetRay() > 0) {
+            cx = x[0], cy = y[0], r = g->GetRay();
+            a0 = g->GetAlfa();
+            double d = g->GetBeta() - a0;
+            d = std::fmod(d + 4 * M_PI, 2 * M_PI);
+            sweep = g->IsCircle() ? 2 * M_PI : (g->GetArcDirection() ? d - 2 * M_PI : d);
+        } else if (n == 3) {
+            // Through three points.
+            const double ax = x[0], ay = y[0], bx = x[1], by = y[1], qx = x[2], qy = y[2];
+            const double dd = 2 * (ax * (by - qy) + bx * (qy - ay) + qx * (ay - by));
+            if (std::fabs(dd) > 1e-12) {
+                const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, q2 = qx * qx + qy * qy;
+                cx = (a2 * (by - qy) + b2 * (qy - ay) + q2 * (ay - by)) / dd;
+                cy = (a2 * (qx - bx) + b2 * (ax - qx) + q2 * (bx - ax)) / dd;
+                r = std::hypot(ax - cx, ay - cy);
+                a0 = std::atan2(ay - cy, ax - cx);
+                const double am = std::fmod(std::atan2(by - cy, bx - cx) - a0 + 4 * M_PI, 2 * M_PI);
+                const double ae = std::fmod(std::atan2(qy - cy, qx - cx) - a0 + 4 * M_PI, 2 * M_PI);
+                sweep = g->IsCircle() ? 2 * M_PI : (am < ae ? ae : ae - 2 * M_PI);
+            }
+        }
+        if (r > 0 && std::isfinite(r) && Usable(cx, cy)) {
+            const int steps = int(std::clamp(std::fabs(sweep) * r / m_Upp / 3.0, 8.0, 2048.0));
+            QPolygonF poly;
+            for (int i = 0; i <= steps; ++i) {
+                const double a = a0 + sweep * i / steps;
+                poly.append(Map(cx + r * std::cos(a), cy + r * std::sin(a)));
+            }
+            m_P.drawPolyline(poly);
+        } else {
+            for (int i = 1; i < n; ++i)
+                m_P.drawLine(Map(x[i - 1], y[i - 1]), Map(x[i], y[i]));
+        }
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Draws entities and ghosts with a QPainter through a drawing-to-pixel transform: colours by
+// layer and palette against the view's background, pens from thickness and pen symbol, point
+// symbols at their size on screen. Lines of one pen are gathered and drawn together.
+
+#include "platform/cadengine/CadManager.h"
+
+#include <QColor>
+#include <QLineF>
+#include <QPen>
+#include <QTransform>
+#include <QVector>
+
+class QPainter;
+class CGhostObject;
+
+class CCadPainter {
+public:
+    CCadPainter(QPainter& p, CCadManager& mgr, const QTransform& worldToPixel, double unitsPerPixel, double dpi);
+    ~CCadPainter();
+    CCadPainter(const CCadPainter&) = delete;
+    CCadPainter& operator=(const CCadPainter&) = delete;
+
+    // Everything in one colour (the selection layer); an invalid colour goes back to the
+    // entities' own.
+    void SetOverrideColor(const QColor& c) { m_Override = c; }
+    void Draw(const CCadEntity* e);
+    void DrawGhost(const CGhostObject* ghost, const QColor& color);
+    void Flush();
+
+    // Pixels of a size on paper (micrometres) at the painter's resolution.
+    double MicronsToPixels(double microns) const { return microns * m_Dpi / 25400.0; }
+    QRgb ResolveColor(const tagCOLORSTRUCT& c, const CCadEntity* e) const;
+
+private:
+    void DrawPoint(const class CEntityPoint* e);
+    void DrawPLine(const class CEntityPLine* e);
+    void DrawText(const class CEntityText* e);
+    void DrawArc(const class CEntityArc* e);
+    void DrawHatch(const class CEntityHatch* e);
+    void DrawImage(const class CEntityImage* e);
+    void DrawGrid(const class CEntityImageCorrRefGrid* e);
+    void DrawReference(const class CEntityReference* e);
+    // Width in pixels (0 = a hairline) and line type of an entity's pen.
+    double PenWidthOf(const CCadEntity* e) const;
+    // Makes the batch pen this one; a pen equal to the current one costs a comparison.
+    void UsePen(QRgb rgb, double width = 0, Qt::PenStyle style = Qt::SolidLine);
+    QPointF Map(double x, double y) const { return m_T.map(QPointF(x, y)); }
+
+    QPainter& m_P;
+    CCadManager& m_Mgr;
+    QTransform m_T;
+    double m_Upp;
+    double m_Dpi;
+    QColor m_Override;
+    QPen m_BatchPen;
+    bool m_HasBatchPen = false;
+    QRgb m_BatchRgb = 0;
+    double m_BatchWidth = 0;
+    Qt::PenStyle m_BatchStyle = Qt::SolidLine;
+    QVector<QLineF> m_Lines;
+    int m_RefDepth = 0;
+};

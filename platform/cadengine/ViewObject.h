@@ -1,0 +1,35 @@
+#pragma once
+// Base of the CAD views a manager lists (object list 9, found by name). A view is told what
+// changed in the drawing and asks for its own repaint.
+
+#include "platform/cadengine/SpatialIndex.h"
+
+#include <QString>
+
+#include <vector>
+
+class CCadManager;
+
+class CViewObject {
+public:
+    // Registers with the manager (which may be null: a view of nothing).
+    CViewObject(CCadManager* mgr, const QString& name);
+    virtual ~CViewObject();
+    CViewObject(const CViewObject&) = delete;
+    CViewObject& operator=(const CViewObject&) = delete;
+
+    CCadManager* GetCadManager() const { return m_Mgr; }
+    const QString& GetName() const { return m_Name; }
+    void SetName(const QString& name) { m_Name = name; }
+    static constexpr int kObjectList = 9;
+
+    // The drawing changed: everything (`full`), or inside the given boxes; `selection` when the
+    // selection changed. Called by the manager's repaint.
+    virtual void OnDrawingChanged(bool full, const std::vector<SCadBox>& boxes, bool selection) = 0;
+    // The manager goes away: the view keeps no pointer to it.
+    virtual void OnManagerGone() { m_Mgr = nullptr; }
+
+protected:
+    CCadManager* m_Mgr;
+    QString m_Name;
+};

@@ -1,0 +1,71 @@
+// cad_host [--sample] [--quit-after MS]: a document in a CAD window, maximised in a host that
+// fills the screen. It asks nothing, fits all and prints "panel X Y W H", the main panel's
+// rectangle on the screen.
+#include "SampleDrawing.h"
+
+#include "CmdExecutors/CommandMainForm.h"
+#include "app/LangSupport.h"
+#include "cad/CadWindowBase.h"
+#include "cad/GCADPanel.h"
+#include "document/Document.h"
+#include "document/GemraCadManager.h"
+#include "platform/cadengine/GCadView.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    bool sample = false;
+    int quitAfter = -1;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--sample"))
+            sample = true;
+        else if (args[i] == QLatin1String("--quit-after") && i + 1 < args.size())
+            quitAfter = args[++i].toInt();
+        else {
+            std::fprintf(stderr, "usage: cad_host [--sample] [--quit-after MS]\n");
+            return 2;
+        }
+    }
+    // The program's message texts, from the build's folder beside this one.
+    LoadMessageFile(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Lang"), 1040);
+    TCommandMainForm host;
+    host.setWindowTitle(QStringLiteral("GemraStudio CAD host"));
+    auto* mdi = new QMdiArea(&host);
+    host.setCentralWidget(mdi);
+    CDocument doc(nullptr, nullptr, nullptr, 1);
+    doc.CreateCadManager(&host);
+    if (sample)
+        cadsample::Build(*doc.GetGemraCadManager());
+
+    SCadWindowParams params;
+    params.pDoc = &doc;
+    params.ViewName = QStringLiteral("GEMRA_MAIN_VIEW");
+    auto* window = new TCadWindowBase(nullptr, &params);
+    window->setWindowTitle(QStringLiteral("Drawing"));
+    QMdiSubWindow* sub = mdi->addSubWindow(window);
+    host.setGeometry(host.screen()->availableGeometry());
+    host.show();
+    sub->showMaximized();
+    app.processEvents();
+    TGCADPanel* panel = window->GetMainCADPanel();
+    panel->GetView()->FitAll(10, 10);
+    const QPoint at = panel->mapToGlobal(QPoint(0, 0));
+    std::printf("panel %d %d %d %d\n", at.x(), at.y(), panel->width(), panel->height());
+    std::fflush(stdout);
+    if (quitAfter >= 0)
+        QTimer::singleShot(quitAfter, &app, &QApplication::quit);
+    const int rc = app.exec();
+    // The window goes before the document it shows.
+    delete sub;
+    return rc;
+}

@@ -1,0 +1,545 @@
+// Views, drawing, extents and the spatial index of the CAD engine.
+#include "platform/cadengine/BrushSymbolBrevant.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/Drawing.h"
+#include "platform/cadengine/EntityArc.h"
+#include "platform/cadengine/EntityGroup.h"
+#include "platform/cadengine/EntityHatch.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityReference.h"
+#include "platform/cadengine/EntityText.h"
+#include "platform/cadengine/GCadView.h"
+#include "platform/cadengine/GhostPLine.h"
+#include "platform/cadengine/Layer.h"
+#include "platform/cadengine/PenSymbol.h"
+#include "platform/storage/Stream.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <set>
+
+namespace {
+constexpr QRgb kRed = 0xFFFF0000;
+
+CEntityPoint* Pt(CCadManager& m, double x, double y)
+{
+    auto* p = new CEntityPoint(&m);
+    p->SetXYZ(x, y, 0);
+    return p;
+}
+
+CEntityPLine* Line(CCadManager& m, std::initializer_list<std::pair<double, double>> pts, bool closed = false)
+{
+    auto* l = new CEntityPLine(&m);
+    for (auto [x, y] : pts)
+        l->AddVertex(gcVERTEXPOS_LAST, x, y, 0);
+    l->SetClosed(closed);
+    return l;
+}
+
+CEntityArc* Arc(CCadManager& m, double cx, double cy, double r, double a, double b, bool circle = false)
+{
+    auto* e = new CEntityArc(&m);
+    SVertex c;
+    c.X = cx;
+    c.Y = cy;
+    c.Z = 0;
+    EXPECT_TRUE(e->MakeBy_Angle(c, r, a, b, false, circle));
+    return e;
+}
+
+// A view of w x h pixels rendered into an image.
+struct Shot {
+    CGCadView view;
+    QImage img;
+    Shot(CCadManager& m, int w = 200, int h = 200) : view(&m, "TEST"), img(w, h, QImage::Format_ARGB32_Premultiplied)
+    {
+        view.SetClientSize(w, h);
+    }
+    QImage& Paint()
+    {
+        img.fill(Qt::black);
+        QPainter p(&img);
+        view.Paint(p);
+        return img;
+    }
+    QRgb At(double x, double y)
+    {
+        const QPoint p = view.RealToPixel(x, y);
+        return img.pixel(p) | 0xFF000000u;
+    }
+    // Counts pixels of colour c within radius r of a drawing point.
+    int CountNear(double x, double y, int r, QRgb c)
+    {
+        const QPoint p = view.RealToPixel(x, y);
+        int n = 0;
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                const QPoint q = p + QPoint(dx, dy);
+                if (img.rect().contains(q) && (img.pixel(q) | 0xFF000000u) == c)
+                    ++n;
+            }
+        return n;
+    }
+};
+
+bool SameSet(std::vector<CCadEntity*> a, std::vector<CCadEntity*> b)
+{
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
+// What the index must answer for a box: every entity whose extents meet it.
+std::vector<CCadEntity*> Scan(CCadManager& m, const SCadBox& q)
+{
+    std::vector<CCadEntity*> out;
+    for (CCadEntity* e = m.FirstEntityObj(); e; e = m.NextEntityObj(e)) {
+        SCadBox b;
+        if (e->GetExtents(b.MinX, b.MinY, b.MaxX, b.MaxY) && CadUsableBox(b) && b.Intersects(q))
+            out.push_back(e);
+    }
+    return out;
+}
+
+std::vector<CCadEntity*> Indexed(CCadManager& m, const SCadBox& q)
+{
+    std::vector<CCadEntity*> out;
+    m.GetSpatialIndex().Query(q, out);
+    // The float boxes are rounded outward: keep only true hits, as callers do.
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [&](CCadEntity* e) {
+                                 SCadBox b;
+                                 return !(e->GetExtents(b.MinX, b.MinY, b.MaxX, b.MaxY) && b.Intersects(q));
+                             }),
+              out.end());
+    return out;
+}
+} // namespace
+
+TEST(CadView, ConversionsRoundTripUnderRotation)
+{
+    CCadManager m;
+    CGCadView v(&m, "V");
+    v.SetClientSize(640, 480);
+    for (double rot : {0.0, 0.3, M_PI / 2, 2.5, -1.0}) {
+        ASSERT_TRUE(v.SetFrame(1000, 2000, 500, rot));
+        for (auto [x, y] : {std::pair{1000.0, 2000.0}, {1010.0, 1995.0}, {990.5, 2003.25}}) {
+            const QPointF p = v.RealToPixelEx(x, y);
+            double rx, ry;
+            v.PixelToReal(p.x(), p.y(), rx, ry);
+            EXPECT_NEAR(rx, x, 1e-9) << rot;
+            EXPECT_NEAR(ry, y, 1e-9) << rot;
+        }
+        EXPECT_EQ(v.RealToPixel(1000, 2000), QPoint(320, 240));
+        // The transform the painters use agrees with the conversion.
+        const QPointF a = v.WorldToPixel().map(QPointF(1007, 2002)), b = v.RealToPixelEx(1007, 2002);
+        EXPECT_NEAR(a.x(), b.x(), 1e-6);
+        EXPECT_NEAR(a.y(), b.y(), 1e-6);
+    }
+    // The rotation is the drawing direction that runs to the right: a quarter turn puts north
+    // to the right and east down.
+    v.SetFrame(0, 0, 1000, M_PI / 2);
+    const QPointF north = v.RealToPixelEx(0, 10), east = v.RealToPixelEx(10, 0);
+    EXPECT_GT(north.x(), 320);
+    EXPECT_NEAR(north.y(), 240, 1e-9);
+    EXPECT_GT(east.y(), 240);
+    // Size conversions: a logical unit is a metre on screen.
+    EXPECT_DOUBLE_EQ(v.LogicToRealSz(0.002), 2.0);
+    EXPECT_NEAR(v.PixelToRealSz(96), 1000 * 0.0254, 1e-12);
+}
+
+TEST(CadView, SaturatesAndRefusesBadFrames)
+{
+    CCadManager m;
+    CGCadView v(&m, "V");
+    v.SetClientSize(100, 100);
+    ASSERT_TRUE(v.SetFrame(0, 0, 1000));
+    EXPECT_EQ(v.RealToPixel(1e300, -1e300), QPoint(1 << 30, 1 << 30));
+    EXPECT_EQ(v.RealToPixel(NAN, 0).x(), -(1 << 30));
+    for (auto [cx, scale, rot] : {std::tuple{NAN, 1.0, 0.0},
+                                  {0.0, 0.0, 0.0},
+                                  {0.0, -5.0, 0.0},
+                                  {0.0, INFINITY, 0.0},
+                                  {1e46, 1.0, 0.0},
+                                  {0.0, 1.0, NAN}}) {
+        EXPECT_FALSE(v.SetFrame(cx, 0, scale, rot));
+        EXPECT_EQ(v.GetScale(), 1000);
+        EXPECT_EQ(v.GetCenterX(), 0);
+    }
+    EXPECT_FALSE(v.ZoomAt(50, 50, 0));
+    EXPECT_FALSE(v.ZoomAt(50, 50, NAN));
+}
+
+TEST(CadView, FitAllPanZoomAndPreviousFrame)
+{
+    CCadManager m;
+    CGCadView v(&m, "V");
+    v.SetClientSize(400, 300);
+    EXPECT_FALSE(v.FitAll()); // nothing drawn
+    Pt(m, 100, 100);
+    Pt(m, 300, 200);
+    Pt(m, NAN, 5);     // skipped
+    Pt(m, 1e46, 1e46); // skipped
+    ASSERT_TRUE(v.FitAll(10, 10));
+    for (auto [x, y] : {std::pair{100.0, 100.0}, {300.0, 200.0}}) {
+        const QPoint p = v.RealToPixel(x, y);
+        EXPECT_GE(p.x(), 9);
+        EXPECT_LE(p.x(), 391);
+        EXPECT_GE(p.y(), 9);
+        EXPECT_LE(p.y(), 291);
+    }
+    const SFrameParams fitted = v.GetFrameParams();
+    // Zoom keeps the point under the cursor.
+    double x0, y0, x1, y1;
+    v.PixelToReal(50, 70, x0, y0);
+    ASSERT_TRUE(v.ZoomAt(50, 70, 2.0));
+    v.PixelToReal(50, 70, x1, y1);
+    EXPECT_NEAR(x0, x1, 1e-9);
+    EXPECT_NEAR(y0, y1, 1e-9);
+    EXPECT_NEAR(v.GetScale(), fitted.Scale_X / 2, 1e-9);
+    // A pan moves the drawing with the pixels.
+    const QPoint before = v.RealToPixel(200, 150);
+    v.PanByPixels(32, -8);
+    EXPECT_EQ(v.RealToPixel(200, 150), before + QPoint(32, -8));
+    ASSERT_TRUE(v.RestorePreviousFrame());
+    EXPECT_EQ(v.RealToPixel(200, 150), before);
+    // The frame survives a round trip through its record.
+    CGCadView w(&m, "W");
+    w.SetClientSize(400, 300);
+    ASSERT_TRUE(w.SetFrameParams(v.GetFrameParams()));
+    EXPECT_EQ(w.RealToPixel(123, 456), v.RealToPixel(123, 456));
+    // Found by name in the manager's list; gone with the view.
+    EXPECT_EQ(m.GetViewByName("w"), &w);
+}
+
+TEST(CadView, ExtentsByType)
+{
+    CCadManager m;
+    double a, b, c, d;
+    // Arc over the first quadrant only: from (10,0) to (0,10) around the origin.
+    ASSERT_TRUE(Arc(m, 0, 0, 10, 0, M_PI / 2)->GetExtents(a, b, c, d));
+    EXPECT_NEAR(a, 0, 1e-9);
+    EXPECT_NEAR(b, 0, 1e-9);
+    EXPECT_NEAR(c, 10, 1e-9);
+    EXPECT_NEAR(d, 10, 1e-9);
+    // Crossing the west quadrant point.
+    ASSERT_TRUE(Arc(m, 0, 0, 10, M_PI / 4, 5 * M_PI / 4)->GetExtents(a, b, c, d));
+    EXPECT_NEAR(a, -10, 1e-9);
+    EXPECT_NEAR(d, 10, 1e-9);
+    EXPECT_NEAR(c, 10 * std::cos(M_PI / 4), 1e-9);
+    // A text rotated by 90 degrees stands up from its insertion point.
+    auto* t = new CEntityText(&m);
+    t->SetText("ABCD");
+    t->SetFontSize(2000); // 2 mm at 1:1000 = 2 m
+    t->SetXYZ(50, 50, 0);
+    t->SetEscapement(900);
+    ASSERT_TRUE(t->GetExtents(a, b, c, d));
+    EXPECT_NEAR(d - b, 4 * CEntityText::kAdvance * 2, 1e-9);
+    EXPECT_NEAR(c - a, 2 * (1 + CEntityText::kDescent), 1e-9);
+    EXPECT_NEAR(b, 50, 1e-9);
+    // A reference moved, rotated and scaled.
+    auto* src = Line(m, {{0, 0}, {10, 0}});
+    auto* r = new CEntityReference(&m);
+    r->SetReferenced(src, false);
+    r->SetInsertionPoint(100, 100, 0);
+    r->SetScale(2, 2);
+    r->SetRotation(M_PI / 2);
+    ASSERT_TRUE(r->GetExtents(a, b, c, d));
+    EXPECT_NEAR(a, 100, 1e-9);
+    EXPECT_NEAR(c, 100, 1e-9);
+    EXPECT_NEAR(b, 100, 1e-9);
+    EXPECT_NEAR(d, 120, 1e-9);
+    // A reference to itself has only its insertion point; no endless recursion.
+    auto* self = new CEntityReference(&m);
+    self->SetReferenced(self, false);
+    self->SetInsertionPoint(1, 2, 0);
+    ASSERT_TRUE(self->GetExtents(a, b, c, d));
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(d, 2);
+}
+
+TEST(CadView, IndexAnswersAsAFullScanAfterEditsAndALoad)
+{
+    CCadManager m;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0, 1000);
+    std::vector<CCadEntity*> all;
+    for (int i = 0; i < 300; ++i)
+        all.push_back(Pt(m, u(rng), u(rng)));
+    for (int i = 0; i < 60; ++i)
+        all.push_back(Line(m, {{u(rng), u(rng)}, {u(rng), u(rng)}, {u(rng), u(rng)}}));
+    m.GetSpatialIndex(); // built once, then kept
+    auto check = [&](const char* when) {
+        for (int q = 0; q < 20; ++q) {
+            const double x = u(rng), y = u(rng), s = u(rng) / 4;
+            const SCadBox box{x, y, x + s, y + s};
+            EXPECT_TRUE(SameSet(Indexed(m, box), Scan(m, box))) << when;
+            // Nearest pick against a brute force over the same kinds.
+            CCadEntity* best = nullptr;
+            double bestD = 1e300;
+            for (CCadEntity* e = m.FirstEntityObj(); e; e = m.NextEntityObj(e)) {
+                const double dd = CCadManager::EntityDistance(e, x, y);
+                if (dd <= 20 && CCadManager::IsPickable(e) &&
+                    (dd < bestD || (dd == bestD && CCadManager::GetOrderKey(e) > CCadManager::GetOrderKey(best)))) {
+                    best = e;
+                    bestD = dd;
+                }
+            }
+            EXPECT_EQ(m.FindNearestEntityObj(x, y, 20), best) << when;
+        }
+    };
+    check("built");
+    // Random edits: moves, vertex changes, deletions, new entities, order changes.
+    for (int i = 0; i < 200; ++i) {
+        CCadEntity* e = all[rng() % all.size()];
+        switch (rng() % 5) {
+        case 0:
+            if (auto* p = dynamic_cast<CEntityPoint*>(e))
+                p->SetXYZ(u(rng), u(rng), 0);
+            break;
+        case 1:
+            if (auto* l = dynamic_cast<CEntityPLine*>(e))
+                l->AddVertex(gcVERTEXPOS_LAST, u(rng), u(rng), 0);
+            break;
+        case 2:
+            if (auto* l = dynamic_cast<CEntityPLine*>(e); l && l->GetVertexCount() > 1)
+                l->RemoveVertex(l->VertexAt(0));
+            break;
+        case 3:
+            all.erase(std::find(all.begin(), all.end(), e));
+            delete e;
+            all.push_back(Pt(m, u(rng), u(rng)));
+            break;
+        default:
+            m.ZOBottom(e);
+            break;
+        }
+    }
+    check("edited");
+    // A vertex standing on a point follows it, and so does its line in the index.
+    auto* anchor = Pt(m, 5, 5);
+    auto* l = new CEntityPLine(&m);
+    l->AddVertex(gcVERTEXPOS_LAST, anchor);
+    l->AddVertex(gcVERTEXPOS_LAST, 6, 6, 0);
+    m.GetSpatialIndex();
+    anchor->SetXYZ(900, 900, 0);
+    EXPECT_TRUE(SameSet(Indexed(m, {899, 899, 901, 901}), Scan(m, {899, 899, 901, 901})));
+    EXPECT_NE(std::find(Indexed(m, {899, 899, 901, 901}).begin(), Indexed(m, {899, 899, 901, 901}).end(), l),
+              Indexed(m, {899, 899, 901, 901}).end());
+    // After a load the index is rebuilt from the loaded drawing.
+    auto s = CreateMemoryStream();
+    m.SaveToStream(TGemraFileFilter(), {}, {}, nullptr, s.Get());
+    CCadManager loaded;
+    auto in = CreateMemoryStream(*MemoryStreamBytes(s.Get()));
+    loaded.GetSpatialIndex(); // an index of the old (empty) drawing must not survive
+    ASSERT_EQ(loaded.LoadFromStream(TGemraFileFilter(), {}, {}, nullptr, in.Get()), gcLOAD_OK);
+    for (int q = 0; q < 20; ++q) {
+        const double x = u(rng), y = u(rng);
+        const SCadBox box{x, y, x + 200, y + 200};
+        EXPECT_TRUE(SameSet(Indexed(loaded, box), Scan(loaded, box)));
+    }
+    EXPECT_EQ(loaded.GetSpatialIndex().Size(), size_t(loaded.GetEntityCount()));
+}
+
+TEST(CadView, PickingSkipsFrozenLayersLockedDrawingsAndHiddenEntities)
+{
+    CCadManager m;
+    auto* frozen = new CLayer(&m);
+    frozen->SetFrozen(true);
+    auto* locked = new CDrawing(&m);
+    locked->SetLocked(true);
+    auto* a = Pt(m, 0, 0);
+    a->SetLayer(frozen);
+    auto* b = Pt(m, 0.1, 0);
+    b->SetDrawing(locked);
+    auto* c = Pt(m, 0.2, 0);
+    c->SetHidden(true);
+    auto* d = Pt(m, 0.5, 0);
+    EXPECT_EQ(m.FindNearestEntityObj(0, 0, 1), d);
+    EXPECT_EQ(m.FindNearestEntityObj(0, 0, 0.4), nullptr);
+    const T_POINT2D rect[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    EXPECT_EQ(m.SelectEntityByRect(rect, 4, EPickMask::All, true, true), 1);
+    EXPECT_TRUE(d->ISSelected());
+    EXPECT_FALSE(a->ISSelected() || b->ISSelected() || c->ISSelected());
+    // Distances by kind: on a line, on an arc, inside a closed hatch.
+    auto* l = Line(m, {{10, 0}, {20, 0}});
+    EXPECT_NEAR(CCadManager::EntityDistance(l, 15, 3), 3, 1e-12);
+    auto* arc = Arc(m, 50, 50, 10, 0, M_PI / 2);
+    EXPECT_NEAR(CCadManager::EntityDistance(arc, 50 + 12 * std::cos(0.7), 50 + 12 * std::sin(0.7)), 2, 1e-9);
+    EXPECT_NEAR(CCadManager::EntityDistance(arc, 40, 50), std::hypot(10, 10), 1e-9); // nearer end
+    auto* h = new CEntityHatch(&m);
+    h->AddPath(0, 0);
+    for (auto [x, y] : {std::pair{100.0, 100.0}, {110.0, 100.0}, {110.0, 110.0}, {100.0, 110.0}})
+        h->AddPathVertex(0, {x, y, 0, 0});
+    EXPECT_EQ(CCadManager::EntityDistance(h, 105, 105), 0);
+    EXPECT_EQ(m.FindNearestEntityObj(105, 105, 0.01), h);
+}
+
+TEST(CadView, DrawsEachTypeWhereItLies)
+{
+    CCadManager m;
+    auto* p = Pt(m, 20, 20);
+    p->SetColor(tagCOLORSTRUCT::Rgb(255, 0, 0));
+    auto* l = Line(m, {{10, 80}, {90, 80}});
+    l->SetColor(tagCOLORSTRUCT::Rgb(0, 0, 255));
+    auto* arc = Arc(m, 60, 30, 10, 0, M_PI / 2);
+    arc->SetColor(tagCOLORSTRUCT::Rgb(0, 160, 0));
+    auto* h = new CEntityHatch(&m);
+    h->AddPath(0, 0);
+    for (auto [x, y] : {std::pair{30.0, 40.0}, {45.0, 40.0}, {45.0, 55.0}, {30.0, 55.0}})
+        h->AddPathVertex(0, {x, y, 0, 0});
+    h->SetColor(tagCOLORSTRUCT::Rgb(255, 0, 0));
+    Shot s(m);
+    s.view.FitWindowEx({0, 0, 100, 100});
+    s.Paint();
+    EXPECT_EQ(s.At(20, 20), kRed);              // the cross's centre
+    EXPECT_GE(s.CountNear(20, 20, 5, kRed), 7); // and its arms
+    EXPECT_EQ(s.At(50, 80), 0xFF0000FFu);       // the line
+    EXPECT_EQ(s.At(50, 60), 0xFFFFFFFFu);       // background away from it
+    EXPECT_GE(s.CountNear(60 + 10 * std::cos(0.8), 30 + 10 * std::sin(0.8), 1, 0xFF00A000u), 1);
+    EXPECT_EQ(s.CountNear(60 - 10, 30, 1, 0xFF00A000u), 0); // not the other half of the circle
+    EXPECT_EQ(s.At(37, 47), kRed);                          // inside the solid hatch
+    // Hidden layers draw nothing.
+    auto* hidden = new CLayer(&m);
+    hidden->SetVisible(false);
+    l->SetLayer(hidden);
+    m.DoRemakeDispList();
+    s.Paint();
+    EXPECT_EQ(s.At(50, 80), 0xFFFFFFFFu);
+    // A white entity on the white paper is drawn in the foreground colour.
+    auto* w = Line(m, {{10, 90}, {90, 90}});
+    w->SetColor(tagCOLORSTRUCT::Rgb(250, 250, 250));
+    m.DoRepaint();
+    s.Paint();
+    EXPECT_EQ(s.At(50, 90), 0xFF000000u);
+}
+
+TEST(CadView, LineTypesLeaveGaps)
+{
+    CCadManager m;
+    auto* solid = Line(m, {{0, 40}, {100, 40}});
+    auto* dashed = Line(m, {{0, 60}, {100, 60}});
+    dashed->SetPenSymbol(static_cast<CPenSymbol*>(m.FindEntityByEUID(gcEUID_PEN_DASHED)));
+    Shot s(m);
+    s.view.FitWindowEx({0, 0, 100, 100});
+    s.Paint();
+    auto count = [&](double y) {
+        int n = 0;
+        const int row = s.view.RealToPixel(0, y).y();
+        for (int x = 20; x < 180; ++x)
+            n += (s.img.pixel(x, row) | 0xFF000000u) == 0xFF000000u;
+        return n;
+    };
+    EXPECT_EQ(count(40), 160);
+    EXPECT_GT(count(60), 40);
+    EXPECT_LT(count(60), 140);
+    (void)solid;
+}
+
+TEST(CadView, RotatedTextStaysWithinItsExtents)
+{
+    CCadManager m;
+    for (uint16_t esc : {0, 300, 900, 1800, 2450}) {
+        CCadManager mm;
+        auto* t = new CEntityText(&mm);
+        t->SetText("Gemra 123");
+        t->SetFontSize(10000); // 10 m at 1:1000
+        t->SetXYZ(50, 50, 0);
+        t->SetEscapement(esc);
+        t->SetTextAlign(2 | 16); // centred both ways
+        t->SetColor(tagCOLORSTRUCT::Rgb(255, 0, 0));
+        Shot s(mm, 300, 300);
+        s.view.FitWindowEx({0, 0, 100, 100});
+        s.Paint();
+        double a, b, c, d;
+        ASSERT_TRUE(t->GetExtents(a, b, c, d));
+        const QPoint lo = s.view.RealToPixel(a, d), hi = s.view.RealToPixel(c, b);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const QRgb px = s.img.pixel(x, y) | 0xFF000000u;
+                if (px == 0xFFFFFFFFu)
+                    continue; // paper
+                if (x >= lo.x() - 1 && x <= hi.x() + 1 && y >= lo.y() - 1 && y <= hi.y() + 1)
+                    ++inside;
+                else
+                    ++outside;
+            }
+        EXPECT_GT(inside, 50) << esc;
+        EXPECT_EQ(outside, 0) << esc;
+    }
+}
+
+TEST(CadView, RedrawsOnlyWhatChangedAndKeepsSelectionApart)
+{
+    CCadManager m;
+    for (int i = 0; i < 100; ++i)
+        Pt(m, i % 10 * 10.0, i / 10 * 10.0);
+    auto* moved = Pt(m, 5, 5);
+    Shot s(m);
+    int asked = 0;
+    s.view.SetRepaintCallback([&](const QRect&) { ++asked; });
+    s.view.FitWindowEx({0, 0, 100, 100});
+    m.DoRepaint(); // the first repaint of a drawing is whole
+    s.Paint();
+    const uint64_t drawn = s.view.GetDrawnEntityCount();
+    EXPECT_EQ(drawn, 101u);
+    asked = 0;
+    moved->SetXYZ(45, 45, 0);
+    m.TestAndRepaint();
+    EXPECT_GE(asked, 1);
+    s.Paint();
+    // Only the neighbourhoods of the old and new places were drawn again.
+    EXPECT_LT(s.view.GetDrawnEntityCount() - drawn, 40u);
+    EXPECT_EQ(s.At(45, 45), 0xFF000000u);
+    // Selecting draws the highlight over the cache without rendering it again.
+    const uint64_t renders = s.view.GetRenderCount();
+    moved->SetSelected(true);
+    m.TestAndRepaint();
+    s.Paint();
+    EXPECT_EQ(s.view.GetRenderCount(), renders);
+    EXPECT_EQ(s.At(45, 45), m.GetViewColors().Selection);
+}
+
+TEST(CadView, GhostsAreDrawnOverTheDrawing)
+{
+    CCadManager m;
+    Shot s(m);
+    s.view.FitWindowEx({0, 0, 100, 100});
+    CGhostPLine g(&s.view);
+    g.AddVertex(10, 10, 0);
+    g.AddVertex(90, 10, 0);
+    g.AddSeparator();
+    g.AddVertex(10, 90, 0);
+    s.view.SetGhost(&g);
+    s.Paint();
+    EXPECT_EQ(s.At(50, 10), 0xFF000000u);
+    EXPECT_EQ(s.At(50, 50), 0xFFFFFFFFu); // nothing across the separator
+}
+
+TEST(CadView, DynamicPanMovesTheImageAndRendersOnceAtTheEnd)
+{
+    CCadManager m;
+    Pt(m, 50, 50);
+    Shot s(m);
+    s.view.FitWindowEx({0, 0, 100, 100});
+    s.Paint();
+    const uint64_t renders = s.view.GetRenderCount();
+    s.view.StartPan();
+    for (int i = 1; i <= 10; ++i) {
+        s.view.ScrollTo(i * 3, 0);
+        s.Paint();
+    }
+    EXPECT_EQ(s.view.GetRenderCount(), renders);
+    const QPoint before = s.view.RealToPixel(50, 50);
+    s.view.EndPan();
+    s.Paint();
+    EXPECT_EQ(s.view.RealToPixel(50, 50), before + QPoint(30, 0));
+    EXPECT_EQ(s.img.pixel(before + QPoint(30, 0)) | 0xFF000000u, 0xFF000000u);
+}
