@@ -4,6 +4,7 @@
 // straight to the engine (vs_engine), and the same work at twice the size (vs_half).
 
 #include "bench/BenchMemory.h"
+#include "bench/BenchProgram.h"
 #include "document/CommandList.h"
 #include "document/CommandPerformerGroup.h"
 #include "document/Document.h"
@@ -162,4 +163,7 @@ BENCHMARK(BM_Move)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyInPlace)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarksInProgram(argc, argv);
+}

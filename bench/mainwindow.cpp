@@ -2,9 +2,7 @@
 // shared rules asked for the active document) on a document of 1,000 and one of 1,000,000
 // entities, in the same run. The rules read counters kept by the engine, so the large document
 // should cost about what the small one does: prints the ratio (aim: 2 or less).
-#include "app/AppFolders.h"
-#include "app/IniManager.h"
-#include "app/LangSupport.h"
+#include "bench/BenchProgram.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "platform/cadengine/CadManager.h"
@@ -81,23 +79,5 @@ BENCHMARK(BM_CommandStateRefresh)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // Settings and files go to a folder of their own, never the user's.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/docs").toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TAppStartupRecord record;
-    record.programFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
-    record.flags |= APPFOLDERS_SILENT;
-    BuildFolderTable(record);
-    InitIniManager();
-    LoadMessageFile(record.programFolder + QStringLiteral("/Lang"), 1040);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksInProgram(argc, argv);
 }
