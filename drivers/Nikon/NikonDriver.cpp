@@ -82,20 +82,7 @@ void TNikonDefinition::FillSerialSettings(int32_t model, TDRSerialSettings& s) c
 {
     TDRDriverDefinition::FillSerialSettings(model, s);
     const TNikonModel* m = FindModel(model);
-    s.Port = 1;
-    s.BaudRate = m ? m->baud : 2400;
-    s.DataBits = 8;
-    s.Parity = 0;
-    s.StopBits = 0;
-    s.FlowControl = 0;
-    s.XOnChar = 17;
-    s.XOffChar = 19;
-    SetSerialText(s.BOF, "");
-    SetSerialText(s.BOT, "");
-    SetSerialText(s.EOL, "\r\n");
-    SetSerialText(s.EOT, "");
-    SetSerialText(s.EOF_, m && m->eofByte ? "\x1A" : "");
-    s.TimeoutMs = 10000;
+    SetFileDriverSerialDefaults(s, m ? m->baud : 2400, 0, "", m && m->eofByte ? "\x1A" : "");
 }
 
 HRESULT TNikonDefinition::Import(IDRHost*, IDRJob* job, int32_t model, IStream* source) const

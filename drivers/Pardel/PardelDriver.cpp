@@ -105,19 +105,8 @@ void TPardelDefinition::FillCapabilities(int32_t model, TDRModelCapabilities& ca
 void TPardelDefinition::FillSerialSettings(int32_t model, TDRSerialSettings& s) const
 {
     TDRDriverDefinition::FillSerialSettings(model, s);
-    s.Port = 1;
-    s.BaudRate = 19200;
-    s.DataBits = 8;
-    s.Parity = 0;
-    s.StopBits = 0;
-    s.FlowControl = 1;
-    s.XOnChar = 17;
-    s.XOffChar = 19;
-    SetSerialText(s.BOF, "");
-    SetSerialText(s.BOT, "");
-    SetSerialText(s.EOL, "\r");
-    SetSerialText(s.EOT, "\x1A");
-    SetSerialText(s.EOF_, "\x1A");
+    SetFileDriverSerialDefaults(s, 19200, 1, "\x1A", "\x1A");
+    SetSerialText(s.EOL, "\r"); // the instrument ends its rows with CR alone
     s.TimeoutMs = 2000;
 }
 

@@ -85,23 +85,10 @@ void TTopconDefinition::FillCapabilities(int32_t model, TDRModelCapabilities& ca
 void TTopconDefinition::FillSerialSettings(int32_t model, TDRSerialSettings& s) const
 {
     TDRDriverDefinition::FillSerialSettings(model, s);
-    s.Port = 1;
-    s.BaudRate = 2400;
-    s.DataBits = 8;
-    s.Parity = 0;
-    s.StopBits = 0;
-    s.FlowControl = 0;
-    s.XOnChar = 17;
-    s.XOffChar = 19;
-    SetSerialText(s.BOF, "");
-    SetSerialText(s.BOT, "");
-    SetSerialText(s.EOL, "\r\n");
     const char* end = model == 6                                                              ? "\r\n"
                       : model == 7 || model == 8 || model == 14 || model == 15 || model == 16 ? "\x04"
                                                                                               : "";
-    SetSerialText(s.EOT, end);
-    SetSerialText(s.EOF_, end);
-    s.TimeoutMs = 10000;
+    SetFileDriverSerialDefaults(s, 2400, 0, end, end);
 }
 
 HRESULT TTopconDefinition::Import(IDRHost*, IDRJob* job, int32_t model, IStream* source) const
