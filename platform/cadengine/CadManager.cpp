@@ -215,13 +215,19 @@ void CCadManager::InsertBefore(CCadEntity* e, CCadEntity* ref)
         (m_Last ? m_Last->m_Next : m_First) = e;
         m_Last = e;
     }
-    // Order keys with room between them, so that a move is one key; renumbered when a gap is used up.
-    constexpr uint64_t kGap = uint64_t(1) << 20;
+    // Order keys with room between them, so that a move is one key; renumbered when a gap is used
+    // up. An insert takes a small fixed step into the gap, not its middle: an undo puts thousands
+    // of entities back one after the other at one place, and halving would use the gap up after a
+    // few dozen and renumber the whole drawing again and again.
+    constexpr uint64_t kGap = uint64_t(1) << 32;
+    constexpr uint64_t kStep = uint64_t(1) << 12;
     const uint64_t before = e->m_Prev ? e->m_Prev->m_OrderKey : 0;
     if (!e->m_Next) {
         e->m_OrderKey = before + kGap;
-    } else if (e->m_Next->m_OrderKey - before >= 2 && e->m_Next->m_OrderKey > before) {
-        e->m_OrderKey = before + (e->m_Next->m_OrderKey - before) / 2;
+    } else if (e->m_Next->m_OrderKey > before + 1) {
+        const uint64_t step = std::min((e->m_Next->m_OrderKey - before) / 2, kStep);
+        // at the front the run grows downwards: step back from the first entity instead
+        e->m_OrderKey = e->m_Prev ? before + step : e->m_Next->m_OrderKey - step;
     } else {
         uint64_t k = 0;
         for (CCadEntity* x = m_First; x; x = x->m_Next)

@@ -461,3 +461,29 @@ TEST(CadCodes, SurveyFieldsNeedNoExtraRecord)
     EXPECT_NE(loaded.FindPointByUniqueCode("234"), nullptr);
     EXPECT_NE(loaded.FindPointByUniqueCode("000123456789"), nullptr);
 }
+
+// Order keys must follow the list however entities are put back: one after the other at one
+// place (as an undo does), ahead of the first, and between two neighbours again and again.
+TEST(CadOrder, KeysFollowTheListThroughRepeatedInsertsAtOnePlace)
+{
+    CCadManager m;
+    std::vector<CEntityPoint*> pts;
+    for (int i = 0; i < 3000; ++i)
+        pts.push_back(NewPoint(m, i, 0));
+    CEntityPoint* anchor = pts[1500];
+    for (int i = 0; i < 1200; ++i)
+        m.ZOBefore(pts[size_t(i)], anchor); // a run growing in front of one entity
+    for (int i = 2999; i > 2000; --i)
+        m.ZOBottom(pts[size_t(i)]); // a run growing at the front
+    for (int i = 0; i < 100; ++i)
+        m.ZONext(pts[1600]); // back and forth between neighbours
+    int n = 0;
+    uint64_t last = 0;
+    for (CCadEntity* e = m.FirstEntityObj(); e; e = m.NextEntityObj(e), ++n) {
+        const uint64_t key = CCadManager::GetOrderKey(e);
+        ASSERT_GT(key, last) << "at place " << n;
+        last = key;
+    }
+    EXPECT_EQ(n, 3000);
+    EXPECT_EQ(m.FirstEntityObj(), pts[2001]);
+}
