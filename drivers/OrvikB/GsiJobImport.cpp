@@ -2,6 +2,7 @@
 
 #include "drivers/OrvikB/OrvikBDriver.h"
 #include "drivers/framework/DriverQuestions.h"
+#include "drivers/framework/GsiJobWords.h"
 #include "drivers/framework/NumberTextHelpers.h"
 #include "drivers/framework/ResectionRecord.h"
 #include "platform/com/SmartRef.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 using namespace GSIFormat;
@@ -22,8 +22,6 @@ const char* const kOptionKeys[4] = {"SmartFRTUpload", "ApplyLabel41ToCurrentMs",
 // Characters Windows would read into the option buffers (260 for yes/no, 256 for texts).
 constexpr int kFlagBuffer = 260;
 constexpr int kTextBuffer = 256;
-// Instrument heights closer than this belong to one set-up.
-constexpr double kSameHeight = 0.001;
 
 QString OptionFile(IDRHost* host)
 {
@@ -52,14 +50,6 @@ QString OptionValue(IDRHost* host, int32_t option, int buffer)
 std::u16string_view TextOf(const GSIWORD& w)
 {
     return std::u16string_view(w.Text);
-}
-
-std::u16string WithoutLeadingZeros(std::u16string_view t)
-{
-    size_t z = 0;
-    while (z + 1 < t.size() && t[z] == u'0')
-        ++z;
-    return std::u16string(t.substr(z));
 }
 
 const GSIWORD* Word(const ORVIKGSIROW& row, int32_t index)
@@ -92,32 +82,6 @@ std::u16string PointName(const ORVIKGSIROW& row)
 bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b)
 {
     return QString::fromUtf16(a.data(), a.size()).compare(QString::fromUtf16(b.data(), b.size()), Qt::CaseInsensitive) == 0;
-}
-
-// Face 2 when the row's vertical angle is usable and beyond pi.
-bool IsFace2(const ORVIKGSIROW& row)
-{
-    const GSIWORD* v = Word(row, 22);
-    return v && IsUsableReal(v->Value, USABLE_LIMIT_DIALOG) && v->Value > PIGRE;
-}
-
-// The words that both job readers give a measured point alike: angles by face, distances that are
-// not 0, the extra texts of 42 and 72, the target height of 87.
-void ApplyMeasurementWord(IDRMeasuredPoint* mp, const GSIWORD& w, bool face2)
-{
-    switch (w.WordIndex) {
-    case 21: mp->SetValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, w.Value); break;
-    case 22: mp->SetValue(face2 ? DRA_V_FACE2 : DRA_V, w.Value); break;
-    case 31:
-    case 32:
-    case 33:
-        if (w.Value != 0)
-            mp->SetValue(w.WordIndex == 31 ? DRA_SDIST : w.WordIndex == 32 ? DRA_HDIST : DRA_DHEIGHT, w.Value);
-        break;
-    case 42: mp->SetExtraText(u"GSI42", w.Text); break;
-    case 72: mp->SetExtraText(u"GSI72", w.Text); break;
-    case 87: mp->SetTargetHeight(w.Value); break;
-    }
 }
 
 // Rows the instruments write when they set the circle to zero: not part of the job.
@@ -171,7 +135,7 @@ struct JobReadStatus {
     // Gives a word's text (leading zeros removed) as code; a remark "0" is not applied.
     void SetCodeFromWord(const GSIWORD& w, TCodeTarget target)
     {
-        const std::u16string code = WithoutLeadingZeros(TextOf(w));
+        const std::u16string code = GsiTextWithoutLeadingZeros(TextOf(w));
         if (code.empty() || (w.WordIndex == 71 && code == u"0"))
             return;
         IDRJobObject* object = nullptr;
@@ -415,7 +379,7 @@ private:
         } else if (FindGsiWord(21, row) >= 0) {
             if (m_model == 1 && SameTextIgnoringCase(name, m_stationName))
                 return true; // the station's own point
-            const bool face2 = IsFace2(row);
+            const bool face2 = IsGsiFace2(row);
             if (free)
                 AddResectionObservation(row, name);
             else
@@ -477,29 +441,14 @@ private:
     {
         using TT = JobReadStatus::TCodeTarget;
         JobReadStatus& s = m_status;
-        if (const GSIWORD* h = Word(row, 88); h && s.station) {
-            double current = UNDEFINED_REAL;
-            s.station->GetInstrumentHeight(&current);
-            if (!IsUsableReal(current, USABLE_LIMIT_DIALOG)) {
-                s.station->SetInstrumentHeight(h->Value);
-            } else if (std::fabs(current - h->Value) > kSameHeight) {
-                // a new set-up over the same point
-                const TSmartRef<IDRStation> old = s.station;
-                if (const auto st = s.AddStation(m_stationName)) {
-                    for (int32_t a = DRA_EAST; a <= DRA_HEIGHT; ++a) {
-                        double v = UNDEFINED_REAL;
-                        old->GetValue(a, &v);
-                        st->SetValue(a, v);
-                    }
-                    st->SetInstrumentHeight(h->Value);
-                }
-            }
-        }
+        // A station without a height takes this one; a differing one starts a new set-up.
+        if (const GSIWORD* h = Word(row, 88))
+            ApplyGsiObservationHeight(s.job, s.station, m_stationName, h->Value);
         if (FAILED(s.job->AddMeasuredPoint(name.c_str(), s.measured.Put())))
             s.measured = {};
         if (!s.measured)
             return;
-        const std::u16string pending = WithoutLeadingZeros(s.pendingCode);
+        const std::u16string pending = GsiTextWithoutLeadingZeros(s.pendingCode);
         if (!pending.empty())
             s.measured->SetCode(pending.c_str());
         for (int32_t i = 1; i < row.WordCount; ++i) {
@@ -509,7 +458,7 @@ private:
             if (w.WordIndex == 71)
                 s.SetCodeFromWord(w, TT::Measured);
             else
-                ApplyMeasurementWord(s.measured.Get(), w, face2);
+                ApplyGsiMeasurementWord(s.measured.Get(), w, face2);
         }
     }
 
@@ -592,7 +541,7 @@ void ImportCodedRows(IDRJob* job, TGsiRowSource& rows)
         if (FirstWordIs(row, 11)) {
             s.ReleasePoints();
             const std::u16string name = PointText(row);
-            const bool face2 = IsFace2(row);
+            const bool face2 = IsGsiFace2(row);
             if (FAILED(job->AddMeasuredPoint(name.c_str(), s.measured.Put())) || !s.measured) {
                 s.measured = {};
                 continue;
@@ -603,7 +552,7 @@ void ImportCodedRows(IDRJob* job, TGsiRowSource& rows)
                 if (w.WordIndex == 71)
                     s.measured->SetExtraText(u"GSI71", w.Text);
                 else
-                    ApplyMeasurementWord(s.measured.Get(), w, face2);
+                    ApplyGsiMeasurementWord(s.measured.Get(), w, face2);
             }
         } else if (FirstWordIs(row, 41)) {
             const std::u16string_view code = TextOf(row.Words[0]);
@@ -726,7 +675,7 @@ HRESULT ImportGsiKnownPoints(IDRHost* host, IDRJob* job, int32_t, IStream* sourc
             continue;
         }
         if (first == 81) {
-            const std::u16string pending = WithoutLeadingZeros(s.pendingCode);
+            const std::u16string pending = GsiTextWithoutLeadingZeros(s.pendingCode);
             if (!pending.empty())
                 s.known->SetCode(pending.c_str());
         }
