@@ -15,6 +15,7 @@
 #include "platform/cadengine/Layer.h"
 #include "platform/cadengine/ModifyImageParams.h"
 #include "platform/cadengine/PenSymbol.h"
+#include "platform/raster/RasterImage.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -353,22 +354,47 @@ void CCadPainter::DrawHatch(const CEntityHatch* e)
 
 void CCadPainter::DrawImage(const CEntityImage* e)
 {
-    // The picture itself comes from the raster layer; until it is at hand the frame shows where
-    // the image lies, crossed.
+    const uint32_t flags = e->GetFlags();
+    if (flags & CEntityImage::FlagHidden)
+        return;
     gcIMAGEPARAMS2 prm;
     e->GetParamsEx(&prm);
-    const double w = std::max(0, e->GetPixelWidth()), h = std::max(0, e->GetPixelHeight());
+    // The picture only when it is drawn whole and not in the selection's one colour.
+    const uint32_t handle = (flags & CEntityImage::FlagBordersOnly) || m_Override.isValid() ? 0 : e->GetImage();
+    const QImage picture = rasterPicture(handle);
+    rasterRelease(handle);
+    const double w = picture.isNull() ? std::max(0, e->GetPixelWidth()) : picture.width();
+    const double h = picture.isNull() ? std::max(0, e->GetPixelHeight()) : picture.height();
     QPolygonF frame;
     for (auto [u, v] : {std::pair{0.0, 0.0}, {w, 0.0}, {w, h}, {0.0, h}}) {
         T_POINT2D p{};
-        if (gcImageParamsPoint(prm, u, v, p) && Usable(p.X, p.Y))
+        if (gcImageParamsPoint(prm, u, v, p) && Usable(p.X, p.Y) && SanePixel(Map(p.X, p.Y)))
             frame.append(Map(p.X, p.Y));
     }
     if (frame.size() != 4)
         return;
+    if (!picture.isNull()) {
+        // Pixel (x, row) of the picture lies at placement (x, h - row): its rows run down the
+        // picture and the placement's axis up the drawing.
+        const QPointF o = frame[3], ax = frame[1] - frame[0], ay = frame[0] - frame[3];
+        const QTransform place(ax.x() / w, ax.y() / w, ay.x() / h, ay.y() / h, o.x(), o.y());
+        if (!place.isInvertible())
+            return;
+        Flush();
+        m_HasBatchPen = false;
+        m_P.save();
+        m_P.setTransform(place, true);
+        m_P.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        m_P.drawImage(QPointF(0, 0), picture);
+        m_P.restore();
+        return;
+    }
     UsePen(ResolveColor(e->GetColor(), e));
     for (int i = 0; i < 4; ++i)
         m_Lines.append(QLineF(frame[i], frame[(i + 1) % 4]));
+    if (flags & CEntityImage::FlagBordersOnly || m_Override.isValid())
+        return;
+    // No picture at hand (its file is missing): the frame, crossed, shows where it lies.
     m_Lines.append(QLineF(frame[0], frame[2]));
     m_Lines.append(QLineF(frame[1], frame[3]));
 }

@@ -5,6 +5,7 @@
 #include "platform/cadengine/EntityArc.h"
 #include "platform/cadengine/EntityGroup.h"
 #include "platform/cadengine/EntityHatch.h"
+#include "platform/cadengine/EntityImage.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/EntityReference.h"
@@ -13,6 +14,7 @@
 #include "platform/cadengine/GhostPLine.h"
 #include "platform/cadengine/Layer.h"
 #include "platform/cadengine/PenSymbol.h"
+#include "platform/raster/RasterImage.h"
 #include "platform/storage/Stream.h"
 
 #include <QPainter>
@@ -542,4 +544,67 @@ TEST(CadView, DynamicPanMovesTheImageAndRendersOnceAtTheEnd)
     s.Paint();
     EXPECT_EQ(s.view.RealToPixel(50, 50), before + QPoint(30, 0));
     EXPECT_EQ(s.img.pixel(before + QPoint(30, 0)) | 0xFF000000u, 0xFF000000u);
+}
+
+TEST(CadView, ImagesShowTheirPictureByThePlacementOrACrossedFrameWithout)
+{
+    // A 4 x 2 picture, its top row red and its bottom row green, ten units a pixel.
+    constexpr QRgb kGreen = 0xFF00C000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+    QImage pic(4, 2, QImage::Format_ARGB32);
+    for (int x = 0; x < 4; ++x)
+        pic.setPixel(x, 0, kRed), pic.setPixel(x, 1, kGreen);
+    const uint32_t handle = rasterCreate(pic, "pic.png");
+    CCadManager m;
+    auto* im = new CEntityImage(&m);
+    im->SetColor(tagCOLORSTRUCT::Rgb(0, 0, 255));
+    im->SetPixelSize(4, 2);
+    gcIMAGEPARAMS2 prm;
+    prm.hImage = handle;
+    prm.OriginX = 20;
+    prm.OriginY = 20;
+    prm.InvScaleX = prm.InvScaleY = 0.1;
+    Shot s(m);
+    s.view.FitWindowEx({-20, 0, 80, 100});
+    struct Case {
+        double rotation;
+        double redX, redY, greenX, greenY, outX, outY;
+    };
+    // Upright it covers (20..60, 20..40); turned a quarter left, (0..20, 20..60).
+    for (const Case& c : {Case{0, 40, 35, 40, 25, 40, 45}, Case{M_PI / 2, 5, 40, 15, 40, 25, 40}}) {
+        SCOPED_TRACE(c.rotation);
+        prm.NegRotation = -c.rotation;
+        im->SetParamsEx(&prm);
+        m.DoRepaint();
+        s.Paint();
+        EXPECT_EQ(s.At(c.redX, c.redY), kRed);
+        EXPECT_EQ(s.At(c.greenX, c.greenY), kGreen);
+        EXPECT_EQ(s.At(c.outX, c.outY), kWhite);
+    }
+    // The painter gives back the reference it takes: the entity's and ours remain.
+    EXPECT_EQ(rasterRefCount(handle), 2);
+
+    // Borders only: the frame, nothing inside; hidden: nothing at all.
+    prm.NegRotation = 0;
+    im->SetParamsEx(&prm);
+    im->SetFlags(CEntityImage::FlagBordersOnly);
+    m.DoRepaint();
+    s.Paint();
+    EXPECT_EQ(s.At(40, 30), kWhite);
+    EXPECT_GE(s.CountNear(40, 20, 1, kBlue), 1);
+    im->SetFlags(CEntityImage::FlagHidden | CEntityImage::FlagBordersOnly);
+    m.DoRepaint();
+    s.Paint();
+    EXPECT_EQ(s.CountNear(40, 20, 1, kBlue), 0);
+
+    // A picture whose file is missing: the frame, crossed.
+    im->SetFlags(0);
+    prm.hImage = 0;
+    im->SetParamsEx(&prm);
+    m.DoRepaint();
+    s.Paint();
+    EXPECT_GE(s.CountNear(40, 30, 1, kBlue), 1); // where the diagonals cross
+    EXPECT_GE(s.CountNear(40, 20, 1, kBlue), 1);
+    EXPECT_EQ(s.At(40, 37), kWhite);
+    EXPECT_EQ(rasterRefCount(handle), 1);
+    rasterRelease(handle);
 }
