@@ -1,5 +1,7 @@
 #include "platform/ui/FileDialogs.h"
 
+#include "platform/ui/FileFilter.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -12,24 +14,6 @@ TFileDialogHook& Hook()
 }
 
 } // namespace
-
-QStringList VclFilterToNameFilters(const QString& filter)
-{
-    const QStringList parts = filter.split(u'|');
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString text = parts[i].trimmed();
-        QString patterns = parts[i + 1].trimmed();
-        if (patterns.isEmpty())
-            continue;
-        patterns.replace(u';', u' ');
-        // Qt reads the patterns from the parentheses: a description that shows them is kept.
-        if (!text.contains(u'('))
-            text += QStringLiteral(" (%1)").arg(patterns);
-        out << text;
-    }
-    return out;
-}
 
 TFileDialogHook SetFileDialogHook(TFileDialogHook hook)
 {

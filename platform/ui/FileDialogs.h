@@ -31,10 +31,6 @@ struct TFileDialogResult {
 // Shows the dialog (or asks the hook); the result is not accepted on cancel.
 TFileDialogResult brvFileDialog(QWidget* owner, const TFileDialogParams& params);
 
-// The filter text as Qt's name filters ("Description (patterns)" each, patterns separated by
-// blanks); an odd piece without patterns is dropped.
-QStringList VclFilterToNameFilters(const QString& filter);
-
 // The hook answers instead of a dialog while it is set; returns the previous hook.
 using TFileDialogHook = std::function<TFileDialogResult(const TFileDialogParams& params)>;
 TFileDialogHook SetFileDialogHook(TFileDialogHook hook);

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-QString VclFilterToQt(const QString& filter)
+QStringList VclFilterToNameFilters(const QString& filter)
 {
     const QStringList parts = filter.split(u'|');
     QStringList out;
@@ -19,5 +19,5 @@ QString VclFilterToQt(const QString& filter)
         out << (shown ? caption.left(caption.lastIndexOf(u'(')).trimmed() : caption) + QStringLiteral(" (") + patterns +
                    u')';
     }
-    return out.join(QStringLiteral(";;"));
+    return out;
 }
