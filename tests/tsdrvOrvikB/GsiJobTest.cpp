@@ -2,6 +2,7 @@
 
 #include "platform/numbers/RealValue.h"
 #include "platform/storage/Stream.h"
+#include "tests/support/MangledInput.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tsdrvOrvikB/GsiJobFixture.h"
 #include "tools/drdtool/DrHost.h"
@@ -206,6 +207,37 @@ TEST_F(GsiJob, OptionsOfOrvikBIni)
     EXPECT_TRUE(pts[1]->d.code.IsEmpty());
 }
 
+// The shared table of mangled input: each line end reads the same job; a cut file or noise keeps
+// the points of the rows it still holds whole, and a row it cannot read is told to the host.
+TEST_F(GsiJob, MangledInputKeepsEveryWholeRowOrSaysWhatItPassedOver)
+{
+    const QByteArray fixture = Row({Word("11", "0001", "ST"), Word("84", "..00", "1000")}) +
+                               Row({Word("11", "0002", "P1"), Word("21", ".102", "100")}) +
+                               Row({Word("11", "0003", "P2"), Word("21", ".102", "200")});
+    for (const TMangledInput& m : LineEndVariants(fixture)) {
+        TDRJobImp job;
+        ASSERT_EQ(Import(3, m.bytes, job), S_OK) << qPrintable(m.label);
+        ASSERT_EQ(job.Stations().size(), 1u) << qPrintable(m.label);
+        EXPECT_EQ(job.Stations()[0]->points.size(), 2u) << qPrintable(m.label);
+    }
+    ForEachMangledInput(fixture, [&](const TMangledInput& m) {
+        TDRJobImp job;
+        const int64_t before = host->UnreadTotal();
+        const HRESULT hr = Import(3, m.bytes, job);
+        EXPECT_TRUE(hr == S_OK || FAILED(hr)) << qPrintable(m.label);
+        size_t points = 0;
+        for (const auto& st : job.Stations())
+            points += st->points.size();
+        // a non-empty input gives points or a word to the host, never silence; the rows are whole
+        // in the fixture, so a cut file keeps at least the rows before the cut
+        if (hr == S_OK && !m.bytes.trimmed().isEmpty() && m.bytes.size() >= fixture.size())
+            EXPECT_TRUE(points > 0 || host->UnreadTotal() > before) << qPrintable(m.label);
+        // cut after the last word's blank: only the line end is missing
+        if (fixture.startsWith(m.bytes) && m.bytes.size() > fixture.lastIndexOf(' '))
+            EXPECT_EQ(points, 2u) << qPrintable(m.label);
+    });
+}
+
 TEST_F(GsiJob, MalformedInputKeepsWhatWasRead)
 {
     const QByteArray good = Row({Word("11", "0001", "ST"), Word("84", "..00", "1000")}) +
@@ -263,10 +295,6 @@ TEST_F(GsiJob, MalformedInputKeepsWhatWasRead)
 
 namespace {
 
-
-
-
-
 const char* const kJob = R"({
   "stations": [
     {"name": "S1", "code": "BASE", "instrumentHeight": 1.625, "values": {"41": 1000.125, "42": 2000.5, "43": 100.25},
@@ -306,7 +334,7 @@ TEST(GsiExport, KnownPointsOnlyWhenThereIsNoStation)
     const QString target = TestHome() + "/points.gsi";
     ASSERT_EQ(RunDrdtool({"export", "tsdrvOrvikB", "1", job, target}).code, 0);
     EXPECT_EQ(ReadWholeFile(target), "*110000+00000000000000P5 81..00+0000000000000125 82..00+0000000000000001 "
-                                "83..00+0000000000000500 71....+0000000000000ABC \r\n");
+                                     "83..00+0000000000000500 71....+0000000000000ABC \r\n");
 }
 
 TEST(GsiExport, DrdtoolSaysHowManyRowsItCouldNotReadAndExitsThree)
@@ -354,8 +382,8 @@ TEST(GsiExport, ExportThenImportGivesTheSameJob)
         for (qsizetype k = 0; k < oi.size(); ++k) {
             const QJsonObject x = oi[k].toObject(), y = oo[k].toObject();
             EXPECT_EQ(x.value("name"), y.value("name"));
-            const QString code = x.value("altText").toString().isEmpty() ? x.value("code").toString()
-                                                                         : x.value("altText").toString();
+            const QString code =
+                x.value("altText").toString().isEmpty() ? x.value("code").toString() : x.value("altText").toString();
             EXPECT_EQ(y.value("code").toString(), code) << "word 71 carries the second text before the code";
             EXPECT_EQ(x.value("targetHeight").isDouble() ? x.value("targetHeight") : QJsonValue(),
                       y.value("targetHeight").isDouble() ? y.value("targetHeight") : QJsonValue());
