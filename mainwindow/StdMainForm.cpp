@@ -15,6 +15,7 @@
 #include "platform/ui/Ribbon.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
@@ -27,6 +28,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -700,6 +703,15 @@ void TStdMainForm::ApplyPlacement()
     }
     if (state == 1)
         setWindowState(Qt::WindowMinimized);
+    // The designed size is bigger than a small laptop screen, and a stored place may be on a
+    // monitor that is no longer connected: the window is fitted into the screen it opens on.
+    if (QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        const QRect avail = scr->availableGeometry();
+        width = std::min(width, avail.width());
+        height = std::min(height, avail.height());
+        left = std::clamp(left, avail.left(), avail.right() + 1 - width);
+        top = std::clamp(top, avail.top(), avail.bottom() + 1 - height);
+    }
     setGeometry(left, top, width, height);
 }
 
