@@ -1,6 +1,7 @@
 #include "drivers/Geotronics/GeotronicsDriver.h"
 
 #include "drivers/Geotronics/GeodimeterJob.h"
+#include "drivers/Geotronics/GeotronicsControlForm.h"
 
 namespace {
 
@@ -108,4 +109,12 @@ HRESULT TGeotronicsDefinition::Export(IDRJob* job, int32_t model, IStream* targe
     if (!job || !target)
         return E_POINTER;
     return WriteGeodimeterJob(job, model, GeotronicsCodesPrecedePoints(model), target);
+}
+
+HRESULT TGeotronicsDefinition::DirectControl(QWidget* parent, IDRHost*, IDRJob* job, int32_t mode, int32_t model,
+                                             TDRSerialSettings* settings, const CLWideStr& patterns) const
+{
+    // every model gets the form, also the two that report none
+    return RunGeotronicsControlForm(parent, job, mode, model, GeotronicsCodesPrecedePoints(model), settings,
+                                    patterns.ToQString());
 }

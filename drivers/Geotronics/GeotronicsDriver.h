@@ -27,4 +27,6 @@ public:
     void FillSerialSettings(int32_t model, TDRSerialSettings& settings) const override;
     HRESULT Import(IDRHost* host, IDRJob* job, int32_t model, IStream* source) const override;
     HRESULT Export(IDRJob* job, int32_t model, IStream* target, uint32_t flags) const override;
+    HRESULT DirectControl(QWidget* parent, IDRHost* host, IDRJob* job, int32_t mode, int32_t model,
+                          TDRSerialSettings* settings, const CLWideStr& patterns) const override;
 };

@@ -5,6 +5,7 @@
 #include "drivers/OrvikB/GsiJobImport.h"
 #include "drivers/OrvikB/OrvikBDriver.h"
 #include "drivers/framework/ComParamsFrame.h"
+#include "drivers/framework/ControlFormParts.h"
 #include "drivers/framework/DriverMessages.h"
 #include "drivers/framework/DriverQuestions.h"
 #include "drivers/framework/GsiPointWriter.h"
@@ -48,7 +49,6 @@ namespace {
 // The name the driver's format has on the instrument.
 constexpr const char* kFormatName = "GSI_BREVANT";
 constexpr char kEnd = '\x1A';
-constexpr int kFrameLine = 61;
 // The instrument's job folder and what GeoCOM instruments are shown as.
 constexpr const char* kGeoComJobFolder = "A:\\GSI\\";
 constexpr const char* kGeoComInstrument = "<Orvik GeoCOM compatible>";
@@ -65,13 +65,12 @@ QString Fmt(int32_t id, std::initializer_list<TFmtArg> args)
 
 QString FromLine(const std::string& s)
 {
-    const std::u16string t = Cp1252ToU16(s);
-    return QString::fromUtf16(t.data(), qsizetype(t.size()));
+    return LineToQString(s);
 }
 
 std::string ToLine(const QString& s)
 {
-    return U16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())));
+    return QStringToLine(s);
 }
 
 bool StartsWith(const std::string& s, const std::string& head)
@@ -79,27 +78,9 @@ bool StartsWith(const std::string& s, const std::string& head)
     return s.compare(0, head.size(), head) == 0;
 }
 
-// Windows-1252 lines of a stream from its start; false when it cannot be read.
 bool ReadLines(IStream* stream, QStringList& lines)
 {
-    if (!stream || FAILED(stream->Seek(0, STREAM_SEEK_SET, nullptr)))
-        return false;
-    std::string bytes;
-    char buffer[4096];
-    for (;;) {
-        uint32_t got = 0;
-        if (FAILED(stream->Read(buffer, sizeof buffer, &got)))
-            return false;
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
-    }
-    QString text = FromLine(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return true;
+    return ReadStreamLines(stream, lines);
 }
 
 // "/" would split a command that carries the name, a control character end or garble its line.
@@ -399,33 +380,23 @@ void TOrvikControlForm::ClearMonitor()
 
 void TOrvikControlForm::ShowPortError()
 {
-    MonitorText(QString(kFrameLine, u'*'));
-    MonitorText(QStringLiteral(" ") + Msg(2093));
+    QStringList lines{Msg(2093)};
     CLWideStr reason;
     if (m_channel && m_channel->GetLastFailure(&reason) != 0 && !reason.IsEmpty())
-        MonitorText(QStringLiteral(" ") + reason.ToQString());
-    MonitorText(QString(kFrameLine, u'*'));
+        lines << reason.ToQString();
+    TControlFormMonitor(memoDownloadLog).Block(lines);
 }
 
 void TOrvikControlForm::ShowTimeoutHints()
 {
-    MonitorText(QString(kFrameLine, u'*'));
-    MonitorText(QStringLiteral(" ") + Msg(2094));
     const uint16_t flow = m_channel ? m_channel->GetLineParameters().FlowControl : 0;
-    if (flow == 2)
-        for (int32_t id : {2095, 2096, 2097, 2098})
-            MonitorText(QStringLiteral(" ") + Msg(id));
-    else if (flow == 1)
-        for (int32_t id : {2099, 2100})
-            MonitorText(QStringLiteral(" ") + Msg(id));
-    MonitorText(QString(kFrameLine, u'*'));
+    TControlFormMonitor(memoDownloadLog)
+        .TimeoutBlock(Msg(2094), flow, {Msg(2095), Msg(2096), Msg(2097), Msg(2098)}, {Msg(2099), Msg(2100)});
 }
 
 void TOrvikControlForm::ShowStopped()
 {
-    MonitorText(QString(kFrameLine, u'*'));
-    MonitorText(QStringLiteral(" ") + Msg(2101));
-    MonitorText(QString(kFrameLine, u'*'));
+    TControlFormMonitor(memoDownloadLog).Block({Msg(2101)});
 }
 
 void TOrvikControlForm::EndProcedure(int32_t result)
@@ -440,15 +411,16 @@ void TOrvikControlForm::EndProcedure(int32_t result)
 
 void TOrvikControlForm::UpdateButtons()
 {
-    const bool busy = Busy();
-    btnRefresh->setEnabled(!busy);
-    lbJobAreas->setEnabled(!busy);
-    m_frame->setEnabled(!busy);
-    btnOk->setEnabled(!busy);
-    btnAdd->setEnabled(!btnAdd->isHidden() && !busy);
-    btnSave->setEnabled(!btnSave->isHidden() && !busy);
-    btnDelete->setEnabled(!busy && lbJobAreas->currentRow() >= 0 && !lbJobAreas->selectedItems().isEmpty());
-    btnStop->setEnabled(busy);
+    TControlFormButtons b;
+    b.refresh = btnRefresh;
+    b.list = lbJobAreas;
+    b.frame = m_frame;
+    b.ok = btnOk;
+    b.add = btnAdd;
+    b.save = btnSave;
+    b.erase = btnDelete;
+    b.stop = btnStop;
+    ApplyControlFormButtons(b, Busy(), lbJobAreas->currentRow() >= 0 && !lbJobAreas->selectedItems().isEmpty());
 }
 
 void TOrvikControlForm::ComTimerTimer()
@@ -525,20 +497,7 @@ int32_t TOrvikControlForm::SelectedJob() const
 
 QString TOrvikControlForm::JobLine(const std::string& reply, int32_t* number)
 {
-    int n = 0, c1 = 0, c2 = 0;
-    std::string name = reply;
-    const size_t comma = reply.find(',');
-    if (comma != std::string::npos) {
-        name = reply.substr(0, comma);
-        const std::string numbers = reply.substr(comma + 1, 255);
-        std::sscanf(numbers.c_str(), "%d,%d,%d", &n, &c1, &c2);
-    }
-    QString shown = name.empty() ? QStringLiteral("<*** ") + Msg(2029) + QStringLiteral(" ***>") : FromLine(name);
-    shown = shown.leftJustified(30, u' ', true);
-    if (number)
-        *number = n;
-    return FormatPrintf(u"%02d", {n}) + QStringLiteral(": ") + shown + QString::number(c1) + u' ' + Msg(2030) +
-           QStringLiteral(", ") + QString::number(c2) + u' ' + Msg(2031);
+    return GsiJobListLine(reply, Msg(2029), Msg(2030), Msg(2031), number);
 }
 
 void TOrvikControlForm::btnRefreshClick()

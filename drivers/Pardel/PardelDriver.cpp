@@ -4,6 +4,7 @@
 #include "drivers/Pardel/GsiObservationImport.h"
 #include "drivers/Pardel/JobFileReaders.h"
 #include "drivers/Pardel/JobFileWriter.h"
+#include "drivers/Pardel/PardelControlForm.h"
 #include "drivers/framework/GsiPointWriter.h"
 #include "platform/core/FilePath.h"
 
@@ -136,13 +137,12 @@ HRESULT TPardelDefinition::Export(IDRJob* job, int32_t model, IStream* target, u
     }
 }
 
-HRESULT TPardelDefinition::DirectControl(QWidget*, IDRHost*, IDRJob*, int32_t, int32_t model, TDRSerialSettings*,
-                                         const CLWideStr&) const
+HRESULT TPardelDefinition::DirectControl(QWidget* parent, IDRHost*, IDRJob* job, int32_t mode, int32_t model,
+                                         TDRSerialSettings* settings, const CLWideStr& patterns) const
 {
     if (PardelModelGroup(model) != TPardelGroup::ObservationRows)
         return CO_E_SCM_ERROR;
-    // The serial control form is not part of this library yet.
-    return E_NOTIMPL;
+    return RunPardelControlForm(parent, job, mode, patterns.ToQString(), settings, model);
 }
 
 std::u16string PardelCardFilePath(std::u16string_view sourcePath, std::u16string_view folder)

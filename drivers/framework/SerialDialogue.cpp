@@ -136,6 +136,18 @@ void TSerialDialogue::PollChannel()
 void TSerialDialogue::SplitReceivedLines()
 {
     while (!m_received.empty()) {
+        if (m_waitChar >= 0) {
+            // The awaited prompt comes first: it ends the wait even inside a line.
+            const size_t p = m_received.find(static_cast<char>(m_waitChar));
+            const size_t e = m_received.find_first_of("\r\n");
+            if (p != std::string::npos && (e == std::string::npos || p < e)) {
+                m_line.append(m_received, 0, p);
+                m_received.erase(0, p + 1);
+                m_charSeen = true;
+                m_waitChar = -1;
+                break; // the rest is cut on the next poll
+            }
+        }
         // The first CR or LF ends the line, so "?" LF CR is one line as well as "?" CR LF.
         const size_t i = m_received.find_first_of("\r\n");
         if (i == std::string::npos) {
@@ -351,6 +363,57 @@ int32_t TSerialDialogue::RequestBytes(bool clear, const std::function<bool()>& s
         m_byteMode.Clear();
     return Exchange(
         clear, send, [this] { return m_byteMode.Complete && m_byteMode.Complete(); }, m_options.BytesPumpText);
+}
+
+void TSerialDialogue::ExpectChar(char c)
+{
+    m_waitChar = static_cast<unsigned char>(c);
+    m_charSeen = false;
+}
+
+std::string TSerialDialogue::TakePartialLine()
+{
+    std::string line = std::move(m_line);
+    m_line.clear();
+    return line;
+}
+
+int32_t TSerialDialogue::WaitForChar(char c, const char16_t* pumpText)
+{
+    m_reason.clear();
+    m_channelFailed = false;
+    if (m_waitChar != static_cast<unsigned char>(c) && !m_charSeen)
+        ExpectChar(c);
+    int32_t r = SR_OK;
+    if (m_stop)
+        r = SR_STOPPED;
+    else if (m_timedOut)
+        r = Failed(SR_TIMEOUT, "no answer within the time-out");
+    else {
+        ResetTimeout();
+        for (;;) {
+            PollChannel();
+            if (m_charSeen)
+                break;
+            brvCoreKSleep(kReplySleepMs);
+            Pump(pumpText);
+            if (m_stop) {
+                r = SR_STOPPED;
+                break;
+            }
+            if (m_channelFailed) {
+                r = Failed(SR_ERROR, "the channel failed");
+                break;
+            }
+            if (IsTimedOut()) {
+                r = Failed(SR_TIMEOUT, "no prompt within the time-out");
+                break;
+            }
+        }
+    }
+    m_charSeen = false;
+    m_waitChar = -1;
+    return r;
 }
 
 int32_t TSerialDialogue::Retry(const std::function<int32_t()>& request)

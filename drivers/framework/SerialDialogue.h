@@ -104,6 +104,19 @@ public:
     // The wake-up probe: "c" answered by "?", with the time-out override for its length.
     int32_t WakeUp(uint32_t overrideMs);
 
+    // Prompt dialogues (a command answered by lines and ended by a prompt character): once a
+    // character is awaited, it ends the wait wherever it stands in what comes, also inside a
+    // line; what came before it stays the line being assembled, what follows is cut into lines
+    // on the next poll. ExpectChar arms the wait before the command goes out, so a prompt that
+    // comes while the command drains counts; WaitForChar then waits for it with the silence
+    // time-out: 0 seen, 1 stopped (also abort), 2 the channel failed, 3 time-out.
+    void ExpectChar(char c);
+    void StopExpectingChar() { m_waitChar = -1; }
+    bool CharSeen() const { return m_charSeen; }
+    int32_t WaitForChar(char c, const char16_t* pumpText);
+    // The line being assembled, handed out and forgotten (a last row without its line end).
+    std::string TakePartialLine();
+
     // Why the last request ended with 2 or 3, in words (tools print it).
     const std::string& FailureReason() const { return m_reason; }
     const std::string& Reply() const { return m_reply; }
@@ -138,8 +151,10 @@ private:
     bool m_waiting = false;
     bool m_lineTooLong = false;   // a line ran past SERIAL_MAX_LINE while waiting
     bool m_channelFailed = false; // the channel failed while waiting (the device went away)
-    std::string m_received;       // not yet cut into lines
-    std::string m_line;           // the line being assembled
+    int m_waitChar = -1;          // the awaited prompt character, -1 for none
+    bool m_charSeen = false;
+    std::string m_received; // not yet cut into lines
+    std::string m_line;     // the line being assembled
     std::string m_reply;
     std::string m_reason;
 };

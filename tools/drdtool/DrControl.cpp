@@ -66,8 +66,12 @@ void TDRControlSteps::Start()
 
 bool TDRControlSteps::Busy() const
 {
-    const auto* stop = m_form ? m_form->findChild<QAbstractButton*>(QStringLiteral("btnStop")) : nullptr;
-    return stop && stop->isEnabled();
+    if (!m_form)
+        return false;
+    // a form without a Stop button tells by its property "busy"
+    if (const auto* stop = m_form->findChild<QAbstractButton*>(QStringLiteral("btnStop")))
+        return stop->isEnabled();
+    return m_form->property("busy").toBool();
 }
 
 void TDRControlSteps::Capture()

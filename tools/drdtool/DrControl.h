@@ -9,7 +9,8 @@
 //   type N    item N (from 0) of cbType
 //   select N  line N (from 1) of lbJobAreas
 // Each step starts once the one before has ended, that is once the form's port is closed again
-// (its Stop button disabled). A form still open after the last step is cancelled.
+// (its Stop button disabled, or, on a form without one, its property "busy" false). A form still
+// open after the last step is cancelled.
 
 #include <QObject>
 #include <QPointer>

@@ -1,0 +1,65 @@
+#pragma once
+// What the serial control forms of the drivers share: the data-flow monitor with its framed
+// blocks (port error, time-out hints by flow control, stopped), the rule that enables their
+// buttons while a port is open or closed, the line of a GSI job list and the lines of a stream
+// to send.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+class QPlainTextEdit;
+class QWidget;
+struct IStream;
+
+class TControlFormMonitor {
+public:
+    explicit TControlFormMonitor(QPlainTextEdit* memo = nullptr) : m_memo(memo) {}
+    void SetMemo(QPlainTextEdit* memo) { m_memo = memo; }
+
+    void Clear();
+    QString Text() const;
+    // A line as it stands, and a step: "**** " followed by the text.
+    void Line(const QString& text);
+    void Step(const QString& text);
+    // A block framed by two lines of 61 '*', each text line a blank and the text.
+    void Block(const QStringList& lines);
+    // The time-out block: first, then by the line's flow control (0 none, 1 XON/XOFF, 2
+    // hardware) the hints for a hardware handshake or for XON/XOFF; none adds nothing.
+    void TimeoutBlock(const QString& first, uint16_t flowControl, const QStringList& hardwareHints,
+                      const QStringList& xonHints);
+
+private:
+    QPlainTextEdit* m_memo;
+};
+
+// The buttons of a control form. While the port is open only Stop works; between exchanges
+// everything but Stop, Delete only with a job selected, hidden buttons stay disabled.
+struct TControlFormButtons {
+    QWidget* refresh = nullptr;
+    QWidget* list = nullptr;
+    QWidget* frame = nullptr;
+    QWidget* ok = nullptr;
+    QWidget* add = nullptr;
+    QWidget* save = nullptr;
+    QWidget* erase = nullptr;
+    QWidget* stop = nullptr;
+};
+void ApplyControlFormButtons(const TControlFormButtons& buttons, bool busy, bool jobSelected);
+
+// The line of a job list entry ("NAME,number,count1,count2"; a reply without ',' is a name with
+// zeros): "%02d: " + the name padded and cut to 30 (emptyName when it has none) + "count1 unit1,
+// count2 unit2". number receives the job number.
+QString GsiJobListLine(const std::string& reply, const QString& emptyName, const QString& unit1, const QString& unit2,
+                       int32_t* number);
+
+// The Windows-1252 lines of a stream from its start (CR LF, CR or LF end them; a last empty
+// line does not count); false when the stream cannot be read.
+bool ReadStreamLines(IStream* stream, QStringList& lines);
+
+// Windows-1252 bytes of the line and back.
+QString LineToQString(const std::string& bytes);
+std::string QStringToLine(const QString& text);
