@@ -280,3 +280,84 @@ TEST(SerialDialogue, ByteModeWaitsForAWholeAnswer)
     EXPECT_EQ(answers, 1);
     EXPECT_TRUE(sim.Join()) << sim.FailureText();
 }
+
+TEST(SerialDialogue, APromptCharacterEndsTheWaitWhereverItStands)
+{
+    struct Case {
+        const char* what;
+        const char* sent; // what the instrument sends after the command
+        std::vector<std::string> lines;
+        std::string pending; // the line being assembled when the prompt came
+        std::string after;   // the line that the rest makes on the next poll
+    } cases[] = {
+        {"lines, then the prompt", "1234\\r\\n50=A\\n\\r>", {"1234", "50=A"}, "", ""},
+        {"the prompt inside a line", "50=A\\r\\n7=12>34\\r\\n", {"50=A"}, "7=12", "34"},
+        {"the prompt alone", ">", {}, "", ""},
+    };
+    for (const Case& c : cases) {
+        TSimThread sim(QStringLiteral("timeout 2000\nexpect-line OMC\nsend %1\ndelay 300\n").arg(c.sent));
+        sim.Start();
+        TLink link(sim, 1000, PardelOptions());
+        std::vector<std::string> lines;
+        link->SetLineLog([&](bool sent, const std::string& line) {
+            if (!sent)
+                lines.push_back(line);
+        });
+        link->ExpectChar('>');
+        ASSERT_TRUE(link->SendString("OMC\r\n", false)) << c.what;
+        EXPECT_EQ(link->WaitForChar('>', u"test"), SR_OK) << c.what;
+        EXPECT_EQ(lines, c.lines) << c.what;
+        EXPECT_EQ(link->TakePartialLine(), c.pending) << c.what;
+        const auto start = Clock::now();
+        while (Since(start) < Ms(200))
+            link->PollChannel();
+        if (!c.after.empty()) {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), c.after) << c.what << ": the rest is cut on the next poll";
+        }
+        EXPECT_TRUE(sim.Join()) << sim.FailureText();
+    }
+}
+
+TEST(SerialDialogue, APromptWaitEndsOnSilenceStopAndArmedEarly)
+{
+    {
+        // lines without the prompt keep the wait going; silence ends it after the time-out
+        TSimThread sim(QStringLiteral("timeout 3000\nexpect-line LM=X\nsend stray\\r\\n\ndelay 900\n"));
+        sim.Start();
+        TLink link(sim, 400, PardelOptions());
+        link->ExpectChar('*');
+        ASSERT_TRUE(link->SendString("LM=X\r\n", false));
+        const auto start = Clock::now();
+        EXPECT_EQ(link->WaitForChar('*', u"test"), SR_TIMEOUT);
+        EXPECT_GE(Since(start), Ms(400));
+        EXPECT_LT(Since(start), Ms(900));
+        EXPECT_TRUE(link->TimeoutFlag());
+        EXPECT_EQ(link->WaitForChar('*', u"test"), SR_TIMEOUT) << "the flag stays until the time-out restarts";
+        sim.Join();
+    }
+    {
+        TSimThread sim(QStringLiteral("timeout 3000\nexpect-line M\ndelay 600\n"));
+        sim.Start();
+        TLink link(sim, 2000, PardelOptions());
+        ASSERT_TRUE(link->SendString("M\r\n", false));
+        QTimer::singleShot(100, [&] { link->SetStop(true); });
+        EXPECT_EQ(link->WaitForChar('>', u"test"), SR_STOPPED);
+        sim.Join();
+    }
+    {
+        // the prompt came while the command was still draining: the armed wait has seen it
+        TSimThread sim(QStringLiteral("timeout 3000\nexpect-line OIC\nsend 15=A\\r\\n>\ndelay 300\n"));
+        sim.Start();
+        TLink link(sim, 1000, PardelOptions());
+        link->ExpectChar('>');
+        ASSERT_TRUE(link->SendString("OIC\r\n", false));
+        const auto start = Clock::now();
+        while (!link->CharSeen() && Since(start) < Ms(500))
+            link->PollChannel();
+        EXPECT_TRUE(link->CharSeen());
+        EXPECT_EQ(link->WaitForChar('>', u"test"), SR_OK);
+        EXPECT_FALSE(link->CharSeen()) << "cleared for the next wait";
+        EXPECT_TRUE(sim.Join()) << sim.FailureText();
+    }
+}
