@@ -392,6 +392,9 @@ int32_t TSerialDialogue::WaitForChar(char c, const char16_t* pumpText)
     else {
         ResetTimeout();
         for (;;) {
+            // the timer may have seen it while the loop pumped: what follows waits for later
+            if (m_charSeen)
+                break;
             PollChannel();
             if (m_charSeen)
                 break;
