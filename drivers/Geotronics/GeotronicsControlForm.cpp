@@ -583,6 +583,8 @@ void TGeotronicsControlForm::showEvent(QShowEvent* event)
         btnAdd->setText(Msg(2023));
         btnSave->hide();
     }
+    for (QPushButton* b : {btnRefresh, btnAdd, btnSave, btnDelete})
+        b->setMinimumWidth(b->sizeHint().width()); // the session captions are longer
     QDialog::showEvent(event);
 }
 
