@@ -13,18 +13,14 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,7 +52,7 @@ TSerialDialogueOptions GeotronicsOptions()
 
 } // namespace
 
-TGeotronicsControlForm::TGeotronicsControlForm(QWidget* parent) : QDialog(parent)
+TGeotronicsControlForm::TGeotronicsControlForm(QWidget* parent) : TDriverControlForm(parent, GeotronicsOptions(), 20)
 {
     setObjectName(QStringLiteral("TGeotronicsControlForm"));
     BuildControls();
@@ -66,18 +62,7 @@ TGeotronicsControlForm::TGeotronicsControlForm(QWidget* parent) : QDialog(parent
 
 TGeotronicsControlForm::~TGeotronicsControlForm()
 {
-    ComTimer->stop();
     m_downloadText = {};
-    if (m_channel) {
-        int32_t r = 0;
-        if (m_channel->IsPortOpen())
-            m_channel->ClosePort(&r);
-    }
-    m_dialogue.reset();
-    if (m_channel) {
-        m_channel->ReleaseChannel();
-        m_channel.Detach();
-    }
 }
 
 void TGeotronicsControlForm::BuildControls()
@@ -160,8 +145,6 @@ void TGeotronicsControlForm::BuildControls()
 
 void TGeotronicsControlForm::FormCreate()
 {
-    brvCoreKAllocIntf(ISerialChannel::iid, m_channel.PutVoid(), this);
-    m_dialogue = std::make_unique<TSerialDialogue>(m_channel.Get(), GeotronicsOptions());
     m_dialogue->SetLineLog([this](bool sent, const std::string& line) {
         if (!sent)
             HandleLine(line);
@@ -184,10 +167,6 @@ void TGeotronicsControlForm::FormCreate()
     m_filter = Msg(2012);
     frmComParams->SetTexts(50000, [](int32_t id) { return DriverMessage(id); });
     m_initialising = false;
-    ComTimer = new QTimer(this);
-    ComTimer->setInterval(20);
-    connect(ComTimer, &QTimer::timeout, this, &TGeotronicsControlForm::ComTimerTimer);
-    ComTimer->start();
 }
 
 void TGeotronicsControlForm::SetModel(int32_t model)
@@ -230,11 +209,6 @@ QString TGeotronicsControlForm::FreeMemory() const
     return stFreeMem->text();
 }
 
-bool TGeotronicsControlForm::Busy() const
-{
-    return m_channel && m_channel->IsPortOpen();
-}
-
 char TGeotronicsControlForm::Prompt() const
 {
     const char c = frmComParams->Settings().EOT[0];
@@ -242,12 +216,6 @@ char TGeotronicsControlForm::Prompt() const
 }
 
 // ---- receiving ----
-
-void TGeotronicsControlForm::ComTimerTimer()
-{
-    if (m_dialogue)
-        m_dialogue->PollChannel();
-}
 
 void TGeotronicsControlForm::HandleLine(const std::string& line)
 {
@@ -321,16 +289,12 @@ void TGeotronicsControlForm::Pause(uint32_t ms)
 
 void TGeotronicsControlForm::ShowPortError()
 {
-    QStringList lines{Msg(2024)};
-    CLWideStr reason;
-    if (m_channel && m_channel->GetLastFailure(&reason) != 0 && !reason.IsEmpty())
-        lines << reason.ToQString();
-    m_monitor.Block(lines);
+    m_monitor.Block(PortErrorLines(Msg(2024)));
 }
 
 void TGeotronicsControlForm::ShowTimeoutError()
 {
-    const uint16_t flow = m_channel ? m_channel->GetLineParameters().FlowControl : 0;
+    const uint16_t flow = LineFlowControl();
     m_monitor.TimeoutBlock(Msg(2025), flow, {Msg(2026), Msg(2027), Msg(2028), Msg(2029)}, {Msg(2030), Msg(2031)});
 }
 
@@ -565,11 +529,7 @@ void TGeotronicsControlForm::btnDeleteClick()
 
 void TGeotronicsControlForm::btnOkClick()
 {
-    if (Busy()) {
-        m_dialogue->SetStop(true); // the running exchange stops at its next check
-        return;
-    }
-    done(QDialog::Accepted);
+    done(QDialog::Accepted); // during an exchange: stops it at its next check, the form stays
 }
 
 void TGeotronicsControlForm::showEvent(QShowEvent* event)
@@ -586,25 +546,6 @@ void TGeotronicsControlForm::showEvent(QShowEvent* event)
     for (QPushButton* b : {btnRefresh, btnAdd, btnSave, btnDelete})
         b->setMinimumWidth(b->sizeHint().width()); // the session captions are longer
     QDialog::showEvent(event);
-}
-
-void TGeotronicsControlForm::closeEvent(QCloseEvent* event)
-{
-    if (Busy()) {
-        m_dialogue->SetStop(true);
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TGeotronicsControlForm::reject()
-{
-    if (Busy()) {
-        m_dialogue->SetStop(true); // Escape during an exchange acts as Close: the exchange stops
-        return;
-    }
-    QDialog::reject();
 }
 
 // ---- runner ----
@@ -631,8 +572,7 @@ HRESULT RunGeotronicsControlForm(QWidget*, IDRJob* job, int32_t mode, int32_t mo
         stream = CreateMemoryStream();
         form.SetHostDownloadStream(stream.Get());
     }
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        form.move(screen->availableGeometry().center() - form.rect().center());
+    form.CentreOnScreen();
     if (form.exec() != QDialog::Accepted)
         return S_FALSE;
     if (settings)

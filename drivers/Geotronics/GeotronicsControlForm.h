@@ -12,7 +12,6 @@
 #include "drivers/framework/SerialDialogue.h"
 #include "platform/com/SmartRef.h"
 
-#include <QDialog>
 #include <QStringList>
 
 #include <memory>
@@ -23,16 +22,13 @@ class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class QTimer;
 class TComParamsFrame;
 struct IDRJob;
 struct IStream;
 struct ITextStream;
 
-class TGeotronicsControlForm : public QDialog {
+class TGeotronicsControlForm : public TDriverControlForm {
     Q_OBJECT
-    // An exchange runs (the port is open): tools that play the form wait for its end.
-    Q_PROPERTY(bool busy READ Busy)
 public:
     explicit TGeotronicsControlForm(QWidget* parent = nullptr);
     ~TGeotronicsControlForm() override;
@@ -56,24 +52,19 @@ public:
     bool DownloadTo(IStream* target, QString name);
     bool UploadFrom(IStream* source, QString name);
 
-    bool Busy() const;
     QString MonitorText() const { return m_monitor.Text(); }
     const QStringList& JobNames() const { return m_jobNames; }
     const QStringList& AreaNames() const { return m_areaNames; }
     QString FreeMemory() const;
     QString OpenFilter() const { return m_filter; }
     QString DefaultExtension() const { return m_defaultExt; }
-    TSerialDialogue& Dialogue() { return *m_dialogue; }
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void BuildControls();
     void FormCreate();
-    void ComTimerTimer();
     void HandleLine(const std::string& line);
     char Prompt() const;
     bool OpenPort();
@@ -88,8 +79,6 @@ private:
     void ShowFailure();
 
     int32_t m_model = 1;
-    TSmartRef<ISerialChannel> m_channel;
-    std::unique_ptr<TSerialDialogue> m_dialogue;
     TControlFormMonitor m_monitor;
     QStringList m_jobNames;
     QStringList m_areaNames;
@@ -116,7 +105,6 @@ private:
     QLabel* memoDownloadLogLabel;
     QPlainTextEdit* memoDownloadLog;
     TComParamsFrame* frmComParams;
-    QTimer* ComTimer;
 };
 
 // The body of DirectControl: the form in the session's mode (16 upload of the job, 17 download

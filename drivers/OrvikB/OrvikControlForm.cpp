@@ -19,13 +19,11 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,7 +31,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -91,13 +88,12 @@ bool IsJobNameSafe(const QString& name)
 
 } // namespace
 
-TOrvikControlForm::TOrvikControlForm(IDRHost* host, QWidget* parent) : QDialog(parent), m_host(host)
+TOrvikControlForm::TOrvikControlForm(IDRHost* host, QWidget* parent)
+    : TDriverControlForm(parent, TSerialDialogueOptions(), 50), m_host(host)
 {
     setObjectName(QStringLiteral("TOrvikControlForm"));
     BuildControls();
     ApplyLanguage();
-    brvCoreKAllocIntf(ISerialChannel::iid, m_channel.PutVoid(), this);
-    m_dialogue = std::make_unique<TSerialDialogue>(m_channel.Get());
     m_dialogue->SetLineLog([this](bool sent, const std::string& text) {
         if (!m_log)
             return;
@@ -107,27 +103,13 @@ TOrvikControlForm::TOrvikControlForm(IDRHost* host, QWidget* parent) : QDialog(p
         Log(FromLine((sent ? "-> " : "<- ") + line));
     });
     OpenLog();
-    ComTimer = new QTimer(this);
-    ComTimer->setInterval(50);
-    connect(ComTimer, &QTimer::timeout, this, &TOrvikControlForm::ComTimerTimer);
-    ComTimer->start();
     UpdateButtons();
 }
 
 TOrvikControlForm::~TOrvikControlForm()
 {
     ComTimer->stop();
-    if (m_channel) {
-        int32_t r = 0;
-        if (m_channel->IsPortOpen())
-            m_channel->ClosePort(&r);
-    }
-    m_dialogue.reset();
-    m_geocom.reset();
-    if (m_channel) {
-        m_channel->ReleaseChannel();
-        m_channel.Detach();
-    }
+    m_geocom.reset(); // it talks on the channel the form releases
 }
 
 void TOrvikControlForm::BuildControls()
@@ -353,11 +335,6 @@ QString TOrvikControlForm::DetectedInstrument() const
     return stDetectedInstrName->text();
 }
 
-bool TOrvikControlForm::Busy() const
-{
-    return m_channel && m_channel->IsPortOpen();
-}
-
 void TOrvikControlForm::MonitorText(const QString& text)
 {
     memoDownloadLog->appendPlainText(text);
@@ -380,16 +357,12 @@ void TOrvikControlForm::ClearMonitor()
 
 void TOrvikControlForm::ShowPortError()
 {
-    QStringList lines{Msg(2093)};
-    CLWideStr reason;
-    if (m_channel && m_channel->GetLastFailure(&reason) != 0 && !reason.IsEmpty())
-        lines << reason.ToQString();
-    TControlFormMonitor(memoDownloadLog).Block(lines);
+    TControlFormMonitor(memoDownloadLog).Block(PortErrorLines(Msg(2093)));
 }
 
 void TOrvikControlForm::ShowTimeoutHints()
 {
-    const uint16_t flow = m_channel ? m_channel->GetLineParameters().FlowControl : 0;
+    const uint16_t flow = LineFlowControl();
     TControlFormMonitor(memoDownloadLog)
         .TimeoutBlock(Msg(2094), flow, {Msg(2095), Msg(2096), Msg(2097), Msg(2098)}, {Msg(2099), Msg(2100)});
 }
@@ -421,12 +394,6 @@ void TOrvikControlForm::UpdateButtons()
     b.erase = btnDelete;
     b.stop = btnStop;
     ApplyControlFormButtons(b, Busy(), lbJobAreas->currentRow() >= 0 && !lbJobAreas->selectedItems().isEmpty());
-}
-
-void TOrvikControlForm::ComTimerTimer()
-{
-    if (m_dialogue)
-        m_dialogue->PollChannel();
 }
 
 int32_t TOrvikControlForm::Connect()
@@ -1342,34 +1309,6 @@ void TOrvikControlForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void TOrvikControlForm::closeEvent(QCloseEvent* event)
-{
-    if (Busy()) {
-        m_dialogue->SetStop(true);
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TOrvikControlForm::reject()
-{
-    if (Busy()) {
-        m_dialogue->SetStop(true); // Escape during an exchange stops it; the form stays
-        return;
-    }
-    QDialog::reject();
-}
-
-void TOrvikControlForm::done(int result)
-{
-    if (Busy()) {
-        m_dialogue->SetStop(true);
-        return;
-    }
-    QDialog::done(result);
-}
-
 // ---- runner ----
 
 HRESULT RunControlForm(QWidget* parent, IDRHost* host, IDRJob* job, const QString& patterns,
@@ -1393,8 +1332,7 @@ HRESULT RunControlForm(QWidget* parent, IDRHost* host, IDRJob* job, const QStrin
         stream = CreateMemoryStream();
         form.SetDownloadStream(stream.Get());
     }
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        form.move(screen->availableGeometry().center() - form.rect().center());
+    form.CentreOnScreen();
     if (form.exec() != QDialog::Accepted)
         return 1;
     if (settings)

@@ -8,11 +8,11 @@
 // While the port is open (an exchange runs) only Stop is enabled; Escape and the title-bar button
 // act as Stop then, and the form closes only once the port is closed.
 
+#include "drivers/framework/ControlFormParts.h"
 #include "drivers/framework/DriverInterface.h"
 #include "drivers/framework/SerialDialogue.h"
 #include "platform/com/SmartRef.h"
 
-#include <QDialog>
 #include <QStringList>
 
 #include <memory>
@@ -25,7 +25,6 @@ class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 class TComParamsFrame;
 class TGeoCOM;
 struct IBrvTextFileWriter;
@@ -33,7 +32,7 @@ struct IDRHost;
 struct IDRJob;
 struct IStream;
 
-class TOrvikControlForm : public QDialog {
+class TOrvikControlForm : public TDriverControlForm {
     Q_OBJECT
 public:
     TOrvikControlForm(IDRHost* host, QWidget* parent = nullptr);
@@ -69,8 +68,6 @@ public:
     const QStringList& FormatList() const { return m_formats; }
     int32_t FormatNumber() const { return m_formatNumber; }
     QString DetectedInstrument() const;
-    bool Busy() const;
-    TSerialDialogue& Dialogue() { return *m_dialogue; }
     // Model 15 talks GeoCOM: its requests, answered by whole packets.
     bool GeoComMode() const { return m_geocomMode; }
     int32_t SerialRequestEx_GeoCOM(int32_t kind, bool clear, const void* argument = nullptr);
@@ -84,16 +81,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-    void done(int result) override;
 
 private:
     void BuildControls();
     void ApplyLanguage();
     void OpenLog();
     void UpdateButtons();
-    void ComTimerTimer();
     void Monitor(const QString& line);
     void MonitorMessage(int32_t id);
     void MonitorText(const QString& text);
@@ -120,8 +113,6 @@ private:
 
     IDRHost* m_host;
     int32_t m_model = 1;
-    TSmartRef<ISerialChannel> m_channel;
-    std::unique_ptr<TSerialDialogue> m_dialogue;
     std::unique_ptr<TGeoCOM> m_geocom;
     bool m_geocomMode = false;
     TSmartRef<IBrvTextFileWriter> m_log;
@@ -151,7 +142,6 @@ private:
     QProgressBar* progressBar;
     QPlainTextEdit* memoDownloadLog;
     TComParamsFrame* m_frame;
-    QTimer* ComTimer;
 };
 
 // The body of DirectControl: the form in the session's mode (16 upload, 17 download, else files

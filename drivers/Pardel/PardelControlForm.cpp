@@ -14,18 +14,14 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,18 +62,12 @@ TSerialDialogueOptions PardelOptions()
 
 } // namespace
 
-TPardelControlForm::TPardelControlForm(QWidget* parent) : QDialog(parent)
+TPardelControlForm::TPardelControlForm(QWidget* parent) : TDriverControlForm(parent, PardelOptions(), 20)
 {
     setObjectName(QStringLiteral("TPardelControlForm"));
     BuildControls();
     ApplyLanguage();
     m_monitor.SetMemo(memoDownloadLog);
-    brvCoreKAllocIntf(ISerialChannel::iid, m_channel.PutVoid(), this);
-    m_dialogue = std::make_unique<TSerialDialogue>(m_channel.Get(), PardelOptions());
-    ComTimer = new QTimer(this);
-    ComTimer->setInterval(20);
-    connect(ComTimer, &QTimer::timeout, this, &TPardelControlForm::ComTimerTimer);
-    ComTimer->start();
     UpdateButtons();
     m_monitor.Clear();
     m_monitor.Line(QStringLiteral("**** ") + Msg(2000) + QStringLiteral(" ****"));
@@ -88,21 +78,6 @@ TPardelControlForm::TPardelControlForm(QWidget* parent) : QDialog(parent)
     m_monitor.Line(QStringLiteral("3) ") + Msg(2004));
     m_monitor.Line(QStringLiteral("4) ") + Msg(2005));
     m_monitor.Line(QString());
-}
-
-TPardelControlForm::~TPardelControlForm()
-{
-    ComTimer->stop();
-    if (m_channel) {
-        int32_t r = 0;
-        if (m_channel->IsPortOpen())
-            m_channel->ClosePort(&r);
-    }
-    m_dialogue.reset();
-    if (m_channel) {
-        m_channel->ReleaseChannel();
-        m_channel.Detach();
-    }
 }
 
 void TPardelControlForm::BuildControls()
@@ -265,11 +240,6 @@ void TPardelControlForm::SetListEnabled(bool enabled)
     lbJobAreas->setEnabled(enabled);
 }
 
-bool TPardelControlForm::Busy() const
-{
-    return m_channel && m_channel->IsPortOpen();
-}
-
 void TPardelControlForm::UpdateButtons()
 {
     TControlFormButtons b;
@@ -284,24 +254,14 @@ void TPardelControlForm::UpdateButtons()
     ApplyControlFormButtons(b, Busy(), lbJobAreas->currentRow() >= 0 && !lbJobAreas->selectedItems().isEmpty());
 }
 
-void TPardelControlForm::ComTimerTimer()
-{
-    if (m_dialogue)
-        m_dialogue->PollChannel();
-}
-
 void TPardelControlForm::ShowPortError()
 {
-    QStringList lines{Msg(2066)};
-    CLWideStr reason;
-    if (m_channel && m_channel->GetLastFailure(&reason) != 0 && !reason.IsEmpty())
-        lines << reason.ToQString();
-    m_monitor.Block(lines);
+    m_monitor.Block(PortErrorLines(Msg(2066)));
 }
 
 void TPardelControlForm::ShowTimeoutHints()
 {
-    const uint16_t flow = m_channel ? m_channel->GetLineParameters().FlowControl : 0;
+    const uint16_t flow = LineFlowControl();
     m_monitor.TimeoutBlock(Msg(2067), flow, {Msg(2068), Msg(2069), Msg(2070), Msg(2071)}, {Msg(2072), Msg(2073)});
 }
 
@@ -755,34 +715,6 @@ void TPardelControlForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void TPardelControlForm::closeEvent(QCloseEvent* event)
-{
-    if (Busy()) {
-        m_dialogue->SetStop(true);
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TPardelControlForm::reject()
-{
-    if (Busy()) {
-        m_dialogue->SetStop(true); // Escape during an exchange stops it; the form stays
-        return;
-    }
-    QDialog::reject();
-}
-
-void TPardelControlForm::done(int result)
-{
-    if (Busy()) {
-        m_dialogue->SetStop(true);
-        return;
-    }
-    QDialog::done(result);
-}
-
 // ---- runner ----
 
 HRESULT RunPardelControlForm(QWidget*, IDRJob* job, int32_t mode, const QString& patterns, TDRSerialSettings* settings,
@@ -807,8 +739,7 @@ HRESULT RunPardelControlForm(QWidget*, IDRJob* job, int32_t mode, const QString&
         stream = CreateMemoryStream();
         form.SetDownloadStream(stream.Get());
     }
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        form.move(screen->availableGeometry().center() - form.rect().center());
+    form.CentreOnScreen();
     if (form.exec() != QDialog::Accepted)
         return 1;
     if (settings)

@@ -12,7 +12,6 @@
 #include "drivers/framework/SerialDialogue.h"
 #include "platform/com/SmartRef.h"
 
-#include <QDialog>
 #include <QStringList>
 
 #include <memory>
@@ -24,16 +23,14 @@ class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class QTimer;
 class TComParamsFrame;
 struct IDRJob;
 struct IStream;
 
-class TPardelControlForm : public QDialog {
+class TPardelControlForm : public TDriverControlForm {
     Q_OBJECT
 public:
     explicit TPardelControlForm(QWidget* parent = nullptr);
-    ~TPardelControlForm() override;
 
     void SetModel(int32_t model);
     void SetSerialSettings(const TDRSerialSettings& settings);
@@ -61,8 +58,6 @@ public:
     QString MonitorText() const { return m_monitor.Text(); }
     const QStringList& JobList() const { return m_jobLines; }
     const std::vector<int32_t>& JobObjects() const { return m_jobObjects; }
-    bool Busy() const;
-    TSerialDialogue& Dialogue() { return *m_dialogue; }
 
     // The job list line of an entry reply and its object (model 12 numbers its jobs from 0).
     static QString JobLine(const std::string& reply, int32_t model, int32_t* object);
@@ -71,14 +66,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-    void done(int result) override;
 
 private:
     void BuildControls();
     void ApplyLanguage();
-    void ComTimerTimer();
     void ShowPortError();
     void ShowTimeoutHints();
     void ShowStopped();
@@ -90,8 +81,6 @@ private:
     void Info(int32_t id);
 
     int32_t m_model = 1;
-    TSmartRef<ISerialChannel> m_channel;
-    std::unique_ptr<TSerialDialogue> m_dialogue;
     TControlFormMonitor m_monitor;
     QStringList m_jobLines;
     std::vector<int32_t> m_jobObjects;
@@ -115,7 +104,6 @@ private:
     QPushButton* btnOk;
     QPlainTextEdit* memoDownloadLog;
     TComParamsFrame* frmComParams;
-    QTimer* ComTimer;
 };
 
 // The body of DirectControl for the observation-row models: the form in the session's mode (16

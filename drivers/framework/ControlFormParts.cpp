@@ -4,7 +4,11 @@
 #include "platform/strings/Cp1252.h"
 #include "platform/strings/Printf.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -12,6 +16,89 @@
 
 namespace {
 constexpr int kFrameLine = 61;
+}
+
+TDriverControlForm::TDriverControlForm(QWidget* parent, const TSerialDialogueOptions& options, int timerMs)
+    : QDialog(parent)
+{
+    brvCoreKAllocIntf(ISerialChannel::iid, m_channel.PutVoid(), this);
+    m_dialogue = std::make_unique<TSerialDialogue>(m_channel.Get(), options);
+    ComTimer = new QTimer(this);
+    ComTimer->setObjectName(QStringLiteral("ComTimer"));
+    ComTimer->setInterval(timerMs);
+    connect(ComTimer, &QTimer::timeout, this, [this] {
+        if (m_dialogue)
+            m_dialogue->PollChannel();
+    });
+    ComTimer->start();
+}
+
+TDriverControlForm::~TDriverControlForm()
+{
+    ComTimer->stop();
+    if (m_channel) {
+        int32_t r = 0;
+        if (m_channel->IsPortOpen())
+            m_channel->ClosePort(&r);
+    }
+    m_dialogue.reset();
+    if (m_channel) {
+        m_channel->ReleaseChannel();
+        m_channel.Detach();
+    }
+}
+
+bool TDriverControlForm::Busy() const
+{
+    return m_channel && m_channel->IsPortOpen();
+}
+
+void TDriverControlForm::CentreOnScreen()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QStringList TDriverControlForm::PortErrorLines(const QString& text) const
+{
+    QStringList lines{text};
+    CLWideStr reason;
+    if (m_channel && m_channel->GetLastFailure(&reason) != 0 && !reason.IsEmpty())
+        lines << reason.ToQString();
+    return lines;
+}
+
+uint16_t TDriverControlForm::LineFlowControl() const
+{
+    return m_channel ? m_channel->GetLineParameters().FlowControl : 0;
+}
+
+void TDriverControlForm::closeEvent(QCloseEvent* event)
+{
+    if (Busy()) {
+        m_dialogue->SetStop(true);
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TDriverControlForm::reject()
+{
+    if (Busy()) {
+        m_dialogue->SetStop(true);
+        return;
+    }
+    QDialog::reject();
+}
+
+void TDriverControlForm::done(int result)
+{
+    if (Busy()) {
+        m_dialogue->SetStop(true);
+        return;
+    }
+    QDialog::done(result);
 }
 
 void TControlFormMonitor::Clear()

@@ -1,19 +1,55 @@
 #pragma once
-// What the serial control forms of the drivers share: the data-flow monitor with its framed
-// blocks (port error, time-out hints by flow control, stopped), the rule that enables their
-// buttons while a port is open or closed, the line of a GSI job list and the lines of a stream
-// to send.
+// What the serial control forms of the drivers share: the modal form around a serial channel
+// and its dialogue, the data-flow monitor with its framed blocks (port error, time-out hints by
+// flow control, stopped), the rule that enables their buttons while a port is open or closed,
+// the line of a GSI job list and the lines of a stream to send.
 
+#include "drivers/framework/SerialDialogue.h"
+#include "platform/com/SmartRef.h"
+
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 class QPlainTextEdit;
+class QTimer;
 class QWidget;
 struct IStream;
+
+// A control form: its serial channel (made for the form, released with it), the dialogue on it
+// and the timer that reads the channel. The port is open only while an exchange runs; then
+// Escape, the title-bar button and closing the form stop the exchange and the form stays.
+class TDriverControlForm : public QDialog {
+    Q_OBJECT
+    // An exchange runs (the port is open): tools that play a form wait for its end.
+    Q_PROPERTY(bool busy READ Busy)
+public:
+    TDriverControlForm(QWidget* parent, const TSerialDialogueOptions& options, int timerMs);
+    ~TDriverControlForm() override;
+
+    bool Busy() const;
+    TSerialDialogue& Dialogue() { return *m_dialogue; }
+    // Centred on the screen, as the forms open.
+    void CentreOnScreen();
+    // The port error block's lines: the text and why the channel could not open the port.
+    QStringList PortErrorLines(const QString& text) const;
+    // The flow control of the line (0 none, 1 XON/XOFF, 2 hardware), for the time-out hints.
+    uint16_t LineFlowControl() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    void done(int result) override;
+
+    TSmartRef<ISerialChannel> m_channel;
+    std::unique_ptr<TSerialDialogue> m_dialogue;
+    QTimer* ComTimer;
+};
 
 class TControlFormMonitor {
 public:
