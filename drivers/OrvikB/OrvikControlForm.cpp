@@ -92,7 +92,12 @@ TOrvikControlForm::TOrvikControlForm(IDRHost* host, QWidget* parent)
     : TDriverControlForm(parent, TSerialDialogueOptions(), 50), m_host(host)
 {
     setObjectName(QStringLiteral("TOrvikControlForm"));
-    BuildControls();
+    resize(754, 516);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->hide();
+    BuildControls(this, progressBar);
+    ConnectControls();
     ApplyLanguage();
     m_dialogue->SetLineLog([this](bool sent, const std::string& text) {
         if (!m_log)
@@ -112,94 +117,8 @@ TOrvikControlForm::~TOrvikControlForm()
     m_geocom.reset(); // it talks on the channel the form releases
 }
 
-void TOrvikControlForm::BuildControls()
+void TOrvikControlForm::ConnectControls()
 {
-    resize(754, 516);
-    QFont fixed(QStringLiteral("Courier New"));
-    fixed.setStyleHint(QFont::TypeWriter);
-    fixed.setPixelSize(12);
-
-    auto named = [](QWidget* w, const char* name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    Label1 = static_cast<QLabel*>(named(new QLabel(this), "Label1"));
-    cbType = static_cast<QComboBox*>(named(new QComboBox(this), "cbType"));
-    Label3 = static_cast<QLabel*>(named(new QLabel(this), "Label3"));
-    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    stDetectedInstrName = static_cast<QLabel*>(named(new QLabel(this), "stDetectedInstrName"));
-    stDetectedInstrName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    stDetectedInstrName->setAlignment(Qt::AlignCenter);
-    QFont bold = stDetectedInstrName->font();
-    bold.setBold(true);
-    stDetectedInstrName->setFont(bold);
-    Label2 = static_cast<QLabel*>(named(new QLabel(this), "Label2"));
-    Label2->setFont(fixed);
-    lbJobAreas = static_cast<QListWidget*>(named(new QListWidget(this), "lbJobAreas"));
-    lbJobAreas->setFont(fixed);
-    lbJobAreas->setSelectionMode(QAbstractItemView::SingleSelection);
-    btnRefresh = static_cast<QPushButton*>(named(new QPushButton(this), "btnRefresh"));
-    btnAdd = static_cast<QPushButton*>(named(new QPushButton(this), "btnAdd"));
-    btnSave = static_cast<QPushButton*>(named(new QPushButton(this), "btnSave"));
-    btnDelete = static_cast<QPushButton*>(named(new QPushButton(this), "btnDelete"));
-    Label4 = static_cast<QLabel*>(named(new QLabel(this), "Label4"));
-    memoDownloadLog = static_cast<QPlainTextEdit*>(named(new QPlainTextEdit(this), "memoDownloadLog"));
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::TypeWriter);
-    memoDownloadLog->setFont(mono);
-    memoDownloadLog->setReadOnly(true);
-    memoDownloadLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    btnStop = static_cast<QPushButton*>(named(new QPushButton(this), "btnStop"));
-    progressBar = static_cast<QProgressBar*>(named(new QProgressBar(this), "progressBar"));
-    progressBar->hide();
-    btnOk = static_cast<QPushButton*>(named(new QPushButton(this), "btnOk"));
-    btnOk->setDefault(true);
-    Panel2 = static_cast<QLabel*>(named(new QLabel(this), "Panel2"));
-    Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_frame = new TComParamsFrame(this);
-    auto* scroller = static_cast<QScrollArea*>(named(new QScrollArea(this), "ParamsPageScroller"));
-    scroller->setWidget(m_frame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
-    auto* left = new QGridLayout;
-    left->addWidget(Label1, 0, 0);
-    left->addWidget(cbType, 0, 1);
-    left->addWidget(Label3, 0, 2);
-    left->addWidget(stDetectedInstrName, 0, 3);
-    left->setColumnStretch(3, 1);
-    auto* listRow = new QHBoxLayout;
-    auto* listColumn = new QVBoxLayout;
-    listColumn->addWidget(Label2);
-    listColumn->addWidget(lbJobAreas);
-    listRow->addLayout(listColumn, 1);
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {btnRefresh, btnAdd, btnSave, btnDelete})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    listRow->addLayout(buttons);
-    auto* body = new QVBoxLayout;
-    body->addLayout(left);
-    body->addLayout(listRow, 2);
-    body->addWidget(Label4);
-    body->addWidget(memoDownloadLog, 3);
-    auto* panel1 = new QHBoxLayout;
-    panel1->addWidget(btnStop);
-    panel1->addWidget(progressBar, 1);
-    panel1->addStretch();
-    panel1->addWidget(btnOk);
-    body->addLayout(panel1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(Panel2);
-    right->addWidget(scroller, 1);
-    auto* rightBox = new QWidget(this);
-    rightBox->setObjectName(QStringLiteral("TBXDockablePanel1"));
-    rightBox->setLayout(right);
-    rightBox->setFixedWidth(200);
-    auto* top = new QHBoxLayout(this);
-    top->addLayout(body, 1);
-    top->addWidget(rightBox);
-
     connect(btnRefresh, &QPushButton::clicked, this, &TOrvikControlForm::btnRefreshClick);
     connect(btnSave, &QPushButton::clicked, this, &TOrvikControlForm::btnSaveClick);
     connect(btnAdd, &QPushButton::clicked, this, &TOrvikControlForm::btnAddClick);
@@ -230,7 +149,7 @@ void TOrvikControlForm::ApplyLanguage()
     btnStop->setText(Msg(2013));
     btnOk->setText(Msg(2014));
     Panel2->setText(Msg(2015));
-    m_frame->SetTexts(50000, [](int32_t id) { return DriverMessage(id); });
+    frmComParams->SetTexts(50000, [](int32_t id) { return DriverMessage(id); });
     lbJobAreas->clear();
 }
 
@@ -268,7 +187,7 @@ void TOrvikControlForm::Log(const QString& line)
 void TOrvikControlForm::SetModel(int32_t model)
 {
     m_model = model;
-    m_frame->SetSettings(m_frame->Settings());
+    frmComParams->SetSettings(frmComParams->Settings());
     ClearMonitor();
     m_geocomMode = false;
     m_geocom.reset();
@@ -304,12 +223,12 @@ void TOrvikControlForm::SetModel(int32_t model)
 
 void TOrvikControlForm::SetSerialSettings(const TDRSerialSettings& settings)
 {
-    m_frame->SetSettings(settings);
+    frmComParams->SetSettings(settings);
 }
 
 const TDRSerialSettings& TOrvikControlForm::SerialSettings() const
 {
-    return m_frame->Settings();
+    return frmComParams->Settings();
 }
 
 void TOrvikControlForm::SetFileExtensions(const QString& patterns)
@@ -384,23 +303,14 @@ void TOrvikControlForm::EndProcedure(int32_t result)
 
 void TOrvikControlForm::UpdateButtons()
 {
-    TControlFormButtons b;
-    b.refresh = btnRefresh;
-    b.list = lbJobAreas;
-    b.frame = m_frame;
-    b.ok = btnOk;
-    b.add = btnAdd;
-    b.save = btnSave;
-    b.erase = btnDelete;
-    b.stop = btnStop;
-    ApplyControlFormButtons(b, Busy(), lbJobAreas->currentRow() >= 0 && !lbJobAreas->selectedItems().isEmpty());
+    TJobListFormControls::UpdateButtons(Busy());
 }
 
 int32_t TOrvikControlForm::Connect()
 {
-    m_dialogue->SetTimeoutMs(m_frame->Settings().TimeoutMs);
+    m_dialogue->SetTimeoutMs(frmComParams->Settings().TimeoutMs);
     const int32_t before = m_dialogue->ConnectionCount();
-    const int32_t n = m_dialogue->Connect([this](ISerialChannel* c) { m_frame->ApplyToChannel(c); });
+    const int32_t n = m_dialogue->Connect([this](ISerialChannel* c) { frmComParams->ApplyToChannel(c); });
     if (before == 0 && !Busy())
         ShowPortError();
     if (m_geocom && Busy())

@@ -19,20 +19,14 @@
 #include <string>
 #include <vector>
 
-class QComboBox;
-class QLabel;
-class QListWidget;
-class QPlainTextEdit;
 class QProgressBar;
-class QPushButton;
-class TComParamsFrame;
 class TGeoCOM;
 struct IBrvTextFileWriter;
 struct IDRHost;
 struct IDRJob;
 struct IStream;
 
-class TOrvikControlForm : public TDriverControlForm {
+class TOrvikControlForm : public TDriverControlForm, private TJobListFormControls {
     Q_OBJECT
 public:
     TOrvikControlForm(IDRHost* host, QWidget* parent = nullptr);
@@ -83,7 +77,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void BuildControls();
+    void ConnectControls();
     void ApplyLanguage();
     void OpenLog();
     void UpdateButtons();
@@ -125,23 +119,7 @@ private:
     QString m_openFilter;
     QString m_defaultExt;
 
-    QComboBox* cbType;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Panel2;
-    QLabel* stDetectedInstrName;
-    QListWidget* lbJobAreas;
-    QPushButton* btnRefresh;
-    QPushButton* btnAdd;
-    QPushButton* btnSave;
-    QPushButton* btnDelete;
-    QPushButton* btnStop;
-    QPushButton* btnOk;
     QProgressBar* progressBar;
-    QPlainTextEdit* memoDownloadLog;
-    TComParamsFrame* m_frame;
 };
 
 // The body of DirectControl: the form in the session's mode (16 upload, 17 download, else files

@@ -65,7 +65,13 @@ TSerialDialogueOptions PardelOptions()
 TPardelControlForm::TPardelControlForm(QWidget* parent) : TDriverControlForm(parent, PardelOptions(), 20)
 {
     setObjectName(QStringLiteral("TPardelControlForm"));
-    BuildControls();
+    resize(792, 516);
+    QFont tahoma = font();
+    tahoma.setFamily(QStringLiteral("Tahoma"));
+    setFont(tahoma);
+    BuildControls(this);
+    Panel2->setFixedHeight(17);
+    ConnectControls();
     ApplyLanguage();
     m_monitor.SetMemo(memoDownloadLog);
     UpdateButtons();
@@ -80,96 +86,8 @@ TPardelControlForm::TPardelControlForm(QWidget* parent) : TDriverControlForm(par
     m_monitor.Line(QString());
 }
 
-void TPardelControlForm::BuildControls()
+void TPardelControlForm::ConnectControls()
 {
-    resize(792, 516);
-    QFont tahoma = font();
-    tahoma.setFamily(QStringLiteral("Tahoma"));
-    setFont(tahoma);
-    QFont fixed(QStringLiteral("Courier New"));
-    fixed.setStyleHint(QFont::TypeWriter);
-    fixed.setPixelSize(12);
-    auto named = [](auto* w, const char* name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    Label1 = named(new QLabel(this), "Label1");
-    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    cbType = named(new QComboBox(this), "cbType");
-    btnRefresh = named(new QPushButton(this), "btnRefresh");
-    Label3 = named(new QLabel(this), "Label3");
-    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    stDetectedInstrName = named(new QLabel(this), "stDetectedInstrName");
-    stDetectedInstrName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    stDetectedInstrName->setAlignment(Qt::AlignCenter);
-    QFont bold = stDetectedInstrName->font();
-    bold.setBold(true);
-    stDetectedInstrName->setFont(bold);
-    Label2 = named(new QLabel(this), "Label2");
-    Label2->setFont(fixed);
-    lbJobAreas = named(new QListWidget(this), "lbJobAreas");
-    lbJobAreas->setFont(fixed);
-    lbJobAreas->setSelectionMode(QAbstractItemView::SingleSelection);
-    btnAdd = named(new QPushButton(this), "btnAdd");
-    btnSave = named(new QPushButton(this), "btnSave");
-    btnDelete = named(new QPushButton(this), "btnDelete");
-    Label4 = named(new QLabel(this), "Label4");
-    memoDownloadLog = named(new QPlainTextEdit(this), "memoDownloadLog");
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::TypeWriter);
-    memoDownloadLog->setFont(mono);
-    memoDownloadLog->setReadOnly(true);
-    memoDownloadLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    btnStop = named(new QPushButton(this), "btnStop");
-    btnStop->setEnabled(false);
-    btnOk = named(new QPushButton(this), "btnOk");
-    btnOk->setDefault(true);
-    Panel2 = named(new QLabel(this), "Panel2");
-    Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel2->setFixedHeight(17);
-    frmComParams = new TComParamsFrame(this);
-    frmComParams->setObjectName(QStringLiteral("frmComParams"));
-    auto* scroller = named(new QScrollArea(this), "TBXPageScroller1");
-    scroller->setWidget(frmComParams);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
-    auto* head = new QGridLayout;
-    head->addWidget(Label1, 0, 0);
-    head->addWidget(cbType, 0, 1);
-    head->addWidget(Label3, 0, 2);
-    head->addWidget(stDetectedInstrName, 0, 3);
-    head->setColumnStretch(3, 1);
-    auto* listRow = new QHBoxLayout;
-    auto* listColumn = new QVBoxLayout;
-    listColumn->addWidget(Label2);
-    listColumn->addWidget(lbJobAreas);
-    listRow->addLayout(listColumn, 1);
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {btnRefresh, btnAdd, btnSave, btnDelete})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    listRow->addLayout(buttons);
-    auto* body = new QVBoxLayout;
-    body->addLayout(head);
-    body->addLayout(listRow, 2);
-    body->addWidget(Label4);
-    body->addWidget(memoDownloadLog, 3);
-    auto* panel1 = new QHBoxLayout;
-    panel1->addWidget(btnStop);
-    panel1->addStretch();
-    panel1->addWidget(btnOk);
-    body->addLayout(panel1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(Panel2);
-    right->addWidget(scroller, 1);
-    auto* rightBox = named(new QWidget(this), "TBXDockablePanel1");
-    rightBox->setLayout(right);
-    rightBox->setFixedWidth(200);
-    auto* top = new QHBoxLayout(this);
-    top->addLayout(body, 1);
-    top->addWidget(rightBox);
-
     connect(btnRefresh, &QPushButton::clicked, this, &TPardelControlForm::btnRefreshClick);
     connect(btnSave, &QPushButton::clicked, this, &TPardelControlForm::btnSaveClick);
     connect(btnAdd, &QPushButton::clicked, this, &TPardelControlForm::btnAddClick);
@@ -242,16 +160,7 @@ void TPardelControlForm::SetListEnabled(bool enabled)
 
 void TPardelControlForm::UpdateButtons()
 {
-    TControlFormButtons b;
-    b.refresh = btnRefresh;
-    b.list = lbJobAreas;
-    b.frame = frmComParams;
-    b.ok = btnOk;
-    b.add = btnAdd;
-    b.save = btnSave;
-    b.erase = btnDelete;
-    b.stop = btnStop;
-    ApplyControlFormButtons(b, Busy(), lbJobAreas->currentRow() >= 0 && !lbJobAreas->selectedItems().isEmpty());
+    TJobListFormControls::UpdateButtons(Busy());
 }
 
 void TPardelControlForm::ShowPortError()

@@ -18,16 +18,10 @@
 #include <string>
 #include <vector>
 
-class QComboBox;
-class QLabel;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class TComParamsFrame;
 struct IDRJob;
 struct IStream;
 
-class TPardelControlForm : public TDriverControlForm {
+class TPardelControlForm : public TDriverControlForm, private TJobListFormControls {
     Q_OBJECT
 public:
     explicit TPardelControlForm(QWidget* parent = nullptr);
@@ -68,7 +62,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void BuildControls();
+    void ConnectControls();
     void ApplyLanguage();
     void ShowPortError();
     void ShowTimeoutHints();
@@ -87,23 +81,6 @@ private:
     IStream* m_downloadStream = nullptr;
     IStream* m_uploadStream = nullptr;
     QString m_filter;
-
-    QComboBox* cbType;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Panel2;
-    QLabel* stDetectedInstrName;
-    QListWidget* lbJobAreas;
-    QPushButton* btnRefresh;
-    QPushButton* btnAdd;
-    QPushButton* btnSave;
-    QPushButton* btnDelete;
-    QPushButton* btnStop;
-    QPushButton* btnOk;
-    QPlainTextEdit* memoDownloadLog;
-    TComParamsFrame* frmComParams;
 };
 
 // The body of DirectControl for the observation-row models: the form in the session's mode (16

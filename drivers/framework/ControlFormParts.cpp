@@ -1,14 +1,24 @@
 #include "drivers/framework/ControlFormParts.h"
 
+#include "drivers/framework/ComParamsFrame.h"
+
 #include "platform/storage/Stream.h"
 #include "platform/strings/Cp1252.h"
 #include "platform/strings/Printf.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -140,6 +150,107 @@ void TControlFormMonitor::TimeoutBlock(const QString& first, uint16_t flowContro
     else if (flowControl != 0)
         lines += xonHints;
     Block(lines);
+}
+
+void TJobListFormControls::BuildControls(QWidget* form, QWidget* besideStop)
+{
+    QFont fixed(QStringLiteral("Courier New"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setPixelSize(12);
+    auto named = [form](auto* w, const char* name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    Label1 = named(new QLabel(form), "Label1");
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cbType = named(new QComboBox(form), "cbType");
+    Label3 = named(new QLabel(form), "Label3");
+    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    stDetectedInstrName = named(new QLabel(form), "stDetectedInstrName");
+    stDetectedInstrName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    stDetectedInstrName->setAlignment(Qt::AlignCenter);
+    QFont bold = stDetectedInstrName->font();
+    bold.setBold(true);
+    stDetectedInstrName->setFont(bold);
+    Label2 = named(new QLabel(form), "Label2");
+    Label2->setFont(fixed);
+    lbJobAreas = named(new QListWidget(form), "lbJobAreas");
+    lbJobAreas->setFont(fixed);
+    lbJobAreas->setSelectionMode(QAbstractItemView::SingleSelection);
+    btnRefresh = named(new QPushButton(form), "btnRefresh");
+    btnAdd = named(new QPushButton(form), "btnAdd");
+    btnSave = named(new QPushButton(form), "btnSave");
+    btnDelete = named(new QPushButton(form), "btnDelete");
+    Label4 = named(new QLabel(form), "Label4");
+    memoDownloadLog = named(new QPlainTextEdit(form), "memoDownloadLog");
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::TypeWriter);
+    memoDownloadLog->setFont(mono);
+    memoDownloadLog->setReadOnly(true);
+    memoDownloadLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    btnStop = named(new QPushButton(form), "btnStop");
+    btnStop->setEnabled(false);
+    btnOk = named(new QPushButton(form), "btnOk");
+    btnOk->setDefault(true);
+    Panel2 = named(new QLabel(form), "Panel2");
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    frmComParams = named(new TComParamsFrame(form), "frmComParams");
+    auto* scroller = named(new QScrollArea(form), "TBXPageScroller1");
+    scroller->setWidget(frmComParams);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* head = new QGridLayout;
+    head->addWidget(Label1, 0, 0);
+    head->addWidget(cbType, 0, 1);
+    head->addWidget(Label3, 0, 2);
+    head->addWidget(stDetectedInstrName, 0, 3);
+    head->setColumnStretch(3, 1);
+    auto* listRow = new QHBoxLayout;
+    auto* listColumn = new QVBoxLayout;
+    listColumn->addWidget(Label2);
+    listColumn->addWidget(lbJobAreas);
+    listRow->addLayout(listColumn, 1);
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {btnRefresh, btnAdd, btnSave, btnDelete})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    listRow->addLayout(buttons);
+    auto* body = new QVBoxLayout;
+    body->addLayout(head);
+    body->addLayout(listRow, 2);
+    body->addWidget(Label4);
+    body->addWidget(memoDownloadLog, 3);
+    auto* panel1 = new QHBoxLayout;
+    panel1->addWidget(btnStop);
+    if (besideStop)
+        panel1->addWidget(besideStop, 1);
+    panel1->addStretch();
+    panel1->addWidget(btnOk);
+    body->addLayout(panel1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(Panel2);
+    right->addWidget(scroller, 1);
+    auto* rightBox = named(new QWidget(form), "TBXDockablePanel1");
+    rightBox->setLayout(right);
+    rightBox->setFixedWidth(200);
+    auto* top = new QHBoxLayout(form);
+    top->addLayout(body, 1);
+    top->addWidget(rightBox);
+}
+
+void TJobListFormControls::UpdateButtons(bool busy)
+{
+    TControlFormButtons b;
+    b.refresh = btnRefresh;
+    b.list = lbJobAreas;
+    b.frame = frmComParams;
+    b.ok = btnOk;
+    b.add = btnAdd;
+    b.save = btnSave;
+    b.erase = btnDelete;
+    b.stop = btnStop;
+    ApplyControlFormButtons(b, busy, lbJobAreas->currentRow() >= 0 && !lbJobAreas->selectedItems().isEmpty());
 }
 
 void ApplyControlFormButtons(const TControlFormButtons& b, bool busy, bool jobSelected)

@@ -16,9 +16,14 @@
 #include <memory>
 #include <string>
 
+class QComboBox;
+class QLabel;
+class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 class QTimer;
 class QWidget;
+class TComParamsFrame;
 struct IStream;
 
 // A control form: its serial channel (made for the form, released with it), the dialogue on it
@@ -70,6 +75,33 @@ public:
 
 private:
     QPlainTextEdit* m_memo;
+};
+
+// The controls of the forms that list an instrument's numbered jobs (transfer type, detected
+// instrument, job list, Refresh/Add/Save/Delete, monitor, Stop and OK, the serial frame on the
+// right), named as the forms name them. A form inherits them and has BuildControls make them.
+struct TJobListFormControls {
+    QLabel* Label1 = nullptr;
+    QComboBox* cbType = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* stDetectedInstrName = nullptr;
+    QLabel* Label2 = nullptr;
+    QListWidget* lbJobAreas = nullptr;
+    QPushButton* btnRefresh = nullptr;
+    QPushButton* btnAdd = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnDelete = nullptr;
+    QLabel* Label4 = nullptr;
+    QPlainTextEdit* memoDownloadLog = nullptr;
+    QPushButton* btnStop = nullptr;
+    QPushButton* btnOk = nullptr;
+    QLabel* Panel2 = nullptr;
+    TComParamsFrame* frmComParams = nullptr;
+
+    // Makes and lays out the controls on the form; beside Stop goes besideStop (or nothing).
+    void BuildControls(QWidget* form, QWidget* besideStop = nullptr);
+    // The button rule below on these controls.
+    void UpdateButtons(bool busy);
 };
 
 // The buttons of a control form. While the port is open only Stop works; between exchanges
