@@ -97,6 +97,8 @@ void TPardelControlForm::ConnectControls()
         if (!Busy())
             accept();
     });
+    // a click that picks the same type counts too: it enables the list where it opens disabled
+    connect(cbType, qOverload<int>(&QComboBox::activated), this, [this](int) { UpdateButtons(); });
     connect(cbType, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) { UpdateButtons(); });
     connect(lbJobAreas, &QListWidget::itemSelectionChanged, this, &TPardelControlForm::UpdateButtons);
 }
