@@ -32,6 +32,7 @@ struct SEntityExtra {
     double BrushRotation = 0;
     double BrushScale = 1.0;
     CEntityGroup* Group = nullptr;
+    double ProgStart = 0; // chainage of a line's first vertex
 };
 
 class CBaseEntity {

@@ -109,6 +109,9 @@ public:
     virtual bool GetExtents(double& minX, double& minY, double& maxX, double& maxY) const = 0;
     virtual bool GetReferencePoint(double& x, double& y, double& z) const;
     virtual double GetLength() const { return 0.0; }
+    // Chainage of the first vertex (0 unless set); kept for the run, not in the drawing file.
+    double GetProgStart() const;
+    void SetProgStart(double prog);
     virtual bool GetCentroid(double& x, double& y) const;
     void Invalidate();
     // Tells the manager that the extents may have changed, so that the spatial index and the

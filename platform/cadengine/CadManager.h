@@ -274,6 +274,9 @@ public:
     // The listed entities take the places they hold in the drawing order among themselves,
     // sorted by their numbers (ties keep their order); false for a null or repeated entity.
     bool AdjustEntitiesRelOrder(int32_t count, CCadEntity* const* entities, const int32_t* numbers);
+    // The listed entities take the places they hold in the drawing order in the listed order;
+    // false (nothing moves) for a null, foreign or repeated entity.
+    bool UnlinkThenRelinkEntitiesInOrder(int32_t count, CCadEntity* const* entities);
     // Points of every cloud, a storage per cloud named by its unique id.
     HRESULT SavePointCloudsToStorage(IStorage* storage, const QString& caption, const QString& message,
                                      IProgressInterface* progress);

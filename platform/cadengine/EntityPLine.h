@@ -68,6 +68,11 @@ public:
     double GetQuotaMassima() const;
     double GetQuotaMinima() const;
     bool CheckAllVerticesAreValid(bool planimetric = true, bool elevation = false) const;
+    // Chainage (from GetProgStart), offset and foot of a plan point (PLineProjection.h); false
+    // when the point or the polyline cannot be used.
+    bool AbsToStrEx(double x, double y, double& prog, double& offset, double& footX, double& footY) const;
+    // Elevation at a chainage counted from GetProgStart; undefined when it cannot be told.
+    double GetQuotaByProg(double prog) const;
 
     bool GetExtents(double& minX, double& minY, double& maxX, double& maxY) const override;
     double GetLength() const override { return GetPerimetro(); }

@@ -1,0 +1,1 @@
+gemra_add_bench(sortbyprj_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/sortbyprj.cpp LIBS gemra)

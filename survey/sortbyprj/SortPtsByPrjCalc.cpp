@@ -1,0 +1,255 @@
+#include "survey/sortbyprj/SortPtsByPrjCalc.h"
+
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/PLineProjection.h"
+#include "platform/geometry/Line2D.h"
+#include "platform/numbers/NumConvert.h"
+
+#include <algorithm>
+
+namespace {
+bool Defined(double v)
+{
+    return IsUsableReal(v, USABLE_LIMIT_DIALOG);
+}
+
+QString GridNumber(double v, int kind, const SSortPtsValueContext& ctx)
+{
+    return Defined(v) ? _Double2StrW(v, kind) : ctx.Undefined;
+}
+
+QString CsvNumber(double v, int kind)
+{
+    return _Double2StrExW(v, kind, false);
+}
+
+QString CsvNumberOrNan(double v, int kind)
+{
+    return Defined(v) ? _Double2StrExW(v, kind, false) : QStringLiteral("NAN");
+}
+} // namespace
+
+QString LeadingNumber(const QString& text)
+{
+    qsizetype n = 0;
+    while (n < text.size()) {
+        const QChar c = text[n];
+        if (!((c >= u'0' && c <= u'9') || c == u'+' || c == u',' || c == u'-' || c == u'.'))
+            break;
+        ++n;
+    }
+    return text.left(n);
+}
+
+double ReadZVariation(const QString& comment, int origin)
+{
+    const QString whole = comment.trimmed();
+    QString part;
+    const qsizetype hash = whole.indexOf(u'#');
+    switch (origin) {
+    case ZOFS_WHOLE:
+        part = whole;
+        break;
+    case ZOFS_AFTER_HASH:
+        if (hash < 0)
+            return UNDEFINED_REAL;
+        part = whole.mid(hash + 1);
+        break;
+    case ZOFS_BEFORE_HASH:
+        if (hash < 0)
+            return UNDEFINED_REAL;
+        part = whole.left(hash);
+        break;
+    default:
+        return UNDEFINED_REAL;
+    }
+    QString number = LeadingNumber(part.trimmed());
+    number.replace(u',', u'.');
+    if (number.isEmpty())
+        return UNDEFINED_REAL;
+    const double v = _Str2DoubleW(number, NUM_KIND_ELEVATION);
+    return Defined(v) ? v : UNDEFINED_REAL;
+}
+
+QString PointComment(const CEntityPoint* point)
+{
+    if (!point)
+        return QString();
+    SPropertyValue v;
+    return const_cast<CEntityPoint*>(point)->GetProperty(gcPROP_NAME, v) ? v.GetString() : QString();
+}
+
+void ComputeProjections(std::vector<SSortPtsByPrjRow*>& rows, const CEntityPLine& pline, double startChainage,
+                        int origin)
+{
+    const CPLineProjector projector(pline, Defined(startChainage) ? startChainage : 0.0);
+    for (SSortPtsByPrjRow* r : rows) {
+        SPLineProjection p;
+        if (!projector.Project(r->X, r->Y, p))
+            p = SPLineProjection();
+        r->Chainage = p.Chainage;
+        r->Offset = p.Offset;
+        r->FootX = p.FootX;
+        r->FootY = p.FootY;
+        r->LineZ = Defined(r->Chainage) ? projector.QuotaByProg(r->Chainage) : UNDEFINED_REAL;
+        r->FootZ = r->LineZ;
+        r->ZVar = ReadZVariation(PointComment(r->point), origin);
+    }
+}
+
+void SortRowsByChainage(std::vector<SSortPtsByPrjRow*>& rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const SSortPtsByPrjRow* a, const SSortPtsByPrjRow* b) {
+        const bool da = !numRealIsNAN(a->Chainage), db = !numRealIsNAN(b->Chainage);
+        if (da && db)
+            return a->Chainage < b->Chainage;
+        return da && !db;
+    });
+}
+
+void ComputePartialChainages(std::vector<SSortPtsByPrjRow*>& rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i == 0) {
+            rows[i]->PartialChainage = rows[i]->Chainage;
+            continue;
+        }
+        const double a = rows[i - 1]->Chainage, b = rows[i]->Chainage;
+        rows[i]->PartialChainage = numRealIsNAN(a) || numRealIsNAN(b) ? UNDEFINED_REAL : b - a;
+    }
+}
+
+void ComputeDeflections(std::vector<SSortPtsByPrjRow*>& rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i]->Deflection = UNDEFINED_REAL;
+        if (i < 2)
+            continue;
+        T_LINE2D line;
+        if (!line.From2P({rows[i - 2]->X, rows[i - 2]->Y}, {rows[i - 1]->X, rows[i - 1]->Y}))
+            continue;
+        const double d = line.PtDistance(rows[i]->X, rows[i]->Y, LINE2D_ABS_DISTANCE);
+        if (!numRealIsNAN(d))
+            rows[i]->Deflection = d;
+    }
+}
+
+SRowLimitCheck CheckRowLimits(const SSortPtsByPrjRow& row, double partialMax, double deflectionMax)
+{
+    SRowLimitCheck c;
+    if (Defined(partialMax) && Defined(row.PartialChainage) && row.PartialChainage > partialMax)
+        c.PartialOk = false;
+    if (Defined(deflectionMax) && Defined(row.Deflection) && row.Deflection > deflectionMax)
+        c.DeflectionOk = false;
+    return c;
+}
+
+QString GridCellText(const SSortPtsByPrjRow& row, int rowIndex, int field, const SSortPtsValueContext& ctx)
+{
+    const double s = ctx.Sign;
+    const bool hasVar = Defined(row.ZVar);
+    const double finalZ = row.Z + s * ctx.Manual + (hasVar ? s * row.ZVar : 0.0);
+    switch (field) {
+    case 0:
+        return QString::number(row.SelPos + 1);
+    case 1:
+        return QString::number(rowIndex + 1);
+    case 2:
+        return row.point ? row.point->GetCode() : QString();
+    case 3:
+        return GridNumber(row.Chainage, NUM_KIND_EAST, ctx);
+    case 4:
+        return GridNumber(row.PartialChainage, NUM_KIND_EAST, ctx);
+    case 5:
+        return GridNumber(row.Deflection, NUM_KIND_EAST, ctx);
+    case 6:
+        return GridNumber(row.X, NUM_KIND_EAST, ctx);
+    case 7:
+        return GridNumber(row.Y, NUM_KIND_NORTH, ctx);
+    case 8:
+        return GridNumber(row.Z, NUM_KIND_ELEVATION, ctx);
+    case 9:
+        return hasVar ? GridNumber(s * row.ZVar, NUM_KIND_ELEVATION, ctx) : ctx.Undefined;
+    case 10:
+        return Defined(row.Z) ? GridNumber(finalZ, NUM_KIND_ELEVATION, ctx) : ctx.Undefined;
+    case 11:
+        return hasVar ? GridNumber(-(s * row.ZVar), NUM_KIND_ELEVATION, ctx) : ctx.Undefined;
+    case 12:
+        return PointComment(row.point);
+    case 13:
+        return Defined(row.Z) && Defined(row.LineZ) ? GridNumber(finalZ - row.LineZ, NUM_KIND_ELEVATION, ctx)
+                                                    : ctx.Undefined;
+    case 14:
+        return GridNumber(row.Offset, NUM_KIND_EAST, ctx);
+    case 15:
+        return GridNumber(row.LineZ, NUM_KIND_ELEVATION, ctx);
+    default:
+        return QString();
+    }
+}
+
+QString CsvCellText(const SSortPtsByPrjRow& row, int rowIndex, int field, const SSortPtsValueContext& ctx)
+{
+    const double v = ((Defined(row.ZVar) ? row.ZVar : 0.0) + ctx.Manual) * ctx.Sign;
+    switch (field) {
+    case 0:
+        return QString::number(row.SelPos);
+    case 1:
+        return QString::number(rowIndex);
+    case 2:
+        return QLatin1Char('"') + (row.point ? row.point->GetCode() : QString()) + QLatin1Char('"');
+    case 3:
+        return CsvNumber(row.Chainage, NUM_KIND_EAST);
+    case 4:
+        return CsvNumber(row.PartialChainage, NUM_KIND_EAST);
+    case 5:
+        return CsvNumber(row.Deflection, NUM_KIND_EAST);
+    case 6:
+        return CsvNumber(row.X, NUM_KIND_EAST);
+    case 7:
+        return CsvNumber(row.Y, NUM_KIND_NORTH);
+    case 8:
+        return CsvNumber(row.Z, NUM_KIND_ELEVATION);
+    case 9:
+        return CsvNumber(v, NUM_KIND_ELEVATION);
+    case 10:
+        return Defined(row.Z) ? CsvNumber(row.Z + v, NUM_KIND_ELEVATION) : QStringLiteral("NAN");
+    case 11:
+        return CsvNumber(-v, NUM_KIND_ELEVATION);
+    case 12:
+        return PointComment(row.point);
+    case 13:
+        return Defined(row.Z) && Defined(row.LineZ) ? CsvNumber(row.Z + v - row.LineZ, NUM_KIND_ELEVATION)
+                                                    : QStringLiteral("NAN");
+    case 14:
+        return CsvNumberOrNan(row.Offset, NUM_KIND_EAST);
+    case 15:
+        return CsvNumberOrNan(row.LineZ, NUM_KIND_ELEVATION);
+    default:
+        return QString();
+    }
+}
+
+QChar CsvListSeparator(const QLocale& locale)
+{
+    return locale.decimalPoint() == QStringLiteral(",") ? QLatin1Char(';') : QLatin1Char(',');
+}
+
+QString LocaliseCsvSeparators(const QString& text, bool replaceDecimalPoint, bool replaceComma, const QLocale& locale)
+{
+    const QChar list = CsvListSeparator(locale);
+    const QString dec = locale.decimalPoint();
+    const QChar decimal = dec.size() == 1 ? dec[0] : QLatin1Char('.');
+    QString out = text;
+    bool quoted = false;
+    for (QChar& c : out) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && replaceComma && c == u',')
+            c = list;
+        else if (!quoted && replaceDecimalPoint && c == u'.')
+            c = decimal;
+    }
+    return out;
+}

@@ -1,0 +1,90 @@
+#include "survey/sortbyprj/SortPtsByPrjCsv.h"
+
+#include "platform/com/SmartRef.h"
+#include "platform/core/TextFileWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+template <class Cell> QString JoinShown(const TOutputFieldDefs& defs, Cell cell)
+{
+    QString line;
+    bool first = true;
+    for (const SOutputFieldDef& f : defs.Fields) {
+        if (!f.Shown)
+            continue;
+        if (!first)
+            line += QLatin1Char(',');
+        first = false;
+        line += cell(f);
+    }
+    return line;
+}
+} // namespace
+
+QString SortPtsCsvHeader(const TOutputFieldDefs& defs, const QLocale& locale)
+{
+    return LocaliseCsvSeparators(JoinShown(defs, [](const SOutputFieldDef& f) { return f.Name; }), false, true, locale);
+}
+
+QString SortPtsCsvLine(const SSortPtsByPrjRow& row, int rowIndex, const TOutputFieldDefs& defs,
+                       const SSortPtsValueContext& ctx, const QLocale& locale)
+{
+    const QString line =
+        JoinShown(defs, [&](const SOutputFieldDef& f) { return CsvCellText(row, rowIndex, f.FieldId, ctx); });
+    return LocaliseCsvSeparators(line, true, true, locale);
+}
+
+bool WriteSortPtsCsv(const QString& path, const std::vector<SSortPtsByPrjRow*>& rows, const TOutputFieldDefs& defs,
+                     const SSortPtsValueContext& ctx, QString* error, const QLocale& locale)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QFileInfo target(path);
+    QString tempPath;
+    {
+        QTemporaryFile temp(target.absolutePath() + QLatin1Char('/') + target.fileName() +
+                            QStringLiteral(".XXXXXX.tmp"));
+        temp.setAutoRemove(false);
+        if (!temp.open())
+            return fail(temp.errorString());
+        tempPath = temp.fileName();
+    }
+    bool ok = true;
+    {
+        TSmartRef<IBrvTextFileWriter> writer;
+        if (FAILED(brvCoreKAllocIntf(IBrvTextFileWriter::iid, reinterpret_cast<void**>(writer.Put()))) || !writer)
+            ok = false;
+        ok = ok && writer->SetLogMode(LOGMODE_FRESH) == S_OK &&
+             writer->OpenLogFile(reinterpret_cast<const char16_t*>(tempPath.utf16())) == S_OK;
+        auto write = [&](const QString& line) {
+            ok = ok && writer->WriteLogLine(reinterpret_cast<const char16_t*>(line.utf16())) == S_OK;
+        };
+        write(SortPtsCsvHeader(defs, locale));
+        for (size_t i = 0; ok && i < rows.size(); ++i)
+            write(SortPtsCsvLine(*rows[i], int(i), defs, ctx, locale));
+    } // the writer closes the file here
+    if (!ok) {
+        QFile::remove(tempPath);
+        return fail(QStringLiteral("write error"));
+    }
+    // a new file reads like any other the user makes; a replaced one keeps its permissions
+    QFile::setPermissions(tempPath, target.exists()
+                                        ? QFile::permissions(path)
+                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(tempPath);
+        return fail(why);
+    }
+    return true;
+}
