@@ -1,4 +1,5 @@
 #include "platform/cadengine/CadTypes.h"
+#include "platform/cadengine/CadBlockPool.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/PropertyValue.h"
 #include "platform/cadengine/SVertex.h"
@@ -63,6 +64,33 @@ bool CMP_GC_COLOR(const tagCOLORSTRUCT& a, const tagCOLORSTRUCT& b)
     default:
         return true;
     }
+}
+
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooledVertices = false; // the sanitizer's own allocator finds more faults
+#else
+constexpr bool kPooledVertices = true;
+#endif
+
+CCadBlockPool& VertexPool()
+{
+    static CCadBlockPool* pool = new CCadBlockPool(sizeof(CCadVertex)); // outlives static teardown
+    return *pool;
+}
+} // namespace
+
+void* CCadVertex::operator new(size_t n)
+{
+    return kPooledVertices && n == sizeof(CCadVertex) ? VertexPool().Allocate() : ::operator new(n);
+}
+
+void CCadVertex::operator delete(void* p, size_t n) noexcept
+{
+    if (kPooledVertices && n == sizeof(CCadVertex))
+        VertexPool().Free(p);
+    else
+        ::operator delete(p);
 }
 
 double CCadVertex::GetX() const

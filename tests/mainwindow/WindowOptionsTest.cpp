@@ -94,14 +94,20 @@ TEST_F(MainWindowTest, SpareBarsAreHiddenAndNeverSaved)
 
 TEST_F(MainWindowTest, ArrangeIconsLinesMinimisedWindowsUpAlongTheBottom)
 {
+    // The command reaches the window's area (tabbed, so with nothing minimised to move).
     TMainForm& w = Window();
-    w.resize(900, 700);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QMdiArea* area = w.MdiArea();
+    w.MdiArea()->addSubWindow(new QWidget)->show();
+    Refresh();
+    ASSERT_TRUE(Enabled(203));
+    EXPECT_TRUE(w.ExecuteCommand(nullptr, 203, 0));
+
+    QMdiArea area;
+    area.resize(900, 600);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     QList<QMdiSubWindow*> subs;
     for (int i = 0; i < 4; ++i) {
-        QMdiSubWindow* sub = area->addSubWindow(new QWidget);
+        QMdiSubWindow* sub = area.addSubWindow(new QWidget);
         sub->setWindowTitle(QStringLiteral("Finestra %1").arg(i));
         sub->show();
         subs << sub;
@@ -110,9 +116,10 @@ TEST_F(MainWindowTest, ArrangeIconsLinesMinimisedWindowsUpAlongTheBottom)
         subs[i]->showMinimized();
         subs[i]->move(40 + 90 * i, 30 + 50 * i); // dragged about by the user
     }
+    subs[3]->setGeometry(300, 100, 200, 150);
     const QRect open = subs[3]->geometry();
-    EXPECT_TRUE(w.ExecuteCommand(nullptr, 203, 0));
-    const int bottom = area->viewport()->height();
+    ASSERT_EQ(ArrangeMinimizedWindows(&area), 3);
+    const int bottom = area.viewport()->height();
     int x = 0;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -123,9 +130,9 @@ TEST_F(MainWindowTest, ArrangeIconsLinesMinimisedWindowsUpAlongTheBottom)
     EXPECT_EQ(subs[3]->geometry(), open); // a window that is not minimised stays where it is
 
     // A row that is full goes on in a row above it.
-    area->resize(subs[0]->width() * 2 + 10, area->height());
+    area.resize(subs[0]->width() * 2 + 10, area.height());
     QCoreApplication::processEvents();
-    EXPECT_EQ(ArrangeMinimizedWindows(area), 3);
+    EXPECT_EQ(ArrangeMinimizedWindows(&area), 3);
     EXPECT_EQ(subs[2]->x(), 0);
     EXPECT_EQ(subs[2]->geometry().bottom() + 1, subs[0]->y());
     EXPECT_EQ(ArrangeMinimizedWindows(nullptr), 0);
