@@ -206,12 +206,13 @@ private:
     // The command that copies a point, by the point's EUID.
     CCmdEntityPerformer* PointCopy(uint32_t euid)
     {
+        const auto byEuid = [](const auto& a, const auto& b) { return a.first < b.first; };
         if (!m_PointCopiesSorted) {
-            std::sort(m_PointCopies.begin(), m_PointCopies.end());
+            std::sort(m_PointCopies.begin(), m_PointCopies.end(), byEuid);
             m_PointCopiesSorted = true;
         }
-        auto it = std::lower_bound(m_PointCopies.begin(), m_PointCopies.end(),
-                                   std::pair<uint32_t, CCmdEntityPerformer*>(euid, nullptr));
+        const std::pair<uint32_t, CCmdEntityPerformer*> key(euid, nullptr);
+        auto it = std::lower_bound(m_PointCopies.begin(), m_PointCopies.end(), key, byEuid);
         return it != m_PointCopies.end() && it->first == euid ? it->second : nullptr;
     }
 

@@ -7,17 +7,12 @@
 #include <new>
 
 namespace {
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false; // the sanitizer's own allocator finds more faults
-#else
-constexpr bool kPooled = true;
-#endif
 constexpr size_t kLargest = 1024;
 
 // One pool per size, made on first use; they outlive static teardown, as commands may.
 CCadBlockPool* PoolFor(size_t n)
 {
-    if (!kPooled || n == 0 || n > kLargest || n % 8)
+    if (n == 0 || n > kLargest || n % 8)
         return nullptr;
     static std::array<std::atomic<CCadBlockPool*>, kLargest / 8 + 1> pools{};
     std::atomic<CCadBlockPool*>& slot = pools[n / 8];
@@ -35,9 +30,8 @@ CCadBlockPool* PoolFor(size_t n)
 
 void* AllocateCommandBlock(size_t n)
 {
-    if (CCadBlockPool* pool = PoolFor(n))
-        return pool->Allocate();
-    return ::operator new(n);
+    CCadBlockPool* pool = PoolFor(n);
+    return pool ? pool->AllocateSized(n) : ::operator new(n);
 }
 
 void FreeCommandBlock(void* p, size_t n) noexcept
@@ -45,7 +39,7 @@ void FreeCommandBlock(void* p, size_t n) noexcept
     if (!p)
         return;
     if (CCadBlockPool* pool = PoolFor(n))
-        pool->Free(p);
+        pool->FreeSized(p, n);
     else
         ::operator delete(p);
 }

@@ -67,12 +67,6 @@ bool CMP_GC_COLOR(const tagCOLORSTRUCT& a, const tagCOLORSTRUCT& b)
 }
 
 namespace {
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooledVertices = false; // the sanitizer's own allocator finds more faults
-#else
-constexpr bool kPooledVertices = true;
-#endif
-
 CCadBlockPool& VertexPool()
 {
     static CCadBlockPool* pool = new CCadBlockPool(sizeof(CCadVertex)); // outlives static teardown
@@ -82,15 +76,12 @@ CCadBlockPool& VertexPool()
 
 void* CCadVertex::operator new(size_t n)
 {
-    return kPooledVertices && n == sizeof(CCadVertex) ? VertexPool().Allocate() : ::operator new(n);
+    return VertexPool().AllocateSized(n);
 }
 
 void CCadVertex::operator delete(void* p, size_t n) noexcept
 {
-    if (kPooledVertices && n == sizeof(CCadVertex))
-        VertexPool().Free(p);
-    else
-        ::operator delete(p);
+    VertexPool().FreeSized(p, n);
 }
 
 double CCadVertex::GetX() const

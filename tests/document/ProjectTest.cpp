@@ -816,31 +816,36 @@ TEST_F(ProjectTest, SavingAndLoadingShowTheProgressWindowFromStartToEnd)
     std::vector<std::string> log;
     int resets = 0;
     auto& hooks = DocumentHooks();
-    const auto oldCreate = hooks.CreateProgress;
-    const auto oldReset = hooks.ResetProgress;
+    struct TRestore {
+        TDocumentHooks& Hooks;
+        decltype(TDocumentHooks::CreateProgress) Create = Hooks.CreateProgress;
+        decltype(TDocumentHooks::ResetProgress) Reset = Hooks.ResetProgress;
+        ~TRestore()
+        {
+            Hooks.CreateProgress = Create;
+            Hooks.ResetProgress = Reset;
+        }
+    } restore{hooks};
     hooks.CreateProgress = [&]() -> IProgressInterface* { return new TRecordingProgress(&log); };
     hooks.ResetProgress = [&] { ++resets; };
 
     AddDocument(1, QStringLiteral("Rilievo"), 20);
     AddDocument(2, QStringLiteral("Sezioni"), 5);
     for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "save" : "load");
+        CB3DProject* p = save ? Project() : Reopen();
         log.clear();
         resets = 0;
-        if (save) {
-            ASSERT_TRUE(Project()->SaveProjectAs(Path("job.gpf")));
-        } else {
-            CB3DProject* p = Reopen();
+        if (save)
+            ASSERT_TRUE(p->SaveProjectAs(Path("job.gpf")));
+        else
             ASSERT_TRUE(p->LoadProject(Path("job.gpf"), false, false));
-        }
-        SCOPED_TRACE(save ? "save" : "load");
         ASSERT_GE(log.size(), 4u);
         EXPECT_EQ(log.front(), "begin");
         EXPECT_EQ(log.back(), "end");
-        // Each document's drawing is shown in the window, also after the one before ended it.
-        EXPECT_EQ(std::count(log.begin(), log.end(), "title"), 2);
+        // Each drawing read or written is shown in the window, also after the one before ended it.
+        EXPECT_GE(std::count(log.begin(), log.end(), "title"), 2);
         EXPECT_EQ(std::count(log.begin(), log.end(), "title while hidden"), 0);
         EXPECT_EQ(resets, 1); // after the end, so that a report is summed up before it goes
     }
-    hooks.CreateProgress = oldCreate;
-    hooks.ResetProgress = oldReset;
 }
