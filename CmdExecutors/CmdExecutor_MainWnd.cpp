@@ -8,6 +8,7 @@
 #include "dialogs/NewJobDialog.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
+#include "mainwindow/ArrangeIcons.h"
 #include "mainwindow/MainForm.h"
 #include "platform/cadengine/DriversManager.h"
 #include "platform/ui/FileDialogs.h"
@@ -93,10 +94,7 @@ bool CCmdExecutor_MainWnd::Handle(int32_t id, intptr_t parameter)
             mdi->cascadeSubWindows();
         return true;
     case 203:
-        if (mdi)
-            for (QMdiSubWindow* sub : mdi->subWindowList())
-                if (sub->isMinimized())
-                    sub->showMinimized(); // laid out again along the bottom
+        ArrangeMinimizedWindows(mdi);
         return true;
     case 302:
         if (mdi && mdi->currentSubWindow())

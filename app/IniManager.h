@@ -33,6 +33,8 @@ public:
     bool SetIniNumber(const QString& section, const QString& key, double value, int precision = 6, int digits = 0,
                       int flags = 4096);
     bool EraseSection(const QString& section);
+    // The file itself, for settings that read and write it whole; null before SetFileName.
+    TIniFile* File() const { return m_file.get(); }
 
 private:
     QString m_name;

@@ -462,9 +462,26 @@ IProgressInterface* CB3DProject::GetProgress(bool create)
     return m_Progress.get();
 }
 
-void CB3DProject::PrepareProgress() {}
+void CB3DProject::PrepareProgress()
+{
+    if (m_Progress) {
+        if (const auto& reset = DocumentHooks().ResetProgress)
+            reset();
+    } else if (!GetProgress(true)) {
+        return;
+    }
+    m_Progress->Begin();
+}
 
-void CB3DProject::FinishProgress() {}
+void CB3DProject::FinishProgress()
+{
+    if (!m_Progress)
+        return;
+    // The report is summed up first: cleared before, the user would never see what failed.
+    m_Progress->End();
+    if (const auto& reset = DocumentHooks().ResetProgress)
+        reset();
+}
 
 void CB3DProject::ExecuteCommandByName(const QString& name)
 {

@@ -23,9 +23,11 @@
 #include "platform/numbers/RealValue.h"
 #include "platform/cadengine/UpdateLock.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr std::array<ECodeKind, 7> kSavedCodes = {ECodeKind::Point, ECodeKind::PLine, ECodeKind::Text,
@@ -39,12 +41,25 @@ public:
     {
     }
 
-    QString Code(const CCadEntity* source, ECodeKind kind) const
+    // The next code of a kind, as MakeNextIncrementalCode gives it; after the first, a code with a
+    // plain trailing number is counted on rather than parsed again.
+    QString Code(const CCadEntity* source, ECodeKind kind)
     {
         if (m_Opt.KeepCodes)
             return source->GetCode() + u'*';
+        TCodeRun& run = m_Runs[size_t(kind)];
+        if (run.Counting) {
+            QString digits = QString::number(++run.Number);
+            if (digits.size() < run.Width)
+                digits.prepend(QString(run.Width - digits.size(), u'0'));
+            run.Width = int(digits.size());
+            QString code = run.Prefix + digits;
+            m_Mgr->SetLastCode(kind, code);
+            return code;
+        }
         QString code = m_Mgr->GetLastCode(kind);
         m_Mgr->MakeNextIncrementalCode(code, kind);
+        run.Start(code);
         return code;
     }
 
@@ -72,8 +87,10 @@ public:
         r.Select = true;
         r.UserValue = m_Doc->GetCreationTag();
         auto* cmd = Add(new CUCmd_Point_CreateEntity(r));
-        m_PointCopies[p->GetEUID()] = cmd;
-        Labels(p, cmd);
+        m_PointCopies.emplace_back(p->GetEUID(), cmd);
+        m_PointCopiesSorted = false;
+        if (p->GetFirstLabel())
+            Labels(p, cmd);
     }
 
     void PLine(CEntityPLine* p)
@@ -103,9 +120,8 @@ public:
             auto* vc = new CUCmd_Vertex_Create(m_Mgr, v->GetX(), v->GetY(), v->GetZ(), gcVERTEXPOS_LAST, cmd, 0,
                                                v->Color, v->Thick);
             if (v->Point && v->Point->ISSelected()) {
-                auto it = m_PointCopies.find(v->Point->GetEUID());
-                if (it != m_PointCopies.end())
-                    vc->SetPointRefCommand(it->second);
+                if (CCmdEntityPerformer* copy = PointCopy(v->Point->GetEUID()))
+                    vc->SetPointRefCommand(copy);
             }
             m_Group->Add(vc);
         }
@@ -166,8 +182,42 @@ public:
     }
 
 private:
+    struct TCodeRun {
+        bool Counting = false;
+        QString Prefix;
+        quint64 Number = 0;
+        int Width = 0;
+        // Counting goes on from a code ending in at most 18 plain digits.
+        void Start(const QString& code)
+        {
+            qsizetype start = code.size();
+            while (start > 0 && code[start - 1] >= u'0' && code[start - 1] <= u'9')
+                --start;
+            const qsizetype digits = code.size() - start;
+            if (digits == 0 || digits > 18 || (start > 0 && code[start - 1].isDigit()))
+                return;
+            Prefix = code.left(start);
+            Number = code.mid(start).toULongLong();
+            Width = int(digits);
+            Counting = true;
+        }
+    };
+
+    // The command that copies a point, by the point's EUID.
+    CCmdEntityPerformer* PointCopy(uint32_t euid)
+    {
+        const auto byEuid = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!m_PointCopiesSorted) {
+            std::sort(m_PointCopies.begin(), m_PointCopies.end(), byEuid);
+            m_PointCopiesSorted = true;
+        }
+        const std::pair<uint32_t, CCmdEntityPerformer*> key(euid, nullptr);
+        auto it = std::lower_bound(m_PointCopies.begin(), m_PointCopies.end(), key, byEuid);
+        return it != m_PointCopies.end() && it->first == euid ? it->second : nullptr;
+    }
+
     CUCmd_Text_CreateEntity_Params TextRecord(CEntityText* t, CCmdEntityPerformer* parent, const QString& code,
-                                              tagCOLORSTRUCT color, bool label) const
+                                              tagCOLORSTRUCT color, bool label)
     {
         CUCmd_Text_CreateEntity_Params r;
         r.ParentCommand = parent;
@@ -192,7 +242,11 @@ private:
     CCadManager* m_Mgr;
     const SCopySelOptions& m_Opt;
     TCommandPerformerGroup* m_Group;
-    std::unordered_map<uint32_t, CCmdEntityPerformer*> m_PointCopies;
+    // Point copies are looked up only by polylines that follow them: a list, sorted at the first
+    // look-up, costs the copy of a big survey far less than a map filled point by point.
+    std::vector<std::pair<uint32_t, CCmdEntityPerformer*>> m_PointCopies;
+    bool m_PointCopiesSorted = true;
+    std::array<TCodeRun, 16> m_Runs;
 };
 } // namespace
 

@@ -49,6 +49,8 @@ struct TDocumentHooks {
     std::function<QString()> ProgramFolder;
     // Makes the progress object of a project (the caller owns it); null without windows.
     std::function<IProgressInterface*()> CreateProgress;
+    // Clears the progress window's report and message lines; nothing without windows.
+    std::function<void()> ResetProgress;
 };
 
 TDocumentHooks& DocumentHooks();

@@ -5,12 +5,15 @@
 #include "app/IniManager.h"
 #include "app/LangSupport.h"
 #include "app/ShellUtils.h"
+#include "dialogs/AutoLabelSettings.h"
 #include "document/B3DProject.h"
 #include "document/CommandList.h"
 #include "document/Document.h"
 #include "document/GemraCadManager.h"
+#include "mainwindow/UnitOptions.h"
 #include "platform/cadengine/DriversManager.h"
 #include "platform/core/ValidFileName.h"
+#include "platform/numbers/CBrvNoManager.h"
 #include "platform/ui/BrvDrawGrid.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
@@ -52,6 +55,9 @@ TBaseMainForm::TBaseMainForm(QWidget* parent)
     for (int k = 0; k < dkCount; ++k)
         m_DefaultDirs[size_t(k)] = GetAppFolder(k >= dkSaveSym ? FolderUserSymbols : FolderJobs);
     m_ProjectFolder = m_DefaultDirs[dkLoad];
+    GetAutoLabelSettings().SetDefaults();
+    m_NumberManager = std::make_unique<CBrvNoManager>();
+    SetBrvNoManager(m_NumberManager.get());
 }
 
 TBaseMainForm::~TBaseMainForm()
@@ -59,6 +65,9 @@ TBaseMainForm::~TBaseMainForm()
     delete m_Project;
     m_Project = nullptr;
     m_DriversManager.reset();
+    if (GetBrvNoManager() == m_NumberManager.get())
+        SetBrvNoManager(nullptr);
+    m_NumberManager.reset();
 }
 
 QString TBaseMainForm::ClipboardFormat()
@@ -396,17 +405,25 @@ void TBaseMainForm::LoadGridColumns(const QString& section, TBrvDrawGrid* grid)
 void TBaseMainForm::LoadOptions()
 {
     TIniManager* ini = GetIniManager();
+    if (CBrvNoManager* numbers = GetBrvNoManager())
+        LoadUnitOptions(*ini, *numbers);
     m_CadBackColor = ini->GetIniInteger(QStringLiteral("SFONDO"), QStringLiteral("BGColor"), 0);
     m_CadForeColor = ini->GetIniInteger(QStringLiteral("SFONDO"), QStringLiteral("FGColor"), 0xFFFFFF);
     m_ForeColorTolerance = ini->GetIniInteger(QStringLiteral("SFONDO"), QStringLiteral("Tollerance"), 50);
+    if (const TIniFile* file = ini->File())
+        GetAutoLabelSettings().Load(*file);
 }
 
 void TBaseMainForm::SaveOptions()
 {
     TIniManager* ini = GetIniManager();
+    if (const CBrvNoManager* numbers = GetBrvNoManager())
+        SaveUnitOptions(*ini, *numbers);
     ini->SetIniInteger(QStringLiteral("SFONDO"), QStringLiteral("BGColor"), m_CadBackColor);
     ini->SetIniInteger(QStringLiteral("SFONDO"), QStringLiteral("FGColor"), m_CadForeColor);
     ini->SetIniInteger(QStringLiteral("SFONDO"), QStringLiteral("Tollerance"), m_ForeColorTolerance);
+    if (TIniFile* file = ini->File())
+        GetAutoLabelSettings().Save(*file);
 }
 
 bool TBaseMainForm::HandleFormClose()

@@ -16,6 +16,7 @@
 #include <memory>
 
 class CB3DProject;
+class CBrvNoManager;
 class CDocument;
 class CDriversManager;
 class CXMQManager;
@@ -185,6 +186,7 @@ protected:
 
     TProjectTreeManager m_ProjectTreeManager;
     std::unique_ptr<CDriversManager> m_DriversManager;
+    std::unique_ptr<CBrvNoManager> m_NumberManager; // installed as the global one while it lives
     CXMQManager* m_ModuleManager = nullptr;
     CB3DProject* m_Project = nullptr;
     QPointer<QWidget> m_ActiveChild;

@@ -3,6 +3,7 @@
 #include "CmdExecutors/CommandMainForm.h"
 #include "dialogs/FormScalaConversioneTesti.h"
 #include "document/DocumentHooks.h"
+#include "mainwindow/DlgProgress.h"
 #include "mainwindow/ProgressObject.h"
 
 #include <QApplication>
@@ -26,6 +27,10 @@ void RegisterDocumentHooks()
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return nullptr;
         return new CProgressObject;
+    };
+    hooks.ResetProgress = [] {
+        if (GetProgressDialog(false))
+            ResetProgressDialog();
     };
     hooks.ExecuteCommandByName = [](QObject* mainWindow, const QString& name) {
         if (auto* form = qobject_cast<TCommandMainForm*>(mainWindow))

@@ -8,6 +8,7 @@
 #include "document/Document.h"
 #include "mainwindow/MainCommandTable.h"
 #include "mainwindow/MainWndLink.h"
+#include "mainwindow/SpareBars.h"
 #include "platform/cadengine/DriversManager.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/BarLayout.h"
@@ -1197,6 +1198,7 @@ void TStdMainForm::LoadToolbarLayouts()
             LoadBarLayout(bar, userFile, name, 1, true);
         }
     }
+    AddSpareBars(this);
     raise();
 }
 

@@ -5,6 +5,7 @@
 // discarded.
 
 #include "document/CmdEntity/CUCmd_EntityBase.h"
+#include "document/CmdEntity/CommandBlocks.h"
 
 #include <vector>
 
@@ -28,7 +29,7 @@ struct CUCmd_Point_CreateEntity_Params {
     int32_t UserValue = 0;
 };
 
-class CUCmd_Point_Base : public CUCmd_EntityBase {
+class CUCmd_Point_Base : public CUCmd_EntityBase, public TPooledCommand {
 public:
     bool OnDiscard() override;
 

@@ -112,5 +112,6 @@ bool CUCmd_Vertex_Base::RemoveVertex()
     m_PointEUID = v->Point ? v->Point->GetEUID() : 0;
     m_Position = pline->GetVertexPosition(v);
     pline->RemoveVertex(v);
+    m_Mgr->NotifyVertexRemoved(pline, m_X, m_Y, m_Z);
     return true;
 }

@@ -3,13 +3,14 @@
 // first to last at their former places, each with its former unique id. A vertex whose point is
 // gone by the time it comes back is added free at its kept coordinates.
 
+#include "document/CmdEntity/CommandBlocks.h"
 #include "document/CmdEntityPerformer.h"
 #include "platform/cadengine/CadTypes.h"
 #include "platform/cadengine/SVertex.h"
 
 class CCadManager;
 
-class CUCmd_Vertex_Base : public CCmdEntityPerformer {
+class CUCmd_Vertex_Base : public CCmdEntityPerformer, public TPooledCommand {
 public:
     // From then on the point is the entity of that command (same group, run before this one).
     void SetPointRefCommand(CCmdEntityPerformer* command) { m_PointCmd = command; }

@@ -8,7 +8,12 @@
 
 namespace {
 constexpr size_t kChunk = size_t(2) << 20;
-}
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+} // namespace
 
 struct CCadBlockPool::Chunk {
     Chunk* Prev = nullptr;
@@ -20,7 +25,7 @@ struct CCadBlockPool::Chunk {
 };
 
 CCadBlockPool::CCadBlockPool(size_t blockSize)
-    : m_BlockSize((std::max<size_t>(blockSize, sizeof(void*)) + 7) & ~size_t(7)),
+    : m_Requested(blockSize), m_BlockSize((std::max<size_t>(blockSize, sizeof(void*)) + 7) & ~size_t(7)),
       m_FirstOffset((sizeof(Chunk) + 63) & ~size_t(63))
 {
     m_PerChunk = uint32_t((kChunk - m_FirstOffset) / m_BlockSize);
@@ -118,4 +123,17 @@ void CCadBlockPool::Free(void* p) noexcept
     Unlock();
     if (drop)
         ::munmap(drop, kChunk);
+}
+
+void* CCadBlockPool::AllocateSized(size_t n)
+{
+    return kPooled && n == m_Requested ? Allocate() : ::operator new(n);
+}
+
+void CCadBlockPool::FreeSized(void* p, size_t n) noexcept
+{
+    if (kPooled && n == m_Requested)
+        Free(p);
+    else
+        ::operator delete(p);
 }

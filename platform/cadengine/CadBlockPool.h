@@ -18,6 +18,11 @@ public:
     // A block of BlockSize() bytes; throws std::bad_alloc.
     void* Allocate();
     void Free(void* p) noexcept;
+    // For a class's own operator new and delete: a block when n is the size the pool was made
+    // for, else the general heap (a derived class of another size); FreeSized takes the same n.
+    // Under the address sanitizer everything goes to the heap, whose checks find more faults.
+    void* AllocateSized(size_t n);
+    void FreeSized(void* p, size_t n) noexcept;
 
 private:
     struct Chunk;
@@ -27,6 +32,7 @@ private:
     void Lock() noexcept;
     void Unlock() noexcept { m_Lock.store(false, std::memory_order_release); }
 
+    size_t m_Requested;
     size_t m_BlockSize;
     uint32_t m_PerChunk;
     size_t m_FirstOffset;

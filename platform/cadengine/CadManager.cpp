@@ -750,6 +750,16 @@ void CCadManager::Notify(uint32_t code, void* object, intptr_t value)
         m_SelChanged = true;
 }
 
+void CCadManager::NotifyVertexRemoved(CCadEntity* pline, double x, double y, double z)
+{
+    SGCadNotice notice{this, gcNOTIFY_VERTEX_REMOVED, pline ? static_cast<void*>(pline) : this, 1};
+    notice.X = x;
+    notice.Y = y;
+    notice.Z = z;
+    m_Notify.Deliver(notice);
+    m_Dirty = true;
+}
+
 void CCadManager::DoRepaint()
 {
     if (m_LockDepth > 0) {

@@ -95,6 +95,8 @@ public:
     INotifyManager* IGetNotifyManager() { return &m_Notify; }
     // Sends a notice with the manager as sender (object null = the manager).
     void Notify(uint32_t code, void* object = nullptr, intptr_t value = 1);
+    // Notice 1026: a vertex left the polyline; the receivers learn where it was.
+    void NotifyVertexRemoved(CCadEntity* pline, double x, double y, double z);
     // Repaint requests: counted so that tests and views can tell a redraw was asked for.
     void DoRepaint();
     void DoRemakeDispList()

@@ -25,6 +25,7 @@
 #include "platform/cadengine/Layer.h"
 #include "platform/cadengine/PenSymbol.h"
 #include "platform/cadengine/PointSymbol.h"
+#include "platform/com/ProgressInterface.h"
 #include "platform/storage/Stream.h"
 
 #include <algorithm>
@@ -218,10 +219,24 @@ public:
     static int32_t Load(CCadManager& m, CCadStreamReader& r);
 };
 
-void CCadManager::SaveToStream(const TGemraFileFilter&, const QString&, const QString&, IProgressInterface*,
-                               IStream* stream)
+namespace {
+// A drawing read or written says so in the progress window, which comes up when it is not up.
+void ShowProgress(IProgressInterface* progress, const QString& title, const QString& message)
+{
+    if (!progress)
+        return;
+    if (progress->IsHidden())
+        progress->Begin();
+    progress->SetTitle(reinterpret_cast<const char16_t*>(title.utf16()));
+    progress->SetMessageLine(0, reinterpret_cast<const char16_t*>(message.utf16()));
+}
+} // namespace
+
+void CCadManager::SaveToStream(const TGemraFileFilter&, const QString& title, const QString& message,
+                               IProgressInterface* progress, IStream* stream)
 {
     m_SaveResult = E_INVALIDARG;
+    ShowProgress(progress, title, message);
     if (!stream)
         return;
     // The whole stream is built in memory and written at once: a plain point takes some twenty
@@ -572,10 +587,11 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
     return gcLOADERR_NONE;
 }
 
-int32_t CCadManager::LoadFromStream(const TGemraFileFilter&, const QString&, const QString&, IProgressInterface*,
-                                    IStream* stream)
+int32_t CCadManager::LoadFromStream(const TGemraFileFilter&, const QString& title, const QString& message,
+                                    IProgressInterface* progress, IStream* stream)
 {
     m_LoadError = gcLOADERR_READ;
+    ShowProgress(progress, title, message);
     if (!stream)
         return gcLOAD_ERROR;
     uint8_t head[kHeaderSize];

@@ -1,4 +1,5 @@
 #include "platform/cadengine/CadTypes.h"
+#include "platform/cadengine/CadBlockPool.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/PropertyValue.h"
 #include "platform/cadengine/SVertex.h"
@@ -63,6 +64,24 @@ bool CMP_GC_COLOR(const tagCOLORSTRUCT& a, const tagCOLORSTRUCT& b)
     default:
         return true;
     }
+}
+
+namespace {
+CCadBlockPool& VertexPool()
+{
+    static CCadBlockPool* pool = new CCadBlockPool(sizeof(CCadVertex)); // outlives static teardown
+    return *pool;
+}
+} // namespace
+
+void* CCadVertex::operator new(size_t n)
+{
+    return VertexPool().AllocateSized(n);
+}
+
+void CCadVertex::operator delete(void* p, size_t n) noexcept
+{
+    VertexPool().FreeSized(p, n);
 }
 
 double CCadVertex::GetX() const

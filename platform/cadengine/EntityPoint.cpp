@@ -5,12 +5,6 @@
 #include "platform/cadengine/PointSymbol.h"
 
 namespace {
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false; // the sanitizer's own allocator finds more faults
-#else
-constexpr bool kPooled = true;
-#endif
-
 CCadBlockPool& Pool()
 {
     static CCadBlockPool* pool = new CCadBlockPool(sizeof(CEntityPoint)); // outlives static teardown
@@ -20,16 +14,12 @@ CCadBlockPool& Pool()
 
 void* CEntityPoint::operator new(size_t n)
 {
-    // A derived class of another size takes the heap; delete sees the same size.
-    return kPooled && n == sizeof(CEntityPoint) ? Pool().Allocate() : ::operator new(n);
+    return Pool().AllocateSized(n); // a derived class of another size takes the heap
 }
 
 void CEntityPoint::operator delete(void* p, size_t n) noexcept
 {
-    if (kPooled && n == sizeof(CEntityPoint))
-        Pool().Free(p);
-    else
-        ::operator delete(p);
+    Pool().FreeSized(p, n);
 }
 
 CEntityPoint::~CEntityPoint()

@@ -4,9 +4,13 @@
 
 void CNotifyManager::Send(void* sender, uint32_t code, void* object, intptr_t value)
 {
+    Deliver(SGCadNotice{sender, code, object, value});
+}
+
+void CNotifyManager::Deliver(const SGCadNotice& notice)
+{
     if (m_Receivers.empty())
         return;
-    const SGCadNotice notice{sender, code, object, value};
     ++m_Sending;
     // Index walk: receivers unregistered meanwhile are nulled, added ones get the next notice.
     const size_t count = m_Receivers.size();

@@ -12,6 +12,10 @@ struct SGCadNotice {
     uint32_t Code = 0;
     void* Object = nullptr; // an entity, or the manager itself
     intptr_t Value = 1;
+    // Where the vertex was, for a vertex removed from a polyline (1026).
+    double X = 0;
+    double Y = 0;
+    double Z = 0;
 };
 
 // Slot order: OnNotify, destructor, QueryInterface, AddRef, Release.
@@ -35,6 +39,8 @@ public:
 class CNotifyManager final : public INotifyManager {
 public:
     void Send(void* sender, uint32_t code, void* object, intptr_t value) override;
+    // As Send, with a whole notice.
+    void Deliver(const SGCadNotice& notice);
     void RegisterReceiver(INotifyReceiver* receiver) override;
     void UnregisterReceiver(INotifyReceiver* receiver) override;
     size_t ReceiverCount() const { return m_Receivers.size(); }

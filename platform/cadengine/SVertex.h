@@ -4,6 +4,8 @@
 #include "platform/cadengine/CadTypes.h"
 #include "platform/numbers/RealValue.h"
 
+#include <cstddef>
+
 class CEntityPoint;
 class CCadEntity;
 
@@ -23,6 +25,11 @@ struct CCadVertex {
     gcTHICKNESSINMICRONS Thick = 100.0f;
     uint32_t Data1 = 0;
     uint32_t Data2 = 0;
+
+    // A polyline of a hundred thousand vertices takes its vertices from fixed-size blocks, not the
+    // general heap.
+    static void* operator new(size_t n);
+    static void operator delete(void* p, size_t n) noexcept;
 
     // Coordinates as drawn: the linked point's when there is one.
     double GetX() const;

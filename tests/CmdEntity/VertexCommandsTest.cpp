@@ -114,3 +114,64 @@ TEST_F(CmdEntityTest, ADeletedPointTakesBackTheVerticesThatFollowedIt)
     EXPECT_EQ(two->VertexAt(0)->Point, back);
     EXPECT_EQ(two->VertexAt(1)->Point, back);
 }
+
+namespace {
+struct TVertexRemovals : INotifyReceiver {
+    struct TRemoval {
+        void* Object;
+        double X, Y, Z;
+    };
+    std::vector<TRemoval> removals;
+    int others = 0;
+    void OnNotify(const SGCadNotice& n) override
+    {
+        if (n.Code == gcNOTIFY_VERTEX_REMOVED)
+            removals.push_back({n.Object, n.X, n.Y, n.Z});
+        else
+            ++others;
+    }
+    HRESULT QueryInterface(REFIID, void** ppv) override
+    {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    uint32_t AddRef() override { return 0; }
+    uint32_t Release() override { return 0; }
+};
+} // namespace
+
+TEST_F(CmdEntityTest, RemovingAVertexTellsTheReceiversWhereItWas)
+{
+    CEntityPoint* a = NewPoint(7, 8, 9, QStringLiteral("A"));
+    auto* pline = new CEntityPLine(Mgr());
+    pline->AddVertex(gcVERTEXPOS_LAST, 0.0, 0.0, 0.0);
+    pline->AddVertex(gcVERTEXPOS_LAST, a);
+    pline->AddVertex(gcVERTEXPOS_LAST, 3.0, 4.0, 5.0);
+    pline->AutoCreateEUID();
+    TVertexRemovals notices;
+    Mgr()->IGetNotifyManager()->RegisterReceiver(&notices);
+
+    SVertex linked, free;
+    pline->GetVertexByPosition(1, linked);
+    pline->GetVertexByPosition(2, free);
+    ExpectExactUndo({new CUCmd_Vertex_Delete(Mgr(), free), new CUCmd_Vertex_Delete(Mgr(), linked)});
+    // Each run removes both: do, redo, and the redo of every cycle; the undo adds them back.
+    ASSERT_EQ(notices.removals.size(), 8u);
+    for (size_t i = 0; i < notices.removals.size(); i += 2) {
+        SCOPED_TRACE(i);
+        const auto& f = notices.removals[i];
+        const auto& l = notices.removals[i + 1];
+        EXPECT_EQ(f.Object, pline);
+        EXPECT_EQ(l.Object, pline);
+        EXPECT_EQ((std::vector<double>{f.X, f.Y, f.Z}), (std::vector<double>{3, 4, 5}));
+        EXPECT_EQ((std::vector<double>{l.X, l.Y, l.Z}), (std::vector<double>{7, 8, 9})); // its point's place
+    }
+
+    // Undoing an added vertex removes it, and says so too.
+    notices.removals.clear();
+    ExpectExactUndo({new CUCmd_Vertex_CreateForExistingPline(Mgr(), 1, 2, 3, gcVERTEXPOS_LAST, pline->GetEUID(), 0,
+                                                             tagCOLORSTRUCT::Kind(gcCOLOR_BYLAYER), 100)});
+    ASSERT_EQ(notices.removals.size(), 3u); // one per undo
+    EXPECT_EQ(notices.removals[0].X, 1);
+    Mgr()->IGetNotifyManager()->UnregisterReceiver(&notices);
+}

@@ -239,6 +239,39 @@ TEST_F(EditingOpsTest, CopiesInPlaceFollowTheirCopiedPoints)
     EXPECT_EQ(Mgr()->GetLastCode(ECodeKind::PLine), last);
 }
 
+TEST_F(EditingOpsTest, CopiesTakeTheCodesThatFollowTheLastOneInTurn)
+{
+    // Whatever the last code looks like, the copies get what the engine's increment gives, one
+    // after the other, and the last code ends at the last copy's.
+    const QStringList starts = {QStringLiteral("A009"),    QStringLiteral("998"),
+                                QStringLiteral("P"),       QStringLiteral("07"),
+                                QStringLiteral("X\u0663"), QStringLiteral("99999999999999999999")};
+    std::vector<CEntityPoint*> points;
+    for (int i = 0; i < 3; ++i)
+        points.push_back(NewPoint(i, 0, 0, QStringLiteral("S%1").arg(i)));
+    for (const QString& start : starts) {
+        SCOPED_TRACE(start.toStdString());
+        QStringList expected;
+        QString code = start;
+        for (int i = 0; i < 3; ++i) {
+            Mgr()->MakeNextIncrementalCode(code, ECodeKind::Point);
+            expected << code;
+        }
+        m_Doc->UnselectAll();
+        for (CEntityPoint* p : points)
+            p->SetSelected(true, false);
+        Mgr()->SetLastCode(ECodeKind::Point, start);
+        auto* group = new TCommandPerformerGroup(cpfDefault, QStringLiteral("copia"));
+        m_Doc->CopySelectionInPlace(group);
+        m_Doc->AddCommand(group);
+        QStringList got;
+        for (CCadEntity* e = Mgr()->FirstSelectEntityObj(); e; e = Mgr()->NextSelectEntityObj(e))
+            got << e->GetCode();
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(Mgr()->GetLastCode(ECodeKind::Point), expected.back());
+    }
+}
+
 TEST_F(EditingOpsTest, MovingTheSelectionMovesFreeLabelsOnlyWithAMove)
 {
     CEntityPoint* p = NewPoint(0, 0, 5, QStringLiteral("1"));

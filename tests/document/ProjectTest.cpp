@@ -10,6 +10,7 @@
 #include "document/RotateBackups.h"
 #include "mainwindow/DocumentHooksImpl.h"
 #include "platform/cadengine/CadManager.h"
+#include "platform/com/ProgressInterface.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -767,4 +769,83 @@ TEST_F(ProjectTest, ADrawingWithAHugeEuidIsReportedAndTheNameNotAdopted)
     EXPECT_EQ(m_boxes, QStringList{LoadLangMessage(HInstance, 1120, file, QStringLiteral("E0003"))});
     EXPECT_TRUE(p->NeedsNewName());
     EXPECT_FALSE(p->IsNamed());
+}
+
+namespace {
+// Records what a save or a load tells the progress window, and whether the window is up.
+struct TRecordingProgress final : IProgressInterface {
+    std::vector<std::string>* Log;
+    bool Hidden = true;
+    explicit TRecordingProgress(std::vector<std::string>* log) : Log(log) {}
+    HRESULT QueryInterface(REFIID, void** ppv) override
+    {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    uint32_t AddRef() override { return 0; }
+    uint32_t Release() override { return 0; }
+    void SetTitle(const char16_t*) override { Log->push_back(Hidden ? "title while hidden" : "title"); }
+    void SetMessageLineCount(int) override {}
+    void SetMessageLine(int, const char16_t*) override {}
+    void SetPercent(int, bool* stop) override
+    {
+        if (stop)
+            *stop = false;
+    }
+    void AddReportLine(int, const char16_t*) override { Log->push_back("report"); }
+    void Begin() override
+    {
+        Hidden = false;
+        Log->push_back("begin");
+    }
+    void End() override
+    {
+        Hidden = true;
+        Log->push_back("end");
+    }
+    void Suspend() override {}
+    void Resume() override {}
+    void SetMarquee(bool) override {}
+    bool GetMarquee() override { return false; }
+    bool IsHidden() override { return Hidden; }
+};
+} // namespace
+
+TEST_F(ProjectTest, SavingAndLoadingShowTheProgressWindowFromStartToEnd)
+{
+    std::vector<std::string> log;
+    int resets = 0;
+    auto& hooks = DocumentHooks();
+    struct TRestore {
+        TDocumentHooks& Hooks;
+        decltype(TDocumentHooks::CreateProgress) Create = Hooks.CreateProgress;
+        decltype(TDocumentHooks::ResetProgress) Reset = Hooks.ResetProgress;
+        ~TRestore()
+        {
+            Hooks.CreateProgress = Create;
+            Hooks.ResetProgress = Reset;
+        }
+    } restore{hooks};
+    hooks.CreateProgress = [&]() -> IProgressInterface* { return new TRecordingProgress(&log); };
+    hooks.ResetProgress = [&] { ++resets; };
+
+    AddDocument(1, QStringLiteral("Rilievo"), 20);
+    AddDocument(2, QStringLiteral("Sezioni"), 5);
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "save" : "load");
+        CB3DProject* p = save ? Project() : Reopen();
+        log.clear();
+        resets = 0;
+        if (save)
+            ASSERT_TRUE(p->SaveProjectAs(Path("job.gpf")));
+        else
+            ASSERT_TRUE(p->LoadProject(Path("job.gpf"), false, false));
+        ASSERT_GE(log.size(), 4u);
+        EXPECT_EQ(log.front(), "begin");
+        EXPECT_EQ(log.back(), "end");
+        // Each drawing read or written is shown in the window, also after the one before ended it.
+        EXPECT_GE(std::count(log.begin(), log.end(), "title"), 2);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "title while hidden"), 0);
+        EXPECT_EQ(resets, 1); // after the end, so that a report is summed up before it goes
+    }
 }

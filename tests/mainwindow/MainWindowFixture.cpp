@@ -20,7 +20,8 @@ void MainWindowTest::SetUp()
     InitIniManager();
     // Each test starts without the sections the main window reads.
     for (const QString& section : {QStringLiteral("Project Recent File"), QStringLiteral("SCREEN"),
-                                   QStringLiteral("SFONDO"), QStringLiteral("RibbonState"), QStringLiteral("GUIDA")})
+                                   QStringLiteral("SFONDO"), QStringLiteral("RibbonState"), QStringLiteral("GUIDA"),
+                                   QStringLiteral("UNITA_MISURA"), QStringLiteral("LABEL_POINT_AUTO")})
         GetIniManager()->EraseSection(section);
     QFile::remove(GetAppFolder(10100) + QStringLiteral("ProjectView.ini"));
     LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), 1040);
