@@ -1,5 +1,7 @@
+#include "app/LangSupport.h"
 #include "dialogs/FormGetColor.h"
 #include "platform/cadengine/GCadPalette.h"
+#include "tests/support/TestEnv.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,6 +10,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+// The dialog's texts come from the build's message file.
+class FormGetColor : public ::testing::Test {
+protected:
+    void SetUp() override { LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), 1040); }
+};
+
 // A palette with a few named colours (two sharing one name).
 CGCadPalette NamedPalette()
 {
@@ -22,7 +30,7 @@ CGCadPalette NamedPalette()
 }
 } // namespace
 
-TEST(FormGetColor, GridCellsMapToThePaletteRowsAndColumns)
+TEST_F(FormGetColor, GridCellsMapToThePaletteRowsAndColumns)
 {
     struct {
         int row, column, index;
@@ -36,7 +44,7 @@ TEST(FormGetColor, GridCellsMapToThePaletteRowsAndColumns)
     EXPECT_EQ(TFormGetColor::QuickSwatchIndex(15), 255);
 }
 
-TEST(FormGetColor, TypedTextChoosesByNameThenByNumber)
+TEST_F(FormGetColor, TypedTextChoosesByNameThenByNumber)
 {
     const CGCadPalette pal = NamedPalette();
     TFormGetColor f(nullptr);
@@ -52,7 +60,7 @@ TEST(FormGetColor, TypedTextChoosesByNameThenByNumber)
     }
 }
 
-TEST(FormGetColor, ClicksAndByLayerChooseTheirIndex)
+TEST_F(FormGetColor, ClicksAndByLayerChooseTheirIndex)
 {
     const CGCadPalette pal = NamedPalette();
     TFormGetColor f(nullptr);
@@ -79,7 +87,7 @@ TEST(FormGetColor, ClicksAndByLayerChooseTheirIndex)
     EXPECT_EQ(f.GetColorIndex(), 0);
 }
 
-TEST(FormGetColor, WithoutAPaletteTheTextChangesNothing)
+TEST_F(FormGetColor, WithoutAPaletteTheTextChangesNothing)
 {
     TFormGetColor f(nullptr);
     f.ColorIndex->setText(QStringLiteral("12"));
