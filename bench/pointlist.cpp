@@ -75,7 +75,8 @@ TJob MakeJob(int n)
     fbClearAll();
     for (int i = 0; i < n; ++i) {
         auto* p = new CEntityPoint(m);
-        p->SetXYZ((i * 7919) % 100003 * 0.01, (i * 104729) % 99991 * 0.01, 100.0 + i % 13);
+        p->SetXYZ(double((int64_t(i) * 7919) % 100003) * 0.01, double((int64_t(i) * 104729) % 99991) * 0.01,
+                  100.0 + i % 13);
         p->SetCode(QString::number(i + 1));
         p->SetLayer(layers[i % 4]);
         if (i % 5 != 0)

@@ -290,45 +290,69 @@ int CompareSortKeys(EEntitySortKey key, const SEntitySortKey& a, const SEntitySo
     return CompareCodeKeys(a.Code, b.Code);
 }
 
+namespace {
+// The layer or symbol an entity is ordered by (null: none).
+const CBaseEntity* RankedObjectOf(const CCadEntity* e, EEntitySortKey key)
+{
+    if (key == EEntitySortKey::Layer)
+        return e->GetLayer();
+    if (key == EEntitySortKey::BrushSymbol)
+        return e->GetBrushSymbol();
+    if (e->GetObjectID() == ECadObjType::Point)
+        return static_cast<const CEntityPoint*>(e)->GetSymbol();
+    return e->GetPenSymbol();
+}
+} // namespace
+
 void MakeSortKeys(EEntitySortKey key, const std::vector<CCadEntity*>& items, std::vector<SEntitySortKey>& keys)
 {
     keys.resize(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i]) {
-            MakeKey(key, items[i], keys[i]);
-        } else {
-            keys[i] = SEntitySortKey{};
-            keys[i].Num = HUGE_VAL;
+    const bool ranked =
+        key == EEntitySortKey::Layer || key == EEntitySortKey::Symbol || key == EEntitySortKey::BrushSymbol;
+    if (!ranked) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i]) {
+                MakeKey(key, items[i], keys[i]);
+            } else {
+                keys[i] = SEntitySortKey{};
+                keys[i].Num = HUGE_VAL;
+            }
         }
-    }
-    if (key != EEntitySortKey::Layer && key != EEntitySortKey::Symbol && key != EEntitySortKey::BrushSymbol)
         return;
-    // A drawing has few layers and symbols: rank their names once, so that a million rows
-    // compare numbers. Equal names share a rank.
-    std::vector<QString> names;
-    std::unordered_map<QString, double> rank;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i] && (key != EEntitySortKey::Layer || keys[i].Num != 0) && !rank.count(keys[i].Text)) {
-            rank.emplace(keys[i].Text, 0);
-            names.push_back(keys[i].Text);
-        }
+    }
+    // A drawing has few layers and symbols: their names are ranked once, and a million rows
+    // compare the ranks. Equal names share a rank; no layer ranks 0, before every layer.
+    std::unordered_map<const CBaseEntity*, double> rankOf;
+    for (CCadEntity* e : items)
+        if (e)
+            rankOf.emplace(RankedObjectOf(e, key), 0.0);
+    std::vector<std::pair<QString, const CBaseEntity*>> names;
+    for (const auto& [object, rank] : rankOf) {
+        if (key == EEntitySortKey::Layer && !object)
+            continue;
+        const QString name = object ? object->GetName() : QStringLiteral("<A>");
+        names.push_back({key == EEntitySortKey::Layer ? name.toLower() : name, object});
+    }
     auto less = [&](const QString& a, const QString& b) {
         return key == EEntitySortKey::Layer ? a < b : SymbolCollator().compare(a, b) < 0;
     };
-    std::sort(names.begin(), names.end(), less);
+    std::sort(names.begin(), names.end(), [&](const auto& a, const auto& b) { return less(a.first, b.first); });
     double r = 1;
     for (size_t i = 0; i < names.size(); ++i) {
-        if (i > 0 && less(names[i - 1], names[i]))
+        if (i > 0 && less(names[i - 1].first, names[i].first))
             ++r;
-        rank[names[i]] = r;
+        rankOf[names[i].second] = r;
     }
     for (size_t i = 0; i < items.size(); ++i) {
-        if (!items[i])
+        SEntitySortKey& k = keys[i];
+        k.Text.clear();
+        if (!items[i]) {
+            k.Code = SCodeKey{};
+            k.Num = HUGE_VAL;
             continue;
-        // the layer key keeps 0 for entities without a layer; ranks start at 1
-        if (key != EEntitySortKey::Layer || keys[i].Num != 0)
-            keys[i].Num = rank[keys[i].Text];
-        keys[i].Text.clear();
+        }
+        k.Code = SCodeKey::Of(items[i]->GetCodeView());
+        k.Num = rankOf[RankedObjectOf(items[i], key)];
     }
 }
 

@@ -351,14 +351,13 @@ void CVirtualListEntity::OnNotify(const SGCadNotice& notice)
         return;
     }
     case gcNOTIFY_SELECTION_CHANGED: {
-        const int row = fromManager ? -1 : IndexOf(static_cast<const CBaseEntity*>(notice.Object));
-        if (!fromManager && row < 0) {
-            if (!batch)
-                TellOwner(); // no row changes, but the count of selected entities does
-            return;
-        }
         if (batch) {
             m_BatchSelection = true;
+            return;
+        }
+        const int row = fromManager ? -1 : IndexOf(static_cast<const CBaseEntity*>(notice.Object));
+        if (!fromManager && row < 0) {
+            TellOwner(); // no row changes, but the count of selected entities does
             return;
         }
         if (m_Observer)
@@ -368,13 +367,13 @@ void CVirtualListEntity::OnNotify(const SGCadNotice& notice)
         return;
     }
     default: {
-        // One listed entity changed: its row; anything else (a layer renamed, a symbol, the
-        // manager) may show in any row.
-        const int row = fromManager ? -1 : IndexOf(static_cast<const CBaseEntity*>(notice.Object));
         if (batch) {
             m_BatchChanged = true;
             return;
         }
+        // One listed entity changed: its row; anything else (a layer renamed, a symbol, the
+        // manager) may show in any row.
+        const int row = fromManager ? -1 : IndexOf(static_cast<const CBaseEntity*>(notice.Object));
         if (m_Observer)
             m_Observer->ListRowChanged(row);
         TellOwner();

@@ -2,9 +2,11 @@
 
 #include "platform/ini/IniFile.h"
 #include "survey/pointlist/FormModificaElencoPunti.h"
+#include "tests/support/TestEnv.h"
 
 #include <QHeaderView>
 #include <QListWidget>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -178,4 +180,30 @@ TEST_F(PointListTest, ChooserMovesChecksAndConfirmsOrCancels)
     EXPECT_EQ(t[0].Id, pcCode);
     EXPECT_EQ(t[1].Id, pcRow);
     EXPECT_EQ(t[size_t(FindPtListHeader(t, pcY))].Visible, 0);
+}
+
+// Every text the point list, its chooser and the colour picker ask for is in both message files.
+TEST(PointListTexts, EveryIdIsInBothMessageFiles)
+{
+    std::vector<int> ids = {816,   1400,  1401,  3101,  98000,
+                            98001, 98002, 98003, 98005, 98006,
+                            98007, 98008, 98009, 98023, PtListMsgBadCoordinate};
+    for (int id = 821; id <= 837; ++id)
+        ids.push_back(id);
+    for (int id = 21807; id <= 21813; ++id)
+        ids.push_back(id);
+    for (int id = 63000; id <= 63003; ++id)
+        ids.push_back(id);
+    for (int id = 53000; id <= 53006; ++id)
+        ids.push_back(id);
+    for (const char* ext : {"ITA", "ENG"}) {
+        const QString text =
+            QString::fromUtf8(ReadWholeFile(TestBinDir() + QStringLiteral("/Lang/BrevantSuite.") + ext));
+        QSet<int> present;
+        for (const QString& line : text.split(u'\n'))
+            if (!line.startsWith(u'#') && line.contains(u'\t'))
+                present.insert(line.section(u'\t', 0, 0).toInt());
+        for (int id : ids)
+            EXPECT_TRUE(present.contains(id)) << ext << " " << id;
+    }
 }
