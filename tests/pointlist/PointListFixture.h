@@ -4,6 +4,7 @@
 
 #include "tests/document/DocTestFixture.h"
 
+#include "app/AppFolders.h"
 #include "document/CommandList.h"
 #include "platform/fieldbook/FieldBook.h"
 #include "platform/ui/MessageBox.h"
@@ -11,6 +12,7 @@
 #include "survey/pointlist/FormElencoPunti.h"
 #include "survey/pointlist/PointListModel.h"
 #include "survey/pointlist/PtListHeader.h"
+#include "tests/support/TestEnv.h"
 
 #include <QFile>
 #include <QItemSelectionModel>
@@ -21,6 +23,12 @@ protected:
     void SetUp() override
     {
         DocTest::SetUp();
+        // the configuration folder (of the layout files) in this run's own home
+        TAppStartupRecord record;
+        record.programFolder = TestBinDir();
+        record.flags |= APPFOLDERS_SILENT;
+        BuildFolderTable(record);
+        ASSERT_TRUE(PtListLayoutPath().startsWith(TestHome())) << PtListLayoutPath().toStdString();
         fbClearAll();
         QFile::remove(PtListLayoutPath());
         QFile::remove(PtListKeyOptionsPath());

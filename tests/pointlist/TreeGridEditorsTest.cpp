@@ -1,4 +1,5 @@
 #include "platform/ui/VTEditors.h"
+#include "tests/support/TestEnv.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -158,7 +159,7 @@ TEST(TreeGridEditors, CopyPutsHtmlCsvAndTextOfTheSelectedRows)
 
 TEST(TreeGridEditors, PageStepIsReadFromTheKeyOptions)
 {
-    const QString path = QDir::tempPath() + QStringLiteral("/kao_test.ini");
+    const QString path = TestHome() + QStringLiteral("/kao_test.ini");
     QFile::remove(path);
     EXPECT_EQ(LoadTreePageRowDelta(path), -1);
     ASSERT_TRUE(SaveTreePageRowDelta(path, 25));
