@@ -13,6 +13,7 @@
 #include "platform/cadengine/DriversManager.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
+#include "survey/pointlist/FormElencoPunti.h"
 
 #include <QFileInfo>
 #include <QMdiArea>
@@ -126,6 +127,9 @@ bool CCmdExecutor_MainWnd::Handle(int32_t id, intptr_t parameter)
         return true;
     case 2022:
         f->ToggleInfoPanel();
+        return true;
+    case 2024:
+        OpenPointList(f, f->GetProject(false), f->GetActiveDocument());
         return true;
     case 2036: {
         TProxyConfigDlg proxy(f);

@@ -1,198 +1,20 @@
 #include "document/VirtualListEntity.h"
 
 #include "document/DocumentHooks.h"
-#include "platform/cadengine/BrushSymbolBrevant.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/Drawing.h"
-#include "platform/cadengine/EntityArc.h"
-#include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
-#include "platform/cadengine/Layer.h"
-#include "platform/cadengine/PenSymbol.h"
-#include "platform/cadengine/PointSymbol.h"
 #include "platform/fieldbook/FieldBook.h"
 #include "platform/ui/WindowMessages.h"
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 
 namespace {
-bool IsWholeNumber(QStringView s)
-{
-    if (s.isEmpty())
-        return false;
-    for (QChar c : s)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
-QStringView WithoutLeadingZeros(QStringView s)
-{
-    qsizetype i = 0;
-    while (i + 1 < s.size() && s[i] == u'0')
-        ++i;
-    return s.mid(i);
-}
-} // namespace
-
-int ComparePointCodes(QStringView a, QStringView b)
-{
-    // Whole numbers first, in numeric order (any length: compared as digit strings); every other
-    // code after them, in text order. Comparing the kind first keeps the order transitive.
-    const bool na = IsWholeNumber(a), nb = IsWholeNumber(b);
-    if (na != nb)
-        return na ? -1 : 1;
-    if (na) {
-        const QStringView da = WithoutLeadingZeros(a), db = WithoutLeadingZeros(b);
-        if (da.size() != db.size())
-            return da.size() < db.size() ? -1 : 1;
-        if (const int c = da.compare(db))
-            return c < 0 ? -1 : 1;
-    }
-    const int c = a.compare(b);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
-namespace {
-bool ByCode(const CCadEntity* a, const CCadEntity* b)
-{
-    return ComparePointCodes(a->GetCodeView(), b->GetCodeView()) < 0;
-}
-
-// First before second by a key; ties go by code.
-template <class Key> bool ByKeyThenCode(const CCadEntity* a, const CCadEntity* b, Key key)
-{
-    if (!a || !b)
-        return false;
-    const auto ka = key(a);
-    const auto kb = key(b);
-    if (ka < kb)
-        return true;
-    if (kb < ka)
-        return false;
-    return ByCode(a, b);
-}
-
-bool ByTextThenCode(const CCadEntity* a, const CCadEntity* b, QString (*text)(const CCadEntity*))
-{
-    if (!a || !b)
-        return false;
-    const int c = text(a).compare(text(b), Qt::CaseInsensitive);
-    if (c != 0)
-        return c < 0;
-    return ByCode(a, b);
-}
-
-QString SymbolName(const CBaseEntity* s)
-{
-    return s ? s->GetName() : QStringLiteral("<A>");
-}
-
-bool IsClosedFigure(const CCadEntity* e)
-{
-    if (auto* p = dynamic_cast<const CEntityPLine*>(e))
-        return p->IsClosed();
-    return e->GetObjectID() == ECadObjType::Arc;
-}
-
-double NodeCoord(const CCadEntity* e, int axis)
-{
-    double c[3] = {0, 0, 0};
-    if (!e->GetReferencePoint(c[0], c[1], c[2]))
-        return 0;
-    return c[axis];
-}
-
-bool Key1(const CCadEntity* a, const CCadEntity* b)
-{
-    return ByKeyThenCode(a, b, [](const CCadEntity* e) { return int(e->GetObjectID()); });
-}
-bool Key2(const CCadEntity* a, const CCadEntity* b)
-{
-    return a && b && ByCode(a, b);
-}
-bool Key3(const CCadEntity* a, const CCadEntity* b)
-{
-    return ByTextThenCode(a, b, [](const CCadEntity* e) { return e->GetName(); });
-}
-bool Key4(const CCadEntity* a, const CCadEntity* b)
-{
-    if (!a || !b)
-        return false;
-    const CLayer* la = a->GetLayer();
-    const CLayer* lb = b->GetLayer();
-    if (!la || !lb) {
-        if (la != lb)
-            return !la; // entities without layer first
-        return ByCode(a, b);
-    }
-    return ByTextThenCode(a, b, [](const CCadEntity* e) { return e->GetLayer()->GetName(); });
-}
-bool Key5(const CCadEntity* a, const CCadEntity* b)
-{
-    return ByKeyThenCode(a, b, [](const CCadEntity* e) {
-        const tagCOLORSTRUCT c = e->GetColor();
-        return uint32_t(c.kind) << 24 | uint32_t(c.value[0]) << 16 | uint32_t(c.value[1]) << 8 | c.value[2];
-    });
-}
-bool Key6(const CCadEntity* a, const CCadEntity* b)
-{
-    if (!a || !b)
-        return false;
-    const auto* pa = dynamic_cast<const CEntityPoint*>(a);
-    const auto* pb = dynamic_cast<const CEntityPoint*>(b);
-    if (pa && pb)
-        return ByTextThenCode(
-            a, b, [](const CCadEntity* e) { return SymbolName(static_cast<const CEntityPoint*>(e)->GetSymbol()); });
-    return ByTextThenCode(a, b, [](const CCadEntity* e) { return SymbolName(e->GetPenSymbol()); });
-}
-bool Key7(const CCadEntity* a, const CCadEntity* b)
-{
-    return ByTextThenCode(a, b, [](const CCadEntity* e) { return SymbolName(e->GetBrushSymbol()); });
-}
-bool Key8(const CCadEntity* a, const CCadEntity* b)
-{
-    return ByKeyThenCode(a, b, [](const CCadEntity* e) {
-        if (!IsClosedFigure(e))
-            return 0.0;
-        if (auto* p = dynamic_cast<const CEntityPLine*>(e))
-            return p->GetPerimetro();
-        return static_cast<const CEntityArc*>(e)->GetPerimetro();
-    });
-}
-bool Key9(const CCadEntity* a, const CCadEntity* b)
-{
-    return ByKeyThenCode(a, b, [](const CCadEntity* e) { return e->GetLength(); });
-}
-bool Key10(const CCadEntity* a, const CCadEntity* b)
-{
-    return ByKeyThenCode(a, b, [](const CCadEntity* e) {
-        if (!IsClosedFigure(e))
-            return 0.0;
-        if (auto* p = dynamic_cast<const CEntityPLine*>(e))
-            return p->GetArea();
-        return static_cast<const CEntityArc*>(e)->GetArea();
-    });
-}
-bool Key11(const CCadEntity* a, const CCadEntity* b)
-{
-    return ByKeyThenCode(a, b, [](const CCadEntity* e) {
-        auto* p = dynamic_cast<const CEntityPLine*>(e);
-        return p ? p->GetVertexCount() : 0;
-    });
-}
-bool Key12(const CCadEntity* a, const CCadEntity* b)
-{
-    return ByKeyThenCode(a, b, [](const CCadEntity* e) { return NodeCoord(e, 0); });
-}
-bool Key13(const CCadEntity* a, const CCadEntity* b)
-{
-    return ByKeyThenCode(a, b, [](const CCadEntity* e) { return NodeCoord(e, 1); });
-}
-bool Key14(const CCadEntity* a, const CCadEntity* b)
-{
-    return ByKeyThenCode(a, b, [](const CCadEntity* e) { return NodeCoord(e, 2); });
-}
+// EUIDs are small and dense; one beyond this is looked for by walking the rows instead of taking
+// a slot of the index.
+constexpr uint32_t kMaxIndexedEuid = 1u << 26;
 } // namespace
 
 CVirtualListEntity::CVirtualListEntity(CCadManager* manager) : m_Manager(manager)
@@ -203,6 +25,8 @@ CVirtualListEntity::CVirtualListEntity(CCadManager* manager) : m_Manager(manager
 
 CVirtualListEntity::~CVirtualListEntity()
 {
+    if (IVirtualListObserver* o = std::exchange(m_Observer, nullptr))
+        o->ListDestroyed();
     m_Items.clear();
     Detach();
 }
@@ -255,6 +79,7 @@ bool CVirtualListEntity::PassesFilter(const CCadEntity* e) const
 void CVirtualListEntity::Refill(bool inOrder)
 {
     m_Items.clear();
+    m_IndexedBelow = 0;
     if (!m_Manager)
         return;
     for (CCadEntity* e = m_Manager->FirstEntityObj(); e; e = m_Manager->NextEntityObj(e)) {
@@ -267,39 +92,100 @@ void CVirtualListEntity::Refill(bool inOrder)
         std::reverse(m_Items.begin(), m_Items.end());
 }
 
+void CVirtualListEntity::ResetWith(bool inOrder, bool sort)
+{
+    if (m_Observer)
+        m_Observer->ListAboutToReset();
+    Refill(inOrder);
+    if (sort)
+        SortItems();
+    if (m_Observer)
+        m_Observer->ListReset();
+}
+
+void CVirtualListEntity::Clear()
+{
+    if (m_Observer)
+        m_Observer->ListAboutToReset();
+    m_Items.clear();
+    m_IndexedBelow = 0;
+    if (m_Observer)
+        m_Observer->ListReset();
+}
+
 void CVirtualListEntity::Rebuild(bool inOrder)
 {
-    Refill(inOrder);
     m_Comparator = nullptr;
+    ResetWith(inOrder, false);
 }
 
 void CVirtualListEntity::Reload()
 {
-    Refill(true);
-    SortItems();
+    ResetWith(true, true);
 }
 
 void CVirtualListEntity::SortItems()
 {
+    // rows emptied inside a batch go before any sort
+    m_Items.erase(std::remove(m_Items.begin(), m_Items.end(), nullptr), m_Items.end());
+    m_IndexedBelow = 0;
     if (!m_Comparator)
         return;
-    if (m_Ascending)
-        std::sort(m_Items.begin(), m_Items.end(), m_Comparator);
-    else
-        std::sort(m_Items.rbegin(), m_Items.rend(), m_Comparator);
+    const EEntitySortKey key = SortKeyOfComparator(m_Comparator);
+    if (key == EEntitySortKey::None) {
+        // A comparator of someone else's: it is asked at each comparison.
+        std::stable_sort(m_Items.begin(), m_Items.end(), m_Comparator);
+    } else {
+        // Every row's key computed once; the row's place in the present order breaks the last
+        // ties, so that equal rows keep their order.
+        std::vector<SEntitySortKey> keys;
+        MakeSortKeys(key, m_Items, keys);
+        struct SOrd {
+            double Num;
+            uint32_t Row;
+        };
+        std::vector<SOrd> order(m_Items.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = {keys[i].Num, uint32_t(i)};
+        const bool text = SortKeyHasText(key);
+        std::sort(order.begin(), order.end(), [&](const SOrd& a, const SOrd& b) {
+            if (a.Num != b.Num)
+                return a.Num < b.Num;
+            const SEntitySortKey& ka = keys[a.Row];
+            const SEntitySortKey& kb = keys[b.Row];
+            if (text) {
+                if (const int c = CompareSortKeys(key, ka, kb))
+                    return c < 0;
+            } else if (const int c = CompareCodeKeys(ka.Code, kb.Code)) {
+                return c < 0;
+            }
+            return a.Row < b.Row;
+        });
+        std::vector<CCadEntity*> sorted(m_Items.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            sorted[i] = m_Items[order[i].Row];
+        m_Items.swap(sorted);
+    }
+    if (!m_Ascending)
+        std::reverse(m_Items.begin(), m_Items.end());
 }
 
 void CVirtualListEntity::Sort(bool ascending, TComparator comparator)
 {
+    if (m_Observer)
+        m_Observer->ListAboutToReset();
     m_Ascending = ascending;
     m_Comparator = comparator;
     SortItems();
+    if (m_Observer)
+        m_Observer->ListReset();
 }
 
 CVirtualListEntity::TComparator CVirtualListEntity::ComparatorOfKey(int key)
 {
-    static constexpr TComparator keys[] = {Key1, Key2, Key3,  Key4,  Key5,  Key6,  Key7,
-                                           Key8, Key9, Key10, Key11, Key12, Key13, Key14};
+    static constexpr TComparator keys[] = {
+        LessByType,      LessByCode,   LessByName, LessByLayer,       LessByColour, LessBySymbol, LessByBrushSymbol,
+        LessByPerimeter, LessByLength, LessByArea, LessByVertexCount, LessByRefX,   LessByRefY,   LessByRefZ};
     return key >= 1 && key <= 14 ? keys[key - 1] : nullptr;
 }
 
@@ -319,10 +205,69 @@ CCadEntity* CVirtualListEntity::GetItem(int index) const
     return index >= 0 && index < GetCount() ? m_Items[size_t(index)] : nullptr;
 }
 
-int CVirtualListEntity::IndexOf(const CCadEntity* e) const
+void CVirtualListEntity::Reindex() const
 {
-    auto it = std::find(m_Items.begin(), m_Items.end(), e);
-    return it == m_Items.end() ? -1 : int(it - m_Items.begin());
+    const int n = GetCount();
+    for (int i = m_IndexedBelow; i < n; ++i) {
+        const CCadEntity* e = m_Items[size_t(i)];
+        const uint32_t euid = e ? e->GetEUID() : 0;
+        if (!euid || euid > kMaxIndexedEuid)
+            continue;
+        if (euid >= m_RowOfEuid.size())
+            m_RowOfEuid.resize(std::max<size_t>(euid + 1, m_RowOfEuid.size() * 3 / 2), -1);
+        m_RowOfEuid[euid] = i;
+    }
+    m_IndexedBelow = n;
+}
+
+int CVirtualListEntity::IndexOf(const CBaseEntity* e) const
+{
+    if (!e)
+        return -1;
+    const uint32_t euid = e->GetEUID();
+    if (!euid || euid > kMaxIndexedEuid) {
+        auto it = std::find(m_Items.begin(), m_Items.end(), e);
+        return it == m_Items.end() ? -1 : int(it - m_Items.begin());
+    }
+    auto look = [&]() -> int {
+        if (euid >= m_RowOfEuid.size())
+            return -1;
+        const int r = m_RowOfEuid[euid];
+        return r >= 0 && r < m_IndexedBelow && r < GetCount() && m_Items[size_t(r)] == e ? r : -1;
+    };
+    const int r = look();
+    if (r >= 0 || m_IndexedBelow >= GetCount())
+        return r;
+    Reindex();
+    return look();
+}
+
+void CVirtualListEntity::InsertSorted(CCadEntity* e)
+{
+    auto at = m_Items.end();
+    if (m_Comparator) {
+        TComparator less = m_Comparator;
+        at = m_Ascending ? std::upper_bound(m_Items.begin(), m_Items.end(), e, less)
+                         : std::upper_bound(m_Items.begin(), m_Items.end(), e,
+                                            [less](const CCadEntity* a, const CCadEntity* b) { return less(b, a); });
+    }
+    const int row = int(at - m_Items.begin());
+    if (m_Observer)
+        m_Observer->ListAboutToInsert(row);
+    m_Items.insert(at, e);
+    Invalidate(row);
+    if (m_Observer)
+        m_Observer->ListInserted(row);
+}
+
+void CVirtualListEntity::RemoveRow(int row)
+{
+    if (m_Observer)
+        m_Observer->ListAboutToRemove(row);
+    m_Items.erase(m_Items.begin() + row);
+    Invalidate(row);
+    if (m_Observer)
+        m_Observer->ListRemoved(row);
 }
 
 void CVirtualListEntity::TellOwner()
@@ -331,51 +276,109 @@ void CVirtualListEntity::TellOwner()
         SendMessage(m_OwnerWindow.data(), WM_ENTITYLIST_CHANGED, 0, 0);
 }
 
+void CVirtualListEntity::RepaintList()
+{
+    if (m_ListWindow)
+        if (const auto& repaint = DocumentHooks().RepaintWindow)
+            repaint(m_ListWindow.data());
+}
+
+void CVirtualListEntity::EndBatch()
+{
+    m_BatchDepth = 0;
+    if (m_BatchAddedOrRemoved) {
+        Reload();
+    } else {
+        if (m_BatchChanged && m_Observer)
+            m_Observer->ListRowChanged(-1);
+        if (m_BatchSelection && m_Observer)
+            m_Observer->ListSelectionChanged(-1);
+    }
+    m_BatchAddedOrRemoved = m_BatchChanged = m_BatchSelection = false;
+    TellOwner();
+    RepaintList();
+}
+
 void CVirtualListEntity::OnNotify(const SGCadNotice& notice)
 {
     if (notice.Code == gcNOTIFY_BATCH_BEGIN) {
         ++m_BatchDepth;
-    } else if (notice.Code == gcNOTIFY_BATCH_END) {
-        if (--m_BatchDepth < 1) {
-            m_BatchDepth = 0;
-            Reload();
-        }
-    }
-    if (m_BatchDepth >= 1)
         return;
-    m_BatchDepth = 0;
+    }
+    if (notice.Code == gcNOTIFY_BATCH_END) {
+        if (--m_BatchDepth < 1)
+            EndBatch();
+        return;
+    }
+    const bool batch = m_BatchDepth >= 1;
+    const bool fromManager = notice.Object == static_cast<void*>(m_Manager);
 
     switch (notice.Code) {
     case gcNOTIFY_ENTITY_ADDED:
     case gcNOTIFY_ENTITY_ADDED2: {
         // Only drawing entities are announced with these codes.
         auto* e = static_cast<CCadEntity*>(notice.Object);
-        if (e && static_cast<void*>(e) != m_Manager && PassesFilter(e) && !e->GetEntityGroup()) {
-            m_Items.push_back(e);
-            SortItems();
-            TellOwner();
+        if (!e || fromManager || !PassesFilter(e) || e->GetEntityGroup())
+            return;
+        if (batch) {
+            m_BatchAddedOrRemoved = true; // listed when the batch ends
+            return;
         }
+        InsertSorted(e);
+        TellOwner();
         return;
     }
     case gcNOTIFY_OBJECT_REMOVED:
     case gcNOTIFY_OBJECT_REMOVED2: {
-        if (notice.Object && notice.Object == static_cast<void*>(m_Manager)) {
+        if (notice.Object && fromManager) {
             Detach();
             return;
         }
-        auto it = std::find_if(m_Items.begin(), m_Items.end(),
-                               [&](CCadEntity* e) { return static_cast<void*>(e) == notice.Object; });
-        if (it != m_Items.end()) {
-            m_Items.erase(it);
-            TellOwner();
+        const int row = IndexOf(static_cast<const CBaseEntity*>(notice.Object));
+        if (row < 0)
+            return;
+        if (batch) {
+            // The row stays, empty, until the batch ends: a batch may take out a million rows,
+            // and a view painting meanwhile must not reach the entity.
+            m_Items[size_t(row)] = nullptr;
+            m_BatchAddedOrRemoved = true;
+            if (m_Observer)
+                m_Observer->ListRowChanged(row);
+            return;
         }
+        RemoveRow(row);
+        TellOwner();
         return;
     }
-    default:
+    case gcNOTIFY_SELECTION_CHANGED: {
+        if (batch) {
+            m_BatchSelection = true;
+            return;
+        }
+        const int row = fromManager ? -1 : IndexOf(static_cast<const CBaseEntity*>(notice.Object));
+        if (!fromManager && row < 0) {
+            TellOwner(); // no row changes, but the count of selected entities does
+            return;
+        }
+        if (m_Observer)
+            m_Observer->ListSelectionChanged(row);
         TellOwner();
-        if (m_ListWindow)
-            if (const auto& repaint = DocumentHooks().RepaintWindow)
-                repaint(m_ListWindow.data());
+        RepaintList();
         return;
+    }
+    default: {
+        if (batch) {
+            m_BatchChanged = true;
+            return;
+        }
+        // One listed entity changed: its row; anything else (a layer renamed, a symbol, the
+        // manager) may show in any row.
+        const int row = fromManager ? -1 : IndexOf(static_cast<const CBaseEntity*>(notice.Object));
+        if (m_Observer)
+            m_Observer->ListRowChanged(row);
+        TellOwner();
+        RepaintList();
+        return;
+    }
     }
 }

@@ -1,26 +1,50 @@
 #pragma once
 // A live, sortable list of some of a drawing's entities: the rows behind the point list and
-// entity list windows. It keeps itself up to date from the CAD manager's notices (added entities
-// are appended, removed ones taken out, a batch of changes ends in one reload) and tells its
-// owner window with message 1025 after its rows changed. Grids read it by index.
+// entity list windows. It keeps itself up to date from the CAD manager's notices and tells its
+// owner window with message 1025 after its rows changed; an observer (the grid's model) hears
+// each change as it happens: which row was inserted, removed or changed, or that all changed.
+//
+// Built for a million rows: a notice about one entity finds its row in constant time (rows are
+// indexed by EUID), an added entity goes to its sorted place, a removal looks nothing up, a batch
+// refills only when entities came or went during it, and a sort computes every row's key once.
 
+#include "document/EntitySortComparators.h"
 #include "platform/cadengine/NotifyManager.h"
 
-#include <QPointer>
 #include <QObject>
+#include <QPointer>
 
 #include <vector>
 
 class CCadManager;
 class CCadEntity;
+class CBaseEntity;
 
 // Sent (synchronously) to the owner window after the rows changed.
 inline constexpr unsigned WM_ENTITYLIST_CHANGED = 1025; // WM_USER + 1
 
+// What a view of the list hears; every About call comes before the list changes and its pair
+// after. Rows are those of the list at the time of the call.
+class IVirtualListObserver {
+public:
+    virtual ~IVirtualListObserver() = default;
+    virtual void ListAboutToReset() = 0;
+    virtual void ListReset() = 0;
+    virtual void ListAboutToInsert(int row) = 0;
+    virtual void ListInserted(int row) = 0;
+    virtual void ListAboutToRemove(int row) = 0;
+    virtual void ListRemoved(int row) = 0;
+    // A row's entity changed; -1: any row may have.
+    virtual void ListRowChanged(int row) = 0;
+    // A row's entity was selected or unselected; -1: the selection changed as a whole.
+    virtual void ListSelectionChanged(int row) = 0;
+    // The list is going away (its document closes): forget it.
+    virtual void ListDestroyed() {}
+};
+
 class CVirtualListEntity : public INotifyReceiver {
 public:
-    // First before second; false when either is null.
-    using TComparator = bool (*)(const CCadEntity* a, const CCadEntity* b);
+    using TComparator = TEntityComparator;
     static constexpr int MaxTypeFilters = 32;
     // Subtype bit on type 10: only points with a usable field-book record that the book's point
     // list shows.
@@ -33,6 +57,8 @@ public:
 
     void SetListWindow(QObject* window) { m_ListWindow = window; }
     void SetOwnerWindow(QObject* window) { m_OwnerWindow = window; }
+    // One observer (or none); not owned.
+    void SetObserver(IVirtualListObserver* observer) { m_Observer = observer; }
 
     // Type filter: after ClearTypeFilter nothing passes until pairs are added (at most 32).
     void ClearTypeFilter() { m_FilterCount = 0; }
@@ -40,7 +66,7 @@ public:
     int GetTypeFilterCount() const { return m_FilterCount; }
     bool PassesFilter(const CCadEntity* e) const;
 
-    void Clear() { m_Items.clear(); }
+    void Clear();
     // Refills in the manager's order (or its reverse) and leaves the rows unsorted.
     void Rebuild(bool inOrder);
     // Refills and sorts again with the current comparator and direction.
@@ -53,11 +79,16 @@ public:
     TComparator GetComparator() const { return m_Comparator; }
     bool IsAscending() const { return m_Ascending; }
 
+    // Inside a batch a removed entity leaves an empty row (GetItem answers null) until the
+    // batch ends.
     int GetCount() const { return int(m_Items.size()); }
     int GetSelCount() const;
     CCadEntity* GetItem(int index) const;
-    int IndexOf(const CCadEntity* e) const;
+    // Constant time (amortised over the rows moved by inserts and removals).
+    int IndexOf(const CBaseEntity* e) const;
     CCadManager* GetCadManager() const { return m_Manager; }
+    // Whether a batch of the manager is open.
+    bool InBatch() const { return m_BatchDepth > 0; }
 
     // INotifyReceiver
     void OnNotify(const SGCadNotice& notice) override;
@@ -68,21 +99,31 @@ public:
 private:
     void Refill(bool inOrder);
     void SortItems();
+    void ResetWith(bool inOrder, bool sort);
+    void InsertSorted(CCadEntity* e);
+    void RemoveRow(int row);
     void TellOwner();
+    void RepaintList();
     void Detach();
+    void Reindex() const;
+    void Invalidate(int fromRow) const { m_IndexedBelow = std::min(m_IndexedBelow, fromRow); }
+    void EndBatch();
 
     CCadManager* m_Manager;
     QPointer<QObject> m_ListWindow;
     QPointer<QObject> m_OwnerWindow;
+    IVirtualListObserver* m_Observer = nullptr;
     TComparator m_Comparator = nullptr;
     bool m_Ascending = true;
     std::vector<CCadEntity*> m_Items;
+    // Row of each EUID, valid for rows below m_IndexedBelow (rows from there on moved).
+    mutable std::vector<int32_t> m_RowOfEuid;
+    mutable int m_IndexedBelow = 0;
     int32_t m_FilterCount = 1;
     int32_t m_FilterTypes[MaxTypeFilters] = {10};
     int32_t m_FilterSubtypes[MaxTypeFilters] = {0};
     int32_t m_BatchDepth = 0;
+    bool m_BatchAddedOrRemoved = false;
+    bool m_BatchChanged = false;
+    bool m_BatchSelection = false;
 };
-
-// The order of the lists' sort by code: whole numbers first in numeric order, then every other
-// code in text order; -1, 0 or 1. A strict weak order, as sorting needs.
-int ComparePointCodes(QStringView a, QStringView b);

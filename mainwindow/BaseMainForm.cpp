@@ -1,4 +1,5 @@
 #include "mainwindow/BaseMainForm.h"
+#include "survey/pointlist/FormElencoPunti.h"
 
 #include "CmdExecutors/CommandMDIChildForm.h"
 #include "app/AppFolders.h"
@@ -489,6 +490,8 @@ void TBaseMainForm::OnOpenNode(int kind, intptr_t data, const QString&)
         token->ShowWindow();
     } else if (IsDocumentTokenKind(token->Kind)) {
         m_Project->OpenWindow(token);
+    } else if (token->Kind == TTokenType::ttPointList) {
+        OpenPointList(this, m_Project, token->Document);
     }
     m_Project->ActivateToken(token);
 }

@@ -198,9 +198,22 @@ void CCadPainter::DrawPoint(const CEntityPoint* e)
     if (!std::isfinite(half) || half < 1)
         half = 1;
     half = std::min(half, 256.0);
+    AppendPointSymbol(m_Lines, e->GetSymbol(), c, half);
+}
+
+void CCadPainter::AppendPointSymbol(QVector<QLineF>& lines, const CPointSymbol*, QPointF c, double half)
+{
     // The default symbol: a cross.
-    m_Lines.append(QLineF(c.x() - half, c.y(), c.x() + half, c.y()));
-    m_Lines.append(QLineF(c.x(), c.y() - half, c.x(), c.y() + half));
+    lines.append(QLineF(c.x() - half, c.y(), c.x() + half, c.y()));
+    lines.append(QLineF(c.x(), c.y() - half, c.x(), c.y() + half));
+}
+
+void CCadPainter::DrawPointSymbol(QPainter& p, const CPointSymbol* symbol, QPointF centre, double side, QRgb rgb)
+{
+    QVector<QLineF> lines;
+    AppendPointSymbol(lines, symbol, centre, std::max(1.0, side / 2));
+    p.setPen(QPen(QColor(rgb), 0));
+    p.drawLines(lines);
 }
 
 void CCadPainter::DrawPLine(const CEntityPLine* e)

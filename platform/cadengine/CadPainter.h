@@ -31,8 +31,13 @@ public:
     // Pixels of a size on paper (micrometres) at the painter's resolution.
     double MicronsToPixels(double microns) const { return microns * m_Dpi / 25400.0; }
     QRgb ResolveColor(const tagCOLORSTRUCT& c, const CCadEntity* e) const;
+    // A point symbol alone, centred on a pixel point in a square of the given side (the point
+    // list's cells and symbol pickers draw it as the drawing does).
+    static void DrawPointSymbol(QPainter& p, const class CPointSymbol* symbol, QPointF centre, double side, QRgb rgb);
 
 private:
+    // The lines of a point symbol of half-size `half` around a pixel point.
+    static void AppendPointSymbol(QVector<QLineF>& lines, const class CPointSymbol* symbol, QPointF c, double half);
     void DrawPoint(const class CEntityPoint* e);
     void DrawPLine(const class CEntityPLine* e);
     void DrawText(const class CEntityText* e);

@@ -71,10 +71,25 @@ public:
     }
     bool PointListFilter() override { return m_listFilter; }
     bool IsDeleted() override { return m_deleted; }
+    int32_t GetMeasureCount() override { return m_list.MeasureCount; }
+    uint32_t GetFlagWord() override { return m_list.FlagWord; }
+    bool GetMismatch() override { return m_list.Mismatch; }
+    uint32_t GetListInteger(int32_t which) override { return which == 0 || which == 1 ? m_list.Integers[which] : 0; }
+    HRESULT GetFieldBookXYZ(double* e, double* n, double* z) override
+    {
+        if (!e || !n || !z)
+            return E_POINTER;
+        *e = m_list.East;
+        *n = m_list.North;
+        *z = m_list.Z;
+        return S_OK;
+    }
+    bool IsVoid() override { return m_list.Void; }
 
     int32_t m_status = 0;
     bool m_deleted = false;
     bool m_listFilter = true;
+    SFBPointListData m_list;
 
 private:
     int32_t m_quality = 0;
@@ -290,4 +305,15 @@ void fbSetPointState(uint32_t uid, int32_t status, bool listFilter)
         return;
     it->second->m_status = status;
     it->second->m_listFilter = listFilter;
+}
+
+bool fbSetPointListData(uint32_t uid, const SFBPointListData& data)
+{
+    TStore& s = Store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto it = s.points.find(uid);
+    if (it == s.points.end())
+        return false;
+    it->second->m_list = data;
+    return true;
 }

@@ -33,6 +33,26 @@ struct IFBPoint : IUnknown {
     virtual bool PointListFilter() = 0;
     // Marked deleted while the drawing point linked to it is out of the drawing.
     virtual bool IsDeleted() = 0;
+    // What the point list shows of a book point: the number of measures of it, the book's flag
+    // word, whether its measures disagree (meaningful from two measures on), the two integers of
+    // the list's columns 900 and 1000 and the book's own east, north and elevation.
+    virtual int32_t GetMeasureCount() = 0;
+    virtual uint32_t GetFlagWord() = 0;
+    virtual bool GetMismatch() = 0;
+    virtual uint32_t GetListInteger(int32_t which) = 0; // 0 or 1
+    virtual HRESULT GetFieldBookXYZ(double* east, double* north, double* z) = 0;
+    // A void point stands for nothing: readers treat the link as missing.
+    virtual bool IsVoid() = 0;
+};
+
+// The point-list values of a stored book point, as an importer or the book sets them.
+struct SFBPointListData {
+    int32_t MeasureCount = 0;
+    uint32_t FlagWord = 0;
+    bool Mismatch = false;
+    uint32_t Integers[2] = {0, 0};
+    double East = -1e100, North = -1e100, Z = -1e100;
+    bool Void = false;
 };
 
 // Converts a list of points between the book's local grid and GPS coordinates.
@@ -96,3 +116,5 @@ void fbRemoveUID(uint32_t uid);
 void fbClearAll();
 // Status and filter answer of a stored point, for the book's own checks (and tests).
 void fbSetPointState(uint32_t uid, int32_t status, bool listFilter);
+// Sets the point-list values of a stored point; false when the UID names none.
+bool fbSetPointListData(uint32_t uid, const SFBPointListData& data);

@@ -92,26 +92,30 @@ TEST_F(ListTest, FollowsAddsRemovesAndBatchesWithoutDuplicatesAfterAReload)
     EXPECT_EQ(m_List->IndexOf(m_List->GetItem(3)), 3);
 }
 
-TEST_F(ListTest, NestedBatchReloadsOnceAtTheOutermostEnd)
+TEST_F(ListTest, NestedBatchReloadsOnceAtTheOutermostEndAndOnlyWhenEntitiesCameOrWent)
 {
     NewPoint(0, 0, 0, QStringLiteral("1"));
-    m_List->Clear();
+    m_List->Reload();
     m_Owner.received.clear();
-    SGCadNotice n{Mgr(), gcNOTIFY_BATCH_BEGIN, Mgr(), 1};
-    m_List->OnNotify(n);
-    m_List->OnNotify(n);
-    n.Code = gcNOTIFY_BATCH_END;
-    m_List->OnNotify(n);
-    EXPECT_EQ(m_List->GetCount(), 0);
-    EXPECT_TRUE(m_Owner.received.empty());
-    m_List->OnNotify(n);
+    SGCadNotice begin{Mgr(), gcNOTIFY_BATCH_BEGIN, Mgr(), 1};
+    SGCadNotice end{Mgr(), gcNOTIFY_BATCH_END, Mgr(), 1};
+    m_List->OnNotify(begin);
+    m_List->OnNotify(begin);
+    NewPoint(1, 0, 0, QStringLiteral("2")); // listed at the end of the batch
+    m_List->OnNotify(end);
     EXPECT_EQ(m_List->GetCount(), 1);
+    EXPECT_TRUE(m_Owner.received.empty());
+    m_List->OnNotify(end);
+    EXPECT_EQ(Codes(*m_List), QStringList({"1", "2"}));
     EXPECT_EQ(Count1025(m_Owner), 1);
 
-    // An end without a begin reloads and repaints the same way.
-    m_List->OnNotify(n);
+    // A batch without adds or removals keeps the rows as they are (no refill): a row the list
+    // was told to forget stays forgotten.
+    m_List->Clear();
+    m_List->OnNotify(begin);
+    m_List->OnNotify(end);
+    EXPECT_EQ(m_List->GetCount(), 0);
     EXPECT_EQ(Count1025(m_Owner), 2);
-    EXPECT_EQ(m_List->GetCount(), 1);
 }
 
 TEST_F(ListTest, RemovalOfAnEntityNotListedSendsNothing)
@@ -132,7 +136,7 @@ TEST_F(ListTest, ClearedFilterEmptiesTheListAndHiddenDrawingsDropOutOnRefill)
 
     m_List->AddTypeFilter(10, 0);
     auto* hidden = new CDrawing(Mgr());
-    hidden->SetName(QStringLiteral("Nascosto"));
+    hidden->SetProperty(gcPROP_NAME, SPropertyValue::FromString(QStringLiteral("Nascosto")));
     hidden->AutoCreateEUID();
     hidden->SetHidden(true);
     auto* p = new CEntityPoint(Mgr());
@@ -170,20 +174,20 @@ TEST_F(ListTest, ReverseRebuildIsUnsortedAndLaterAddsAppend)
 TEST_F(ListTest, SortKeysOnASmallFixture)
 {
     CLayer* a = new CLayer(Mgr());
-    a->SetName(QStringLiteral("alfa"));
+    a->SetProperty(gcPROP_NAME, SPropertyValue::FromString(QStringLiteral("alfa")));
     a->AutoCreateEUID();
     CLayer* b = new CLayer(Mgr());
-    b->SetName(QStringLiteral("Beta"));
+    b->SetProperty(gcPROP_NAME, SPropertyValue::FromString(QStringLiteral("Beta")));
     b->AutoCreateEUID();
 
     CEntityPoint* p10 = NewPoint(5, 1, 9, QStringLiteral("10"));
     CEntityPoint* p2 = NewPoint(1, 3, 7, QStringLiteral("2"));
     CEntityPLine* sq = NewPLine({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true, QStringLiteral("S"));
     CEntityPLine* open = NewPLine({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {9, 0}}, false, QStringLiteral("O"));
-    p10->SetName(QStringLiteral("b"));
-    p2->SetName(QStringLiteral("A"));
-    sq->SetName(QStringLiteral("c"));
-    open->SetName(QStringLiteral("D"));
+    p10->SetProperty(gcPROP_NAME, SPropertyValue::FromString(QStringLiteral("b")));
+    p2->SetProperty(gcPROP_NAME, SPropertyValue::FromString(QStringLiteral("A")));
+    sq->SetProperty(gcPROP_NAME, SPropertyValue::FromString(QStringLiteral("c")));
+    open->SetProperty(gcPROP_NAME, SPropertyValue::FromString(QStringLiteral("D")));
     p10->SetLayer(b);
     p2->SetLayer(a);
     sq->SetLayer(nullptr);
@@ -204,12 +208,11 @@ TEST_F(ListTest, SortKeysOnASmallFixture)
         bool ascending;
         QStringList expected;
     } cases[] = {
-        {1, true, {"2", "10", "O", "S"}},   // type, then code (numbers as numbers)
-        {2, true, {"2", "10", "O", "S"}},
-        {2, false, {"S", "O", "10", "2"}},
+        {1, true, {"2", "10", "O", "S"}}, // type, then code (numbers as numbers)
+        {2, true, {"2", "10", "O", "S"}},   {2, false, {"S", "O", "10", "2"}},
         {3, true, {"2", "10", "S", "O"}},   // names without case: A b c D
         {4, true, {"S", "2", "O", "10"}},   // no layer first, then alfa (2 < O), Beta
-        {5, true, {"S", "2", "O", "10"}},   // RGB kind 0 before palette 1, 2, 5
+        {5, true, {"2", "O", "10", "S"}},   // value bytes: palette 1, 2, 5, then RGB 255,0,0
         {8, true, {"2", "10", "O", "S"}},   // perimeter: 0, 0, 0 (open), 16
         {9, true, {"2", "10", "O", "S"}},   // length: 0, 0, 9, 16
         {10, false, {"S", "O", "10", "2"}}, // area 16, then zeros by code descending
@@ -277,4 +280,92 @@ TEST(PointCodeOrder, IsAStrictWeakOrderThatKeepsWholeNumbersInNumericOrder)
     EXPECT_TRUE(less("9", "10"));
     EXPECT_TRUE(less("10", "99999999999999999999"));
     EXPECT_TRUE(less("99999999999999999999", "123456789012345678901234"));
+}
+
+namespace {
+// Records what the list tells its view.
+struct TObserver : IVirtualListObserver {
+    QStringList events;
+    void ListAboutToReset() override { events << "about-reset"; }
+    void ListReset() override { events << "reset"; }
+    void ListAboutToInsert(int row) override { events << QStringLiteral("about-insert %1").arg(row); }
+    void ListInserted(int row) override { events << QStringLiteral("insert %1").arg(row); }
+    void ListAboutToRemove(int row) override { events << QStringLiteral("about-remove %1").arg(row); }
+    void ListRemoved(int row) override { events << QStringLiteral("remove %1").arg(row); }
+    void ListRowChanged(int row) override { events << QStringLiteral("changed %1").arg(row); }
+    void ListSelectionChanged(int row) override { events << QStringLiteral("selection %1").arg(row); }
+    void ListDestroyed() override { events << "destroyed"; }
+};
+} // namespace
+
+// One entity's notices touch its row only: an add goes to its sorted place, a change and a
+// selection name the row, a removal takes it out; the view hears each with its row.
+TEST_F(ListTest, TellsItsViewWhichRowEachNoticeTouches)
+{
+    for (const char* c : {"10", "30", "20"})
+        NewPoint(0, 0, 0, QString::fromLatin1(c));
+    m_List->SortByKey(true, 2);
+    TObserver o;
+    m_List->SetObserver(&o);
+
+    CEntityPoint* p25 = NewPoint(0, 0, 0, QStringLiteral("25"));
+    EXPECT_EQ(Codes(*m_List), QStringList({"10", "20", "25", "30"}));
+    p25->SetProperty(gcPROP_NAME, SPropertyValue::FromString(QStringLiteral("nuovo")));
+    Mgr()->SelectOneEntity(p25);
+    EXPECT_EQ(m_List->IndexOf(p25), 2);
+    delete p25;
+    EXPECT_EQ(o.events,
+              QStringList({"about-insert 2", "insert 2", "changed 2", "selection 2", "about-remove 2", "remove 2"}));
+    EXPECT_EQ(m_List->IndexOf(p25), -1);
+
+    // Descending: the newcomer still goes to its place.
+    m_List->SortByKey(false, 2);
+    o.events.clear();
+    NewPoint(0, 0, 0, QStringLiteral("15"));
+    EXPECT_EQ(Codes(*m_List), QStringList({"30", "20", "15", "10"}));
+    EXPECT_EQ(o.events, QStringList({"about-insert 2", "insert 2"}));
+    for (int i = 0; i < m_List->GetCount(); ++i)
+        EXPECT_EQ(m_List->IndexOf(m_List->GetItem(i)), i);
+    m_List->SetObserver(nullptr);
+}
+
+// A removal inside a batch leaves an empty row (nothing a painting view could reach); the end of
+// the batch refills once.
+TEST_F(ListTest, RemovalsInsideABatchEmptyTheirRowsUntilItEnds)
+{
+    std::vector<CEntityPoint*> pts;
+    for (int i = 0; i < 5; ++i)
+        pts.push_back(NewPoint(i, 0, 0, QString::number(i)));
+    m_List->Reload();
+    TObserver o;
+    m_List->SetObserver(&o);
+    Mgr()->LockUpdate();
+    delete pts[1];
+    delete pts[3];
+    EXPECT_EQ(m_List->GetCount(), 5);
+    EXPECT_EQ(m_List->GetItem(1), nullptr);
+    EXPECT_EQ(m_List->GetItem(3), nullptr);
+    EXPECT_EQ(o.events, QStringList({"changed 1", "changed 3"}));
+    Mgr()->UnlockUpdate();
+    EXPECT_EQ(Codes(*m_List), QStringList({"0", "2", "4"}));
+    EXPECT_EQ(o.events.mid(2), QStringList({"about-reset", "reset"}));
+
+    // A batch of changes only: one "every row" change, no refill.
+    o.events.clear();
+    Mgr()->LockUpdate();
+    pts[0]->SetProperty(gcPROP_NAME, SPropertyValue::FromString(QStringLiteral("x")));
+    pts[2]->SetProperty(gcPROP_NAME, SPropertyValue::FromString(QStringLiteral("y")));
+    Mgr()->UnlockUpdate();
+    EXPECT_EQ(o.events, QStringList({"changed -1"}));
+    m_List->SetObserver(nullptr);
+}
+
+TEST(VirtualList, TellsItsViewWhenItGoesAway)
+{
+    TObserver o;
+    {
+        CVirtualListEntity l(nullptr);
+        l.SetObserver(&o);
+    }
+    EXPECT_EQ(o.events, QStringList({"destroyed"}));
 }
