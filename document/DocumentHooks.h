@@ -18,6 +18,9 @@ class QObject;
 class CB3DProject;
 struct SPrjToken;
 struct IProgressInterface;
+class CDocument;
+struct SContourStyle;
+struct SCDLOptionValues;
 
 // The automatic label a new point gets: its text template, height in metres (0 or less: the
 // engine's default) and offset from the point.
@@ -49,6 +52,20 @@ struct TDocumentHooks {
     std::function<QString()> ProgramFolder;
     // Makes the progress object of a project (the caller owns it); null without windows.
     std::function<IProgressInterface*()> CreateProgress;
+    // The contour-line options dialog bound to the document and its two styles; true on OK, with
+    // the values taken back. Empty: the dialog is never confirmed.
+    std::function<bool(CDocument* document, SContourStyle* ordinary, SContourStyle* index, SCDLOptionValues& values)>
+        ShowContourLineOptions;
+    // Runs a command of the main window by its id with its parameter; true when it was handled.
+    std::function<bool(int32_t id, intptr_t parameter)> ExecuteCommand;
+    // The proxy settings (password from its store); false when they cannot be read.
+    std::function<bool(int& mode, QString& address, int& port, QString& user, QString& password)> ReadProxySettings;
+    // The main window as owner of the document's dialogs; null without one.
+    std::function<QObject*()> MainWindow;
+    // Whether points made by modules go to the typologies module.
+    std::function<bool()> AutoTypologies;
+    // Hides and shows the progress dialog around a question.
+    std::function<void(bool show)> ShowProgressDialog;
 };
 
 TDocumentHooks& DocumentHooks();
