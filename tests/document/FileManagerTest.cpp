@@ -57,7 +57,7 @@ TEST(FileManagerTest, ReadLineTakesEveryKindOfLineEnd)
         {"LF alone", "one\n\ntwo", {"one", "", "two"}},
         {"LF CR is one line end", "one\n\rtwo", {"one", "two"}},
         {"CR CR are two line ends", "one\r\rtwo", {"one", "", "two"}},
-        {"CR alone", "one\rtwo\r", {"one", "two"}},
+        {"CR alone, ending with one", "one\rtwo\r", {"one", "two", ""}},
         {"ending CR LF gives a last empty line", "one\r\ntwo\r\n", {"one", "two", ""}},
         {"empty file", "", {""}},
         {"NUL bytes inside a line", QByteArray("a\0b\r\nc", 6), {"a", "c"}},
