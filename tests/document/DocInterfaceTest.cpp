@@ -867,3 +867,45 @@ TEST_F(DocInterfaceTest, RasterImagesAreFoundAskedForOrRefused)
     ex.Image->Release();
     imgSetOpenFileAsker(oldAsker);
 }
+
+TEST_F(DocInterfaceTest, AProjectNeverSavedHasNoFolderUntilSaved)
+{
+    std::vector<int32_t> commands;
+    THook run(DocumentHooks().ExecuteCommand, std::function<bool(int32_t, intptr_t)>([&](int32_t id, intptr_t) {
+                  commands.push_back(id);
+                  return true;
+              }));
+    for (int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer);
+        commands.clear();
+        TBoxes boxes(answer);
+        EXPECT_EQ(Intf()->CheckProjectFolder(nullptr, nullptr), S_FALSE);
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].startsWith(LoadLangString(1500)));
+        // Confirmed, the main window saves (file.save); without a project there is still no folder.
+        EXPECT_EQ(commands, answer == IDOK ? std::vector<int32_t>{102} : std::vector<int32_t>{});
+    }
+    TBoxes boxes(IDCANCEL);
+    EXPECT_EQ(Intf()->CheckProjectFolder(u"Modulo", u"Salvare il progetto?"), S_FALSE);
+    EXPECT_EQ(boxes.texts.value(0), QStringLiteral("Salvare il progetto?"));
+    EXPECT_EQ(boxes.captions.value(0), QStringLiteral("Modulo"));
+}
+
+TEST_F(DocInterfaceTest, ApplyAutoLabelAndTypologyLabelsNewEntitiesWithAMainWindow)
+{
+    QObject mainWindow;
+    THook main(DocumentHooks().MainWindow, std::function<QObject*()>([&]() { return &mainWindow; }));
+    bool on = false;
+    THook label(DocumentHooks().AutoLabel, std::function<bool(TAutoLabel&)>([&](TAutoLabel& l) {
+                    l.Text = QStringLiteral("[CODICE]");
+                    return on;
+                }));
+    CEntityPoint* p = NewPoint(1, 1);
+    EXPECT_EQ(Intf()->ApplyAutoLabelAndTypology(p->GetEUID(), 0), S_OK);
+    EXPECT_EQ(p->GetFirstLabel(), nullptr); // labels off
+    on = true;
+    EXPECT_EQ(Intf()->ApplyAutoLabelAndTypology(0, 0), S_OK);
+    EXPECT_EQ(Intf()->ApplyAutoLabelAndTypology(987654, 0), S_OK);
+    EXPECT_EQ(Intf()->ApplyAutoLabelAndTypology(p->GetEUID(), 0), S_OK);
+    EXPECT_NE(p->GetFirstLabel(), nullptr);
+}
