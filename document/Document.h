@@ -57,6 +57,8 @@ inline constexpr int DOCCHANGED_COLORS = 4;
 inline constexpr int DOCCHANGED_ALL = 7;
 
 class CGCadView;
+class CAttributesDB;
+struct SSelectByRules;
 
 class CDocument : public CDocumentBase, public IRav3OMain {
 public:
@@ -265,6 +267,130 @@ public:
     HRESULT MarkIrreversibleChange() override;
     HRESULT GetModuleInterface(const char16_t* module, const GUID* iid, void** out) override;
     HRESULT SetModified() override;
+    using CDocumentBase::GetCadManager;
+    using IRav3OMain::CreateAutoLabel;
+    HRESULT GetAppName(CLWideStr* name) override;
+    HRESULT GetWorkingFolder(CLWideStr* folder) override;
+    HRESULT GetProjectFileName(CLWideStr* file) override;
+    HRESULT OpenModuleWindow(const char16_t* caption, QWidget* window, IXMQWindowInterface* windowIntf) override;
+    int32_t CreateExternalView(IExternalViewSink* sink, QWidget* window) override;
+    HRESULT GetCadManager(ICadManager** manager) override;
+    HRESULT GetTDIObject(ITrgManager** manager) override;
+    HRESULT OpenTextFile(const char16_t* path, int32_t forReading, IFileManager** file) override;
+    HRESULT GetContourLineManager(ICDLManager** manager) override;
+    HRESULT GetPLineBuilder(IPLineBuilder** builder) override;
+    HRESULT GetPointBuilder(IPointBuilder** builder) override;
+    HRESULT DeleteEntity(uint32_t euid) override;
+    HRESULT SelectEntity(uint32_t euid, int32_t select) override;
+    HRESULT ISelectAll() override;
+    HRESULT IUnselectAll() override;
+    HRESULT IInvertSelection() override;
+    HRESULT ProgressBegin() override;
+    HRESULT ProgressEnd() override;
+    HRESULT SetProgressCaption(const char16_t* caption) override;
+    HRESULT SetProgressText(const char16_t* text) override;
+    HRESULT SetProgressPercent(int32_t percent, int32_t* stop) override;
+    HRESULT CreateProgressObject(IProgressInterface** progress) override;
+    HRESULT GetActiveTrgManager(ITrgManager** manager) override;
+    HRESULT LoadRasterImage(SRavImageLoad* record) override;
+    HRESULT GetVPMObject(void** vpm) override;
+    HRESULT GetProject(IProject** project) override;
+    HRESULT GetNumberManager(CBrvNoManager** numbers) override;
+    HRESULT FitViewAll(const char16_t* viewName) override;
+    HRESULT GetListSource(int32_t kind, IGUIListSource** source) override;
+    HRESULT SelectByTag(int32_t from, int32_t to) override;
+    HRESULT DeleteEntitiesByTagRange(int32_t first, int32_t last) override;
+    HRESULT GetMaxEntityTag(int32_t* tag) override;
+    HRESULT GetActiveTrgEntity(IGCADEntity** entity) override;
+    HRESULT CreateInOutObject(IInOutManager** object) override;
+    HRESULT DeleteInOutObject(IInOutManager* object) override;
+    HRESULT ChooseLayer(IUnknown** layer) override;
+    HRESULT GetModuleInterfaceA(const char* module, void** out) override;
+    HRESULT Notify(int32_t code, intptr_t unused1, intptr_t unused2) override;
+    HRESULT ApplyAutoLabelAndTypology(uint32_t euid, intptr_t typology) override;
+    HRESULT Reserved01() override { return S_OK; }
+    HRESULT ExportMapExtract(const char16_t* folder, const char16_t* fileName) override;
+    HRESULT Reserved02() override { return S_OK; }
+    HRESULT Reserved03() override { return S_OK; }
+    HRESULT ShowWarning3101(int32_t show) override;
+    HRESULT CloseModuleWindow(QWidget* window) override;
+    HRESULT ISmallProgess(int32_t percent, int32_t letMessagesThrough) override;
+    HRESULT BeginTinListUpdate() override;
+    HRESULT EndTinListUpdate() override;
+    int32_t ChooseColour(uint8_t* colour) override;
+    HRESULT InvertSelectedVertexOrder() override;
+    HRESULT FitViewToRect(const char16_t* viewName, const SRavRect* rect) override;
+    HRESULT GetSelectionExtents(SRavRect* rect, double scale, int32_t firstOnly) override;
+    HRESULT GetFolder(int32_t folderId, CLWideStr* path) override;
+    HRESULT GetFolderFile(int32_t folderId, const char16_t* fileName, CLWideStr* path) override;
+    void* Reserved04() override { return nullptr; }
+    HRESULT OpenModuleWindowEx(const char16_t* caption, QWidget* window, IXMQWindowInterface* windowIntf) override;
+    I3DModelsList* Get3DModelsList() override;
+    IDebugLog* GetDebugLog() override;
+    HRESULT TransformMapExtractPoints(int32_t inverse, void* points) override;
+    HRESULT CopyPointsToProposal(void* points) override;
+    HRESULT GetProxySettings(SRavProxySettings* settings) override;
+    HRESULT ApplyProxySettings(IProxyClient* first, IProxyClient* second) override;
+    HRESULT ReservedNI01(intptr_t, intptr_t, intptr_t) override { return E_NOTIMPL; }
+    HRESULT ReservedNI02(intptr_t, intptr_t, intptr_t) override { return E_NOTIMPL; }
+    HRESULT ReservedNI03(intptr_t, intptr_t) override { return E_NOTIMPL; }
+    HRESULT ReservedNI04(intptr_t) override { return E_NOTIMPL; }
+    HRESULT CreateAutoLabel(uint32_t euid, int32_t unused) override;
+    HRESULT CheckProjectFolder(const char16_t* caption, const char16_t* prompt) override;
+    HRESULT LoadRasterImageEx(SRavImageLoadEx* record) override;
+    HRESULT ExecuteCommand(int32_t id, intptr_t parameter) override;
+    HRESULT Reserved05() override { return S_OK; }
+    HRESULT Reserved06() override { return S_OK; }
+    HRESULT Reserved07() override { return S_OK; }
+    HRESULT ReservedNI05() override { return E_NOTIMPL; }
+    HRESULT ReservedNI06() override { return E_NOTIMPL; }
+    HRESULT ReservedNI07() override { return E_NOTIMPL; }
+    HRESULT ReservedNI08() override { return E_NOTIMPL; }
+    HRESULT ReservedNI09() override { return E_NOTIMPL; }
+    HRESULT ReservedNI10() override { return E_NOTIMPL; }
+    HRESULT ReservedNI11() override { return E_NOTIMPL; }
+    HRESULT ReservedNI12() override { return E_NOTIMPL; }
+    HRESULT ReservedNI13() override { return E_NOTIMPL; }
+    HRESULT ReservedNI14() override { return E_NOTIMPL; }
+    HRESULT ReservedNI15() override { return E_NOTIMPL; }
+    HRESULT ReservedNI16() override { return E_NOTIMPL; }
+    HRESULT ReservedNI17() override { return E_NOTIMPL; }
+    HRESULT ReservedNI18() override { return E_NOTIMPL; }
+    HRESULT ReservedNI19() override { return E_NOTIMPL; }
+    HRESULT ReservedNI20() override { return E_NOTIMPL; }
+    HRESULT ReservedNI21() override { return E_NOTIMPL; }
+    HRESULT ReservedNI22() override { return E_NOTIMPL; }
+    HRESULT ReservedNI23() override { return E_NOTIMPL; }
+    HRESULT ReservedNI24() override { return E_NOTIMPL; }
+    HRESULT ReservedNI25() override { return E_NOTIMPL; }
+    HRESULT ReservedNI26() override { return E_NOTIMPL; }
+    HRESULT ReservedNI27() override { return E_NOTIMPL; }
+    HRESULT ReservedNI28() override { return E_NOTIMPL; }
+    HRESULT ReservedNI29() override { return E_NOTIMPL; }
+    HRESULT ReservedNI30() override { return E_NOTIMPL; }
+    HRESULT ReservedNI31() override { return E_NOTIMPL; }
+    HRESULT ReservedNI32() override { return E_NOTIMPL; }
+    HRESULT ReservedNI33() override { return E_NOTIMPL; }
+    HRESULT ReservedNI34() override { return E_NOTIMPL; }
+    // The document's own operation after the interface's table.
+    virtual HRESULT DocumentReserved() { return E_NOTIMPL; }
+
+    // ---- selection by rules and entity operations for modules ----
+    // Selects the entities the rules let through (the selection is kept), and tells the user how
+    // many. E_INVALIDARG without rules, E_FAIL without CAD manager.
+    HRESULT SelectEntitiesByRules(const struct SSelectByRules* rules);
+    CAttributesDB* GetSelCommonAttributes(int32_t cls);
+
+    // ---- document helpers ----
+    // The automatic label of an entity (none when it has one already); no undo step of its own:
+    // it joins the undo step that created the entity when that step is the last one.
+    void CreateAutoLabel(CCadEntity* entity);
+    bool GetAutoTypologies() const;
+    QString GetProjectFolder() const;
+    // The layer of that name, made when missing (created tells); layer zero for a blank name.
+    CLayer* GetOrCreateLayer(const QString& name, bool* created);
+    // A straight polyline through two points (extended 100000 both ways) as one undo step.
+    void AddLineThroughPoints(bool extend, const T_POINT2D& first, const T_POINT2D& second);
 
 protected:
     // The interface a loaded add-on module gives for its file name, with one reference; null
@@ -272,6 +398,10 @@ protected:
     virtual IUnknown* QueryModuleInterface(const QString& module);
 
 private:
+    // The image of a load record: the path, a second place, the user's choice (flags RAVIMG_*);
+    // one reference for the caller, null when none was loaded. loadedFrom: where it came from.
+    KImgMgr::ILImage* LoadRasterImageFile(uint32_t flags, const QString& path, QString& loadedFrom,
+                                          bool showProgressAfter);
     // The delete commands of the kinds beyond points, polylines, texts and arcs.
     void AddOtherDeleteCommands(TCommandPerformerGroup* group, CCadEntity* entity);
     // The placement change of a raster image for AddEntityTransformCommands.
@@ -307,6 +437,8 @@ private:
     QString m_CreationName;
     std::unique_ptr<CVirtualListEntity> m_PointList;
     std::unique_ptr<CVirtualListEntity> m_EntityList;
+    // Objects lent to plug-ins without a reference of theirs: kept until the document goes.
+    std::vector<TSmartRef<IUnknown>> m_LentObjects;
 };
 
 // The rule text match: with wholeWords the pattern must stand as a word of its own (letters and

@@ -18,6 +18,9 @@ class QObject;
 class CB3DProject;
 struct SPrjToken;
 struct IProgressInterface;
+class CDocument;
+struct SContourStyle;
+struct SCDLOptionValues;
 
 // The automatic label a new point gets: its text template, height in metres (0 or less: the
 // engine's default) and offset from the point.
@@ -51,6 +54,20 @@ struct TDocumentHooks {
     std::function<IProgressInterface*()> CreateProgress;
     // Clears the progress window's report and message lines; nothing without windows.
     std::function<void()> ResetProgress;
+    // The contour-line options dialog bound to the document and its two styles; true on OK, with
+    // the values taken back. Empty: the dialog is never confirmed.
+    std::function<bool(CDocument* document, SContourStyle* ordinary, SContourStyle* index, SCDLOptionValues& values)>
+        ShowContourLineOptions;
+    // Runs a command of the main window by its id with its parameter; true when it was handled.
+    std::function<bool(int32_t id, intptr_t parameter)> ExecuteCommand;
+    // The proxy settings (password from its store); false when they cannot be read.
+    std::function<bool(int& mode, QString& address, int& port, QString& user, QString& password)> ReadProxySettings;
+    // The main window as owner of the document's dialogs; null without one.
+    std::function<QObject*()> MainWindow;
+    // Whether points made by modules go to the typologies module.
+    std::function<bool()> AutoTypologies;
+    // Hides and shows the progress dialog around a question.
+    std::function<void(bool show)> ShowProgressDialog;
 };
 
 TDocumentHooks& DocumentHooks();

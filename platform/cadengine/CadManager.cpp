@@ -1,4 +1,5 @@
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/CadManagerFace.h"
 #include "platform/cadengine/AttributesDB.h"
 #include "platform/cadengine/BrushSymbolBrevant.h"
 #include "platform/cadengine/Drawing.h"

@@ -35,6 +35,9 @@ class CEntityPLine;
 class CEntityTriangles;
 class CEntityPointCloud;
 class CViewObject;
+class CCadManagerFace;
+struct ICadManager;
+struct IGCADEntity;
 
 // Entities under the cursor, for ChooseOverlappingEntity.
 struct SOverlappingEntities {
@@ -371,6 +374,13 @@ public:
     // Sets the colours of every view and redraws them.
     void ApplyColorToAllView(const SViewColors& colors);
 
+    // ---- plug-in face ----
+    // The manager as plug-ins see it (not counted; lives as long as the manager).
+    ICadManager* GetICadManager();
+    // An entity's plug-in interface, and the entity an interface of this manager names.
+    IGCADEntity* GetEntityInterface(const CCadEntity* e);
+    CCadEntity* GetCadEntityObject(IGCADEntity* e);
+
     // ---- interactive tool ----
     // Offers an undo to the active interactive tool (e.g. dropping the last point of a line being
     // drawn); true when the tool took it. The view that runs a tool installs its answer.
@@ -455,6 +465,7 @@ private:
     uint32_t m_FieldBookDocUID = 0;
     TDebugLogSink m_LogSink;
     std::function<bool()> m_TrackerUndo;
+    std::unique_ptr<CCadManagerFace> m_Face;
 
     CCadSpatialIndex m_Index;
     bool m_IndexValid = false;

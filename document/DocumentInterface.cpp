@@ -1,0 +1,384 @@
+// The document's operations for document drivers and add-on modules (IRav3OMain), in the order
+// of the interface. The selection and entity operations are in DocumentRules.cpp, the helpers in
+// DocumentHelpers.cpp, the builders in DocumentBuilders.cpp.
+
+#include "app/AppFolders.h"
+#include "document/B3DProject.h"
+#include "document/CDLManager.h"
+#include "document/Document.h"
+#include "document/DocumentHooks.h"
+#include "document/FileManager.h"
+#include "document/GemraCadManager.h"
+#include "document/PLineBuilder.h"
+#include "document/PointBuilder.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityPointCloud.h"
+#include "platform/cadengine/EntityTriangles.h"
+#include "platform/cadengine/GCadView.h"
+#include "platform/cadengine/UpdateLock.h"
+#include "platform/core/DebugLog.h"
+#include "platform/tin/ITrgManager.h"
+
+namespace {
+constexpr HRESULT kNoWindow = HResultFromBits(0x80000001u);
+
+template <class T> HRESULT HandOut(T** out, T* object)
+{
+    if (!out)
+        return E_POINTER;
+    *out = object;
+    return S_OK;
+}
+
+template <class T> HRESULT HandOutCounted(T** out, T* object)
+{
+    object->AddRef();
+    *out = object;
+    return S_OK;
+}
+
+HRESULT AssignText(CLWideStr* out, const QString& text)
+{
+    if (!out)
+        return E_POINTER;
+    out->Assign(text);
+    return S_OK;
+}
+} // namespace
+
+HRESULT CDocument::GetAppName(CLWideStr* name)
+{
+    return AssignText(name, QStringLiteral("Brevant Suite"));
+}
+
+HRESULT CDocument::GetWorkingFolder(CLWideStr* folder)
+{
+    // Handed over as UTF-16 as it is: an 8-bit round trip would lose non-ASCII paths.
+    return AssignText(folder, m_WorkingFolder);
+}
+
+HRESULT CDocument::GetProjectFileName(CLWideStr* file)
+{
+    return AssignText(file, m_Project ? m_Project->GetProjectFileName() : QString());
+}
+
+HRESULT CDocument::OpenModuleWindow(const char16_t*, QWidget*, IXMQWindowInterface*)
+{
+    return E_NOTIMPL;
+}
+
+int32_t CDocument::CreateExternalView(IExternalViewSink*, QWidget*)
+{
+    return 0; // the external view is not part of the engine yet
+}
+
+HRESULT CDocument::GetCadManager(ICadManager** manager)
+{
+    CCadManager* m = GetCadManager();
+    return HandOut(manager, m ? m->GetICadManager() : nullptr);
+}
+
+HRESULT CDocument::GetTDIObject(ITrgManager** manager)
+{
+    if (!manager)
+        return E_POINTER;
+    *manager = nullptr;
+    TSmartRef<ITrgManager> made;
+    if (FAILED(::GetTDIObject(made.Put())) || !made)
+        return S_OK;
+    // Lent, not given: the document keeps it for as long as itself.
+    *manager = made.Get();
+    m_LentObjects.push_back(TSmartRef<IUnknown>(made.Get()));
+    return S_OK;
+}
+
+HRESULT CDocument::OpenTextFile(const char16_t* path, int32_t forReading, IFileManager** file)
+{
+    if (!file)
+        return E_POINTER;
+    auto* fm = new CFileManager;
+    if (path)
+        fm->Open(QString::fromUtf16(path), forReading != 0);
+    return HandOutCounted<IFileManager>(file, fm);
+}
+
+HRESULT CDocument::GetContourLineManager(ICDLManager** manager)
+{
+    if (!manager)
+        return E_POINTER;
+    *manager = nullptr;
+    CCadManager* m = GetCadManager();
+    I3DModel* model = m ? m->GetActive3DModel() : nullptr;
+    if (!model)
+        return E_FAIL;
+    gcUNIQUEID id = 0;
+    if (model->I3DModel_GetKind() == I3DModel::KindPointCloud) {
+        if (CEntityPointCloud* c = m->GetActivePointCloud())
+            id = c->GetGCADUniqueID();
+        m_OrdinaryContour.SmoothLevel = 0;
+        m_IndexContour.SmoothLevel = 0;
+    } else {
+        if (CEntityTriangles* t = m->GetActiveTriangles())
+            id = t->GetGCADUniqueID();
+        m_OrdinaryContour.SmoothLevel = 3;
+        m_IndexContour.SmoothLevel = 3;
+    }
+    if (id == 0)
+        return E_FAIL;
+    return HandOutCounted<ICDLManager>(manager, new CCDLManager(this, id, &m_OrdinaryContour, &m_IndexContour));
+}
+
+HRESULT CDocument::GetPLineBuilder(IPLineBuilder** builder)
+{
+    if (!builder)
+        return E_POINTER;
+    return HandOutCounted<IPLineBuilder>(builder, new CPLineBuilder(this));
+}
+
+HRESULT CDocument::GetPointBuilder(IPointBuilder** builder)
+{
+    if (!builder)
+        return E_POINTER;
+    return HandOutCounted<IPointBuilder>(builder, new CPointBuilder(this));
+}
+
+HRESULT CDocument::ISelectAll()
+{
+    SelectAll();
+    return S_OK;
+}
+
+HRESULT CDocument::IUnselectAll()
+{
+    UnselectAll();
+    return S_OK;
+}
+
+HRESULT CDocument::IInvertSelection()
+{
+    InvertSelection();
+    return S_OK;
+}
+
+// The progress operations belong to the module windows of the main window.
+HRESULT CDocument::ProgressBegin()
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CDocument::ProgressEnd()
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CDocument::SetProgressCaption(const char16_t*)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CDocument::SetProgressText(const char16_t*)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CDocument::SetProgressPercent(int32_t, int32_t* stop)
+{
+    if (stop)
+        *stop = 0;
+    return E_NOTIMPL;
+}
+
+HRESULT CDocument::CreateProgressObject(IProgressInterface** progress)
+{
+    if (progress)
+        *progress = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CDocument::GetActiveTrgManager(ITrgManager** manager)
+{
+    if (!manager)
+        return E_POINTER;
+    *manager = nullptr;
+    CCadManager* m = GetCadManager();
+    CEntityTriangles* tin = m ? m->GetActiveTriangles() : nullptr;
+    if (!tin)
+        return S_OK;
+    // Lent: the TIN keeps it, so the reference the engine gives is handed back at once.
+    TSmartRef<ITrgManager> held = TSmartRef<ITrgManager>::Adopt(tin->GetTRGManagerObject());
+    *manager = held.Get();
+    return S_OK;
+}
+
+HRESULT CDocument::GetVPMObject(void** vpm)
+{
+    if (!vpm)
+        return E_POINTER;
+    *vpm = nullptr;
+    return kNoWindow;
+}
+
+HRESULT CDocument::GetProject(IProject** project)
+{
+    return HandOut(project, m_Project ? m_Project->GetInterface() : nullptr);
+}
+
+HRESULT CDocument::GetNumberManager(CBrvNoManager** numbers)
+{
+    return HandOut(numbers, m_NumberManager);
+}
+
+HRESULT CDocument::FitViewAll(const char16_t* viewName)
+{
+    CCadManager* m = GetCadManager();
+    auto* view = m && viewName ? dynamic_cast<CGCadView*>(m->GetViewByName(QString::fromUtf16(viewName))) : nullptr;
+    if (!view)
+        return kNoWindow;
+    view->FitAll(10, 10);
+    return S_OK;
+}
+
+HRESULT CDocument::GetListSource(int32_t, IGUIListSource** source)
+{
+    // The list sources of the palette and the symbols are not part of the program yet.
+    return HandOut(source, static_cast<IGUIListSource*>(nullptr));
+}
+
+HRESULT CDocument::GetActiveTrgEntity(IGCADEntity** entity)
+{
+    if (!entity)
+        return E_POINTER;
+    CCadManager* m = GetCadManager();
+    *entity = m ? m->GetEntityInterface(m->GetActiveTriangles()) : nullptr;
+    return S_OK;
+}
+
+HRESULT CDocument::CreateInOutObject(IInOutManager** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    return kNoWindow; // the interactive input object comes with the command executors
+}
+
+HRESULT CDocument::DeleteInOutObject(IInOutManager*)
+{
+    // Only objects this document made may be destroyed, and it has made none.
+    return kNoWindow;
+}
+
+HRESULT CDocument::ChooseLayer(IUnknown** layer)
+{
+    if (!layer)
+        return E_POINTER;
+    *layer = nullptr;
+    return kNoWindow;
+}
+
+HRESULT CDocument::GetModuleInterfaceA(const char* module, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (!module)
+        return E_FAIL;
+    const std::u16string name = QString::fromLatin1(module).toStdU16String();
+    return SUCCEEDED(GetModuleInterface(name.c_str(), nullptr, out)) && *out ? S_OK : E_FAIL;
+}
+
+HRESULT CDocument::Notify(int32_t, intptr_t, intptr_t)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CDocument::ExportMapExtract(const char16_t*, const char16_t*)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CDocument::ShowWarning3101(int32_t)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CDocument::CloseModuleWindow(QWidget*)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CDocument::ISmallProgess(int32_t, int32_t)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CDocument::BeginTinListUpdate()
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CDocument::EndTinListUpdate()
+{
+    return E_NOTIMPL;
+}
+
+int32_t CDocument::ChooseColour(uint8_t*)
+{
+    return 0; // the palette colour picker is not part of the program yet
+}
+
+HRESULT CDocument::InvertSelectedVertexOrder()
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CDocument::GetFolder(int32_t folderId, CLWideStr* path)
+{
+    if (!path)
+        return E_POINTER;
+    if (m_Project)
+        return m_Project->GetInterface()->GetFolder(folderId, path);
+    path->Clear();
+    return E_INVALIDARG;
+}
+
+HRESULT CDocument::GetFolderFile(int32_t folderId, const char16_t* fileName, CLWideStr* path)
+{
+    if (!path)
+        return E_POINTER;
+    if (m_Project)
+        return m_Project->GetInterface()->GetFolderFile(folderId, fileName, path);
+    path->Clear();
+    return E_INVALIDARG;
+}
+
+HRESULT CDocument::OpenModuleWindowEx(const char16_t*, QWidget*, IXMQWindowInterface*)
+{
+    return E_NOTIMPL;
+}
+
+I3DModelsList* CDocument::Get3DModelsList()
+{
+    CCadManager* m = GetCadManager();
+    return m ? m->IGet3DModelsList() : nullptr;
+}
+
+IDebugLog* CDocument::GetDebugLog()
+{
+    return m_Project ? m_Project->GetInterface()->GetDebugLog() : nullptr;
+}
+
+HRESULT CDocument::TransformMapExtractPoints(int32_t, void*)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CDocument::CopyPointsToProposal(void*)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CDocument::ExecuteCommand(int32_t id, intptr_t parameter)
+{
+    const auto& run = DocumentHooks().ExecuteCommand;
+    return run && run(id, parameter) ? S_OK : S_FALSE;
+}

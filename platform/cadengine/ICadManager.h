@@ -1,0 +1,31 @@
+#pragma once
+// The CAD manager as add-on modules and document drivers see it (IRav3OMain::GetCadManager). Not
+// reference counted: it lives as long as the document's CAD manager, and AddRef and Release
+// answer 1. Plug-ins compile against this header alone. Operations are only ever appended after
+// the last one: plug-ins call them by their place in the table.
+
+#include "platform/com/Unknown.h"
+#include "platform/strings/WideStr.h"
+
+#include <cstdint>
+
+struct IGCADEntity;
+
+struct ICadManager : IUnknown {
+    GEMRA_INTERFACE_ID("{3917FAD4-A0F7-4131-9E29-469C84780968}");
+    // Counts by pick mask: 1 points, 2 texts, 4 polylines, 8 arcs, 16 the remaining kinds (sums
+    // allowed, 31 all).
+    virtual int32_t IGetSelEntityCount(int32_t mask) = 0;
+    virtual int32_t IGetEntityCount(int32_t mask) = 0;
+    virtual int32_t IGetFontCount() = 0;
+    virtual int32_t IGetLayerCount() = 0;
+    virtual int32_t IGetVisibleEntityCount() = 0;
+    // Brackets many changes: the views redraw once after the last unlock. Nested.
+    virtual HRESULT ILockUpdate() = 0;
+    virtual HRESULT IUnlockUpdate() = 0;
+    // The entity of an EUID; null and E_FAIL when none has it, E_POINTER for a null out pointer.
+    virtual HRESULT IFindEntityByEUID(uint32_t euid, IGCADEntity** entity) = 0;
+
+protected:
+    ~ICadManager() = default;
+};
