@@ -153,5 +153,6 @@ protected:
 
     friend class CCadManager;
     friend class CCadSpatialIndex;
+    friend class CPointCodeIndex;
     friend class CCadDrawingLoader;
 };
