@@ -2,6 +2,7 @@
 
 #include "app/BrevantIni.h"
 #include "app/ProxyPasswordStore.h"
+#include "document/DocumentHooks.h"
 
 namespace {
 const QString kSection = QStringLiteral("ProxySettings");
@@ -52,4 +53,17 @@ bool WriteProxySettings(const TProxySettings& s, QString* error)
     if (mode == 1)
         TProxyPasswordStore::Save(s.AddressHTTP, s.UserID, s.Password);
     return true;
+}
+
+void InstallProxySettingsHook()
+{
+    DocumentHooks().ReadProxySettings = [](int& mode, QString& address, int& port, QString& user, QString& password) {
+        const TProxySettings s = ReadProxySettings();
+        mode = s.Mode;
+        address = s.AddressHTTP;
+        port = s.PortHTTP;
+        user = s.UserID;
+        password = s.Password;
+        return true;
+    };
 }

@@ -19,3 +19,6 @@ TProxySettings ReadProxySettings();
 // version is removed in both modes. False, with the reason in error, when the file could not be
 // written; the file then stays as it was and the password is not stored.
 bool WriteProxySettings(const TProxySettings& settings, QString* error = nullptr);
+
+// Lets the documents hand the proxy settings to add-on modules.
+void InstallProxySettingsHook();

@@ -406,6 +406,10 @@ protected:
     virtual IUnknown* QueryModuleInterface(const QString& module);
 
 private:
+    // The image of a load record: the path, a second place, the user's choice (flags RAVIMG_*);
+    // one reference for the caller, null when none was loaded. loadedFrom: where it came from.
+    KImgMgr::ILImage* LoadRasterImageFile(uint32_t flags, const QString& path, QString& loadedFrom,
+                                          bool showProgressAfter);
     // The delete commands of the kinds beyond points, polylines, texts and arcs.
     void AddOtherDeleteCommands(TCommandPerformerGroup* group, CCadEntity* entity);
     // The placement change of a raster image for AddEntityTransformCommands.
@@ -441,6 +445,8 @@ private:
     QString m_CreationName;
     std::unique_ptr<CVirtualListEntity> m_PointList;
     std::unique_ptr<CVirtualListEntity> m_EntityList;
+    // Objects lent to plug-ins without a reference of theirs: kept until the document goes.
+    std::vector<TSmartRef<IUnknown>> m_LentObjects;
 };
 
 // The rule text match: with wholeWords the pattern must stand as a word of its own (letters and

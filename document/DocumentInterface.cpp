@@ -17,6 +17,7 @@
 #include "platform/cadengine/GCadView.h"
 #include "platform/cadengine/UpdateLock.h"
 #include "platform/core/DebugLog.h"
+#include "platform/tin/ITrgManager.h"
 
 namespace {
 constexpr HRESULT kNoWindow = HResultFromBits(0x80000001u);
@@ -79,7 +80,16 @@ HRESULT CDocument::GetCadManager(ICadManager** manager)
 
 HRESULT CDocument::GetTDIObject(ITrgManager** manager)
 {
-    return HandOut(manager, static_cast<ITrgManager*>(nullptr));
+    if (!manager)
+        return E_POINTER;
+    *manager = nullptr;
+    TSmartRef<ITrgManager> made;
+    if (FAILED(::GetTDIObject(made.Put())) || !made)
+        return S_OK;
+    // Lent, not given: the document keeps it for as long as itself.
+    *manager = made.Get();
+    m_LentObjects.push_back(TSmartRef<IUnknown>(made.Get()));
+    return S_OK;
 }
 
 HRESULT CDocument::OpenTextFile(const char16_t* path, int32_t forReading, IFileManager** file)
@@ -187,8 +197,17 @@ HRESULT CDocument::CreateProgressObject(IProgressInterface** progress)
 
 HRESULT CDocument::GetActiveTrgManager(ITrgManager** manager)
 {
-    // The engine does not hand out its TIN manager objects yet.
-    return HandOut(manager, static_cast<ITrgManager*>(nullptr));
+    if (!manager)
+        return E_POINTER;
+    *manager = nullptr;
+    CCadManager* m = GetCadManager();
+    CEntityTriangles* tin = m ? m->GetActiveTriangles() : nullptr;
+    if (!tin)
+        return S_OK;
+    // Lent: the TIN keeps it, so the reference the engine gives is handed back at once.
+    TSmartRef<ITrgManager> held = TSmartRef<ITrgManager>::Adopt(tin->GetTRGManagerObject());
+    *manager = held.Get();
+    return S_OK;
 }
 
 HRESULT CDocument::GetVPMObject(void** vpm)

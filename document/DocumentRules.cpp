@@ -109,7 +109,11 @@ public:
                 }
             }
         }
-        m_CodeContains = Q(r.CodeContains).toUpper();
+        m_CodeStarts = Q(r.CodeStarts);
+        m_CodeContains = Q(r.CodeContains);
+        m_CodeEnds = Q(r.CodeEnds);
+        m_Layer = Q(r.Layer);
+        m_Typology = Q(r.Typology);
     }
 
     bool Matches(const CCadEntity* e) const { return MatchesKind(e) && MatchesCommon(e); }
@@ -135,7 +139,7 @@ private:
             if (!r.Points)
                 return false;
             if (r.UseTypology &&
-                static_cast<const CEntityPoint*>(e)->GetPCodeValue().compare(Q(r.Typology), Qt::CaseInsensitive) != 0)
+                static_cast<const CEntityPoint*>(e)->GetPCodeValue().compare(m_Typology, Qt::CaseInsensitive) != 0)
                 return false;
             return TinRules(e, false);
         }
@@ -196,18 +200,19 @@ private:
         const SSelectByRules& r = m_Rules;
         if (r.UseLayer) {
             const CLayer* l = e->GetLayer();
-            if (l && l->GetName().compare(Q(r.Layer), Qt::CaseInsensitive) != 0)
+            if (l && l->GetName().compare(m_Layer, Qt::CaseInsensitive) != 0)
                 return false;
         }
         if (r.UseColor && !ColorMatches(e->GetColor(), r.Color))
             return false;
         if (r.UseRemark && !TextMatches(r.WholeWords, e->GetName(), Q(r.Remark)))
             return false;
-        if (r.UseCodeStarts && !e->GetCode().startsWith(Q(r.CodeStarts), Qt::CaseInsensitive))
+        // The code is looked at in place: nothing is allocated per entity.
+        if (r.UseCodeStarts && !e->GetCodeView().startsWith(m_CodeStarts, Qt::CaseInsensitive))
             return false;
-        if (r.UseCodeContains && !e->GetCode().toUpper().contains(m_CodeContains))
+        if (r.UseCodeContains && !e->GetCodeView().contains(m_CodeContains, Qt::CaseInsensitive))
             return false;
-        if (r.UseCodeEnds && !e->GetCode().endsWith(Q(r.CodeEnds), Qt::CaseInsensitive))
+        if (r.UseCodeEnds && !e->GetCodeView().endsWith(m_CodeEnds, Qt::CaseInsensitive))
             return false;
         if (r.InvalidHeight && !InvalidHeight(e))
             return false;
@@ -220,7 +225,7 @@ private:
     const SSelectByRules& m_Rules;
     bool m_DeletedModels = false;
     gcUNIQUEID m_ModelID = 0;
-    QString m_CodeContains;
+    QString m_CodeStarts, m_CodeContains, m_CodeEnds, m_Layer, m_Typology;
 };
 } // namespace
 

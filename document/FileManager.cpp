@@ -145,17 +145,12 @@ HRESULT CFileManager::ReadLine(char* buffer, int32_t size)
         return E_INVALIDARG;
     if (m_Eof)
         return S_OK;
-    int32_t n = 0;
-    int c = StartLine();
-    while (c >= 0 && c != CR && c != LF) {
-        if (n == size - 1) {
-            Unread(); // what does not fit is the start of the next call
-            break;
-        }
-        buffer[n++] = char(c);
-        c = Next();
-    }
-    buffer[n] = 0;
+    static const TStops lineEnds = [] {
+        TStops t{};
+        t[CR] = t[LF] = true;
+        return t;
+    }();
+    CopyUntil(buffer, size, StartLine(), lineEnds);
     return S_OK;
 }
 
@@ -169,24 +164,30 @@ HRESULT CFileManager::ReadToken(char* buffer, int32_t size, const char* delimite
         return E_INVALIDARG;
     if (m_Eof)
         return S_OK;
-    bool isDelimiter[256] = {};
+    TStops stops{};
+    stops[CR] = true;
     if (delimiters)
         for (const char* d = delimiters; *d; ++d)
-            isDelimiter[static_cast<unsigned char>(*d)] = true;
+            stops[static_cast<unsigned char>(*d)] = true;
     int c = Next();
     while (c == LF)
         c = Next();
+    CopyUntil(buffer, size, c, stops);
+    return S_OK;
+}
+
+void CFileManager::CopyUntil(char* buffer, int32_t size, int c, const TStops& stops)
+{
     int32_t n = 0;
-    while (c >= 0 && c != CR && !isDelimiter[c]) {
+    while (c >= 0 && !stops[size_t(c)]) {
         if (n == size - 1) {
-            Unread();
+            Unread(); // what does not fit is the start of the next call
             break;
         }
         buffer[n++] = char(c);
         c = Next();
     }
     buffer[n] = 0;
-    return S_OK;
 }
 
 HRESULT CFileManager::SkipLines(int32_t count)

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -67,6 +68,10 @@ private:
     // and answers the first character of the new line, -1 at the end.
     int StartLine();
     bool WriteAll(const void* data, int64_t length);
+    // Copies characters from c on into the zero-ended buffer until the end of the file or a
+    // stop; the stop is consumed, a character that does not fit is left for the next call.
+    using TStops = std::array<bool, 256>;
+    void CopyUntil(char* buffer, int32_t size, int c, const TStops& stops);
 
     int m_File = -1;
     std::unique_ptr<char[]> m_Buffer;

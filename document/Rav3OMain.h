@@ -93,6 +93,7 @@ struct IRav3OMain : IUnknown {
     virtual int32_t CreateExternalView(IExternalViewSink* sink, QWidget* window) = 0;
     // Borrowed; null without CAD manager.
     virtual HRESULT GetCadManager(ICadManager** manager) = 0;
+    // A new empty TIN manager, lent: the document keeps it as long as itself.
     virtual HRESULT GetTDIObject(ITrgManager** manager) = 0;
     // A text file with one reference; 0 also when it could not be opened (its operations then
     // answer -1).
@@ -114,6 +115,7 @@ struct IRav3OMain : IUnknown {
     virtual HRESULT SetProgressText(const char16_t* text) = 0;
     virtual HRESULT SetProgressPercent(int32_t percent, int32_t* stop) = 0;
     virtual HRESULT CreateProgressObject(IProgressInterface** progress) = 0;
+    // The active TIN's manager, lent; null without active TIN.
     virtual HRESULT GetActiveTrgManager(ITrgManager** manager) = 0;
     // Whether the change may go ahead (the undo history is dropped).
     virtual int32_t OnIrreversibleChange(int32_t ask) = 0;

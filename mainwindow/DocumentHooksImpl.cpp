@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QWidget>
 
+void RegisterDocumentInterfaceHooks(); // DocumentInterfaceHooks.cpp
+
 void RegisterDocumentHooks()
 {
     TDocumentHooks& hooks = DocumentHooks();
+    RegisterDocumentInterfaceHooks();
     hooks.AskTextScale = [](QObject* owner, double initial) {
         return TFormScalaConversioneTesti::AskScale(qobject_cast<QWidget*>(owner), initial);
     };

@@ -1,0 +1,47 @@
+// What the document's interface for drivers and modules asks of the windows: commands by id, the
+// main window, the contour-line options dialog, the proxy settings and the automatic typologies.
+
+#include "app/ProxySettings.h"
+#include "dialogs/AutoLabelSettings.h"
+#include "document/DocumentHooks.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/MainWndLink.h"
+#include "platform/raster/LImage.h"
+#include "terrain/FormCDLOptions.h"
+
+#include <QFileDialog>
+#include <QImageReader>
+
+namespace {
+// The open dialog of raster images: every format the image reader knows.
+QString AskImageFile(QObject* owner)
+{
+    QStringList patterns;
+    for (const QByteArray& f : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(f);
+    return QFileDialog::getOpenFileName(qobject_cast<QWidget*>(owner), QString(), QString(),
+                                        QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' '))));
+}
+} // namespace
+
+void RegisterDocumentInterfaceHooks()
+{
+    TDocumentHooks& hooks = DocumentHooks();
+    hooks.ExecuteCommand = [](int32_t id, intptr_t parameter) {
+        TMainWndLink* link = TMainWndLink::Instance();
+        return link && link->ExecuteCommand(nullptr, id, parameter);
+    };
+    hooks.MainWindow = []() -> QObject* {
+        TMainWndLink* link = TMainWndLink::Instance();
+        return link ? static_cast<QObject*>(link->MainForm()) : nullptr;
+    };
+    hooks.ShowContourLineOptions = [](CDocument* document, SContourStyle* normal, SContourStyle* index,
+                                      SCDLOptionValues& values) {
+        TMainWndLink* link = TMainWndLink::Instance();
+        QWidget* owner = link ? static_cast<QWidget*>(link->MainForm()) : nullptr;
+        return TFormCDLOptions::Ask(owner, document, normal, index, values);
+    };
+    hooks.AutoTypologies = []() { return GetAutoLabelSettings().AutoTypologies; };
+    InstallProxySettingsHook();
+    imgSetOpenFileAsker(&AskImageFile);
+}
