@@ -5,6 +5,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QCompleter>
@@ -80,14 +81,17 @@ TCmdLookUpBox::TCmdLookUpBox(TCommandMainForm* mainForm, QToolBar* bar) : QObjec
     cmdLookUpCombo->view()->setMinimumWidth(400);
     cmdLookUpCombo->setItemDelegate(new TLookUpDelegate(mainForm, cmdLookUpCombo));
     cmdLookUpCombo->setProperty("tag", 0);
-    bar->addWidget(cmdLookUpCombo);
+    // First on the bar: the bar's text buttons would push it out of sight.
+    QAction* first = bar->actions().value(0);
     dxBarButtonExecCmd = new QAction(QStringLiteral("Avvia comando"), bar);
     dxBarButtonExecCmd->setObjectName(QStringLiteral("dxBarButtonExecCmd"));
-    bar->addAction(dxBarButtonExecCmd);
+    bar->insertWidget(first, cmdLookUpCombo);
+    bar->insertAction(first, dxBarButtonExecCmd);
     connect(dxBarButtonExecCmd, &QAction::triggered, this, [this] { dxBarButtonExecCmdClick(); });
     connect(cmdLookUpCombo->lineEdit(), &QLineEdit::textEdited, this, [this] { cmdLookUpComboCurChange(); });
     cmdLookUpCombo->installEventFilter(this);
     cmdLookUpCombo->lineEdit()->installEventFilter(this);
+    cmdLookUpCombo->view()->installEventFilter(this);
     ApplyLanguageTexts();
 }
 
@@ -206,6 +210,15 @@ bool TCmdLookUpBox::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(event);
+        // The open list holds the keyboard: typing still edits the filter.
+        if (watched == cmdLookUpCombo->view() &&
+            (!k->text().isEmpty() && k->text().at(0).isPrint() || k->key() == Qt::Key_Backspace ||
+             k->key() == Qt::Key_Left || k->key() == Qt::Key_Right || k->key() == Qt::Key_Home ||
+             k->key() == Qt::Key_End || k->key() == Qt::Key_Delete)) {
+            QKeyEvent copy(k->type(), k->key(), k->modifiers(), k->text());
+            QCoreApplication::sendEvent(cmdLookUpCombo->lineEdit(), &copy);
+            return true;
+        }
         if (k->key() == Qt::Key_Down && !cmdLookUpCombo->view()->isVisible()) {
             cmdLookUpCombo->showPopup();
             return true;

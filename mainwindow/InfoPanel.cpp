@@ -27,6 +27,8 @@ TInfoPanel::TInfoPanel(QMainWindow* mainForm, QDockWidget* panel, QListWidget* l
     grid->setSpacing(0);
     panel->setWidget(body); // the list moves into the body
     grid->addWidget(list, 0, 0, 2, 1);
+    grid->setColumnStretch(0, 1);
+    list->show();
     auto button = [&](const char* name, const char* text, int row, int column) {
         auto* b = new QToolButton(body);
         b->setObjectName(QString::fromLatin1(name));

@@ -117,6 +117,7 @@ void TMainApplicationEvents::HandleDropFiles(const QStringList& files)
     };
     using namespace DocDriverNames;
     if (in({".GPF", ".FBK", ".CCC"})) {
+        f->InvalidateCommandStates(true); // the command runs only when enabled now
         f->ExecuteCommand(nullptr, 101, reinterpret_cast<intptr_t>(path.utf16()));
         return;
     }

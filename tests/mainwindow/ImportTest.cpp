@@ -42,6 +42,7 @@ protected:
         const QString file = MakeProjectFile(QStringLiteral("job%1.gpf").arg(++m_jobs), 3);
         TMainForm& w = Window();
         EXPECT_TRUE(w.OpenProjectFile(file, false, true));
+        w.SetActiveChild(&m_child); // stands in for the document's CAD window
         CDocument* doc = w.GetActiveDocument();
         EXPECT_NE(doc, nullptr);
         return doc;
@@ -63,6 +64,7 @@ protected:
     }
     int m_files = 0;
     int m_jobs = 0;
+    QWidget m_child;
 };
 
 } // namespace
@@ -206,6 +208,7 @@ TEST_F(ImportTest, ImportAsNewDocumentAndTheDroppedTable)
     // Without a project a new one is made for the file.
     ASSERT_TRUE(w.ImportAsNewDocument(DocDriverNames::Selector(DocDriverNames::TableData), csv, false));
     ASSERT_NE(w.GetProject(false), nullptr);
+    w.SetActiveChild(&m_child);
     CDocument* doc = w.GetActiveDocument();
     ASSERT_NE(doc, nullptr);
     EXPECT_NE(Cad(doc)->FindPointByUniqueCode("11"), nullptr);

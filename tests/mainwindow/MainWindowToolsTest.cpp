@@ -213,7 +213,7 @@ TEST_F(MainWindowTest, DroppedProjectOpensAndImportTypesNeedAProject)
     DropFiles(&w, {csv});
     EXPECT_EQ(w.GetProject(false), nullptr); // no project: nothing
     DropFiles(&w, {gpf, csv});               // only the first counts
-    ASSERT_NE(w.GetProject(false), nullptr);
+    ASSERT_NE(w.GetProject(false), nullptr) << (boxes.empty() ? std::string() : boxes[0].text.toStdString());
     EXPECT_EQ(w.GetProject(false)->GetProjectFileName(), gpf);
     const QString png = Path("picture.png");
     WriteFile(png, "x");
