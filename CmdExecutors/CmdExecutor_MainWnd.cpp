@@ -5,10 +5,13 @@
 #include "app/LangSupport.h"
 #include "app/ProxyConfigDlg.h"
 #include "app/ShellUtils.h"
+#include "dialogs/FormImportOptions.h"
 #include "dialogs/NewJobDialog.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "mainwindow/ArrangeIcons.h"
+#include "mainwindow/DocDriverNames.h"
+#include "mainwindow/KeyMapDialog.h"
 #include "mainwindow/MainForm.h"
 #include "platform/cadengine/DriversManager.h"
 #include "platform/ui/FileDialogs.h"
@@ -131,6 +134,14 @@ bool CCmdExecutor_MainWnd::Handle(int32_t id, intptr_t parameter)
     case 2024:
         OpenPointList(f, f->GetProject(false), f->GetActiveDocument());
         return true;
+    case 120:
+        ImportFileCommand();
+        return true;
+    case 2990: {
+        TKeyMapDialog dialog(f, KeyMapFilePath());
+        dialog.exec();
+        return true;
+    }
     case 2036: {
         TProxyConfigDlg proxy(f);
         proxy.exec();
@@ -205,4 +216,30 @@ void CCmdExecutor_MainWnd::OpenMostRecent()
     m_MainForm->BeginUpdate();
     OpenProject(recent.constFirst(), false);
     m_MainForm->EndUpdate();
+}
+
+void CCmdExecutor_MainWnd::ImportFileCommand()
+{
+    TMainForm* f = m_MainForm;
+    using namespace DocDriverNames;
+    // Every import driver but those of GPS data, the receivers, machine control, the map extract
+    // and coordinate files: those have commands of their own.
+    const QString list = QStringList{QStringLiteral("-") + Gps1, Gps2, GpsReceiverA, GpsReceiverB, MachineControl,
+                                     MapExtract, CoordinateFiles}
+                             .join(u',');
+    QString path;
+    if (!f->ChooseImportFile(list, path))
+        return;
+    CB3DProject* project = f->GetProject(false);
+    if (!project) {
+        f->ImportAsNewDocument(list, path, false);
+        return;
+    }
+    const TImportOptionsAnswer answer = AskImportOptions(f, f->GetActiveDocument(), project);
+    if (!answer.Ok)
+        return;
+    if (answer.NewDocument)
+        f->ImportAsNewDocument(list, path, false);
+    else
+        f->ImportFile(answer.Document, list, false, path);
 }

@@ -18,6 +18,8 @@ private:
     // Without a file name the open dialog asks for one.
     void OpenProject(const QString& file, bool quiet);
     void OpenMostRecent();
+    // file.import: asks for the file, then where it goes.
+    void ImportFileCommand();
 
     TMainForm* m_MainForm;
 };

@@ -4,6 +4,7 @@
 #include "CmdExecutors/CommandIds.h"
 #include "CmdExecutors/CommandMDIChildForm.h"
 #include "platform/com/Factory.h"
+#include "platform/ui/ActionHook.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAction>
@@ -522,6 +523,9 @@ void TCommandMainForm::DispatchUserAction(QObject* source)
         return;
     const TCmdRegRecord* rec = FindDispatchRecord(source);
     if (!rec)
+        return;
+    // The application's hook may keep the action from running now (an interactive tool runs).
+    if (ApplicationActionHandled(ActionOf(rec->Component)))
         return;
     // Copies: a command may unregister the very record that started it.
     QObject* component = rec->Component;

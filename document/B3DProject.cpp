@@ -8,6 +8,7 @@
 #include "document/Document.h"
 #include "document/DocumentHooks.h"
 #include "document/GemraCadManager.h"
+#include "platform/cadengine/GCadView.h"
 #include "platform/numbers/CBrvNoManager.h"
 #include "platform/ui/MessageBox.h"
 
@@ -304,8 +305,10 @@ SPrjToken* CB3DProject::OpenDocument(int32_t kind, const QString& path, int32_t 
     if (!token || !token->Document)
         return token;
     if (!empty && token->Document->GetCadManager()) {
-        // Importing through the document drivers comes with the driver manager of the CAD views.
-        Q_UNUSED(driverIndex);
+        token->Document->ImportFile(m_MainWindow, 1, path, driverIndex);
+        CCadManager* cad = token->Document->GetCadManager();
+        if (auto* view = dynamic_cast<CGCadView*>(cad->GetViewByName(QStringLiteral("GEMRA_MAIN_VIEW"))))
+            view->FitAll(10, 10);
     }
     RefreshProjectTree(true, true);
     return token;

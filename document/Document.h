@@ -254,6 +254,14 @@ public:
     // Makes the stations and measures that refer to the point's field-book point refer to name.
     void RenameFieldBookPoint(CEntityPoint* point, const QString& name);
 
+    // ---- import and export through the document drivers ----
+    // Mode 1 opens a file as a new document, 4 merges one, 16 is the executor's import; the
+    // driver index is relative to the drivers manager's filter of the kind. True when the driver
+    // answered 0; its error text stays with the drivers manager.
+    bool ImportFile(QObject* window, int32_t mode, const QString& path, int32_t driverIndex);
+    // Mode 2 saves with the chosen driver and remembers it, 32 is the executor's export.
+    bool ExportFile(QObject* window, int32_t mode, const QString& path, int32_t driverIndex);
+
     // ---- irreversible changes and modules ----
     bool OnIrreversibleChangeAsk(bool ask);
     // The field-book module's project; empty when the module is not loaded or answers nothing.

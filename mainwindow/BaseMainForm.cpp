@@ -145,6 +145,11 @@ void TBaseMainForm::LinkProject(CB3DProject* project)
     link.SaveProjectWithDialog = [this](CB3DProject*) { return SaveProject(true); };
     link.RefreshWindowCaptions = [this] { RefreshWindowTabs(); };
     link.FillProjectTree = [this](bool showPane, bool expand) { FillProjectTree(showPane, expand); };
+    // A field book becomes the project's first document through its document driver.
+    link.ImportFieldBook = [this](const QString& path) {
+        return ImportAsNewDocument(QStringLiteral("fbkdrv.dvq"), path, false) && m_Project &&
+               m_Project->GetTokenCount(true) > 0;
+    };
 }
 
 CB3DProject* TBaseMainForm::GetProject(bool create)

@@ -19,6 +19,7 @@ class CB3DProject;
 class CBrvNoManager;
 class CDocument;
 class CDriversManager;
+class CStandardRotoTraslaObj;
 class CXMQManager;
 class TBrvDrawGrid;
 struct SPrjToken;
@@ -56,6 +57,19 @@ public:
     // Opens a project file as the open project (closing the one open first); false when the
     // open project stayed or the file could not be read.
     bool OpenProjectFile(const QString& path, bool fieldBook, bool quiet);
+
+    // ---- import through the document drivers ----
+    // Asks for a file with the import filter of the listed drivers; false when cancelled.
+    virtual bool ChooseImportFile(const QString& drivers, QString& path);
+    // Opens a file (asked for when path is empty) as a new document; true when a file was given
+    // or chosen, also when its import then failed.
+    virtual bool ImportAsNewDocument(const QString& drivers, const QString& path, bool noActivate);
+    // Loads a file (asked for when path is empty) into a document, selects what it brought and
+    // resolves the point codes the document already had; true when the import ran.
+    virtual bool ImportFile(CDocument* document, const QString& drivers, bool noActivate, const QString& path);
+    // Runs the roto-translation dialog on the prepared couples; true when it was applied.
+    virtual bool RotoTranslate(CDocument* document, CStandardRotoTraslaObj* object) { return false; }
+    int GetImportFilterIndex() const { return m_ImportFilterIndex; }
 
     // ---- child windows ----
     virtual bool IsCommandChild(QWidget* window);
@@ -199,5 +213,6 @@ protected:
     std::array<GUID, dkCount> m_DefaultDrivers{};
     QString m_ProjectFolder;
     bool m_ModalTrackerActive = false;
+    int m_ImportFilterIndex = 1; // the import dialog's last filter (1-based): the driver chosen
     bool m_PropertiesAllowed = true;
 };

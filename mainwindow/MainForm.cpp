@@ -1,9 +1,19 @@
 #include "mainwindow/MainForm.h"
 
 #include "CmdExecutors/CmdExecutor_MainWnd.h"
+#include "mainwindow/CmdLookUpBox.h"
 #include "mainwindow/DocumentHooksImpl.h"
+#include "mainwindow/KeyMap.h"
+#include "mainwindow/MainApplicationEvents.h"
 #include "mainwindow/MainWndLink.h"
+#include "mainwindow/SkinChooser.h"
+#include "platform/ui/FileDrops.h"
+#include "platform/ui/MdiWindowTabs.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Ribbon.h"
+
+#include <QDockWidget>
+#include <QMdiArea>
 
 TMainForm::TMainForm(QWidget* parent) : TStdMainForm(parent)
 {
@@ -14,6 +24,34 @@ TMainForm::TMainForm(QWidget* parent) : TStdMainForm(parent)
     m_link = std::make_unique<TMainWndLink>(this);
     brvCustomMsgBoxSetMainWndHandle(this);
     FormCreate();
+    InstallTools();
+}
+
+void TMainForm::InstallTools()
+{
+    auto* events = new TMainApplicationEvents(this);
+    new TFileDropTarget(this, [events](const QStringList& files) { events->HandleDropFiles(files); });
+    new TCmdLookUpBox(this, Ribbon()->QuickAccessBar());
+    (new TSkinChooser(this, Ribbon()->QuickAccessBar()))->LoadSkinSettings();
+    // The windows are laid out by the user; the tab set at the bottom lists them while one is
+    // maximised.
+    MdiArea()->setViewMode(QMdiArea::SubWindowView);
+    auto* tabsDock = new QDockWidget(this);
+    tabsDock->setObjectName(QStringLiteral("TSWindowListDock"));
+    tabsDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    tabsDock->setTitleBarWidget(new QWidget(tabsDock));
+    auto* tabs = new TMdiWindowTabs(MdiArea(), tabsDock);
+    tabsDock->setWidget(tabs);
+    addDockWidget(Qt::BottomDockWidgetArea, tabsDock);
+    if (auto* info = findChild<QDockWidget*>(QStringLiteral("WndBottomPanel")))
+        splitDockWidget(tabsDock, info, Qt::Vertical);
+    tabsDock->hide();
+    tabs->OnVisibilityChange = [tabsDock, tabs](bool shown) {
+        tabsDock->setVisible(shown);
+        tabs->setVisible(shown);
+    };
+    // The user's shortcuts replace the designed ones.
+    LoadAndApplyKeyMap(this);
 }
 
 TMainForm::~TMainForm()

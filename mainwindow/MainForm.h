@@ -18,5 +18,7 @@ public:
     void ReleaseExecutors() override {}
 
 private:
+    // The application hooks, file drops, the command look-up box and the user's shortcuts.
+    void InstallTools();
     std::unique_ptr<TMainWndLink> m_link;
 };

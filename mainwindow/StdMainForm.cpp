@@ -6,7 +6,10 @@
 #include "app/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
+#include "mainwindow/CmdLookUpBox.h"
+#include "mainwindow/InfoPanel.h"
 #include "mainwindow/MainCommandTable.h"
+#include "mainwindow/ModelList.h"
 #include "mainwindow/MainWndLink.h"
 #include "mainwindow/SpareBars.h"
 #include "platform/cadengine/DriversManager.h"
@@ -315,10 +318,9 @@ void TStdMainForm::BuildPanes()
     infoMenu->addAction(larger);
     infoMenu->addSeparator();
     infoMenu->addAction(hide);
-    connect(smaller, &QAction::triggered, this,
-            [this] { resizeDocks({m_bottomPanel}, {std::max(40, m_bottomPanel->height() - 30)}, Qt::Vertical); });
-    connect(larger, &QAction::triggered, this,
-            [this] { resizeDocks({m_bottomPanel}, {m_bottomPanel->height() + 30}, Qt::Vertical); });
+    auto* infoPanel = new TInfoPanel(this, m_bottomPanel, m_infoList);
+    connect(smaller, &QAction::triggered, infoPanel, &TInfoPanel::Smaller);
+    connect(larger, &QAction::triggered, infoPanel, &TInfoPanel::Bigger);
     connect(hide, &QAction::triggered, this,
             [this] { ExecuteCommandByName(nullptr, QStringLiteral("edit.show.infoview"), 0); });
     connect(m_infoList, &QWidget::customContextMenuRequested, this,
@@ -492,6 +494,7 @@ void TStdMainForm::BuildRibbon()
     active->setMinimumWidth(120);
     trg->AddWidget(active);
     m_components.insert(active->objectName(), active);
+    new TModelList(this, active);
     trg->AddSmallButton(Cmd(QStringLiteral("tin.manager")));
     TRibbonGallery* tin = trg->AddGallery(QStringLiteral("rbTIN"), QStringLiteral("TIN"));
     Fill(tin, {L({"tin.manager"}),
@@ -779,6 +782,7 @@ void TStdMainForm::showEvent(QShowEvent* e)
     if (m_Shown)
         return;
     m_Shown = true;
+    PostMessage(this, 2147); // the command line's file, once the window shows
     const bool expanded =
         GetIniManager()->GetIniBoolean(QStringLiteral("RibbonState"), QStringLiteral("Expanded"), true);
     m_ribbon->SetCollapsed(!expanded);
@@ -1087,6 +1091,12 @@ void TStdMainForm::ShowOnOffMessage(bool on)
     AddInfoLine(LoadLangString(on ? 414 : 416), 0);
 }
 
+void TStdMainForm::RefreshModelList()
+{
+    if (TModelList* list = TModelList::Of(this))
+        list->RefreshModelList();
+}
+
 void TStdMainForm::AddInfoLine(const QString& text, int kind)
 {
     if (TMainWndLink* link = TMainWndLink::Instance())
@@ -1115,9 +1125,8 @@ void TStdMainForm::ToggleInfoPanel()
 bool TStdMainForm::IsCmdEnabledProperties(QWidget* window, CDocument* document, void* tracker)
 {
     // Enter belongs to the command look-up box while it has the focus.
-    if (QWidget* box = qobject_cast<QWidget*>(m_components.value(QStringLiteral("cmdLookUpCombo"))))
-        if (box->hasFocus() && box->property("tag").toInt() != 0)
-            return false;
+    if (TCmdLookUpBox* box = TCmdLookUpBox::Of(this); box && box->IsActiveWithFocus())
+        return false;
     return TBaseMainForm::IsCmdEnabledProperties(window, document, tracker);
 }
 

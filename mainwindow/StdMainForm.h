@@ -61,6 +61,7 @@ public:
     void ShowOnOffMessage(bool on) override;
     void AddInfoLine(const QString& text, int kind) override;
     void ClearInfoLines() override;
+    void RefreshModelList() override;
     bool IsCmdEnabledProperties(QWidget* window, CDocument* document, void* tracker) override;
     void LoadOptions() override;
     void SaveOptions() override;

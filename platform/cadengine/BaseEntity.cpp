@@ -9,6 +9,13 @@
 
 CBaseEntity::CBaseEntity(CCadManager* mgr) : m_Mgr(mgr) {}
 
+void CBaseEntity::SetCode(QStringView code)
+{
+    if (m_Mgr && HasFlag(FlagLinked))
+        m_Mgr->NoteCodeChanging(static_cast<CCadEntity*>(this));
+    m_Code.Set(code);
+}
+
 CBaseEntity::~CBaseEntity()
 {
     if (m_Extra) {

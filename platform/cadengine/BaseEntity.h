@@ -62,8 +62,8 @@ public:
     QString GetCode() const { return m_Code.ToString(); }
     // The code without a copy; valid until the code is set again.
     QStringView GetCodeView() const { return m_Code.View(); }
-    void SetCode(QStringView code) { m_Code.Set(code); }
-    void SetCode(const QString& code) { m_Code.Set(code); }
+    void SetCode(QStringView code);
+    void SetCode(const QString& code) { SetCode(QStringView(code)); }
 
     // Property access: the manager's GetEntityProperty/SetEntityProperty are asked first; when
     // they do not handle the id the engine answers. False when the object has no such property.

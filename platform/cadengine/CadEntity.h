@@ -156,5 +156,6 @@ protected:
 
     friend class CCadManager;
     friend class CCadSpatialIndex;
+    friend class CPointCodeIndex;
     friend class CCadDrawingLoader;
 };

@@ -44,6 +44,7 @@ CCadManager::~CCadManager()
 void CCadManager::DestroyAll()
 {
     m_Destroying = true;
+    m_CodeIndex.Invalidate();
     m_Index.Clear();
     m_IdxPending.clear();
     m_IndexValid = false;
@@ -204,6 +205,8 @@ void CCadManager::InsertBefore(CCadEntity* e, CCadEntity* ref)
         e->SetFlag(CBaseEntity::FlagLinked, true);
         ++m_EntityCount;
         m_UncountedEntities.insert(e);
+        if (m_CodeIndex.IsLive())
+            m_CodeIndex.Linked(e);
     }
     if (ref) {
         e->m_Next = ref;
@@ -254,6 +257,8 @@ void CCadManager::UnlinkEntity(CCadEntity* e)
         }
     }
     if (e->HasFlag(CBaseEntity::FlagLinked)) {
+        if (m_CodeIndex.IsLive())
+            m_CodeIndex.Unlinked(e);
         (e->m_Prev ? e->m_Prev->m_Next : m_First) = e->m_Next;
         (e->m_Next ? e->m_Next->m_Prev : m_Last) = e->m_Prev;
         e->m_Prev = e->m_Next = nullptr;
@@ -652,10 +657,9 @@ CCadEntity* CCadManager::FindEntityByUniqueID(gcUNIQUEID uid) const
 
 CEntityPoint* CCadManager::FindPointByUniqueCode(const QString& code) const
 {
-    for (CCadEntity* e = m_First; e; e = e->m_Next)
-        if (e->GetObjectID() == ECadObjType::Point && e->GetCodeView().compare(code, Qt::CaseInsensitive) == 0)
-            return static_cast<CEntityPoint*>(e);
-    return nullptr;
+    if (!m_CodeIndex.IsLive())
+        m_CodeIndex.Build(m_First);
+    return m_CodeIndex.Find(code);
 }
 
 bool CCadManager::SetSelected(EObjectList kind, CBaseEntity* obj)
@@ -822,32 +826,15 @@ void CCadManager::MakeNextIncrementalCode(QString& code, ECodeKind kind)
 
 QString CCadManager::GetUniquePointCode(const QString& requested) const
 {
-    std::unordered_set<QString> used;
-    for (CCadEntity* e = m_First; e; e = e->m_Next)
-        if (e->GetObjectID() == ECadObjType::Point)
-            used.insert(e->GetCode().toUpper());
     QString code = requested;
     auto* self = const_cast<CCadManager*>(this);
     const QString keep = m_LastCodes[int(ECodeKind::Point)];
-    while (code.isEmpty() || used.count(code.toUpper()))
+    while (code.isEmpty() || FindPointByUniqueCode(code))
         self->MakeNextIncrementalCode(code, ECodeKind::Point);
     self->m_LastCodes[int(ECodeKind::Point)] = keep;
     return code;
 }
 
-namespace {
-// A hash of the code as compared ignoring case (each character case-folded), made without
-// building a folded copy.
-uint64_t FoldedCodeHash(QStringView code)
-{
-    uint64_t h = 1469598103934665603ull; // FNV-1a
-    for (QChar c : code) {
-        h ^= c.toCaseFolded().unicode();
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-} // namespace
 
 int CCadManager::MakeUniqueCode(std::vector<SCodeRename>* renames)
 {
@@ -866,7 +853,7 @@ int CCadManager::MakeUniqueCode(std::vector<SCodeRename>* renames)
         if (code.isEmpty())
             fix.push_back(e);
         else
-            keys.push_back({FoldedCodeHash(code), e});
+            keys.push_back({CPointCodeIndex::FoldedHash(code), e});
     }
     // Equal hashes are taken in drawing order, so that the first point of a code keeps it.
     std::unordered_map<const CCadEntity*, int> rank;

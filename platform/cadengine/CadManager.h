@@ -9,6 +9,7 @@
 #include "platform/cadengine/GCadPalette.h"
 #include "platform/cadengine/I3DModel.h"
 #include "platform/cadengine/NotifyManager.h"
+#include "platform/cadengine/PointCodeIndex.h"
 #include "platform/cadengine/SpatialIndex.h"
 
 #include <QHash>
@@ -236,6 +237,22 @@ public:
     void MakeNextIncrementalCode(QString& code, ECodeKind kind);
     // The requested code when no point has it, else the next free one after it.
     QString GetUniquePointCode(const QString& requested) const;
+    // ---- points an import brings whose code is taken ----
+    // Between Begin and End, a point given its code with SetImportedPointCode whose code another
+    // point has takes the next free code and is listed with the point it met.
+    void PDupList_Begin();
+    void PDupList_End();
+    int32_t PDupList_GetCount() const { return int32_t(m_DupList.size()); }
+    // The points of a pair; null when gone since.
+    CEntityPoint* PDupList_GetExistPoint(int32_t index) const;
+    CEntityPoint* PDupList_GetDupPoint(int32_t index) const;
+    // Gives a new point its code (see above); returns the code it took.
+    QString SetImportedPointCode(CEntityPoint* point, const QString& code);
+    // Every point with that code, ignoring case.
+    void FindPointsByCode(const QString& code, std::vector<CEntityPoint*>& out) const;
+    // A point a document driver brings: on the selected layer with the selected point symbol, its
+    // code given as SetImportedPointCode gives it, the name when not empty.
+    CEntityPoint* AddImportedPoint(double x, double y, double z, const QString& code, const QString& name);
     // A code the next point made without a code of its own takes once (empty: none).
     const QString& GetNextPointCode() const { return m_NextPointCode; }
     void SetNextPointCode(const QString& code) { m_NextPointCode = code; }
@@ -434,6 +451,22 @@ private:
     mutable int m_EntityCountByType[32] = {};
     mutable std::unordered_set<CCadEntity*> m_UncountedEntities;
     void CountPendingEntities() const;
+    void NoteCodeChanging(CCadEntity* e)
+    {
+        if (m_CodeIndex.IsLive())
+            m_CodeIndex.CodeChanging(e);
+    }
+    mutable CPointCodeIndex m_CodeIndex;
+    struct SDupPair {
+        uint32_t Exist, Dup; // EUIDs: a pair whose point is deleted since answers null
+    };
+    std::vector<SDupPair> m_DupList;
+    bool m_DupListActive = false;
+    struct SDupProbe {
+        uint64_t Lo = 0, Hi = 0; // numbers known taken; Hi 0: none
+    };
+    std::unordered_map<QString, SDupProbe> m_DupProbes; // by prefix and digit count
+    QString NextFreeImportCode(const QString& code);
 
     std::vector<CCadListObject*> m_Lists[6];
     CLayer* m_LayerZero = nullptr;

@@ -28,6 +28,8 @@ public:
     HRESULT ILockUpdate() override;
     HRESULT IUnlockUpdate() override;
     HRESULT IFindEntityByEUID(uint32_t euid, IGCADEntity** entity) override;
+    HRESULT IAddPoint(double x, double y, double z, const char16_t* code, const char16_t* name,
+                      uint32_t* euid) override;
 
     // The interface of an entity (null for null); kept until the manager goes.
     IGCADEntity* EntityInterface(const CCadEntity* entity);

@@ -699,6 +699,8 @@ void CCadManager::Swap(CCadManager& o)
     // Receivers stay with their manager; they reload on the batch notices around the swap.
     o.UnselectAllEntity();
     UnselectAllEntity();
+    m_CodeIndex.Invalidate();
+    o.m_CodeIndex.Invalidate();
     std::swap(m_ByEUID, o.m_ByEUID);
     std::swap(m_SparseEUIDs, o.m_SparseEUIDs);
     std::swap(m_EUIDsHeld, o.m_EUIDsHeld);

@@ -25,6 +25,12 @@ struct ICadManager : IUnknown {
     virtual HRESULT IUnlockUpdate() = 0;
     // The entity of an EUID; null and E_FAIL when none has it, E_POINTER for a null out pointer.
     virtual HRESULT IFindEntityByEUID(uint32_t euid, IGCADEntity** entity) = 0;
+    // A new point at x, y, z with its code and its name (null: none) on the selected layer, as a
+    // document driver brings it: while the import's duplicate list is open a code another point
+    // has is replaced by the next free one and the pair listed. euid (may be null) receives its
+    // EUID. E_INVALIDARG for a null or empty code or a coordinate that is not finite.
+    virtual HRESULT IAddPoint(double x, double y, double z, const char16_t* code, const char16_t* name,
+                              uint32_t* euid) = 0;
 
 protected:
     ~ICadManager() = default;

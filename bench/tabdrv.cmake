@@ -1,0 +1,2 @@
+gemra_add_bench(tabdrv_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/tabdrv.cpp LIBS gemra)
+add_dependencies(tabdrv_bench gemra_resources tabdrv)

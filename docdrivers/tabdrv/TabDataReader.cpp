@@ -1,0 +1,270 @@
+#include "docdrivers/tabdrv/TabDataReader.h"
+
+#include <QFile>
+
+#include <charconv>
+
+namespace {
+
+bool ParseNumber(QByteArrayView f, double& v)
+{
+    if (f.isEmpty())
+        return false;
+    const char* b = f.data();
+    const char* e = b + f.size();
+    if (*b == '+')
+        ++b;
+    auto r = std::from_chars(b, e, v);
+    if (r.ec == std::errc() && r.ptr == e)
+        return std::isfinite(v);
+    // A decimal comma, as spreadsheets in many countries write (only when it is not the
+    // separator, which the split already removed).
+    if (f.size() > 64)
+        return false;
+    QByteArray copy(b, e - b);
+    const qsizetype comma = copy.indexOf(',');
+    if (comma < 0 || copy.indexOf(',', comma + 1) >= 0 || copy.contains('.'))
+        return false;
+    copy[comma] = '.';
+    r = std::from_chars(copy.constData(), copy.constData() + copy.size(), v);
+    return r.ec == std::errc() && r.ptr == copy.constData() + copy.size() && std::isfinite(v);
+}
+
+QByteArrayView TrimBlanks(QByteArrayView v)
+{
+    qsizetype b = 0, e = v.size();
+    while (b < e && (v[b] == ' ' || v[b] == '\t' || v[b] == '\r'))
+        ++b;
+    while (e > b && (v[e - 1] == ' ' || v[e - 1] == '\t' || v[e - 1] == '\r'))
+        --e;
+    return v.sliced(b, e - b);
+}
+
+// A field without its blanks and the quotes around it.
+QByteArrayView Trim(QByteArrayView v)
+{
+    QByteArrayView t = TrimBlanks(v);
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"')
+        t = t.sliced(1, t.size() - 2);
+    return t;
+}
+
+bool IsBinary(QByteArrayView text)
+{
+    // NUL bytes and control characters other than the white space a text file has.
+    const qsizetype n = std::min<qsizetype>(text.size(), 64 * 1024);
+    int odd = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = uchar(text[i]);
+        if (c == 0)
+            return true;
+        if (c < 32 && c != '\n' && c != '\r' && c != '\t' && c != '\f')
+            ++odd;
+    }
+    return odd > 8;
+}
+
+} // namespace
+
+char TTabDataReader::DetectSeparator(QByteArrayView line)
+{
+    for (char c : line)
+        if (c == ',' || c == ';' || c == '\t')
+            return c;
+    return ' ';
+}
+
+void TTabDataReader::SplitRow(QByteArrayView line, char sep, QList<QByteArrayView>& fields)
+{
+    fields.clear();
+    if (sep != ' ') {
+        qsizetype start = 0;
+        for (;;) {
+            const qsizetype at = line.indexOf(sep, start);
+            fields.push_back(Trim(line.sliced(start, (at < 0 ? line.size() : at) - start)));
+            if (at < 0)
+                break;
+            start = at + 1;
+        }
+        return;
+    }
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (i < n) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
+        if (i >= n)
+            break;
+        const qsizetype b = i;
+        while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+            ++i;
+        fields.push_back(Trim(line.sliced(b, i - b)));
+    }
+}
+
+TTabDataReader::ERowError TTabDataReader::ParseRow(const QList<QByteArrayView>& fields, STabPoint& out)
+{
+    if (fields.size() < 3)
+        return ERowError::TooFewFields;
+    if (fields[0].isEmpty())
+        return ERowError::EmptyCode;
+    if (!ParseNumber(fields[1], out.East))
+        return ERowError::BadEast;
+    if (!ParseNumber(fields[2], out.North))
+        return ERowError::BadNorth;
+    out.Code = QString::fromUtf8(fields[0]);
+    out.HasElevation = false;
+    out.Elevation = 0;
+    out.Description.clear();
+    if (fields.size() > 3 && !fields[3].isEmpty()) {
+        if (!ParseNumber(fields[3], out.Elevation)) {
+            // A fourth field that is not a number is the description of a point without elevation.
+            if (fields.size() > 4)
+                return ERowError::BadElevation;
+            out.Description = QString::fromUtf8(fields[3]);
+            return ERowError::None;
+        }
+        out.HasElevation = true;
+    }
+    if (fields.size() > 4) {
+        // The description may hold the separator itself: everything after the elevation.
+        QStringList rest;
+        for (qsizetype i = 4; i < fields.size(); ++i)
+            rest << QString::fromUtf8(fields[i]);
+        out.Description = rest.join(QLatin1Char(' ')).trimmed();
+    }
+    return ERowError::None;
+}
+
+QString TTabDataReader::RowErrorText(ERowError e)
+{
+    switch (e) {
+    case ERowError::TooFewFields:
+        return QStringLiteral("fewer than three fields (code, east, north)");
+    case ERowError::BadEast:
+        return QStringLiteral("the east coordinate is not a number");
+    case ERowError::BadNorth:
+        return QStringLiteral("the north coordinate is not a number");
+    case ERowError::BadElevation:
+        return QStringLiteral("the elevation is not a number");
+    case ERowError::EmptyCode:
+        return QStringLiteral("the point has no code");
+    case ERowError::None:
+        break;
+    }
+    return {};
+}
+
+STabReadResult TTabDataReader::ReadFile(const QString& path, const TSink& sink, const TProgress& progress)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        STabReadResult r;
+        r.Refused = true;
+        r.Error = QStringLiteral("the file cannot be read (%1)").arg(f.errorString());
+        return r;
+    }
+    // Mapped rather than read: a million rows are read once, straight from the page cache.
+    const qint64 size = f.size();
+    if (size == 0)
+        return ReadText(QByteArray(), sink, progress);
+    if (uchar* data = f.map(0, size)) {
+        const STabReadResult r =
+            ReadText(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)), sink, progress);
+        f.unmap(data);
+        return r;
+    }
+    return ReadText(f.readAll(), sink, progress);
+}
+
+STabReadResult TTabDataReader::ReadText(const QByteArray& bytes, const TSink& sink, const TProgress& progress)
+{
+    STabReadResult r;
+    QByteArrayView text(bytes);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    if (IsBinary(text)) {
+        r.Refused = true;
+        r.Error = QStringLiteral("the file is not a text table (it holds binary data)");
+        return r;
+    }
+    // Refused before anything is loaded: a line no table has means this is no table file.
+    {
+        qsizetype start = 0;
+        while (start < text.size()) {
+            qsizetype end = text.indexOf('\n', start);
+            if (end < 0)
+                end = text.size();
+            if (end - start > MaxLineLength) {
+                int line = 1;
+                for (qsizetype i = 0; i < start; ++i)
+                    line += text[i] == '\n';
+                r.Refused = true;
+                r.Error = QStringLiteral("line %1 is longer than %2 characters: the file is not a text table")
+                              .arg(line)
+                              .arg(MaxLineLength);
+                return r;
+            }
+            start = end + 1;
+        }
+    }
+    char sep = 0;
+    bool firstData = true;
+    int badCount = 0;
+    int lineNo = 0;
+    QList<QByteArrayView> fields;
+    STabPoint pt;
+    qsizetype start = 0;
+    int lastPercent = -1;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        QByteArrayView line = TrimBlanks(text.sliced(start, end - start));
+        start = end + 1;
+        ++lineNo;
+        if (progress && (lineNo & 0x3FFF) == 0) {
+            const int percent = int(start * 100 / text.size());
+            if (percent != lastPercent) {
+                lastPercent = percent;
+                if (!progress(percent)) {
+                    r.Cancelled = true;
+                    return r;
+                }
+            }
+        }
+        if (line.isEmpty() || line.front() == '#')
+            continue;
+        if (!sep)
+            sep = DetectSeparator(line);
+        SplitRow(line, sep, fields);
+        const ERowError err = ParseRow(fields, pt);
+        if (firstData) {
+            firstData = false;
+            // The header row: names where the coordinates go.
+            if (err == ERowError::BadEast || err == ERowError::BadNorth)
+                continue;
+            if (err == ERowError::TooFewFields) {
+                double v = 0;
+                bool numeric = false;
+                for (qsizetype i = 1; i < fields.size(); ++i)
+                    numeric |= ParseNumber(fields[i], v);
+                if (!numeric)
+                    continue;
+            }
+        }
+        if (err != ERowError::None) {
+            if (++badCount <= MaxBadRowsListed)
+                r.BadRows << QStringLiteral("line %1: %2").arg(lineNo).arg(RowErrorText(err));
+            continue;
+        }
+        ++r.Loaded;
+        if (!sink(pt)) {
+            r.Cancelled = true;
+            return r;
+        }
+    }
+    if (badCount > MaxBadRowsListed)
+        r.BadRows << QStringLiteral("... and %1 more rows").arg(badCount - MaxBadRowsListed);
+    return r;
+}

@@ -1,0 +1,43 @@
+#include "docdrivers/tabdrv/TabDrvPlacement.h"
+
+#include "document/Rav3OMain.h"
+#include "platform/cadengine/ICadManager.h"
+
+#include <string>
+
+TTabPlacement::TTabPlacement(IRav3OMain* document) : m_document(document)
+{
+    if (m_document && m_document->GetCadManager(&m_cad) == S_OK && m_cad) {
+        m_ready = true;
+        m_cad->ILockUpdate(); // the views redraw once, after the last point
+    }
+}
+
+TTabPlacement::~TTabPlacement()
+{
+    Finish();
+}
+
+bool TTabPlacement::Place(const STabPoint& point)
+{
+    if (!m_ready)
+        return false;
+    const std::u16string code = point.Code.toStdU16String();
+    const std::u16string name = point.Description.toStdU16String();
+    const HRESULT hr = m_cad->IAddPoint(point.East, point.North, point.HasElevation ? point.Elevation : 0.0,
+                                        code.c_str(), name.empty() ? nullptr : name.c_str(), nullptr);
+    if (FAILED(hr)) {
+        m_error = QStringLiteral("point %1 could not be added to the drawing").arg(point.Code);
+        return false;
+    }
+    ++m_placed;
+    return true;
+}
+
+void TTabPlacement::Finish()
+{
+    if (m_ready && m_cad) {
+        m_cad->IUnlockUpdate();
+        m_cad = nullptr;
+    }
+}

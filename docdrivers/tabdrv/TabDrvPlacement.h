@@ -1,0 +1,26 @@
+#pragma once
+// Puts the points of a table into the document the driver was given.
+
+#include "docdrivers/tabdrv/TabDataReader.h"
+
+struct IRav3OMain;
+struct ICadManager;
+
+class TTabPlacement {
+public:
+    explicit TTabPlacement(IRav3OMain* document);
+    ~TTabPlacement();
+    bool IsReady() const { return m_ready; }
+    // False stops the read (the error says why).
+    bool Place(const STabPoint& point);
+    void Finish();
+    const QString& Error() const { return m_error; }
+    int Placed() const { return m_placed; }
+
+private:
+    IRav3OMain* m_document;
+    ICadManager* m_cad = nullptr;
+    bool m_ready = false;
+    int m_placed = 0;
+    QString m_error;
+};

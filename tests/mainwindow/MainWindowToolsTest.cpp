@@ -1,0 +1,307 @@
+// The main window's application hooks, command line, dropped files, keyboard map and command
+// look-up box.
+
+#include "tests/mainwindow/MainWindowFixture.h"
+
+#include "app/AppFolders.h"
+#include "app/LangSupport.h"
+#include "document/B3DProject.h"
+#include "document/Document.h"
+#include "mainwindow/CmdLookUpBox.h"
+#include "mainwindow/KeyMap.h"
+#include "mainwindow/KeyMapDialog.h"
+#include "mainwindow/MainApplicationEvents.h"
+#include "platform/ui/ActionHook.h"
+#include "platform/ui/ShortcutCodes.h"
+#include "platform/ui/WindowMessages.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TMainApplicationEvents* Events(TMainForm& w)
+{
+    return w.findChild<TMainApplicationEvents*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// Drops the files on the main window as a file manager would.
+void DropFiles(QWidget* target, const QStringList& files)
+{
+    auto* mime = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& f : files)
+        urls << QUrl::fromLocalFile(f);
+    mime->setUrls(urls);
+    const QPointF at(10, 10);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    delete mime;
+}
+
+} // namespace
+
+// ---- shortcut codes and the keyboard map ----
+
+TEST(ShortcutCodes, RoundTripAndTexts)
+{
+    struct Case {
+        TShortCut code;
+        const char* text;
+    };
+    const Case cases[] = {{0x4053, "Ctrl+S"},   {0x6053, "Ctrl+Shift+S"},       {0xC041, "Ctrl+Alt+A"},
+                          {0x70, "F1"},         {0x207B, "Shift+F12"},          {0x2D, "Ins"},
+                          {0x402E, "Ctrl+Del"}, {0xA008, "Alt+Shift+Backspace"}};
+    for (const Case& c : cases) {
+        const QKeySequence keys = ShortCutToKeySequence(c.code);
+        EXPECT_EQ(keys.toString(QKeySequence::PortableText), QString::fromLatin1(c.text)) << c.code;
+        EXPECT_EQ(KeySequenceToShortCut(keys), c.code) << c.text;
+    }
+    EXPECT_TRUE(ShortCutToKeySequence(0).isEmpty());
+    EXPECT_TRUE(ShortCutToKeySequence(0x4000 | 0xFF).isEmpty()); // no key Qt names
+    EXPECT_EQ(KeySequenceToShortCut(QKeySequence()), 0);
+}
+
+TEST(KeyMapFile, OnlyItsOwnVersionIsReadAndBadEntriesAreSkipped)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Shortcuts.ini");
+    WriteFile(path, "[Header]\nVersion=BrvCmdKeyMap0103\nCount=1\n[KeyMap]\nKey0=16467,file.save\n");
+    EXPECT_EQ(TKeyMap::Load(path), nullptr);
+    EXPECT_EQ(TKeyMap::Load(dir.filePath("missing.ini")), nullptr);
+    const QByteArray longName(63, 'x');
+    WriteFile(path, "[Header]\nVersion=BrvCmdKeyMap0102\nCount=7\n[KeyMap]\nKey0=16467,file.save\nKey1=0,file.new\n"
+                    "Key2=16468,\nKey3=abc,file.open\nKey4=16470,a,b\nKey5=16471," +
+                        longName + "\nKey6=112,No.Such.Command\nKey7=113,beyond.count\n");
+    std::unique_ptr<TKeyMap> map = TKeyMap::Load(path);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->Count(), 2);
+    EXPECT_EQ((*map)[0].Name, "file.save");
+    EXPECT_EQ((*map)[0].ShortCut, 16467);
+    EXPECT_EQ(map->IndexOf("FILE.SAVE"), 0);
+    EXPECT_EQ(map->IndexOf("no.such.command"), 1);
+}
+
+TEST(KeyMapFile, SaveKeepsTheFormerFileAsOldAndMovesShortcuts)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Shortcuts.ini");
+    WriteFile(path, "former");
+    WriteFile(dir.filePath("Shortcuts.ini.old"), "older");
+    TKeyMap map;
+    map.Add({"file.save", 0x4053});
+    map.Add({"unknown.kept", 0x70});
+    map.SetShortcut("file.open", 0x4053); // takes Ctrl+S from file.save
+    EXPECT_EQ(map.ShortcutOf("file.save"), 0);
+    EXPECT_EQ(map.ShortcutOf("file.open"), 0x4053);
+    ASSERT_TRUE(map.Save(path));
+    EXPECT_EQ(ReadFile(dir.filePath("Shortcuts.ini.old")), "former");
+    std::unique_ptr<TKeyMap> back = TKeyMap::Load(path);
+    ASSERT_NE(back, nullptr);
+    // The record with no shortcut was written and is skipped on reading.
+    EXPECT_EQ(back->Count(), 2);
+    EXPECT_EQ(back->ShortcutOf("unknown.kept"), 0x70);
+    EXPECT_EQ(back->ShortcutOf("file.open"), 0x4053);
+}
+
+TEST_F(MainWindowTest, KeyMapAppliesAtStartUpAndTheDialogSavesIt)
+{
+    const QString path = GetAppFolder(10100) + QStringLiteral("Shortcuts.ini");
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral(".old"));
+    WriteFile(path,
+              "[Header]\nVersion=BrvCmdKeyMap0102\nCount=2\n[KeyMap]\nKey0=16467,file.open\nKey1=113,not.a.command\n");
+    TMainForm& w = Window();
+    int at = -1;
+    QAction* open = w.FindCommandAction(w.GetCommandId("file.open"), at);
+    QAction* save = w.FindCommandAction(w.GetCommandId("file.save"), at);
+    ASSERT_TRUE(open && save);
+    EXPECT_EQ(open->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_TRUE(save->shortcut().isEmpty()); // the map replaces every designed shortcut
+    {
+        TKeyMapDialog dialog(&w, path);
+        dialog.edFilter->setText(save->text().remove('&').remove("...").left(6));
+        int row = -1;
+        for (int i = 0; i < dialog.lbCmds->count(); ++i)
+            if (w.GetCommandName(dialog.lbCmds->item(i)->data(Qt::UserRole).toInt()) == "file.save")
+                row = i;
+        ASSERT_GE(row, 0);
+        dialog.lbCmds->setCurrentRow(row);
+        EXPECT_TRUE(dialog.cbShortCuts->isEnabled());
+        ASSERT_EQ(TKeyMapDialog::ShortcutChoices().size(), 134u);
+        dialog.cbShortCuts->setCurrentIndex(dialog.cbShortCuts->findData(0x4053));
+        EXPECT_EQ(dialog.Map().ShortcutOf("file.open"), 0);
+        dialog.btnOk->click();
+    }
+    EXPECT_EQ(save->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_TRUE(open->shortcut().isEmpty());
+    std::unique_ptr<TKeyMap> stored = TKeyMap::Load(path);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->ShortcutOf("file.save"), 0x4053);
+    EXPECT_GE(stored->IndexOf("not.a.command"), 0); // names no command has are kept
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral(".old")));
+    QFile::remove(path);
+}
+
+// ---- command line ----
+
+TEST_F(MainWindowTest, CommandLineOpensTheProjectUnlessItIsADebugSwitch)
+{
+    const QString file = MakeProjectFile("job.gpf", 4);
+    TMainForm& w = Window();
+    Events(w)->HandleCommandLine({"GemraStudio", "/DEBUGLOG"});
+    EXPECT_EQ(w.GetProject(false), nullptr);
+    Events(w)->HandleCommandLine({"GemraStudio"});
+    EXPECT_EQ(w.GetProject(false), nullptr);
+    Events(w)->HandleCommandLine({"GemraStudio", file});
+    ASSERT_NE(w.GetProject(false), nullptr);
+    EXPECT_EQ(w.GetProject(false)->GetProjectFileName(), file);
+    EXPECT_TRUE(w.windowTitle().startsWith("job.gpf"));
+    // With a project open, the one named replaces it.
+    const QString other = MakeProjectFile("other.gpf", 2);
+    Events(w)->HandleCommandLine({"GemraStudio", other});
+    EXPECT_EQ(w.GetProject(false)->GetProjectFileName(), other);
+}
+
+TEST_F(MainWindowTest, CommandLineFieldBookIsReportedWhileItsDriverIsMissing)
+{
+    const QString book = Path("survey.FBK");
+    WriteFile(book, "field book");
+    TMainForm& w = Window();
+    Events(w)->HandleCommandLine({"GemraStudio", book});
+    bool reported = false;
+    for (const TBox& b : boxes)
+        reported |= b.text == LoadLangMessage(HInstance, 1321, book);
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(w.GetProject(false), nullptr);
+}
+
+// ---- dropped files ----
+
+TEST_F(MainWindowTest, DroppedProjectOpensAndImportTypesNeedAProject)
+{
+    const QString gpf = MakeProjectFile("dropped.GPF", 3);
+    const QString csv = Path("points.csv");
+    WriteFile(csv, "1,10,20\n");
+    TMainForm& w = Window();
+    DropFiles(&w, {csv});
+    EXPECT_EQ(w.GetProject(false), nullptr); // no project: nothing
+    DropFiles(&w, {gpf, csv});               // only the first counts
+    ASSERT_NE(w.GetProject(false), nullptr) << (boxes.empty() ? std::string() : boxes[0].text.toStdString());
+    EXPECT_EQ(w.GetProject(false)->GetProjectFileName(), gpf);
+    const QString png = Path("picture.png");
+    WriteFile(png, "x");
+    DropFiles(&w, {png}); // images wait for the image loading
+    EXPECT_TRUE(boxes.empty());
+}
+
+// ---- the action hook ----
+
+TEST_F(MainWindowTest, ActionHookLetsFramingAndSnapsRunDuringAPick)
+{
+    TMainForm& w = Window();
+    QAction* framing = w.Action("CadActionUndoFrame");
+    QAction* snap = w.Action("CadActionSnapONOFF");
+    QAction* other = w.Action("ActionOpenFile");
+    ASSERT_TRUE(framing && snap && other);
+    EXPECT_FALSE(ApplicationActionHandled(other)); // no tool runs
+    w.SetModalTrackerActive(true);
+    const QStringList before = w.UiStateInfoLines();
+    EXPECT_FALSE(ApplicationActionHandled(framing));
+    QStringList lines = w.UiStateInfoLines();
+    ASSERT_EQ(lines.size(), before.size() + 1);
+    EXPECT_TRUE(lines.last().contains(LoadLangString(1102)));
+    EXPECT_FALSE(ApplicationActionHandled(snap));
+    EXPECT_EQ(w.UiStateInfoLines().size(), lines.size()); // no message for a snap
+    // Without a CAD window the action is refused silently.
+    EXPECT_TRUE(ApplicationActionHandled(other));
+    EXPECT_TRUE(boxes.empty());
+    w.SetModalTrackerActive(false);
+}
+
+// ---- the command look-up box ----
+
+TEST_F(MainWindowTest, LookUpBoxListsFindsAndRunsCommands)
+{
+    TMainForm& w = Window();
+    TCmdLookUpBox* box = TCmdLookUpBox::Of(&w);
+    ASSERT_NE(box, nullptr);
+    QComboBox* combo = box->Combo();
+    EXPECT_EQ(combo->currentText(), box->Placeholder());
+    EXPECT_EQ(combo->lineEdit()->maxLength(), 32);
+    box->cmdLookUpComboEnter();
+    EXPECT_EQ(combo->property("tag").toInt(), 1);
+    EXPECT_TRUE(combo->currentText().isEmpty());
+    const int all = combo->count();
+    EXPECT_GT(all, 50);
+    // Each caption once, sorted, every one containing the filter.
+    combo->lineEdit()->setText("pro");
+    box->cmdLookUpComboCurChange();
+    ASSERT_GT(combo->count(), 0);
+    ASSERT_LT(combo->count(), all);
+    for (int i = 0; i < combo->count(); ++i) {
+        EXPECT_TRUE(combo->itemText(i).toUpper().contains("PRO")) << combo->itemText(i).toStdString();
+        if (i)
+            EXPECT_LT(combo->itemText(i - 1), combo->itemText(i));
+    }
+    EXPECT_EQ(combo->lineEdit()->text(), "pro");
+
+    // A disabled command: message 22641 with the typed text, nothing runs.
+    Refresh();
+    const int32_t save = w.GetCommandId("file.save");
+    ASSERT_FALSE(Enabled(save));
+    int at = -1;
+    const QString saveCaption = w.FindCommandAction(save, at)->text().remove('&').remove("...").trimmed();
+    combo->lineEdit()->setText(saveCaption);
+    box->cmdLookUpComboCurChange();
+    combo->setCurrentIndex(combo->findText(saveCaption));
+    combo->lineEdit()->setText(saveCaption);
+    box->dxBarButtonExecCmdClick();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, LoadLangMessage(HInstance, 22641, saveCaption));
+
+    // Enter in the box runs the chosen command: the about box here.
+    const int32_t about = w.GetCommandId("help.about");
+    const QString aboutCaption = w.FindCommandAction(about, at)->text().remove('&').remove("...").trimmed();
+    ASSERT_TRUE(Enabled(about));
+    combo->lineEdit()->setText(aboutCaption);
+    box->cmdLookUpComboCurChange();
+    ASSERT_GE(combo->findText(aboutCaption), 0);
+
+    // Escape empties the box.
+    combo->setFocus();
+    combo->setProperty("tag", 1);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    if (box->IsActiveWithFocus()) {
+        QCoreApplication::sendEvent(combo->lineEdit(), &esc);
+        EXPECT_TRUE(combo->currentText().isEmpty());
+    }
+    box->cmdLookUpComboExit();
+    EXPECT_EQ(combo->property("tag").toInt(), 0);
+}

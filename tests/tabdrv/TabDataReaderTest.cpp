@@ -1,0 +1,128 @@
+#include "docdrivers/tabdrv/TabDataReader.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+struct Read {
+    std::vector<STabPoint> pts;
+    STabReadResult r;
+    explicit Read(const QByteArray& text)
+    {
+        r = TTabDataReader::ReadText(text, [this](const STabPoint& p) {
+            pts.push_back(p);
+            return true;
+        });
+    }
+};
+} // namespace
+
+TEST(TabDataReader, SeparatorsTheFirstDataRowShows)
+{
+    struct Case {
+        const char* text;
+        const char* code;
+        double e, n, z;
+        bool hasZ;
+        const char* desc;
+    };
+    const Case cases[] = {
+        {"P1,100.5,200.25,10,Spigolo\n", "P1", 100.5, 200.25, 10, true, "Spigolo"},
+        {"P1;100,5;200,25;10;Spigolo\n", "P1", 100.5, 200.25, 10, true, "Spigolo"},
+        {"P1\t100.5\t200.25\n", "P1", 100.5, 200.25, 0, false, ""},
+        {"  P1   100.5  200.25   10  Spigolo nord\n", "P1", 100.5, 200.25, 10, true, "Spigolo nord"},
+        {"P1,100.5,200.25,Recinzione\n", "P1", 100.5, 200.25, 0, false, "Recinzione"},
+        {"\"P1\",\"100.5\",\"200.25\"\r\n", "P1", 100.5, 200.25, 0, false, ""},
+        {"\xEF\xBB\xBFP1,100.5,200.25\n", "P1", 100.5, 200.25, 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        Read r{QByteArray(c.text)};
+        SCOPED_TRACE(c.text);
+        ASSERT_FALSE(r.r.Refused) << r.r.Error.toStdString();
+        ASSERT_EQ(r.pts.size(), 1u);
+        EXPECT_EQ(r.pts[0].Code, QString::fromUtf8(c.code));
+        EXPECT_DOUBLE_EQ(r.pts[0].East, c.e);
+        EXPECT_DOUBLE_EQ(r.pts[0].North, c.n);
+        EXPECT_EQ(r.pts[0].HasElevation, c.hasZ);
+        EXPECT_DOUBLE_EQ(r.pts[0].Elevation, c.z);
+        EXPECT_EQ(r.pts[0].Description, QString::fromUtf8(c.desc));
+        EXPECT_TRUE(r.r.BadRows.isEmpty());
+    }
+}
+
+TEST(TabDataReader, HeaderCommentsAndBlankLinesAreSkipped)
+{
+    Read r{"# rilievo del 3 marzo\n\nCodice;Est;Nord;Quota\n1;10;20;1\n\n# fine\n2;11;21;2\n"};
+    ASSERT_EQ(r.pts.size(), 2u);
+    EXPECT_EQ(r.pts[1].Code, "2");
+    EXPECT_TRUE(r.r.BadRows.isEmpty());
+    // A single-word title line before the rows is a header too.
+    Read t{"Punti\n1 10 20\n"};
+    EXPECT_EQ(t.pts.size(), 1u);
+    EXPECT_TRUE(t.r.BadRows.isEmpty());
+}
+
+TEST(TabDataReader, BadRowsAreReportedByLineWhileTheOthersLoad)
+{
+    Read r{"1,10,20\n2,10\n3,abc,20\n4,10,x\n5,10,20,q,desc\n,1,2\n6,11,21\n"};
+    ASSERT_EQ(r.pts.size(), 2u);
+    EXPECT_EQ(r.pts[0].Code, "1");
+    EXPECT_EQ(r.pts[1].Code, "6");
+    ASSERT_EQ(r.r.BadRows.size(), 5);
+    EXPECT_TRUE(r.r.BadRows[0].startsWith("line 2:"));
+    EXPECT_TRUE(r.r.BadRows[1].contains("line 3: the east"));
+    EXPECT_TRUE(r.r.BadRows[2].contains("line 4: the north"));
+    EXPECT_TRUE(r.r.BadRows[3].contains("line 5: the elevation"));
+    EXPECT_TRUE(r.r.BadRows[4].contains("line 6: the point has no code"));
+    // Infinite and not-a-number texts are not coordinates.
+    Read n{"1,10,20\n2,inf,20\n3,10,nan\n"};
+    EXPECT_EQ(n.pts.size(), 1u);
+    EXPECT_EQ(n.r.BadRows.size(), 2);
+}
+
+TEST(TabDataReader, BinaryJunkAndHugeLinesAreRefusedWhole)
+{
+    QByteArray junk("1,10,20\n");
+    junk.append('\0');
+    junk.append("\x01\x02\x03garbage");
+    Read b{junk};
+    EXPECT_TRUE(b.r.Refused);
+    EXPECT_TRUE(b.pts.empty());
+    EXPECT_FALSE(b.r.Error.isEmpty());
+
+    QByteArray huge("1,10,20\n2,");
+    huge.append(QByteArray(TTabDataReader::MaxLineLength + 10, '7'));
+    huge.append(",20\n");
+    Read h{huge};
+    EXPECT_TRUE(h.r.Refused);
+    EXPECT_TRUE(h.pts.empty());
+    EXPECT_TRUE(h.r.Error.contains("line 2"));
+}
+
+TEST(TabDataReader, ManyBadRowsAreListedUpToALimitAndCounted)
+{
+    QByteArray text;
+    for (int i = 0; i < 250; ++i)
+        text += "x,y\n";
+    Read r{"1,1,1\n" + text};
+    EXPECT_EQ(r.pts.size(), 1u);
+    ASSERT_EQ(r.r.BadRows.size(), TTabDataReader::MaxBadRowsListed + 1);
+    EXPECT_TRUE(r.r.BadRows.last().contains("150 more"));
+}
+
+TEST(TabDataReader, ASinkThatStopsEndsTheRead)
+{
+    int n = 0;
+    const STabReadResult r =
+        TTabDataReader::ReadText("1,1,1\n2,2,2\n3,3,3\n", [&](const STabPoint&) { return ++n < 2; });
+    EXPECT_TRUE(r.Cancelled);
+    EXPECT_EQ(n, 2);
+}
+
+TEST(TabDataReader, AMissingFileIsRefused)
+{
+    const STabReadResult r =
+        TTabDataReader::ReadFile(QStringLiteral("/nonexistent/dir/points.csv"), [](const STabPoint&) { return true; });
+    EXPECT_TRUE(r.Refused);
+}
