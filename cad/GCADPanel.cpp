@@ -124,13 +124,6 @@ template <class F> void TGCADPanel::Guard(const char* operation, F&& f)
     }
 }
 
-QWidget* TGCADPanel::GetOwnerWindow() const
-{
-    if (m_Owner)
-        return reinterpret_cast<QWidget*>(m_Owner);
-    return window();
-}
-
 void TGCADPanel::CreateView(const QString& viewName)
 {
     delete m_View;
@@ -399,7 +392,8 @@ void TGCADPanel::RemoveConstraint()
         return;
     if (m_Constraint->GetState() == CConstraint::SettingUp) {
         // Its picks run in the window's modal loop: ending them makes the set-up fail.
-        PostMessage(GetOwnerWindow(), TCadWindowBase::WM_END_MODAL_TRACKER, 0, 0);
+        QWidget* owner = m_Owner ? static_cast<QWidget*>(m_Owner) : window();
+        PostMessage(owner, TCadWindowBase::WM_END_MODAL_TRACKER, 0, 0);
         return;
     }
     delete m_Constraint;

@@ -44,9 +44,7 @@ public:
     ~TGCADPanel() override;
 
     void Setup(TCadWindowBase* owner) { m_Owner = owner; }
-    // The owner window when set, else the first window among the parents.
-    QWidget* GetOwnerWindow() const;
-    TCadWindowBase* GetCadOwner() const { return m_Owner; }
+    TCadWindowBase* GetOwnerWindow() const { return m_Owner; }
     CDocument* GetDocument() const { return m_Document; }
     // Creates the view with that name and puts the document's saved frame in it (or fits all).
     void CreateView(const QString& viewName);

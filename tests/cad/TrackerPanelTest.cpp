@@ -393,3 +393,34 @@ TEST(CustomCursorsTest, FourteenOfOurOwn)
     EXPECT_FALSE(GetCustomCursor(9, c));
     EXPECT_FALSE(GetCustomCursor(24, c));
 }
+
+TEST_F(PanelFixture, ConstraintIsPickedInTheWindowAndProjectsThePointer)
+{
+    // A horizontal polyline through pixels (100, 200) and (400, 200).
+    double x0, y0, x1, y1;
+    view->PixelToReal(100, 200, x0, y0);
+    view->PixelToReal(400, 200, x1, y1);
+    auto* pl = new CEntityPLine(doc.GetCadManager());
+    pl->AddVertex(gcVERTEXPOS_LAST, x0, y0, 0);
+    pl->AddVertex(gcVERTEXPOS_LAST, x1, y1, 0);
+    doc.SelFilter().PickAperture = 5;
+    Later([&] {
+        Click({250, 201});                 // the element
+        Later([&] { Click({300, 100}); }); // the point the line passes through
+    });
+    panel->SetConstraint(new CConstraintLine(win.get(), 0));
+    auto* line = dynamic_cast<CConstraintLine*>(panel->GetConstraint());
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->IsLineValid());
+    double cx, cy;
+    view->PixelToReal(300, 100, cx, cy);
+    const T_POINT2D projected = line->Apply(T_POINT2D{cx + 7, cy + 3});
+    EXPECT_NEAR(projected.X, cx, 1e-6); // the orthogonal through C is vertical
+    EXPECT_NEAR(projected.Y, cy + 3, 1e-6);
+
+    // Removed while its set-up runs: the pick ends and no constraint remains.
+    Later([&] { panel->RemoveConstraint(); });
+    panel->SetConstraint(new CConstraintLine(win.get(), 1));
+    EXPECT_EQ(panel->GetConstraint(), nullptr);
+    EXPECT_FALSE(win->IsModalTrackerRunning());
+}
