@@ -1,0 +1,162 @@
+#pragma once
+// The 2D CAD window: an MDI child showing one document on its main drawing panel, with the
+// layer, font and colour bar, the tracker-mode box, the status line, its local actions and
+// popup menu, and its tool windows (CAD options, tracking information, overview). It is the
+// target of the CAD commands while it is the active child.
+
+#include "cad/CadWindowBase.h"
+
+#include <QPointer>
+
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QToolButton;
+class CLayer;
+class CFont;
+class TBrvComboBox;
+class TFrameSelColor;
+class TFormAirView;
+class TFormSnap;
+class TFormTrackInfo;
+
+class TGCadForm : public TCadWindowBase {
+public:
+    // Private messages beyond the base's.
+    static constexpr unsigned WM_SNAPVIEW_CLOSED = 1025;
+    static constexpr unsigned WM_AIRVIEW_CLOSED = 1026;
+    static constexpr unsigned WM_MODAL_TRACKER_END = 1027;
+    static constexpr unsigned WM_CONSTRAINT_ORTHO = 1028;
+    static constexpr unsigned WM_CONSTRAINT_TANGENT = 1029;
+    static constexpr unsigned WM_TRACKINFO_CLOSED = 1031;
+    static constexpr unsigned WM_EDIT_PROPERTIES = 1201;
+
+    // Tracker-mode item objects: the low 16 bits are the tracker's input mode.
+    static constexpr int kModeRestart = 0x10000;
+    static constexpr int kModeDropConstraint = 0x20000;
+    struct STrackerModeItem {
+        int Message;
+        int Object;
+    };
+    // The items the box offers: the polyline tracker's, or the arc tracker's (the item of
+    // message 206 only without the circle flag).
+    static std::vector<STrackerModeItem> TrackerModeItems(bool arc, bool circleMode);
+
+    TGCadForm(QWidget* owner, const SCadWindowParams* inParams);
+    ~TGCadForm() override;
+
+    // ---- operations of the commands ----
+    void SnapView(bool show);
+    void AirView(bool show);
+    void TrackerView();
+    void CngSnapViewTools();
+    void RemakeComboLayer();
+    void RemakeComboFont();
+    void RemakeComboColor();
+    void SpecialNewPoint(int commandId);
+    void NotifyGalleryDropDown(bool open) { m_GalleryDropped = open; }
+
+    // ---- information line (the main window's) ----
+    virtual void ShowOnOffInfo(bool on);
+    virtual void AddInfo(const QString& text, int kind);
+    virtual void ClearInfo();
+
+    // ---- overrides of the base ----
+    QWidget* GetCadPanelsParent() override;
+    void CadSettingsChanged() override;
+    void SmallProgress(int percent) override;
+    void HandleDocumentNotify(const TMessage& message) override;
+
+    // ---- status line and panel notices ----
+    void HandleMainCADPanelGenericNotify(TGCADPanel* panel, int kind);
+    void OnCoordinates(double x, double y, double z);
+    void OnSnapHint(const QString& text);
+    void OnHelpText(const QString& text);
+    // The tracking-information window shows a tool's text (message 251 for an empty one).
+    void ShowTrackerInfo(const QString& text);
+    // Fills the tracker-mode box and selects the current mode's item.
+    void SetTrackerModeBox(bool arc, bool circleMode, int currentMode);
+
+    // ---- bar handlers ----
+    void CBLayerItemClick(int index, int x, bool& ordinary);
+    void CBFontItemClick(int index, int x, bool& ordinary);
+    void CBLayerChange();
+    void CBFontChange();
+    void MainDefColorcbCOLORChange();
+
+    // ---- tool windows, for the commands and tests ----
+    TFormSnap* GetSnapView() const { return m_SnapView; }
+    TFormAirView* GetAirView() const { return m_AirView; }
+    TFormTrackInfo* GetTrackInfoView() const { return m_TrackInfoView; }
+    bool IsSnapViewShown() const { return m_SnapViewShown; }
+    bool IsAirViewShown() const { return m_AirViewShown; }
+    // The registered controls with their command ids, in registration order.
+    const std::vector<std::pair<QObject*, int>>& Registrations() const { return m_Registrations; }
+    // Names of the window's named controls, in creation order.
+    QStringList ControlNames() const;
+    bool IsGalleryDropped() const { return m_GalleryDropped; }
+
+    // ---- controls ----
+    QWidget* CADTopControlsPanel;
+    QToolButton* btnInvBkgnd;
+    QToolButton* btnToolEdit;
+    TBrvComboBox* cbTrackerMode;
+    TBrvComboBox* CBFont;
+    TBrvComboBox* CBLayer;
+    QToolButton* btnOpenLayers;
+    QToolButton* btnSelObjLayerOff;
+    TFrameSelColor* MainDefColor;
+    QWidget* CADRightPanel;
+    QWidget* pnlClientInClient;
+    QWidget* ToolBarPanel;
+    QLabel* sbLbl_SnapHint;
+    QLabel* sbLbl_Coords;
+    QLabel* sbLbl_Scale;
+    QLabel* sbLbl_HelpText;
+    QWidget* sbPnl_SmallProgress;
+    QLabel* sbLbl_SmallProgress;
+    QMenu* cadRightClickMenu;
+    QMenu* smOrdine;
+    QAction* ActionEndTool;
+
+protected:
+    bool HandleMessage(TMessage& msg) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    // Installs the cursor constraint of that kind (0 orthogonal, 1 tangent) on the main panel.
+    virtual void InstallCursorConstraint(int kind) {}
+    // Sends the active tracker the key that ends its input; false without a running tracker.
+    virtual bool EndActiveTrackerInput() { return false; }
+    virtual bool CanEndActiveTracker() const { return false; }
+
+private:
+    void BuildControls();
+    void CreateLocalActions();
+    void RegisterCommands();
+    void FormCreate();
+    void ShowLocalGUIControls();
+    void PlaceToolWindows();
+    void DrawLayerItem(QPainter& p, int index, const QRect& r, bool selected);
+    void DrawFontItem(QPainter& p, int index, const QRect& r, bool selected);
+    void DrawModeItem(QPainter& p, int index, const QRect& r, bool selected);
+    CLayer* LayerAt(int index) const;
+    CFont* FontAt(int index) const;
+    void RepaintMainView();
+    template <class F> void Guard(const char* operation, F&& f);
+
+    TFormAirView* m_AirView = nullptr;
+    bool m_AirViewShown = false;
+    TFormSnap* m_SnapView = nullptr;
+    bool m_SnapViewShown = false;
+    TFormTrackInfo* m_TrackInfoView = nullptr;
+    QLabel* m_StatusLabels[4] = {};
+    QWidget* m_SmallProgressPanel = nullptr;
+    bool m_ProgressDisabledMain = false;
+    bool m_GalleryDropped = false;
+    std::vector<std::pair<QObject*, int>> m_Registrations;
+    QList<QAction*> m_LocalActions;
+    QList<QWidget*> m_HiddenParts;
+};
