@@ -243,6 +243,7 @@ void TFormEditFont::AddFont()
         lbFonts->setCurrentRow(row);
     }
     LoadSelected();
+    CheckName(); // the name field may have kept its text
 }
 
 void InstallFontsDialogHooks()

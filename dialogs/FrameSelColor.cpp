@@ -1,6 +1,7 @@
 #include "dialogs/FrameSelColor.h"
 
 #include "app/LangSupport.h"
+#include "dialogs/FormGetColor.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/GCadPalette.h"
 #include "platform/ui/BrvComboBox.h"
@@ -24,7 +25,14 @@ int ToRgb(QRgb c)
 
 TFrameSelColor::TPicker& TFrameSelColor::Picker()
 {
-    static TPicker picker;
+    static TPicker picker = [](QWidget* owner, CGCadPalette* palette, int& index) {
+        TFormGetColor dlg(owner);
+        dlg.SetPalette(palette);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        index = dlg.GetColorIndex();
+        return true;
+    };
     return picker;
 }
 

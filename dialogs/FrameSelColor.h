@@ -35,8 +35,8 @@ public:
     // The host's reaction to a choice the user made (after "other colour" has been answered).
     std::function<void()> OnChange;
 
-    // Shows the palette colour picker for a palette; true with the chosen index on OK. The
-    // picker dialog installs it; tests put a double here.
+    // Shows the palette colour picker for a palette; true with the chosen index on OK. Tests
+    // put a double here.
     using TPicker = std::function<bool(QWidget* owner, CGCadPalette* palette, int& index)>;
     static TPicker& Picker();
 
