@@ -94,6 +94,15 @@ T_POINT2D ProjectOnto(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p
         return NotApplicable(p, dist2);
     return ProjectOnto(l, p, dist2);
 }
+
+// The projection of p onto the line through ref along the direction a -> b.
+T_POINT2D ParallelThrough(const T_POINT2D& ref, const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p,
+                          double& dist2)
+{
+    if (a.X == b.X && a.Y == b.Y)
+        return NotApplicable(p, dist2);
+    return ProjectOnto(SLine{ref, b.X - a.X, b.Y - a.Y}, p, dist2);
+}
 } // namespace
 
 bool CDinamicConstraint::IsNear(const T_POINT2D& p) const
@@ -151,9 +160,7 @@ T_POINT2D CDinamicConstraintLinear::Tangent(const T_POINT2D&, const T_POINT2D& p
 
 T_POINT2D CDinamicConstraintLinear::Parallel(const T_POINT2D& ref, const T_POINT2D& p, double& dist2) const
 {
-    if (m_P1.X == m_P2.X && m_P1.Y == m_P2.Y)
-        return NotApplicable(p, dist2);
-    return ProjectOnto(SLine{ref, m_P2.X - m_P1.X, m_P2.Y - m_P1.Y}, p, dist2);
+    return ParallelThrough(ref, m_P1, m_P2, p, dist2);
 }
 
 T_POINT2D CDinamicConstraintLinear::Extension(const T_POINT2D& p, double& dist2) const
@@ -213,9 +220,7 @@ T_POINT2D CDinamicConstraintCircle::Tangent(const T_POINT2D& ref, const T_POINT2
 
 T_POINT2D CDinamicConstraintCircle::Parallel(const T_POINT2D& ref, const T_POINT2D& p, double& dist2) const
 {
-    if (m_C.X == m_Acquired.X && m_C.Y == m_Acquired.Y)
-        return NotApplicable(p, dist2);
-    return ProjectOnto(SLine{ref, m_Acquired.X - m_C.X, m_Acquired.Y - m_C.Y}, p, dist2);
+    return ParallelThrough(ref, m_C, m_Acquired, p, dist2);
 }
 
 T_POINT2D CDinamicConstraintCircle::Extension(const T_POINT2D& p, double& dist2) const

@@ -16,6 +16,8 @@
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/Font.h"
 #include "platform/cadengine/GCadView.h"
+#include "platform/cadengine/GhostPLine.h"
+#include "platform/geometry/PlaneGeometry.h"
 #include "platform/cadengine/Layer.h"
 #include "platform/numbers/NumConvert.h"
 #include "platform/ui/BrvComboBox.h"
@@ -580,6 +582,15 @@ void TGCadForm::closeEvent(QCloseEvent* e)
     TCadWindowBase::closeEvent(e);
 }
 
+bool TGCadForm::eventFilter(QObject* watched, QEvent* e)
+{
+    // The window sees the panel's keys first: the space bar ends the running tool's input.
+    if (watched == GetMainCADPanel() && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space && EndActiveTrackerInput())
+        return true;
+    return TCadWindowBase::eventFilter(watched, e);
+}
+
 void TGCadForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Space && EndActiveTrackerInput()) {
@@ -901,6 +912,17 @@ void TGCadForm::CBFontItemClick(int index, int x, bool& ordinary)
     CBFont->RedrawItem(index);
 }
 
+void TGCadForm::ChangeSelection(const std::function<TCommandPerformer*(CCadManager*, CCadEntity*)>& make)
+{
+    CCadManager* m = m_Document->GetCadManager();
+    auto* group = new TCommandPerformerGroup(0x33, LoadLangString(3064));
+    for (CCadEntity* e = m->FirstSelectEntityObj(); e; e = m->NextSelectEntityObj(e)) {
+        e->AutoCreateEUID(); // undo steps hold entities by EUID
+        group->Add(make(m, e));
+    }
+    m_Document->AddCommand(group);
+}
+
 void TGCadForm::CBLayerChange()
 {
     if (g_InLayerChange)
@@ -914,12 +936,8 @@ void TGCadForm::CBLayerChange()
         m->SetSelected(EObjectList::Layers, l);
         return;
     }
-    auto* group = new TCommandPerformerGroup(0x33, LoadLangString(3064));
-    for (CCadEntity* e = m->FirstSelectEntityObj(); e; e = m->NextSelectEntityObj(e)) {
-        e->AutoCreateEUID(); // undo steps hold entities by EUID
-        group->Add(MakeUndoPropertyEUID(m, gcPROP_LAYER, e, l->AutoCreateEUID()));
-    }
-    m_Document->AddCommand(group);
+    const uint32_t euid = l->AutoCreateEUID();
+    ChangeSelection([euid](CCadManager* mm, CCadEntity* e) { return MakeUndoPropertyEUID(mm, gcPROP_LAYER, e, euid); });
     CBLayer->setCurrentIndex(CBLayer->findData(QVariant::fromValue(static_cast<void*>(m->GetLayerSelected()))));
 }
 
@@ -936,12 +954,9 @@ void TGCadForm::CBFontChange()
         m->SetSelected(EObjectList::Fonts, f);
         return;
     }
-    auto* group = new TCommandPerformerGroup(0x33, LoadLangString(3064));
-    for (CCadEntity* e = m->FirstSelectEntityObj(); e; e = m->NextSelectEntityObj(e)) {
-        e->AutoCreateEUID();
-        group->Add(MakeUndoPropertyEUID(m, gcPROP_TEXT_FONT, e, f->AutoCreateEUID()));
-    }
-    m_Document->AddCommand(group);
+    const uint32_t euid = f->AutoCreateEUID();
+    ChangeSelection(
+        [euid](CCadManager* mm, CCadEntity* e) { return MakeUndoPropertyEUID(mm, gcPROP_TEXT_FONT, e, euid); });
     CBFont->setCurrentIndex(CBFont->findData(QVariant::fromValue(static_cast<void*>(m->GetFontSelected()))));
 }
 
@@ -960,12 +975,38 @@ void TGCadForm::MainDefColorcbCOLORChange()
         return;
     }
     m->LockUpdate();
-    auto* group = new TCommandPerformerGroup(0x33, LoadLangString(3064));
-    for (CCadEntity* e = m->FirstSelectEntityObj(); e; e = m->NextSelectEntityObj(e)) {
-        e->AutoCreateEUID();
-        group->Add(MakeUndoPropertyColor(m, gcPROP_COLOR, e, c));
-    }
-    m_Document->AddCommand(group);
+    ChangeSelection([c](CCadManager* mm, CCadEntity* e) { return MakeUndoPropertyColor(mm, gcPROP_COLOR, e, c); });
     m->UnlockUpdate();
     MainDefColor->SetColor(m->GetDefaultColor());
+}
+
+// ---- polygon report ----
+
+QString FormatRealDecimalsEx(int kind, bool flag, double value)
+{
+    char16_t buf[256];
+    buf[0] = 0;
+    _Double2StrEx(value, buf, 256, kind, flag);
+    return QString::fromUtf16(buf);
+}
+
+void TGCadForm::ShowPolygonAreaAndPerimeter(const CGhostPLine* ghost, bool cancelled)
+{
+    if (cancelled || !ghost || ghost->GetVertexCount() < 3)
+        return;
+    std::vector<T_POINT3D> pts;
+    for (int i = 0; i < ghost->GetVertexCount(); ++i) {
+        T_POINT3D p;
+        if (ghost->GetVertex(i, p.X, p.Y, p.Z))
+            pts.push_back(p);
+    }
+    double area = -1e100, plane = -1e100, spatial = -1e100;
+    lcPolygonArea2dEx(pts.data(), int(pts.size()), area);
+    lcPolygonPerimeter2dEx(pts.data(), int(pts.size()), plane);
+    lcPolygonPerimeter3d(pts.data(), int(pts.size()), spatial);
+    QString a = FormatRealDecimalsEx(5, true, area);
+    if (!a.isEmpty())
+        a += QStringLiteral("²");
+    AddInfo(FormatLangString(27010, a, FormatRealDecimalsEx(5, true, plane), FormatRealDecimalsEx(5, true, spatial)),
+            0);
 }

@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include <utility>
 #include <vector>
 
@@ -16,11 +18,20 @@ class QMenu;
 class QToolButton;
 class CLayer;
 class CFont;
+class CCadEntity;
+class CCadManager;
+class TCommandPerformer;
 class TBrvComboBox;
 class TFrameSelColor;
 class TFormAirView;
 class TFormSnap;
 class TFormTrackInfo;
+
+class CGhostPLine;
+
+// The text of a real by the number library's extended conversion (kind, with the unit when
+// flag is set), at most 255 characters.
+QString FormatRealDecimalsEx(int kind, bool flag, double value);
 
 class TGCadForm : public TCadWindowBase {
 public:
@@ -76,6 +87,9 @@ public:
     void OnHelpText(const QString& text);
     // The tracking-information window shows a tool's text (message 251 for an empty one).
     void ShowTrackerInfo(const QString& text);
+    // The area and perimeters of a drawn polygon on the information line (message 27010);
+    // nothing when cancelled or with fewer than 3 vertices.
+    void ShowPolygonAreaAndPerimeter(const CGhostPLine* ghost, bool cancelled);
     // Fills the tracker-mode box and selects the current mode's item.
     void SetTrackerModeBox(bool arc, bool circleMode, int currentMode);
 
@@ -126,6 +140,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     // Installs the cursor constraint of that kind (0 orthogonal, 1 tangent) on the main panel.
     virtual void InstallCursorConstraint(int kind) {}
     // Sends the active tracker the key that ends its input; false without a running tracker.
@@ -145,6 +160,8 @@ private:
     CLayer* LayerAt(int index) const;
     CFont* FontAt(int index) const;
     void RepaintMainView();
+    // One undo step (message 3064) of a command per selected entity.
+    void ChangeSelection(const std::function<TCommandPerformer*(CCadManager*, CCadEntity*)>& make);
     template <class F> void Guard(const char* operation, F&& f);
 
     TFormAirView* m_AirView = nullptr;

@@ -17,12 +17,14 @@
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/Font.h"
 #include "platform/cadengine/GCadView.h"
+#include "platform/cadengine/GhostPLine.h"
 #include "platform/cadengine/Layer.h"
 #include "platform/ui/BrvComboBox.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -41,6 +43,13 @@ public:
     using TGCadForm::TGCadForm;
     void AddInfo(const QString& text, int kind) override { Infos << QStringLiteral("%1:%2").arg(kind).arg(text); }
     void InstallCursorConstraint(int kind) override { Constraints << kind; }
+    bool EndActiveTrackerInput() override
+    {
+        ++Ends;
+        return ToolRunning;
+    }
+    int Ends = 0;
+    bool ToolRunning = false;
     QStringList Infos;
     QList<int> Constraints;
 };
@@ -420,4 +429,36 @@ TEST_F(GCadFormFixture, ScaleLabelFollowsThePaint)
     win->GetMainCADPanel()->GetView()->SetFrame(0, 0, 500);
     win->GetMainCADPanel()->grab();
     EXPECT_EQ(win->sbLbl_Scale->text(), QStringLiteral("1:500.000"));
+}
+
+TEST_F(GCadFormFixture, PolygonReportNeedsThreeVerticesAndNoCancel)
+{
+    auto win = Open();
+    CGhostPLine ghost;
+    ghost.AddVertex(0, 0, 0);
+    ghost.AddVertex(10, 0, 0);
+    win->ShowPolygonAreaAndPerimeter(&ghost, false);
+    EXPECT_TRUE(win->Infos.isEmpty());
+    ghost.AddVertex(10, 10, 0);
+    ghost.AddVertex(0, 10, 0);
+    win->ShowPolygonAreaAndPerimeter(&ghost, true);
+    EXPECT_TRUE(win->Infos.isEmpty());
+    win->ShowPolygonAreaAndPerimeter(&ghost, false);
+    ASSERT_EQ(win->Infos.size(), 1);
+    EXPECT_TRUE(win->Infos[0].startsWith(QStringLiteral("0:")));
+    EXPECT_TRUE(win->Infos[0].contains(QStringLiteral("100")));
+    EXPECT_TRUE(win->Infos[0].contains(QStringLiteral("²")));
+}
+
+TEST_F(GCadFormFixture, SpaceEndsTheRunningToolsInput)
+{
+    auto win = Open();
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(win->GetMainCADPanel(), &space);
+    EXPECT_EQ(win->Ends, 1);
+    EXPECT_FALSE(space.isAccepted() && win->ToolRunning);
+    win->ToolRunning = true;
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(win->GetMainCADPanel(), &again);
+    EXPECT_EQ(win->Ends, 2);
 }
