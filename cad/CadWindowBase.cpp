@@ -2,11 +2,20 @@
 #include "cad/GCADPanel.h"
 #include "document/Document.h"
 #include "document/GemraCadManager.h"
+#include "app/LangSupport.h"
+#include "mainwindow/MainWndLink.h"
 #include "platform/cadengine/GCadView.h"
+#include "platform/cadengine/GhostArc.h"
+#include "platform/cadengine/GhostPLine.h"
+#include "platform/cadengine/TrackArc.h"
+#include "platform/cadengine/TrackGetOneEntity.h"
+#include "platform/cadengine/TrackPLine.h"
+#include "platform/cadengine/TrackSel.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -72,7 +81,10 @@ void TCadWindowBase::Finalize()
 void TCadWindowBase::ActivateDefaultTool()
 {
     try {
-        ExecuteCommand(nullptr, 1000, 0);
+        // Until an executor takes the command, the selection tool is installed here.
+        if (!ExecuteCommand(nullptr, 1000, 0))
+            if (TGCADPanel* p = GetMainCADPanel(); p && p->GetView() && !p->GetTracker())
+                p->SetTracker(new CTrackSel(m_Document, p->GetView()), true);
     } catch (const std::exception&) {
         ReportException("ActivateDefaultTool");
     }
@@ -80,8 +92,94 @@ void TCadWindowBase::ActivateDefaultTool()
 
 void TCadWindowBase::OneActionExecute(QAction* action)
 {
-    // The caption goes to the main window's information line once its link exists.
-    (void)action;
+    try {
+        if (!action || !TMainWndLink::Instance())
+            return;
+        QString caption = action->text();
+        caption.remove(QLatin1Char('.')).remove(QLatin1Char('&'));
+        AddInfo(caption, 1);
+    } catch (const std::exception&) {
+        ReportException("OneActionExecute");
+    }
+}
+
+void TCadWindowBase::ShowOnOffInfo(bool on)
+{
+    AddInfo(LoadLangString(on ? 414 : 416), 0);
+}
+
+void TCadWindowBase::AddInfo(const QString& text, int kind)
+{
+    if (TMainWndLink* link = TMainWndLink::Instance())
+        link->AddInfoLine(text, kind);
+}
+
+void TCadWindowBase::ClearInfo()
+{
+    if (TMainWndLink* link = TMainWndLink::Instance())
+        link->ClearInfoLines();
+}
+
+int TCadWindowBase::ShowMessageBox(const QString& caption, const QString& text, unsigned flags)
+{
+    return brvMsgBox(this, text, caption, flags);
+}
+
+CTrackPLine* TCadWindowBase::SetPLineTracker(CGhostPLine* ghost, int usage, CCadEntity* reEditEntity)
+{
+    try {
+        TGCADPanel* p = GetMainCADPanel();
+        if (!p || !p->GetView()) {
+            delete ghost;
+            return nullptr;
+        }
+        auto* t = new CTrackPLine(m_Document, p->GetView(), CTrackPLineEntityUsage(usage), ghost);
+        t->SetReEditEntity(reEditEntity);
+        t->SetCursorId(usage == PLINE_USAGE_POLYGON || usage == PLINE_USAGE_AREA ? 18 : 11);
+        p->SetTracker(t, true);
+        return t;
+    } catch (const std::exception&) {
+        ReportException("SetPLineTracker");
+        return nullptr;
+    }
+}
+
+CTrackArc* TCadWindowBase::SetCircleTracker(CGhostArc* ghost, int circleMode, CCadEntity* reEditEntity)
+{
+    try {
+        TGCADPanel* p = GetMainCADPanel();
+        if (!p || !p->GetView()) {
+            delete ghost;
+            return nullptr;
+        }
+        // An arc handed over to be edited again keeps its own kind.
+        const bool circle = ghost && ghost->GetVertexCount() > 0 ? ghost->IsCircle() : circleMode != 0;
+        auto* t = new CTrackArc(m_Document, p->GetView(), circle, ghost);
+        t->SetReEditEntity(reEditEntity);
+        t->SetCursorId(circle ? 17 : 10);
+        p->SetTracker(t, true);
+        return t;
+    } catch (const std::exception&) {
+        ReportException("SetCircleTracker");
+        return nullptr;
+    }
+}
+
+void TCadWindowBase::ShowGraphicCursorAt(double x, double y)
+{
+    TGCADPanel* p = GetMainCADPanel();
+    if (!p || !p->GetView())
+        return;
+    sGCADCURSORINFO info;
+    info.Pos = info.Pos2 = info.Pos3 = p->GetView()->RealToPixel(x, y);
+    info.Type = m_Document->SnapData().GraphicCursorType;
+    p->UpdateGraphicCursor(info);
+}
+
+void TCadWindowBase::ShowPointMarker(int, bool showCursor, double x, double y)
+{
+    if (TGCADPanel* p = GetMainCADPanel())
+        p->CenterOnPoint(x, y, showCursor);
 }
 
 TGCADPanel* TCadWindowBase::SetMainPanelGhost(CGhostObject* ghost)
@@ -126,8 +224,11 @@ void TCadWindowBase::RunDeferredAction()
     QAction* a = m_DeferredAction;
     m_DeferredAction = nullptr;
     m_ModalTrackerEndRequest = false;
-    if (a)
+    if (a) {
+        if (CCadManager* m = m_Document->GetCadManager())
+            m->InvalidateAllView();
         a->trigger();
+    }
 }
 
 bool TCadWindowBase::HandleMessage(TMessage& msg)

@@ -3,11 +3,14 @@
 #include "cad/DinamicConstraintLinear.h"
 #include "document/Document.h"
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/GCadView.h"
 #include "platform/cadengine/EntityArc.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/GhostPLine.h"
 #include "platform/cadengine/SVertex.h"
+
+#include <QPainter>
 
 #include <cmath>
 #include <limits>
@@ -92,10 +95,56 @@ bool TDynamicConstraintManager::HoverWanted() const
 
 bool TDynamicConstraintManager::FindIntersection(const T_POINT2D& p, T_POINT2D& result) const
 {
+    return FindIntersectionWithin(p, ApertureReal(), result);
+}
+
+bool TDynamicConstraintManager::FindIntersection(T_POINT2D& p, double tol)
+{
+    T_POINT2D x;
+    if (!FindIntersectionWithin(p, tol > 0 ? tol : ApertureReal(), x))
+        return false;
+    p = x;
+    return true;
+}
+
+bool TDynamicConstraintManager::Apply(const T_POINT2D& ref, T_POINT2D& p, QPoint& pixel, CCadEntity*)
+{
+    if (!ConstrainPosition(ref, p, false))
+        return false;
+    if (m_View)
+        pixel = m_View->RealToPixel(p.X, p.Y);
+    return true;
+}
+
+void TDynamicConstraintManager::Paint(QPainter& painter, const CGCadView& view)
+{
+    if (m_Count == 0)
+        return;
+    painter.save();
+    painter.setPen(QPen(Qt::red, 1));
+    painter.setBrush(Qt::NoBrush);
+    for (int i = 0; i < m_Count; ++i) {
+        T_POINT2D a, b;
+        if (m_Slots[i]->GetSegment(a, b)) {
+            const QPoint pa = view.RealToPixel(a.X, a.Y), pb = view.RealToPixel(b.X, b.Y);
+            painter.drawLine(pa, pb);
+            painter.drawEllipse(pa, 3, 3);
+            painter.drawEllipse(pb, 3, 3);
+        }
+        const T_POINT2D& q = m_Slots[i]->GetAcquisitionPoint();
+        const QPoint c = view.RealToPixel(q.X, q.Y);
+        painter.drawLine(c + QPoint(-4, -4), c + QPoint(4, 4));
+        painter.drawLine(c + QPoint(-4, 4), c + QPoint(4, -4));
+    }
+    painter.restore();
+}
+
+bool TDynamicConstraintManager::FindIntersectionWithin(const T_POINT2D& p, double aperture, T_POINT2D& result) const
+{
     result = T_POINT2D{};
     if (!m_Document->SnapData().DynCharPoints)
         return false;
-    double best = ApertureReal() * ApertureReal();
+    double best = aperture * aperture;
     bool found = false;
     for (int i = 0; i < m_Count; ++i) {
         for (int j = i + 1; j < m_Count; ++j) {

@@ -3,6 +3,7 @@
 // with them: acquiring or releasing an element under a resting pointer, and pulling a pointer
 // position onto the construction lines of the held constraints and onto the angle steps.
 
+#include "cad/IDynamicConstraints.h"
 #include "platform/geometry/GeoTypes.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@ class CDocument;
 class CDinamicConstraint;
 class CGhostPLine;
 
-class TDynamicConstraintManager {
+class TDynamicConstraintManager : public IDynamicConstraints {
 public:
     static constexpr int kMaxConstraints = 8;
     // The hover timer's period, and the least time between two acting firings (milliseconds).
@@ -20,7 +21,7 @@ public:
 
     // Refuses (throws std::invalid_argument) a null document.
     explicit TDynamicConstraintManager(CDocument* document);
-    ~TDynamicConstraintManager();
+    ~TDynamicConstraintManager() override;
     TDynamicConstraintManager(const TDynamicConstraintManager&) = delete;
     TDynamicConstraintManager& operator=(const TDynamicConstraintManager&) = delete;
 
@@ -31,7 +32,7 @@ public:
     int Add(CDinamicConstraint* constraint);
     // Deletes it; the last one moves into its slot.
     void Remove(CDinamicConstraint* constraint);
-    void Clear();
+    void Clear() override;
     // The first held constraint of that entity; with both points given, only one on that segment.
     CDinamicConstraint* Find(uint32_t entityId, const T_POINT2D* a = nullptr, const T_POINT2D* b = nullptr) const;
     // The crossing of two held constraints' lines nearest to p within the snap aperture (only while
@@ -55,6 +56,16 @@ public:
     bool HoverTickActs(uint64_t nowMs);
     uint64_t LastHoverTick() const { return m_LastHoverTick; }
 
+    // ---- what the drawing panel asks ----
+    // The view whose pixels Apply gives back.
+    void SetView(const CGCadView* view) { m_View = view; }
+    // The nearest crossing within tol (the snap aperture when tol is 0 or less).
+    bool FindIntersection(T_POINT2D& p, double tol) override;
+    bool Apply(const T_POINT2D& ref, T_POINT2D& p, QPoint& pixel, CCadEntity* entity) override;
+    // Each held constraint: a red segment with small circles at its ends, a red cross at its
+    // acquisition point.
+    void Paint(QPainter& painter, const CGCadView& view) override;
+
     // Whether the hover timer is armed at all: one of the four construction switches is on.
     bool HoverWanted() const;
 
@@ -65,7 +76,10 @@ private:
     EHover ReleaseIfNear(CDinamicConstraint* k, const T_POINT2D& q);
     double ApertureReal() const;
 
+    bool FindIntersectionWithin(const T_POINT2D& p, double aperture, T_POINT2D& result) const;
+
     CDocument* m_Document;
+    const CGCadView* m_View = nullptr;
     int m_Count = 0;
     CDinamicConstraint* m_Slots[kMaxConstraints] = {};
     uint64_t m_LastHoverTick = 0;

@@ -1,6 +1,8 @@
 #include "cad/GCadForm.h"
 
 #include "app/LangSupport.h"
+#include "cad/ConstraintLine.h"
+#include "cad/DynamicConstraintManager.h"
 #include "cad/FormAirView.h"
 #include "cad/FormSnap.h"
 #include "cad/FormTrackInfo.h"
@@ -17,6 +19,10 @@
 #include "platform/cadengine/Font.h"
 #include "platform/cadengine/GCadView.h"
 #include "platform/cadengine/GhostPLine.h"
+#include "platform/cadengine/TrackArc.h"
+#include "platform/cadengine/TrackPLine.h"
+#include "platform/cadengine/TrackSel.h"
+#include "platform/cadengine/TrackerBase.h"
 #include "platform/geometry/PlaneGeometry.h"
 #include "platform/cadengine/Layer.h"
 #include "platform/numbers/NumConvert.h"
@@ -27,6 +33,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -149,6 +156,22 @@ TGCadForm::TGCadForm(QWidget* owner, const SCadWindowParams* inParams) : TCadWin
     });
     panel->OnNotify = [this](TGCADPanel* p, int kind) { HandleMainCADPanelGenericNotify(p, kind); };
     panel->OnCoordinates = [this](TGCADPanel*, double x, double y, double z) { OnCoordinates(x, y, z); };
+    panel->OnQueryTrackInfo = [this](TGCADPanel*) { return m_TrackInfoView != nullptr; };
+    panel->OnTrackerStep = [this](TGCADPanel*, CTrackerBase* t, double) {
+        if (t && m_TrackInfoView && t->HasInfo())
+            ShowTrackerInfo(t->GetInfoText());
+    };
+    panel->OnSnapHint = [this](TGCADPanel*, const QString& text) { OnSnapHint(text); };
+    panel->OnHelpText = [this](TGCADPanel*, const QString& text) { OnHelpText(text); };
+    panel->OnGraphicCursor = [](TGCADPanel*, const sGCADCURSORINFO&) {};
+    panel->m_CursorConstraintOn = true;
+    m_Constraints = std::make_unique<TDynamicConstraintManager>(m_Document);
+    m_Constraints->SetView(panel->GetView());
+    panel->SetDynamicConstraints(m_Constraints.get());
+    m_HoverTimer = new QTimer(this);
+    m_HoverTimer->setInterval(TDynamicConstraintManager::kHoverMs);
+    connect(m_HoverTimer, &QTimer::timeout, this,
+            [this] { OnGetEntityTimer(uint64_t(QDateTime::currentMSecsSinceEpoch())); });
     panel->installEventFilter(this);
     CreateLocalActions();
     CBLayer->OnItemClick = [this](int i, int x, bool& ordinary) { CBLayerItemClick(i, x, ordinary); };
@@ -167,6 +190,8 @@ TGCadForm::TGCadForm(QWidget* owner, const SCadWindowParams* inParams) : TCadWin
 
 TGCadForm::~TGCadForm()
 {
+    if (TGCADPanel* p = GetMainCADPanel())
+        p->SetDynamicConstraints(nullptr);
     UnregisterAllCmdComps(this);
     if (GetMainCADPanel()) {
         AirView(false);
@@ -357,7 +382,7 @@ void TGCadForm::FormCreate()
     });
     connect(CBLayer, &QComboBox::activated, this, [this] { CBLayerChange(); });
     connect(CBFont, &QComboBox::activated, this, [this] { CBFontChange(); });
-    connect(cbTrackerMode, &QComboBox::activated, this, [this] { setFocus(); });
+    connect(cbTrackerMode, &QComboBox::activated, this, [this] { cbTrackerModeChange(); });
 }
 
 void TGCadForm::ShowLocalGUIControls()
@@ -585,6 +610,17 @@ void TGCadForm::closeEvent(QCloseEvent* e)
 bool TGCadForm::eventFilter(QObject* watched, QEvent* e)
 {
     // The window sees the panel's keys first: the space bar ends the running tool's input.
+    if (watched == GetMainCADPanel()) {
+        // A move arms the hover timer (while a construction switch is on); any press, move or
+        // release suspends the acquisition until the pointer rests again.
+        if (e->type() == QEvent::MouseMove) {
+            m_HoverSuspended = false;
+            if (m_Constraints && m_Constraints->HoverWanted())
+                m_HoverTimer->start();
+        } else if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) {
+            m_HoverSuspended = true;
+        }
+    }
     if (watched == GetMainCADPanel() && e->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space && EndActiveTrackerInput())
         return true;
@@ -640,6 +676,17 @@ void TGCadForm::HandleMainCADPanelGenericNotify(TGCADPanel* panel, int kind)
                 m_AirView->FollowView(panel->GetView(), panel->width(), panel->height());
             CadSettingsChanged();
             break;
+        case 2: {
+            // A double click with the idle selection tool opens the properties of the selection.
+            auto* sel = panel ? dynamic_cast<CTrackSel*>(panel->GetTracker()) : nullptr;
+            if (sel && !sel->IsRunning()) {
+                sel->ResetAfterDblClick();
+                if (TCommandMainForm* main = TCommandMainForm::Instance())
+                    PostMessage(main, WM_EDIT_PROPERTIES, WPARAM(this),
+                                LPARAM(main->findChild<QAction*>(QStringLiteral("ActionEditProperty"))));
+            }
+            break;
+        }
         case 5:
             PlaceToolWindows();
             break;
@@ -1009,4 +1056,96 @@ void TGCadForm::ShowPolygonAreaAndPerimeter(const CGhostPLine* ghost, bool cance
         a += QStringLiteral("²");
     AddInfo(FormatLangString(27010, a, FormatRealDecimalsEx(5, true, plane), FormatRealDecimalsEx(5, true, spatial)),
             0);
+}
+
+// ---- trackers ----
+
+CTrackPLine* TGCadForm::SetPLineTracker(CGhostPLine* ghost, int usage, CCadEntity* reEditEntity)
+{
+    CTrackPLine* t = TCadWindowBase::SetPLineTracker(ghost, usage, reEditEntity);
+    if (t)
+        SetTrackerModeBox(false, false, t->GetMode());
+    return t;
+}
+
+CTrackArc* TGCadForm::SetCircleTracker(CGhostArc* ghost, int circleMode, CCadEntity* reEditEntity)
+{
+    CTrackArc* t = TCadWindowBase::SetCircleTracker(ghost, circleMode, reEditEntity);
+    TGCADPanel* panel = GetMainCADPanel();
+    if (panel && panel->GetTracker()) {
+        CTrackerBase* active = panel->GetTracker();
+        active->OnHelpText = [this](CTrackerBase*, const QString& text) { OnHelpText(text); };
+        SetTrackerModeBox(true, circleMode != 0, active->GetMode());
+    }
+    return t;
+}
+
+void TGCadForm::cbTrackerModeChange()
+{
+    Guard("cbTrackerModeChange", [&] {
+        TGCADPanel* panel = GetMainCADPanel();
+        CTrackerBase* t = panel ? panel->GetTracker() : nullptr;
+        if (t && cbTrackerMode->currentIndex() >= 0) {
+            const int obj = cbTrackerMode->currentData().toInt();
+            if (obj & kModeDropConstraint)
+                panel->RemoveConstraint();
+            if (obj & kModeRestart) {
+                t->Abort();
+                TestCadRepaint();
+            }
+            t->SetMode(obj & 0xFFFF);
+        }
+        setFocus();
+    });
+}
+
+bool TGCadForm::CanEndActiveTracker() const
+{
+    TGCADPanel* panel = GetMainCADPanel();
+    return panel && panel->GetTracker() && panel->GetTracker()->IsRunning();
+}
+
+bool TGCadForm::EndActiveTrackerInput()
+{
+    TGCADPanel* panel = GetMainCADPanel();
+    if (!panel || !panel->GetTracker())
+        return false;
+    if (panel->GetTracker()->IsRunning())
+        panel->GetTracker()->KeyPress(120);
+    return true;
+}
+
+void TGCadForm::InstallCursorConstraint(int kind)
+{
+    if (TGCADPanel* panel = GetMainCADPanel())
+        panel->SetConstraint(new CConstraintLine(this, kind));
+}
+
+void TGCadForm::ShowPolygonAreaAndPerimeter(CTrackerBase* tracker, bool cancelled)
+{
+    auto* pl = dynamic_cast<CTrackPLine*>(tracker);
+    if (!cancelled && pl)
+        ShowPolygonAreaAndPerimeter(pl->GetGhostPLine(), false);
+}
+
+void TGCadForm::OnGetEntityTimer(uint64_t nowMs)
+{
+    Guard("OnGetEntityTimer", [&] {
+        if (m_HoverSuspended || !m_Constraints || !m_Constraints->HoverTickActs(nowMs))
+            return;
+        TGCADPanel* panel = GetMainCADPanel();
+        CTrackerBase* t = panel ? panel->GetTracker() : nullptr;
+        if (!t || !panel->GetView())
+            return;
+        CGCadView* view = panel->GetView();
+        const int aperture = m_Document->SelFilter().PickAperture;
+        const double tol = view->LogicToRealSz(aperture >= 1 ? aperture * 0.001 : 0.002);
+        auto* pl = dynamic_cast<CTrackPLine*>(t);
+        const auto r = m_Constraints->HoverAt(t->GetRealPosNoSnap(), view->PixelToRealSz(5),
+                                              pl ? pl->GetGhostPLine() : nullptr, tol);
+        if (r != TDynamicConstraintManager::EHover::Nothing) {
+            panel->update();
+            TestCadRepaint();
+        }
+    });
 }

@@ -9,11 +9,13 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 #include <utility>
 #include <vector>
 
 class QLabel;
+class QTimer;
 class QMenu;
 class QToolButton;
 class CLayer;
@@ -28,6 +30,11 @@ class TFormSnap;
 class TFormTrackInfo;
 
 class CGhostPLine;
+class CGhostArc;
+class CTrackArc;
+class CTrackPLine;
+class CTrackerBase;
+class TDynamicConstraintManager;
 
 // The text of a real by the number library's extended conversion (kind, with the unit when
 // flag is set), at most 255 characters.
@@ -70,9 +77,9 @@ public:
     void NotifyGalleryDropDown(bool open) { m_GalleryDropped = open; }
 
     // ---- information line (the main window's) ----
-    virtual void ShowOnOffInfo(bool on);
-    virtual void AddInfo(const QString& text, int kind);
-    virtual void ClearInfo();
+    void ShowOnOffInfo(bool on) override;
+    void AddInfo(const QString& text, int kind) override;
+    void ClearInfo() override;
 
     // ---- overrides of the base ----
     QWidget* GetCadPanelsParent() override;
@@ -81,7 +88,13 @@ public:
     void HandleDocumentNotify(const TMessage& message) override;
 
     // ---- status line and panel notices ----
-    void HandleMainCADPanelGenericNotify(TGCADPanel* panel, int kind);
+    void HandleMainCADPanelGenericNotify(TGCADPanel* panel, int kind) override;
+    CTrackPLine* SetPLineTracker(CGhostPLine* ghost, int usage, CCadEntity* reEditEntity) override;
+    CTrackArc* SetCircleTracker(CGhostArc* ghost, int circleMode, CCadEntity* reEditEntity) override;
+    void cbTrackerModeChange();
+    // The finish event of the polygon-measure tool.
+    void ShowPolygonAreaAndPerimeter(CTrackerBase* tracker, bool cancelled);
+    TDynamicConstraintManager* GetDynamicConstraints() const { return m_Constraints.get(); }
     void OnCoordinates(double x, double y, double z);
     void OnSnapHint(const QString& text);
     void OnHelpText(const QString& text);
@@ -142,10 +155,12 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     // Installs the cursor constraint of that kind (0 orthogonal, 1 tangent) on the main panel.
-    virtual void InstallCursorConstraint(int kind) {}
+    virtual void InstallCursorConstraint(int kind);
     // Sends the active tracker the key that ends its input; false without a running tracker.
-    virtual bool EndActiveTrackerInput() { return false; }
-    virtual bool CanEndActiveTracker() const { return false; }
+    virtual bool EndActiveTrackerInput();
+    virtual bool CanEndActiveTracker() const;
+    // One firing of the hover timer (the clock in milliseconds).
+    void OnGetEntityTimer(uint64_t nowMs);
 
 private:
     void BuildControls();
@@ -174,6 +189,9 @@ private:
     bool m_ProgressDisabledMain = false;
     bool m_GalleryDropped = false;
     std::vector<std::pair<QObject*, int>> m_Registrations;
+    std::unique_ptr<TDynamicConstraintManager> m_Constraints;
+    QTimer* m_HoverTimer = nullptr;
+    bool m_HoverSuspended = true;
     QList<QAction*> m_LocalActions;
     QList<QWidget*> m_HiddenParts;
 };

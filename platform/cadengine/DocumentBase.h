@@ -31,7 +31,7 @@ struct SSnapDataRecord {
     double GridX = 10.0, GridY = 10.0;
     int32_t GridDrawMode = 1; // 1 none, 2 dots, 3 crosses
     int32_t GraphicCursorType = 0;
-    int32_t ApertureLogical = 10;
+    double ApertureLogical = 0.004; // logical units (metres on screen); above 1e45: undefined
     double ApertureReal = 0;
 };
 

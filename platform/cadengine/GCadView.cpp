@@ -302,6 +302,15 @@ void CGCadView::SetGhost(CGhostObject* ghost)
     RequestRepaint(QRect());
 }
 
+void CGCadView::SetTrackerGhosts(CGhostObject* a, CGhostObject* b)
+{
+    if (a == m_TrackerGhost[0] && b == m_TrackerGhost[1])
+        return;
+    m_TrackerGhost[0] = a;
+    m_TrackerGhost[1] = b;
+    DrawGhostNow();
+}
+
 void CGCadView::DrawGhostNow()
 {
     RequestRepaint(QRect());
@@ -424,8 +433,9 @@ void CGCadView::PaintOverlays(QPainter& p)
             if (e->IsVisible() && e->GetExtents(b.MinX, b.MinY, b.MaxX, b.MaxY) && b.Intersects(view))
                 painter.Draw(e);
         }
-        if (m_Ghost)
-            painter.DrawGhost(m_Ghost, QColor::fromRgb(vc.Foreground));
+        for (CGhostObject* g : {m_Ghost, m_TrackerGhost[0], m_TrackerGhost[1]})
+            if (g)
+                painter.DrawGhost(g, QColor::fromRgb(vc.Foreground));
     }
     if (m_CursorType && m_CursorPos.x() >= 0) {
         p.setPen(QPen(QColor::fromRgb(vc.Foreground), 0));

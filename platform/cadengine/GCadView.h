@@ -88,6 +88,12 @@ public:
     // ---- overlays ----
     void SetGhost(CGhostObject* ghost);
     CGhostObject* GetGhost() const { return m_Ghost; }
+    // The active tool's two ghosts, painted after the panel's one (not owned).
+    void SetTrackerGhosts(CGhostObject* a, CGhostObject* b);
+    CGhostObject* GetTrackerGhost(int i) const
+    {
+        return i == 0 ? m_TrackerGhost[0] : i == 1 ? m_TrackerGhost[1] : nullptr;
+    }
     // Repaints the overlays (the ghost moved).
     void DrawGhostNow();
 
@@ -133,5 +139,6 @@ private:
     int m_CursorType = 0;
     QPoint m_CursorPos{-1, -1};
     CGhostObject* m_Ghost = nullptr;
+    CGhostObject* m_TrackerGhost[2] = {};
     std::function<void(const QRect&)> m_Repaint;
 };

@@ -36,6 +36,9 @@ public:
     // point lies on the centre or a coordinate is not finite.
     bool BuildFromCenter(double cx, double cy, double cz, double x1, double y1, double x2, double y2, bool clockwise);
 
+    bool Snap(const SSnapDataRecord& snap, double& bestDist, T_POINT2D& p, int32_t& kind,
+              double& elevation) const override;
+
 private:
     static bool Valid(int i) { return i >= 0 && i < 3; }
     double m_X[3] = {}, m_Y[3] = {}, m_Z[3] = {};

@@ -56,6 +56,10 @@ public:
     // Moves the last vertex (the one following the cursor); false when the ghost is empty.
     bool MoveCurrentPoint(double x, double y, double z);
 
+    bool Snap(const SSnapDataRecord& snap, double& bestDist, T_POINT2D& p, int32_t& kind,
+              double& elevation) const override;
+    bool FollowCursor(double x, double y) override { return MoveCurrentPoint(x, y, SEPARATOR); }
+
     // The step a tool is at (the panel resets it to -1 when it takes the ghost).
     int GetStep() const { return m_Step; }
     void SetStep(int step) { m_Step = step; }

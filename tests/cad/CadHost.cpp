@@ -1,17 +1,18 @@
-// cad_host [--sample | --empty] [--gcad] [--tool pline] [--report] [--quit-after MS]: a document
-// in a CAD window, maximised in a host that fills the screen. It asks nothing, fits all and prints
-// "panel X Y W H", the main panel's rectangle on the screen.
+// cad_host [--sample | --empty] [--gcad] [--tool pline] [--draw pline|polygon|arc|circle] [--report]
+// [--quit-after MS]: a document in a CAD window, maximised in a host that fills the screen. It asks
+// nothing, fits all and prints "panel X Y W H", the main panel's rectangle on the screen. --draw
+// starts that drawing tool (--tool pline is --draw pline).
 //
 // --gcad shows the full 2D CAD window (bar, status line, menus) instead of the bare base window;
 // the host's main form then has Ctrl+Z and Ctrl+Y for edit.undo and edit.redo. --report prints
 // "controls NAME,..." once shown, "model polylines=P vertices=A,B,... undo=U redo=R" after each
-// finished change and "status scale=TEXT coords=TEXT" at exit. --tool pline starts the polyline
-// tool once the window is up.
+// finished change and "status scale=TEXT coords=TEXT" at exit.
 #include "SampleDrawing.h"
 
 #include "CmdExecutors/CmdExecutorBase.h"
 #include "CmdExecutors/CommandMainForm.h"
 #include "app/LangSupport.h"
+#include "cad/CustomCursors.h"
 #include "cad/CadWindowBase.h"
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"
@@ -81,7 +82,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     bool sample = false, gcad = false, report = false;
-    QString tool;
+    QString tool, draw;
     int quitAfter = -1;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -95,11 +96,13 @@ int main(int argc, char** argv)
             report = true;
         else if (args[i] == QLatin1String("--tool") && i + 1 < args.size())
             tool = args[++i];
+        else if (args[i] == QLatin1String("--draw") && i + 1 < args.size())
+            draw = args[++i];
         else if (args[i] == QLatin1String("--quit-after") && i + 1 < args.size())
             quitAfter = args[++i].toInt();
         else {
-            std::fprintf(stderr, "usage: cad_host [--sample | --empty] [--gcad] [--tool pline] [--report] "
-                                 "[--quit-after MS]\n");
+            std::fprintf(stderr, "usage: cad_host [--sample | --empty] [--gcad] [--tool pline] "
+                                 "[--draw pline|polygon|arc|circle] [--report] [--quit-after MS]\n");
             return 2;
         }
     }
@@ -107,8 +110,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cad_host: unknown tool \"%s\" (only pline)\n", qPrintable(tool));
         return 2;
     }
+    if (!tool.isEmpty())
+        draw = tool;
     // The program's message texts, from the build's folder beside this one.
     LoadMessageFile(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Lang"), 1040);
+    LoadCustomCursors();
     TCommandMainForm host;
     host.setWindowTitle(QStringLiteral("GemraStudio CAD host"));
     auto* mdi = new QMdiArea(&host);
@@ -144,14 +150,17 @@ int main(int argc, char** argv)
     app.processEvents();
     TGCADPanel* panel = window->GetMainCADPanel();
     panel->GetView()->FitAll(10, 10);
+    window->ActivateDefaultTool();
+    if (draw == QLatin1String("pline") || draw == QLatin1String("polygon"))
+        window->SetPLineTracker(nullptr, draw == QLatin1String("pline") ? 1 : 2, nullptr);
+    else if (draw == QLatin1String("arc") || draw == QLatin1String("circle"))
+        window->SetCircleTracker(nullptr, draw == QLatin1String("circle"), nullptr);
     const QPoint at = panel->mapToGlobal(QPoint(0, 0));
     std::printf("panel %d %d %d %d\n", at.x(), at.y(), panel->width(), panel->height());
     auto* gform = dynamic_cast<TGCadForm*>(window);
     if (report && gform)
         std::printf("controls %s\n", qPrintable(gform->ControlNames().join(QLatin1Char(','))));
     std::fflush(stdout);
-    if (!tool.isEmpty()) // the drawing tools come with the panel's trackers
-        std::fprintf(stderr, "cad_host: the polyline tool is not part of this build yet\n");
     // The model line whenever the history changed: a change is finished once it is a step.
     QString lastModel;
     QTimer watch;

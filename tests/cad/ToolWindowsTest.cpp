@@ -82,8 +82,9 @@ TEST_F(AirViewFixture, MarksAreXorOverTheViewAndLeaveNoTrail)
     const QImage moved = Grab();
     // The old cross is gone, the new one is there.
     const QPoint oldOnly(c1.x(), (c2.y() + 40) % moved.height());
-    if (oldOnly.y() != c2.y() && !(oldOnly.x() >= std::min(a.x(), b.x()) && oldOnly.x() < std::max(a.x(), b.x())))
+    if (oldOnly.y() != c2.y() && !(oldOnly.x() >= std::min(a.x(), b.x()) && oldOnly.x() < std::max(a.x(), b.x()))) {
         EXPECT_EQ(moved.pixel(oldOnly), bare.pixel(oldOnly));
+    }
     const QPoint onNew(c2.x(), 2);
     EXPECT_EQ(moved.pixel(onNew) & 0xFFFFFF, (bare.pixel(onNew) ^ 0xFFFFFF) & 0xFFFFFF);
     // Mouse input does nothing.

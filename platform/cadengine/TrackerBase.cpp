@@ -1,0 +1,143 @@
+#include "platform/cadengine/TrackerBase.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/DocumentBase.h"
+#include "platform/cadengine/GCadView.h"
+#include "platform/cadengine/GhostObject.h"
+
+#include <cmath>
+
+CTrackerBase::CTrackerBase(CDocumentBase* doc, CGCadView* view, int32_t kind, int32_t typeId, int32_t cursorId)
+    : m_Doc(doc), m_View(view), m_Kind(kind), m_TypeId(typeId), m_CursorId(cursorId)
+{
+}
+
+CTrackerBase::~CTrackerBase()
+{
+    delete m_Nested;
+    if (m_View && (m_View->GetTrackerGhost(0) == m_Ghost || m_View->GetTrackerGhost(1) == m_Ghost2))
+        m_View->SetTrackerGhosts(nullptr, nullptr);
+    delete m_Ghost;
+    delete m_Ghost2;
+}
+
+void CTrackerBase::Start()
+{
+    m_Finished = false;
+    m_Running = false;
+}
+
+void CTrackerBase::Abort()
+{
+    const bool was = m_Running;
+    m_Running = false;
+    if (was && OnFinish)
+        OnFinish(this, true);
+}
+
+void CTrackerBase::Note(const QPoint& pixel, const T_POINT2D& snapped, const T_POINT2D& real)
+{
+    m_Pixel = pixel;
+    m_Snapped = snapped;
+    m_Real = real;
+}
+
+void CTrackerBase::Begin(const QPoint& pixel, const T_POINT2D& snapped, const T_POINT2D& real)
+{
+    Note(pixel, snapped, real);
+}
+
+bool CTrackerBase::Continue(const QPoint& pixel, const T_POINT2D& snapped, const T_POINT2D& real)
+{
+    Note(pixel, snapped, real);
+    return false;
+}
+
+bool CTrackerBase::End(const QPoint& pixel, const T_POINT2D& snapped, const T_POINT2D& real)
+{
+    Note(pixel, snapped, real);
+    return false;
+}
+
+bool CTrackerBase::KeyPress(int32_t)
+{
+    return false;
+}
+
+void CTrackerBase::SetLastPoint(double x, double y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
+    m_Ref = T_POINT2D{x, y};
+    m_HasRef = true;
+}
+
+void CTrackerBase::SetNestedTracker(CTrackerBase* t)
+{
+    if (t == m_Nested)
+        return;
+    delete m_Nested;
+    m_Nested = t;
+}
+
+void CTrackerBase::SetHelp(const QString& text)
+{
+    if (text == m_HelpText)
+        return;
+    m_HelpText = text;
+    if (OnHelpText)
+        OnHelpText(this, text);
+}
+
+void CTrackerBase::Finish(bool cancelled)
+{
+    m_Running = false;
+    m_Finished = true;
+    if (OnFinish)
+        OnFinish(this, cancelled);
+}
+
+void CTrackerBase::GhostChanged()
+{
+    if (m_Ghost)
+        m_Ghost->Update();
+    if (m_Ghost2)
+        m_Ghost2->Update();
+    if (m_View)
+        m_View->DrawGhostNow();
+}
+
+double CTrackerBase::PickDistance() const
+{
+    double aperture = 2.0, distance = 2.0;
+    if (m_Doc) {
+        const SSelFilterRecord& f = m_Doc->SelFilter();
+        if (f.PickAperture >= 1)
+            aperture = f.PickAperture;
+        if (f.SelectionDistance >= 1)
+            distance = f.SelectionDistance;
+    }
+    const double logical = aperture / 1000.0 * distance;
+    return m_View ? m_View->LogicToRealSz(logical) : logical;
+}
+
+CCadEntity* CTrackerBase::PickEntity(double x, double y) const
+{
+    CCadManager* mgr = m_View ? m_View->GetCadManager() : (m_Doc ? m_Doc->GetCadManager() : nullptr);
+    if (!mgr)
+        return nullptr;
+    SSelFilterRecord filter = m_Doc ? m_Doc->SelFilter() : SSelFilterRecord{};
+    // The tool's kinds narrow the filter: points; texts; lines of every sort; arcs and circles;
+    // images and the rest.
+    const EPickMask mask = PickMask();
+    auto narrow = [&](EPickMask bit, std::initializer_list<int> switches) {
+        if (!PickMaskHas(mask, bit))
+            for (int i : switches)
+                filter.Switches[i] = false;
+    };
+    narrow(EPickMask::Points, {0});
+    narrow(EPickMask::Texts, {5});
+    narrow(EPickMask::PLines, {1, 2, 7, 8});
+    narrow(EPickMask::Arcs, {3, 4});
+    narrow(EPickMask::Others, {6, 9});
+    return mgr->FindNearestEntityObj(x, y, PickDistance(), filter);
+}

@@ -1,0 +1,540 @@
+// The CAD engine's interactive tools, driven step by step as a panel drives them, and the snap.
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/DocumentBase.h"
+#include "platform/cadengine/EntityArc.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityText.h"
+#include "platform/cadengine/GCadView.h"
+#include "platform/cadengine/GhostArc.h"
+#include "platform/cadengine/GhostPLine.h"
+#include "platform/cadengine/TrackArc.h"
+#include "platform/cadengine/TrackFitWin.h"
+#include "platform/cadengine/TrackGetOneClick.h"
+#include "platform/cadengine/TrackGetOneEntity.h"
+#include "platform/cadengine/TrackGetRectangle.h"
+#include "platform/cadengine/TrackPLine.h"
+#include "platform/cadengine/TrackPan.h"
+#include "platform/cadengine/TrackPoint.h"
+#include "platform/cadengine/TrackRPoligon.h"
+#include "platform/cadengine/TrackRectangle.h"
+#include "platform/cadengine/TrackSel.h"
+#include "platform/cadengine/TrackText.h"
+#include "platform/cadengine/TrackZoom.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+// A document that records what the tools build.
+struct TRecDoc : CDocumentBase {
+    using CDocumentBase::CDocumentBase;
+    struct SCall {
+        std::string slot;
+        std::vector<T_POINT2D> pts;
+        bool closed = false;
+        uint32_t firstRef = 0;
+        double z = 0;
+        QString text;
+    };
+    std::vector<SCall> calls;
+    QString answerText = QStringLiteral("Hello");
+    int answerSides = 5;
+    double answerRadius = 0;
+
+    static std::vector<T_POINT2D> Pts(const CGhostPLine* g)
+    {
+        std::vector<T_POINT2D> v;
+        for (int i = 0; i < g->GetVertexCount(); ++i) {
+            double x, y, z;
+            g->GetVertex(i, x, y, z);
+            v.push_back({x, y});
+        }
+        return v;
+    }
+    CEntityPoint* CreatePointFromTracker(double x, double y, double z) override
+    {
+        calls.push_back({"point", {{x, y}}, false, 0, z, {}});
+        return nullptr;
+    }
+    CEntityPLine* CreatePLineFromTracker(CGhostPLine* g, bool closed, bool contour) override
+    {
+        calls.push_back({"pline", Pts(g), closed, g->GetPointRef(0), 0, {}});
+        return nullptr;
+    }
+    bool ReplacePLineFromGhost(CEntityPLine*, CGhostPLine* g, bool closed) override
+    {
+        calls.push_back({"replace", Pts(g), closed, 0, 0, {}});
+        return true;
+    }
+    CEntityArc* CreateArcFromGhost(CGhostArc* g) override
+    {
+        SCall c{"arc", {}, g->IsCircle(), 0, g->GetRay(), {}};
+        for (int i = 0; i < g->GetVertexCount(); ++i) {
+            double x, y, z;
+            g->GetVertex(i, x, y, z);
+            c.pts.push_back({x, y});
+        }
+        calls.push_back(c);
+        return nullptr;
+    }
+    bool AskText(const QString&, const QString&, char16_t* buf, int len) override
+    {
+        if (answerText.isEmpty())
+            return false;
+        const int n = std::min<int>(len, answerText.size());
+        std::copy(answerText.utf16(), answerText.utf16() + n, buf);
+        buf[n] = 0;
+        return true;
+    }
+    CEntityText* CreateTextEntity(const QString& text, uint16_t, double x, double y, double z, float, uint32_t,
+                                  int) override
+    {
+        calls.push_back({"text", {{x, y}}, false, 0, z, text});
+        return nullptr;
+    }
+    bool AskRegularPolygon(int& sides, double& radius) override
+    {
+        sides = answerSides;
+        radius = answerRadius;
+        return answerSides > 0;
+    }
+};
+
+// A 1000 x 1000 pixel view where a pixel is one drawing unit, y upwards.
+struct TrackerFixture : ::testing::Test {
+    CCadManager mgr;
+    TRecDoc doc{&mgr};
+    CGCadView view{&mgr, QStringLiteral("V")};
+    void SetUp() override
+    {
+        view.SetDpi(96);
+        view.SetClientSize(1000, 1000);
+        ASSERT_TRUE(view.SetFrame(500, 500, 96 / 0.0254));
+        doc.SelFilter().PickAperture = 5; // 5 thousandths x distance 2: a hundredth of a metre on screen
+    }
+    T_POINT2D R(int x, int y)
+    {
+        T_POINT2D r;
+        view.PixelToReal(x, y, r.X, r.Y);
+        return r;
+    }
+    void Press(CTrackerBase& t, int x, int y) { t.Begin({x, y}, R(x, y), R(x, y)); }
+    bool Move(CTrackerBase& t, int x, int y) { return t.Continue({x, y}, R(x, y), R(x, y)); }
+    bool Release(CTrackerBase& t, int x, int y) { return t.End({x, y}, R(x, y), R(x, y)); }
+    void Click(CTrackerBase& t, int x, int y)
+    {
+        Press(t, x, y);
+        Release(t, x, y);
+    }
+};
+
+void ExpectPt(const T_POINT2D& p, double x, double y)
+{
+    EXPECT_NEAR(p.X, x, 1e-6);
+    EXPECT_NEAR(p.Y, y, 1e-6);
+}
+} // namespace
+
+TEST_F(TrackerFixture, NumbersAreKeptApart)
+{
+    struct Row {
+        std::unique_ptr<CTrackerBase> t;
+        int kind, type, cursor;
+    };
+    std::vector<Row> rows;
+    rows.push_back({std::make_unique<CTrackSel>(&doc, &view), 1, 1, -2});
+    rows.push_back({std::make_unique<CTrackPoint>(&doc, &view), 1, 2, 12});
+    rows.push_back({std::make_unique<CTrackPLine>(&doc, &view, PLINE_USAGE_LINE), 1, 14, 11});
+    rows.push_back({std::make_unique<CTrackPLine>(&doc, &view, PLINE_USAGE_OPEN), 1, 3, 11});
+    rows.push_back({std::make_unique<CTrackPLine>(&doc, &view, PLINE_USAGE_POLYGON), 1, 10, 18});
+    rows.push_back({std::make_unique<CTrackPLine>(&doc, &view, PLINE_USAGE_PARALLEL), 1, 13, 11});
+    rows.push_back({std::make_unique<CTrackPLine>(&doc, &view, PLINE_USAGE_AREA), 1, 10, 18});
+    rows.push_back({std::make_unique<CTrackArc>(&doc, &view, false), 1, 4, 10});
+    rows.push_back({std::make_unique<CTrackArc>(&doc, &view, true), 1, 11, 17});
+    rows.push_back({std::make_unique<CTrackText>(&doc, &view), 1, 5, 13});
+    rows.push_back({std::make_unique<CTrackRectangle>(&doc, &view, false), 1, 6, 21});
+    rows.push_back({std::make_unique<CTrackRectangle>(&doc, &view, true), 1, 12, 22});
+    rows.push_back({std::make_unique<CTrackRPoligon>(&doc, &view), 1, 7, 20});
+    rows.push_back({std::make_unique<CTrackPan>(&doc, &view), 0, 1000, 15});
+    rows.push_back({std::make_unique<CTrackFitWin>(&doc, &view), 0, 1001, 16});
+    rows.push_back({std::make_unique<CTrackZoom>(&doc, &view), 0, TRK_TYPE_ZOOM, 14});
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.t->GetKind(), r.kind) << r.type;
+        EXPECT_EQ(r.t->GetTypeId(), r.type);
+        EXPECT_EQ(r.t->GetCursorId(), r.cursor) << r.type;
+    }
+}
+
+TEST_F(TrackerFixture, PolylineUsagesBuildThroughTheRightSlot)
+{
+    struct Case {
+        CTrackPLineEntityUsage usage;
+        int clicks;
+        const char* slot; // nullptr: nothing built
+        bool closed;
+    };
+    const Case cases[] = {
+        {PLINE_USAGE_LINE, 2, "pline", false},   {PLINE_USAGE_OPEN, 3, "pline", false},
+        {PLINE_USAGE_POLYGON, 3, "pline", true}, {PLINE_USAGE_PARALLEL, 3, "pline", false},
+        {PLINE_USAGE_AREA, 3, nullptr, true},    {PLINE_USAGE_POLYGON, 2, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        doc.calls.clear();
+        CTrackPLine t(&doc, &view, c.usage);
+        std::vector<T_POINT2D> reported;
+        t.OnFinish = [&](CTrackerBase*, bool cancelled) {
+            if (!cancelled)
+                reported = TRecDoc::Pts(t.GetGhostPLine());
+        };
+        const int px[3][2] = {{100, 100}, {300, 100}, {300, 300}};
+        for (int i = 0; i < c.clicks; ++i) {
+            Click(t, px[i][0], px[i][1]);
+            Move(t, px[i][0] + 7, px[i][1] + 9); // the rubber band follows, nothing fixed
+        }
+        if (c.usage != PLINE_USAGE_LINE)
+            EXPECT_TRUE(t.KeyPress(TRK_KEY_ENTER) || c.clicks < 3);
+        if (!c.slot) {
+            EXPECT_TRUE(doc.calls.empty()) << c.usage;
+        } else {
+            ASSERT_EQ(doc.calls.size(), 1u) << c.usage;
+            EXPECT_EQ(doc.calls[0].slot, c.slot);
+            EXPECT_EQ(doc.calls[0].closed, c.closed);
+            ASSERT_EQ(int(doc.calls[0].pts.size()), c.clicks) << "the rubber-band vertex is not built";
+            ExpectPt(doc.calls[0].pts[1], 300, 900);
+        }
+        if (c.usage == PLINE_USAGE_AREA) {
+            ASSERT_EQ(reported.size(), 3u);
+            ExpectPt(reported[2], 300, 700);
+        }
+        EXPECT_EQ(t.GetGhostPLine()->GetVertexCount(), 0);
+        EXPECT_FALSE(t.IsRunning());
+    }
+}
+
+TEST_F(TrackerFixture, PolylineContinuesAGhostAndUndoesVertices)
+{
+    auto* ghost = new CGhostPLine(&view);
+    ghost->AddVertex(10, 20, 0);
+    ghost->AddVertex(30, 40, 0);
+    CTrackPLine t(&doc, &view, PLINE_USAGE_OPEN, ghost);
+    ASSERT_TRUE(t.HasReferencePoint());
+    ExpectPt(t.GetReferencePoint(), 30, 40);
+    EXPECT_TRUE(t.IsRunning());
+    Click(t, 500, 500);
+    Click(t, 600, 500);
+    EXPECT_TRUE(t.KeyPress(TRK_KEY_BACK)); // drops (600, 500)
+    ExpectPt(t.GetReferencePoint(), 500, 500);
+    EXPECT_TRUE(t.KeyPress(TRK_KEY_F9));
+    ASSERT_EQ(doc.calls.size(), 1u);
+    ASSERT_EQ(doc.calls[0].pts.size(), 3u);
+    ExpectPt(doc.calls[0].pts[0], 10, 20);
+    ExpectPt(doc.calls[0].pts[2], 500, 500);
+}
+
+TEST_F(TrackerFixture, EditedPolylineIsReplacedOnceThenNewOnesAreMade)
+{
+    CEntityPLine* pl = new CEntityPLine(&mgr);
+    CTrackPLine t(&doc, &view, PLINE_USAGE_OPEN);
+    t.SetReEditEntity(pl);
+    for (int round = 0; round < 2; ++round) {
+        Click(t, 100, 100);
+        Click(t, 200, 100);
+        t.KeyPress(TRK_KEY_ENTER);
+    }
+    ASSERT_EQ(doc.calls.size(), 2u);
+    EXPECT_EQ(doc.calls[0].slot, "replace");
+    EXPECT_EQ(doc.calls[1].slot, "pline");
+}
+
+TEST_F(TrackerFixture, PolylineVertexOnAPointKeepsTheLink)
+{
+    auto* p = new CEntityPoint(&mgr);
+    p->SetXYZ(100, 900, 12.5);
+    CTrackPLine t(&doc, &view, PLINE_USAGE_LINE);
+    t.m_SnapEntity = p;
+    t.m_Elevation = 12.5;
+    Click(t, 100, 100);
+    t.m_SnapEntity = nullptr;
+    Click(t, 200, 100);
+    ASSERT_EQ(doc.calls.size(), 1u);
+    EXPECT_EQ(doc.calls[0].firstRef, p->GetEUID());
+}
+
+TEST_F(TrackerFixture, ArcAndCircleBuildFromTheirClicks)
+{
+    CTrackArc arc(&doc, &view, false);
+    Click(arc, 100, 500);
+    Click(arc, 500, 100);
+    EXPECT_TRUE(Move(arc, 900, 520));
+    Click(arc, 900, 500);
+    CTrackArc circle(&doc, &view, true);
+    Click(circle, 500, 500);
+    Click(circle, 600, 500);
+    ASSERT_EQ(doc.calls.size(), 2u);
+    EXPECT_EQ(doc.calls[0].slot, "arc");
+    EXPECT_FALSE(doc.calls[0].closed);
+    ASSERT_EQ(doc.calls[0].pts.size(), 3u);
+    ExpectPt(doc.calls[0].pts[1], 500, 900);
+    EXPECT_TRUE(doc.calls[1].closed); // the circle flag
+    EXPECT_NEAR(doc.calls[1].z, 100, 1e-9);
+    EXPECT_TRUE(arc.IsFinished());
+}
+
+TEST_F(TrackerFixture, PointTextRectangleAndPolygon)
+{
+    CTrackPoint point(&doc, &view);
+    point.m_Elevation = 7;
+    Click(point, 10, 990);
+    CTrackText text(&doc, &view);
+    Click(text, 20, 980);
+    doc.answerText.clear();
+    Click(text, 30, 970); // the question answered with nothing: no text
+    CTrackRectangle rect(&doc, &view);
+    Press(rect, 100, 100);
+    Move(rect, 200, 150);
+    Release(rect, 200, 150);
+    CTrackRectangle square(&doc, &view, true);
+    Click(square, 100, 100); // two clicks
+    Click(square, 200, 130);
+    CTrackRPoligon poly(&doc, &view);
+    doc.answerRadius = 50;
+    Click(poly, 500, 500);
+    ASSERT_EQ(doc.calls.size(), 5u);
+    EXPECT_EQ(doc.calls[0].slot, "point");
+    EXPECT_EQ(doc.calls[0].z, 7);
+    EXPECT_EQ(doc.calls[1].slot, "text");
+    EXPECT_EQ(doc.calls[1].text, QStringLiteral("Hello"));
+    EXPECT_EQ(doc.calls[2].pts.size(), 4u);
+    EXPECT_TRUE(doc.calls[2].closed);
+    ExpectPt(doc.calls[2].pts[2], 200, 850);
+    ExpectPt(doc.calls[3].pts[2], 200, 800); // the square takes the longer side
+    ASSERT_EQ(doc.calls[4].pts.size(), 5u);
+    ExpectPt(doc.calls[4].pts[0], 550, 500);
+}
+
+TEST_F(TrackerFixture, PicksReportWhatWasClicked)
+{
+    auto* pl = new CEntityPLine(&mgr);
+    for (auto [x, y] : {std::pair{100.0, 100.0}, {300.0, 100.0}, {300.0, 300.0}})
+        pl->AddVertex(gcVERTEXPOS_LAST, x, y, 0);
+    auto* pt = new CEntityPoint(&mgr);
+    pt->SetXYZ(600, 600, 0);
+    CTrackGetOneEntity pick(&doc, &view);
+    pick.Start();
+    Click(pick, 300, 1000 - 200); // on the second segment
+    ASSERT_TRUE(pick.IsFinished());
+    EXPECT_EQ(pick.GetEntitySel(), pl);
+    EXPECT_EQ(pick.GetStartVertex(), 1);
+    EXPECT_EQ(pick.GetSegmentStart().X, 300);
+    EXPECT_EQ(pick.GetSegmentEnd().Y, 300);
+    // The set-up's kinds narrow the pick: points only.
+    pick.Start();
+    pick.SetUp(1);
+    Click(pick, 300, 800);
+    EXPECT_EQ(pick.GetEntitySel(), nullptr);
+    Click(pick, 601, 401);
+    EXPECT_EQ(pick.GetEntitySel(), pt);
+
+    CTrackGetOneClick click(&doc, &view);
+    click.Start();
+    click.m_Elevation = 3;
+    click.m_SnapEntity = pt;
+    Click(click, 250, 750);
+    EXPECT_TRUE(click.IsFinished());
+    ExpectPt(click.GetCoords(), 250, 250);
+    EXPECT_EQ(click.GetQuota(), 3);
+    EXPECT_EQ(click.GetSnappedEUID(), pt->GetEUID());
+
+    CTrackGetRectangle rect(&doc, &view);
+    Press(rect, 400, 100);
+    Move(rect, 100, 300);
+    Release(rect, 100, 300);
+    ExpectPt(rect.GetLeftTopCoords(), 100, 900);
+    ExpectPt(rect.GetRightBottomCoords(), 400, 700);
+}
+
+TEST_F(TrackerFixture, SelectionPicksAndBoxes)
+{
+    auto* a = new CEntityPoint(&mgr);
+    a->SetXYZ(100, 100, 0);
+    auto* b = new CEntityPoint(&mgr);
+    b->SetXYZ(200, 100, 0);
+    auto* frozen = new CEntityPoint(&mgr);
+    frozen->SetXYZ(300, 100, 0);
+    frozen->SetFrozen(true);
+    CTrackSel sel(&doc, &view);
+    Click(sel, 100, 900);
+    EXPECT_TRUE(a->ISSelected());
+    Click(sel, 200, 900); // a plain pick replaces the selection
+    EXPECT_FALSE(a->ISSelected());
+    EXPECT_TRUE(b->ISSelected());
+    sel.m_Shift = TRK_SHIFT;
+    Click(sel, 100, 900); // Shift adds
+    EXPECT_TRUE(a->ISSelected() && b->ISSelected());
+    sel.m_Shift = 0;
+    Click(sel, 700, 300); // nothing there: the selection goes
+    EXPECT_EQ(mgr.GetSelEntityCount(), 0);
+    Press(sel, 50, 950);
+    Move(sel, 350, 850);
+    Release(sel, 350, 850);
+    EXPECT_EQ(mgr.GetSelEntityCount(), 2); // the frozen point is never selected
+    EXPECT_FALSE(frozen->ISSelected());
+    sel.SetMode(3);
+    Click(sel, 100, 900);
+    EXPECT_FALSE(a->ISSelected());
+}
+
+TEST_F(TrackerFixture, ViewToolsMoveTheFrame)
+{
+    CTrackPan pan(&doc, &view);
+    Press(pan, 500, 500);
+    Move(pan, 600, 500);
+    Release(pan, 600, 500);
+    EXPECT_NEAR(view.GetCenterX(), 400, 1e-6);
+    const double scale = view.GetScale();
+    CTrackZoom zoom(&doc, &view);
+    Press(zoom, 500, 500);
+    Move(zoom, 500, 500 - int(CTrackZoom::kPixelsPerDoubling));
+    EXPECT_NEAR(zoom.GetFactor(), 2, 1e-9);
+    Release(zoom, 500, 500 - int(CTrackZoom::kPixelsPerDoubling));
+    EXPECT_NEAR(view.GetScale(), scale / 2, scale * 1e-9);
+    CTrackFitWin fit(&doc, &view);
+    Click(fit, 0, 0);
+    Click(fit, 100, 100);
+    EXPECT_LT(view.GetScale(), scale / 2 / 5);
+}
+
+namespace {
+struct SnapFixture : ::testing::Test {
+    CCadManager mgr;
+    SSnapDataRecord snap;
+    SSelFilterRecord filter;
+    void SetUp() override
+    {
+        snap.SnapOn = true;
+        snap.ApertureReal = 5;
+        // A polyline (0,0)-(100,0)-(100,100), a second one crossing it, a point, an arc, a text.
+        auto* a = new CEntityPLine(&mgr);
+        for (auto [x, y] : {std::pair{0.0, 0.0}, {100.0, 0.0}, {100.0, 100.0}})
+            a->AddVertex(gcVERTEXPOS_LAST, x, y, 4);
+        auto* b = new CEntityPLine(&mgr);
+        b->AddVertex(gcVERTEXPOS_LAST, 50, -50, 0);
+        b->AddVertex(gcVERTEXPOS_LAST, 50, 50, 0);
+        auto* p = new CEntityPoint(&mgr);
+        p->SetXYZ(200, 0, 33);
+        auto* arc = new CEntityArc(&mgr);
+        SVertex c;
+        c.X = 300, c.Y = 0, c.Z = 0;
+        EXPECT_TRUE(arc->MakeBy_Angle(c, 20, 0, M_PI / 2, false, false));
+    }
+    int32_t Snap(double x, double y, T_POINT2D& out, CCadEntity** e = nullptr, double* z = nullptr)
+    {
+        double best = std::numeric_limits<double>::max();
+        int32_t kind = -1;
+        QString info;
+        CCadEntity* ent = nullptr;
+        double elev = 0;
+        out = mgr.SnapRealCoordEx(snap, filter, best, T_POINT2D{x, y}, kind, info, ent, elev);
+        if (e)
+            *e = ent;
+        if (z)
+            *z = elev;
+        return kind;
+    }
+};
+} // namespace
+
+TEST_F(SnapFixture, ModesFindTheirPlaces)
+{
+    struct Case {
+        bool SSnapDataRecord::*mode;
+        double x, y;
+        int32_t kind;
+        double sx, sy;
+    };
+    const Case cases[] = {
+        {&SSnapDataRecord::Vertex, 98, 2, SNAP_VERTEX, 100, 0},
+        {&SSnapDataRecord::Vertex, 321, 1, SNAP_VERTEX, 320, 0}, // an arc's end
+        {&SSnapDataRecord::Midpoint, 98, 48, SNAP_MIDPOINT, 100, 50},
+        {&SSnapDataRecord::Point, 203, 1, SNAP_POINT, 200, 0},
+        {&SSnapDataRecord::Intersection, 52, 2, SNAP_INTERSECTION, 50, 0},
+        {&SSnapDataRecord::Nearest, 30, 3, SNAP_NEAREST, 30, 0},
+        {&SSnapDataRecord::Center, 302, -1, SNAP_CENTER, 300, 0},
+        {&SSnapDataRecord::Quadrants, 301, 21, SNAP_QUADRANT, 300, 20},
+        {&SSnapDataRecord::Grid, 12, 48, SNAP_GRID, 10, 50},
+        {&SSnapDataRecord::Vertex, 150, 150, SNAP_NONE, 150, 150}, // beyond the aperture
+    };
+    for (const Case& c : cases) {
+        snap = SSnapDataRecord{};
+        snap.SnapOn = true;
+        snap.ApertureReal = 5;
+        snap.GridX = snap.GridY = 10;
+        snap.*c.mode = true;
+        T_POINT2D out;
+        EXPECT_EQ(Snap(c.x, c.y, out), c.kind) << c.x << " " << c.y;
+        ExpectPt(out, c.sx, c.sy);
+    }
+}
+
+TEST_F(SnapFixture, CharacteristicPlacesWinAndTheFilterHolds)
+{
+    snap.Vertex = snap.Nearest = snap.Point = true;
+    T_POINT2D out;
+    double z = 0;
+    CCadEntity* e = nullptr;
+    EXPECT_EQ(Snap(97, 3, out, &e, &z), SNAP_VERTEX); // the nearer line place loses to the vertex
+    ExpectPt(out, 100, 0);
+    EXPECT_EQ(z, 4);
+    EXPECT_EQ(Snap(202, 0, out, &e, &z), SNAP_POINT);
+    EXPECT_EQ(z, 33);
+    filter.Switches[0] = false; // points out of the filter
+    EXPECT_EQ(Snap(202, 0, out), SNAP_NONE);
+    filter.Switches[0] = true;
+    static_cast<CCadEntity*>(e)->SetFrozen(true);
+    EXPECT_EQ(Snap(202, 0, out), SNAP_NONE);
+    snap.SnapOn = false;
+    EXPECT_EQ(Snap(97, 3, out), SNAP_NONE);
+    // Only a place nearer than the best so far is taken.
+    snap.SnapOn = true;
+    double best = 1;
+    int32_t kind = 0;
+    QString info;
+    double elev;
+    mgr.SnapRealCoordEx(snap, filter, best, T_POINT2D{97, 3}, kind, info, e, elev);
+    EXPECT_EQ(kind, SNAP_NONE);
+    EXPECT_EQ(best, 1);
+}
+
+TEST_F(SnapFixture, GhostsSnapToTheirFixedPlaces)
+{
+    snap.Vertex = snap.Midpoint = true;
+    CGhostPLine g;
+    g.AddVertex(0, 0, 1);
+    g.AddVertex(10, 0, 2);
+    g.AddVertex(11, 1, 0); // follows the cursor
+    double best = std::numeric_limits<double>::max(), z = 0;
+    int32_t kind = 0;
+    T_POINT2D p{9, 0.5};
+    ASSERT_TRUE(g.Snap(snap, best, p, kind, z));
+    EXPECT_EQ(kind, SNAP_VERTEX);
+    ExpectPt(p, 10, 0);
+    EXPECT_EQ(z, 2);
+    p = T_POINT2D{11, 1};
+    best = std::numeric_limits<double>::max();
+    ASSERT_TRUE(g.Snap(snap, best, p, kind, z));
+    ExpectPt(p, 10, 0); // never to the vertex under the cursor
+    p = T_POINT2D{5, 1};
+    best = 0.5;
+    EXPECT_FALSE(g.Snap(snap, best, p, kind, z)); // the midpoint is 1 away: not nearer
+    snap.Center = true;
+    CGhostArc arc;
+    ASSERT_TRUE(arc.BuildFromCenter(100, 100, 0, 110, 100, 100, 110, false));
+    p = T_POINT2D{101, 101};
+    best = std::numeric_limits<double>::max();
+    ASSERT_TRUE(arc.Snap(snap, best, p, kind, z));
+    EXPECT_EQ(kind, SNAP_CENTER);
+}
