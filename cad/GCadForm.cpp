@@ -970,41 +970,37 @@ void TGCadForm::ChangeSelection(const std::function<TCommandPerformer*(CCadManag
     m_Document->AddCommand(group);
 }
 
-void TGCadForm::CBLayerChange()
+void TGCadForm::ChooseListObject(TBrvComboBox* box, bool& busyFlag, EObjectList list, int32_t property)
 {
-    if (g_InLayerChange)
+    if (busyFlag)
         return;
-    TFlag busy(g_InLayerChange);
+    TFlag busy(busyFlag);
     CCadManager* m = m_Document->GetCadManager();
-    CLayer* l = LayerAt(CBLayer->currentIndex());
-    if (!m || !l)
+    const bool layers = list == EObjectList::Layers;
+    CBaseEntity* obj = layers ? static_cast<CBaseEntity*>(LayerAt(box->currentIndex()))
+                              : static_cast<CBaseEntity*>(FontAt(box->currentIndex()));
+    if (!m || !obj)
         return;
     if (m->GetSelEntityCount() == 0) {
-        m->SetSelected(EObjectList::Layers, l);
+        m->SetSelected(list, obj);
         return;
     }
-    const uint32_t euid = l->AutoCreateEUID();
-    ChangeSelection([euid](CCadManager* mm, CCadEntity* e) { return MakeUndoPropertyEUID(mm, gcPROP_LAYER, e, euid); });
-    CBLayer->setCurrentIndex(CBLayer->findData(QVariant::fromValue(static_cast<void*>(m->GetLayerSelected()))));
+    const uint32_t euid = obj->AutoCreateEUID();
+    ChangeSelection(
+        [euid, property](CCadManager* mm, CCadEntity* e) { return MakeUndoPropertyEUID(mm, property, e, euid); });
+    // The box shows the current object again, not the chosen one.
+    void* current = layers ? static_cast<void*>(m->GetLayerSelected()) : static_cast<void*>(m->GetFontSelected());
+    box->setCurrentIndex(box->findData(QVariant::fromValue(current)));
+}
+
+void TGCadForm::CBLayerChange()
+{
+    ChooseListObject(CBLayer, g_InLayerChange, EObjectList::Layers, gcPROP_LAYER);
 }
 
 void TGCadForm::CBFontChange()
 {
-    if (g_InFontChange)
-        return;
-    TFlag busy(g_InFontChange);
-    CCadManager* m = m_Document->GetCadManager();
-    CFont* f = FontAt(CBFont->currentIndex());
-    if (!m || !f)
-        return;
-    if (m->GetSelEntityCount() == 0) {
-        m->SetSelected(EObjectList::Fonts, f);
-        return;
-    }
-    const uint32_t euid = f->AutoCreateEUID();
-    ChangeSelection(
-        [euid](CCadManager* mm, CCadEntity* e) { return MakeUndoPropertyEUID(mm, gcPROP_TEXT_FONT, e, euid); });
-    CBFont->setCurrentIndex(CBFont->findData(QVariant::fromValue(static_cast<void*>(m->GetFontSelected()))));
+    ChooseListObject(CBFont, g_InFontChange, EObjectList::Fonts, gcPROP_TEXT_FONT);
 }
 
 void TGCadForm::MainDefColorcbCOLORChange()

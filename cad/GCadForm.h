@@ -5,6 +5,7 @@
 // target of the CAD commands while it is the active child.
 
 #include "cad/CadWindowBase.h"
+#include "platform/cadengine/CadTypes.h"
 
 #include <QPointer>
 
@@ -176,6 +177,9 @@ private:
     CFont* FontAt(int index) const;
     void RepaintMainView();
     // One undo step (message 3064) of a command per selected entity.
+    // A layer or font chosen in its box: the current one without a selection, else the
+    // selection's in one step.
+    void ChooseListObject(TBrvComboBox* box, bool& busyFlag, EObjectList list, int32_t property);
     void ChangeSelection(const std::function<TCommandPerformer*(CCadManager*, CCadEntity*)>& make);
     template <class F> void Guard(const char* operation, F&& f);
 
