@@ -36,6 +36,7 @@ class CPenSymbol;
 class CBrushSymbolBrevant;
 class CPointSymbol;
 class CFont;
+struct SLayerState;
 class CDrawing;
 class CGhostPLine;
 class CGhostArc;
@@ -261,6 +262,21 @@ public:
     bool ImportFile(QObject* window, int32_t mode, const QString& path, int32_t driverIndex);
     // Mode 2 saves with the chosen driver and remembers it, 32 is the executor's export.
     bool ExportFile(QObject* window, int32_t mode, const QString& path, int32_t driverIndex);
+    // ---- layers and fonts (undoable unless said) ----
+    // A layer change with all six values; nothing when they are the layer's own. Into the group,
+    // or its own undo step without one.
+    void AddSetLayerCommand(TCommandPerformerGroup* group, CLayer* layer, const SLayerState& state);
+    void AddDeleteLayerCommand(TCommandPerformerGroup* group, CLayer* layer);
+    // A font change; nothing when the values are the font's own (names ignoring case).
+    void SetFontParams(CFont* font, const QString& name, double scaleRef, bool italic, bool bold, bool underline,
+                       const QString& face);
+    // Switches off the layers of the selected entities; without undoable the layers change at
+    // once after the user agreed to drop the undo history. False when it did not run.
+    bool HideLayersOfSelection(bool undoable);
+    // The layers dialog's result field (0 without CAD manager or dialog).
+    int ShowLayersDialog(QObject* combo, bool flag);
+    // The fonts dialog; the combo box is refilled (sorted) with the fonts afterwards.
+    void ShowFontsDialog(QObject* combo);
 
     // ---- irreversible changes and modules ----
     bool OnIrreversibleChangeAsk(bool ask);

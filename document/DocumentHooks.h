@@ -12,10 +12,13 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QObject;
 class CB3DProject;
+struct SFontDlgItem;
+struct TFormLayersParams;
 struct SPrjToken;
 struct IProgressInterface;
 class CDocument;
@@ -68,6 +71,14 @@ struct TDocumentHooks {
     std::function<bool()> AutoTypologies;
     // Hides and shows the progress dialog around a question.
     std::function<void(bool show)> ShowProgressDialog;
+    // The layers dialog, modal, on its parameters; empty until the dialog exists.
+    std::function<void(TFormLayersParams& params)> ShowLayersDialog;
+    // The fonts dialog over named rows (the caller's) with one selected; on OK true, with the
+    // rows in list order (rows it added are new and the caller's) and the selected index.
+    std::function<bool(std::vector<std::pair<QString, SFontDlgItem*>>& rows, int& index)> RunFontsDialog;
+    // A combo box's selected index, and refilling it (sorted) with named objects.
+    std::function<int(QObject* combo)> ComboItemIndex;
+    std::function<void(QObject* combo, const std::vector<std::pair<QString, void*>>& items, int index)> RefillCombo;
 };
 
 TDocumentHooks& DocumentHooks();

@@ -304,5 +304,10 @@ void CCadManager::ApplyColorToAllView(const SViewColors& colors)
 {
     m_ViewColors = colors;
     m_ViewColors.Tolerance = std::max(0, colors.Tolerance);
+    const QRgb bg = m_ViewColors.Background, fg = m_ViewColors.Foreground;
+    const auto bgc = tagCOLORSTRUCT::Rgb(uint8_t(qRed(bg)), uint8_t(qGreen(bg)), uint8_t(qBlue(bg)));
+    const auto fgc = tagCOLORSTRUCT::Rgb(uint8_t(qRed(fg)), uint8_t(qGreen(fg)), uint8_t(qBlue(fg)));
+    for (size_t i = 0; i < m_Views.size(); ++i)
+        m_Views[i]->SetPaperColor(bgc, fgc, uint32_t(m_ViewColors.Tolerance));
     DoRemakeDispList();
 }

@@ -14,8 +14,18 @@ CGCadPalette::CGCadPalette()
     }
 }
 
+int CGCadPalette::GetUsedCount(int index) const
+{
+    if (index < 0 || index >= GetPalCount())
+        return 0;
+    const bool used = index < 16 || (size_t(index) < m_Marked.size() && m_Marked[size_t(index)]);
+    return used ? 255 : 0;
+}
+
 void CGCadPalette::UseColor(int index)
 {
+    if (index >= 0 && size_t(index) < m_Marked.size())
+        m_Marked[size_t(index)] = true;
     if (index >= 0 && index < GetPalCount() && index + 1 > m_Used)
         m_Used = index + 1;
 }

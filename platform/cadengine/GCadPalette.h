@@ -28,6 +28,10 @@ public:
     int GetPalCount() const { return int(m_Entries.size()); }
     // Entries in use (the highest used index + 1; may be 0).
     int GetUsedCount() const { return m_Used; }
+    // The usage figure of one index, signed: above 245 (or negative) when the index is in use and
+    // colour lists show it. The sixteen classic colours and the indices marked by UseColor are in
+    // use.
+    int GetUsedCount(int index) const;
     void UseColor(int index);
     // As read from a drawing stream (clamped to the entries).
     void SetUsedCount(int used) { m_Used = used < 0 ? 0 : (used > GetPalCount() ? GetPalCount() : used); }
@@ -49,4 +53,5 @@ public:
 private:
     std::vector<SGCadPaletteData> m_Entries;
     int m_Used = 0;
+    std::vector<bool> m_Marked = std::vector<bool>(256, false);
 };

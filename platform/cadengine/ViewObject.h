@@ -2,6 +2,7 @@
 // Base of the CAD views a manager lists (object list 9, found by name). A view is told what
 // changed in the drawing and asks for its own repaint.
 
+#include "platform/cadengine/CadTypes.h"
 #include "platform/cadengine/SpatialIndex.h"
 
 #include <QString>
@@ -28,6 +29,13 @@ public:
     virtual void OnDrawingChanged(bool full, const std::vector<SCadBox>& boxes, bool selection) = 0;
     // The manager goes away: the view keeps no pointer to it.
     virtual void OnManagerGone() { m_Mgr = nullptr; }
+    // The manager's drawing colours (plain RGB colours) reached every view; views that keep no
+    // colours of their own pass them on.
+    virtual int32_t SetPaperColor(const tagCOLORSTRUCT& background, const tagCOLORSTRUCT& foreground,
+                                  uint32_t tolerance)
+    {
+        return 0;
+    }
 
 protected:
     CCadManager* m_Mgr;

@@ -1,0 +1,530 @@
+// The 2D CAD window: its commands, the layer, font and colour bar, the status line and its tool
+// windows, offscreen in a host main form.
+#include "SampleDrawing.h"
+
+#include "CmdExecutors/CmdExecutorBase.h"
+#include "CmdExecutors/CommandMainForm.h"
+#include "CmdExecutors/CommandSet.h"
+#include "app/LangSupport.h"
+#include "cad/FormAirView.h"
+#include "cad/FormSnap.h"
+#include "cad/FormTrackInfo.h"
+#include "cad/GCADPanel.h"
+#include "cad/GCadForm.h"
+#include "dialogs/FrameSelColor.h"
+#include "document/Document.h"
+#include "document/GemraCadManager.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/Font.h"
+#include "platform/cadengine/GCadView.h"
+#include "platform/cadengine/GhostPLine.h"
+#include "platform/cadengine/TrackGetOneClick.h"
+#include "platform/cadengine/TrackPLine.h"
+#include "platform/cadengine/TrackSel.h"
+#include "platform/cadengine/TrackerBase.h"
+#include "platform/cadengine/Layer.h"
+#include "platform/ui/BrvComboBox.h"
+#include "tests/support/TestEnv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+// Records the information lines the window writes.
+class TRecordingForm : public TGCadForm {
+public:
+    using TGCadForm::TGCadForm;
+    void AddInfo(const QString& text, int kind) override { Infos << QStringLiteral("%1:%2").arg(kind).arg(text); }
+    void InstallCursorConstraint(int kind) override { Constraints << kind; }
+    bool EndActiveTrackerInput() override
+    {
+        ++Ends;
+        return ToolRunning;
+    }
+    int Ends = 0;
+    bool ToolRunning = false;
+    QStringList Infos;
+    QList<int> Constraints;
+};
+
+struct GCadFormFixture : ::testing::Test {
+    static void SetUpTestSuite() { LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), 1040); }
+    std::unique_ptr<TCommandMainForm> host = std::make_unique<TCommandMainForm>();
+    CDocument doc{nullptr, nullptr, nullptr, 1};
+    void SetUp() override
+    {
+        doc.CreateCadManager(nullptr);
+        auto* undo = new QAction(QStringLiteral("Annulla"), host.get());
+        undo->setObjectName(QStringLiteral("ActionUndo"));
+        undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+        undo->setToolTip(QStringLiteral("Annulla l'ultima operazione"));
+        undo->setProperty("tag", 7);
+        auto* fit = new QAction(QStringLiteral("Zoom tutto"), host.get());
+        fit->setObjectName(QStringLiteral("CadActionFitAll"));
+        fit->setShortcut(QKeySequence(QStringLiteral("F5")));
+    }
+    void TearDown() override { host.reset(); }
+    std::unique_ptr<TRecordingForm> Open(int w = 900, int h = 600)
+    {
+        SCadWindowParams params{&doc, QStringLiteral("GEMRA_MAIN_VIEW")};
+        auto win = std::make_unique<TRecordingForm>(nullptr, &params);
+        win->setAttribute(Qt::WA_DeleteOnClose, false);
+        win->resize(w, h);
+        win->show();
+        QApplication::processEvents();
+        return win;
+    }
+    CCadManager* M() { return doc.GetCadManager(); }
+    CLayer* AddLayer(const QString& name)
+    {
+        auto* l = new CLayer(M());
+        l->SetName(name);
+        l->AutoCreateEUID();
+        return l;
+    }
+    CFont* AddFont(const QString& name)
+    {
+        auto* f = new CFont(M());
+        f->SetName(name);
+        f->AutoCreateEUID();
+        return f;
+    }
+    static int IndexOfName(QComboBox* box, const QString& name) { return box->findText(name); }
+};
+
+class TIdRecorder : public CCmdExecutorBase {
+public:
+    void UpdateCommandSets(ICommandSet* enabled, ICommandSet* checked) override
+    {
+        CCmdExecutorBase::UpdateCommandSets(enabled, checked);
+        enabled->Add(2032);
+    }
+    bool Execute(TCommandInvokePath* path, int32_t id, intptr_t parameter) override
+    {
+        Ids << id;
+        return true;
+    }
+    QList<int> Ids;
+};
+} // namespace
+
+TEST_F(GCadFormFixture, RegistersTwentyThreeControlsWithTheirIds)
+{
+    const int before = host->RegistrationCount();
+    auto win = Open();
+    const int expected[] = {2009, 2000, 2001, 2011, 2031, 2032, 2013, 2014, 3302, 3303, 3300, 3301,
+                            2005, 2006, 2007, 2040, 3004, 3003, 303,  250,  4400, 2032, 2037};
+    ASSERT_EQ(win->Registrations().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(win->Registrations()[i].second, expected[i]) << i;
+    EXPECT_EQ(win->Registrations()[19].first, win->btnInvBkgnd);
+    EXPECT_EQ(win->Registrations()[22].first, win->btnSelObjLayerOff);
+    EXPECT_EQ(host->RegistrationCount(), before + 23);
+    // A click on a registered control reaches the active window's executor chain with its id.
+    auto* mdi = new QMdiArea(host.get());
+    host->setCentralWidget(mdi);
+    host->show();
+    TRecordingForm* raw = win.release();
+    QMdiSubWindow* sub = mdi->addSubWindow(raw);
+    sub->show();
+    mdi->setActiveSubWindow(sub);
+    QApplication::processEvents();
+    auto* rec = new TIdRecorder;
+    raw->AddExecutor(rec, true);
+    host->InvalidateCommandStates(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(raw->btnOpenLayers->isEnabled());
+    raw->btnOpenLayers->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(rec->Ids.contains(2032));
+    delete sub;
+    EXPECT_EQ(host->RegistrationCount(), before);
+}
+
+TEST_F(GCadFormFixture, LocalActionsCopyTheMainWindowsTexts)
+{
+    auto win = Open();
+    auto* undo = win->findChild<QAction*>(QStringLiteral("ActionEditUndo"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->text(), QStringLiteral("Annulla"));
+    EXPECT_EQ(undo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    EXPECT_EQ(undo->toolTip(), QStringLiteral("Annulla l'ultima operazione"));
+    EXPECT_EQ(undo->property("tag").toInt(), 7);
+    // Not a window shortcut: the main window's own action takes the key.
+    EXPECT_EQ(undo->shortcutContext(), Qt::WidgetShortcut);
+    EXPECT_EQ(win->findChild<QAction*>(QStringLiteral("ActionViewFitAll"))->shortcut(),
+              QKeySequence(QStringLiteral("F5")));
+    EXPECT_EQ(win->windowTitle(), LoadLangString(27000));
+}
+
+TEST_F(GCadFormFixture, ConstraintMessagesInstallAndSayOn)
+{
+    auto win = Open();
+    SendMessage(win.get(), TGCadForm::WM_CONSTRAINT_ORTHO, 0, 0);
+    SendMessage(win.get(), TGCadForm::WM_CONSTRAINT_TANGENT, 0, 0);
+    EXPECT_EQ(win->Constraints, (QList<int>{0, 1}));
+    ASSERT_EQ(win->Infos.size(), 2);
+    EXPECT_EQ(win->Infos[0], QStringLiteral("0:") + LoadLangString(414));
+}
+
+TEST_F(GCadFormFixture, SnapViewIsOneWindowAndItsCloseBoxFreesIt)
+{
+    auto win = Open();
+    win->SnapView(true);
+    TFormSnap* first = win->GetSnapView();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(win->CADRightPanel->isVisible());
+    win->SnapView(true);
+    EXPECT_EQ(win->GetSnapView(), first);
+    win->SnapView(false);
+    EXPECT_EQ(win->GetSnapView(), nullptr);
+    EXPECT_FALSE(win->CADRightPanel->isVisible());
+    // Closed by its own box: the window goes and the right panel hides.
+    win->SnapView(true);
+    QPointer<TFormSnap> snap = win->GetSnapView();
+    snap->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(win->GetSnapView(), nullptr);
+    EXPECT_TRUE(snap.isNull());
+    EXPECT_FALSE(win->CADRightPanel->isVisible());
+    EXPECT_FALSE(win->IsSnapViewShown());
+}
+
+TEST_F(GCadFormFixture, OverviewClosedByItsBoxFreesItsView)
+{
+    cadsample::Build(*M());
+    auto win = Open();
+    const int views = M()->GetViewCount();
+    win->AirView(true);
+    ASSERT_NE(win->GetAirView(), nullptr);
+    EXPECT_EQ(M()->GetViewCount(), views + 1);
+    EXPECT_TRUE(win->GetAirView()->IsFrameShown());
+    win->GetAirView()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(win->GetAirView(), nullptr);
+    EXPECT_EQ(M()->GetViewCount(), views);
+}
+
+TEST_F(GCadFormFixture, TrackerViewTogglesAndItsCloseBoxFreesIt)
+{
+    auto win = Open();
+    win->TrackerView();
+    ASSERT_NE(win->GetTrackInfoView(), nullptr);
+    win->TrackerView();
+    EXPECT_EQ(win->GetTrackInfoView(), nullptr);
+    win->TrackerView();
+    QPointer<TFormTrackInfo> info = win->GetTrackInfoView();
+    info->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(win->GetTrackInfoView(), nullptr);
+    EXPECT_TRUE(info.isNull());
+}
+
+TEST_F(GCadFormFixture, ASecondWindowOpensOnTheSavedFrame)
+{
+    cadsample::Build(*M());
+    auto win = Open();
+    win->GetMainCADPanel()->ZoomAt(3.0, QPoint(50, 50));
+    const SFrameParams frame = win->GetMainCADPanel()->GetView()->GetFrameParams();
+    win.reset();
+    auto again = Open();
+    const SFrameParams now = again->GetMainCADPanel()->GetView()->GetFrameParams();
+    EXPECT_DOUBLE_EQ(now.Center_X, frame.Center_X);
+    EXPECT_DOUBLE_EQ(now.Scale_X, frame.Scale_X);
+}
+
+TEST_F(GCadFormFixture, LayerClicksByColumn)
+{
+    CLayer* l = AddLayer(QStringLiteral("Recinzioni"));
+    auto win = Open();
+    win->RemakeComboLayer();
+    const int row = IndexOfName(win->CBLayer, QStringLiteral("Recinzioni"));
+    ASSERT_GE(row, 0);
+    struct Case {
+        int x;
+        bool ordinary;
+        bool visible, frozen, printable;
+        int steps;
+    } cases[] = {
+        {1, false, false, false, true, 1}, {19, false, true, false, true, 2}, {20, false, true, true, true, 3},
+        {45, false, true, true, false, 4}, {70, false, true, true, false, 4}, {0, true, true, true, false, 4},
+        {120, true, true, true, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        bool ordinary = !c.ordinary;
+        win->CBLayerItemClick(row, c.x, ordinary);
+        EXPECT_EQ(ordinary, c.ordinary);
+        EXPECT_EQ(l->IsVisible(), c.visible);
+        EXPECT_EQ(l->IsFrozen(), c.frozen);
+        EXPECT_EQ(l->IsPrintable(), c.printable);
+        EXPECT_EQ(doc.GetUndoCount(), c.steps);
+    }
+    EXPECT_EQ(doc.GetUndoCaption(), LoadLangString(3002));
+    // Negative and unknown indexes change nothing.
+    bool ordinary = false;
+    win->CBLayerItemClick(-1, 5, ordinary);
+    win->CBLayerItemClick(999, 5, ordinary);
+    EXPECT_EQ(doc.GetUndoCount(), 4);
+}
+
+TEST_F(GCadFormFixture, FontClicksByColumn)
+{
+    CFont* f = AddFont(QStringLiteral("Titoli"));
+    auto win = Open();
+    const int row = IndexOfName(win->CBFont, QStringLiteral("Titoli"));
+    ASSERT_GE(row, 0);
+    struct Case {
+        int x;
+        bool italic, bold, underline, ordinary;
+    } cases[] = {{5, true, false, false, false},
+                 {25, true, false, true, false},
+                 {50, true, true, true, false},
+                 {65, true, true, true, true}};
+    for (const Case& c : cases) {
+        bool ordinary = false;
+        win->CBFontItemClick(row, c.x, ordinary);
+        QString face;
+        bool i, b, u;
+        f->GetParams(face, i, b, u);
+        EXPECT_EQ(i, c.italic) << c.x;
+        EXPECT_EQ(b, c.bold) << c.x;
+        EXPECT_EQ(u, c.underline) << c.x;
+        EXPECT_EQ(ordinary, c.ordinary) << c.x;
+    }
+    // The font list is sorted by name.
+    for (int r = 1; r < win->CBFont->count(); ++r)
+        EXPECT_LT(win->CBFont->itemText(r - 1), win->CBFont->itemText(r));
+}
+
+TEST_F(GCadFormFixture, ChoicesWithoutSelectionSetTheCurrentOnes)
+{
+    CLayer* l = AddLayer(QStringLiteral("Strade"));
+    CFont* f = AddFont(QStringLiteral("Note"));
+    auto win = Open();
+    win->CBLayer->setCurrentIndex(IndexOfName(win->CBLayer, QStringLiteral("Strade")));
+    win->CBLayerChange();
+    win->CBFont->setCurrentIndex(IndexOfName(win->CBFont, QStringLiteral("Note")));
+    win->CBFontChange();
+    win->MainDefColor->SetPaletteIndex(3);
+    win->MainDefColorcbCOLORChange();
+    EXPECT_EQ(M()->GetLayerSelected(), l);
+    EXPECT_EQ(M()->GetFontSelected(), f);
+    EXPECT_EQ(M()->GetDefaultColor().kind, gcCOLOR_PALETTE);
+    EXPECT_EQ(M()->GetDefaultColor().value[0], 3);
+    EXPECT_EQ(doc.GetUndoCount(), 0);
+}
+
+TEST_F(GCadFormFixture, ChoicesWithSelectionAreOneUndoStepEach)
+{
+    cadsample::Build(*M());
+    CLayer* l = AddLayer(QStringLiteral("Edifici"));
+    auto win = Open();
+    M()->SelectAllEntity();
+    const int selected = M()->GetSelEntityCount();
+    ASSERT_GT(selected, 1);
+    CLayer* current = M()->GetLayerSelected();
+    win->CBLayer->setCurrentIndex(IndexOfName(win->CBLayer, QStringLiteral("Edifici")));
+    win->CBLayerChange();
+    EXPECT_EQ(doc.GetUndoCount(), 1);
+    EXPECT_EQ(doc.GetUndoCaption(), LoadLangString(3064));
+    for (CCadEntity* e = M()->FirstSelectEntityObj(); e; e = M()->NextSelectEntityObj(e))
+        EXPECT_EQ(e->GetLayer(), l);
+    // The box shows the current layer again, not the chosen one.
+    EXPECT_EQ(win->CBLayer->currentText(), current->GetName());
+    EXPECT_EQ(M()->GetLayerSelected(), current);
+
+    win->MainDefColor->SetPaletteIndex(5);
+    win->MainDefColorcbCOLORChange();
+    EXPECT_EQ(doc.GetUndoCount(), 2);
+    EXPECT_EQ(doc.GetUndoCaption(), LoadLangString(3064));
+    for (CCadEntity* e = M()->FirstSelectEntityObj(); e; e = M()->NextSelectEntityObj(e))
+        EXPECT_EQ(e->GetColor().value[0], 5);
+    doc.Undo();
+    doc.Undo();
+    for (CCadEntity* e = M()->FirstSelectEntityObj(); e; e = M()->NextSelectEntityObj(e))
+        EXPECT_NE(e->GetLayer(), l);
+}
+
+TEST_F(GCadFormFixture, DocumentNoticeBitsRebuildTheirBoxes)
+{
+    auto win = Open();
+    const int layers = win->CBLayer->count(), fonts = win->CBFont->count();
+    AddLayer(QStringLiteral("Nuovo"));
+    AddFont(QStringLiteral("Nuovo"));
+    struct Case {
+        int bits;
+        int layers, fonts;
+    } cases[] = {{0, layers, fonts}, {2, layers, fonts + 1}, {8 | 16, layers, fonts + 1}, {1, layers + 1, fonts + 1}};
+    for (const Case& c : cases) {
+        SendMessage(win.get(), WM_DOCUMENT_CHANGED, 0, c.bits);
+        EXPECT_EQ(win->CBLayer->count(), c.layers) << c.bits;
+        EXPECT_EQ(win->CBFont->count(), c.fonts) << c.bits;
+    }
+}
+
+TEST_F(GCadFormFixture, TrackerModeItemsAndTheirFlags)
+{
+    const auto circle = TGCadForm::TrackerModeItems(true, true);
+    const auto arc = TGCadForm::TrackerModeItems(true, false);
+    const auto pline = TGCadForm::TrackerModeItems(false, false);
+    EXPECT_EQ(circle.size(), 5u);
+    EXPECT_EQ(arc.size(), 6u);
+    ASSERT_EQ(pline.size(), 2u);
+    EXPECT_EQ(pline[1].Object, 0x20002);
+    for (const auto& it : arc)
+        EXPECT_TRUE(it.Object & TGCadForm::kModeRestart);
+    auto win = Open();
+    win->SetTrackerModeBox(false, false, 2);
+    EXPECT_EQ(win->cbTrackerMode->currentData().toInt(), 0x20002);
+    win->SetTrackerModeBox(true, true, 4);
+    EXPECT_EQ(win->cbTrackerMode->count(), 5);
+    EXPECT_EQ(win->cbTrackerMode->currentData().toInt(), 0x10004);
+}
+
+TEST_F(GCadFormFixture, CoordinatesWithTwoOrThreeParts)
+{
+    auto win = Open();
+    win->OnCoordinates(1000.5, 2000.25, 12.5);
+    EXPECT_EQ(win->sbLbl_Coords->text().count(QStringLiteral(", ")), 2);
+    win->OnCoordinates(1000.5, 2000.25, -1e100);
+    EXPECT_EQ(win->sbLbl_Coords->text().count(QStringLiteral(", ")), 1);
+    EXPECT_TRUE(win->sbLbl_Coords->text().startsWith(QStringLiteral("1000.5")));
+}
+
+TEST_F(GCadFormFixture, SmallProgressWidthsAndTheMainForm)
+{
+    host->show();
+    auto win = Open();
+    const int panel = win->sbPnl_SmallProgress->width();
+    win->SmallProgress(0);
+    EXPECT_TRUE(win->sbLbl_SmallProgress->isVisible());
+    EXPECT_EQ(win->sbLbl_SmallProgress->width(), 0);
+    EXPECT_FALSE(host->isEnabled());
+    win->SmallProgress(50);
+    EXPECT_EQ(win->sbLbl_SmallProgress->width(), (panel - 2) * 50 / 100);
+    EXPECT_EQ(win->sbLbl_SmallProgress->text(), QStringLiteral("50%"));
+    win->SmallProgress(-1);
+    EXPECT_FALSE(win->sbLbl_SmallProgress->isVisible());
+    EXPECT_TRUE(host->isEnabled());
+    // A window that goes while its progress shows leaves the main form enabled.
+    win->SmallProgress(10);
+    EXPECT_FALSE(host->isEnabled());
+    win.reset();
+    EXPECT_TRUE(host->isEnabled());
+}
+
+TEST_F(GCadFormFixture, ScaleLabelFollowsThePaint)
+{
+    auto win = Open();
+    win->GetMainCADPanel()->GetView()->SetFrame(0, 0, 500);
+    win->GetMainCADPanel()->grab();
+    EXPECT_EQ(win->sbLbl_Scale->text(), QStringLiteral("1:500.000"));
+}
+
+TEST_F(GCadFormFixture, PolygonReportNeedsThreeVerticesAndNoCancel)
+{
+    auto win = Open();
+    CGhostPLine ghost;
+    ghost.AddVertex(0, 0, 0);
+    ghost.AddVertex(10, 0, 0);
+    win->ShowPolygonAreaAndPerimeter(&ghost, false);
+    EXPECT_TRUE(win->Infos.isEmpty());
+    ghost.AddVertex(10, 10, 0);
+    ghost.AddVertex(0, 10, 0);
+    win->ShowPolygonAreaAndPerimeter(&ghost, true);
+    EXPECT_TRUE(win->Infos.isEmpty());
+    win->ShowPolygonAreaAndPerimeter(&ghost, false);
+    ASSERT_EQ(win->Infos.size(), 1);
+    EXPECT_TRUE(win->Infos[0].startsWith(QStringLiteral("0:")));
+    EXPECT_TRUE(win->Infos[0].contains(QStringLiteral("100")));
+    EXPECT_TRUE(win->Infos[0].contains(QStringLiteral("²")));
+}
+
+TEST_F(GCadFormFixture, SpaceEndsTheRunningToolsInput)
+{
+    auto win = Open();
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(win->GetMainCADPanel(), &space);
+    const int asked = win->Ends;
+    EXPECT_GE(asked, 1);
+    // With a running tool the window takes the key before the panel does: asked once.
+    win->ToolRunning = true;
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(win->GetMainCADPanel(), &again);
+    EXPECT_EQ(win->Ends, asked + 1);
+}
+
+TEST_F(GCadFormFixture, TrackerModesFollowTheTool)
+{
+    auto win = Open();
+    ASSERT_NE(win->SetPLineTracker(nullptr, 1, nullptr), nullptr);
+    EXPECT_TRUE(win->cbTrackerMode->isEnabled());
+    EXPECT_EQ(win->cbTrackerMode->count(), 2);
+    win->SetCircleTracker(nullptr, 1, nullptr);
+    EXPECT_EQ(win->cbTrackerMode->count(), 5);
+    win->SetCircleTracker(nullptr, 0, nullptr);
+    EXPECT_EQ(win->cbTrackerMode->count(), 6);
+    // Choosing the polyline's second mode drops the cursor constraint and sets the mode.
+    CTrackPLine* t = win->SetPLineTracker(nullptr, 1, nullptr);
+    TGCADPanel* panel = win->GetMainCADPanel();
+    SendMessage(win.get(), TGCadForm::WM_CONSTRAINT_ORTHO, 0, 0);
+    win->cbTrackerMode->setCurrentIndex(1);
+    win->cbTrackerModeChange();
+    EXPECT_EQ(panel->GetTracker()->GetMode(), 2);
+    EXPECT_EQ(panel->GetConstraint(), nullptr);
+    (void)t;
+}
+
+TEST_F(GCadFormFixture, ClosingDuringAPickClosesAfterItEnds)
+{
+    auto win = Open();
+    TGCADPanel* panel = win->GetMainCADPanel();
+    CTrackGetOneClick pick(&doc, panel->GetView());
+    QTimer::singleShot(0, win.get(), [&] { win->close(); });
+    EXPECT_EQ(win->RUN_Modal_Tracker(win.get(), true, -7, &pick, 0x01, false), -1);
+    QApplication::processEvents();
+    EXPECT_FALSE(win->isVisible());
+}
+
+TEST_F(GCadFormFixture, DoubleClickWithTheIdleSelectionPostsProperties)
+{
+    auto win = Open();
+    TGCADPanel* panel = win->GetMainCADPanel();
+    panel->SetTracker(new CTrackSel(&doc, panel->GetView()), true);
+    // The host form handles the message itself; what matters is that it was posted.
+    int posted = 0;
+    struct TFilter : QObject {
+        int& n;
+        explicit TFilter(int& c) : n(c) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == TWindowMessageEvent::EventType() &&
+                static_cast<TWindowMessageEvent*>(e)->Message.Msg == TGCadForm::WM_EDIT_PROPERTIES)
+                ++n;
+            return false;
+        }
+    } filter(posted);
+    host->installEventFilter(&filter);
+    win->HandleMainCADPanelGenericNotify(panel, 2);
+    QApplication::processEvents();
+    EXPECT_EQ(posted, 1);
+    win->SetPLineTracker(nullptr, 1, nullptr);
+    win->HandleMainCADPanelGenericNotify(panel, 2);
+    QApplication::processEvents();
+    EXPECT_EQ(posted, 1);
+}
