@@ -101,8 +101,10 @@ void TFormCDLOptions::accept()
         {edMinArea, NUM_KIND_PLAIN, &v.MinArea, false},
     };
     for (const Field& f : fields) {
-        const double d = _Str2DoubleW(f.edit->text(), f.kind);
-        if (!IsUsableReal(d, USABLE_LIMIT_DIALOG) || (f.positive && d <= 0)) {
+        // A blank field is not a zero: the user has left out a value the lines depend on.
+        const bool blank = f.edit->text().trimmed().isEmpty();
+        const double d = blank ? 0.0 : _Str2DoubleW(f.edit->text(), f.kind);
+        if (blank || !IsUsableReal(d, USABLE_LIMIT_DIALOG) || (f.positive && d <= 0)) {
             brvMsgBox(this, LoadLangString(71411), windowTitle(), MB_OK | MB_ICONWARNING);
             f.edit->setFocus();
             f.edit->selectAll();

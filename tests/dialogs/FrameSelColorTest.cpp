@@ -16,13 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Every dialog of this program reads its texts from the message file: loaded once for all the
-// dialog tests of this program.
-struct TMessagesEnvironment : ::testing::Environment {
-    void SetUp() override { LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), 1040); }
-};
-const auto* const g_Messages = ::testing::AddGlobalTestEnvironment(new TMessagesEnvironment);
-
 struct FrameFixture : ::testing::Test {
     CCadManager mgr;
     TFrameSelColor frame;

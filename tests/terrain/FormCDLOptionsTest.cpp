@@ -31,7 +31,9 @@ protected:
 
 void Type(QLineEdit* e, const QString& text)
 {
+    // Typing nothing over a selection leaves it: clear the field as the user's Delete would.
     e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
     QTest::keyClicks(e, text);
 }
 } // namespace
