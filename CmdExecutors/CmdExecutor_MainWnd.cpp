@@ -224,9 +224,10 @@ void CCmdExecutor_MainWnd::ImportFileCommand()
     using namespace DocDriverNames;
     // Every import driver but those of GPS data, the receivers, machine control, the map extract
     // and coordinate files: those have commands of their own.
-    const QString list = QStringList{QStringLiteral("-") + Gps1, Gps2, GpsReceiverA, GpsReceiverB, MachineControl,
-                                     MapExtract, CoordinateFiles}
-                             .join(u',');
+    const QString list =
+        QStringList{
+            QStringLiteral("-") + Gps1, Gps2, GpsReceiverA, GpsReceiverB, MachineControl, MapExtract, CoordinateFiles}
+            .join(u',');
     QString path;
     if (!f->ChooseImportFile(list, path))
         return;

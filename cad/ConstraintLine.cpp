@@ -76,8 +76,7 @@ bool CConstraintLine::Pick()
     static const int kTypeNames[] = {312, 311, 314, 313};
     const int type = int(e->GetObjectID());
     const int name = type >= 10 && type <= 13 ? kTypeNames[type - 10] : 0;
-    w->AddInfo(LoadLangString(303).arg(name ? LoadLangString(name) : QString()).arg(e->GetCode()).arg(e->GetName()),
-               0);
+    w->AddInfo(LoadLangString(303).arg(name ? LoadLangString(name) : QString()).arg(e->GetCode()).arg(e->GetName()), 0);
     const T_POINT2D click = picker->GetRealPos();
     T_POINT2D a{}, b{};
     bool arc = false;

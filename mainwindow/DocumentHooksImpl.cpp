@@ -1,6 +1,7 @@
 #include "mainwindow/DocumentHooksImpl.h"
 
 #include "CmdExecutors/CommandMainForm.h"
+#include "dialogs/FormEditFont.h"
 #include "dialogs/FormScalaConversioneTesti.h"
 #include "document/DocumentHooks.h"
 #include "mainwindow/DlgProgress.h"
@@ -15,6 +16,8 @@ void RegisterDocumentHooks()
 {
     TDocumentHooks& hooks = DocumentHooks();
     RegisterDocumentInterfaceHooks();
+    // The fonts command of any document window, also before a CAD window has been opened.
+    InstallFontsDialogHooks();
     hooks.AskTextScale = [](QObject* owner, double initial) {
         return TFormScalaConversioneTesti::AskScale(qobject_cast<QWidget*>(owner), initial);
     };

@@ -835,7 +835,6 @@ QString CCadManager::GetUniquePointCode(const QString& requested) const
     return code;
 }
 
-
 int CCadManager::MakeUniqueCode(std::vector<SCodeRename>* renames)
 {
     // The usual drawing has unique codes: one hash per point and a sort find that out without a

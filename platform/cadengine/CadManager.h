@@ -63,20 +63,20 @@ struct SSnapDataRecord;
 // What a snap found (the snap hint shown is message 4000 + kind).
 enum ESnapKind : int32_t {
     SNAP_NONE = 0,
-    SNAP_VERTEX = 1,            // a vertex of a polyline or an end of an arc
-    SNAP_POINT = 2,             // a point entity
-    SNAP_TEXT = 3,              // a text's insertion point
-    SNAP_INTERSECTION = 4,      // two entities cross
-    SNAP_NEAREST = 5,           // the nearest place on a line or an arc
-    SNAP_CENTER = 6,            // an arc's or circle's centre
-    SNAP_MIDPOINT = 7,          // the middle of a segment or an arc
-    SNAP_SELF_INTERSECTION = 8, // a polyline crosses itself
-    SNAP_IMAGE_CORNER = 9,      // a corner of a raster image
-    SNAP_QUADRANT = 10,         // a quadrant point of an arc or circle
-    SNAP_REF_ORIGIN = 11,       // a reference's insertion point
-    SNAP_GRID = 12,             // a node of the grid
-    SNAP_ELEVATION = 13,        // a vertex of the active terrain model: carries its elevation
-    SNAP_ANGLE_STEP = 14,       // reserved for the angle steps of the tools
+    SNAP_VERTEX = 1,                  // a vertex of a polyline or an end of an arc
+    SNAP_POINT = 2,                   // a point entity
+    SNAP_TEXT = 3,                    // a text's insertion point
+    SNAP_INTERSECTION = 4,            // two entities cross
+    SNAP_NEAREST = 5,                 // the nearest place on a line or an arc
+    SNAP_CENTER = 6,                  // an arc's or circle's centre
+    SNAP_MIDPOINT = 7,                // the middle of a segment or an arc
+    SNAP_SELF_INTERSECTION = 8,       // a polyline crosses itself
+    SNAP_IMAGE_CORNER = 9,            // a corner of a raster image
+    SNAP_QUADRANT = 10,               // a quadrant point of an arc or circle
+    SNAP_REF_ORIGIN = 11,             // a reference's insertion point
+    SNAP_GRID = 12,                   // a node of the grid
+    SNAP_ELEVATION = 13,              // a vertex of the active terrain model: carries its elevation
+    SNAP_ANGLE_STEP = 14,             // reserved for the angle steps of the tools
     SNAP_CONSTRAINT_INTERSECTION = 15 // two dynamic constraints cross (found by the panel)
 };
 
@@ -398,8 +398,7 @@ public:
     // found; p comes back unchanged when nothing was. Entities the filter refuses, or that cannot
     // be picked, are never snapped to.
     T_POINT2D SnapRealCoordEx(const SSnapDataRecord& snap, const SSelFilterRecord& filter, double& bestDist,
-                              const T_POINT2D& p, int32_t& kind, QString& info, CCadEntity*& entity,
-                              double& elevation);
+                              const T_POINT2D& p, int32_t& kind, QString& info, CCadEntity*& entity, double& elevation);
     // Plan distance from (x, y) to the entity's drawn geometry; a large value when it has none.
     static double EntityDistance(const CCadEntity* e, double x, double y);
 

@@ -13,8 +13,8 @@ HRESULT CCadManagerFace::IAddPoint(double x, double y, double z, const char16_t*
         *euid = 0;
     if (!code || !*code || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
         return E_INVALIDARG;
-    CEntityPoint* p = m_Manager->AddImportedPoint(x, y, z, QString::fromUtf16(code),
-                                                  name ? QString::fromUtf16(name) : QString());
+    CEntityPoint* p =
+        m_Manager->AddImportedPoint(x, y, z, QString::fromUtf16(code), name ? QString::fromUtf16(name) : QString());
     if (euid)
         *euid = p->GetEUID();
     return S_OK;

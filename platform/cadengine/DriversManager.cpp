@@ -226,22 +226,17 @@ constexpr int ErrorCapacity = 8192;
 HRESULT CDriversManager::Load(const QString& path, IRav3OMain* document, void* window, int32_t mode,
                               IProgressInterface* progress)
 {
-    m_lastError.clear();
-    const TDriverInfo* d = GetDriver(m_selected);
-    if (!d || !d->Driver) {
-        m_lastError = QStringLiteral("no document driver is selected");
-        return E_FAIL;
-    }
-    std::u16string error(ErrorCapacity, u'\0');
-    const HRESULT hr =
-        d->Driver->Load(path.toStdU16String().c_str(), document, window, mode, progress, error.data(), ErrorCapacity);
-    error[ErrorCapacity - 1] = 0;
-    m_lastError = QString::fromUtf16(error.c_str());
-    return hr;
+    return RunSelected(false, path, document, window, mode, progress);
 }
 
 HRESULT CDriversManager::Save(const QString& path, IRav3OMain* document, void* window, int32_t mode,
                               IProgressInterface* progress)
+{
+    return RunSelected(true, path, document, window, mode, progress);
+}
+
+HRESULT CDriversManager::RunSelected(bool save, const QString& path, IRav3OMain* document, void* window, int32_t mode,
+                                     IProgressInterface* progress)
 {
     m_lastError.clear();
     const TDriverInfo* d = GetDriver(m_selected);
@@ -249,9 +244,12 @@ HRESULT CDriversManager::Save(const QString& path, IRav3OMain* document, void* w
         m_lastError = QStringLiteral("no document driver is selected");
         return E_FAIL;
     }
+    // The driver writes its error text into our buffer: keep it terminated whatever it wrote.
     std::u16string error(ErrorCapacity, u'\0');
+    const std::u16string file = path.toStdU16String();
     const HRESULT hr =
-        d->Driver->Save(path.toStdU16String().c_str(), document, window, mode, progress, error.data(), ErrorCapacity);
+        save ? d->Driver->Save(file.c_str(), document, window, mode, progress, error.data(), ErrorCapacity)
+             : d->Driver->Load(file.c_str(), document, window, mode, progress, error.data(), ErrorCapacity);
     error[ErrorCapacity - 1] = 0;
     m_lastError = QString::fromUtf16(error.c_str());
     return hr;

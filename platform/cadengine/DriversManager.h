@@ -92,6 +92,9 @@ public:
     bool CanSaveSymbols() const { return HasKind(dkSymbolSave); }
 
 private:
+    // Load or Save through the selected driver, its error text kept for LastErrorText.
+    HRESULT RunSelected(bool save, const QString& path, IRav3OMain* document, void* window, int32_t mode,
+                        IProgressInterface* progress);
     bool HasKind(int32_t kind) const;
     bool PassesFilter(const TDriverInfo& d) const;
     std::vector<int> Listed(int32_t kind) const;

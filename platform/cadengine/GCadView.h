@@ -90,7 +90,10 @@ public:
     CGhostObject* GetGhost() const { return m_Ghost; }
     // The active tool's two ghosts, painted after the panel's one (not owned).
     void SetTrackerGhosts(CGhostObject* a, CGhostObject* b);
-    CGhostObject* GetTrackerGhost(int i) const { return i == 0 ? m_TrackerGhost[0] : i == 1 ? m_TrackerGhost[1] : nullptr; }
+    CGhostObject* GetTrackerGhost(int i) const
+    {
+        return i == 0 ? m_TrackerGhost[0] : i == 1 ? m_TrackerGhost[1] : nullptr;
+    }
     // Repaints the overlays (the ghost moved).
     void DrawGhostNow();
 

@@ -494,6 +494,7 @@ void TDlgSortPointsByProjection::ShowRowInCad(int row)
     m_Ghost->AddVertex(r.X, r.Y, r.Z);
     m_Ghost->AddVertex(r.FootX, r.FootY, r.FootZ);
     m_CadWindow->SetMainPanelGhost(m_Ghost.get());
+    m_CadWindow->ShowPointMarker(0, false, r.X, r.Y);
     m_CadWindow->update();
 }
 
