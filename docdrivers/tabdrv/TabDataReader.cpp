@@ -177,6 +177,21 @@ STabReadResult TTabDataReader::ReadFile(const QString& path, const TSink& sink, 
     return ReadText(f.readAll(), sink, progress);
 }
 
+namespace {
+// Where the line from start ends, and where the next begins: LF, CR LF and a lone CR each end a
+// line, so a file saved with old Mac line ends is read row by row, not as one line.
+qsizetype LineEnd(QByteArrayView text, qsizetype start, qsizetype& next)
+{
+    qsizetype i = start;
+    while (i < text.size() && text[i] != '\n' && text[i] != '\r')
+        ++i;
+    next = i + 1;
+    if (i < text.size() && text[i] == '\r' && next < text.size() && text[next] == '\n')
+        ++next;
+    return i;
+}
+} // namespace
+
 STabReadResult TTabDataReader::ReadText(const QByteArray& bytes, const TSink& sink, const TProgress& progress)
 {
     STabReadResult r;
@@ -191,21 +206,19 @@ STabReadResult TTabDataReader::ReadText(const QByteArray& bytes, const TSink& si
     // Refused before anything is loaded: a line no table has means this is no table file.
     {
         qsizetype start = 0;
+        int line = 1;
         while (start < text.size()) {
-            qsizetype end = text.indexOf('\n', start);
-            if (end < 0)
-                end = text.size();
+            qsizetype next = 0;
+            const qsizetype end = LineEnd(text, start, next);
             if (end - start > MaxLineLength) {
-                int line = 1;
-                for (qsizetype i = 0; i < start; ++i)
-                    line += text[i] == '\n';
                 r.Refused = true;
                 r.Error = QStringLiteral("line %1 is longer than %2 characters: the file is not a text table")
                               .arg(line)
                               .arg(MaxLineLength);
                 return r;
             }
-            start = end + 1;
+            start = next;
+            ++line;
         }
     }
     char sep = 0;
@@ -217,11 +230,10 @@ STabReadResult TTabDataReader::ReadText(const QByteArray& bytes, const TSink& si
     qsizetype start = 0;
     int lastPercent = -1;
     while (start < text.size()) {
-        qsizetype end = text.indexOf('\n', start);
-        if (end < 0)
-            end = text.size();
+        qsizetype next = 0;
+        const qsizetype end = LineEnd(text, start, next);
         QByteArrayView line = TrimBlanks(text.sliced(start, end - start));
-        start = end + 1;
+        start = next;
         ++lineNo;
         if (progress && (lineNo & 0x3FFF) == 0) {
             const int percent = int(start * 100 / text.size());

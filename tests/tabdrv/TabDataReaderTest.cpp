@@ -1,4 +1,5 @@
 #include "docdrivers/tabdrv/TabDataReader.h"
+#include "tests/support/MangledInput.h"
 
 #include <gtest/gtest.h>
 
@@ -125,4 +126,42 @@ TEST(TabDataReader, AMissingFileIsRefused)
     const STabReadResult r =
         TTabDataReader::ReadFile(QStringLiteral("/nonexistent/dir/points.csv"), [](const STabPoint&) { return true; });
     EXPECT_TRUE(r.Refused);
+}
+
+// Whatever becomes of the file (cut anywhere, other line ends, noise), each line that holds data
+// is either a point or a listed bad row, and a refused file says why and loads nothing.
+TEST(TabDataReader, MangledFilesKeepOrListEveryDataLine)
+{
+    const QByteArray fixture = "# rilievo\r\nCodice;Est;Nord;Quota;Descrizione\r\n1;10.5;20.25;1.5;spigolo\r\n"
+                               "2;11;21\r\n\r\n3;abc;22;3\r\nPUNTO-CON-UN-NOME-MOLTO-LUNGO;12;22;2;muro\r\n";
+    for (const TMangledInput& in : LineEndVariants(fixture)) {
+        SCOPED_TRACE(in.label.toStdString());
+        Read r{in.bytes};
+        ASSERT_FALSE(r.r.Refused) << r.r.Error.toStdString();
+        ASSERT_EQ(r.pts.size(), 3u);
+        EXPECT_EQ(r.pts[2].Code, QStringLiteral("PUNTO-CON-UN-NOME-MOLTO-LUNGO"));
+        EXPECT_EQ(r.r.BadRows.size(), 1);
+    }
+    ForEachMangledInput(fixture, [](const TMangledInput& in) {
+        SCOPED_TRACE(in.label.toStdString());
+        Read r{in.bytes};
+        if (r.r.Refused) {
+            EXPECT_FALSE(r.r.Error.isEmpty());
+            EXPECT_TRUE(r.pts.empty());
+            return;
+        }
+        QByteArray text = in.bytes;
+        text.replace("\r\n", "\n").replace('\r', '\n');
+        int dataLines = 0;
+        for (const QByteArray& line : text.split('\n')) {
+            const QByteArray t = line.trimmed();
+            if (!t.isEmpty() && !t.startsWith('#'))
+                ++dataLines;
+        }
+        // One of the data lines may be the header the reader skips.
+        const int placed = int(r.pts.size()) + int(r.r.BadRows.size());
+        EXPECT_GE(placed, dataLines - 1);
+        EXPECT_LE(placed, dataLines + 1); // a bad-row list that is cut ends with its count
+        EXPECT_EQ(r.r.Loaded, int(r.pts.size()));
+    });
 }
