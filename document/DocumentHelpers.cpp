@@ -4,6 +4,7 @@
 
 #include "app/LangSupport.h"
 #include "document/B3DProject.h"
+#include "platform/cadengine/LayerLookup.h"
 #include "document/CmdEntity/CUCmd_Text_Base.h"
 #include "document/CommandList.h"
 #include "document/CommandPerformerGroup.h"
@@ -200,26 +201,7 @@ HRESULT CDocument::CheckProjectFolder(const char16_t* caption, const char16_t* p
 
 CLayer* CDocument::GetOrCreateLayer(const QString& name, bool* created)
 {
-    if (created)
-        *created = false;
-    CCadManager* m = GetCadManager();
-    if (!m)
-        return nullptr;
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        return m->GetLayerZero();
-    if (CLayer* l = m->GetLayerByName(trimmed))
-        return l;
-    auto* layer = new CLayer(m, 5);
-    layer->AutoCreateEUID();
-    layer->SetName(trimmed);
-    layer->SetColor(tagCOLORSTRUCT::Palette(7));
-    layer->SetPenThick(100.0f);
-    layer->SetVisible(true);
-    layer->SetFrozen(false);
-    if (created)
-        *created = true;
-    return layer;
+    return FindOrCreateLayer(GetCadManager(), name, created);
 }
 
 void CDocument::AddLineThroughPoints(bool extend, const T_POINT2D& first, const T_POINT2D& second)

@@ -2,27 +2,13 @@
 
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/Layer.h"
+#include "platform/cadengine/LayerLookup.h"
 
 #include <cmath>
 
 CLayer* GetOrCreateLayer(CCadManager* m, const QString& name, bool* created)
 {
-    if (created)
-        *created = false;
-    if (!m)
-        return nullptr;
-    if (name.isEmpty())
-        return m->GetLayerZero();
-    if (CLayer* layer = m->GetLayerByName(name))
-        return layer;
-    auto* layer = new CLayer(m, 5);
-    layer->SetName(name);
-    layer->SetVisible(true);
-    layer->SetFrozen(false);
-    layer->AutoCreateEUID();
-    if (created)
-        *created = true;
-    return layer;
+    return FindOrCreateLayer(m, name, created);
 }
 
 CLayer* GetOrCreateColouredLayer(CCadManager* m, const QString& name, QRgb rgb)
