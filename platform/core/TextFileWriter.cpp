@@ -4,13 +4,14 @@
 
 namespace {
 
-class TTextFileWriter final : public TComObject<IBrvTextFileWriter> {
+class TTextFileWriter final : public TComObject<IBrvTextFileWriter, IBrvTextFileWriterBuffered> {
 public:
     HRESULT OpenLogFile(const char16_t* path) override
     {
         if (!path)
             return E_INVALIDARG;
         m_file.close();
+        m_lost = false;
         m_file.setFileName(QString::fromUtf16(path));
         const QIODevice::OpenMode how =
             QIODevice::WriteOnly | (m_mode == LOGMODE_APPEND ? QIODevice::Append : QIODevice::Truncate);
@@ -29,9 +30,26 @@ public:
             return E_FAIL;
         QByteArray line = QString::fromUtf16(text ? text : u"").toUtf8();
         line += '\n';
-        if (m_file.write(line) != line.size() || !m_file.flush())
+        if (m_file.write(line) != line.size()) {
+            m_lost = true;
+            return E_FAIL;
+        }
+        if (!m_buffered && !m_file.flush())
             return E_FAIL;
         return S_OK;
+    }
+    HRESULT SetBuffered(bool on) override
+    {
+        if (m_buffered && !on && Flush() != S_OK)
+            return E_FAIL;
+        m_buffered = on;
+        return S_OK;
+    }
+    HRESULT Flush() override
+    {
+        if (!m_file.isOpen())
+            return E_FAIL;
+        return m_file.flush() && !m_lost && m_file.error() == QFileDevice::NoError ? S_OK : E_FAIL;
     }
     HRESULT TruncateLog() override
     {
@@ -44,6 +62,8 @@ public:
 private:
     QFile m_file;
     int32_t m_mode = LOGMODE_APPEND;
+    bool m_buffered = false;
+    bool m_lost = false; // a line failed: the file is incomplete
 };
 
 } // namespace

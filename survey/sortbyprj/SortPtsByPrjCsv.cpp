@@ -64,14 +64,19 @@ bool WriteSortPtsCsv(const QString& path, const std::vector<SSortPtsByPrjRow*>& 
         TSmartRef<IBrvTextFileWriter> writer;
         if (FAILED(brvCoreKAllocIntf(IBrvTextFileWriter::iid, reinterpret_cast<void**>(writer.Put()))) || !writer)
             ok = false;
-        ok = ok && writer->SetLogMode(LOGMODE_FRESH) == S_OK &&
-             writer->OpenLogFile(reinterpret_cast<const char16_t*>(tempPath.utf16())) == S_OK;
+        // the file is renamed over the target only when whole, so lines need no flush each
+        const TSmartRef<IBrvTextFileWriterBuffered> buffered =
+            writer ? writer.As<IBrvTextFileWriterBuffered>() : TSmartRef<IBrvTextFileWriterBuffered>();
+        ok = ok && buffered && writer->SetLogMode(LOGMODE_FRESH) == S_OK &&
+             writer->OpenLogFile(reinterpret_cast<const char16_t*>(tempPath.utf16())) == S_OK &&
+             buffered->SetBuffered(true) == S_OK;
         auto write = [&](const QString& line) {
             ok = ok && writer->WriteLogLine(reinterpret_cast<const char16_t*>(line.utf16())) == S_OK;
         };
         write(SortPtsCsvHeader(defs, locale));
         for (size_t i = 0; ok && i < rows.size(); ++i)
             write(SortPtsCsvLine(*rows[i], int(i), defs, ctx, locale));
+        ok = ok && buffered->Flush() == S_OK;
     } // the writer closes the file here
     if (!ok) {
         QFile::remove(tempPath);
