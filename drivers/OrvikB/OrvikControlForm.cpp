@@ -455,32 +455,13 @@ void TOrvikControlForm::RefreshJobList_Standard()
         if (r != SR_OK && r != SR_STOPPED)
             MonitorMessage(2027);
         if (r == SR_OK)
-            r = m_dialogue->SerialRequest("SET/137/1", true, "?");
-        std::string reply;
-        if (r == SR_OK)
-            r = Request("GET/I/WI13", true, reply);
-        if (r == SR_OK) {
-            if (!reply.empty() && reply[0] == '*') {
-                std::string name = reply.size() > 8 ? reply.substr(8) : std::string();
-                const size_t z = name.find_first_not_of('0');
-                name = z == std::string::npos ? std::string() : name.substr(z);
-                stDetectedInstrName->setText(FromLine(name).trimmed());
-            } else {
-                stDetectedInstrName->setText(Msg(2028));
-                r = SR_ERROR;
-            }
-        }
-        if (r == SR_OK) {
-            r = RequestRetry("JOB/CONF/LIST", true, reply);
-            while (r == SR_OK && !reply.empty()) {
-                if (reply[0] == kEnd)
-                    break;
-                int32_t number = 0;
-                m_jobLines << JobLine(reply, &number);
-                m_jobNumbers.push_back(number);
-                r = Request("?", true, reply);
-            }
-        }
+            r = ReadGsiOnlineJobList(
+                *m_dialogue, [&](const QString* name) { stDetectedInstrName->setText(name ? *name : Msg(2028)); },
+                [&](const std::string& reply) {
+                    int32_t number = 0;
+                    m_jobLines << JobLine(reply, &number);
+                    m_jobNumbers.push_back(number);
+                });
         if (r == SR_OK) {
             MonitorMessage(2032);
             lbJobAreas->addItems(m_jobLines);

@@ -270,30 +270,13 @@ void TPardelControlForm::btnRefreshClick()
     if (r != SR_OK && r != SR_STOPPED)
         m_monitor.Step(Msg(2008));
     if (r == SR_OK)
-        r = m_dialogue->SerialRequest("SET/137/1", true, "?");
-    std::string reply;
-    if (r == SR_OK)
-        r = Request("GET/I/WI13", true, reply);
-    if (r == SR_OK) {
-        if (!reply.empty() && reply[0] == '*') {
-            std::string name = reply.size() > 8 ? reply.substr(8) : std::string();
-            const size_t z = name.find_first_not_of('0');
-            name = z == std::string::npos ? std::string() : name.substr(z);
-            stDetectedInstrName->setText(LineToQString(name).trimmed());
-        } else {
-            stDetectedInstrName->setText(Msg(2009));
-            r = SR_ERROR;
-        }
-    }
-    if (r == SR_OK) {
-        r = RequestRetry("JOB/CONF/LIST", true, reply);
-        while (r == SR_OK && !reply.empty() && reply[0] != kEnd) {
-            int32_t object = 0;
-            m_jobLines << JobLine(reply, m_model, &object);
-            m_jobObjects.push_back(object);
-            r = Request("?", true, reply);
-        }
-    }
+        r = ReadGsiOnlineJobList(
+            *m_dialogue, [&](const QString* name) { stDetectedInstrName->setText(name ? *name : Msg(2009)); },
+            [&](const std::string& reply) {
+                int32_t object = 0;
+                m_jobLines << JobLine(reply, m_model, &object);
+                m_jobObjects.push_back(object);
+            });
     if (r == SR_OK) {
         m_monitor.Step(Msg(2013));
         lbJobAreas->addItems(m_jobLines);

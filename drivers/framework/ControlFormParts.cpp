@@ -278,6 +278,37 @@ std::string QStringToLine(const QString& text)
     return U16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
 }
 
+int32_t ReadGsiOnlineJobList(TSerialDialogue& dialogue, const std::function<void(const QString* name)>& onName,
+                             const std::function<void(const std::string& line)>& onJob)
+{
+    constexpr char kEnd = '\x1A';
+    int32_t r = dialogue.SerialRequest("SET/137/1", true, "?");
+    std::string reply;
+    if (r == SR_OK)
+        r = dialogue.SerialRequestEx("GET/I/WI13", true, &reply);
+    if (r == SR_OK) {
+        if (!reply.empty() && reply[0] == '*') {
+            // the name follows the word's header, zero-padded on the left
+            std::string name = reply.size() > 8 ? reply.substr(8) : std::string();
+            const size_t z = name.find_first_not_of('0');
+            name = z == std::string::npos ? std::string() : name.substr(z);
+            const QString text = LineToQString(name).trimmed();
+            onName(&text);
+        } else {
+            onName(nullptr);
+            r = SR_ERROR;
+        }
+    }
+    if (r == SR_OK) {
+        r = TSerialDialogue::Retry([&] { return dialogue.SerialRequestEx("JOB/CONF/LIST", true, &reply); });
+        while (r == SR_OK && !reply.empty() && reply[0] != kEnd) {
+            onJob(reply);
+            r = dialogue.SerialRequestEx("?", true, &reply);
+        }
+    }
+    return r;
+}
+
 QString GsiJobListLine(const std::string& reply, const QString& emptyName, const QString& unit1, const QString& unit2,
                        int32_t* number)
 {

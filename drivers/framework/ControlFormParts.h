@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -121,6 +122,13 @@ void ApplyControlFormButtons(const TControlFormButtons& buttons, bool busy, bool
 // The line of a job list entry ("NAME,number,count1,count2"; a reply without ',' is a name with
 // zeros): "%02d: " + the name padded and cut to 30 (emptyName when it has none) + "count1 unit1,
 // count2 unit2". number receives the job number.
+// The GSI-online job-list exchange after the wake-up: "SET/137/1", the instrument's name from
+// "GET/I/WI13", then "JOB/CONF/LIST" and "?" for each further line until the end mark (0x1A).
+// onName gets the name, or null when the reply names no instrument (then SR_ERROR); each job
+// line goes to onJob as it arrives.
+int32_t ReadGsiOnlineJobList(TSerialDialogue& dialogue, const std::function<void(const QString* name)>& onName,
+                             const std::function<void(const std::string& line)>& onJob);
+
 QString GsiJobListLine(const std::string& reply, const QString& emptyName, const QString& unit1, const QString& unit2,
                        int32_t* number);
 

@@ -287,11 +287,14 @@ QString CsvField(const QString& s)
 
 STreeClipboardTexts TreeSelectionTexts(QTreeView* tree, const QList<int>& rows)
 {
+    return tree ? ItemViewSelectionTexts(tree->model(), tree->header(), rows) : STreeClipboardTexts{};
+}
+
+STreeClipboardTexts ItemViewSelectionTexts(QAbstractItemModel* m, QHeaderView* h, const QList<int>& rows)
+{
     STreeClipboardTexts out;
-    QAbstractItemModel* m = tree ? tree->model() : nullptr;
-    if (!m)
+    if (!m || !h)
         return out;
-    QHeaderView* h = tree->header();
     QList<int> columns;
     for (int v = 0; v < h->count(); ++v) {
         const int c = h->logicalIndex(v);
@@ -343,7 +346,11 @@ void CopyTreeToClipboard(TVirtualTreeView* tree)
             combo->lineEdit()->copy();
         return;
     }
-    const STreeClipboardTexts t = TreeSelectionTexts(tree, tree->SelectedRows());
+    PutTextsOnClipboard(TreeSelectionTexts(tree, tree->SelectedRows()));
+}
+
+void PutTextsOnClipboard(const STreeClipboardTexts& t)
+{
     auto* data = new QMimeData;
     data->setHtml(t.Html);
     data->setData(QStringLiteral("text/csv"), t.Csv.toUtf8());

@@ -136,6 +136,10 @@ struct STreeClipboardTexts {
     QString Html, Csv, Text;
 };
 STreeClipboardTexts TreeSelectionTexts(QTreeView* tree, const QList<int>& rows);
+// The same for any grid: the given rows, the header's visible columns in their shown order.
+STreeClipboardTexts ItemViewSelectionTexts(QAbstractItemModel* model, QHeaderView* header, const QList<int>& rows);
+// HTML, CSV and text together, as a spreadsheet or a text editor each takes the one it reads.
+void PutTextsOnClipboard(const STreeClipboardTexts& texts);
 
 // [KeyActionOptions] pgUpDnRowRowDelta of a grid's key options file; -1 without the file or key.
 int LoadTreePageRowDelta(const QString& iniPath);

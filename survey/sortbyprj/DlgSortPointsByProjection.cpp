@@ -10,6 +10,8 @@
 #include "platform/cadengine/GhostPLine.h"
 #include "platform/numbers/NumConvert.h"
 
+#include "platform/ui/VTEditors.h"
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QCheckBox>
@@ -519,15 +521,9 @@ void TDlgSortPointsByProjection::CadZoom(double factor)
 
 void TDlgSortPointsByProjection::miEditCopyClick()
 {
-    // the grid as the user sees it: tab-separated, with its header
-    QString text;
-    for (int c = 0; c < int(m_Columns.size()); ++c)
-        text += (c ? QStringLiteral("\t") : QString()) + m_Columns[size_t(c)].Name;
-    text += QLatin1Char('\n');
-    for (int r = 0; r < int(Rows().size()); ++r) {
-        for (int c = 0; c < int(m_Columns.size()); ++c)
-            text += (c ? QStringLiteral("\t") : QString()) + GetCellText(r, m_Columns[size_t(c)].FieldId);
-        text += QLatin1Char('\n');
-    }
-    QApplication::clipboard()->setText(text);
+    // the whole grid as the user sees it, header included, in the forms a spreadsheet reads
+    QList<int> rows;
+    for (int r = 0; r < grdPoints->model()->rowCount(); ++r)
+        rows.append(r);
+    PutTextsOnClipboard(ItemViewSelectionTexts(grdPoints->model(), grdPoints->horizontalHeader(), rows));
 }

@@ -18,7 +18,11 @@
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMimeData>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -365,4 +369,26 @@ TEST_F(Dialog, TheCommandSelectsThePointsOverTheLimitsAfterOk)
     for (CCadEntity* e = m->FirstSelectEntityObj(); e; e = m->NextSelectEntityObj(e))
         sel << e->GetCode();
     EXPECT_EQ(sel.join(u','), QStringLiteral("P4,P5"));
+}
+
+TEST_F(Dialog, CopyPutsTheWholeGridOnTheClipboardInTheShownColumnOrder)
+{
+    BuildKerb(*m, &points);
+    auto dlg = Open();
+    auto* grid = Find<QTableView>(dlg.get(), "grdPoints");
+    ASSERT_TRUE(grid);
+    grid->horizontalHeader()->moveSection(0, grid->model()->columnCount() - 1);
+    auto* copy = dlg->findChild<QAction*>(QStringLiteral("miEditCopy"));
+    ASSERT_TRUE(copy);
+    copy->trigger();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    const QStringList lines = data->text().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + int(rows.size())); // header and every row, not just the current one
+    const QAbstractItemModel* model = grid->model();
+    const int first = grid->horizontalHeader()->logicalIndex(0);
+    EXPECT_EQ(lines[0].split(u'\t').first(), model->headerData(first, Qt::Horizontal).toString());
+    EXPECT_EQ(lines[3].split(u'\t').first(), model->index(2, first).data().toString());
+    EXPECT_FALSE(data->data(QStringLiteral("text/csv")).isEmpty());
+    EXPECT_TRUE(data->html().contains(QStringLiteral("<table")));
 }
