@@ -273,6 +273,8 @@ public:
     // Switches off the layers of the selected entities; without undoable the layers change at
     // once after the user agreed to drop the undo history. False when it did not run.
     bool HideLayersOfSelection(bool undoable);
+    // One undo step inverting every selected polyline; false when none is selected.
+    bool InvertVertexOrderOfSelection();
     // The layers dialog's result field (0 without CAD manager or dialog).
     int ShowLayersDialog(QObject* combo, bool flag);
     // The fonts dialog; the combo box is refilled (sorted) with the fonts afterwards.

@@ -22,6 +22,7 @@ struct TFormLayersParams;
 struct SPrjToken;
 struct IProgressInterface;
 class CDocument;
+class CGCadPalette;
 struct SContourStyle;
 struct SCDLOptionValues;
 
@@ -79,6 +80,8 @@ struct TDocumentHooks {
     // A combo box's selected index, and refilling it (sorted) with named objects.
     std::function<int(QObject* combo)> ComboItemIndex;
     std::function<void(QObject* combo, const std::vector<std::pair<QString, void*>>& items, int index)> RefillCombo;
+    // The palette colour picker, modal, starting at index; on OK true with the chosen index.
+    std::function<bool(CGCadPalette* palette, int& index)> ChooseColour;
 };
 
 TDocumentHooks& DocumentHooks();

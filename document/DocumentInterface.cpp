@@ -6,13 +6,18 @@
 #include "document/B3DProject.h"
 #include "document/CDLManager.h"
 #include "document/Document.h"
+#include "document/CommandPerformerGroup.h"
+#include "document/CmdToggles.h"
 #include "document/DocumentHooks.h"
 #include "document/FileManager.h"
 #include "document/GemraCadManager.h"
 #include "document/PLineBuilder.h"
 #include "document/PointBuilder.h"
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPointCloud.h"
+#include "platform/cadengine/ExternalView.h"
+#include "platform/com/ExternalViewSink.h"
 #include "platform/cadengine/EntityTriangles.h"
 #include "platform/cadengine/GCadView.h"
 #include "platform/cadengine/UpdateLock.h"
@@ -67,9 +72,21 @@ HRESULT CDocument::OpenModuleWindow(const char16_t*, QWidget*, IXMQWindowInterfa
     return E_NOTIMPL;
 }
 
-int32_t CDocument::CreateExternalView(IExternalViewSink*, QWidget*)
+int32_t CDocument::CreateExternalView(IExternalViewSink* sink, QWidget* window)
 {
-    return 0; // the external view is not part of the engine yet
+    CCadManager* m = GetCadManager();
+    if (!m)
+        return 0; // nothing made: the sink's reference stays with the caller
+    // The engine owns the view from here on; the document keeps no pointer to it.
+    auto* view = new CExternalView(m, window, true, 0);
+    m->AdoptView(view);
+    view->SetSink(sink);
+    const CCadManager::SViewColors& c = m->GetViewColors();
+    const auto rgb = [](QRgb v) {
+        return tagCOLORSTRUCT::Rgb(uint8_t(qRed(v)), uint8_t(qGreen(v)), uint8_t(qBlue(v)));
+    };
+    view->SetPaperColor(rgb(c.Background), rgb(c.Foreground), uint32_t(c.Tolerance));
+    return 1;
 }
 
 HRESULT CDocument::GetCadManager(ICadManager** manager)
@@ -215,7 +232,9 @@ HRESULT CDocument::GetVPMObject(void** vpm)
     if (!vpm)
         return E_POINTER;
     *vpm = nullptr;
-    return kNoWindow;
+    const auto& mainWindow = DocumentHooks().MainWindow;
+    // The main window keeps no print-layout object yet: with it the answer is none.
+    return mainWindow && mainWindow() ? S_OK : kNoWindow;
 }
 
 HRESULT CDocument::GetProject(IProject** project)
@@ -272,7 +291,11 @@ HRESULT CDocument::ChooseLayer(IUnknown** layer)
     if (!layer)
         return E_POINTER;
     *layer = nullptr;
-    return kNoWindow;
+    if (!GetCadManager())
+        return kNoWindow;
+    // Layers have no interface of their own to hand out: a choice is answered as none.
+    ShowLayersDialog(nullptr, true);
+    return S_OK;
 }
 
 HRESULT CDocument::GetModuleInterfaceA(const char* module, void** out)
@@ -321,14 +344,39 @@ HRESULT CDocument::EndTinListUpdate()
     return E_NOTIMPL;
 }
 
-int32_t CDocument::ChooseColour(uint8_t*)
+int32_t CDocument::ChooseColour(uint8_t* colour)
 {
-    return 0; // the palette colour picker is not part of the program yet
+    CCadManager* m = GetCadManager();
+    CGCadPalette* palette = m ? &m->GetPalette() : nullptr;
+    const auto& choose = DocumentHooks().ChooseColour;
+    if (!colour || !palette || !choose)
+        return 0;
+    int index = *colour;
+    if (!choose(palette, index) || index < 0 || index > 255)
+        return 0;
+    *colour = uint8_t(index);
+    return 1;
+}
+
+bool CDocument::InvertVertexOrderOfSelection()
+{
+    CCadManager* m = GetCadManager();
+    if (!m)
+        return false;
+    auto group = std::make_unique<TCommandPerformerGroup>(0x33, QString());
+    for (CCadEntity* e = m->FirstSelectEntityObjByType(EWalkClass::PLine); e;
+         e = m->NextSelectEntityObjByType(e, EWalkClass::PLine))
+        group->Add(new CCmdInvertVertexOrder(m, static_cast<CEntityPLine*>(e)));
+    if (group->GetCount() == 0)
+        return false;
+    AddCommand(group.release()); // one step for every selected polyline
+    return true;
 }
 
 HRESULT CDocument::InvertSelectedVertexOrder()
 {
-    return E_NOTIMPL;
+    InvertVertexOrderOfSelection();
+    return S_OK;
 }
 
 HRESULT CDocument::GetFolder(int32_t folderId, CLWideStr* path)

@@ -2,6 +2,7 @@
 
 #include "CmdExecutors/CommandMainForm.h"
 #include "dialogs/FormEditFont.h"
+#include "dialogs/FormGetColor.h"
 #include "dialogs/FormScalaConversioneTesti.h"
 #include "document/DocumentHooks.h"
 #include "mainwindow/DlgProgress.h"
@@ -18,6 +19,15 @@ void RegisterDocumentHooks()
     RegisterDocumentInterfaceHooks();
     // The fonts command of any document window, also before a CAD window has been opened.
     InstallFontsDialogHooks();
+    hooks.ChooseColour = [](CGCadPalette* palette, int& index) {
+        TFormGetColor dlg(QApplication::activeWindow());
+        dlg.SetPalette(palette);
+        dlg.ChooseIndex(index);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        index = dlg.GetColorIndex();
+        return true;
+    };
     hooks.AskTextScale = [](QObject* owner, double initial) {
         return TFormScalaConversioneTesti::AskScale(qobject_cast<QWidget*>(owner), initial);
     };

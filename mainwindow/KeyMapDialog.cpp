@@ -1,5 +1,7 @@
 #include "mainwindow/KeyMapDialog.h"
 
+#include "transform/reports/dmRprt_StringList.h"
+
 #include "CmdExecutors/CommandMainForm.h"
 #include "app/LangSupport.h"
 #include "platform/ui/MessageBox.h"
@@ -128,6 +130,10 @@ TKeyMapDialog::TKeyMapDialog(TCommandMainForm* mainForm, const QString& path)
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(btnOk, QDialogButtonBox::AcceptRole);
     buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
+    btnPrint = new QPushButton(LoadLangString(103007), this);
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    btnPrint->setAutoDefault(false);
+    buttons->addButton(btnPrint, QDialogButtonBox::ActionRole);
     grid->addWidget(buttons, 4, 0, 1, 2);
 
     m_filling = true;
@@ -141,6 +147,7 @@ TKeyMapDialog::TKeyMapDialog(TCommandMainForm* mainForm, const QString& path)
     connect(cbShortCuts, &QComboBox::currentIndexChanged, this, [this] { cbShortCutsChange(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
 }
 
 void TKeyMapDialog::FillCommands()
@@ -205,6 +212,13 @@ QStringList TKeyMapDialog::PrintLines() const
             lines << QStringLiteral("%1  -  %2").arg(ShortCutToText(code), 16).arg(item->data(CaptionRole).toString());
     }
     return lines;
+}
+
+void TKeyMapDialog::btnPrintClick()
+{
+    const QStringList lines = PrintLines();
+    TdmRprt_StringList report(this);
+    report.Print(&lines);
 }
 
 void TKeyMapDialog::btnOkClick()

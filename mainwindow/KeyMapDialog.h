@@ -31,6 +31,7 @@ public:
     QComboBox* cbShortCuts = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
+    QPushButton* btnPrint = nullptr;
 
 private:
     void FillCommands();
@@ -38,6 +39,7 @@ private:
     void lbCmdsClick();
     void cbShortCutsChange();
     void btnOkClick();
+    void btnPrintClick();
     QString SelectedName() const;
 
     TCommandMainForm* m_MainForm;

@@ -38,6 +38,7 @@ CCadManager::~CCadManager()
     for (CViewObject* v : std::vector<CViewObject*>(m_Views))
         v->OnManagerGone();
     m_Views.clear();
+    m_AdoptedViews.clear(); // after OnManagerGone: they no longer unregister
     DestroyAll();
 }
 

@@ -406,6 +406,8 @@ public:
     // Views register themselves (they are owned by whoever shows them); the list outlives a load.
     void AddView(CViewObject* view);
     void RemoveView(CViewObject* view);
+    // A view no window owns (a module's external view): the manager destroys it with itself.
+    void AdoptView(CViewObject* view);
     int GetViewCount() const { return int(m_Views.size()); }
     CViewObject* GetView(int i) const { return i >= 0 && i < GetViewCount() ? m_Views[size_t(i)] : nullptr; }
     CViewObject* GetViewByName(const QString& name) const;
@@ -538,5 +540,6 @@ private:
     bool m_FullRedraw = true;
     bool m_SelChanged = false;
     std::vector<CViewObject*> m_Views;
+    std::vector<std::unique_ptr<CViewObject>> m_AdoptedViews;
     SViewColors m_ViewColors;
 };

@@ -300,6 +300,12 @@ CViewObject* CCadManager::GetViewByName(const QString& name) const
     return nullptr;
 }
 
+void CCadManager::AdoptView(CViewObject* view)
+{
+    if (view)
+        m_AdoptedViews.emplace_back(view);
+}
+
 void CCadManager::ApplyColorToAllView(const SViewColors& colors)
 {
     m_ViewColors = colors;

@@ -3,6 +3,10 @@
 // points, automatic labels and the proxy settings.
 
 #include "app/LangSupport.h"
+#include "platform/cadengine/CadManager.h"
+#include "document/Document.h"
+#include "document/FormLayersParams.h"
+#include "platform/com/ExternalViewSink.h"
 #include "document/CDLOptionValues.h"
 #include "document/CommandList.h"
 #include "document/ContourStyle.h"
@@ -136,17 +140,124 @@ TEST_F(DocInterfaceTest, WaitingSlotsGiveTheirStatedAnswers)
     EXPECT_EQ(d->DeleteInOutObject(nullptr), kNoWindow);
     // A pointer this document did not make is never destroyed.
     EXPECT_EQ(d->DeleteInOutObject(reinterpret_cast<IInOutManager*>(0x1234)), kNoWindow);
-    IUnknown* layer = reinterpret_cast<IUnknown*>(1);
-    EXPECT_EQ(d->ChooseLayer(&layer), kNoWindow);
-    EXPECT_EQ(layer, nullptr);
-    uint8_t colour[4] = {2, 7, 0, 0};
-    EXPECT_EQ(d->ChooseColour(colour), 0);
-    EXPECT_EQ(d->CreateExternalView(nullptr, nullptr), 0);
     void* vpm = reinterpret_cast<void*>(1);
     EXPECT_EQ(d->GetVPMObject(&vpm), kNoWindow);
     EXPECT_EQ(vpm, nullptr);
     EXPECT_EQ(d->ExportMapExtract(u"/tmp", u"x.emp"), E_NOTIMPL);
     EXPECT_EQ(d->ProgressBegin(), E_NOTIMPL);
+}
+
+namespace {
+// A module's sink that keeps what the view told it.
+class TRecordingSink final : public TComObject<IExternalViewSink> {
+public:
+    explicit TRecordingSink(QStringList* log) : m_Log(log) {}
+    ~TRecordingSink() override { *m_Log << QStringLiteral("released"); }
+    int32_t SetBackgroundColor(uint8_t r, uint8_t g, uint8_t b) override { return Add(u"bg", r, g, b); }
+    int32_t SetForegroundColor(uint8_t r, uint8_t g, uint8_t b) override { return Add(u"fg", r, g, b); }
+    int32_t SetColorTolerance(uint32_t t) override
+    {
+        *m_Log << QStringLiteral("tol %1").arg(t);
+        return 77;
+    }
+    int32_t RefreshFirst() override { return 0; }
+    int32_t RefreshSecond() override { return 0; }
+    void RefreshThird() override {}
+    int32_t RefreshFourth() override { return 0; }
+
+private:
+    int32_t Add(const char16_t* what, uint8_t r, uint8_t g, uint8_t b)
+    {
+        *m_Log << QStringLiteral("%1 %2 %3 %4").arg(QString::fromUtf16(what)).arg(r).arg(g).arg(b);
+        return 0;
+    }
+    QStringList* m_Log;
+};
+} // namespace
+
+TEST_F(DocInterfaceTest, ExternalViewLearnsTheColoursAndLivesAsLongAsTheEngine)
+{
+    QStringList log;
+    CCadManager::SViewColors colours = Mgr()->GetViewColors();
+    colours.Background = qRgb(10, 20, 30);
+    colours.Foreground = qRgb(200, 210, 220);
+    colours.Tolerance = 12;
+    Mgr()->ApplyColorToAllView(colours);
+    const int views = Mgr()->GetViewCount();
+    int window = 0;
+    // the view takes over the reference the module hands
+    EXPECT_EQ(Intf()->CreateExternalView(new TRecordingSink(&log), reinterpret_cast<QWidget*>(&window)), 1);
+    EXPECT_EQ(Mgr()->GetViewCount(), views + 1);
+    EXPECT_EQ(log.join(u'|'), QStringLiteral("bg 10 20 30|fg 200 210 220|tol 12"));
+    // every later change of the colours reaches the module
+    std::swap(colours.Background, colours.Foreground);
+    Mgr()->ApplyColorToAllView(colours);
+    EXPECT_EQ(log.mid(3, 2).join(u'|'), QStringLiteral("bg 200 210 220|fg 10 20 30"));
+    m_Doc.reset(); // the engine goes, and with it the view and its one reference
+    EXPECT_EQ(log.last(), QStringLiteral("released"));
+    EXPECT_EQ(log.count(QStringLiteral("released")), 1);
+}
+
+TEST_F(DocInterfaceTest, ColourAndLayerChoicesGoThroughTheirDialogs)
+{
+    IRav3OMain* d = Intf();
+    uint8_t colour = 7;
+    EXPECT_EQ(d->ChooseColour(&colour), 0) << "no picker in this program";
+    int shownAt = -1;
+    THook<decltype(DocumentHooks().ChooseColour)> pick(DocumentHooks().ChooseColour, [&](CGCadPalette* p, int& i) {
+        EXPECT_NE(p, nullptr);
+        shownAt = i;
+        i = 42;
+        return true;
+    });
+    EXPECT_EQ(d->ChooseColour(&colour), 1);
+    EXPECT_EQ(shownAt, 7);
+    EXPECT_EQ(colour, 42);
+    EXPECT_EQ(d->ChooseColour(nullptr), 0);
+    {
+        THook<decltype(DocumentHooks().ChooseColour)> cancel(DocumentHooks().ChooseColour,
+                                                             [](CGCadPalette*, int&) { return false; });
+        EXPECT_EQ(d->ChooseColour(&colour), 0);
+        EXPECT_EQ(colour, 42) << "a cancelled choice changes nothing";
+    }
+    // the layers dialog in choosing mode; no layer comes back as an interface
+    bool chooseMode = false;
+    THook<decltype(DocumentHooks().ShowLayersDialog)> layers(DocumentHooks().ShowLayersDialog,
+                                                             [&](TFormLayersParams& p) { chooseMode = p.Flag; });
+    IUnknown* layer = reinterpret_cast<IUnknown*>(1);
+    EXPECT_EQ(d->ChooseLayer(&layer), S_OK);
+    EXPECT_TRUE(chooseMode);
+    EXPECT_EQ(layer, nullptr);
+}
+
+TEST_F(DocInterfaceTest, ThePrintLayoutObjectNeedsAMainWindow)
+{
+    QObject mainWindow;
+    THook main(DocumentHooks().MainWindow, std::function<QObject*()>([&]() { return &mainWindow; }));
+    void* vpm = reinterpret_cast<void*>(1);
+    EXPECT_EQ(Intf()->GetVPMObject(&vpm), S_OK);
+    EXPECT_EQ(vpm, nullptr) << "no print layout kept yet";
+}
+
+TEST_F(DocInterfaceTest, InvertingTheSelectedPolylinesIsOneStep)
+{
+    auto* a = NewPLine({{0, 0}, {1, 0}, {2, 0}});
+    auto* b = NewPLine({{5, 5}, {5, 6}});
+    ASSERT_TRUE(a && b);
+    SelectNothing();
+    Mgr()->SelectOneEntity(a);
+    Mgr()->SelectOneEntity(b);
+    const int steps = m_Doc->GetUndoCount();
+    EXPECT_EQ(Intf()->InvertSelectedVertexOrder(), S_OK);
+    EXPECT_EQ(m_Doc->GetUndoCount(), steps + 1);
+    EXPECT_NEAR(Vertices(a).front().X, 2, 1e-9);
+    EXPECT_NEAR(Vertices(b).front().Y, 6, 1e-9);
+    m_Doc->Undo();
+    EXPECT_NEAR(Vertices(a).front().X, 0, 1e-9);
+    EXPECT_NEAR(Vertices(b).front().Y, 5, 1e-9);
+    SelectNothing();
+    EXPECT_EQ(Intf()->InvertSelectedVertexOrder(), S_OK);
+    EXPECT_EQ(m_Doc->GetUndoCount(), steps) << "nothing selected, no step";
 }
 
 TEST_F(DocInterfaceTest, NullOutPointersAreRefused)

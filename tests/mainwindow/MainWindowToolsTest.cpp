@@ -10,6 +10,8 @@
 #include "mainwindow/CmdLookUpBox.h"
 #include "mainwindow/KeyMap.h"
 #include "mainwindow/KeyMapDialog.h"
+#include "platform/ui/ListReport.h"
+#include "transform/reports/dmRprt_StringList.h"
 #include "mainwindow/MainApplicationEvents.h"
 #include "platform/ui/ActionHook.h"
 #include "platform/ui/ShortcutCodes.h"
@@ -157,6 +159,15 @@ TEST_F(MainWindowTest, KeyMapAppliesAtStartUpAndTheDialogSavesIt)
         ASSERT_EQ(TKeyMapDialog::ShortcutChoices().size(), 134u);
         dialog.cbShortCuts->setCurrentIndex(dialog.cbShortCuts->findData(0x4053));
         EXPECT_EQ(dialog.Map().ShortcutOf("file.open"), 0);
+        // the print shows the listed commands that have a shortcut, right-aligned in 16
+        QString printed;
+        auto& preview = TdmRprt_StringList::Preview();
+        const auto kept = preview;
+        preview = [&](QWidget*, const TListReport& r) { printed = r.Html(); };
+        dialog.btnPrint->click();
+        preview = kept;
+        EXPECT_TRUE(printed.contains(QStringLiteral("          Ctrl+S  -  "))) << printed.toStdString();
+        EXPECT_EQ(printed.count(QStringLiteral("  -  ")), 1) << "only file.save is listed and has one";
         dialog.btnOk->click();
     }
     EXPECT_EQ(save->shortcut(), QKeySequence("Ctrl+S"));
