@@ -133,7 +133,8 @@ int32_t AddPointsAndLine(IRav3OMain* document, bool throwHalfway)
             throw std::runtime_error("TestTools: failing on purpose");
         }
     }
-    uint32_t lineEuid = 0;
+    uint32_t lineEuid = 0; // the run makes three points, the line through them, and a point it deletes
+    line->Create(0, 0, u"TestTools", &lineEuid);
     // The extra point only to be deleted: the run also takes something away.
     points->SetX(130);
     points->SetY(130);
@@ -143,7 +144,6 @@ int32_t AddPointsAndLine(IRav3OMain* document, bool throwHalfway)
     line->Release();
     points->Release();
     (void)first;
-    (void)lineEuid;
     if (extra)
         document->DeleteEntity(extra);
     ++g.Counter;
