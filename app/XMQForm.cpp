@@ -14,8 +14,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <atomic>
-
 namespace {
 TBaseMainForm* MainForm()
 {
@@ -30,24 +28,17 @@ QString FromW(const char16_t* text)
 
 // The host's side of the link, handed to the module; it outlives the form when the module still
 // holds it, and then does nothing.
-class IXMQWindowInterfaceImp final : public IXMQWindowInterface {
+class IXMQWindowInterfaceImp final : public TComObject<IXMQWindowInterface> {
 public:
     explicit IXMQWindowInterfaceImp(TXMQForm* form) : m_Form(form) {}
     void FormGone() { m_Form = nullptr; }
 
+    // The host hands out nothing through QueryInterface.
     HRESULT QueryInterface(REFIID, void** ppv) override
     {
         if (ppv)
             *ppv = nullptr;
         return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++m_Refs; }
-    uint32_t Release() override
-    {
-        const uint32_t left = --m_Refs;
-        if (left == 0)
-            delete this;
-        return left;
     }
     bool RegisterCommandEx(QObject* component, QWidget* ownerForm, int32_t* id, const char16_t* name) override
     {
@@ -119,9 +110,7 @@ public:
     HRESULT Reserved19(intptr_t, intptr_t, intptr_t) override { return 2; }
 
 private:
-    ~IXMQWindowInterfaceImp() = default;
     TXMQForm* m_Form;
-    std::atomic<uint32_t> m_Refs{1};
 };
 
 // ---- the form ----------------------------------------------------------------------------------------
@@ -277,8 +266,12 @@ void TXMQForm::resizeEvent(QResizeEvent* e)
 void TXMQForm::closeEvent(QCloseEvent* e)
 {
     TCommandMDIChildForm::closeEvent(e);
-    if (e->isAccepted())
-        FormDestroy();
+    if (!e->isAccepted())
+        return;
+    FormDestroy();
+    // Closed from inside (Escape, the module): its MDI frame goes with it.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && testAttribute(Qt::WA_DeleteOnClose))
+        sub->deleteLater();
 }
 
 // ---- opening and closing -------------------------------------------------------------------------------

@@ -106,5 +106,9 @@ HRESULT CB3DProject::SaveModulesData(IStorage* root, SStorageSnapshot& written)
             kept.elements.push_back(e);
     if (HRESULT hr = WriteStorageSnapshot(xmq.Get(), kept); FAILED(hr))
         return hr;
-    return TakeStorageSnapshot(xmq.Get(), written);
+    // What went into the file is what a later failed save falls back on; when it cannot be read
+    // back, the data the file held before stands in (older, but nothing is lost).
+    if (FAILED(TakeStorageSnapshot(xmq.Get(), written)))
+        written = m_KeptModuleData;
+    return S_OK;
 }

@@ -95,7 +95,7 @@ void BuildTools()
     AddTool(XMQ_ITEM_GROUP_START, 6, group, u"", u"", XMQ_ENABLE_ALWAYS);
     AddTool(XMQ_ITEM_LARGE, 7, group, u"Add points and line", u"addline", XMQ_ENABLE_WITH_DOCUMENT);
     AddTool(XMQ_ITEM_LARGE, 8, group, u"Add points (command)", u"addline", XMQ_ENABLE_COMMAND);
-    AddTool(XMQ_ITEM_ACTION, 9, group, u"Open window", u"window", XMQ_ENABLE_ALWAYS);
+    AddTool(XMQ_ITEM_SMALL, 9, group, u"Open window", u"window", XMQ_ENABLE_ALWAYS);
     AddTool(XMQ_ITEM_ACTION, 10, group, u"Open modal window", u"window", XMQ_ENABLE_ALWAYS);
     AddTool(XMQ_ITEM_SMALL, 11, group, u"Not a tool", u"", XMQ_ENABLE_ALWAYS, 2);
     AddTool(XMQ_ITEM_ACTION, 12, group, u"Failing tool", u"", XMQ_ENABLE_WITH_DOCUMENT);
@@ -152,29 +152,9 @@ int32_t AddPointsAndLine(IRav3OMain* document, bool throwHalfway)
 
 // ---- the module window -----------------------------------------------------------------------------
 
-class TTestWindowCallback final : public IXMQWindowCallback {
+class TTestWindowCallback final : public TComObject<IXMQWindowCallback> {
 public:
     explicit TTestWindowCallback(QWidget* window) : m_Window(window) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IXMQWindowCallback::iid || riid == IUnknown::iid) {
-            *ppv = static_cast<IXMQWindowCallback*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++m_Refs; }
-    uint32_t Release() override
-    {
-        const uint32_t left = --m_Refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT SetHost(IXMQWindowInterface* host) override
     {
         if (m_Host && m_AddId > 0 && m_Button)
@@ -226,13 +206,11 @@ public:
     }
 
 private:
-    ~TTestWindowCallback() = default;
     QPointer<QWidget> m_Window;
     QPointer<QPushButton> m_Button;
     QPointer<QLabel> m_Label;
     IXMQWindowInterface* m_Host = nullptr;
     int32_t m_AddId = -1;
-    std::atomic<uint32_t> m_Refs{1};
 };
 
 QWidget* MakeWindow(TTestWindowCallback*& callback)

@@ -7,6 +7,7 @@
 #include "app/XmqInterface.h"
 
 #include <cstring>
+#include <string>
 #include <stdexcept>
 #include <vector>
 

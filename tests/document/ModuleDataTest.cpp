@@ -13,6 +13,7 @@
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/storage/Stream.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/document/PointsDocument.h"
 #include "tests/support/TestEnv.h"
 
 #include <QTemporaryDir>
