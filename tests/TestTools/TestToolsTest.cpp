@@ -374,18 +374,22 @@ TEST_F(TestToolsTest, TheModulesDataGoesIntoTheProjectAndComesBack)
 
 // ---- the host on its own: modules it refuses or reads with care -----------------------------------
 
-class XmqHostTest : public ::testing::Test {
+// In a program with its main window (the documents need its number manager), whose message
+// boxes the fixture records.
+class XmqHostTest : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        m_old = SetMsgBoxHook([this](const QString& text, const QString&, unsigned) {
-            boxes << text;
-            return IDOK;
-        });
+        MainWindowTest::SetUp();
+        Window();
     }
-    void TearDown() override { SetMsgBoxHook(m_old); }
-    QStringList boxes;
-    TMsgBoxHook m_old;
+    QStringList Boxes() const
+    {
+        QStringList out;
+        for (const TBox& b : boxes)
+            out << b.text;
+        return out;
+    }
 };
 
 TEST_F(XmqHostTest, RefusedModulesAreNamedWhenTheirFileExists)
@@ -414,16 +418,16 @@ TEST_F(XmqHostTest, RefusedModulesAreNamedWhenTheirFileExists)
         boxes.clear();
         EXPECT_EQ(host.LoadModule(c.path), c.loads);
         EXPECT_EQ(host.GetModuleCount(), c.loads ? 1 : 0);
-        ASSERT_EQ(boxes.size(), c.message ? 1 : 0);
+        ASSERT_EQ(Boxes().size(), c.message ? 1 : 0);
         if (c.message)
-            EXPECT_EQ(boxes[0], QFileInfo(c.path).fileName() + QStringLiteral(" : XMQ not found or load failed."));
+            EXPECT_EQ(Boxes()[0], QFileInfo(c.path).fileName() + QStringLiteral(" : XMQ not found or load failed."));
     }
     // A second load of the same path is refused silently.
     CXMQManager host(nullptr, nullptr);
     EXPECT_TRUE(host.LoadModule(VariantPath(4)));
     boxes.clear();
     EXPECT_FALSE(host.LoadModule(VariantPath(4)));
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(Boxes().isEmpty());
 }
 
 TEST_F(XmqHostTest, EightBitModuleHasNoInterfaceAndNoCommandNames)

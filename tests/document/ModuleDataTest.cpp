@@ -96,6 +96,7 @@ protected:
         for (int i = 0; i < 2; ++i) {
             auto* e = new CEntityPoint(t->Document->GetCadManager());
             e->SetXYZ(i, i, 0);
+            e->SetCode(QString::number(i + 1));
             e->AutoCreateEUID();
         }
         return p;
@@ -158,7 +159,7 @@ TEST_F(ModuleDataTest, EachModulesDataGoesThroughSaveAndLoadInItsOwnStorage)
     EXPECT_EQ(host.Modules[1].Loaded, "beta-1");
     EXPECT_EQ(host.Modules[2].FailInits, 1); // nothing stored for it
     EXPECT_EQ(host.Notices, std::vector<int32_t>({2}));
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
 }
 
 TEST_F(ModuleDataTest, AMissingModulesDataAndEntrySurviveTwoSaves)
@@ -175,7 +176,7 @@ TEST_F(ModuleDataTest, AMissingModulesDataAndEntrySurviveTwoSaves)
     p->SetMainWindow(&m_main);
     ASSERT_TRUE(p->LoadProject(file, false, false));
     // The user was asked about the missing module and went on.
-    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
     for (int save = 0; save < 2; ++save) {
         ASSERT_TRUE(p->SaveProject());
         EXPECT_EQ(Stored(file, u"Alpha.xmq"), "alpha-2");
