@@ -39,8 +39,9 @@ void TStdMainForm::BuildModuleRibbonItems()
     if (!modules || modules->GetToolCount() == 0)
         return;
     bool pendingSection = false;
-    const QString tabPos3a = LoadLangString(22404);
-    const QString tabPos3b = LoadLangString(22405);
+    // The surveying tab's caption puts a new tab at position 3 (the second caption of that rule
+    // has no text in the message files, so only this one can match).
+    const QString tabPos3 = LoadLangString(22404);
     for (int i = 0; i < modules->GetToolCount(); ++i) {
         const int32_t kind = modules->GetToolItemKind(i);
         if (kind == 0)
@@ -61,9 +62,8 @@ void TStdMainForm::BuildModuleRibbonItems()
                     tab = tabs[t];
             if (!tab) {
                 const QString name = QStringLiteral("XMQ_TAB_%1").arg(tabs.size());
-                tab = !tabCaption.isEmpty() && (tabCaption == tabPos3a || tabCaption == tabPos3b)
-                          ? m_ribbon->InsertTab(3, name, tabCaption)
-                          : m_ribbon->AddTab(name, tabCaption);
+                tab = !tabCaption.isEmpty() && tabCaption == tabPos3 ? m_ribbon->InsertTab(3, name, tabCaption)
+                                                                     : m_ribbon->AddTab(name, tabCaption);
             }
             for (TRibbonGroup* g : tab->Groups())
                 if (g->Caption() == groupCaption)
