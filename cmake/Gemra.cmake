@@ -60,3 +60,24 @@ function(gemra_add_test name)
     PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# gemra_add_module(<name> SOURCES ... [LIBS ...] [OUTPUT_DIR dir]) builds an add-on module: a MODULE
+# named <name>.xmq, put beside the program in bin/ (the module folder), only its extern "C" exports
+# visible. Modules use the program's Qt; Qt resources of the module (its icons) are compiled in.
+function(gemra_add_module name)
+  cmake_parse_arguments(ARG "" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR ${GEMRA_BIN_DIR})
+  endif()
+  add_library(${name} MODULE ${ARG_SOURCES})
+  gemra_setup_target(${name})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".xmq"
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    AUTORCC ON
+    LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR})
+  if(NOT GEMRA_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,-z,defs)
+  endif()
+  target_link_libraries(${name} PRIVATE Qt6::Core ${ARG_LIBS})
+endfunction()
