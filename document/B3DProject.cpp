@@ -1,4 +1,5 @@
 #include "document/B3DProject.h"
+#include "document/XMQProjectHost.h"
 
 #include "platform/com/ProgressInterface.h"
 
@@ -211,7 +212,7 @@ private:
 
 // ---- CB3DProject ----
 
-CB3DProject::CB3DProject(CDriversManager* drivers, CXMQManager* modules, TProjectTreeManager* tree)
+CB3DProject::CB3DProject(CDriversManager* drivers, IXMQProjectHost* modules, TProjectTreeManager* tree)
     : m_Tokens(std::make_unique<TDocToGUIMgr>(this)), m_Drivers(drivers), m_Modules(modules), m_Tree(tree),
       m_FileName(GetDefaultProjectName()), m_Interface(std::make_unique<CProjectInterface>(this))
 {
@@ -304,6 +305,8 @@ SPrjToken* CB3DProject::OpenDocument(int32_t kind, const QString& path, int32_t 
     SPrjToken* token = New(kind, title, false, true, QStringLiteral("Grafica"));
     if (!token || !token->Document)
         return token;
+    if (kind == 1)
+        NotifyModules(XMQ_NOTIFY_DOCUMENT_CREATED);
     if (!empty && token->Document->GetCadManager()) {
         token->Document->ImportFile(m_MainWindow, 1, path, driverIndex);
         CCadManager* cad = token->Document->GetCadManager();
@@ -316,7 +319,9 @@ SPrjToken* CB3DProject::OpenDocument(int32_t kind, const QString& path, int32_t 
 
 SPrjToken* CB3DProject::NewDefaultDocument()
 {
-    return New(1, LoadLangString(10002), false, true, LoadLangString(10001));
+    SPrjToken* token = New(1, LoadLangString(10002), false, true, LoadLangString(10001));
+    NotifyModules(XMQ_NOTIFY_DOCUMENT_CREATED);
+    return token;
 }
 
 void CB3DProject::ShowTokenWindow(SPrjToken* token)
@@ -453,6 +458,7 @@ bool CB3DProject::BeforeClose()
     if (IsNamed() && QFileInfo::exists(m_FileName) && m_Link.AddRecentFile)
         m_Link.AddRecentFile(m_FileName);
     RefreshProjectTree(false, false);
+    NotifyModules(XMQ_NOTIFY_PROJECT_CLOSING);
     return true;
 }
 

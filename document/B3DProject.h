@@ -18,7 +18,7 @@
 
 class CDocument;
 class CDriversManager;
-class CXMQManager;
+class IXMQProjectHost;
 class TProjectTreeManager;
 struct IProgressInterface;
 
@@ -31,7 +31,7 @@ public:
     };
     using TPostponedWindowOpenList = std::vector<TPostponedWindow>;
 
-    CB3DProject(CDriversManager* drivers, CXMQManager* modules, TProjectTreeManager* tree);
+    CB3DProject(CDriversManager* drivers, IXMQProjectHost* modules, TProjectTreeManager* tree);
     ~CB3DProject();
     CB3DProject(const CB3DProject&) = delete;
     CB3DProject& operator=(const CB3DProject&) = delete;
@@ -64,6 +64,10 @@ public:
     void SortTokens();
     bool MoveToken(SPrjToken* token, bool up) { return m_Tokens->MoveToken(token, up); }
     void RefreshCadWindows();
+    // The add-on module host the project works with; null without one.
+    IXMQProjectHost* GetModuleHost() const { return m_Modules; }
+    // Tells every module of the host (notices 1 to 4); nothing without a host.
+    void NotifyModules(int32_t code);
 
     // The frame of a document's main view kept while it has no window (and saved with it).
     bool GetDocumentViewFrame(const CDocument* document, SFrameParams& frame) const;
@@ -135,10 +139,16 @@ private:
     void ExecuteCommandByName(const QString& name);
     void AddChildTokens(SPrjToken* docToken);
     void ShowTokenWindow(SPrjToken* token);
+    // The modules' data in the project file (ProjectModules.cpp): each module's own storage
+    // "Xmq/<module name>".
+    int CountMissingModules(const std::vector<SXmqEntry>& entries) const;
+    void LoadModulesData(IStorage* root, bool documentsRead);
+    std::vector<SXmqEntry> ModuleEntries() const;
+    HRESULT SaveModulesData(IStorage* root, SStorageSnapshot& written);
 
     std::unique_ptr<TDocToGUIMgr> m_Tokens;
     CDriversManager* m_Drivers;
-    CXMQManager* m_Modules;
+    IXMQProjectHost* m_Modules;
     TProjectTreeManager* m_Tree;
     QObject* m_MainWindow = nullptr;
     TProjectWindowLink m_Link;
@@ -149,10 +159,12 @@ private:
     std::unique_ptr<CProjectInterface> m_Interface;
     std::unique_ptr<IProgressInterface> m_Progress;
     std::unordered_map<const CDocument*, SFrameParams> m_ViewFrames;
-    // What the file holds for the add-on modules, written back unchanged until a module host
-    // reads and writes it itself.
+    // What the file holds for the add-on modules: written back unchanged for every module that is
+    // not loaded, whose data was not read or whose save failed.
     SStorageSnapshot m_KeptModuleData;
     std::vector<SXmqEntry> m_KeptModuleEntries;
+    // The loaded modules did not get their data (a drawing failed to load): theirs is kept too.
+    bool m_ModuleDataUnread = false;
     IStorage* m_OpenFileSystem = nullptr;
     IStorage* m_OpenDocuments = nullptr;
     std::vector<QString> m_StorageNames; // during a save, by document token index

@@ -574,12 +574,6 @@ HRESULT CDocument::QueryInterface(REFIID, void** ppv)
     return S_OK;
 }
 
-IUnknown* CDocument::QueryModuleInterface(const QString&)
-{
-    // Modules are reached through the project's module host; a document without one has none.
-    return nullptr;
-}
-
 HRESULT CDocument::GetModuleInterface(const char16_t* module, const GUID* iid, void** out)
 {
     if (!out)

@@ -296,7 +296,7 @@ public:
     HRESULT GetAppName(CLWideStr* name) override;
     HRESULT GetWorkingFolder(CLWideStr* folder) override;
     HRESULT GetProjectFileName(CLWideStr* file) override;
-    HRESULT OpenModuleWindow(const char16_t* caption, QWidget* window, IXMQWindowInterface* windowIntf) override;
+    HRESULT OpenModuleWindow(const char16_t* caption, QWidget* window, IUnknown* owner) override;
     int32_t CreateExternalView(IExternalViewSink* sink, QWidget* window) override;
     HRESULT GetCadManager(ICadManager** manager) override;
     HRESULT GetTDIObject(ITrgManager** manager) override;
@@ -348,7 +348,7 @@ public:
     HRESULT GetFolder(int32_t folderId, CLWideStr* path) override;
     HRESULT GetFolderFile(int32_t folderId, const char16_t* fileName, CLWideStr* path) override;
     void* Reserved04() override { return nullptr; }
-    HRESULT OpenModuleWindowEx(const char16_t* caption, QWidget* window, IXMQWindowInterface* windowIntf) override;
+    HRESULT OpenModuleWindowEx(const char16_t* caption, QWidget* window, IXMQWindowCallback* callback) override;
     I3DModelsList* Get3DModelsList() override;
     IDebugLog* GetDebugLog() override;
     HRESULT TransformMapExtractPoints(int32_t inverse, void* points) override;

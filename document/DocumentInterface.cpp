@@ -1,6 +1,7 @@
 // The document's operations for document drivers and add-on modules (IRav3OMain), in the order
 // of the interface. The selection and entity operations are in DocumentRules.cpp, the helpers in
-// DocumentHelpers.cpp, the builders in DocumentBuilders.cpp.
+// DocumentHelpers.cpp, the builders in DocumentBuilders.cpp, the module windows, progress and
+// notices in DocumentModules.cpp.
 
 #include "app/AppFolders.h"
 #include "document/B3DProject.h"
@@ -60,11 +61,6 @@ HRESULT CDocument::GetWorkingFolder(CLWideStr* folder)
 HRESULT CDocument::GetProjectFileName(CLWideStr* file)
 {
     return AssignText(file, m_Project ? m_Project->GetProjectFileName() : QString());
-}
-
-HRESULT CDocument::OpenModuleWindow(const char16_t*, QWidget*, IXMQWindowInterface*)
-{
-    return E_NOTIMPL;
 }
 
 int32_t CDocument::CreateExternalView(IExternalViewSink*, QWidget*)
@@ -160,41 +156,6 @@ HRESULT CDocument::IInvertSelection()
     return S_OK;
 }
 
-// The progress operations belong to the module windows of the main window.
-HRESULT CDocument::ProgressBegin()
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CDocument::ProgressEnd()
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CDocument::SetProgressCaption(const char16_t*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CDocument::SetProgressText(const char16_t*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CDocument::SetProgressPercent(int32_t, int32_t* stop)
-{
-    if (stop)
-        *stop = 0;
-    return E_NOTIMPL;
-}
-
-HRESULT CDocument::CreateProgressObject(IProgressInterface** progress)
-{
-    if (progress)
-        *progress = nullptr;
-    return E_NOTIMPL;
-}
-
 HRESULT CDocument::GetActiveTrgManager(ITrgManager** manager)
 {
     if (!manager)
@@ -275,48 +236,7 @@ HRESULT CDocument::ChooseLayer(IUnknown** layer)
     return kNoWindow;
 }
 
-HRESULT CDocument::GetModuleInterfaceA(const char* module, void** out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    if (!module)
-        return E_FAIL;
-    const std::u16string name = QString::fromLatin1(module).toStdU16String();
-    return SUCCEEDED(GetModuleInterface(name.c_str(), nullptr, out)) && *out ? S_OK : E_FAIL;
-}
-
-HRESULT CDocument::Notify(int32_t, intptr_t, intptr_t)
-{
-    return E_NOTIMPL;
-}
-
 HRESULT CDocument::ExportMapExtract(const char16_t*, const char16_t*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CDocument::ShowWarning3101(int32_t)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CDocument::CloseModuleWindow(QWidget*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CDocument::ISmallProgess(int32_t, int32_t)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CDocument::BeginTinListUpdate()
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CDocument::EndTinListUpdate()
 {
     return E_NOTIMPL;
 }
@@ -349,11 +269,6 @@ HRESULT CDocument::GetFolderFile(int32_t folderId, const char16_t* fileName, CLW
         return m_Project->GetInterface()->GetFolderFile(folderId, fileName, path);
     path->Clear();
     return E_INVALIDARG;
-}
-
-HRESULT CDocument::OpenModuleWindowEx(const char16_t*, QWidget*, IXMQWindowInterface*)
-{
-    return E_NOTIMPL;
 }
 
 I3DModelsList* CDocument::Get3DModelsList()

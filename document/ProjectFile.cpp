@@ -6,6 +6,7 @@
 #include "document/GemraCadManager.h"
 #include "document/DocumentHooks.h"
 #include "document/RotateBackups.h"
+#include "document/XMQProjectHost.h"
 #include "platform/cadengine/EntityPointCloud.h"
 #include "platform/cadengine/EntityTriangles.h"
 #include "platform/ui/MessageBox.h"
@@ -209,7 +210,7 @@ bool CB3DProject::SaveProject()
         app.appVersion = QCoreApplication::applicationVersion();
         if (app.appVersion.isEmpty())
             app.appVersion = QStringLiteral("n/d");
-        app.modules = m_KeptModuleEntries;
+        app.modules = ModuleEntries();
         hr = WriteApplicationData(root.Get(), app);
     }
     if (SUCCEEDED(hr)) {
@@ -235,14 +236,9 @@ bool CB3DProject::SaveProject()
         m_OpenDocuments = nullptr;
         m_StorageNames.clear();
     }
-    if (SUCCEEDED(hr) && m_KeptModuleData.valid) {
-        // Until the module host reads and writes its modules' data, what the file held goes back
-        // unchanged: a module that is not here must not find its data gone.
-        TSmartRef<IStorage> xmq;
-        hr = root->CreateStorage(PRJ_XMQ, STGM_CREATE_WRITE_EXCLUSIVE, xmq.Put());
-        if (SUCCEEDED(hr))
-            hr = WriteStorageSnapshot(xmq.Get(), m_KeptModuleData);
-    }
+    SStorageSnapshot writtenModuleData;
+    if (SUCCEEDED(hr))
+        hr = SaveModulesData(root.Get(), writtenModuleData);
     if (SUCCEEDED(hr)) {
         if (TSmartRef<IStgCommit> commit = root.As<IStgCommit>())
             hr = commit->Commit(1);
@@ -262,9 +258,11 @@ bool CB3DProject::SaveProject()
                 t->Document->ClearModified();
             }
         m_NeedsNewName = false;
+        m_KeptModuleData = std::move(writtenModuleData);
     }
     FinishProgress();
     RefreshProjectTree(true, true);
+    NotifyModules(XMQ_NOTIFY_PROJECT_SAVED);
     return SUCCEEDED(hr);
 }
 
@@ -282,11 +280,7 @@ bool CB3DProject::ReadApplicationData(IStorage* fileSystem, bool quiet, int32_t&
         return false;
     }
     appId = app.appId;
-    // The module host is not part of the program yet: every module that saved data is missing.
-    int missing = 0;
-    for (const SXmqEntry& m : app.modules)
-        if (m.canSave && !m_Modules)
-            ++missing;
+    const int missing = CountMissingModules(app.modules);
     m_KeptModuleEntries = app.modules;
     bool result = true;
     if (app.appVersionNumber > PROJECT_APP_VERSION_NUMBER) {
@@ -436,6 +430,7 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
         // The modules' data is kept whatever happened to the documents, so that a later save
         // gives it back unchanged.
         m_KeptModuleData = std::move(moduleData);
+        LoadModulesData(root.Get(), problems == 0);
         m_OpenFileSystem = nullptr;
         root.Reset();
         if (problems > 0) {
@@ -459,6 +454,7 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
         }
     FinishProgress();
     RefreshProjectTree(true, true);
+    NotifyModules(XMQ_NOTIFY_PROJECT_LOADED);
     for (const char* name : {"xmq.fldbk.schema.survey.toggle", "xmq.fldbk.schema.pf.toggle",
                              "xmq.fldbk.schema.survey.toggle", "xmq.fldbk.schema.pf.toggle"})
         ExecuteCommandByName(QString::fromLatin1(name));

@@ -28,6 +28,7 @@ struct IDebugLog;
 struct IGUIListSource;
 struct IExternalViewSink;
 struct IXMQWindowInterface;
+struct IXMQWindowCallback;
 struct I3DModelsList;
 namespace KImgMgr {
 struct ILImage;
@@ -88,7 +89,7 @@ struct IRav3OMain : IUnknown {
     // Empty when the document has no project.
     virtual HRESULT GetProjectFileName(CLWideStr* file) = 0;
     // 0, or 0x80000001 without main window.
-    virtual HRESULT OpenModuleWindow(const char16_t* caption, QWidget* window, IXMQWindowInterface* windowIntf) = 0;
+    virtual HRESULT OpenModuleWindow(const char16_t* caption, QWidget* window, IUnknown* owner) = 0;
     // A view of the drawing in the module's window; false without CAD manager.
     virtual int32_t CreateExternalView(IExternalViewSink* sink, QWidget* window) = 0;
     // Borrowed; null without CAD manager.
@@ -165,7 +166,7 @@ struct IRav3OMain : IUnknown {
     virtual HRESULT GetFolder(int32_t folderId, CLWideStr* path) = 0;
     virtual HRESULT GetFolderFile(int32_t folderId, const char16_t* fileName, CLWideStr* path) = 0;
     virtual void* Reserved04() = 0;
-    virtual HRESULT OpenModuleWindowEx(const char16_t* caption, QWidget* window, IXMQWindowInterface* windowIntf) = 0;
+    virtual HRESULT OpenModuleWindowEx(const char16_t* caption, QWidget* window, IXMQWindowCallback* callback) = 0;
     virtual I3DModelsList* Get3DModelsList() = 0;
     virtual IDebugLog* GetDebugLog() = 0;
     virtual HRESULT TransformMapExtractPoints(int32_t inverse, void* points) = 0;

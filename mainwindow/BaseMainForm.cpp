@@ -6,6 +6,7 @@
 #include "app/IniManager.h"
 #include "app/LangSupport.h"
 #include "app/ShellUtils.h"
+#include "app/XMQManager.h"
 #include "dialogs/AutoLabelSettings.h"
 #include "document/B3DProject.h"
 #include "document/CommandList.h"
@@ -65,6 +66,7 @@ TBaseMainForm::~TBaseMainForm()
 {
     delete m_Project;
     m_Project = nullptr;
+    DestroyModuleManager();
     m_DriversManager.reset();
     if (GetBrvNoManager() == m_NumberManager.get())
         SetBrvNoManager(nullptr);
@@ -448,6 +450,7 @@ bool TBaseMainForm::HandleFormClose()
         if (brvMsgBox(this, LoadLangString(1130), AppTitle(), MB_YESNO | MB_ICONQUESTION) == IDNO)
             cb->clear();
     }
+    NotifyModulesClosing();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "mainwindow/ProjectTreeManager.h"
 #include "platform/com/Guid.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QStringList>
 
@@ -158,8 +159,33 @@ public:
     virtual void SaveStateOnDestroy();
     virtual void LoadOptions();
     virtual void SaveOptions();
-    virtual void CreateModuleManager() {}
-    virtual void NotifyModulesStarted() {}
+    // Creates the module host and loads the modules (BaseMainFormModules.cpp).
+    virtual void CreateModuleManager();
+    // Start-up notices 6 and 7 to the modules.
+    virtual void NotifyModulesStarted();
+
+    // ---- add-on modules (BaseMainFormModules.cpp) ----
+    // Adds a module window's host to the module-window list and, with a key and a project, to the
+    // project tree.
+    void RegisterModuleWindow(QWidget* host, const QString& key);
+    // Takes the host of that hosted window off the list and the tree; null when none.
+    QWidget* RemoveModuleWindow(QWidget* hosted);
+    // Takes a host that is going away off the list and the tree.
+    void RemoveModuleForm(QWidget* host);
+    QList<QWidget*> ModuleWindows() const;
+    // Runs a tool of the named module on the active document as one undo step.
+    virtual void RunModuleTool(const QString& module, int32_t toolId, bool logToInfoLine, const QString& undoName);
+    // Offers a command to the modules; true when one handled it.
+    virtual bool ExecuteModuleCommand(int32_t id, intptr_t parameter);
+    // The execute and update handlers of a module tool's action (its tag is the tool index).
+    virtual void ExecuteModuleToolAction(QAction* action);
+    virtual void UpdateModuleToolAction(QAction* action);
+    // The modules put their commands into the two sets.
+    void UpdateModuleCommandStates(ICommandSet* enabled, ICommandSet* checked);
+    // Notice 5: the application closes.
+    void NotifyModulesClosing();
+    // Closes the module windows and unloads the modules.
+    void DestroyModuleManager();
 
     // ---- what the executors and the link read ----
     TProjectTreeManager& ProjectTreeManager() { return m_ProjectTreeManager; }
@@ -204,6 +230,8 @@ protected:
     std::unique_ptr<CDriversManager> m_DriversManager;
     std::unique_ptr<CBrvNoManager> m_NumberManager; // installed as the global one while it lives
     CXMQManager* m_ModuleManager = nullptr;
+    QList<QIcon> m_ModuleSmallImages; // the module tools' icons, by the tools' image index
+    QList<QIcon> m_ModuleLargeImages;
     CB3DProject* m_Project = nullptr;
     QPointer<QWidget> m_ActiveChild;
     QList<QPointer<QWidget>> m_ChildWindows;

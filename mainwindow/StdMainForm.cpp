@@ -4,6 +4,7 @@
 #include "app/AppDebugLog.h"
 #include "app/IniManager.h"
 #include "app/LangSupport.h"
+#include "app/XMQManager.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "mainwindow/CmdLookUpBox.h"
@@ -755,7 +756,7 @@ void TStdMainForm::FormCreate()
         finestre->MoveToEnd(finestre->findChild<QToolButton*>(QStringLiteral("lbtnAbout")));
     }
     // The correction-grid tools come with their module.
-    const bool corrGrid = false;
+    const bool corrGrid = m_ModuleManager && m_ModuleManager->CorrectionGridModuleLoaded();
     if (auto* bar = qobject_cast<QToolBar*>(m_components.value(QStringLiteral("toolbarImgCorrGrid"))))
         bar->setVisible(corrGrid);
     for (const char* n :
@@ -840,6 +841,7 @@ void TStdMainForm::SaveOptions()
 void TStdMainForm::ForwardIdle(bool done)
 {
     TBaseMainForm::ForwardIdle(done);
+    UpdateModuleToolActions();
     // The tutorial videos arrive with their window; the debug log opens once when asked for.
     m_VideosShown = m_VideosShown || m_ShowVideosAtStart;
     InitDebugLog();
@@ -1016,6 +1018,7 @@ void TStdMainForm::UpdateCommandSets(ICommandSet* e, ICommandSet* c)
         e->Add(id);
     UpdateCadastreCommandStates(e, c, nullptr);
     TBaseMainForm::UpdateCommandSets(e, c);
+    UpdateModuleCommandStates(e, c);
     // Enter runs the properties only while they are enabled, so it reaches the focused control
     // otherwise.
     if (QAction* props = m_actions.value(QStringLiteral("ActionEditProperty")))
@@ -1044,6 +1047,8 @@ bool TStdMainForm::ExecuteCommand(TCommandInvokePath* path, int32_t id, intptr_t
                   QString(), MB_OK | MB_ICONERROR);
         return true;
     }
+    if (ExecuteModuleCommand(id, parameter))
+        return true;
     return TBaseMainForm::ExecuteCommand(path, id, parameter);
 }
 

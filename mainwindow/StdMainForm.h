@@ -62,6 +62,11 @@ public:
     void AddInfoLine(const QString& text, int kind) override;
     void ClearInfoLines() override;
     void RefreshModelList() override;
+    // The module tools' actions and ribbon items (StdMainFormModules.cpp).
+    void BuildModuleRibbonItems() override;
+    // The module tools' actions without command name: enabled by their tools' rules.
+    void UpdateModuleToolActions();
+    QList<QAction*> ModuleToolActions() const { return m_ModuleToolActions; }
     bool IsCmdEnabledProperties(QWidget* window, CDocument* document, void* tracker) override;
     void LoadOptions() override;
     void SaveOptions() override;
@@ -95,6 +100,7 @@ private:
     QDockWidget* m_bottomPanel = nullptr;
     QListWidget* m_infoList = nullptr;
     QList<QToolBar*> m_classicBars;
+    QList<QAction*> m_ModuleToolActions;
     bool m_Shown = false;
     bool m_placed = false;
     bool m_ShowVideosAtStart = true;

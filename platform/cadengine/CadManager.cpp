@@ -458,9 +458,13 @@ int CCadManager::IGetEntityCount(EPickMask mask) const
 {
     if (mask == EPickMask::All)
         return m_EntityCount;
+    // Asked for every module tool at each idle pass: answered from the counts by type.
+    if (!m_UncountedEntities.empty())
+        CountPendingEntities();
     int n = 0;
-    for (CCadEntity* e = m_First; e; e = e->m_Next)
-        n += PickMaskHas(mask, PickMaskOfType(e->GetObjectID()));
+    for (int t = 0; t < 32; ++t)
+        if (m_EntityCountByType[t] && PickMaskHas(mask, PickMaskOfType(ECadObjType(t))))
+            n += m_EntityCountByType[t];
     return n;
 }
 

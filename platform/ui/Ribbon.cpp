@@ -1,5 +1,7 @@
 #include "platform/ui/Ribbon.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -120,6 +122,14 @@ QToolButton* TRibbonGroup::AddSmallButton(QAction* action)
     return b;
 }
 
+void TRibbonGroup::SetBeginsSection(QWidget* item, bool begins)
+{
+    if (!item)
+        return;
+    item->setProperty("ribbonBeginSection", begins);
+    Relayout();
+}
+
 TRibbonGallery* TRibbonGroup::AddGallery(const QString& name, const QString& caption)
 {
     auto* g = new TRibbonGallery(name, caption, m_body);
@@ -173,6 +183,10 @@ void TRibbonGroup::Relayout()
         grid->takeAt(0);
     int column = 0, row = 0;
     for (QWidget* w : m_items) {
+        if (w->property("ribbonBeginSection").toBool() && row > 0) {
+            ++column;
+            row = 0;
+        }
         if (w->property("ribbonLarge").toBool()) {
             if (row > 0) {
                 ++column;
@@ -358,6 +372,16 @@ TRibbonTab* TRibbon::AddTab(const QString& name, const QString& caption)
     m_pages->addWidget(tab);
     m_tabBar->addTab(caption);
     m_tabs << tab;
+    return tab;
+}
+
+TRibbonTab* TRibbon::InsertTab(int index, const QString& name, const QString& caption)
+{
+    index = std::clamp(index, 0, int(m_tabs.size()));
+    auto* tab = new TRibbonTab(name, m_pages);
+    m_pages->insertWidget(index, tab);
+    m_tabBar->insertTab(index, caption);
+    m_tabs.insert(index, tab);
     return tab;
 }
 

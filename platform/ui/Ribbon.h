@@ -58,6 +58,9 @@ public:
     QString Caption() const;
     // The items in their order (buttons and widgets).
     QList<QWidget*> Items() const { return m_items; }
+    // The item starts a new section of the group (a column of its own).
+    void SetBeginsSection(QWidget* item, bool begins);
+    bool BeginsSection(const QWidget* item) const { return item && item->property("ribbonBeginSection").toBool(); }
     // Moves an item to the end (module items are added before it otherwise).
     void MoveToEnd(QWidget* item);
 
@@ -112,6 +115,8 @@ class TRibbon : public QFrame {
 public:
     explicit TRibbon(const QString& name, QWidget* parent = nullptr);
     TRibbonTab* AddTab(const QString& name, const QString& caption);
+    // A tab inserted at that position of the tab order (clamped to the tabs there are).
+    TRibbonTab* InsertTab(int index, const QString& name, const QString& caption);
     TRibbonTab* FindTab(const QString& name) const;
     QList<TRibbonTab*> Tabs() const { return m_tabs; }
     void SetTabCaption(TRibbonTab* tab, const QString& caption);
