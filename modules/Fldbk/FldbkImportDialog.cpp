@@ -85,7 +85,9 @@ TFldbkImportDialog::TFldbkImportDialog(const QString& driverFolder, const QStrin
         UpdateOk();
         return;
     }
+    m_driver->blockSignals(true);
     m_driver->setCurrentIndex(lastDriver >= 0 ? lastDriver : 0);
+    m_driver->blockSignals(false);
     DriverChanged(m_driver->currentIndex());
     if (lastDriver >= 0 && lastModel >= 0 && lastModel < m_model->count())
         m_model->setCurrentIndex(lastModel);
