@@ -2,6 +2,7 @@
 // a document through the installed tsdrvOrvikB driver, against drdtool's import of the same file
 // to JSON measured in the same run (driver loaded, file read, job written as JSON). Prints the
 // ratio of the two in CPU time of the thread; aim: within 2x.
+#include "app/LangSupport.h"
 #include "bench/BenchCpuTime.h"
 #include "document/Document.h"
 #include "modules/Fldbk/FldbkJobImport.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    LoadMessageFile(kBin + QStringLiteral("/Lang"), 1040);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
