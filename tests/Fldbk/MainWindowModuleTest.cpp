@@ -112,6 +112,7 @@ TEST_F(FldbkWindowTest, RunByNameTheJobComesInAndTheProjectRemembersIt)
     ASSERT_TRUE(w.ExecuteCommandByName(nullptr, kCommand, 0));
     ASSERT_TRUE(saw);
     EXPECT_EQ(doc->GetCadManager()->GetEntityCount(), before + 2) << "the station and the known point";
+    EXPECT_EQ(doc->GetUndoCount(), 0) << "an irreversible change: nothing to undo, no empty step";
     EXPECT_TRUE(w.UiStateInfoLines().join('\n').contains("2 points placed"))
         << qPrintable(w.UiStateInfoLines().join('\n'));
 
