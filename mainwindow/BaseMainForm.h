@@ -92,6 +92,8 @@ public:
     // ---- information line and lists of the concrete window ----
     virtual void ShowOnOffMessage(bool) {}
     virtual void AddInfoLine(const QString&, int) {}
+    // Add-on modules hold the main window as a widget only: they reach the information line by name.
+    Q_INVOKABLE void AddInfoLineFromModule(const QString& text, int kind) { AddInfoLine(text, kind); }
     virtual void ClearInfoLines() {}
     virtual void RefreshModelList() {}
     virtual void BuildModuleRibbonItems() {}

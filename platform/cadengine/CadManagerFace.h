@@ -30,6 +30,13 @@ public:
     HRESULT IFindEntityByEUID(uint32_t euid, IGCADEntity** entity) override;
     HRESULT IAddPoint(double x, double y, double z, const char16_t* code, const char16_t* name,
                       uint32_t* euid) override;
+    HRESULT IAddPointWithValue(double x, double y, double z, const char16_t* code, const char16_t* name,
+                               const char16_t* codeValue, uint32_t* euid) override;
+    HRESULT IBeginDuplicateList() override;
+    HRESULT IEndDuplicateList() override;
+    int32_t IGetDuplicateCount() override;
+    HRESULT IGetDuplicate(int32_t index, CLWideStr* existingCode, CLWideStr* newCode) override;
+    HRESULT IRemoveEntity(uint32_t euid) override;
 
     // The interface of an entity (null for null); kept until the manager goes.
     IGCADEntity* EntityInterface(const CCadEntity* entity);

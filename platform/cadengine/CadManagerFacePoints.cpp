@@ -19,3 +19,59 @@ HRESULT CCadManagerFace::IAddPoint(double x, double y, double z, const char16_t*
         *euid = p->GetEUID();
     return S_OK;
 }
+
+HRESULT CCadManagerFace::IAddPointWithValue(double x, double y, double z, const char16_t* code, const char16_t* name,
+                                            const char16_t* codeValue, uint32_t* euid)
+{
+    uint32_t made = 0;
+    const HRESULT hr = IAddPoint(x, y, z, code, name, &made);
+    if (euid)
+        *euid = made;
+    if (FAILED(hr))
+        return hr;
+    if (codeValue && *codeValue)
+        if (auto* p = dynamic_cast<CEntityPoint*>(m_Manager->FindEntityByEUID(made)))
+            p->SetPCodeValue(QString::fromUtf16(codeValue));
+    return S_OK;
+}
+
+HRESULT CCadManagerFace::IBeginDuplicateList()
+{
+    m_Manager->PDupList_Begin();
+    return S_OK;
+}
+
+HRESULT CCadManagerFace::IEndDuplicateList()
+{
+    m_Manager->PDupList_End();
+    return S_OK;
+}
+
+int32_t CCadManagerFace::IGetDuplicateCount()
+{
+    return m_Manager->PDupList_GetCount();
+}
+
+HRESULT CCadManagerFace::IGetDuplicate(int32_t index, CLWideStr* existingCode, CLWideStr* newCode)
+{
+    if (index < 0 || index >= m_Manager->PDupList_GetCount())
+        return E_INVALIDARG;
+    const CEntityPoint* met = m_Manager->PDupList_GetExistPoint(index);
+    const CEntityPoint* made = m_Manager->PDupList_GetDupPoint(index);
+    if (!met || !made)
+        return E_FAIL;
+    if (existingCode)
+        existingCode->Assign(met->GetCode());
+    if (newCode)
+        newCode->Assign(made->GetCode());
+    return S_OK;
+}
+
+HRESULT CCadManagerFace::IRemoveEntity(uint32_t euid)
+{
+    CBaseEntity* e = euid ? m_Manager->FindEntityByEUID(euid) : nullptr;
+    if (!e)
+        return E_FAIL;
+    delete e;
+    return S_OK;
+}

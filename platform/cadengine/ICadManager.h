@@ -31,6 +31,19 @@ struct ICadManager : IUnknown {
     // EUID. E_INVALIDARG for a null or empty code or a coordinate that is not finite.
     virtual HRESULT IAddPoint(double x, double y, double z, const char16_t* code, const char16_t* name,
                               uint32_t* euid) = 0;
+    // IAddPoint with the point's code value (its typology, property 2001; null or empty: none).
+    virtual HRESULT IAddPointWithValue(double x, double y, double z, const char16_t* code, const char16_t* name,
+                                       const char16_t* codeValue, uint32_t* euid) = 0;
+    // Opens the import's duplicate list of IAddPoint (emptied) and closes it again (emptied).
+    virtual HRESULT IBeginDuplicateList() = 0;
+    virtual HRESULT IEndDuplicateList() = 0;
+    // The pairs listed since the list was opened: the code of the point met and the code the new
+    // point took instead. E_INVALIDARG for an index out of range, E_FAIL when a point is gone.
+    virtual int32_t IGetDuplicateCount() = 0;
+    virtual HRESULT IGetDuplicate(int32_t index, CLWideStr* existingCode, CLWideStr* newCode) = 0;
+    // Destroys an entity without an undo step: an import takes back what it placed when it cannot
+    // place all. E_FAIL when no entity has that EUID.
+    virtual HRESULT IRemoveEntity(uint32_t euid) = 0;
 
 protected:
     ~ICadManager() = default;

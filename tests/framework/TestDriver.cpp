@@ -1,12 +1,16 @@
 // A small driver for the framework's tests: three models (the third shares the first one's GUID),
 // and a line format of its own to import and export through the text streams:
 //   JOB name | ST name ih | MP name hz v sd th | KP name e n h | SV attribute value (station value)
+//   | FAIL why (the import stops with E_FAIL)
+// Model 2 also has a control form: a download (mode 17) fills the job from the canned text
+// "download.txt" of the host's settings folder, in the same line format, as an instrument would.
 // The library is built twice: as testdrv with its message file, and as testdrv_nomsg (NO_MESSAGES)
 // whose message file exists nowhere.
 
 #include "drivers/framework/DriverDefinition.h"
 #include "drivers/framework/DriverMessages.h"
 #include "drivers/framework/HostInterface.h"
+#include "platform/storage/Stream.h"
 #include "platform/storage/TextStream.h"
 #include "platform/storage/TokenizedReader.h"
 
@@ -68,6 +72,8 @@ public:
                 job->SetTargetHeight(num(5));
             } else if (kind == u"SV") { // a station value by attribute id
                 job->SetStationValue(f[1].toInt(), num(2));
+            } else if (kind == u"FAIL") { // a driver that gives up halfway through a job
+                return E_FAIL;
             } else if (kind == u"KP") {
                 job->AddKnownPoint(W(f[1]), nullptr);
                 for (int i = 0; i < 3; ++i)
@@ -75,6 +81,28 @@ public:
             }
         }
         return hr == STG_S_NOMOREROWS ? S_OK : hr;
+    }
+
+    void FillCapabilities(int32_t model, TDRModelCapabilities& caps) const override
+    {
+        TDRDriverDefinition::FillCapabilities(model, caps);
+        caps.DirectControl = model == 2 ? 1 : 0;
+    }
+
+    HRESULT DirectControl(QWidget*, IDRHost* host, IDRJob* job, int32_t mode, int32_t model, TDRSerialSettings*,
+                          const CLWideStr&) const override
+    {
+        if (model != 2 || mode != DRD_MODE_DOWNLOAD)
+            return CO_E_SCM_ERROR;
+        CLWideStr folder;
+        if (!host || FAILED(host->GetFolder(DRH_FOLDER_SETTINGS, &folder)))
+            return E_FAIL;
+        const QString canned = folder.ToQString() + QStringLiteral("download.txt");
+        TSmartRef<IStream> source;
+        const HRESULT hr = StgOpenFile(W(canned), STGM_READ, 0, source.Put());
+        if (FAILED(hr))
+            return hr;
+        return Import(host, job, model, source.Get());
     }
 
     HRESULT Export(IDRJob* job, int32_t, IStream* target, uint32_t) const override

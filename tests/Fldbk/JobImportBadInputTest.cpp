@@ -1,0 +1,106 @@
+// Bad input never reaches the drawing: a clear message, nothing placed, nothing asked.
+
+#include "tests/Fldbk/FldbkFixture.h"
+#include "modules/Fldbk/FldbkJobPoints.h"
+#include "platform/cadengine/ICadManager.h"
+#include "tests/support/TestEnv.h"
+
+#include <QFile>
+
+#include <limits>
+
+namespace {
+
+QString WriteFile(const QString& name, const QByteArray& bytes)
+{
+    return WriteHomeFile(name, bytes);
+}
+
+} // namespace
+
+TEST_F(FldbkTest, BadInputGivesAClearMessageAndPlacesNothing)
+{
+    const QString notADriver = WriteFile("broken.drd", "this is no library");
+    const QString empty = WriteFile("empty.gsi", "");
+    const QString big = TestHome() + "/big.gsi";
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(50ll * 1024 * 1024));
+    }
+    const QString unreadable =
+        WriteFile("locked.gsi", "*110001+00000000000000K1 81..00+0000000000001000 82..00+0000000000002000 \n");
+    QFile::setPermissions(unreadable, QFileDevice::WriteOwner);
+    const bool canStillRead = QFile(unreadable).open(QIODevice::ReadOnly); // root reads everything
+    const QString infinite = WriteFile("inf.txt", "KP A inf 2 3\nKP B 1 -inf 3\nKP C nan 1 1\n");
+    const QString undefined = WriteFile("undef.txt", "KP A\nKP B -1e100 -1e100 0\nST S 1.5\n");
+    const QString halfway = WriteFile("halfway.txt", "KP A 1 2 3\nKP B 4 5 6\nFAIL here\nKP C 7 8 9\n");
+
+    struct Case {
+        const char* what;
+        QString driver;
+        int model;
+        QString file;
+        const char* message;
+    } cases[] = {
+        {"driver that does not load", notADriver, 0, Gsi("station_job.gsi"), "could not be loaded"},
+        {"missing driver", TestHome() + "/none.drd", 0, Gsi("station_job.gsi"), "could not be loaded"},
+        {"model out of range", OrvikB(), 15, Gsi("station_job.gsi"), "has no model 16"},
+        {"negative model", OrvikB(), -1, Gsi("station_job.gsi"), "has no model 0"},
+        {"missing file", OrvikB(), 2, TestHome() + "/none.gsi", "does not exist"},
+        {"empty file", OrvikB(), 2, empty, "is empty"},
+        {"50 MB file", OrvikB(), 2, big, "too large"},
+        {"infinite values", TestDriver(), 0, infinite, "no point with usable coordinates"},
+        {"undefined values", TestDriver(), 0, undefined, "no point with usable coordinates"},
+        {"driver failing halfway", TestDriver(), 0, halfway, "could not read"},
+    };
+    for (const Case& c : cases) {
+        NewDocument();
+        m_Boxes.clear();
+        const TFldbkImportResult r = Import(c.driver, c.model, c.file);
+        EXPECT_FALSE(r.placed) << c.what;
+        EXPECT_TRUE(r.error.contains(QLatin1String(c.message))) << c.what << ": " << qPrintable(r.error);
+        EXPECT_EQ(EntityCount(), 0) << c.what;
+        EXPECT_TRUE(m_Boxes.isEmpty()) << c.what << ": " << qPrintable(m_Boxes.join('|'));
+        EXPECT_TRUE(m_Log.Records().empty()) << c.what;
+    }
+    if (!canStillRead) {
+        NewDocument();
+        const TFldbkImportResult r = Import(OrvikB(), 2, unreadable);
+        EXPECT_FALSE(r.placed);
+        EXPECT_TRUE(r.error.contains("cannot be read")) << qPrintable(r.error);
+    }
+    // out-of-range values are counted in the report of the message
+    NewDocument();
+    const TFldbkImportResult inf = Import(TestDriver(), 0, infinite);
+    EXPECT_TRUE(inf.report.join('\n').contains("3 points with coordinates out of range"))
+        << qPrintable(inf.report.join('\n'));
+}
+
+TEST_F(FldbkTest, APointTheDrawingRefusesTakesBackTheWholeImport)
+{
+    // Values the plan lets through but the CAD manager refuses cannot come from a driver, so
+    // the placing is driven directly: the second point's elevation is not finite.
+    TFldbkPointPlan plan;
+    plan.points.push_back({"A", "", "", 1, 2, 3});
+    plan.points.push_back({"B", "", "", 1, 2, std::numeric_limits<double>::infinity()});
+    ICadManager* cad = nullptr;
+    ASSERT_EQ(m_Doc->GetCadManager(&cad), S_OK);
+    QString error;
+    EXPECT_FALSE(PlacePlannedPoints(cad, plan, nullptr, &error));
+    EXPECT_TRUE(error.contains("could not be placed")) << qPrintable(error);
+    EXPECT_EQ(EntityCount(), 0) << "all or none";
+}
+
+TEST_F(FldbkTest, NoDocumentNoImport)
+{
+    TFldbkImportChoice c;
+    c.driverPath = OrvikB();
+    c.modelIndex = 2;
+    c.file = Gsi("station_job.gsi");
+    const TFldbkImportResult r = CFldbkJobImport::Run(nullptr, c, &m_Log);
+    EXPECT_FALSE(r.placed);
+    EXPECT_FALSE(r.error.isEmpty());
+    CDocument withoutCad(nullptr, nullptr, nullptr, 1);
+    EXPECT_FALSE(CFldbkJobImport::Run(&withoutCad, c, &m_Log).placed);
+}

@@ -1,0 +1,205 @@
+// Instrument jobs through the real GSI driver into a document: the points, their codes and
+// values, the duplicate-code rule, the question before the irreversible change, the download.
+
+#include "tests/Fldbk/FldbkFixture.h"
+#include "tests/support/TestEnv.h"
+#include "tools/drdtool/DrHost.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+constexpr double kUndefined = -1e100;
+
+// The points a job gives, worked out from the job as drdtool prints it: one per name, known
+// points, then named stations, then observations, each with both plane coordinates.
+std::map<QString, TDrawnPoint> ExpectedFromDrdtool(const QJsonObject& job)
+{
+    std::map<QString, TDrawnPoint> out;
+    auto offer = [&](const QJsonObject& o) {
+        const QJsonObject v = o.value("values").toObject();
+        const QString name = o.value("name").toString();
+        if (!v.contains("41") || !v.contains("42") || name.isEmpty() || out.count(name))
+            return;
+        QString label = o.value("remark").toString();
+        if (label.isEmpty())
+            label = o.value("altText").toString();
+        out[name] = {label, o.value("code").toString(), v.value("41").toDouble(), v.value("42").toDouble(),
+                     v.contains("43") ? v.value("43").toDouble() : kUndefined};
+    };
+    for (const QJsonValue& k : job.value("knownPoints").toArray())
+        offer(k.toObject());
+    const QJsonArray stations = job.value("stations").toArray();
+    for (const QJsonValue& s : stations)
+        if (!s.toObject().value("implicit").toBool())
+            offer(s.toObject());
+    for (const QJsonValue& s : stations)
+        for (const QJsonValue& o : s.toObject().value("observations").toArray())
+            offer(o.toObject());
+    return out;
+}
+
+void ExpectSamePoints(const std::map<QString, TDrawnPoint>& drawn, const std::map<QString, TDrawnPoint>& expected,
+                      const QString& what)
+{
+    ASSERT_EQ(drawn.size(), expected.size()) << qPrintable(what);
+    for (const auto& [code, e] : expected) {
+        const auto it = drawn.find(code);
+        ASSERT_NE(it, drawn.end()) << qPrintable(what) << " " << qPrintable(code);
+        const TDrawnPoint& d = it->second;
+        EXPECT_EQ(d.name, e.name) << qPrintable(what) << " " << qPrintable(code);
+        EXPECT_EQ(d.codeValue, e.codeValue) << qPrintable(what) << " " << qPrintable(code);
+        EXPECT_DOUBLE_EQ(d.x, e.x) << qPrintable(what) << " " << qPrintable(code);
+        EXPECT_DOUBLE_EQ(d.y, e.y) << qPrintable(what) << " " << qPrintable(code);
+        EXPECT_DOUBLE_EQ(d.z, e.z) << qPrintable(what) << " " << qPrintable(code);
+    }
+}
+
+} // namespace
+
+TEST_F(FldbkTest, GsiFixturesGiveThePointsDrdtoolPrints)
+{
+    const QStringList files = QDir(TestDataDir() + "/gsi").entryList({"*.gsi"}, QDir::Files, QDir::Name);
+    ASSERT_GE(files.size(), 8);
+    int withPoints = 0;
+    for (const QString& file : files) {
+        NewDocument();
+        const TProcessRun r = RunDrdtool({"import", "tsdrvOrvikB", "3", Gsi(file)});
+        ASSERT_TRUE(r.code == 0 || r.code == 3) << qPrintable(file) << qPrintable(r.err);
+        const auto expected = ExpectedFromDrdtool(QJsonDocument::fromJson(r.out).object());
+        const TFldbkImportResult result = Import(OrvikB(), 2, Gsi(file));
+        if (expected.empty()) {
+            EXPECT_FALSE(result.placed) << qPrintable(file);
+            EXPECT_FALSE(result.error.isEmpty()) << qPrintable(file);
+        } else {
+            ++withPoints;
+            ASSERT_TRUE(result.placed) << qPrintable(file) << qPrintable(result.error);
+            EXPECT_EQ(result.record.placed, int64_t(expected.size())) << qPrintable(file);
+            EXPECT_EQ(result.record.renamed, 0) << qPrintable(file);
+        }
+        ExpectSamePoints(Points(), expected, file);
+        EXPECT_TRUE(m_Boxes.isEmpty()) << qPrintable(file) << ": nothing to ask in an empty drawing";
+    }
+    EXPECT_GE(withPoints, 4) << "most fixtures carry coordinates";
+}
+
+TEST_F(FldbkTest, StationJobGivesItsPointsWithCodesNamesAndValues)
+{
+    const TFldbkImportResult result = Import(OrvikB(), 2, Gsi("station_job.gsi"));
+    ASSERT_TRUE(result.placed) << qPrintable(result.error);
+    const auto points = Points();
+    // the known point (last in the file) and the station, which the job holds twice
+    ASSERT_EQ(points.size(), 2u);
+    ASSERT_TRUE(points.count("ST1"));
+    EXPECT_DOUBLE_EQ(points.at("ST1").x, 100.0);
+    EXPECT_DOUBLE_EQ(points.at("ST1").y, 200.0);
+    EXPECT_DOUBLE_EQ(points.at("ST1").z, 10.0);
+    ASSERT_TRUE(points.count("K1"));
+    EXPECT_DOUBLE_EQ(points.at("K1").x, 123.456);
+    EXPECT_DOUBLE_EQ(points.at("K1").y, -0.5);
+    EXPECT_DOUBLE_EQ(points.at("K1").z, 1.0);
+    EXPECT_EQ(points.at("K1").codeValue, "FENC");
+    EXPECT_TRUE(result.report.join('\n').contains("1 repeated point names")) << qPrintable(result.report.join('\n'));
+    // observations without target coordinates are counted, not reduced
+    EXPECT_FALSE(points.count("P2"));
+    EXPECT_TRUE(result.report.join('\n').contains("3 observations without coordinates"));
+    EXPECT_GT(result.record.notPlaced, 0);
+    EXPECT_TRUE(result.report.join('\n').contains("observations without coordinates"))
+        << qPrintable(result.report.join('\n'));
+    EXPECT_TRUE(result.report.first().contains(QString::number(result.record.placed)));
+    ASSERT_EQ(m_Log.Records().size(), 1u);
+    EXPECT_EQ(m_Log.Records()[0].driver, "TSDRVORVIKB.DRD");
+    EXPECT_EQ(m_Log.Records()[0].placed, int64_t(points.size()));
+}
+
+TEST_F(FldbkTest, CodesAlreadyInTheDrawingTakeTheNextFreeCodeAndAreReported)
+{
+    AddPointWithUndo("K1", 1, 2);
+    AddPointWithUndo("K2", 5, 6);
+    // the job: known point K2 (4, 5, 0.6), then station K1 (1, 2, 0.3)
+    const TFldbkImportResult result = Import(OrvikB(), 2, Gsi("known_points.gsi"));
+    ASSERT_TRUE(result.placed) << qPrintable(result.error);
+    const auto points = Points();
+    ASSERT_EQ(points.size(), 4u);
+    // the drawing's points keep their codes and places
+    EXPECT_DOUBLE_EQ(points.at("K1").x, 1.0);
+    EXPECT_DOUBLE_EQ(points.at("K2").x, 5.0);
+    // K2 takes K3; K1 then finds K2 and K3 taken and takes K4
+    EXPECT_DOUBLE_EQ(points.at("K3").x, 4.0);
+    EXPECT_DOUBLE_EQ(points.at("K3").z, 0.6);
+    EXPECT_DOUBLE_EQ(points.at("K4").y, 2.0);
+    EXPECT_DOUBLE_EQ(points.at("K4").z, 0.3);
+    EXPECT_EQ(result.record.renamed, 2);
+    const QString report = result.report.join('\n');
+    EXPECT_TRUE(report.contains("2 codes already in the drawing were made unique")) << qPrintable(report);
+    EXPECT_TRUE(report.contains("Code K2 taken: the new point is K3")) << qPrintable(report);
+    EXPECT_TRUE(report.contains("Code K1 taken: the new point is K4")) << qPrintable(report);
+    EXPECT_EQ(m_Boxes.size(), 1) << "the undo history goes only after the question";
+    EXPECT_TRUE(m_Doc->IsUndoEmpty());
+}
+
+TEST_F(FldbkTest, ARefusedIrreversibleChangeChangesNothing)
+{
+    AddPointWithUndo("A", 1, 2);
+    const int before = EntityCount();
+    m_BoxAnswer = IDNO;
+    const TFldbkImportResult result = Import(OrvikB(), 2, Gsi("station_job.gsi"));
+    EXPECT_FALSE(result.placed);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(result.error.isEmpty());
+    EXPECT_EQ(m_Boxes.size(), 1);
+    EXPECT_EQ(EntityCount(), before);
+    EXPECT_FALSE(m_Doc->IsUndoEmpty()) << "the history stays when the user says no";
+    EXPECT_TRUE(m_Log.Records().empty());
+}
+
+TEST_F(FldbkTest, TheSameFileAgainAsksFirst)
+{
+    ASSERT_TRUE(Import(OrvikB(), 2, Gsi("station_job.gsi")).placed);
+    const int after = EntityCount();
+    ASSERT_TRUE(m_Boxes.isEmpty());
+    m_BoxAnswer = IDNO;
+    TFldbkImportResult again = Import(OrvikB(), 2, Gsi("station_job.gsi"));
+    EXPECT_TRUE(again.cancelled);
+    ASSERT_EQ(m_Boxes.size(), 1);
+    EXPECT_TRUE(m_Boxes[0].contains("already imported")) << qPrintable(m_Boxes[0]);
+    EXPECT_EQ(EntityCount(), after);
+    m_BoxAnswer = IDYES;
+    again = Import(OrvikB(), 2, Gsi("station_job.gsi"));
+    ASSERT_TRUE(again.placed);
+    EXPECT_EQ(again.record.renamed, again.record.placed) << "every code of the job is taken now";
+    EXPECT_EQ(m_Log.Records().size(), 2u);
+}
+
+TEST_F(FldbkTest, DownloadFillsTheJobThroughTheModelsControlForm)
+{
+    const QString folder = TestDriverSettingsFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile canned(folder + "download.txt");
+    ASSERT_TRUE(canned.open(QIODevice::WriteOnly));
+    canned.write("JOB FIELD\nKP B1 10.5 20.25 3.125\nKP B2 11 21 -1e100\nST S1 1.5\nMP P1 1.0 1.5 20 1.3\n");
+    canned.close();
+    const TFldbkImportResult result = Import(TestDriver(), 1, QString(), true);
+    ASSERT_TRUE(result.placed) << qPrintable(result.error);
+    const auto points = Points();
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_DOUBLE_EQ(points.at("B1").x, 10.5);
+    EXPECT_DOUBLE_EQ(points.at("B1").y, 20.25);
+    EXPECT_DOUBLE_EQ(points.at("B1").z, 3.125);
+    EXPECT_DOUBLE_EQ(points.at("B2").z, kUndefined);
+    EXPECT_TRUE(m_Log.Records()[0].file.isEmpty());
+    EXPECT_TRUE(result.report.join('\n').contains("1 observations without coordinates"))
+        << qPrintable(result.report.join('\n'));
+    EXPECT_TRUE(result.report.join('\n').contains("1 stations without coordinates"));
+
+    // a model without a control form is not asked to download
+    NewDocument();
+    const TFldbkImportResult refused = Import(TestDriver(), 0, QString(), true);
+    EXPECT_FALSE(refused.placed);
+    EXPECT_TRUE(refused.error.contains("cannot receive from the instrument")) << qPrintable(refused.error);
+    EXPECT_EQ(EntityCount(), 0);
+}
