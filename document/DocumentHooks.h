@@ -24,6 +24,7 @@ struct IProgressInterface;
 class CDocument;
 struct SContourStyle;
 struct SCDLOptionValues;
+struct IInOutManager;
 
 // The automatic label a new point gets: its text template, height in metres (0 or less: the
 // engine's default) and offset from the point.
@@ -79,6 +80,10 @@ struct TDocumentHooks {
     // A combo box's selected index, and refilling it (sorted) with named objects.
     std::function<int(QObject* combo)> ComboItemIndex;
     std::function<void(QObject* combo, const std::vector<std::pair<QString, void*>>& items, int index)> RefillCombo;
+    // The interactive input object for a document (its creator deletes it through
+    // DeleteInOutObject, which refuses, false, an object the document did not make).
+    std::function<IInOutManager*(CDocument* document)> CreateInOutObject;
+    std::function<bool(CDocument* document, IInOutManager* object)> DeleteInOutObject;
 };
 
 TDocumentHooks& DocumentHooks();
