@@ -31,9 +31,8 @@ private:
     // 150 and 151: the type named by a ":type-...[:...]" parameter; nothing for any other text.
     void ImportByType(const QString& parameter);
     void ExportByType(const QString& parameter);
-    // 3401 and 3402.
-    void LoadSymbols();
-    void SaveSymbols();
+    // 3401 (load) and 3402 (save).
+    void SymbolsFile(bool save);
     // A command whose dialog or operation is not part of the program yet: warning 3101.
     void NotAvailable();
 

@@ -92,10 +92,8 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
         cad->DoRemakeDispList();
         return true;
     case 3401:
-        LoadSymbols();
-        return true;
     case 3402:
-        SaveSymbols();
+        SymbolsFile(id == 3402);
         return true;
     case 3208:
         // The PDF image extractor has no counterpart on this system; its control is hidden.

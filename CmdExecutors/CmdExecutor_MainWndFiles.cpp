@@ -124,50 +124,32 @@ void CCmdExecutor_MainWnd::ExportByType(const QString& parameter)
         f->ExecuteCommandByName(nullptr, QStringLiteral("xmq.fldbk.pregeo.export.datfile"), 0);
 }
 
-void CCmdExecutor_MainWnd::LoadSymbols()
+void CCmdExecutor_MainWnd::SymbolsFile(bool save)
 {
     TMainForm* f = m_MainForm;
     CDriversManager* dm = f->GetDriversManager();
     CDocument* doc = f->GetActiveDocument();
     if (!dm || !doc)
         return;
-    constexpr int32_t kind = CDriversManager::dkSymbolLoad;
+    const int32_t kind = save ? CDriversManager::dkSymbolSave : CDriversManager::dkSymbolLoad;
+    const TBaseMainForm::TDefaultKind defaults = save ? TBaseMainForm::dkSaveSym : TBaseMainForm::dkLoadSym;
     dm->ResetFilter();
     TFileDialogParams p;
+    p.Save = save;
     p.Filter = dm->GetFilter(kind);
-    p.Title = LoadLangString(22201);
-    p.InitialDir = f->GetDefaultDir(TBaseMainForm::dkLoadSym);
-    p.FilterIndex = 1 + std::max(0, dm->GetDrvIndexByGUID(kind, f->GetDefaultDriver(TBaseMainForm::dkLoadSym)));
+    p.Title = LoadLangString(save ? 22202 : 22201);
+    p.InitialDir = f->GetDefaultDir(defaults);
+    p.FilterIndex = 1 + std::max(0, dm->GetDrvIndexByGUID(kind, f->GetDefaultDriver(defaults)));
+    // The driver's extension, learned from a name of no meaning.
     p.DefaultExt = QFileInfo(dm->AddFileNameExtension(kind, p.FilterIndex, QStringLiteral("dummy.ext"))).suffix();
     const TFileDialogResult r = brvFileDialog(f, p);
     if (!r.Accepted)
         return;
-    f->SetDefaultDir(TBaseMainForm::dkLoadSym, QFileInfo(r.FileName).absolutePath());
-    f->SetDefaultDriver(TBaseMainForm::dkLoadSym, dm->GetDrvGUIDByIndex(kind, r.FilterIndex - 1));
-    doc->ImportFile(f, 16, r.FileName, r.FilterIndex - 1);
-}
-
-void CCmdExecutor_MainWnd::SaveSymbols()
-{
-    TMainForm* f = m_MainForm;
-    CDriversManager* dm = f->GetDriversManager();
-    CDocument* doc = f->GetActiveDocument();
-    if (!dm || !doc)
-        return;
-    constexpr int32_t kind = CDriversManager::dkSymbolSave;
-    dm->ResetFilter();
-    TFileDialogParams p;
-    p.Save = true;
-    p.Filter = dm->GetFilter(kind);
-    p.Title = LoadLangString(22202);
-    p.InitialDir = f->GetDefaultDir(TBaseMainForm::dkSaveSym);
-    p.FilterIndex = 1 + std::max(0, dm->GetDrvIndexByGUID(kind, f->GetDefaultDriver(TBaseMainForm::dkSaveSym)));
-    ProposeName(p, dm->AddFileNameExtension(kind, p.FilterIndex, QStringLiteral("dummy.ext")));
-    p.FileName.clear();
-    const TFileDialogResult r = brvFileDialog(f, p);
-    if (!r.Accepted)
-        return;
-    f->SetDefaultDir(TBaseMainForm::dkSaveSym, QFileInfo(r.FileName).absolutePath());
-    f->SetDefaultDriver(TBaseMainForm::dkSaveSym, dm->GetDrvGUIDByIndex(kind, r.FilterIndex - 1));
-    doc->ExportFile(f, 32, dm->AddFileNameExtension(kind, r.FilterIndex, r.FileName), r.FilterIndex - 1);
+    // Remembered for this session only.
+    f->SetDefaultDir(defaults, QFileInfo(r.FileName).absolutePath());
+    f->SetDefaultDriver(defaults, dm->GetDrvGUIDByIndex(kind, r.FilterIndex - 1));
+    if (save)
+        doc->ExportFile(f, 32, dm->AddFileNameExtension(kind, r.FilterIndex, r.FileName), r.FilterIndex - 1);
+    else
+        doc->ImportFile(f, 16, r.FileName, r.FilterIndex - 1);
 }

@@ -60,6 +60,8 @@ void TMainForm::InstallTools()
 
 TMainForm::~TMainForm()
 {
+    // The CAD windows go while the documents they show are still there.
+    CloseAllMDIChildren();
     FormDestroy();
     m_link.reset();
 }
