@@ -445,6 +445,8 @@ void InstallInOutObjectHooks()
 {
     TDocumentHooks& hooks = DocumentHooks();
     hooks.CreateInOutObject = [](CDocument* document) -> IInOutManager* {
+        if (!TMainWndLink::Instance() || !document)
+            return nullptr; // no window to pick in
         auto* object = new CInOutIntObject(nullptr, document);
         MadeObjects().push_back(object);
         return object;

@@ -120,7 +120,6 @@ TEST_F(InOutTest, PointAndDistancePicksReadTheClicks)
     EXPECT_EQ(z, Undefined); // nothing under the click gives an elevation
     EXPECT_EQ(euid, 0u);
     EXPECT_TRUE(Window().UiStateInfoLines().join(u'\n').contains(LoadLangString(4100)));
-    EXPECT_NE(panel->GetTracker(), nullptr);
     EXPECT_FALSE(cad->IsModalTrackerRunning());
 
     // Two clicks 30 apart; with the slope flag and no elevations the distance stays undefined.

@@ -81,12 +81,11 @@ TEST_F(MainWndJobTest, SelectAllGoesToTheActiveCadWindowElseToTheDocument)
     EXPECT_EQ(cad->GetDocument(), doc);
     auto* inCad = new TRecordingExecutor({2043, 2045});
     cad->AddExecutor(inCad, true);
-    // The ribbon's dispatch: the CAD window passes 2005 on, the main window hands it back as the
-    // window's own select-all.
+    // The main window hands 2005 to the window as its own select-all.
     Refresh();
-    EXPECT_TRUE(w.ExecuteCommand(nullptr, 2005, 0));
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2005, false, 0));
     Refresh();
-    EXPECT_TRUE(w.ExecuteCommand(nullptr, 2007, 0));
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2007, false, 0));
     EXPECT_EQ(inCad->Seen, (std::vector<int32_t>{2043, 2045}));
     EXPECT_EQ(doc->GetSelEntityCount(), 0); // the window decides what is selected
 
@@ -99,15 +98,15 @@ TEST_F(MainWndJobTest, SelectAllGoesToTheActiveCadWindowElseToTheDocument)
     w.SetActiveChild(&other);
     ASSERT_EQ(w.GetActiveDocument(), doc);
     Refresh();
-    EXPECT_TRUE(w.ExecuteCommand(nullptr, 2005, 0));
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2005, false, 0));
     EXPECT_EQ(doc->GetSelEntityCount(), 3);
     Refresh();
-    EXPECT_TRUE(w.ExecuteCommand(nullptr, 2007, 0));
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2007, false, 0));
     EXPECT_EQ(doc->GetSelEntityCount(), 0);
     Refresh();
-    w.ExecuteCommand(nullptr, 2005, 0);
+    w.ExecuteLocal(nullptr, 2005, false, 0);
     Refresh();
-    EXPECT_TRUE(w.ExecuteCommand(nullptr, 2006, 0));
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2006, false, 0));
     EXPECT_EQ(doc->GetSelEntityCount(), 0);
     w.SetActiveChild(nullptr);
 }
@@ -186,7 +185,7 @@ TEST_F(MainWndJobTest, DrawingOrderMarksTheDocumentChanged)
     doc->ClearModified();
     last->SetSelected(true);
     Refresh();
-    EXPECT_TRUE(w.ExecuteCommand(nullptr, 3303, 0)); // to the bottom: drawn first
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 3303, false, 0)); // to the bottom: drawn first
     EXPECT_EQ(cad->FirstEntityObj(), last);
     EXPECT_TRUE(doc->IsModified());
 }

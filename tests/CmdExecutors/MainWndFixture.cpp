@@ -1,6 +1,7 @@
 #include "tests/CmdExecutors/MainWndFixture.h"
 
 #include "cad/CadWindowBase.h"
+#include "document/B3DProject.h"
 #include "document/Document.h"
 
 #include <QApplication>
@@ -25,6 +26,9 @@ TCadWindowBase* MainWndJobTest::OpenJob(int points)
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
     const QString file = MakeProjectFile(QStringLiteral("job.gpf"), points);
     EXPECT_TRUE(w.OpenProjectFile(file, false, true));
+    // The user opens the document's window from the project pane.
+    if (CB3DProject* project = w.GetProject(false))
+        project->OpenWindow(project->FindTokenByDocument(project->GetMainDocument()));
     QApplication::processEvents();
     return dynamic_cast<TCadWindowBase*>(w.GetActiveCadForm());
 }
