@@ -1,5 +1,7 @@
 #include "CmdExecutors/CmdExecutor_MainWnd.h"
 
+#include "CmdExecutors/InOutIntObject.h"
+
 #include "app/AppFolders.h"
 #include "app/DlgAbout.h"
 #include "app/LangSupport.h"
@@ -137,6 +139,30 @@ bool CCmdExecutor_MainWnd::Handle(int32_t id, intptr_t parameter)
     case 120:
         ImportFileCommand();
         return true;
+    case 121:
+        if (f->GetDriversManager()) {
+            using namespace DocDriverNames;
+            f->ImportAsNewDocument(QStringList{Gps1, MachineControl, CoordinateFiles}.join(u','), QString(), false);
+        }
+        return true;
+    case 130:
+        ExportDocument({});
+        return true;
+    case 150:
+        ImportByType(CommandParameterText(parameter));
+        return true;
+    case 151:
+        ExportByType(CommandParameterText(parameter));
+        return true;
+    case 306:
+        if (CB3DProject* project = f->GetProject(false))
+            if (CDocument* main = project->GetMainDocument())
+                CInOutIntObject::FindCadWindow(main, true);
+        return true;
+    case 331:
+        // The tutorial video list is not part of the program yet.
+        NotAvailable();
+        return true;
     case 2990: {
         TKeyMapDialog dialog(f, KeyMapFilePath());
         dialog.exec();
@@ -148,7 +174,7 @@ bool CCmdExecutor_MainWnd::Handle(int32_t id, intptr_t parameter)
         return true;
     }
     default:
-        return false;
+        return HandleEdit(id, parameter);
     }
 }
 

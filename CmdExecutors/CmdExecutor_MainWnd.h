@@ -5,6 +5,8 @@
 
 #include "CmdExecutors/CmdExecutorBase.h"
 
+#include <QStringList>
+
 class TMainForm;
 
 class CCmdExecutor_MainWnd : public CCmdExecutorBase {
@@ -20,6 +22,19 @@ private:
     void OpenMostRecent();
     // file.import: asks for the file, then where it goes.
     void ImportFileCommand();
+    // The rows of the edit, image, drawing-order, symbol and CAD-function commands
+    // (CmdExecutor_MainWndEdit.cpp); false for an id that is not theirs.
+    bool HandleEdit(int32_t id, intptr_t parameter);
+    // ---- files through the document drivers (CmdExecutor_MainWndFiles.cpp) ----
+    // Exports the active document with the listed drivers (all of them for an empty list).
+    void ExportDocument(const QStringList& drivers);
+    // 150 and 151: the type named by a ":type-...[:...]" parameter; nothing for any other text.
+    void ImportByType(const QString& parameter);
+    void ExportByType(const QString& parameter);
+    // 3401 (load) and 3402 (save).
+    void SymbolsFile(bool save);
+    // A command whose dialog or operation is not part of the program yet: warning 3101.
+    void NotAvailable();
 
     TMainForm* m_MainForm;
 };

@@ -25,6 +25,7 @@ class CDocument;
 class CGCadPalette;
 struct SContourStyle;
 struct SCDLOptionValues;
+struct IInOutManager;
 
 // The automatic label a new point gets: its text template, height in metres (0 or less: the
 // engine's default) and offset from the point.
@@ -82,6 +83,10 @@ struct TDocumentHooks {
     std::function<void(QObject* combo, const std::vector<std::pair<QString, void*>>& items, int index)> RefillCombo;
     // The palette colour picker, modal, starting at index; on OK true with the chosen index.
     std::function<bool(CGCadPalette* palette, int& index)> ChooseColour;
+    // The interactive input object for a document (its creator deletes it through
+    // DeleteInOutObject, which refuses, false, an object the document did not make).
+    std::function<IInOutManager*(CDocument* document)> CreateInOutObject;
+    std::function<bool(CDocument* document, IInOutManager* object)> DeleteInOutObject;
 };
 
 TDocumentHooks& DocumentHooks();

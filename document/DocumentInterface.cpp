@@ -237,14 +237,16 @@ HRESULT CDocument::CreateInOutObject(IInOutManager** object)
 {
     if (!object)
         return E_POINTER;
-    *object = nullptr;
-    return kNoWindow; // the interactive input object comes with the command executors
+    const auto& create = DocumentHooks().CreateInOutObject;
+    *object = create ? create(this) : nullptr;
+    return *object ? S_OK : kNoWindow; // no input without the windows
 }
 
-HRESULT CDocument::DeleteInOutObject(IInOutManager*)
+HRESULT CDocument::DeleteInOutObject(IInOutManager* object)
 {
-    // Only objects this document made may be destroyed, and it has made none.
-    return kNoWindow;
+    // Only objects this document made may be destroyed.
+    const auto& destroy = DocumentHooks().DeleteInOutObject;
+    return object && destroy && destroy(this, object) ? S_OK : kNoWindow;
 }
 
 HRESULT CDocument::ChooseLayer(IUnknown** layer)

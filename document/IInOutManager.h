@@ -36,9 +36,10 @@ struct IInOutManager : IUnknown {
     // point: X then Y.
     virtual HRESULT ShowGraphicCursor(const double* point, int32_t centre) = 0;
     virtual HRESULT Zoom(double factor) = 0;
-    // The buffer must hold the whole path.
-    virtual HRESULT GetFolder(int32_t folderId, char16_t* buffer) = 0;
-    virtual HRESULT GetFolderFile(int32_t folderId, const char16_t* fileName, char16_t* buffer) = 0;
+    // capacity: the buffer's size in characters, the terminating zero included. A path that does
+    // not fit (like an unknown folder) leaves the buffer empty and answers E_INVALIDARG.
+    virtual HRESULT GetFolder(int32_t folderId, char16_t* buffer, int32_t capacity) = 0;
+    virtual HRESULT GetFolderFile(int32_t folderId, const char16_t* fileName, char16_t* buffer, int32_t capacity) = 0;
 
 protected:
     ~IInOutManager() = default;

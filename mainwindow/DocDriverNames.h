@@ -22,6 +22,9 @@ inline const QString GpsReceiverB = QStringLiteral("gpsrecbdrv.dvq");
 inline const QString MachineControl = QStringLiteral("machctrldrv.dvq");
 inline const QString MapExtract = QStringLiteral("emp.dvq");
 inline const QString CoordinateFiles = QStringLiteral("coorddrv.dvq");
+inline const QString Dgn = QStringLiteral("dgndrv.dvq");
+inline const QString AsciiConfig = QStringLiteral("asciicfgdrv.dvq");
+inline const QString MobileJob = QStringLiteral("mobilejobdrv.dvq");
 
 inline const QString MatchExtPrefix = QStringLiteral("matchext:");
 

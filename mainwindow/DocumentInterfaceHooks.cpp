@@ -1,6 +1,7 @@
 // What the document's interface for drivers and modules asks of the windows: commands by id, the
 // main window, the contour-line options dialog, the proxy settings and the automatic typologies.
 
+#include "CmdExecutors/InOutIntObject.h"
 #include "app/ProxySettings.h"
 #include "dialogs/AutoLabelSettings.h"
 #include "document/DocumentHooks.h"
@@ -43,5 +44,6 @@ void RegisterDocumentInterfaceHooks()
     };
     hooks.AutoTypologies = []() { return GetAutoLabelSettings().AutoTypologies; };
     InstallProxySettingsHook();
+    InstallInOutObjectHooks();
     imgSetOpenFileAsker(&AskImageFile);
 }

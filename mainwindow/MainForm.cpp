@@ -12,6 +12,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Ribbon.h"
 
+#include <QAction>
 #include <QDockWidget>
 #include <QMdiArea>
 
@@ -50,12 +51,17 @@ void TMainForm::InstallTools()
         tabsDock->setVisible(shown);
         tabs->setVisible(shown);
     };
+    // The PDF image extractor the designed window offers has no counterpart on this system.
+    if (QAction* extractor = Action(QStringLiteral("ActionRunDralo")))
+        extractor->setVisible(false);
     // The user's shortcuts replace the designed ones.
     LoadAndApplyKeyMap(this);
 }
 
 TMainForm::~TMainForm()
 {
+    // The CAD windows go while the documents they show are still there.
+    CloseAllMDIChildren();
     FormDestroy();
     m_link.reset();
 }

@@ -1,0 +1,159 @@
+// The main-window executor's document rows: undo and redo, selections and edits when no CAD
+// window takes them, images, drawing order, symbols and the CAD functions handled here. A row
+// whose dialog or document operation the program does not have yet shows warning 3101 and
+// counts as handled.
+
+#include "CmdExecutors/CmdExecutor_MainWnd.h"
+
+#include "CmdExecutors/InOutIntObject.h"
+#include "app/LangSupport.h"
+#include "cad/CadWindowBase.h"
+#include "document/B3DProject.h"
+#include "document/Document.h"
+#include "mainwindow/MainForm.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/ui/MessageBox.h"
+#include "survey/sortbyprj/SortPtsByPrjCommand.h"
+
+#include <QCoreApplication>
+
+namespace {
+// Ids of the CAD window's own selection commands (no names of their own).
+constexpr int32_t CadSelectAll = 2043;
+constexpr int32_t CadInvertSelection = 2045;
+
+TCommandMDIChildForm* ActiveCad(TMainForm* f)
+{
+    return dynamic_cast<TCommandMDIChildForm*>(f->GetActiveCadForm());
+}
+} // namespace
+
+void CCmdExecutor_MainWnd::NotAvailable()
+{
+    brvMsgBox(m_MainForm, LoadLangString(3101), QCoreApplication::applicationName(), MB_OK | MB_ICONWARNING);
+}
+
+bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
+{
+    TMainForm* f = m_MainForm;
+    CDocument* doc = f->GetActiveDocument();
+    CCadManager* cad = doc ? doc->GetCadManager() : nullptr;
+    switch (id) {
+    case 2000:
+    case 2001:
+        if (doc) {
+            id == 2000 ? doc->Undo() : doc->Redo();
+            doc->NotifyWindows(DOCCHANGED_ALL);
+        }
+        return true;
+    case 2005:
+    case 2007:
+        if (TCommandMDIChildForm* window = ActiveCad(f))
+            window->ExecuteCommand(nullptr, id == 2005 ? CadSelectAll : CadInvertSelection, 0);
+        else if (doc)
+            id == 2005 ? doc->SelectAll() : doc->InvertSelection();
+        return true;
+    case 2006:
+        if (doc)
+            doc->UnselectAll();
+        return true;
+    case 2017:
+        if (doc)
+            doc->SelectOnlyLabels();
+        return true;
+    case 2030:
+        if (doc)
+            doc->SelectLabels();
+        return true;
+    case 2041:
+        if (doc)
+            doc->ExcludeLabelsFromSelection();
+        return true;
+    case 2032:
+        if (doc)
+            doc->ShowLayersDialog(nullptr, true);
+        return true;
+    case 3300:
+    case 3301:
+    case 3302:
+    case 3303:
+        if (!cad)
+            return true;
+        if (id == 3300 || id == 3301) {
+            CCadEntity* first = cad->FirstSelectEntityObj();
+            if (!first)
+                return true;
+            id == 3300 ? cad->ZOPrev(first) : cad->ZONext(first);
+        } else {
+            id == 3302 ? cad->ZOTopSelected() : cad->ZOBottomSelected();
+        }
+        // The drawing order is saved with the drawing.
+        doc->SetModifiedFlag();
+        cad->DoRemakeDispList();
+        return true;
+    case 3401:
+    case 3402:
+        SymbolsFile(id == 3402);
+        return true;
+    case 3208:
+        // The PDF image extractor has no counterpart on this system; its control is hidden.
+        return true;
+    case 3209:
+        // An image file named by the parameter (optionally "FitRaster:" first).
+        if (doc && !CommandParameterText(parameter).trimmed().isEmpty())
+            NotAvailable();
+        return true;
+    case 3207:
+        if (cad)
+            NotAvailable();
+        return true;
+    case 3835:
+        if (doc)
+            RunSortPointsByProjection(doc, CInOutIntObject::FindCadWindow(doc, false), f);
+        return true;
+    // The active document's notice: not on this system.
+    case 2002:
+    case 2003:
+    case 2004:
+    case 2028:
+    case 3205:
+    // Dialogs and document operations still to come.
+    case 2013:
+    case 2014:
+    case 2015:
+    case 2016:
+    case 2018:
+    case 2019:
+    case 2025:
+    case 2026:
+    case 2038:
+    case 2042:
+    case 3200:
+    case 3201:
+    case 3202:
+    case 3204:
+    case 3206:
+    case 3400:
+    case 3800:
+    case 3801:
+    case 3802:
+    case 3806:
+    case 3807:
+    case 3812:
+    case 3824:
+    case 3830:
+    case 3836:
+    case 3837:
+        if (doc)
+            NotAvailable();
+        return true;
+    // Dialogs that open also without a document.
+    case 2012:
+    case 2035:
+    case 2046:
+        NotAvailable();
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,209 @@
+// The main window's executor on the real main window: which ids it takes and which it passes
+// on, the selection commands shared with the active CAD window, parameters that name nothing,
+// commands still waiting for their dialogs, and a handler that throws.
+
+#include "tests/CmdExecutors/MainWndFixture.h"
+
+#include "CmdExecutors/CmdExecutor_MainWnd.h"
+#include "app/LangSupport.h"
+#include "cad/CadWindowBase.h"
+#include "cad/GCADPanel.h"
+#include "document/B3DProject.h"
+#include "document/Document.h"
+#include "platform/cadengine/CadManager.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <stdexcept>
+
+namespace {
+
+QString Exception(int id)
+{
+    return QStringLiteral("An unhandled exception has occurred while trying to execute the command %1.").arg(id);
+}
+} // namespace
+
+TEST_F(MainWndJobTest, TakesItsOwnIdsAndPassesTheOthersOn)
+{
+    TMainForm& w = Window();
+    // The executor alone, with a recorder behind it: what it does not take reaches the recorder.
+    CCmdExecutorBase* chain = nullptr;
+    TRecordingExecutor behind;
+    CCmdExecutor_MainWnd executor(&w);
+    CCmdExecutorBase::AddToChain(chain, &behind, false);
+    CCmdExecutorBase::AddToChain(chain, &executor, false);
+    // Without a project these end at once: no dialog, no message.
+    for (int32_t id : {104,  251,  130,  150,  151,  306,  2000, 2001, 2005, 2006, 2007, 2017, 2030, 2032,
+                       2041, 3207, 3208, 3209, 3300, 3301, 3302, 3303, 3401, 3402, 3835, 2013, 3801, 3812}) {
+        EXPECT_TRUE(chain->Execute(nullptr, id, 0)) << id;
+        EXPECT_TRUE(behind.Seen.empty()) << id;
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(dialogs.empty());
+    // Ids of the CAD windows and the rest go on down the chain.
+    const std::vector<int32_t> passed = {2008, 2010, 2011, 2027, 2039, 2043, 2045, 3803, 3819, 3838, 4000};
+    for (int32_t id : passed)
+        EXPECT_TRUE(chain->Execute(nullptr, id, 0)) << id;
+    EXPECT_EQ(behind.Seen, passed);
+    // The main window's own chain answers false for them.
+    EXPECT_FALSE(w.ExecuteLocal(nullptr, 2008, false, 0));
+}
+
+TEST_F(MainWndJobTest, CommandsWaitingForTheirDialogsWarnAndCountAsHandled)
+{
+    TMainForm& w = Window();
+    // These show their dialogs also without a document.
+    for (int32_t id : {331, 2012, 2035, 2046})
+        EXPECT_TRUE(w.ExecuteLocal(nullptr, id, false, 0)) << id;
+    EXPECT_EQ(boxes.size(), 4u);
+    ASSERT_NE(OpenJob(), nullptr);
+    boxes.clear();
+    for (int32_t id : {2002, 2013, 2015, 2026, 3200, 3800, 3801, 3802, 3807, 3812, 3830, 3837})
+        EXPECT_TRUE(w.ExecuteLocal(nullptr, id, false, 0)) << id;
+    ASSERT_EQ(boxes.size(), 12u);
+    for (const TBox& b : boxes)
+        EXPECT_EQ(b.text, LoadLangString(3101));
+}
+
+TEST_F(MainWndJobTest, SelectAllGoesToTheActiveCadWindowElseToTheDocument)
+{
+    TMainForm& w = Window();
+    TCadWindowBase* cad = OpenJob(3);
+    ASSERT_NE(cad, nullptr);
+    CDocument* doc = Doc();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(cad->GetDocument(), doc);
+    auto* inCad = new TRecordingExecutor({2043, 2045});
+    cad->AddExecutor(inCad, true);
+    // The main window hands 2005 to the window as its own select-all.
+    Refresh();
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2005, false, 0));
+    Refresh();
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2007, false, 0));
+    EXPECT_EQ(inCad->Seen, (std::vector<int32_t>{2043, 2045}));
+    EXPECT_EQ(doc->GetSelEntityCount(), 0); // the window decides what is selected
+
+    // Without a CAD window (another child active) the document selects.
+    QWidget other;
+    delete w.MdiArea()->currentSubWindow();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(w.GetActiveCadForm(), nullptr);
+    w.SetActiveChild(&other);
+    ASSERT_EQ(w.GetActiveDocument(), doc);
+    Refresh();
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2005, false, 0));
+    EXPECT_EQ(doc->GetSelEntityCount(), 3);
+    Refresh();
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2007, false, 0));
+    EXPECT_EQ(doc->GetSelEntityCount(), 0);
+    Refresh();
+    w.ExecuteLocal(nullptr, 2005, false, 0);
+    Refresh();
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2006, false, 0));
+    EXPECT_EQ(doc->GetSelEntityCount(), 0);
+    w.SetActiveChild(nullptr);
+}
+
+TEST_F(MainWndJobTest, ParametersThatNameNothingDoNothing)
+{
+    TMainForm& w = Window();
+    ASSERT_NE(OpenJob(), nullptr);
+    const int docs = w.GetProject(false)->GetTokenCount(true);
+    struct Case {
+        int32_t id;
+        QString parameter;
+    };
+    const Case cases[] = {
+        {150, {}},
+        {150, QStringLiteral("type-acad")},
+        {150, QStringLiteral(":")},
+        {150, QStringLiteral("::")},
+        {150, QStringLiteral(":type-unknown:x")},
+        {150, QStringLiteral(":type-tsdatafile")}, // its command is not there: nothing happens
+        {151, {}},
+        {151, QStringLiteral("type-landxml")},
+        {151, QStringLiteral(":type-dgn")}, // no export for that type
+        {3209, {}},
+        {3209, QStringLiteral("   ")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(w.ExecuteLocal(nullptr, c.id, false, c.parameter.isNull() ? 0 : Param(c.parameter)))
+            << c.id << " " << c.parameter.toStdString();
+        EXPECT_TRUE(dialogs.empty()) << c.id << " " << c.parameter.toStdString();
+        EXPECT_TRUE(boxes.empty()) << c.id << " " << c.parameter.toStdString();
+    }
+    EXPECT_EQ(w.GetProject(false)->GetTokenCount(true), docs);
+    // The type is read without regard to case and up to the next colon: the table-data import
+    // asks for its file (cancelled here).
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 150, false, Param(QStringLiteral(":TYPE-TXTCSV:whatever"))));
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_FALSE(dialogs.front().Save);
+    EXPECT_TRUE(dialogs.front().Filter.contains(QStringLiteral("*.")));
+}
+
+TEST_F(MainWndJobTest, AnExceptionInAHandlerIsShownAndTheProgramGoesOn)
+{
+    TMainForm& w = Window();
+    bool thrown = false;
+    const TMsgBoxHook fixture = SetMsgBoxHook({});
+    SetMsgBoxHook([&](const QString& text, const QString& caption, unsigned flags) {
+        if (!thrown) {
+            thrown = true;
+            throw std::runtime_error("the dialog failed");
+        }
+        return fixture(text, caption, flags);
+    });
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2046, false, 0));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Exception(2046));
+    EXPECT_TRUE(boxes[0].flags & MB_ICONERROR);
+    // The next command runs as ever.
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2046, false, 0));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, LoadLangString(3101));
+    SetMsgBoxHook(fixture);
+}
+
+TEST_F(MainWndJobTest, DrawingOrderMarksTheDocumentChanged)
+{
+    TMainForm& w = Window();
+    ASSERT_NE(OpenJob(3), nullptr);
+    CDocument* doc = Doc();
+    CCadManager* cad = doc->GetCadManager();
+    CCadEntity* first = cad->FirstEntityObj();
+    CCadEntity* last = first;
+    while (cad->NextEntityObj(last))
+        last = cad->NextEntityObj(last);
+    ASSERT_NE(first, last);
+    doc->ClearModified();
+    last->SetSelected(true);
+    Refresh();
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 3303, false, 0)); // to the bottom: drawn first
+    EXPECT_EQ(cad->FirstEntityObj(), last);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(MainWndJobTest, TheStateFileShowsTheCadWindowsPanelAndTheDocument)
+{
+    TMainForm& w = Window();
+    EXPECT_TRUE(QJsonDocument::fromJson(w.UiStateJson()).object().value(QStringLiteral("panel")).isNull());
+    TCadWindowBase* cad = OpenJob(3);
+    ASSERT_NE(cad, nullptr);
+    const QJsonObject state = QJsonDocument::fromJson(w.UiStateJson()).object();
+    const QJsonArray panel = state.value(QStringLiteral("panel")).toArray();
+    ASSERT_EQ(panel.size(), 4);
+    const QPoint at = cad->GetMainCADPanel()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(panel[0].toInt(), at.x());
+    EXPECT_EQ(panel[1].toInt(), at.y());
+    EXPECT_EQ(panel[2].toInt(), cad->GetMainCADPanel()->width());
+    const QJsonObject document = state.value(QStringLiteral("document")).toObject();
+    EXPECT_EQ(document.value(QStringLiteral("entities")).toObject().value(QStringLiteral("10")).toInt(), 3);
+    EXPECT_EQ(document.value(QStringLiteral("undo")).toInt(), 0);
+}
