@@ -851,45 +851,40 @@ void TDlgTINsMgr::ReadGridSelection(QTableWidget* grid)
 }
 
 // ---- editing ----
-void TDlgTINsMgr::RenameSelected(bool tins, const QString& typed)
+namespace {
+// Gives the selected records that may be renamed the typed name, each made unique with
+// isFree (duplicates "(2)", "(3)"... as needed).
+template <class Rec, class IsFree>
+void RenameRecords(std::vector<std::unique_ptr<Rec>>& list, CodesDB::TBrvStdCode code, IsFree isFree)
 {
-    CodesDB::TBrvStdCode code(CleanModelName(typed, tins ? 102026 : 102045));
-    int free = 0;
-    if (tins) {
-        for (const auto& r : m_Tins)
-            free += r->Has(TDlgTINsMgrRec::flgSelected) && !r->Has(TDlgTINsMgrRec::flgNoDelete);
-        if (free > 1)
+    const int free = int(std::count_if(
+        list.begin(), list.end(), [](const auto& r) { return r->Has(Rec::flgSelected) && !r->Has(Rec::flgNoDelete); }));
+    if (free > 1)
+        code.MakeDuplicate();
+    for (const auto& r : list) {
+        if (!r->Has(Rec::flgSelected) || r->Has(Rec::flgNoDelete))
+            continue;
+        if (r->name.compare(code.AsString(), Qt::CaseInsensitive) == 0)
+            continue;
+        while (!isFree(code.AsString(), r.get()))
             code.MakeDuplicate();
-        for (const auto& r : m_Tins) {
-            if (!r->Has(TDlgTINsMgrRec::flgSelected) || r->Has(TDlgTINsMgrRec::flgNoDelete))
-                continue;
-            if (r->name.compare(code.AsString(), Qt::CaseInsensitive) == 0)
-                continue;
-            while (!IsNameFreeForTIN(code.AsString(), r.get()))
-                code.MakeDuplicate();
-            if (r->name.compare(code.AsString(), Qt::CaseInsensitive) != 0) {
-                r->name = code.AsString();
-                r->flags |= TDlgTINsMgrRec::flgNameChanged;
-            }
-        }
-    } else {
-        for (const auto& r : m_Clouds)
-            free += r->Has(TDlgCloudsMgrRec::flgSelected) && !r->Has(TDlgCloudsMgrRec::flgNoDelete);
-        if (free > 1)
-            code.MakeDuplicate();
-        for (const auto& r : m_Clouds) {
-            if (!r->Has(TDlgCloudsMgrRec::flgSelected) || r->Has(TDlgCloudsMgrRec::flgNoDelete))
-                continue;
-            if (r->name.compare(code.AsString(), Qt::CaseInsensitive) == 0)
-                continue;
-            while (!IsNameFreeForCloud(code.AsString(), r.get()))
-                code.MakeDuplicate();
-            if (r->name.compare(code.AsString(), Qt::CaseInsensitive) != 0) {
-                r->name = code.AsString();
-                r->flags |= TDlgCloudsMgrRec::flgNameChanged;
-            }
+        if (r->name.compare(code.AsString(), Qt::CaseInsensitive) != 0) {
+            r->name = code.AsString();
+            r->flags |= Rec::flgNameChanged;
         }
     }
+}
+} // namespace
+
+void TDlgTINsMgr::RenameSelected(bool tins, const QString& typed)
+{
+    const CodesDB::TBrvStdCode code(CleanModelName(typed, tins ? 102026 : 102045));
+    if (tins)
+        RenameRecords(m_Tins, code,
+                      [this](const QString& n, const TDlgTINsMgrRec* r) { return IsNameFreeForTIN(n, r); });
+    else
+        RenameRecords(m_Clouds, code,
+                      [this](const QString& n, const TDlgCloudsMgrRec* r) { return IsNameFreeForCloud(n, r); });
 }
 
 void TDlgTINsMgr::edTINNameChange()
@@ -1305,36 +1300,27 @@ void TDlgTINsMgr::btnSelCurrentClick()
         (OnTinPage() ? dgTINs : dgPointClouds)->setCurrentCell(row, 0, QItemSelectionModel::NoUpdate);
 }
 
-void TDlgTINsMgr::btnMoveModelUpClick()
+void TDlgTINsMgr::MoveOrderRow(int step)
 {
     std::vector<SOrderItem> order = BuildOrderList();
-    const int row = dgOrderingAllModels->currentRow();
-    if (row <= 0 || row >= int(order.size()))
+    const int row = dgOrderingAllModels->currentRow(), other = row + step;
+    if (row < 0 || other < 0 || row >= int(order.size()) || other >= int(order.size()))
         return;
-    std::swap(order[size_t(row)].Order(), order[size_t(row - 1)].Order());
-    for (int k : {row, row - 1})
-        if (order[size_t(k)].tin)
-            order[size_t(k)].tin->flags |= TDlgTINsMgrRec::flgOrderChanged;
-        else
-            order[size_t(k)].cloud->flags |= TDlgCloudsMgrRec::flgOrderChanged;
-    dgOrderingAllModels->setCurrentCell(row - 1, 0);
+    std::swap(order[size_t(row)].Order(), order[size_t(other)].Order());
+    for (int k : {row, other})
+        order[size_t(k)].MarkOrderChanged();
+    dgOrderingAllModels->setCurrentCell(other, 0);
     RefreshAll();
+}
+
+void TDlgTINsMgr::btnMoveModelUpClick()
+{
+    MoveOrderRow(-1);
 }
 
 void TDlgTINsMgr::btnMoveModelDownClick()
 {
-    std::vector<SOrderItem> order = BuildOrderList();
-    const int row = dgOrderingAllModels->currentRow();
-    if (row < 0 || row + 1 >= int(order.size()))
-        return;
-    std::swap(order[size_t(row)].Order(), order[size_t(row + 1)].Order());
-    for (int k : {row, row + 1})
-        if (order[size_t(k)].tin)
-            order[size_t(k)].tin->flags |= TDlgTINsMgrRec::flgOrderChanged;
-        else
-            order[size_t(k)].cloud->flags |= TDlgCloudsMgrRec::flgOrderChanged;
-    dgOrderingAllModels->setCurrentCell(row + 1, 0);
-    RefreshAll();
+    MoveOrderRow(1);
 }
 
 void TDlgTINsMgr::btnInvertModelsOrderClick()
@@ -1343,10 +1329,7 @@ void TDlgTINsMgr::btnInvertModelsOrderClick()
     const int32_t n = int32_t(order.size());
     for (int32_t k = 0; k < n; ++k) {
         order[size_t(k)].Order() = n - 1 - k;
-        if (order[size_t(k)].tin)
-            order[size_t(k)].tin->flags |= TDlgTINsMgrRec::flgOrderChanged;
-        else
-            order[size_t(k)].cloud->flags |= TDlgCloudsMgrRec::flgOrderChanged;
+        order[size_t(k)].MarkOrderChanged();
     }
     RefreshAll();
 }

@@ -218,6 +218,13 @@ private:
         TDlgCloudsMgrRec* cloud;
         int32_t& Order() const { return tin ? tin->displayOrder : cloud->displayOrder; }
         QString Name() const { return tin ? tin->name : cloud->name; }
+        void MarkOrderChanged() const
+        {
+            if (tin)
+                tin->flags |= TDlgTINsMgrRec::flgOrderChanged;
+            else
+                cloud->flags |= TDlgCloudsMgrRec::flgOrderChanged;
+        }
     };
 
     void BuildUi();
@@ -237,6 +244,7 @@ private:
     void ReadGridSelection(QTableWidget* grid);
     void RenameSelected(bool tins, const QString& typed);
     void ExportModel(int format);
+    void MoveOrderRow(int step);
     bool AskApplyFirst(int captionId);
 
     CCadManager* m_CadManager;

@@ -200,21 +200,28 @@ void TDlgTraslaTriangolazioni::SetField(QLineEdit* e, double v, int kind)
     e->setText(IsUsableReal(v, USABLE_LIMIT_DIALOG) ? _Double2StrW(v, kind) : QString());
 }
 
+void TDlgTraslaTriangolazioni::Combine(QLineEdit* const a[3], QLineEdit* const b[3], QLineEdit* const out[3],
+                                       double sign)
+{
+    // Each axis: out = b + sign * a, undefined when either does not scan.
+    const int kinds[3] = {NUM_KIND_EAST, NUM_KIND_NORTH, NUM_KIND_ELEVATION};
+    m_UpdatingUI = true;
+    for (int i = 0; i < 3; ++i) {
+        const double x = Scan(a[i], kinds[i]), y = Scan(b[i], kinds[i]);
+        SetField(out[i], x != kUndefined && y != kUndefined ? y + sign * x : kUndefined, kinds[i]);
+    }
+    m_UpdatingUI = false;
+}
+
 void TDlgTraslaTriangolazioni::UpdateDeltas()
 {
     Q_ASSERT_X(!m_UpdatingUI, "DlgTraslaTINs", "!m_UpdatingUI");
     if (m_UpdatingUI)
         return;
-    const int kinds[3] = {NUM_KIND_EAST, NUM_KIND_NORTH, NUM_KIND_ELEVATION};
-    QLineEdit* org[3] = {edOrgX, edOrgY, edOrgZ};
-    QLineEdit* dst[3] = {edDstX, edDstY, edDstZ};
-    QLineEdit* delta[3] = {edDeltaX, edDeltaY, edDeltaZ};
-    m_UpdatingUI = true;
-    for (int i = 0; i < 3; ++i) {
-        const double a = Scan(org[i], kinds[i]), b = Scan(dst[i], kinds[i]);
-        SetField(delta[i], a != kUndefined && b != kUndefined ? b - a : kUndefined, kinds[i]);
-    }
-    m_UpdatingUI = false;
+    QLineEdit* const org[3] = {edOrgX, edOrgY, edOrgZ};
+    QLineEdit* const dst[3] = {edDstX, edDstY, edDstZ};
+    QLineEdit* const delta[3] = {edDeltaX, edDeltaY, edDeltaZ};
+    Combine(org, dst, delta, -1.0);
 }
 
 void TDlgTraslaTriangolazioni::UpdateDestination()
@@ -222,16 +229,10 @@ void TDlgTraslaTriangolazioni::UpdateDestination()
     Q_ASSERT_X(!m_UpdatingUI, "DlgTraslaTINs", "!m_UpdatingUI");
     if (m_UpdatingUI)
         return;
-    const int kinds[3] = {NUM_KIND_EAST, NUM_KIND_NORTH, NUM_KIND_ELEVATION};
-    QLineEdit* org[3] = {edOrgX, edOrgY, edOrgZ};
-    QLineEdit* dst[3] = {edDstX, edDstY, edDstZ};
-    QLineEdit* delta[3] = {edDeltaX, edDeltaY, edDeltaZ};
-    m_UpdatingUI = true;
-    for (int i = 0; i < 3; ++i) {
-        const double a = Scan(org[i], kinds[i]), d = Scan(delta[i], kinds[i]);
-        SetField(dst[i], a != kUndefined && d != kUndefined ? a + d : kUndefined, kinds[i]);
-    }
-    m_UpdatingUI = false;
+    QLineEdit* const org[3] = {edOrgX, edOrgY, edOrgZ};
+    QLineEdit* const dst[3] = {edDstX, edDstY, edDstZ};
+    QLineEdit* const delta[3] = {edDeltaX, edDeltaY, edDeltaZ};
+    Combine(delta, org, dst, 1.0);
 }
 
 void TDlgTraslaTriangolazioni::PickInto(QLineEdit* x, QLineEdit* y, QLineEdit* z)

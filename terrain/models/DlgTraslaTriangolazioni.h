@@ -51,6 +51,7 @@ private:
     void FillModels();
     void PickInto(QLineEdit* x, QLineEdit* y, QLineEdit* z);
     void SetField(QLineEdit* e, double v, int kind);
+    void Combine(QLineEdit* const a[3], QLineEdit* const b[3], QLineEdit* const out[3], double sign);
 
     CDocument* m_Document;
     CCadManager* m_CadManager;

@@ -302,8 +302,13 @@ TEST_F(ManagerTest, ThicknessAndCloudValuesAreCheckedAsTyped)
     auto d = Open();
     d->pcModels->setCurrentWidget(d->tsTINs);
     d->Tins()[0]->penThick = 250;
-    d->cbTINLineThick->setEditText(QStringLiteral("10"));
+    // Thickness is typed in the unit of line thicknesses (millimetres) unless the text names one.
+    d->cbTINLineThick->setEditText(QStringLiteral("10m"));
     EXPECT_EQ(d->Tins()[0]->penThick, 250.0f);
+    d->cbTINLineThick->setEditText(QStringLiteral("-1"));
+    EXPECT_EQ(d->Tins()[0]->penThick, 250.0f);
+    d->cbTINLineThick->setEditText(QStringLiteral("0.5mm"));
+    EXPECT_EQ(d->Tins()[0]->penThick, 500.0f);
     d->cbTINLineThick->setCurrentIndex(0); // "Da Layer"
     EXPECT_EQ(d->Tins()[0]->penThick, 0.0f);
     EXPECT_TRUE(d->Tins()[0]->Has(TDlgTINsMgrRec::flgThickChanged));
@@ -406,7 +411,8 @@ TEST_F(ManagerTest, CommitWritesClonesOrderDeletionsSettersAndTheCurrentModel)
     d->btnDeleteClick();
     ASSERT_EQ(d->DeletedTins().size(), 1u);
     // A deleted clone leaves nothing behind.
-    Select(*d, {4});
+    ASSERT_EQ(d->Tins()[3]->name, QStringLiteral("A(2)"));
+    Select(*d, {3});
     d->btnDeleteClick();
     ASSERT_EQ(d->DeletedTins().size(), 1u);
     Select(*d, {1});
@@ -416,9 +422,10 @@ TEST_F(ManagerTest, CommitWritesClonesOrderDeletionsSettersAndTheCurrentModel)
     d->LayerChange(true);
     d->dgTINs->setCurrentCell(1, 0);
     d->btnCurrentClick();
-    // Drawing order: B first.
+    // Drawing order (the clone, not numbered yet, first): B before A.
     d->pcModels->setCurrentWidget(d->tsModelsOrdering);
-    d->dgOrderingAllModels->setCurrentCell(1, 0);
+    ASSERT_EQ(d->dgOrderingAllModels->item(2, 1)->text(), QStringLiteral("Bosco"));
+    d->dgOrderingAllModels->setCurrentCell(2, 0);
     d->btnMoveModelUpClick();
     ASSERT_TRUE(d->ApplyChanges(true));
     m_boxes.clear();
