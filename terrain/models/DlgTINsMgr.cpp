@@ -819,10 +819,10 @@ void TDlgTINsMgr::UpdateEnabled()
     // The grid export opens the grid options, which this program does not have yet.
     actExportAsESRIGrid->setEnabled(grid);
     actExportAsLandXML->setEnabled(landXml);
-    actExportAsLAS->setEnabled(false);
+    actExportAsLAS->setEnabled(oneCloud);
     actGeoRefInfo->setEnabled(false);
     actGeoRefExec->setEnabled(oneCloud);
-    btnExport->setEnabled(landXml);
+    btnExport->setEnabled(landXml || oneCloud);
     btnGeoRef->setEnabled(oneCloud);
     // Order page
     const int n = dgOrderingAllModels->rowCount();
