@@ -153,8 +153,10 @@ CEntityTriangles* TFormMergeModelli::GetMergeModel() const
 void TFormMergeModelli::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (!m_Perimeter)
+    // Shown again after a pick, the dialog keeps what the pick wrote.
+    if (!m_Shown)
         PTEXT->setText(LoadLangString(21201));
+    m_Shown = true;
     ckNewTrgClick();
 }
 

@@ -59,6 +59,7 @@ private:
     IInOutManager* m_InOut = nullptr;
     CCadManager* m_CadManager = nullptr;
     CEntityPLine* m_Perimeter = nullptr;
+    bool m_Shown = false;
 };
 
 // Fills a combo box with the manager's TINs (entity as item data), in drawing order.

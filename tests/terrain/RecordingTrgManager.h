@@ -15,6 +15,7 @@
 class TRecordingTrgManager : public ITrgManager {
 public:
     TRecordingTrgManager();
+    virtual ~TRecordingTrgManager() = default;
 
     struct SBreaklineCall {
         uint32_t breakline, vertex;

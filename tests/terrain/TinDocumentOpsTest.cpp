@@ -50,6 +50,7 @@ protected:
     {
         DocumentTrgManagerFactory() = nullptr;
         m_doc.reset();
+        m_keep.clear();
         m_project.reset();
         SetMsgBoxHook(m_oldBox);
         DocumentHooks().CreateProgress = m_oldProgress;
@@ -61,6 +62,7 @@ protected:
         DocumentTrgManagerFactory() = [this](ITrgManager** out) {
             m_rec = new TRecordingTrgManager;
             m_rec->AddRef();
+            m_keep.emplace_back(m_rec); // kept for the checks when the document lets it go
             *out = m_rec;
             return S_OK;
         };
@@ -109,6 +111,7 @@ protected:
     std::unique_ptr<CB3DProject> m_project;
     std::unique_ptr<CDocument> m_doc;
     TRecordingTrgManager* m_rec = nullptr;
+    std::vector<TSmartRef<TRecordingTrgManager>> m_keep;
     TRecordingProgress* m_progress = nullptr;
     QStringList m_boxes;
     TMsgBoxHook m_oldBox;
@@ -141,7 +144,10 @@ TEST_F(TinOpsTest, PointsModeFeedsThePointsWithTheirEUIDsAndListsThemAsSources)
     ASSERT_NE(m_progress, nullptr);
     EXPECT_EQ(m_progress->calls.first(), QStringLiteral("title:") + LoadLangString(17));
     EXPECT_TRUE(m_progress->calls.contains(QStringLiteral("line0:") + LoadLangString(18)));
-    EXPECT_EQ(m_progress->percents, (std::vector<int>{0, 25, 50, 75}));
+    // Then the engine's own percentages.
+    ASSERT_GE(m_progress->percents.size(), 4u);
+    EXPECT_EQ(std::vector<int>(m_progress->percents.begin(), m_progress->percents.begin() + 4),
+              (std::vector<int>{0, 25, 50, 75}));
     EXPECT_EQ(m_progress->calls.last(), QStringLiteral("end"));
     EXPECT_TRUE(m_boxes.isEmpty());
 }

@@ -223,6 +223,8 @@ TEST_F(ModelDialogsTest, ThePerimeterIsAPickedClosedPolyline)
     TFormMergeModelli dlg(nullptr);
     dlg.SetInOutObject(&io);
     dlg.SetCadManager(Mgr());
+    dlg.show();
+    EXPECT_EQ(dlg.PTEXT->text(), LoadLangString(21201));
     dlg.sbPerimeterClick();
     EXPECT_EQ(dlg.GetPerimeter(), nullptr);
     EXPECT_TRUE(dlg.PTEXT->text().isEmpty());
@@ -429,6 +431,7 @@ TEST_F(ManagerTest, CommitWritesClonesOrderDeletionsSettersAndTheCurrentModel)
     d->btnMoveModelUpClick();
     ASSERT_TRUE(d->ApplyChanges(true));
     m_boxes.clear();
+    m_answer = IDOK;
     ASSERT_TRUE(d->ApplyChanges(false));
     ASSERT_EQ(m_boxes.size(), 1);
     const QString expected = LoadLangString(102029) + "\r\n\r\n" + FormatLangString(102030, 1) + "\r\n" +
