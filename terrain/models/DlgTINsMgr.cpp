@@ -615,9 +615,9 @@ void TDlgTINsMgr::FillGrids()
         SetCell(dgTINs, i, 4, r.penThick == 0 ? LoadLangString(102025) : _Double2StrW(r.penThick * 0.000001, 2));
         QString view = r.viewFastDraw ? QStringLiteral("F - - -")
                                       : QStringLiteral("- %1 %2 %3")
-                                            .arg(r.viewShade ? u'S' : u'-')
-                                            .arg(r.viewHideEdges ? u'-' : u'E')
-                                            .arg(r.viewHiliteConstr ? u'C' : u'-');
+                                            .arg(QChar(r.viewShade ? u'S' : u'-'))
+                                            .arg(QChar(r.viewHideEdges ? u'-' : u'E'))
+                                            .arg(QChar(r.viewHiliteConstr ? u'C' : u'-'));
         view += r.allowCopy ? QStringLiteral(" \u00A9") : QStringLiteral(" -");
         if (r.Has(TDlgTINsMgrRec::flgNoDelete))
             view += QStringLiteral(" \U0001F512");
