@@ -48,6 +48,8 @@ struct I3DModel;
 class CUCmd_Point_CreateEntity;
 class CUCmd_PLine_CreateEntity;
 struct IFBProject;
+class CEntityTriangles;
+struct sMergeTrgParams;
 
 // Window message posted to the windows of a document after it changed; lParam says which lists
 // to rebuild.
@@ -417,6 +419,29 @@ public:
     CLayer* GetOrCreateLayer(const QString& name, bool* created);
     // A straight polyline through two points (extended 100000 both ways) as one undo step.
     void AddLineThroughPoints(bool extend, const T_POINT2D& first, const T_POINT2D& second);
+
+    // ---- TIN operations (not undoable unless said) ----
+    // The TIN of that name (made, with its layer, when missing) with the look and mode given,
+    // made the active model with a new empty triangulation. Null without CAD manager.
+    CEntityTriangles* GetOrCreateTin(const QString& name, const QString& layer, tagCOLORSTRUCT color,
+                                     double thickness, uint32_t mode);
+    // Triangulates the selection into the named TIN. The TIN keeps its earlier triangulation and
+    // source list unless the new one succeeds; a failure is shown. maxEdge 0 keeps long
+    // triangles. Answers whether the TIN was replaced.
+    bool Triangola(void* window, const QString& name, const QString& layer, tagCOLORSTRUCT color, double thickness,
+                   uint32_t mode, double maxEdge, bool onlyOuter);
+    // Triangulates the active TIN again from its own source entities and settings.
+    bool TriangolaRedo(void* window);
+    // Merges one TIN into another inside a closed boundary polyline, or, without boundary, into
+    // a new model with the engine's merge. Nothing runs (and the undo history stays) unless both
+    // models, their triangulations and the boundary are usable.
+    void MergeTins(CEntityPLine* boundary, const QString& mergeName, const QString& baseName,
+                   const sMergeTrgParams& params);
+    // Drapes the selected polylines over the TIN as new 3D polylines (one undo step).
+    void ProjectPolylinesOnTin(CEntityTriangles* tin);
+    // Whether the model rises above or sinks below the straight grade A-B by more than 1 mm.
+    void CountModelPointsAboveBelowSegment(I3DModel* model, bool& above, double xa, double ya, double za, double xb,
+                                           double yb, double zb, bool& below);
 
 protected:
     // The interface a loaded add-on module gives for its file name, with one reference; null

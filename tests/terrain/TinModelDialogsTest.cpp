@@ -1,0 +1,510 @@
+// The 3D model dialogs offscreen on a real document: translating, the two merge dialogs and the
+// models manager.
+#include "tests/terrain/RecordingTrgManager.h"
+
+#include "app/LangSupport.h"
+#include "dialogs/FrameSelColor.h"
+#include "document/Document.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPointCloud.h"
+#include "platform/cadengine/EntityTriangles.h"
+#include "platform/cadengine/Layer.h"
+#include "platform/numbers/NumConvert.h"
+#include "platform/numbers/NumUnits.h"
+#include "platform/ui/MessageBox.h"
+#include "terrain/models/DlgTINsMgr.h"
+#include "terrain/models/DlgTraslaTriangolazioni.h"
+#include "terrain/models/FormMergeModelli.h"
+#include "terrain/models/FormSimpleMerge.h"
+#include "tests/support/TestEnv.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ModelDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), 1040);
+        m_oldBox = SetMsgBoxHook([this](const QString& text, const QString&, unsigned) {
+            m_boxes << text;
+            return m_answer;
+        });
+        m_doc = std::make_unique<CDocument>(nullptr, nullptr, nullptr, 1);
+        m_doc->CreateCadManager(nullptr);
+    }
+    void TearDown() override
+    {
+        m_doc.reset();
+        SetMsgBoxHook(m_oldBox);
+    }
+    CCadManager* Mgr() const { return m_doc->GetCadManager(); }
+    // A TIN of three vertices near (x0, y0).
+    CEntityTriangles* Tin(const QString& name, double x0 = 0, double y0 = 0)
+    {
+        auto* t = new CEntityTriangles(Mgr(), 7);
+        t->AutoCreateEUID();
+        t->SetName(name);
+        TSmartRef<ITrgManager> m;
+        GetTDIObject(m.Put());
+        const double pts[3][3] = {{x0, y0, 1}, {x0 + 10, y0, 2}, {x0, y0 + 10, 3}};
+        for (const auto& p : pts) {
+            STrgInputVertex v;
+            v.x = p[0], v.y = p[1], v.z = p[2];
+            m->AddVertex(&v);
+        }
+        m->Triangulate(nullptr, nullptr);
+        t->SetTRGManagerObject(m.Get());
+        return t;
+    }
+    static double FirstVertexX(CEntityTriangles* t)
+    {
+        TSmartRef<ITrgManager> m = TSmartRef<ITrgManager>::Adopt(t->GetTRGManagerObject());
+        STrgVertex v;
+        m->GetVertex(m->FirstVertex(), &v);
+        return v.x;
+    }
+
+    std::unique_ptr<CDocument> m_doc;
+    QStringList m_boxes;
+    int m_answer = IDYES;
+    TMsgBoxHook m_oldBox;
+};
+
+// ---- translating ----
+TEST_F(ModelDialogsTest, PickedOriginAndDestinationFillTheDeltasAndATypedDeltaMovesTheDestination)
+{
+    Tin(QStringLiteral("A"));
+    TScriptedInOut io;
+    io.points = {{100, 200, 10}, {105, 207, 11.5}};
+    TDlgTraslaTriangolazioni dlg(nullptr, m_doc.get(), &io);
+    QTest::mouseClick(dlg.btnGetOrigin, Qt::LeftButton);
+    QTest::mouseClick(dlg.btnGetDestination, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(_Str2DoubleW(dlg.edDeltaX->text(), NUM_KIND_EAST), 5.0);
+    EXPECT_DOUBLE_EQ(_Str2DoubleW(dlg.edDeltaY->text(), NUM_KIND_NORTH), 7.0);
+    EXPECT_DOUBLE_EQ(_Str2DoubleW(dlg.edDeltaZ->text(), NUM_KIND_ELEVATION), 1.5);
+    dlg.edDeltaX->selectAll();
+    QTest::keyClicks(dlg.edDeltaX, QStringLiteral("20"));
+    EXPECT_DOUBLE_EQ(_Str2DoubleW(dlg.edDstX->text(), NUM_KIND_EAST), 120.0);
+    // The delta typed stays as typed: no update went back from the destination.
+    EXPECT_EQ(dlg.edDeltaX->text(), QStringLiteral("20"));
+    // A cancelled pick leaves the coordinates as they were.
+    const QString before = dlg.edOrgX->text();
+    QTest::mouseClick(dlg.btnGetOrigin, Qt::LeftButton);
+    EXPECT_EQ(dlg.edOrgX->text(), before);
+}
+
+TEST_F(ModelDialogsTest, AnEmptyOriginMakesTheDeltaUndefinedAndOkRefuses)
+{
+    CEntityTriangles* t = Tin(QStringLiteral("A"));
+    Mgr()->SetActiveTriangles(t);
+    TScriptedInOut io;
+    TDlgTraslaTriangolazioni dlg(nullptr, m_doc.get(), &io);
+    dlg.edOrgX->clear();
+    EXPECT_TRUE(dlg.edDeltaX->text().isEmpty());
+    QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    ASSERT_EQ(m_boxes.size(), 1);
+    EXPECT_EQ(m_boxes[0], LoadLangString(203015));
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    // Valid deltas, nothing chosen.
+    dlg.edOrgX->setText(QStringLiteral("0"));
+    QTest::mouseClick(dlg.btnSelNone, Qt::LeftButton);
+    QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    EXPECT_EQ(m_boxes.last(), LoadLangString(203016));
+}
+
+TEST_F(ModelDialogsTest, TheListNamesUnnamedModelsAndLeavesOutLockedOnes)
+{
+    Tin(QString());
+    CEntityTriangles* locked = Tin(QStringLiteral("Bloccato"));
+    locked->SetNoChange(true);
+    CEntityTriangles* active = Tin(QStringLiteral("  Attivo  "));
+    Tin(QString());
+    Mgr()->SetActiveTriangles(active);
+    TScriptedInOut io;
+    TDlgTraslaTriangolazioni dlg(nullptr, m_doc.get(), &io);
+    ASSERT_EQ(dlg.lbModels->count(), 3);
+    EXPECT_EQ(dlg.lbModels->item(0)->text(), QStringLiteral("M1"));
+    EXPECT_EQ(dlg.lbModels->item(1)->text(), QStringLiteral("Attivo"));
+    EXPECT_EQ(dlg.lbModels->item(2)->text(), QStringLiteral("M3"));
+    EXPECT_EQ(dlg.lbModels->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(dlg.lbModels->item(0)->checkState(), Qt::Unchecked);
+    QTest::mouseClick(dlg.btnInvSel, Qt::LeftButton);
+    EXPECT_EQ(dlg.lbModels->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(dlg.lbModels->item(1)->checkState(), Qt::Unchecked);
+}
+
+TEST_F(ModelDialogsTest, TranslatingAsksClearsTheHistoryAndMovesTheChosenModels)
+{
+    CEntityTriangles* a = Tin(QStringLiteral("A"));
+    CEntityTriangles* b = Tin(QStringLiteral("B"));
+    Mgr()->SetActiveTriangles(a);
+    m_doc->AddLineThroughPoints(false, T_POINT2D{0, 0}, T_POINT2D{1, 1});
+    ASSERT_FALSE(m_doc->IsUndoEmpty());
+    TScriptedInOut io;
+    TDlgTraslaTriangolazioni dlg(nullptr, m_doc.get(), &io);
+    dlg.edDeltaX->setText(QStringLiteral("100"));
+    dlg.edDeltaY->setText(QStringLiteral("0"));
+    dlg.edDeltaZ->setText(QStringLiteral("0"));
+    // Declined: nothing moves, the dialog stays.
+    m_answer = IDNO;
+    QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    EXPECT_EQ(FirstVertexX(a), 0.0);
+    EXPECT_FALSE(m_doc->IsUndoEmpty());
+    m_answer = IDYES;
+    QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(m_boxes.last(), LoadLangString(3100));
+    EXPECT_TRUE(m_doc->IsUndoEmpty());
+    EXPECT_EQ(FirstVertexX(a), 100.0);
+    EXPECT_EQ(FirstVertexX(b), 0.0);
+}
+
+// ---- merging ----
+TEST_F(ModelDialogsTest, TheSameModelTwiceKeepsOkDisabledInBothMergeDialogs)
+{
+    Tin(QStringLiteral("Uno"));
+    Tin(QStringLiteral("Due"));
+    TFormMergeModelli adv(nullptr);
+    adv.SetCadManager(Mgr());
+    TFormSimpleMerge simple(nullptr);
+    simple.SetCadManager(Mgr());
+    for (QComboBox* c : {adv.cbTrgSource, adv.cbTrgMerge, simple.cbTrgSource, simple.cbTrgMerge})
+        c->setCurrentIndex(0);
+    EXPECT_FALSE(adv.btnOK->isEnabled());
+    EXPECT_FALSE(simple.btnOK->isEnabled());
+    adv.cbTrgMerge->setCurrentIndex(1);
+    simple.cbTrgMerge->setCurrentIndex(1);
+    EXPECT_TRUE(adv.btnOK->isEnabled());
+    EXPECT_TRUE(simple.btnOK->isEnabled());
+    // A new model needs a clean name no TIN has.
+    adv.ckNewTrg->setChecked(true);
+    EXPECT_TRUE(adv.Name->isEnabled());
+    EXPECT_FALSE(adv.btnOK->isEnabled());
+    adv.Name->setText(QStringLiteral("uno"));
+    EXPECT_FALSE(adv.btnOK->isEnabled());
+    adv.Name->setText(QStringLiteral("Tre/4"));
+    EXPECT_TRUE(adv.btnOK->isEnabled());
+    const sMergeTrgParams p = adv.GetParams();
+    EXPECT_TRUE(p.newModel);
+    EXPECT_EQ(p.name, QByteArray("Tre4"));
+    EXPECT_EQ(p.mode, 31);
+    EXPECT_DOUBLE_EQ(p.penThick, 0.0004);
+}
+
+TEST_F(ModelDialogsTest, ThePerimeterIsAPickedClosedPolyline)
+{
+    Tin(QStringLiteral("Uno"));
+    auto* open = new CEntityPLine(Mgr());
+    open->AddVertex(gcVERTEXPOS_LAST, 0, 0, 0);
+    open->AddVertex(gcVERTEXPOS_LAST, 1, 0, 0);
+    open->AutoCreateEUID();
+    auto* closed = new CEntityPLine(Mgr());
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {5.0, 0.0}, {5.0, 5.0}})
+        closed->AddVertex(gcVERTEXPOS_LAST, x, y, 0);
+    closed->SetClosed(true);
+    closed->SetCode(QStringLiteral("P7"));
+    closed->SetName(QStringLiteral("Recinto"));
+    closed->AutoCreateEUID();
+    TScriptedInOut io;
+    io.polylines = {open->GetEUID(), closed->GetEUID()};
+    TFormMergeModelli dlg(nullptr);
+    dlg.SetInOutObject(&io);
+    dlg.SetCadManager(Mgr());
+    dlg.show();
+    EXPECT_EQ(dlg.PTEXT->text(), LoadLangString(21201));
+    dlg.sbPerimeterClick();
+    EXPECT_EQ(dlg.GetPerimeter(), nullptr);
+    EXPECT_TRUE(dlg.PTEXT->text().isEmpty());
+    EXPECT_EQ(io.messages.value(0), LoadLangString(21200));
+    dlg.sbPerimeterClick();
+    EXPECT_EQ(dlg.GetPerimeter(), closed);
+    EXPECT_EQ(dlg.PTEXT->text(), QStringLiteral("P7 - Recinto"));
+}
+
+// ---- the models manager ----
+class ManagerTest : public ModelDialogsTest {
+protected:
+    CEntityPointCloud* Cloud(const QString& name)
+    {
+        auto* c = new CEntityPointCloud(Mgr());
+        c->AutoCreateEUID();
+        c->SetName(name);
+        return c;
+    }
+    std::unique_ptr<TDlgTINsMgr> Open()
+    {
+        auto d = std::make_unique<TDlgTINsMgr>(nullptr, Mgr(), m_doc.get(), nullptr);
+        d->RunCommand = [this](int32_t id) {
+            m_commands << id;
+            return m_commandWorks;
+        };
+        return d;
+    }
+    void Select(TDlgTINsMgr& d, std::initializer_list<int> rows)
+    {
+        for (auto& r : d.Tins())
+            r->flags &= ~TDlgTINsMgrRec::flgSelected;
+        for (int i : rows)
+            d.Tins()[size_t(i)]->flags |= TDlgTINsMgrRec::flgSelected;
+        d.RefreshAll();
+    }
+    QList<int> m_commands;
+    bool m_commandWorks = true;
+};
+
+TEST_F(ManagerTest, ADocumentWithOnlyCloudsOpensOnTheCloudPage)
+{
+    Cloud(QStringLiteral("N1"));
+    auto d = Open();
+    EXPECT_EQ(d->pcModels->currentWidget(), d->tsClouds);
+    EXPECT_FALSE(d->dgTINs->isEnabled());
+}
+
+TEST_F(ManagerTest, RenamingThreeTinsToOneNameGivesDistinctFreeNames)
+{
+    Tin(QStringLiteral("A"));
+    Tin(QStringLiteral("B"));
+    Tin(QStringLiteral("C"));
+    Tin(QStringLiteral("Rilievo(2)"));
+    Cloud(QStringLiteral("rilievo(3)"));
+    auto d = Open();
+    d->pcModels->setCurrentWidget(d->tsTINs);
+    Select(*d, {0, 1, 2});
+    d->edTINName->setText(QStringLiteral(" Rilievo "));
+    d->edTINNameChange();
+    QStringList names;
+    for (auto& r : d->Tins())
+        names << r->name.toLower();
+    EXPECT_EQ(names, (QStringList{"rilievo(4)", "rilievo(5)", "rilievo(6)", "rilievo(2)"}));
+    // Only the case differs from the record's own name: nothing changes.
+    Select(*d, {3});
+    d->edTINName->setText(QStringLiteral("RILIEVO(2)"));
+    d->edTINNameChange();
+    EXPECT_EQ(d->Tins()[3]->name, QStringLiteral("Rilievo(2)"));
+    EXPECT_FALSE(d->Tins()[3]->Has(TDlgTINsMgrRec::flgNameChanged));
+}
+
+TEST_F(ManagerTest, ThicknessAndCloudValuesAreCheckedAsTyped)
+{
+    Tin(QStringLiteral("A"));
+    Cloud(QStringLiteral("N"));
+    auto d = Open();
+    d->pcModels->setCurrentWidget(d->tsTINs);
+    d->Tins()[0]->penThick = 250;
+    // Thickness is typed in the unit of line thicknesses (millimetres) unless the text names one.
+    d->cbTINLineThick->setEditText(QStringLiteral("10m"));
+    EXPECT_EQ(d->Tins()[0]->penThick, 250.0f);
+    d->cbTINLineThick->setEditText(QStringLiteral("-1"));
+    EXPECT_EQ(d->Tins()[0]->penThick, 250.0f);
+    d->cbTINLineThick->setEditText(QStringLiteral("0.5mm"));
+    EXPECT_EQ(d->Tins()[0]->penThick, 500.0f);
+    d->cbTINLineThick->setCurrentIndex(0); // "Da Layer"
+    EXPECT_EQ(d->Tins()[0]->penThick, 0.0f);
+    EXPECT_TRUE(d->Tins()[0]->Has(TDlgTINsMgrRec::flgThickChanged));
+
+    d->pcModels->setCurrentWidget(d->tsClouds);
+    TDlgCloudsMgrRec& c = *d->Clouds()[0];
+    struct {
+        const char* text;
+        float spacing;
+    } const spacings[] = {{"0.01", 0.02f}, {"0.00005", 0.0f}, {"5", 5.0f}, {"abc", 5.0f}};
+    for (const auto& s : spacings) {
+        d->edPTCDEMSpacing->setText(QString::fromLatin1(s.text));
+        d->edPTCDEMSpacingChange();
+        EXPECT_FLOAT_EQ(c.drawOptions.demSpacing, s.spacing) << s.text;
+    }
+    const std::pair<const char*, uint32_t> dots[] = {{"4", 5}, {"40", 17}, {"0 (auto)", 0}, {"x", 1}};
+    for (const auto& [text, size] : dots) {
+        d->cbDotSizeInPixels->setEditText(QString::fromLatin1(text));
+        EXPECT_EQ(c.dotSizeInPixels, size) << text;
+    }
+}
+
+TEST_F(ManagerTest, NoChangeAndNoNewCurrentModelClosesWithoutAQuestion)
+{
+    Tin(QStringLiteral("A"));
+    auto d = Open();
+    EXPECT_FALSE(d->ApplyChanges(true));
+    QTest::mouseClick(d->btnOk, Qt::LeftButton);
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_TRUE(m_boxes.isEmpty());
+}
+
+TEST_F(ManagerTest, GeoreferencingWithUnappliedChangesOnlyAsksToApply)
+{
+    Cloud(QStringLiteral("N"));
+    auto d = Open();
+    d->pcModels->setCurrentWidget(d->tsClouds);
+    d->Clouds()[0]->flags |= TDlgCloudsMgrRec::flgNameChanged;
+    d->actGeoRefExecExecute();
+    ASSERT_EQ(m_boxes.size(), 1);
+    EXPECT_TRUE(m_boxes[0].startsWith(LoadLangString(102089)));
+    EXPECT_TRUE(d->pendingCommand.isEmpty());
+    d->Clouds()[0]->flags &= ~TDlgCloudsMgrRec::flgNameChanged;
+    d->actGeoRefExecExecute();
+    EXPECT_EQ(d->pendingCommand, QStringLiteral("xmq.dem.georef.singleptc"));
+    EXPECT_EQ(d->pendingEUID, d->Clouds()[0]->entity->GetEUID());
+    EXPECT_EQ(d->result(), TDlgTINsMgr::mrRetry);
+}
+
+TEST_F(ManagerTest, CopyToClipboardPutsEverySwitchBackEvenWhenTheCopyFails)
+{
+    CEntityTriangles* a = Tin(QStringLiteral("A"));
+    CEntityTriangles* b = Tin(QStringLiteral("B"));
+    a->EnableCopyToCB(true);
+    b->EnableCopyToCB(false);
+    auto d = Open();
+    d->pcModels->setCurrentWidget(d->tsTINs);
+    Select(*d, {1});
+    bool seenA = true, seenB = false;
+    d->RunCommand = [&](int32_t id) {
+        EXPECT_EQ(id, 2034);
+        seenA = a->IsCopyToCBEnabled();
+        seenB = b->IsCopyToCBEnabled();
+        throw std::runtime_error("copy failed");
+        return false;
+    };
+    d->btnCopyToClipboardClick();
+    EXPECT_FALSE(seenA);
+    EXPECT_TRUE(seenB);
+    EXPECT_TRUE(a->IsCopyToCBEnabled());
+    EXPECT_FALSE(b->IsCopyToCBEnabled());
+    ASSERT_EQ(m_boxes.size(), 1);
+    EXPECT_EQ(m_boxes[0], LoadLangString(206705));
+}
+
+TEST_F(ManagerTest, CommitWritesClonesOrderDeletionsSettersAndTheCurrentModel)
+{
+    CEntityTriangles* a = Tin(QStringLiteral("A"));
+    CEntityTriangles* b = Tin(QStringLiteral("B"), 50, 50);
+    CEntityTriangles* c = Tin(QStringLiteral("C"));
+    auto* bare = new CEntityTriangles(Mgr(), 7); // no triangulation
+    bare->AutoCreateEUID();
+    bare->SetName(QStringLiteral("Vuoto"));
+    a->SetListOfSourceEntityIDs({11, 12, 13});
+    a->SetTrgMode(5);
+    auto* layer = new CLayer(Mgr(), 5);
+    layer->AutoCreateEUID();
+    layer->SetName(QStringLiteral("Terreni"));
+    Mgr()->SetActiveTriangles(a);
+    m_doc->AddLineThroughPoints(false, T_POINT2D{0, 0}, T_POINT2D{1, 1});
+    auto d = Open();
+    d->pcModels->setCurrentWidget(d->tsTINs);
+    // Clone A and the bare TIN, delete C, rename B, move B to the layer, B current.
+    Select(*d, {0, 3});
+    d->btnCloneClick();
+    ASSERT_EQ(d->Tins().size(), 6u);
+    EXPECT_EQ(d->Tins()[4]->name, QStringLiteral("A(2)"));
+    EXPECT_EQ(d->Tins()[5]->name, QStringLiteral("Vuoto(2)"));
+    Select(*d, {2});
+    d->btnDeleteClick();
+    ASSERT_EQ(d->DeletedTins().size(), 1u);
+    // A deleted clone leaves nothing behind.
+    ASSERT_EQ(d->Tins()[3]->name, QStringLiteral("A(2)"));
+    Select(*d, {3});
+    d->btnDeleteClick();
+    ASSERT_EQ(d->DeletedTins().size(), 1u);
+    Select(*d, {1});
+    d->edTINName->setText(QStringLiteral("Bosco"));
+    d->edTINNameChange();
+    d->cbTINLayer->setCurrentText(QStringLiteral("Terreni"));
+    d->LayerChange(true);
+    d->dgTINs->setCurrentCell(1, 0);
+    d->btnCurrentClick();
+    // Drawing order (the clone, not numbered yet, first): B before A.
+    d->pcModels->setCurrentWidget(d->tsModelsOrdering);
+    ASSERT_EQ(d->dgOrderingAllModels->item(2, 1)->text(), QStringLiteral("Bosco"));
+    d->dgOrderingAllModels->setCurrentCell(2, 0);
+    d->btnMoveModelUpClick();
+    ASSERT_TRUE(d->ApplyChanges(true));
+    m_boxes.clear();
+    m_answer = IDOK;
+    ASSERT_TRUE(d->ApplyChanges(false));
+    ASSERT_EQ(m_boxes.size(), 1);
+    const QString expected = LoadLangString(102029) + "\r\n\r\n" + FormatLangString(102030, 1) + "\r\n" +
+                             FormatLangString(102031, 1) + "\r\n" + FormatLangString(102032, 1) + "\r\n" +
+                             FormatLangString(102033, 1) + "\r\n" + FormatLangString(102073, 2) + "\r\n" + "\r\n" +
+                             LoadLangString(102038);
+    EXPECT_EQ(m_boxes[0], expected);
+    EXPECT_TRUE(m_doc->IsUndoEmpty());
+    EXPECT_EQ(Mgr()->GetTrianglesByName(QStringLiteral("C")), nullptr);
+    EXPECT_EQ(b->GetName(), QStringLiteral("Bosco"));
+    EXPECT_EQ(b->GetLayer(), layer);
+    EXPECT_EQ(Mgr()->GetActiveTriangles(), b);
+    CEntityTriangles* vuoto2 = Mgr()->GetTrianglesByName(QStringLiteral("Vuoto(2)"));
+    ASSERT_NE(vuoto2, nullptr);
+    TSmartRef<ITrgManager> vm = TSmartRef<ITrgManager>::Adopt(vuoto2->GetTRGManagerObject());
+    ASSERT_TRUE(vm);
+    EXPECT_EQ(vm->GetVertexCount(), 0u);
+    EXPECT_EQ(Mgr()->GetTrianglesByName(QStringLiteral("A(2)")), nullptr);
+    // The order: B before A.
+    std::vector<QString> order;
+    for (CCadEntity* e = Mgr()->FirstEntityObjByType(EWalkClass::Triangles); e;
+         e = Mgr()->NextEntityObjByType(e, EWalkClass::Triangles))
+        order.push_back(e->GetName());
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_LT(std::find(order.begin(), order.end(), QStringLiteral("Bosco")) - order.begin(),
+              std::find(order.begin(), order.end(), QStringLiteral("A")) - order.begin());
+}
+
+TEST_F(ManagerTest, ACloneGetsTheSourceTriangulationModeAndSources)
+{
+    CEntityTriangles* a = Tin(QStringLiteral("A"));
+    a->SetListOfSourceEntityIDs({11, 12});
+    a->SetTrgMode(5);
+    auto d = Open();
+    d->pcModels->setCurrentWidget(d->tsTINs);
+    Select(*d, {0});
+    d->btnCloneClick();
+    // Declined: nothing written.
+    m_answer = IDCANCEL;
+    EXPECT_FALSE(d->ApplyChanges(false));
+    EXPECT_EQ(Mgr()->GetTrianglesCount(), 1);
+    m_answer = IDOK;
+    ASSERT_TRUE(d->ApplyChanges(false));
+    CEntityTriangles* clone = Mgr()->GetTrianglesByName(QStringLiteral("A(2)"));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetTrgMode(), 5u);
+    ASSERT_NE(clone->GetListOfSourceEntityIDs(false), nullptr);
+    EXPECT_EQ(*clone->GetListOfSourceEntityIDs(false), (std::vector<gcUNIQUEID>{11, 12}));
+    std::vector<uint8_t> x, y;
+    TSmartRef<ITrgManager>::Adopt(a->GetTRGManagerObject())->Save(&x);
+    TSmartRef<ITrgManager>::Adopt(clone->GetTRGManagerObject())->Save(&y);
+    EXPECT_EQ(x, y);
+    EXPECT_NE(TSmartRef<ITrgManager>::Adopt(a->GetTRGManagerObject()).Get(),
+              TSmartRef<ITrgManager>::Adopt(clone->GetTRGManagerObject()).Get());
+}
+
+// Under a display (xvfb-run) with GEMRA_TINSMGR_SHOT set to a file name: shows the manager on a
+// small drawing for a few seconds and saves its picture there.
+TEST_F(ManagerTest, ShowsTheManagerForALook)
+{
+    const QString shot = qEnvironmentVariable("GEMRA_TINSMGR_SHOT");
+    if (shot.isEmpty())
+        GTEST_SKIP() << "GEMRA_TINSMGR_SHOT not set";
+    CEntityTriangles* a = Tin(QStringLiteral("Terreno"));
+    Tin(QStringLiteral("Progetto"), 40, 40)->SetColor(tagCOLORSTRUCT::Palette(1));
+    Tin(QStringLiteral("Scavo"), 80, 0)->SetNoDelete(true);
+    Cloud(QStringLiteral("Nuvola"));
+    Mgr()->SetActiveTriangles(a);
+    auto d = Open();
+    d->show();
+    QTest::qWait(2500);
+    d->grab().save(shot);
+    QTest::qWait(2500);
+}
+
+} // namespace
