@@ -262,3 +262,25 @@ TEST_F(ElevationByPlaneOrLine, PlaneAndInvalidPoints)
     EXPECT_EQ(m_Doc->GetUndoCount(), steps);
     EXPECT_NEAR(p->GetZ(), 105, 1e-9);
 }
+
+TEST_F(PointsOnEntities, DegenerateEntitiesGiveWhatTheyHave)
+{
+    NewPLine({{3, 4, 5}})->SetSelected(true); // one vertex: its point, no length to walk
+    NewArc(50, 50, 1, 0, 0, 0, true)->SetSelected(true); // a circle of radius 0
+    SCreatePointsParams p;
+    p.Center = true;
+    p.ByStep = true;
+    p.EqualParts = true;
+    p.PartCount = 4;
+    m_Doc->CreatePointsOnSelection(p);
+    const auto pts = Coords(Points());
+    ASSERT_GE(pts.size(), 1u);
+    EXPECT_EQ(pts[0].x, 3);
+    EXPECT_EQ(pts[0].z, 5);
+    for (const XYZ& c : pts)
+        EXPECT_TRUE(std::isfinite(c.x) && std::isfinite(c.y));
+    // no two points at one place
+    for (size_t i = 0; i < pts.size(); ++i)
+        for (size_t k = i + 1; k < pts.size(); ++k)
+            EXPECT_FALSE(pts[i].x == pts[k].x && pts[i].y == pts[k].y) << i << " " << k;
+}
