@@ -6,6 +6,7 @@
 #include "document/DocumentHooks.h"
 #include "mainwindow/DlgProgress.h"
 #include "mainwindow/ProgressObject.h"
+#include "survey/pointdialogs/FormEditCoord.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -18,6 +19,8 @@ void RegisterDocumentHooks()
     RegisterDocumentInterfaceHooks();
     // The fonts command of any document window, also before a CAD window has been opened.
     InstallFontsDialogHooks();
+    // What the CAD engine's tools ask while they run (coordinates, distances, reals, texts).
+    InstallDocumentAskDialogs();
     hooks.AskTextScale = [](QObject* owner, double initial) {
         return TFormScalaConversioneTesti::AskScale(qobject_cast<QWidget*>(owner), initial);
     };
