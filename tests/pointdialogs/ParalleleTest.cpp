@@ -7,6 +7,7 @@
 #include "survey/pointdialogs/FormParallele.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>

@@ -7,6 +7,8 @@
 #include "survey/pointdialogs/FormSpecialNewPoint.h"
 #include "survey/pointdialogs/PointDialogCommands.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
