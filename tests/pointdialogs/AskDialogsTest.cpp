@@ -48,7 +48,8 @@ TEST_F(AskDialogs, RegularPolygonKeepsSideAndRadiusTogether)
     EXPECT_NEAR(_Str2DoubleW(dlg.DimLato->text(), -1), 10, 1e-9);
     Type(dlg.DimLato, QStringLiteral("5"));
     EXPECT_NEAR(_Str2DoubleW(dlg.Raggio->text(), -1), 5, 1e-9);
-    Type(dlg.NumLati, QStringLiteral("2")); // below 3: made 3
+    dlg.NumLati->setText(QStringLiteral("2")); // below 3: made 3
+    emit dlg.NumLati->textEdited(dlg.NumLati->text());
     EXPECT_EQ(dlg.NumLati->text(), QStringLiteral("3"));
     EXPECT_NEAR(_Str2DoubleW(dlg.DimLato->text(), -1), 2 * 5 * std::sin(std::acos(-1.0) / 3), 1e-3);
     int sides = 0;

@@ -55,7 +55,7 @@ TEST_F(CreaPunti, FirstRunShowsTheDefaults)
     tagCOLORSTRUCT c;
     dlg.FrameColor->GetColor(c);
     EXPECT_EQ(c.Packed(), Mgr()->GetDefaultColor().Packed());
-    QTest::mouseClick(dlg.cbPasso, Qt::LeftButton);
+    dlg.cbPasso->click();
     EXPECT_TRUE(dlg.EditPasso->isEnabled());
 }
 

@@ -47,7 +47,7 @@ TEST_F(ImpostaQuota, OpensOnTheHeightDifference)
     EXPECT_FALSE(dlg.ButtonP1_2P->isEnabled());
     EXPECT_FALSE(dlg.Edit3P[2][2]->isEnabled());
     EXPECT_EQ(dlg.cbModello->currentIndex(), -1);
-    QTest::mouseClick(dlg.rbQDaDuePunti, Qt::LeftButton);
+    dlg.rbQDaDuePunti->click();
     EXPECT_FALSE(dlg.DeltaZ->isEnabled());
     EXPECT_TRUE(dlg.ButtonP2_2P->isEnabled());
     EXPECT_TRUE(dlg.Edit2P[1][2]->isEnabled());
@@ -149,11 +149,11 @@ TEST_F(ImpostaQuota, PickedPointsFillTheBoxes)
 {
     TFormImpostaQuota dlg(nullptr, &m_Params);
     dlg.show();
-    QTest::mouseClick(dlg.rbQDaDuePunti, Qt::LeftButton);
+    dlg.rbQDaDuePunti->click();
     m_InOut.Points.push_back({0, 0, 100, 0});
     m_InOut.Points.push_back({10, 0, 110, 0});
-    QTest::mouseClick(dlg.ButtonP1_2P, Qt::LeftButton);
-    QTest::mouseClick(dlg.ButtonP2_2P, Qt::LeftButton);
+    dlg.ButtonP1_2P->click();
+    dlg.ButtonP2_2P->click();
     EXPECT_EQ(dlg.Edit2P[1][0]->text(), _Double2StrW(10.0, NUM_KIND_EAST));
     EXPECT_EQ(dlg.Edit2P[1][2]->text(), _Double2StrW(110.0, NUM_KIND_ELEVATION));
     QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
@@ -161,8 +161,8 @@ TEST_F(ImpostaQuota, PickedPointsFillTheBoxes)
 
     TFormImpostaQuota again(nullptr, &m_Params);
     again.show();
-    QTest::mouseClick(again.rbQDaDuePunti, Qt::LeftButton);
-    QTest::mouseClick(again.ButtonP1_2P, Qt::LeftButton); // Escape: the undefined value
+    again.rbQDaDuePunti->click();
+    again.ButtonP1_2P->click(); // Escape: the undefined value
     EXPECT_EQ(again.Edit2P[0][0]->text(), _Double2StrW(-1e100, NUM_KIND_EAST));
     EXPECT_TRUE(again.isVisible());
 }

@@ -125,14 +125,14 @@ TEST_F(SpecialNewPoint, EachMethodMakesItsPoint)
         {"distance along the line", 5, {{"disDaPolo", QStringLiteral("5")}}, false, 0, 5, 105},
         {"trilateration right",
          1,
-         {{"trDist1", QStringLiteral("5")}, {"trDist2", QStringLiteral("5")}},
+         {{"trDist1", QStringLiteral("10")}, {"trDist2", QStringLiteral("10")}},
          false,
          std::sqrt(75.0),
          5,
          U},
         {"trilateration left",
          1,
-         {{"trDist1", QStringLiteral("5")}, {"trDist2", QStringLiteral("5")}},
+         {{"trDist1", QStringLiteral("10")}, {"trDist2", QStringLiteral("10")}},
          true,
          -std::sqrt(75.0),
          5,
@@ -142,16 +142,18 @@ TEST_F(SpecialNewPoint, EachMethodMakesItsPoint)
         SetUp();
         SelectBoth();
         SSpecialNewPointParams p = Params(c.mode);
-        TFormSpecialNewPoint dlg(nullptr, &p);
-        dlg.show();
-        ASSERT_EQ(dlg.FnPageControl->count(), 1) << c.name;
-        for (const auto& [box, text] : c.inputs)
-            Type(dlg.findChild<QLineEdit*>(QString::fromLatin1(box)), text);
-        if (c.left)
-            dlg.rbSinistra->setChecked(true);
-        ASSERT_TRUE(dlg.btnOk->isEnabled()) << c.name;
-        QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
-        EXPECT_EQ(dlg.result(), QDialog::Accepted) << c.name;
+        {
+            TFormSpecialNewPoint dlg(nullptr, &p);
+            dlg.show();
+            ASSERT_EQ(dlg.FnPageControl->count(), 1) << c.name;
+            for (const auto& [box, text] : c.inputs)
+                Type(dlg.findChild<QLineEdit*>(QString::fromLatin1(box)), text);
+            if (c.left)
+                dlg.rbSinistra->setChecked(true);
+            ASSERT_TRUE(dlg.btnOk->isEnabled()) << c.name;
+            QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+            EXPECT_EQ(dlg.result(), QDialog::Accepted) << c.name;
+        }
         double x, y, z;
         ASSERT_TRUE(NewOne(x, y, z)) << c.name;
         EXPECT_NEAR(x, c.x, 1e-9) << c.name;
