@@ -7,6 +7,7 @@
 #include "document/DocumentHooks.h"
 #include "mainwindow/DlgProgress.h"
 #include "mainwindow/ProgressObject.h"
+#include "survey/pointdialogs/FormEditCoord.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -28,6 +29,8 @@ void RegisterDocumentHooks()
         index = dlg.GetColorIndex();
         return true;
     };
+    // What the CAD engine's tools ask while they run (coordinates, distances, reals, texts).
+    InstallDocumentAskDialogs();
     hooks.AskTextScale = [](QObject* owner, double initial) {
         return TFormScalaConversioneTesti::AskScale(qobject_cast<QWidget*>(owner), initial);
     };

@@ -1,0 +1,85 @@
+#pragma once
+// An interactive input object that answers the dialogs' picks from a script instead of a CAD
+// window: each pick takes the next answer of its kind; an empty script is Escape.
+
+#include "document/IInOutManager.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+
+class TScriptedInOut : public IInOutManager {
+public:
+    struct SPoint {
+        double X, Y, Z;
+        uint32_t EUID = 0;
+    };
+    std::deque<SPoint> Points;
+    std::deque<double> Distances;
+    std::deque<uint32_t> Entities;
+    QStringList Prompts;
+    int Picks = 0;
+
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+    HRESULT ShowMessage(const char16_t*) override { return S_OK; }
+    HRESULT ShowPrompt(const char16_t* text) override
+    {
+        Prompts << QString::fromUtf16(text);
+        return S_OK;
+    }
+    HRESULT ShowWarning(const char16_t*) override { return S_OK; }
+    HRESULT ShowError(const char16_t*) override { return S_OK; }
+    HRESULT GetPoint(uint32_t* euid, double* x, double* y, double* z) override
+    {
+        ++Picks;
+        if (Points.empty())
+            return 0;
+        const SPoint p = Points.front();
+        Points.pop_front();
+        *euid = p.EUID;
+        *x = p.X;
+        *y = p.Y;
+        *z = p.Z;
+        return 1;
+    }
+    HRESULT GetDistance(uint32_t* euid, int32_t, double* distance) override
+    {
+        ++Picks;
+        if (Distances.empty())
+            return 0;
+        *euid = 0;
+        *distance = Distances.front();
+        Distances.pop_front();
+        return 1;
+    }
+    HRESULT GetElevation(uint32_t*, double*) override { return 0; }
+    HRESULT GetAzimuth(uint32_t*, double*) override { return 0; }
+    HRESULT GetZenithAngle(uint32_t*, double*) override { return 0; }
+    HRESULT GetSlopeAngle(uint32_t*, double*) override { return 0; }
+    HRESULT GetAngle(uint32_t*, double*) override { return 0; }
+    HRESULT GetChainage(uint32_t*, double*, double*) override { return 0; }
+    HRESULT GetEntity(uint32_t* euid) override
+    {
+        ++Picks;
+        if (Entities.empty())
+            return 0;
+        *euid = Entities.front();
+        Entities.pop_front();
+        return 1;
+    }
+    HRESULT GetPointEntity(uint32_t*) override { return 0; }
+    HRESULT GetSegment(uint32_t*) override { return 0; }
+    HRESULT GetPolyline(uint32_t*) override { return 0; }
+    HRESULT GetArc(uint32_t*) override { return 0; }
+    HRESULT GetText(uint32_t*) override { return 0; }
+    HRESULT GetRectangle(double*, double*, double*, double*) override { return 0; }
+    HRESULT SelectParcels() override { return 0; }
+    HRESULT ActivateCadWindow() override { return S_OK; }
+    HRESULT ShowGraphicCursor(const double*, int32_t) override { return S_OK; }
+    HRESULT Zoom(double) override { return S_OK; }
+    HRESULT GetFolder(int32_t, char16_t*) override { return E_FAIL; }
+    HRESULT GetFolderFile(int32_t, const char16_t*, char16_t*) override { return E_FAIL; }
+};
