@@ -15,6 +15,28 @@ namespace {
 // EUIDs are small and dense; one beyond this is looked for by walking the rows instead of taking
 // a slot of the index.
 constexpr uint32_t kMaxIndexedEuid = 1u << 26;
+
+// A row's number and its place in the present order.
+struct SOrd {
+    double Num;
+    uint32_t Row;
+};
+
+std::vector<SOrd> NumberedRows(const std::vector<double>& nums)
+{
+    std::vector<SOrd> order(nums.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = {nums[i], uint32_t(i)};
+    return order;
+}
+
+void Reorder(std::vector<CCadEntity*>& items, const std::vector<SOrd>& order)
+{
+    std::vector<CCadEntity*> sorted(items.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        sorted[i] = items[order[i].Row];
+    items.swap(sorted);
+}
 } // namespace
 
 CVirtualListEntity::CVirtualListEntity(CCadManager* manager) : m_Manager(manager)
@@ -140,16 +162,12 @@ void CVirtualListEntity::SortItems()
         // only (a sort by Y parses hardly a code); the row's place in the present order breaks
         // the last ties, so that equal rows keep their order. The order is that of the
         // comparator: number, code, place.
-        std::vector<double> nums;
-        MakeSortNumbers(key, m_Items, nums);
-        struct SOrd {
-            double Num;
-            uint32_t Row;
-        };
-        std::vector<SOrd> order(m_Items.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = {nums[i], uint32_t(i)};
-        std::vector<double>().swap(nums);
+        std::vector<SOrd> order;
+        {
+            std::vector<double> nums;
+            MakeSortNumbers(key, m_Items, nums);
+            order = NumberedRows(nums);
+        }
         // NaN never reaches here (keys are made sortable), so < is a strict weak order.
         std::sort(order.begin(), order.end(),
                   [](const SOrd& a, const SOrd& b) { return a.Num != b.Num ? a.Num < b.Num : a.Row < b.Row; });
@@ -180,40 +198,24 @@ void CVirtualListEntity::SortItems()
             }
             i = j;
         }
-        std::vector<CCadEntity*> sorted(m_Items.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            sorted[i] = m_Items[order[i].Row];
-        m_Items.swap(sorted);
+        Reorder(m_Items, order);
     } else {
-        // Every row's key computed once; the row's place in the present order breaks the last
-        // ties, so that equal rows keep their order.
+        // A free text: every row's key computed once; the row's place in the present order
+        // breaks the last ties, so that equal rows keep their order.
         std::vector<SEntitySortKey> keys;
         MakeSortKeys(key, m_Items, keys);
-        struct SOrd {
-            double Num;
-            uint32_t Row;
-        };
-        std::vector<SOrd> order(m_Items.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = {keys[i].Num, uint32_t(i)};
-        const bool text = SortKeyHasText(key);
+        std::vector<double> nums(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            nums[i] = keys[i].Num;
+        std::vector<SOrd> order = NumberedRows(nums);
         std::sort(order.begin(), order.end(), [&](const SOrd& a, const SOrd& b) {
             if (a.Num != b.Num)
                 return a.Num < b.Num;
-            const SEntitySortKey& ka = keys[a.Row];
-            const SEntitySortKey& kb = keys[b.Row];
-            if (text) {
-                if (const int c = CompareSortKeys(key, ka, kb))
-                    return c < 0;
-            } else if (const int c = CompareCodeKeys(ka.Code, kb.Code)) {
+            if (const int c = CompareSortKeys(key, keys[a.Row], keys[b.Row]))
                 return c < 0;
-            }
             return a.Row < b.Row;
         });
-        std::vector<CCadEntity*> sorted(m_Items.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            sorted[i] = m_Items[order[i].Row];
-        m_Items.swap(sorted);
+        Reorder(m_Items, order);
     }
     if (!m_Ascending)
         std::reverse(m_Items.begin(), m_Items.end());
