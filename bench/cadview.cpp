@@ -96,6 +96,11 @@ void RunDraw(benchmark::State& state, std::unique_ptr<Drawing> d, bool pan)
     view.FitAll(0, 0);
     QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
     d->m.GetSpatialIndex();
+    {
+        // A pan follows a drawn view (and a redraw replaces one).
+        QPainter p(&img);
+        view.Paint(p);
+    }
     double engine = 0, bare = 0;
     for (auto _ : state) {
         double t0 = CpuSeconds();

@@ -4,6 +4,7 @@
 // straight to the engine (vs_engine), and the same work at twice the size (vs_half).
 
 #include "bench/BenchMemory.h"
+#include "bench/BenchCpuTime.h"
 #include "bench/BenchProgram.h"
 #include "document/CommandList.h"
 #include "document/CommandPerformerGroup.h"
@@ -14,19 +15,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
+// CPU time of this thread: the machine is shared, and wall time would count the neighbours.
 double Seconds(const std::function<void()>& work)
 {
-    const auto t0 = Clock::now();
+    const double t0 = CpuSeconds();
     work();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return CpuSeconds() - t0;
 }
 
 std::unique_ptr<CDocument> NewDocument()
@@ -129,10 +129,20 @@ void Report(benchmark::State& state, TResult (*work)(int), bool memory)
 {
     constexpr int kN = 100'000;
     for (auto _ : state) {
+        // The best of a few runs of each: one figure over another, both as quick as they go.
         double engineBytes = 0;
-        const double floor = EngineFloor(kN, &engineBytes);
-        const TResult small = work(kN);
-        const TResult big = work(2 * kN);
+        double floor = EngineFloor(kN, &engineBytes);
+        for (int i = 0; i < 2; ++i)
+            floor = std::min(floor, EngineFloor(kN));
+        auto best = [&](int n) {
+            TResult r = work(n);
+            const TResult again = work(n);
+            if (again.Seconds < r.Seconds)
+                r.Seconds = again.Seconds;
+            return r;
+        };
+        const TResult small = best(kN);
+        const TResult big = best(2 * kN);
         state.counters["seconds"] = small.Seconds;
         state.counters["vs_engine"] = small.Seconds / floor;
         state.counters["vs_half"] = big.Seconds / small.Seconds;

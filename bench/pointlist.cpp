@@ -7,6 +7,7 @@
 //   one_vs_screen    one entity's change (or add, or delete) against one screen (aim: 2)
 //   select_vs_walk   select all / invert against one plain walk of the list (aim: 3)
 
+#include "bench/BenchCpuTime.h"
 #include "bench/BenchProgram.h"
 #include "document/Document.h"
 #include "document/EntitySortComparators.h"
@@ -25,18 +26,16 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <memory>
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
+// CPU time of this thread: the machine is shared, and wall time would count the neighbours.
 double Seconds(const std::function<void()>& work)
 {
-    const auto t0 = Clock::now();
+    const double t0 = CpuSeconds();
     work();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return CpuSeconds() - t0;
 }
 
 // The best of a few runs, for the short figures.

@@ -1,4 +1,5 @@
 #include "cad/GCADPanel.h"
+#include "app/IniManager.h"
 #include "app/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "cad/Constraint.h"
@@ -13,6 +14,7 @@
 #include "platform/cadengine/GhostObject.h"
 #include "platform/cadengine/TrackPan.h"
 #include "platform/cadengine/TrackSel.h"
+#include "platform/cadengine/TrackZoom.h"
 #include "platform/cadengine/TrackerBase.h"
 #include "platform/ui/MessageBox.h"
 
@@ -22,9 +24,11 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 // One paint at a time over all panels: a paint that arrives during another fills white.
@@ -97,6 +101,7 @@ TGCADPanel::TGCADPanel(QWidget* parent, CDocument* document) : TBrvDrawPanel(par
 TGCADPanel::~TGCADPanel()
 {
     m_WheelTimer.stop();
+    delete std::exchange(m_WheelZoom, nullptr);
     ClearPositionMarkers();
     ClearShapes();
     delete m_Constraint;
@@ -710,17 +715,34 @@ void TGCADPanel::wheelEvent(QWheelEvent* e)
         // A wheel step while a middle-button pan runs is consumed.
         if (!m_View || delta == 0 || (m_Tracker && m_Tracker->GetNestedTracker()) || m_Panning)
             return;
-        // The preview scales the last image; the drawing renders once the wheel rests.
+        // The wheel drags a dynamic zoom vertically: the preview scales the last image, the
+        // drawing renders once the wheel rests.
         const QPoint at = e->position().toPoint();
-        if (!m_WheelZooming) {
-            m_WheelZooming = true;
-            m_WheelFactor = 1.0;
-            m_View->StartDynamicZoom(at.x(), at.y());
-            SetCursorId(14);
+        if (!m_WheelZoom) {
+            m_WheelZoom = new CTrackZoom(m_Document, m_View);
+            m_WheelZoom->SetCursorId(14);
         }
-        const double steps = delta / 120.0;
-        m_WheelFactor *= std::pow(1.2, steps);
-        m_View->DynamicZoom(m_WheelFactor);
+        SetCursorId(14);
+        const T_POINT2D real = RealAt(m_View, at);
+        if (!m_WheelZooming) {
+            m_WheelZoom->SetHandle(this);
+            m_WheelZoom->Begin(at, real, real);
+            m_WheelZooming = true;
+        }
+        if (!m_WheelZoom->IsRunning())
+            return;
+        m_WheelTimer.stop();
+        QPoint p = m_WheelZoom->GetPixelPos();
+        const int sensitivity = std::clamp(
+            GetIniManager()->GetIniInteger(QStringLiteral("WheelSettings"), QStringLiteral("WheelSensivity"), 8), 1,
+            32);
+        double f = m_WheelZoom->GetFactor();
+        if (f < 1)
+            f = 1 / f;
+        const double dy = -double(delta) * f * sensitivity / 120.0;
+        p.setY(p.y() + int(std::clamp(dy, -1e6, 1e6))); // truncated toward zero
+        m_WheelZoom->Continue(p, real, real);
+        m_View->GetCadManager()->TestAndRepaint();
         m_WheelTimer.start();
     });
 }
@@ -728,11 +750,16 @@ void TGCADPanel::wheelEvent(QWheelEvent* e)
 void TGCADPanel::OnWheelTimer()
 {
     Guard("OnWheelTimer", [&] {
-        if (!m_WheelZooming)
-            return;
+        m_WheelTimer.stop();
+        if (m_WheelZoom) {
+            if (m_WheelZoom->IsRunning()) {
+                m_WheelZoom->End(m_WheelZoom->GetPixelPos(), T_POINT2D{}, T_POINT2D{});
+                if (m_View)
+                    m_View->GetCadManager()->TestAndRepaint();
+            }
+            delete std::exchange(m_WheelZoom, nullptr);
+        }
         m_WheelZooming = false;
-        if (m_View)
-            m_View->EndDynamicZoom();
         SetCursorId(m_Tracker && m_Tracker->GetCursorId() != 0 ? m_Tracker->GetCursorId() : -2);
     });
 }

@@ -22,6 +22,7 @@ class CGCadView;
 class CGhostObject;
 class CShapeObj;
 class CTrackerBase;
+class CTrackZoom;
 class IDynamicConstraints;
 class IGCADPanelImp;
 class TCadWindowBase;
@@ -181,7 +182,8 @@ private:
 
     QTimer m_WheelTimer;
     bool m_WheelZooming = false;
-    double m_WheelFactor = 1.0;
+    // The dynamic zoom the wheel drives, from the first turn until the wheel rests; owned.
+    CTrackZoom* m_WheelZoom = nullptr;
     bool m_Panning = false;
     QPoint m_PanStart;
     bool m_DblClickPending = false;

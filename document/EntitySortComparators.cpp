@@ -304,28 +304,28 @@ const CBaseEntity* RankedObjectOf(const CCadEntity* e, EEntitySortKey key)
 }
 } // namespace
 
-void MakeSortKeys(EEntitySortKey key, const std::vector<CCadEntity*>& items, std::vector<SEntitySortKey>& keys)
+namespace {
+bool IsRankedKey(EEntitySortKey key)
 {
-    keys.resize(items.size());
-    const bool ranked =
-        key == EEntitySortKey::Layer || key == EEntitySortKey::Symbol || key == EEntitySortKey::BrushSymbol;
-    if (!ranked) {
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (items[i]) {
-                MakeKey(key, items[i], keys[i]);
-            } else {
-                keys[i] = SEntitySortKey{};
-                keys[i].Num = HUGE_VAL;
-            }
-        }
-        return;
-    }
-    // A drawing has few layers and symbols: their names are ranked once, and a million rows
-    // compare the ranks. Equal names share a rank; no layer ranks 0, before every layer.
+    return key == EEntitySortKey::Layer || key == EEntitySortKey::Symbol || key == EEntitySortKey::BrushSymbol;
+}
+
+// A drawing has few layers and symbols: their names are ranked once, and a million rows
+// compare the ranks. Equal names share a rank; no layer ranks 0, before every layer.
+std::unordered_map<const CBaseEntity*, double> RankObjects(EEntitySortKey key, const std::vector<CCadEntity*>& items)
+{
     std::unordered_map<const CBaseEntity*, double> rankOf;
-    for (CCadEntity* e : items)
-        if (e)
-            rankOf.emplace(RankedObjectOf(e, key), 0.0);
+    const CBaseEntity* last = nullptr;
+    bool any = false;
+    for (CCadEntity* e : items) {
+        if (!e)
+            continue;
+        const CBaseEntity* o = RankedObjectOf(e, key);
+        if (!any || o != last)
+            rankOf.emplace(o, 0.0);
+        last = o;
+        any = true;
+    }
     std::vector<std::pair<QString, const CBaseEntity*>> names;
     for (const auto& [object, rank] : rankOf) {
         if (key == EEntitySortKey::Layer && !object)
@@ -343,16 +343,72 @@ void MakeSortKeys(EEntitySortKey key, const std::vector<CCadEntity*>& items, std
             ++r;
         rankOf[names[i].second] = r;
     }
+    return rankOf;
+}
+
+// Calls f(i, rank) for each row that has an entity; rows in a run on one object look it up once.
+template <class F>
+void ForEachRank(EEntitySortKey key, const std::vector<CCadEntity*>& items,
+                 const std::unordered_map<const CBaseEntity*, double>& rankOf, F&& f)
+{
+    const CBaseEntity* last = nullptr;
+    double lastRank = 0;
+    bool have = false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!items[i])
+            continue;
+        const CBaseEntity* o = RankedObjectOf(items[i], key);
+        if (!have || o != last) {
+            lastRank = rankOf.at(o);
+            last = o;
+            have = true;
+        }
+        f(i, lastRank);
+    }
+}
+} // namespace
+
+void MakeSortKeys(EEntitySortKey key, const std::vector<CCadEntity*>& items, std::vector<SEntitySortKey>& keys)
+{
+    keys.resize(items.size());
+    if (!IsRankedKey(key)) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i]) {
+                MakeKey(key, items[i], keys[i]);
+            } else {
+                keys[i] = SEntitySortKey{};
+                keys[i].Num = HUGE_VAL;
+            }
+        }
+        return;
+    }
     for (size_t i = 0; i < items.size(); ++i) {
         SEntitySortKey& k = keys[i];
         k.Text.clear();
-        if (!items[i]) {
-            k.Code = SCodeKey{};
-            k.Num = HUGE_VAL;
-            continue;
+        k.Num = HUGE_VAL;
+        k.Code = items[i] ? SCodeKey::Of(items[i]->GetCodeView()) : SCodeKey{};
+    }
+    ForEachRank(key, items, RankObjects(key, items), [&](size_t i, double rank) { keys[i].Num = rank; });
+}
+
+bool SortKeyIsNumberAndCode(EEntitySortKey key)
+{
+    return key != EEntitySortKey::None && (!SortKeyHasText(key) || IsRankedKey(key));
+}
+
+void MakeSortNumbers(EEntitySortKey key, const std::vector<CCadEntity*>& items, std::vector<double>& nums)
+{
+    nums.assign(items.size(), HUGE_VAL);
+    if (IsRankedKey(key)) {
+        ForEachRank(key, items, RankObjects(key, items), [&](size_t i, double rank) { nums[i] = rank; });
+        return;
+    }
+    SEntitySortKey k;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i]) {
+            MakeKey(key, items[i], k);
+            nums[i] = k.Num;
         }
-        k.Code = SCodeKey::Of(items[i]->GetCodeView());
-        k.Num = rankOf[RankedObjectOf(items[i], key)];
     }
 }
 

@@ -101,5 +101,10 @@ bool SortKeyIsPointOnly(EEntitySortKey key);
 // Computes the keys of many entities (null entities get a key that sorts last); texts that
 // rank (layers and symbols) are ranked once for the whole set.
 void MakeSortKeys(EEntitySortKey key, const std::vector<CCadEntity*>& items, std::vector<SEntitySortKey>& keys);
+// Whether a key is a number alone (a value, or a rank) with the code as the tie-break: a list
+// sorts by the numbers, then by code only within runs of equal numbers.
+bool SortKeyIsNumberAndCode(EEntitySortKey key);
+// The numbers of such a key, HUGE_VAL for a null entity (as MakeSortKeys gives them).
+void MakeSortNumbers(EEntitySortKey key, const std::vector<CCadEntity*>& items, std::vector<double>& nums);
 // -1, 0 or 1 for two keys of one kind (code included).
 int CompareSortKeys(EEntitySortKey key, const SEntitySortKey& a, const SEntitySortKey& b);

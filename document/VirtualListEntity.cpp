@@ -15,6 +15,28 @@ namespace {
 // EUIDs are small and dense; one beyond this is looked for by walking the rows instead of taking
 // a slot of the index.
 constexpr uint32_t kMaxIndexedEuid = 1u << 26;
+
+// A row's number and its place in the present order.
+struct SOrd {
+    double Num;
+    uint32_t Row;
+};
+
+std::vector<SOrd> NumberedRows(const std::vector<double>& nums)
+{
+    std::vector<SOrd> order(nums.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = {nums[i], uint32_t(i)};
+    return order;
+}
+
+void Reorder(std::vector<CCadEntity*>& items, const std::vector<SOrd>& order)
+{
+    std::vector<CCadEntity*> sorted(items.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        sorted[i] = items[order[i].Row];
+    items.swap(sorted);
+}
 } // namespace
 
 CVirtualListEntity::CVirtualListEntity(CCadManager* manager) : m_Manager(manager)
@@ -79,7 +101,7 @@ bool CVirtualListEntity::PassesFilter(const CCadEntity* e) const
 void CVirtualListEntity::Refill(bool inOrder)
 {
     m_Items.clear();
-    m_IndexedBelow = 0;
+    Invalidate();
     if (!m_Manager)
         return;
     for (CCadEntity* e = m_Manager->FirstEntityObj(); e; e = m_Manager->NextEntityObj(e)) {
@@ -108,7 +130,7 @@ void CVirtualListEntity::Clear()
     if (m_Observer)
         m_Observer->ListAboutToReset();
     m_Items.clear();
-    m_IndexedBelow = 0;
+    Invalidate();
     if (m_Observer)
         m_Observer->ListReset();
 }
@@ -128,43 +150,72 @@ void CVirtualListEntity::SortItems()
 {
     // rows emptied inside a batch go before any sort
     m_Items.erase(std::remove(m_Items.begin(), m_Items.end(), nullptr), m_Items.end());
-    m_IndexedBelow = 0;
+    Invalidate();
     if (!m_Comparator)
         return;
     const EEntitySortKey key = SortKeyOfComparator(m_Comparator);
     if (key == EEntitySortKey::None) {
         // A comparator of someone else's: it is asked at each comparison.
         std::stable_sort(m_Items.begin(), m_Items.end(), m_Comparator);
+    } else if (SortKeyIsNumberAndCode(key)) {
+        // A number for each row, computed once, then the code within runs of equal numbers
+        // only (a sort by Y parses hardly a code); the row's place in the present order breaks
+        // the last ties, so that equal rows keep their order. The order is that of the
+        // comparator: number, code, place.
+        std::vector<SOrd> order;
+        {
+            std::vector<double> nums;
+            MakeSortNumbers(key, m_Items, nums);
+            order = NumberedRows(nums);
+        }
+        // NaN never reaches here (keys are made sortable), so < is a strict weak order.
+        std::sort(order.begin(), order.end(),
+                  [](const SOrd& a, const SOrd& b) { return a.Num != b.Num ? a.Num < b.Num : a.Row < b.Row; });
+        std::vector<SCodeKey> codes;
+        std::vector<uint32_t> run;
+        for (size_t i = 0; i < order.size();) {
+            size_t j = i + 1;
+            while (j < order.size() && order[j].Num == order[i].Num)
+                ++j;
+            if (j - i > 1) {
+                codes.resize(j - i);
+                run.resize(j - i);
+                for (size_t k = i; k < j; ++k) {
+                    const CCadEntity* e = m_Items[order[k].Row];
+                    codes[k - i] = e ? SCodeKey::Of(e->GetCodeView()) : SCodeKey{};
+                    run[k - i] = uint32_t(k - i);
+                }
+                // positions within the run are in row order: they are the last tie-break
+                std::sort(run.begin(), run.end(), [&](uint32_t a, uint32_t b) {
+                    if (const int c = CompareCodeKeys(codes[a], codes[b]))
+                        return c < 0;
+                    return a < b;
+                });
+                std::vector<SOrd> sorted(j - i);
+                for (size_t k = 0; k < run.size(); ++k)
+                    sorted[k] = order[i + run[k]];
+                std::copy(sorted.begin(), sorted.end(), order.begin() + std::ptrdiff_t(i));
+            }
+            i = j;
+        }
+        Reorder(m_Items, order);
     } else {
-        // Every row's key computed once; the row's place in the present order breaks the last
-        // ties, so that equal rows keep their order.
+        // A free text: every row's key computed once; the row's place in the present order
+        // breaks the last ties, so that equal rows keep their order.
         std::vector<SEntitySortKey> keys;
         MakeSortKeys(key, m_Items, keys);
-        struct SOrd {
-            double Num;
-            uint32_t Row;
-        };
-        std::vector<SOrd> order(m_Items.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = {keys[i].Num, uint32_t(i)};
-        const bool text = SortKeyHasText(key);
+        std::vector<double> nums(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            nums[i] = keys[i].Num;
+        std::vector<SOrd> order = NumberedRows(nums);
         std::sort(order.begin(), order.end(), [&](const SOrd& a, const SOrd& b) {
             if (a.Num != b.Num)
                 return a.Num < b.Num;
-            const SEntitySortKey& ka = keys[a.Row];
-            const SEntitySortKey& kb = keys[b.Row];
-            if (text) {
-                if (const int c = CompareSortKeys(key, ka, kb))
-                    return c < 0;
-            } else if (const int c = CompareCodeKeys(ka.Code, kb.Code)) {
+            if (const int c = CompareSortKeys(key, keys[a.Row], keys[b.Row]))
                 return c < 0;
-            }
             return a.Row < b.Row;
         });
-        std::vector<CCadEntity*> sorted(m_Items.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            sorted[i] = m_Items[order[i].Row];
-        m_Items.swap(sorted);
+        Reorder(m_Items, order);
     }
     if (!m_Ascending)
         std::reverse(m_Items.begin(), m_Items.end());
@@ -205,19 +256,43 @@ CCadEntity* CVirtualListEntity::GetItem(int index) const
     return index >= 0 && index < GetCount() ? m_Items[size_t(index)] : nullptr;
 }
 
+void CVirtualListEntity::Invalidate() const
+{
+    m_Indexed = false;
+    m_RowLog.clear();
+}
+
 void CVirtualListEntity::Reindex() const
 {
+    m_RowLog.clear();
     const int n = GetCount();
-    for (int i = m_IndexedBelow; i < n; ++i) {
+    for (int i = 0; i < n; ++i) {
         const CCadEntity* e = m_Items[size_t(i)];
         const uint32_t euid = e ? e->GetEUID() : 0;
         if (!euid || euid > kMaxIndexedEuid)
             continue;
         if (euid >= m_RowOfEuid.size())
-            m_RowOfEuid.resize(std::max<size_t>(euid + 1, m_RowOfEuid.size() * 3 / 2), -1);
-        m_RowOfEuid[euid] = i;
+            m_RowOfEuid.resize(std::max<size_t>(euid + 1, m_RowOfEuid.size() * 3 / 2));
+        m_RowOfEuid[euid] = {i, 0};
     }
-    m_IndexedBelow = n;
+    m_Indexed = true;
+}
+
+void CVirtualListEntity::LogRow(int32_t entry, const CCadEntity* inserted)
+{
+    if (!m_Indexed)
+        return;
+    if (m_RowLog.size() >= MaxRowLog) {
+        Invalidate(); // rebuilt at the next look-up
+        return;
+    }
+    m_RowLog.push_back(entry);
+    const uint32_t euid = inserted ? inserted->GetEUID() : 0;
+    if (!euid || euid > kMaxIndexedEuid)
+        return;
+    if (euid >= m_RowOfEuid.size())
+        m_RowOfEuid.resize(std::max<size_t>(euid + 1, m_RowOfEuid.size() * 3 / 2));
+    m_RowOfEuid[euid] = {entry, uint32_t(m_RowLog.size())};
 }
 
 int CVirtualListEntity::IndexOf(const CBaseEntity* e) const
@@ -229,17 +304,28 @@ int CVirtualListEntity::IndexOf(const CBaseEntity* e) const
         auto it = std::find(m_Items.begin(), m_Items.end(), e);
         return it == m_Items.end() ? -1 : int(it - m_Items.begin());
     }
-    auto look = [&]() -> int {
-        if (euid >= m_RowOfEuid.size())
+    if (!m_Indexed)
+        Reindex();
+    if (euid >= m_RowOfEuid.size())
+        return -1;
+    SRowSlot& slot = m_RowOfEuid[euid];
+    int32_t r = slot.Row;
+    if (r < 0)
+        return -1;
+    for (size_t k = slot.LogAt; k < m_RowLog.size(); ++k) {
+        const int32_t at = m_RowLog[k];
+        if (at >= 0) {
+            r += r >= at;
+        } else if (r == ~at) {
+            slot.Row = -1; // its row went
             return -1;
-        const int r = m_RowOfEuid[euid];
-        return r >= 0 && r < m_IndexedBelow && r < GetCount() && m_Items[size_t(r)] == e ? r : -1;
-    };
-    const int r = look();
-    if (r >= 0 || m_IndexedBelow >= GetCount())
-        return r;
-    Reindex();
-    return look();
+        } else {
+            r -= r > ~at;
+        }
+    }
+    slot = {r, uint32_t(m_RowLog.size())};
+    // An entity not listed any more (or never) keeps a stale slot: the row must hold it.
+    return r < GetCount() && m_Items[size_t(r)] == e ? r : -1;
 }
 
 void CVirtualListEntity::InsertSorted(CCadEntity* e)
@@ -255,7 +341,7 @@ void CVirtualListEntity::InsertSorted(CCadEntity* e)
     if (m_Observer)
         m_Observer->ListAboutToInsert(row);
     m_Items.insert(at, e);
-    Invalidate(row);
+    LogRow(row, e);
     if (m_Observer)
         m_Observer->ListInserted(row);
 }
@@ -265,7 +351,7 @@ void CVirtualListEntity::RemoveRow(int row)
     if (m_Observer)
         m_Observer->ListAboutToRemove(row);
     m_Items.erase(m_Items.begin() + row);
-    Invalidate(row);
+    LogRow(~row, nullptr);
     if (m_Observer)
         m_Observer->ListRemoved(row);
 }

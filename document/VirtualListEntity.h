@@ -5,8 +5,9 @@
 // each change as it happens: which row was inserted, removed or changed, or that all changed.
 //
 // Built for a million rows: a notice about one entity finds its row in constant time (rows are
-// indexed by EUID), an added entity goes to its sorted place, a removal looks nothing up, a batch
-// refills only when entities came or went during it, and a sort computes every row's key once.
+// indexed by EUID; rows inserted or removed since the index was built are a short log replayed
+// on look-up, not a re-index), an added entity goes to its sorted place, a batch refills only
+// when entities came or went during it, and a sort computes every row's key once.
 
 #include "document/EntitySortComparators.h"
 #include "platform/cadengine/NotifyManager.h"
@@ -84,8 +85,12 @@ public:
     int GetCount() const { return int(m_Items.size()); }
     int GetSelCount() const;
     CCadEntity* GetItem(int index) const;
-    // Constant time (amortised over the rows moved by inserts and removals).
+    // The rows in order (null for a row emptied inside a batch).
+    const std::vector<CCadEntity*>& Items() const { return m_Items; }
+    // Constant time: at most MaxRowLog logged inserts and removals are replayed (the index is
+    // rebuilt, once, after more).
     int IndexOf(const CBaseEntity* e) const;
+    static constexpr size_t MaxRowLog = 1024;
     CCadManager* GetCadManager() const { return m_Manager; }
     // Whether a batch of the manager is open.
     bool InBatch() const { return m_BatchDepth > 0; }
@@ -106,7 +111,8 @@ private:
     void RepaintList();
     void Detach();
     void Reindex() const;
-    void Invalidate(int fromRow) const { m_IndexedBelow = std::min(m_IndexedBelow, fromRow); }
+    void Invalidate() const;
+    void LogRow(int32_t entry, const CCadEntity* inserted);
     void EndBatch();
 
     CCadManager* m_Manager;
@@ -116,9 +122,16 @@ private:
     TComparator m_Comparator = nullptr;
     bool m_Ascending = true;
     std::vector<CCadEntity*> m_Items;
-    // Row of each EUID, valid for rows below m_IndexedBelow (rows from there on moved).
-    mutable std::vector<int32_t> m_RowOfEuid;
-    mutable int m_IndexedBelow = 0;
+    // Row of each EUID when the index was built or the entity inserted, and how much of the row
+    // log had happened by then: the log from there on moves it to its present row.
+    struct SRowSlot {
+        int32_t Row = -1;
+        uint32_t LogAt = 0;
+    };
+    mutable std::vector<SRowSlot> m_RowOfEuid;
+    // Rows inserted (r) and removed (~r) since the index was built, in order.
+    mutable std::vector<int32_t> m_RowLog;
+    mutable bool m_Indexed = false;
     int32_t m_FilterCount = 1;
     int32_t m_FilterTypes[MaxTypeFilters] = {10};
     int32_t m_FilterSubtypes[MaxTypeFilters] = {0};

@@ -1,4 +1,5 @@
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/SymbolSteps.h"
 #include "platform/cadengine/CadManagerFace.h"
 #include "platform/cadengine/AttributesDB.h"
 #include "platform/cadengine/BrushSymbolBrevant.h"
@@ -84,6 +85,7 @@ void CCadManager::CreateSystemObjects()
     auto* ps = new CPointSymbol(nullptr, this);
     ps->SetName(QStringLiteral("Punto"));
     ps->SetEUID(gcEUID_POINTSYMBOL);
+    ps->SetDefinition(CSymbolSteps::Cross().Format());
     const std::pair<uint32_t, const char*> pens[] = {
         {gcEUID_PEN_SOLID, "Solido"}, {gcEUID_PEN_DASHED, "Tratteggiato"}, {gcEUID_PEN_DOTTED, "Punteggiato"}};
     for (auto [euid, name] : pens) {

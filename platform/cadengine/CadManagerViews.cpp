@@ -5,6 +5,7 @@
 #include "platform/cadengine/EntityArc.h"
 #include "platform/cadengine/EntityGroup.h"
 #include "platform/cadengine/EntityHatch.h"
+#include "platform/cadengine/HatchRing.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/EntityText.h"
@@ -205,11 +206,7 @@ double CCadManager::EntityDistance(const CCadEntity* e, double x, double y)
         bool inside = false;
         std::vector<T_POINT2D> ring;
         for (int i = 0; i < h->GetPathCount(); ++i) {
-            ring.clear();
-            const gcHATCHPATHVERTEX* v = h->GetPathVertex(i);
-            for (int k = 0; k < h->GetPathVertexCount(i); ++k)
-                if (IsUsableReal(v[k].X) && IsUsableReal(v[k].Y))
-                    ring.push_back({v[k].X, v[k].Y});
+            HatchRingPoints(h->GetPathVertex(i), h->GetPathVertexCount(i), 0, ring); // arcs as arcs
             const double edge = RingDist(ring.data(), ring.size(), x, y, false);
             d = std::min(d, edge);
             if (RingDist(ring.data(), ring.size(), x, y, true) == 0)

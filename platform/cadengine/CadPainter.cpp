@@ -1,4 +1,5 @@
 #include "platform/cadengine/CadPainter.h"
+#include "platform/cadengine/SymbolSteps.h"
 #include "platform/cadengine/BrushSymbolBrevant.h"
 #include "platform/cadengine/EntityArc.h"
 #include "platform/cadengine/EntityGroup.h"
@@ -9,6 +10,7 @@
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/EntityReference.h"
 #include "platform/cadengine/EntityText.h"
+#include "platform/cadengine/HatchRing.h"
 #include "platform/cadengine/Font.h"
 #include "platform/cadengine/GhostArc.h"
 #include "platform/cadengine/GhostPLine.h"
@@ -198,22 +200,41 @@ void CCadPainter::DrawPoint(const CEntityPoint* e)
     if (!std::isfinite(half) || half < 1)
         half = 1;
     half = std::min(half, 256.0);
-    AppendPointSymbol(m_Lines, e->GetSymbol(), c, half);
+    AppendPointSymbol(m_Lines, &m_Fills, e->GetSymbol(), c, half);
+    if (!m_Fills.isEmpty()) {
+        // Filled steps are rare: drawn at once, in the pen's colour, over the lines before them.
+        Flush();
+        m_P.setPen(Qt::NoPen);
+        m_P.setBrush(m_BatchPen.color());
+        for (const QPolygonF& poly : m_Fills)
+            m_P.drawPolygon(poly);
+        m_P.setBrush(Qt::NoBrush);
+        m_P.setPen(m_BatchPen);
+        m_Fills.clear();
+    }
 }
 
-void CCadPainter::AppendPointSymbol(QVector<QLineF>& lines, const CPointSymbol*, QPointF c, double half)
+void CCadPainter::AppendPointSymbol(QVector<QLineF>& lines, QVector<QPolygonF>* fills, const CPointSymbol* symbol,
+                                    QPointF c, double half)
 {
-    // The default symbol: a cross.
-    lines.append(QLineF(c.x() - half, c.y(), c.x() + half, c.y()));
-    lines.append(QLineF(c.x(), c.y() - half, c.x(), c.y() + half));
+    CSymbolSteps::Of(symbol).Append(lines, fills, c, half);
 }
 
 void CCadPainter::DrawPointSymbol(QPainter& p, const CPointSymbol* symbol, QPointF centre, double side, QRgb rgb)
 {
     QVector<QLineF> lines;
-    AppendPointSymbol(lines, symbol, centre, std::max(1.0, side / 2));
+    QVector<QPolygonF> fills;
+    AppendPointSymbol(lines, &fills, symbol, centre, std::max(1.0, side / 2));
+    p.save();
     p.setPen(QPen(QColor(rgb), 0));
     p.drawLines(lines);
+    if (!fills.isEmpty()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(rgb));
+        for (const QPolygonF& poly : fills)
+            p.drawPolygon(poly);
+    }
+    p.restore();
 }
 
 void CCadPainter::DrawPLine(const CEntityPLine* e)
@@ -345,12 +366,14 @@ void CCadPainter::DrawHatch(const CEntityHatch* e)
 {
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
+    std::vector<T_POINT2D> points;
     for (int i = 0; i < e->GetPathCount(); ++i) {
         QPolygonF ring;
-        const gcHATCHPATHVERTEX* v = e->GetPathVertex(i);
-        for (int k = 0; k < e->GetPathVertexCount(i); ++k) {
-            const QPointF p = Map(v[k].X, v[k].Y);
-            if (Usable(v[k].X, v[k].Y) && SanePixel(p))
+        // arcs as chords within a quarter of a pixel
+        HatchRingPoints(e->GetPathVertex(i), e->GetPathVertexCount(i), m_Upp / 4, points);
+        for (const T_POINT2D& v : points) {
+            const QPointF p = Map(v.X, v.Y);
+            if (SanePixel(p))
                 ring.append(p);
         }
         if (ring.size() > 2)

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QLineF>
 #include <QPen>
+#include <QPolygonF>
 #include <QTransform>
 #include <QVector>
 
@@ -36,8 +37,9 @@ public:
     static void DrawPointSymbol(QPainter& p, const class CPointSymbol* symbol, QPointF centre, double side, QRgb rgb);
 
 private:
-    // The lines of a point symbol of half-size `half` around a pixel point.
-    static void AppendPointSymbol(QVector<QLineF>& lines, const class CPointSymbol* symbol, QPointF c, double half);
+    // The lines (and filled polygons) of a point symbol of half-size `half` around a pixel point.
+    static void AppendPointSymbol(QVector<QLineF>& lines, QVector<QPolygonF>* fills, const class CPointSymbol* symbol,
+                                  QPointF c, double half);
     void DrawPoint(const class CEntityPoint* e);
     void DrawPLine(const class CEntityPLine* e);
     void DrawText(const class CEntityText* e);
@@ -64,5 +66,6 @@ private:
     double m_BatchWidth = 0;
     Qt::PenStyle m_BatchStyle = Qt::SolidLine;
     QVector<QLineF> m_Lines;
+    QVector<QPolygonF> m_Fills; // a symbol's filled steps, drawn at once
     int m_RefDepth = 0;
 };

@@ -5,6 +5,8 @@
 #include "platform/cadengine/CadStream.h"
 #include "platform/cadengine/EntityGroup.h"
 #include "platform/cadengine/EntityHatch.h"
+#include "platform/cadengine/HatchRing.h"
+#include "platform/cadengine/SpatialIndex.h"
 #include "platform/cadengine/EntityImage.h"
 #include "platform/cadengine/EntityImageCorrRefGrid.h"
 #include "platform/cadengine/EntityPLine.h"
@@ -66,11 +68,18 @@ bool CEntityHatch::AddPathVertex(int path, const gcHATCHPATHVERTEX& v)
 
 bool CEntityHatch::GetExtents(double& a, double& b, double& c, double& d) const
 {
-    Box box;
+    // Bulged sides reach out to their arcs' quadrant points.
+    SCadBox box;
+    bool any = false;
     for (auto& p : m_Paths)
-        for (auto& v : p.Vertices)
-            box.Add(v.X, v.Y);
-    return box.Out(a, b, c, d);
+        HatchRingBounds(p.Vertices.data(), int(p.Vertices.size()), box, any);
+    if (any) {
+        a = box.MinX;
+        b = box.MinY;
+        c = box.MaxX;
+        d = box.MaxY;
+    }
+    return any;
 }
 
 void CEntityHatch::SaveData(CCadStreamWriter& w) const

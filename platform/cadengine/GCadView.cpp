@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 constexpr double kSaturate = double(1 << 30);
@@ -148,6 +149,36 @@ bool CGCadView::ZoomAt(int px, int py, double factor)
     return SetFrame(cx, cy, m_Scale / factor, m_Rot);
 }
 
+namespace {
+// Moves an image's pixels by (dx, dy) in place, rows and then each row's pixels (32-bit
+// pixels only); what comes into view keeps stale pixels for the caller to paint.
+void ScrollImage(QImage& img, int dx, int dy)
+{
+    const int w = img.width(), h = img.height();
+    if (std::abs(dx) >= w || std::abs(dy) >= h)
+        return;
+    uchar* bits = img.bits();
+    const qsizetype bpl = img.bytesPerLine();
+    const size_t rowBytes = size_t(w) * 4;
+    if (dy > 0)
+        for (int y = h - 1; y >= dy; --y)
+            std::memcpy(bits + y * bpl, bits + (y - dy) * bpl, rowBytes);
+    else if (dy < 0)
+        for (int y = 0; y < h + dy; ++y)
+            std::memcpy(bits + y * bpl, bits + (y - dy) * bpl, rowBytes);
+    if (dx == 0)
+        return;
+    const size_t keep = size_t(w - std::abs(dx)) * 4;
+    for (int y = 0; y < h; ++y) {
+        uchar* row = bits + y * bpl;
+        if (dx > 0)
+            std::memmove(row + size_t(dx) * 4, row, keep);
+        else
+            std::memmove(row, row + size_t(-dx) * 4, keep);
+    }
+}
+} // namespace
+
 void CGCadView::StartPan()
 {
     m_DynPan = true;
@@ -174,15 +205,9 @@ void CGCadView::EndPan()
         return;
     }
     // Shift the cache and render only the strips that came into view.
-    if (m_CacheValid && std::abs(d.x()) < m_W && std::abs(d.y()) < m_H) {
-        QImage moved(m_Cache.size(), m_Cache.format());
-        moved.fill(m_Mgr ? QColor::fromRgb(m_Mgr->GetViewColors().Background) : QColor(Qt::white));
-        {
-            QPainter p(&moved);
-            p.drawImage(d, m_Cache);
-        }
-        m_Cache = moved;
-        PanByPixels(d.x(), d.y()); // invalidates the cache: make it valid again with dirty strips
+    if (m_CacheValid && std::abs(d.x()) < m_W && std::abs(d.y()) < m_H && m_Cache.depth() == 32) {
+        ScrollImage(m_Cache, d.x(), d.y()); // the strips left behind are rendered below
+        PanByPixels(d.x(), d.y());          // invalidates the cache: make it valid again with dirty strips
         m_CacheValid = true;
         m_DirtyRects.clear();
         if (d.x() > 0)

@@ -11,6 +11,7 @@
 #include "document/VirtualListEntity.h"
 #include "mainwindow/MainWndLink.h"
 #include "platform/cadengine/AttributesDB.h"
+#include "platform/cadengine/BulkSelection.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/CadPainter.h"
 #include "platform/cadengine/EntityPoint.h"
@@ -978,12 +979,12 @@ void TFormElencoPunti::SelectAllListed()
     if (!m_Document || !m_Document->GetCadManager() || !m_List)
         return;
     CCadManager* m = m_Document->GetCadManager();
-    m_Document->UnselectAll();
-    const bool labels = m_Document->SelFilter().Switches[5];
+    // One walk and one notice however many rows; the grid follows in ranges.
     m->LockUpdate();
-    for (int i = 0, n = m_List->GetCount(); i < n; ++i)
-        if (CCadEntity* e = m_List->GetItem(i))
-            m->SelectOneEntity(e, EPickMask::All, labels);
+    m_Document->UnselectAll();
+    const std::vector<CCadEntity*>& rows = m_List->Items();
+    SelectEntities(m, rows.data(), rows.size(), EBulkSelect::Select, EPickMask::All,
+                   m_Document->SelFilter().Switches[5]);
     m->UnlockUpdate();
 }
 
@@ -992,21 +993,10 @@ void TFormElencoPunti::InvertListedSelection()
     if (!m_Document || !m_Document->GetCadManager() || !m_List)
         return;
     CCadManager* m = m_Document->GetCadManager();
-    const bool labels = m_Document->SelFilter().Switches[5];
+    const std::vector<CCadEntity*>& rows = m_List->Items();
     m->LockUpdate();
-    for (int i = 0, n = m_List->GetCount(); i < n; ++i) {
-        CCadEntity* e = m_List->GetItem(i);
-        if (!e)
-            continue;
-        if (e->ISSelected()) {
-            e->SetSelected(false);
-            if (labels)
-                for (CEntityText* t = e->GetFirstLabel(); t; t = e->GetNextLabel(t))
-                    t->SetSelected(false);
-        } else {
-            m->SelectOneEntity(e, EPickMask::All, labels);
-        }
-    }
+    SelectEntities(m, rows.data(), rows.size(), EBulkSelect::Invert, EPickMask::All,
+                   m_Document->SelFilter().Switches[5]);
     m->UnlockUpdate();
 }
 

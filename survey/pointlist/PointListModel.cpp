@@ -105,7 +105,9 @@ QVariant TPointListModel::headerData(int section, Qt::Orientation orientation, i
 
 Qt::ItemFlags TPointListModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    // Rows never have children: the view's layout of a million rows then asks nothing more of
+    // each row.
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
 }
 
 void TPointListModel::ListAboutToReset()

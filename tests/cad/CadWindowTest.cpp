@@ -1,6 +1,7 @@
 // The CAD window base and its drawing panel, offscreen.
 #include "SampleDrawing.h"
 
+#include "app/IniManager.h"
 #include "app/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "cad/GCADPanel.h"
@@ -13,6 +14,8 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -93,30 +96,47 @@ TEST_F(CadWindowFixture, PanelShowsTheSampleDrawing)
     EXPECT_EQ(img.pixel(view->RealToPixel(950, 50)), 0xFFFFFFFFu);
 }
 
+// Each notch drags the dynamic zoom up by (zoom so far) x sensitivity pixels, truncated; 100
+// pixels double the scale. Sensitivity 8 by default, kept within 1 to 32.
 TEST_F(CadWindowFixture, WheelZoomsAtThePointerOnceItRests)
 {
     cadsample::Build(*doc.GetGemraCadManager());
-    auto win = Open();
-    TGCADPanel* panel = win->GetMainCADPanel();
-    CGCadView* view = panel->GetView();
-    const double scale = view->GetScale();
-    const QPointF at(120, 80);
-    double x0, y0;
-    view->PixelToReal(at.x(), at.y(), x0, y0);
-    for (int i = 0; i < 2; ++i) {
-        QWheelEvent wheel(at, panel->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(panel, &wheel);
+    struct {
+        int sensitivity; // 0: not set
+        int pixels;      // dragged by the two notches
+    } cases[] = {
+        {0, 8 + 8},    // 8, then 8 x 1.057 = 8.46 -> 8
+        {40, 32 + 39}, // clamped to 32: 32, then 32 x 1.248 = 39.9 -> 39
+        {-5, 1 + 1},   // clamped to 1
+    };
+    for (const auto& c : cases) {
+        if (c.sensitivity)
+            GetIniManager()->SetIniInteger(QStringLiteral("WheelSettings"), QStringLiteral("WheelSensivity"),
+                                           c.sensitivity);
+        auto win = Open();
+        TGCADPanel* panel = win->GetMainCADPanel();
+        CGCadView* view = panel->GetView();
+        const double scale = view->GetScale();
+        const QPointF at(120, 80);
+        double x0, y0;
+        view->PixelToReal(at.x(), at.y(), x0, y0);
+        for (int i = 0; i < 2; ++i) {
+            QWheelEvent wheel(at, panel->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(panel, &wheel);
+        }
+        EXPECT_TRUE(panel->IsWheelZooming());
+        EXPECT_EQ(panel->GetCursorId(), 14);
+        EXPECT_EQ(view->GetScale(), scale); // the preview scales the image only
+        Wait(TGCADPanel::kWheelSettleMs + 200);
+        EXPECT_FALSE(panel->IsWheelZooming());
+        EXPECT_NEAR(view->GetScale(), scale / std::pow(2.0, c.pixels / 100.0), scale * 1e-9) << c.sensitivity;
+        double x1, y1;
+        view->PixelToReal(at.x(), at.y(), x1, y1);
+        EXPECT_NEAR(x1, x0, 1e-6);
+        EXPECT_NEAR(y1, y0, 1e-6);
     }
-    EXPECT_TRUE(panel->IsWheelZooming());
-    EXPECT_EQ(view->GetScale(), scale); // the preview scales the image only
-    Wait(TGCADPanel::kWheelSettleMs + 200);
-    EXPECT_FALSE(panel->IsWheelZooming());
-    EXPECT_NEAR(view->GetScale(), scale / 1.44, scale * 1e-9);
-    double x1, y1;
-    view->PixelToReal(at.x(), at.y(), x1, y1);
-    EXPECT_NEAR(x1, x0, 1e-6);
-    EXPECT_NEAR(y1, y0, 1e-6);
+    GetIniManager()->SetIniInteger(QStringLiteral("WheelSettings"), QStringLiteral("WheelSensivity"), 8);
 }
 
 TEST_F(CadWindowFixture, DocumentNoticesRedrawTheWindow)

@@ -1,4 +1,5 @@
 #include "platform/cadengine/AttributesDB.h"
+#include "platform/cadengine/BulkSelection.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/Drawing.h"
 #include "platform/cadengine/EntityArc.h"
@@ -142,6 +143,62 @@ TEST(CadSelection, OrderWalksCountsRectangleAndInvert)
     EXPECT_EQ(m.FirstEntityObjByType(EWalkClass::Point), a);
     EXPECT_EQ(m.NextEntityObjByType(a, EWalkClass::Point), b);
     EXPECT_EQ(m.LastEntityObjByType(EWalkClass::Text), t);
+}
+
+// A list selecting, unselecting or inverting a million rows: one notice for the whole change,
+// labels following their entity, nulls and entities of another manager skipped.
+TEST(CadSelection, BulkSelectionAnnouncesOnceAndKeepsCountsAndOrder)
+{
+    CCadManager m;
+    CCadManager other;
+    CEntityPoint* a = NewPoint(m, 0, 0);
+    CEntityPoint* b = NewPoint(m, 1, 0);
+    CEntityPoint* c = NewPoint(m, 2, 0);
+    CEntityPoint* stranger = NewPoint(other, 3, 0);
+    auto* label = new CEntityText(&m);
+    label->AutoCreateEUID();
+    label->SetParent(b);
+    auto* line = new CEntityPLine(&m);
+    line->AutoCreateEUID();
+    Recorder r;
+    m.IGetNotifyManager()->RegisterReceiver(&r);
+    CCadEntity* rows[] = {a, nullptr, b, c, stranger, line};
+
+    struct {
+        EBulkSelect how;
+        EPickMask filter;
+        bool labels;
+        int changed;
+        std::vector<CCadEntity*> selected; // in selection order
+    } steps[] = {
+        {EBulkSelect::Select, EPickMask::Points, true, 4, {a, b, label, c}},
+        {EBulkSelect::Select, EPickMask::All, false, 1, {a, b, label, c, line}},
+        {EBulkSelect::Invert, EPickMask::Points, false, 3, {label, line}},
+        // b's label takes b's new state, which it has already
+        {EBulkSelect::Invert, EPickMask::All, true, 4, {label, a, b, c}},
+        {EBulkSelect::Unselect, EPickMask::All, true, 4, {}},
+        {EBulkSelect::Unselect, EPickMask::All, true, 0, {}}, // nothing changed: no notice
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const auto& s = steps[i];
+        r.codes.clear();
+        r.objects.clear();
+        EXPECT_EQ(SelectEntities(&m, rows, std::size(rows), s.how, s.filter, s.labels), s.changed) << i;
+        std::vector<CCadEntity*> walked;
+        for (CCadEntity* e = m.FirstSelectEntityObj(); e; e = m.NextSelectEntityObj(e))
+            walked.push_back(e);
+        EXPECT_EQ(walked, s.selected) << i;
+        EXPECT_EQ(m.GetSelEntityCount(), int(s.selected.size())) << i;
+        EXPECT_FALSE(stranger->ISSelected());
+        if (s.changed) {
+            EXPECT_EQ(r.codes, std::vector<uint32_t>({gcNOTIFY_SELECTION_CHANGED})) << i;
+            EXPECT_EQ(r.objects, std::vector<void*>({&m})) << i;
+        } else {
+            EXPECT_TRUE(r.codes.empty()) << i;
+        }
+    }
+    EXPECT_EQ(SelectEntities(nullptr, rows, std::size(rows), EBulkSelect::Select), 0);
+    m.IGetNotifyManager()->UnregisterReceiver(&r);
 }
 
 TEST(CadLists, LayerZeroDrawingsAndLookUps)

@@ -14,6 +14,8 @@
 #include "platform/cadengine/GhostPLine.h"
 #include "platform/cadengine/Layer.h"
 #include "platform/cadengine/PenSymbol.h"
+#include "platform/cadengine/PointSymbol.h"
+#include "platform/cadengine/SymbolSteps.h"
 #include "platform/raster/RasterImage.h"
 #include "platform/storage/Stream.h"
 
@@ -607,4 +609,154 @@ TEST(CadView, ImagesShowTheirPictureByThePlacementOrACrossedFrameWithout)
     EXPECT_EQ(s.At(40, 37), kWhite);
     EXPECT_EQ(rasterRefCount(handle), 1);
     rasterRelease(handle);
+}
+
+// Symbols drawn from their steps: a filled square fills, an outline leaves its middle empty, an
+// arc bends; a bad or empty definition draws the default cross.
+TEST(CadView, PointSymbolsDrawTheirStepsAndABadDefinitionTheCross)
+{
+    struct {
+        const char* definition;
+        bool good;
+    } parses[] = {
+        {"GSYM 1\nL -1 0 1 0\nA 0 0 0.5 0 360\nP -1 -1 1 -1 0 1\nF -1 -1 1 -1 1 1 -1 1", true},
+        {"GSYM 1;L -1 0 1 0;  ;L 0 -1 0 1", true},
+        {"", false},
+        {"L -1 0 1 0", false},             // no header
+        {"GSYM 2\nL -1 0 1 0", false},     // another version
+        {"GSYM 1\nL -1 0 1", false},       // a value short
+        {"GSYM 1\nP 0 0 1 1", false},      // two corners
+        {"GSYM 1\nA 0 0 -1 0 90", false},  // negative radius
+        {"GSYM 1\nL -1 0 1e300 0", false}, // beyond reach
+        {"GSYM 1\nL -1 0 nan 0", false},   // not a number
+        {"GSYM 1\nQ 0 0 1 1", false},      // unknown step
+        {"GSYM 1\nLL -1 0 1 0", false},    // unknown step
+    };
+    for (const auto& c : parses) {
+        CSymbolSteps steps;
+        QString error;
+        EXPECT_EQ(CSymbolSteps::Parse(c.definition, steps, &error), c.good) << c.definition;
+        EXPECT_EQ(error.isEmpty(), c.good) << c.definition;
+        if (c.good) {
+            CSymbolSteps again;
+            ASSERT_TRUE(CSymbolSteps::Parse(steps.Format(), again));
+            EXPECT_EQ(again.Format(), steps.Format());
+        } else {
+            EXPECT_TRUE(steps.IsEmpty());
+        }
+    }
+
+    CCadManager m;
+    auto symbol = [&](const char* name, const QByteArray& def) {
+        auto* s = new CPointSymbol(nullptr, &m);
+        s->SetName(QString::fromLatin1(name));
+        s->SetDefinition(def);
+        s->AutoCreateEUID();
+        return s;
+    };
+    CPointSymbol* filled = symbol("pieno", "GSYM 1\nF -1 -1 1 -1 1 1 -1 1");
+    CPointSymbol* outline = symbol("vuoto", "GSYM 1\nP -1 -1 1 -1 1 1 -1 1");
+    CPointSymbol* bad = symbol("rotto", "GSYM 1\nF -1 -1 1");
+    struct {
+        double x;
+        CPointSymbol* symbol;
+        bool centre;
+        int minNear, maxNear; // red pixels within 8 pixels of the centre
+    } cases[] = {{20, filled, true, 200, 289}, {50, outline, false, 0, 0}, {80, bad, true, 20, 40}};
+    for (const auto& c : cases) {
+        CEntityPoint* p = Pt(m, c.x, 50);
+        p->SetColor(tagCOLORSTRUCT::Rgb(255, 0, 0));
+        p->SetSymbol(c.symbol);
+        p->SetSymbolSize(6000); // 6 mm: a square of about 22 pixels at 96 dpi
+    }
+    Shot s(m);
+    s.view.FitWindowEx({0, 0, 100, 100});
+    s.Paint();
+    for (const auto& c : cases) {
+        EXPECT_EQ(s.At(c.x, 50) == kRed, c.centre) << c.x;
+        const int near = s.CountNear(c.x, 50, 8, kRed);
+        EXPECT_GE(near, c.minNear) << c.x;
+        EXPECT_LE(near, c.maxNear) << c.x;
+    }
+    // the outline lies farther out, all round
+    EXPECT_GE(s.CountNear(50, 50, 14, kRed), 60);
+    // the system point symbol is kept in steps too
+    auto* sys = static_cast<CPointSymbol*>(m.FindEntityByEUID(gcEUID_POINTSYMBOL));
+    ASSERT_NE(sys, nullptr);
+    CSymbolSteps steps;
+    EXPECT_TRUE(CSymbolSteps::Parse(sys->GetDefinition(), steps));
+}
+
+// A bulged side of a hatch is an arc for the fill, the extents and picking alike: a half disc
+// below the chord from (0, 0) to (10, 0).
+TEST(CadView, HatchSidesWithABulgeAreArcs)
+{
+    CCadManager m;
+    auto* h = new CEntityHatch(&m);
+    h->AddPath(0, 0);
+    h->AddPathVertex(0, {0, 0, 1.0, 0}); // half a circle, counterclockwise: through (5, -5)
+    h->AddPathVertex(0, {10, 0, 0, 0});
+    h->SetColor(tagCOLORSTRUCT::Rgb(255, 0, 0));
+    h->AutoCreateEUID();
+    double x0, y0, x1, y1;
+    ASSERT_TRUE(h->GetExtents(x0, y0, x1, y1));
+    EXPECT_NEAR(x0, 0, 1e-9);
+    EXPECT_NEAR(x1, 10, 1e-9);
+    EXPECT_NEAR(y0, -5, 1e-9);
+    EXPECT_NEAR(y1, 0, 1e-9);
+
+    Shot s(m);
+    s.view.FitWindowEx({-10, -10, 20, 10});
+    s.Paint();
+    EXPECT_EQ(s.At(5, -4), kRed);     // inside the half disc, well below the chord
+    EXPECT_EQ(s.At(2, -3.5), kRed);   // near the arc, off any straight side
+    EXPECT_NE(s.At(5, 2), kRed);      // above the chord
+    EXPECT_NE(s.At(0.5, -4.5), kRed); // outside the arc, inside its box
+
+    // picked by the arc: 1 unit below it, far from the chord and from both vertices
+    EXPECT_EQ(m.FindNearestEntityObj(5, -6, 1.5), h);
+    EXPECT_EQ(m.FindNearestEntityObj(-1.5, -5, 1.0), nullptr);
+    // a negative bulge bends the other way
+    auto* up = new CEntityHatch(&m);
+    up->AddPath(0, 0);
+    up->AddPathVertex(0, {20, 0, -1.0, 0});
+    up->AddPathVertex(0, {30, 0, 0, 0});
+    up->AutoCreateEUID();
+    ASSERT_TRUE(up->GetExtents(x0, y0, x1, y1));
+    EXPECT_NEAR(y0, 0, 1e-9);
+    EXPECT_NEAR(y1, 5, 1e-9);
+}
+
+// A pan moves the cached image and renders only the strips that came into view: the result is
+// the image a full render of the new frame gives, in every direction.
+TEST(CadView, PanByStripsGivesTheImageOfAFullRender)
+{
+    CCadManager m;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-20, 120);
+    for (int i = 0; i < 300; ++i)
+        Pt(m, u(rng), u(rng));
+    for (int i = 0; i < 40; ++i)
+        Line(m, {{u(rng), u(rng)}, {u(rng), u(rng)}, {u(rng), u(rng)}});
+    const QPoint moves[] = {{32, 0}, {-17, 0}, {0, 23}, {0, -40}, {11, -9}, {-25, 30}};
+    for (const QPoint& d : moves) {
+        Shot s(m, 240, 180);
+        s.view.FitWindowEx({0, 0, 100, 100});
+        s.Paint();
+        const uint64_t renders = s.view.GetRenderCount();
+        s.view.StartPan();
+        s.view.ScrollTo(d.x(), d.y());
+        s.view.EndPan();
+        const QImage panned = s.Paint().copy();
+        EXPECT_LE(s.view.GetRenderCount() - renders, 2u) << d.x() << "," << d.y(); // the strips only
+        s.view.RegenerateAll();
+        const QImage full = s.Paint().copy();
+        // Lines cut at a strip's edge may round a few pixels the other way; a wrong shift would
+        // move thousands.
+        int differ = 0;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                differ += panned.pixel(x, y) != full.pixel(x, y);
+        EXPECT_LE(differ, 40) << d.x() << "," << d.y();
+    }
 }

@@ -369,3 +369,40 @@ TEST(VirtualList, TellsItsViewWhenItGoesAway)
     }
     EXPECT_EQ(o.events, QStringList({"destroyed"}));
 }
+
+// Rows found by EUID stay right through inserts and removals anywhere in a sorted list, past the
+// point where the log of moved rows is dropped and the index rebuilt; an entity never listed
+// is not found.
+TEST_F(ListTest, IndexOfAnswersAsAScanThroughInsertsAndRemovalsAnywhere)
+{
+    std::vector<CEntityPoint*> live;
+    for (int i = 0; i < 50; ++i)
+        live.push_back(NewPoint(0, 0, 0, QString::number(i * 7 % 50)));
+    m_List->SortByKey(true, 2);
+    CEntityPLine* notListed = NewPLine({{0, 0}, {1, 1}});
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const int edits = int(CVirtualListEntity::MaxRowLog) + 300;
+    for (int step = 0; step < edits; ++step) {
+        if (live.size() > 10 && next(2) == 0) {
+            const size_t k = next(uint32_t(live.size()));
+            CEntityPoint* gone = live[k];
+            live.erase(live.begin() + std::ptrdiff_t(k));
+            delete gone; // its row is looked up by EUID and taken out
+        } else {
+            live.push_back(NewPoint(0, 0, 0, QString::number(next(1000))));
+        }
+        if (step % 97 == 0 || step == edits - 1) {
+            ASSERT_EQ(m_List->GetCount(), int(live.size())) << step;
+            for (int i = 0; i < m_List->GetCount(); ++i)
+                ASSERT_EQ(m_List->IndexOf(m_List->GetItem(i)), i) << "step " << step << " row " << i;
+            EXPECT_EQ(m_List->IndexOf(notListed), -1);
+        }
+    }
+    // still in code order
+    for (int i = 1; i < m_List->GetCount(); ++i)
+        EXPECT_FALSE(LessByCode(m_List->GetItem(i), m_List->GetItem(i - 1))) << i;
+}

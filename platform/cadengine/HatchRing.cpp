@@ -1,0 +1,93 @@
+#include "platform/cadengine/HatchRing.h"
+
+#include "platform/cadengine/SpatialIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+bool Usable(double x, double y)
+{
+    return std::isfinite(x) && std::isfinite(y) && std::fabs(x) < kCadCoordLimit && std::fabs(y) < kCadCoordLimit;
+}
+
+// The arc of a bulged side from a to b: centre, radius, start angle and signed sweep; false for
+// a straight side (no bulge, or a and b at one place).
+bool SideArc(const gcHATCHPATHVERTEX& a, const gcHATCHPATHVERTEX& b, double& cx, double& cy, double& r, double& start,
+             double& sweep)
+{
+    const double bulge = a.Bulge;
+    if (!std::isfinite(bulge) || std::fabs(bulge) < 1e-12 || std::fabs(bulge) > 1e6)
+        return false;
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double chord = std::hypot(dx, dy);
+    if (!(chord > 0))
+        return false;
+    // The centre lies off the chord's middle, to the left for a counterclockwise arc.
+    const double off = chord * (1 - bulge * bulge) / (4 * bulge);
+    cx = (a.X + b.X) / 2 - dy / chord * off;
+    cy = (a.Y + b.Y) / 2 + dx / chord * off;
+    r = chord * (1 + bulge * bulge) / (4 * std::fabs(bulge));
+    start = std::atan2(a.Y - cy, a.X - cx);
+    sweep = 4 * std::atan(bulge);
+    return std::isfinite(cx) && std::isfinite(cy) && std::isfinite(r) && r > 0;
+}
+} // namespace
+
+void HatchRingPoints(const gcHATCHPATHVERTEX* v, int count, double tolerance, std::vector<T_POINT2D>& out)
+{
+    out.clear();
+    if (!v || count <= 0)
+        return;
+    for (int k = 0; k < count; ++k) {
+        const gcHATCHPATHVERTEX& a = v[k];
+        if (!Usable(a.X, a.Y))
+            continue;
+        out.push_back({a.X, a.Y});
+        const gcHATCHPATHVERTEX& b = v[(k + 1) % count];
+        double cx, cy, r, start, sweep;
+        if (count < 2 || !Usable(b.X, b.Y) || !SideArc(a, b, cx, cy, r, start, sweep))
+            continue;
+        const double tol = tolerance > 0 ? std::min(tolerance, r) : r * 1e-4;
+        const double step = 2 * std::acos(std::clamp(1 - tol / r, -1.0, 1.0));
+        const int n = std::clamp(int(std::ceil(std::fabs(sweep) / std::max(step, 1e-6))), 1, 4096);
+        for (int i = 1; i < n; ++i) {
+            const double t = start + sweep * i / n;
+            out.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
+        }
+    }
+}
+
+bool HatchRingBounds(const gcHATCHPATHVERTEX* v, int count, SCadBox& box, bool& any)
+{
+    bool mine = false;
+    auto add = [&](double x, double y) {
+        if (!any) {
+            box = {x, y, x, y};
+            any = true;
+        } else {
+            box.MinX = std::min(box.MinX, x);
+            box.MinY = std::min(box.MinY, y);
+            box.MaxX = std::max(box.MaxX, x);
+            box.MaxY = std::max(box.MaxY, y);
+        }
+        mine = true;
+    };
+    for (int k = 0; v && k < count; ++k) {
+        const gcHATCHPATHVERTEX& a = v[k];
+        if (!Usable(a.X, a.Y))
+            continue;
+        add(a.X, a.Y);
+        const gcHATCHPATHVERTEX& b = v[(k + 1) % count];
+        double cx, cy, r, start, sweep;
+        if (count < 2 || !Usable(b.X, b.Y) || !SideArc(a, b, cx, cy, r, start, sweep))
+            continue;
+        // The quadrant points the arc passes (east, north, west, south).
+        const double lo = std::min(start, start + sweep), hi = std::max(start, start + sweep);
+        const double quarter = std::numbers::pi / 2;
+        for (double q = std::ceil(lo / quarter) * quarter; q <= hi; q += quarter)
+            add(cx + r * std::cos(q), cy + r * std::sin(q));
+    }
+    return mine;
+}

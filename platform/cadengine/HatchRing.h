@@ -1,0 +1,20 @@
+#pragma once
+// The outline of one hatch path in drawing units. A vertex's bulge bends the side to the next
+// vertex (the last vertex's, the closing side) into an arc: the tangent of a quarter of the
+// arc's included angle, positive counterclockwise. Drawing, picking and extents all take the
+// arcs from here.
+
+#include "platform/cadengine/CadTypes.h"
+
+#include <vector>
+
+struct SCadBox;
+
+// The path's corners with each bulged side replaced by chords that stray at most `tolerance`
+// from its arc (tolerance 0: a ten-thousandth of the arc's radius). Vertices that are not
+// usable coordinates are left out, as the sides through them.
+void HatchRingPoints(const gcHATCHPATHVERTEX* v, int count, double tolerance, std::vector<T_POINT2D>& out);
+
+// Grows `box` (started empty by the caller with `any` false) by the path, arcs to their
+// outermost points; false when the path had no usable vertex.
+bool HatchRingBounds(const gcHATCHPATHVERTEX* v, int count, SCadBox& box, bool& any);
