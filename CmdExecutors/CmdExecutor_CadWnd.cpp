@@ -7,14 +7,31 @@
 #include "document/Document.h"
 #include "mainwindow/MainWndLink.h"
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityArc.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/GCadView.h"
+#include "platform/cadengine/GhostArc.h"
+#include "platform/cadengine/GhostPLine.h"
+#include "platform/cadengine/Layer.h"
 #include "platform/cadengine/TrackGetOneClick.h"
 #include "platform/cadengine/TrackGetOneEntity.h"
+#include "platform/cadengine/TrackPLine.h"
+#include "platform/cadengine/TrackPan.h"
 #include "platform/cadengine/TrackSel.h"
+#include "platform/cadengine/UpdateLock.h"
 #include "platform/ui/BrvComboBox.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <cmath>
+#include <memory>
+#include <unordered_set>
+#include <vector>
 
 #include <stdexcept>
 
@@ -797,7 +814,21 @@ void CCmdExecutor_CadWnd::DoCmd_Window_TrackerView()
 
 void CCmdExecutor_CadWnd::DoCmd_View_New2D()
 {
-    ShowNotAvailable();
+    if (!HasCadManager())
+        return;
+    const QString caption = m_CadWnd->windowTitle() + QLatin1Char(' ') + LoadLangString(22200);
+    SCadWindowParams params{m_Document, QStringLiteral("GEMRA_VIEW")};
+    // A window of its own (the main form shows it among its children).
+    auto* w = new TGCadForm(nullptr, &params);
+    w->setWindowTitle(caption);
+    if (TGCADPanel* p = w->GetMainCADPanel(); p && p->GetView())
+        p->GetView()->FitAll(10, 10);
+    if (TMainWndLink* link = TMainWndLink::Instance()) {
+        link->AddMDIChild(w);
+        link->SetActiveChild(w);
+    }
+    w->show();
+    m_Document->NotifyWindows(7);
 }
 
 void CCmdExecutor_CadWnd::DoCmd_View_New3D()
@@ -828,17 +859,59 @@ void CCmdExecutor_CadWnd::DoCmd_Tool_ImgCorrRefGridMoveVertex()
 
 void CCmdExecutor_CadWnd::DoCmd_Edit_Continue()
 {
-    ShowNotAvailable();
+    CCadManager* m = CadManager();
+    CGCadView* view = MainView();
+    if (!m || !view || m->GetSelEntityCount() != 1)
+        return;
+    CCadEntity* e = m->FirstSelectEntityObj();
+    if (!e)
+        return;
+    if (e->GetObjectID() == ECadObjType::PLine) {
+        auto ghost = std::make_unique<CGhostPLine>(view, 128, 128);
+        bool closed = false;
+        if (m_Document->SelPLineToGhost(ghost.get(), closed, false))
+            m_CadWnd->SetPLineTracker(ghost.release(), closed ? PLINE_USAGE_POLYGON : PLINE_USAGE_OPEN, e);
+    } else if (e->GetObjectID() == ECadObjType::Arc) {
+        auto ghost = std::make_unique<CGhostArc>(view);
+        if (m_Document->SelArcToGhost(ghost.get())) {
+            const int mode = int(ghost->GetMode());
+            m_CadWnd->SetCircleTracker(ghost.release(), mode, e);
+        }
+    }
 }
 
-void CCmdExecutor_CadWnd::DoCmd_Edit_Properties(int32_t)
+void CCmdExecutor_CadWnd::DoCmd_Edit_Properties(int32_t id)
 {
-    ShowNotAvailable();
+    if (id == 2010) {
+        // Enter in a dialog or a field moves the focus on, as Tab does.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && !dynamic_cast<TGCADPanel*>(focus)) {
+            QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+            return;
+        }
+    }
+    TGCADPanel* panel = MainPanel();
+    CTrackerBase* t = panel ? panel->GetTracker() : nullptr;
+    if (!t || dynamic_cast<CTrackSel*>(t) || dynamic_cast<CTrackPan*>(t)) {
+        if (!m_Document->IsSelectionEmpty())
+            ShowNotAvailable(); // the entity property dialogs are not part of the program yet
+    } else if (id == 2010) {
+        int key = TRK_KEY_ENTER;
+        panel->ForwardKeyToTracker(key);
+    }
 }
 
 void CCmdExecutor_CadWnd::DoCmd_Edit_Delete()
 {
-    ShowNotAvailable();
+    if (m_Document->IsSelectionEmpty()) {
+        TGCADPanel* panel = MainPanel();
+        if (panel && panel->GetTracker()) {
+            int key = TRK_KEY_DELETE;
+            panel->ForwardKeyToTracker(key);
+        }
+        return;
+    }
+    m_Document->DeleteSelection(nullptr);
 }
 
 void CCmdExecutor_CadWnd::DoCmd_Edit_SelectByPolygon()
@@ -848,27 +921,130 @@ void CCmdExecutor_CadWnd::DoCmd_Edit_SelectByPolygon()
 
 void CCmdExecutor_CadWnd::DoCmd_Edit_Fonts()
 {
-    ShowNotAvailable();
+    m_Document->ShowFontsDialog(nullptr);
+    if (CGCadView* v = MainView())
+        v->RegenerateAll();
+    m_CadWnd->RemakeComboFont();
 }
 
 void CCmdExecutor_CadWnd::DoCmd_Edit_Layers()
 {
-    ShowNotAvailable();
+    m_Document->ShowLayersDialog(m_CadWnd->CBLayer, m_CadWnd->CBLayer == nullptr);
+    m_CadWnd->RemakeComboLayer();
 }
+
+namespace {
+// A picked entity's layer goes off, unless it is the current one: that stays on and the
+// selection is cleared. The pick goes on either way.
+bool HideLayerOfPickedEntity(DoSelectEntitiesExParams& params, CDocument* document, CCadEntity* entity)
+{
+    params.PickPrompt1.clear();
+    CLayer* layer = entity ? entity->GetLayer() : nullptr;
+    CCadManager* m = document->GetCadManager();
+    if (!layer || !m)
+        return true;
+    if (layer == m->GetLayerSelected()) {
+        params.PickPrompt1 = FormatLangString(22912, layer->GetName());
+        document->UnselectAll();
+    } else {
+        params.PickPrompt1 = FormatLangString(22911, layer->GetName());
+        document->HideLayersOfSelection(true);
+    }
+    return true;
+}
+} // namespace
 
 void CCmdExecutor_CadWnd::DoCmd_Edit_LayersOffBySel()
 {
-    ShowNotAvailable();
+    DoSelectEntitiesExParams params;
+    params.ReturnIfSelection = false;
+    params.ClearSelection = true;
+    params.ToggleSelected = false;
+    params.StartPrompt = LoadLangString(22910);
+    params.PickPrompt2 = LoadLangString(22910);
+    // The prompts after each pick are the callback's: it writes the layer it switched off.
+    DoSelectEntitiesExParams* live = &params;
+    params.OnPick = [live](const DoSelectEntitiesExParams&, CDocument* d, CCadEntity* e) {
+        return HideLayerOfPickedEntity(*live, d, e);
+    };
+    m_CadWnd->DoSelectEntitiesEx(params);
+    m_CadWnd->RemakeComboLayer();
+}
+
+namespace {
+// The distance offered next time: the last one given, or 10 while that is not a usable distance.
+double g_LastPointsDistance = -1e100;
+} // namespace
+
+void CCmdExecutor_CadWnd::RememberPointsDistance(double distance)
+{
+    g_LastPointsDistance = distance;
+}
+
+double CCmdExecutor_CadWnd::OfferedPointsDistance()
+{
+    const double d = g_LastPointsDistance;
+    return std::isfinite(d) && d >= -1e38 && d <= 1e38 && d > 0 ? d : 10.0;
 }
 
 void CCmdExecutor_CadWnd::DoCmd_Edit_SelectPointsByDistance()
 {
+    if (!HasCadManager())
+        return;
+    Prompt(20407, 0);
+    if (CadManager()->GetSelCountByType(ECadObjType::PLine) > 0)
+        Prompt(20412, 0);
+    CTrackGetOneEntity pick(m_Document, MainView());
+    SEntityPick e;
+    if (!PickEntity(pick, kFilterPLines, e, true) || !e.Entity)
+        return;
+    // The distance box and the selection by distance are not part of the program yet.
     ShowNotAvailable();
 }
 
 void CCmdExecutor_CadWnd::DoCmd_Edit_SelectLinkedPoints()
 {
-    ShowNotAvailable();
+    CCadManager* m = CadManager();
+    if (!m)
+        return;
+    std::vector<CCadEntity*> found;
+    std::unordered_set<CCadEntity*> seen;
+    auto take = [&](CCadEntity* e) {
+        if (e && seen.insert(e).second)
+            found.push_back(e);
+    };
+    for (CCadEntity* e = m->FirstSelectEntityObj(); e; e = m->NextSelectEntityObj(e)) {
+        SVertex v;
+        switch (e->GetObjectID()) {
+        case ECadObjType::Point:
+            take(e);
+            break;
+        case ECadObjType::PLine: {
+            auto* pl = static_cast<CEntityPLine*>(e);
+            for (int i = 0; i < pl->GetVertexCount(); ++i)
+                if (pl->GetVertexByPosition(i, v))
+                    take(v.pPoint);
+            break;
+        }
+        case ECadObjType::Arc: {
+            auto* arc = static_cast<CEntityArc*>(e);
+            for (auto get : {&CEntityArc::GetVertex_1, &CEntityArc::GetVertex_2, &CEntityArc::GetVertex_3})
+                if ((arc->*get)(v))
+                    take(v.pPoint);
+            break;
+        }
+        case ECadObjType::Text:
+            // A point's label stands for its point.
+            take(dynamic_cast<CEntityPoint*>(static_cast<CEntityText*>(e)->GetParent()));
+            break;
+        default:
+            break;
+        }
+    }
+    m_Document->UnselectAll();
+    TUpdateLock lock(m);
+    for (CCadEntity* e : found)
+        e->SetSelected(true, false);
 }
 
 void CCmdExecutor_CadWnd::DoCmd_Tool_CoordInput()

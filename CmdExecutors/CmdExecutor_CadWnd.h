@@ -110,6 +110,9 @@ public:
     void DoCmd_Edit_Layers();
     void DoCmd_Edit_LayersOffBySel();
     void DoCmd_Edit_SelectPointsByDistance();
+    // The distance 2039 offers: the last one given while it is a usable distance, else 10.
+    static double OfferedPointsDistance();
+    static void RememberPointsDistance(double distance);
     void DoCmd_Edit_SelectLinkedPoints();
     void DoCmd_Tool_CoordInput();
     void DoCmd_Tool_SelectionByCodes();

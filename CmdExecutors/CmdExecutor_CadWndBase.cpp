@@ -204,6 +204,7 @@ void CCmdExecutor_CadWndBase::DoCmd_View_Params()
     Check(m_Wnd->GetDocument() != nullptr, "m_Wnd->Document != NULL");
     if (!m_Document->GetCadManager())
         return;
+    // The view-parameters dialog is not part of the program yet.
     ShowNotAvailable();
 }
 
