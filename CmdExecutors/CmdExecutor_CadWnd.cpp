@@ -490,13 +490,9 @@ bool CCmdExecutor_CadWnd::Dispatch(int32_t id, intptr_t parameter)
         DoCmd_Tool_SelectionByCodes();
         break;
     case 3833: {
-        int32_t code = 0;
-        intptr_t object = 0;
-        if (parameter) {
-            const auto* w = reinterpret_cast<const intptr_t*>(parameter);
-            code = int32_t(w[0]);
-            object = w[1];
-        }
+        int32_t code;
+        intptr_t object;
+        CallbackWords(parameter, code, object);
         DoCmd_Tool_AreaPolygon(code, object);
         break;
     }

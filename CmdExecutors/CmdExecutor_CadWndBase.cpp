@@ -89,16 +89,6 @@ void CCmdExecutor_CadWndBase::UpdateCommandSets(ICommandSet* enabled, ICommandSe
 
 bool CCmdExecutor_CadWndBase::Execute(TCommandInvokePath* path, int32_t id, intptr_t parameter)
 {
-    // The two words a parameter points to (a callback code and its object), or zeros.
-    auto words = [parameter](int32_t& code, intptr_t& object) {
-        code = 0;
-        object = 0;
-        if (parameter) {
-            const auto* w = reinterpret_cast<const intptr_t*>(parameter);
-            code = int32_t(w[0]);
-            object = w[1];
-        }
-    };
     switch (id) {
     case 162:
         DoCmd_File_Print();
@@ -124,7 +114,7 @@ bool CCmdExecutor_CadWndBase::Execute(TCommandInvokePath* path, int32_t id, intp
     case 1019: {
         int32_t code;
         intptr_t object;
-        words(code, object);
+        CallbackWords(parameter, code, object);
         DoCmd_Tool_Select(code, object);
         return true;
     }
@@ -175,6 +165,17 @@ bool CCmdExecutor_CadWndBase::Execute(TCommandInvokePath* path, int32_t id, intp
         return true;
     default:
         return CCmdExecutorBase::Execute(path, id, parameter);
+    }
+}
+
+void CCmdExecutor_CadWndBase::CallbackWords(intptr_t parameter, int32_t& code, intptr_t& object)
+{
+    code = 0;
+    object = 0;
+    if (parameter) {
+        const auto* w = reinterpret_cast<const intptr_t*>(parameter);
+        code = int32_t(w[0]);
+        object = w[1];
     }
 }
 

@@ -77,6 +77,9 @@ public:
     static constexpr int32_t kCallbackBase = 0x10000;
 
 protected:
+    // The two words a command's parameter points to (a callback code and its object); zeros
+    // without a parameter.
+    static void CallbackWords(intptr_t parameter, int32_t& code, intptr_t& object);
     // Installs a tool on the main panel, replacing (and aborting) the current one; the panel owns it.
     bool InstallTracker(CTrackerBase* tracker, int snapKind);
     // The last snap-window kind a starter stored (read by the window's snap tool page).
