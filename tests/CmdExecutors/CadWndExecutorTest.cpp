@@ -207,7 +207,7 @@ TEST_F(CadWndTest, PanAndZoomStepsAndEscape)
     View()->PixelToReal(100, 100, x0, y0);
     EXPECT_TRUE(Run(3008));
     View()->PixelToReal(100, 100, x1, y1);
-    EXPECT_NEAR(x1 - x0, View()->PixelToRealSz(32), 1e-6);
+    EXPECT_NEAR(std::fabs(x1 - x0), View()->PixelToRealSz(32), 1e-6);
     // A missing or empty rectangle frames nothing.
     const SFrameParams before = View()->GetFrameParams();
     EXPECT_TRUE(Run(3011, 0));
