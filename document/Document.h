@@ -28,6 +28,7 @@ class CVirtualListEntity;
 class TCommandList;
 class TCommandPerformer;
 class TCommandPerformerGroup;
+struct SCreatePointsParams;
 class CDriversManager;
 class CB3DProject;
 class CBrvNoManager;
@@ -433,6 +434,26 @@ public:
     bool TinSetTriangleColor(CEntityTriangles* tin, uint32_t triangle, uint32_t color);
     // After a TIN edit: the document changed, the model redrawn.
     void TinModelEdited(CEntityTriangles* tin);
+
+    // ---- values asked by interactive tools (DocumentAsk.cpp) ----
+    bool AskCoordinates(double& x, double& y, double& z, bool extended) override;
+    bool AskCoordinatesEx(double& x, double& y, double baseAngle, double refX, double refY, double refZ,
+                          double& z) override;
+    bool AskDistanceAndElevation(double& d, double& z) override;
+    bool AskReal(const QString& caption, const QString& prompt, double& value) override;
+    bool AskText(const QString& caption, const QString& prompt, char16_t* buf, int len) override;
+    bool AskRegularPolygon(int& sides, double& radius) override;
+    bool AskPLineAttributes(tagCOLORSTRUCT& colour, float& thickness) override;
+
+    // ---- elevations and survey points from the selection (DocumentPointsOnEntities.cpp) ----
+    // The selected points and polyline vertices get the elevation of the plane through the three
+    // points, or of the line through the first two when the third is undefined; one undo step.
+    void SetElevationByPlaneOrLine(const T_POINT3D& p1, const T_POINT3D& p2, const T_POINT3D& p3);
+    // Survey points on the selected entities as one undo step.
+    void CreatePointsOnSelection(SCreatePointsParams params);
+    double ElevationForNewPoint(CCadEntity* entity, double x, double y, const SCreatePointsParams& params) const;
+    // The point nearest (x, y) closer than the tolerance, the first in drawing order on a tie.
+    CEntityPoint* FindPointNear(double tolerance, double x, double y) const;
 
 protected:
     // The interface a loaded add-on module gives for its file name, with one reference; null
