@@ -1,11 +1,16 @@
 #include "dialogs/FormGLineStep.h"
 
 #include "app/LangSupport.h"
+#include "document/Document.h"
+#include "platform/cadengine/CadEntity.h"
+#include "platform/cadengine/GCadView.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/numbers/CBrvDist.h"
 #include "platform/numbers/CBrvInteger.h"
 #include "platform/numbers/CBrvLineThick.h"
 #include "platform/numbers/CBrvNoBaseObj.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,6 +20,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 TFormGLineStep::TFormGLineStep(QWidget* owner) : QDialog(owner)
 {
@@ -105,4 +113,55 @@ void TFormGLineStep::accept()
         m_Values->WholePolyline = rbPLine->isChecked();
     }
     QDialog::accept();
+}
+
+int TFormGLineStep::Execute(QWidget* owner, CDocument* doc, CGCadView* view, CCadEntity* entity,
+                            const T_POINT2D* segStart, const T_POINT2D* segEnd)
+{
+    if (!doc || !view || !entity)
+        return 0;
+    const bool polyline = entity->GetObjectID() == ECadObjType::PLine;
+    SGLineStepValues v;
+    TFormGLineStep dlg(owner);
+    dlg.BindValues(&v, polyline);
+    if (dlg.exec() != QDialog::Accepted)
+        return 0;
+    const double t = std::fabs(view->LogicToRealSz(v.Tacca));
+    double start = 0, end = 0;
+    const bool segment = polyline && !v.WholePolyline && segStart && segEnd;
+    if (segment) {
+        double a, b, off;
+        if (!entity->AbsToStr(segStart->X, segStart->Y, a, off) || !entity->AbsToStr(segEnd->X, segEnd->Y, b, off))
+            return 0;
+        start = std::min(a, b);
+        end = std::max(a, b);
+    } else {
+        start = entity->GetProgStart();
+        end = start + entity->GetLength();
+    }
+    const double step = v.ByParts ? std::fabs((end - start) / v.Parti) : std::fabs(v.Passo);
+    // A step of nothing would never reach the end.
+    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(start) || !std::isfinite(end) || !std::isfinite(t))
+        return 0;
+    if (segment)
+        start += step;
+    if ((end - start) / step > kMaxTicks) {
+        brvMsgBox(owner, FormatLangString(206640, kMaxTicks), QCoreApplication::applicationName(),
+                  MB_OK | MB_ICONWARNING);
+        return 0;
+    }
+    int count = 0;
+    doc->BeginCommandGroup(true, doc->GetUndoName(55000));
+    for (int i = 0;; ++i) {
+        const double c = start + i * step;
+        if (!(c < end))
+            break;
+        T_POINT2D a, b;
+        if (entity->StrToAbs(c, t, a.X, a.Y) && entity->StrToAbs(c, -t, b.X, b.Y)) {
+            doc->AddLineThroughPoints(false, a, b);
+            ++count;
+        }
+    }
+    doc->EndCommandGroupIfNotEmpty();
+    return count;
 }

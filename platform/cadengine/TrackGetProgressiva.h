@@ -1,6 +1,6 @@
 #pragma once
 // A pick of a chainage: the click on a polyline or an arc gives the chainage of its foot along
-// the entity (from the entity's start, 0 there) and the offset from it (negative left of the
+// the entity (from the entity's start chainage) and the offset from it (negative left of the
 // entity's direction). Clicks that meet no polyline or arc are not taken.
 
 #include "platform/cadengine/TrackerBase.h"
@@ -21,10 +21,6 @@ public:
     CCadEntity* GetEntity() const { return m_Entity; }
     // 0 when none.
     uint32_t GetEntityEUID() const;
-
-    // The chainage and offset of (x, y) on a polyline or arc; false for other kinds or where
-    // the entity has no length.
-    static bool Measure(const CCadEntity* e, double x, double y, double& chainage, double& offset);
 
 private:
     CCadEntity* m_Entity = nullptr;

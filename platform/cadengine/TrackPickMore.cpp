@@ -1,8 +1,5 @@
 // The picks of a chainage on a line and of a TIN triangle.
 #include "platform/cadengine/CadEntity.h"
-#include "platform/cadengine/EntityArc.h"
-#include "platform/cadengine/EntityPLine.h"
-#include "platform/cadengine/PLineProjection.h"
 #include "platform/cadengine/TrackGetOneTriangle.h"
 #include "platform/cadengine/TrackGetProgressiva.h"
 #include "platform/tin/ITrgManager.h"
@@ -30,48 +27,12 @@ uint32_t CTrackGetProgressiva::GetEntityEUID() const
     return m_Entity ? m_Entity->GetEUID() : 0;
 }
 
-bool CTrackGetProgressiva::Measure(const CCadEntity* e, double x, double y, double& chainage, double& offset)
-{
-    if (!e || !std::isfinite(x) || !std::isfinite(y))
-        return false;
-    if (e->GetObjectID() == ECadObjType::PLine) {
-        const CPLineProjector projector(*static_cast<const CEntityPLine*>(e), 0.0);
-        SPLineProjection out;
-        if (!projector.Project(x, y, out))
-            return false;
-        chainage = out.Chainage;
-        offset = out.Offset;
-        return true;
-    }
-    if (e->GetObjectID() == ECadObjType::Arc) {
-        const auto* a = static_cast<const CEntityArc*>(e);
-        double cx, cy, sx, sy;
-        a->GetCenter(cx, cy);
-        a->GetPtStart(sx, sy);
-        const double r = a->GetRay(), dc = std::hypot(x - cx, y - cy);
-        if (!(r > 0) || !std::isfinite(r) || !(dc > 0))
-            return false;
-        // Along the arc's own direction from its start point.
-        double turn = std::atan2(y - cy, x - cx) - std::atan2(sy - cy, sx - cx);
-        if (a->GetInvert())
-            turn = -turn;
-        turn = std::fmod(turn, 2 * M_PI);
-        if (turn < 0)
-            turn += 2 * M_PI;
-        chainage = r * turn;
-        // Left of a counter-clockwise arc is its inside.
-        offset = a->GetInvert() ? r - dc : dc - r;
-        return std::isfinite(chainage) && std::isfinite(offset);
-    }
-    return false;
-}
-
 bool CTrackGetProgressiva::End(const QPoint& pixel, const T_POINT2D& snapped, const T_POINT2D& real)
 {
     Note(pixel, snapped, real);
     CCadEntity* e = PickEntity(real.X, real.Y);
     double chainage, offset;
-    if (!Measure(e, real.X, real.Y, chainage, offset))
+    if (!e || !e->AbsToStr(real.X, real.Y, chainage, offset))
         return false;
     m_Entity = e;
     m_Chainage = chainage;

@@ -215,8 +215,6 @@ TEST_F(CadFnEngine, ChainagePickMeasuresAlongThePickedLine)
     EXPECT_EQ(pick.GetEntityEUID(), l->GetEUID());
     EXPECT_NEAR(pick.GetValue(0), 10 + at.Y, 1e-9);
     EXPECT_NEAR(std::fabs(pick.GetValue(1)), std::fabs(at.X - 10), 1e-9);
-    double ch, off;
-    EXPECT_FALSE(CTrackGetProgressiva::Measure(Point(1, 1), 1, 1, ch, off));
 }
 
 namespace {
@@ -389,4 +387,44 @@ TEST_F(CadFnEngine, ViewParamsCommandShowsAndStoresTheReferenceScale)
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     EXPECT_FALSE(TFormViewParamsCHG::Execute(win.get(), view, M()));
     EXPECT_DOUBLE_EQ(M()->Scales.FontSize, 0.002);
+}
+
+TEST_F(CadFnEngine, TicksByPartsStandAtTheStartAndEveryPartNotAtTheEnd)
+{
+    CEntityPLine* l = Line({{0, 0}, {6, 0}, {6, 4}}); // length 10
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<TFormGLineStep*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->rbParti->setChecked(true);
+        d->Parti->setText(QStringLiteral("4"));
+        d->BtnOK->click();
+    });
+    EXPECT_EQ(TFormGLineStep::Execute(win.get(), &doc, view, l, nullptr, nullptr), 4);
+    EXPECT_EQ(doc.GetUndoCount(), 1); // one step for all the ticks
+    std::vector<std::pair<double, double>> mids;
+    for (CCadEntity* e = M()->FirstEntityObjByType(EWalkClass::PLine); e;
+         e = M()->NextEntityObjByType(e, EWalkClass::PLine)) {
+        if (e == l)
+            continue;
+        SVertex a, b;
+        auto* tick = static_cast<CEntityPLine*>(e);
+        ASSERT_TRUE(tick->FirstVertex(a));
+        b = a;
+        ASSERT_TRUE(tick->NextVertex(b));
+        mids.push_back({(a.X + b.X) / 2, (a.Y + b.Y) / 2});
+    }
+    const std::vector<std::pair<double, double>> expected{{0, 0}, {2.5, 0}, {5, 0}, {6, 1.5}};
+    ASSERT_EQ(mids.size(), expected.size());
+    for (size_t i = 0; i < mids.size(); ++i) {
+        EXPECT_NEAR(mids[i].first, expected[i].first, 1e-9) << i;
+        EXPECT_NEAR(mids[i].second, expected[i].second, 1e-9) << i;
+    }
+    // A step of nothing draws nothing and never hangs.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<TFormGLineStep*>(QApplication::activeModalWidget());
+        d->Passo->setText(QStringLiteral("0"));
+        d->BtnOK->click();
+    });
+    EXPECT_EQ(TFormGLineStep::Execute(win.get(), &doc, view, l, nullptr, nullptr), 0);
+    EXPECT_EQ(doc.GetUndoCount(), 1);
 }
