@@ -28,6 +28,7 @@ class CVirtualListEntity;
 class TCommandList;
 class TCommandPerformer;
 class TCommandPerformerGroup;
+struct SCreatePointsParams;
 class CDriversManager;
 class CB3DProject;
 class CBrvNoManager;
@@ -58,6 +59,7 @@ inline constexpr int DOCCHANGED_COLORS = 4;
 inline constexpr int DOCCHANGED_ALL = 7;
 
 class CGCadView;
+class CEntityTriangles;
 class CAttributesDB;
 struct SSelectByRules;
 
@@ -415,6 +417,43 @@ public:
     CLayer* GetOrCreateLayer(const QString& name, bool* created);
     // A straight polyline through two points (extended 100000 both ways) as one undo step.
     void AddLineThroughPoints(bool extend, const T_POINT2D& first, const T_POINT2D& second);
+    // The CAD window that shows the document (null when none); with activate the document's
+    // project window is first made (when the tree can) and brought forward.
+    QObject* FindCadWindow(bool activate);
+    // Selects the visible points within maximum (inclusive) of the reference entity; the count
+    // of points now selected. 0 without reference or with a maximum not above 0.
+    int SelectPointsByDistance(CCadEntity* reference, double maximum);
+
+    // ---- TIN edits by picks (not undo steps: each change marks the document changed) ----
+    // The vertex at (x, y) within 1e-6 (its elevation replaced by a usable z), else a new one;
+    // 0 when refused.
+    uint32_t TinTakeVertex(CEntityTriangles* tin, double x, double y, double z);
+    bool TinAddTriangle(CEntityTriangles* tin, uint32_t v1, uint32_t v2, uint32_t v3);
+    bool TinDeleteTriangle(CEntityTriangles* tin, uint32_t triangle);
+    bool TinSwapSide(CEntityTriangles* tin, uint32_t side);
+    bool TinSetTriangleColor(CEntityTriangles* tin, uint32_t triangle, uint32_t color);
+    // After a TIN edit: the document changed, the model redrawn.
+    void TinModelEdited(CEntityTriangles* tin);
+
+    // ---- values asked by interactive tools (DocumentAsk.cpp) ----
+    bool AskCoordinates(double& x, double& y, double& z, bool extended) override;
+    bool AskCoordinatesEx(double& x, double& y, double baseAngle, double refX, double refY, double refZ,
+                          double& z) override;
+    bool AskDistanceAndElevation(double& d, double& z) override;
+    bool AskReal(const QString& caption, const QString& prompt, double& value) override;
+    bool AskText(const QString& caption, const QString& prompt, char16_t* buf, int len) override;
+    bool AskRegularPolygon(int& sides, double& radius) override;
+    bool AskPLineAttributes(tagCOLORSTRUCT& colour, float& thickness) override;
+
+    // ---- elevations and survey points from the selection (DocumentPointsOnEntities.cpp) ----
+    // The selected points and polyline vertices get the elevation of the plane through the three
+    // points, or of the line through the first two when the third is undefined; one undo step.
+    void SetElevationByPlaneOrLine(const T_POINT3D& p1, const T_POINT3D& p2, const T_POINT3D& p3);
+    // Survey points on the selected entities as one undo step.
+    void CreatePointsOnSelection(SCreatePointsParams params);
+    double ElevationForNewPoint(CCadEntity* entity, double x, double y, const SCreatePointsParams& params) const;
+    // The point nearest (x, y) closer than the tolerance, the first in drawing order on a tie.
+    CEntityPoint* FindPointNear(double tolerance, double x, double y) const;
 
 protected:
     // The interface a loaded add-on module gives for its file name, with one reference; null

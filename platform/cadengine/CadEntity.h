@@ -113,6 +113,13 @@ public:
     double GetProgStart() const;
     void SetProgStart(double prog);
     virtual bool GetCentroid(double& x, double& y) const;
+    // Chainage queries of polylines and arcs (EntityChainage.cpp); other kinds answer false.
+    // Chainages count from GetProgStart along the plan length; the offset is negative left of
+    // the entity's direction. AbsToStr: a point past an end of an open entity is measured on
+    // its end extended (chainages below the start or beyond the end). StrToAbs: a chainage past
+    // an end gives that end, moved by the offset square to the entity there.
+    bool AbsToStr(double x, double y, double& prog, double& offset) const;
+    bool StrToAbs(double prog, double offset, double& x, double& y) const;
     void Invalidate();
     // Tells the manager that the extents may have changed, so that the spatial index and the
     // views follow (the index keeps the box it last held, so only the change needs announcing).

@@ -73,6 +73,14 @@ public:
     bool AbsToStrEx(double x, double y, double& prog, double& offset, double& footX, double& footY) const;
     // Elevation at a chainage counted from GetProgStart; undefined when it cannot be told.
     double GetQuotaByProg(double prog) const;
+    // Elevation of the polyline at the foot of a plan point; undefined when it cannot be told.
+    double GetQuotaByPoint(double x, double y) const;
+    // Chainage of a vertex by its position (from GetProgStart); undefined for a bad position or
+    // a vertex without usable plan coordinates.
+    double GetVertexProg(int position) const;
+    // Closed (3 vertices or more, with an area): the centroid of the area; otherwise the middle
+    // of the line weighted by length. False without a length.
+    bool GetCentroid(double& x, double& y) const override;
 
     bool GetExtents(double& minX, double& minY, double& maxX, double& maxY) const override;
     double GetLength() const override { return GetPerimetro(); }

@@ -113,6 +113,29 @@ double CPLineProjector::QuotaByProg(double chainage) const
     return SegQuota(seg, chainage);
 }
 
+bool CPLineProjector::PointAt(double chainage, double offset, double& x, double& y) const
+{
+    if (!IsValid() || !IsUsableReal(chainage) || !IsUsableReal(offset))
+        return false;
+    const double first = m_N[size_t(m_FirstSeg)].Prog;
+    const double last = m_N[size_t(m_LastSeg) + 1].Prog;
+    chainage = std::clamp(chainage, first, last);
+    auto it = std::upper_bound(m_N.begin() + m_FirstSeg, m_N.begin() + m_LastSeg + 2, chainage,
+                               [](double c, const SNode& n) { return c < n.Prog; });
+    int seg = std::clamp(int(it - m_N.begin()) - 1, m_FirstSeg, m_LastSeg);
+    while (seg < m_LastSeg && !(m_N[size_t(seg) + 1].Prog > m_N[size_t(seg)].Prog))
+        ++seg;
+    const SNode& a = m_N[size_t(seg)];
+    const SNode& b = m_N[size_t(seg) + 1];
+    const double len = b.Prog - a.Prog;
+    const double t = (chainage - a.Prog) / len;
+    const double ux = (b.X - a.X) / len, uy = (b.Y - a.Y) / len;
+    // right of the direction (ux, uy) is (uy, -ux)
+    x = a.X + t * (b.X - a.X) + offset * uy;
+    y = a.Y + t * (b.Y - a.Y) - offset * ux;
+    return IsUsableReal(x) && IsUsableReal(y);
+}
+
 // ---- the engine's chainage operations ----
 
 double CCadEntity::GetProgStart() const

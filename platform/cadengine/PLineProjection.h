@@ -35,6 +35,10 @@ public:
     double QuotaByProg(double chainage) const;
     // Plan length.
     double GetLength() const;
+    // The point at a chainage (clamped to the polyline's range), moved by the offset square to
+    // the segment it lies on (positive right). False when the projector is not valid or the
+    // chainage is unusable.
+    bool PointAt(double chainage, double offset, double& x, double& y) const;
 
 private:
     struct SNode {

@@ -1,4 +1,4 @@
-#include "survey/geometry/CalcualteElevationByPlaneOrLine.h"
+#include "document/CalcualteElevationByPlaneOrLine.h"
 
 #include "platform/geometry/PlaneGeometry.h"
 
