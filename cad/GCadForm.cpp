@@ -1,5 +1,7 @@
 #include "cad/GCadForm.h"
 
+#include "CmdExecutors/CmdExecutor_CadWnd.h"
+
 #include "app/LangSupport.h"
 #include "cad/ConstraintLine.h"
 #include "cad/DynamicConstraintManager.h"
@@ -185,6 +187,8 @@ TGCadForm::TGCadForm(QWidget* owner, const SCadWindowParams* inParams) : TCadWin
     sbLbl_SmallProgress->setFixedWidth(0);
     ShowLocalGUIControls();
     RegisterCommands();
+    // The window's only executor, after its registrations.
+    AddExecutor(new CCmdExecutor_CadWnd(this), true);
     FormCreate();
 }
 
@@ -546,6 +550,11 @@ void TGCadForm::SpecialNewPoint(int commandId)
 void TGCadForm::ShowOnOffInfo(bool on)
 {
     AddInfo(LoadLangString(on ? 414 : 416), 0);
+}
+
+void TGCadForm::ShowCommandEnd(bool done)
+{
+    ShowOnOffInfo(done);
 }
 
 void TGCadForm::AddInfo(const QString& text, int kind)

@@ -79,6 +79,8 @@ public:
 
     // ---- information line (the main window's) ----
     void ShowOnOffInfo(bool on) override;
+    // The end report of a command: whether it took effect (414) or not (416).
+    void ShowCommandEnd(bool done);
     void AddInfo(const QString& text, int kind) override;
     void ClearInfo() override;
 

@@ -219,6 +219,5 @@ void CDocument::AddLineThroughPoints(bool extend, const T_POINT2D& first, const 
     CGhostPLine ghost(nullptr, 16, 16);
     ghost.AddVertex(a.X, a.Y, UNDEFINED_REAL);
     ghost.AddVertex(b.X, b.Y, UNDEFINED_REAL);
-    CreatePLineFromGhost(nullptr, &ghost, false, false, nullptr, nullptr, false, false, false, nullptr, nullptr,
-                         nullptr);
+    CreateGuideLineFromGhost(nullptr, &ghost);
 }

@@ -639,6 +639,7 @@ TEST_F(DocInterfaceTest, GetOrCreateLayerAndLinesThroughPoints)
         EXPECT_EQ(m_Doc->GetUndoCount(), steps + 1);
         const auto v = Vertices(LastPLine(Mgr()));
         ASSERT_EQ(v.size(), 2u);
+        EXPECT_TRUE(LastPLine(Mgr())->IsGuideLine());
         EXPECT_NEAR(v[0].X, c.from.X, 1e-6);
         EXPECT_NEAR(v[0].Y, c.from.Y, 1e-6);
         EXPECT_NEAR(v[1].X, c.to.X, 1e-6);
