@@ -22,7 +22,9 @@
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTimer>

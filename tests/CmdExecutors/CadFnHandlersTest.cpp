@@ -21,9 +21,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
