@@ -1,21 +1,118 @@
-// Handler bodies of the CAD functions, the measuring commands, the dialog-driven functions and the
-// triangle edits.
+// The CAD functions of the CAD window driven by picks: rotating, scaling, mirroring and moving
+// the selection; and the functions whose document operation or dialog the program does not have
+// yet, which say so (warning 3101) and count as handled.
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
+
+#include "cad/GCADPanel.h"
+#include "cad/GCadForm.h"
+#include "document/Document.h"
+#include "platform/cadengine/GCadView.h"
+#include "platform/cadengine/GhostPLine.h"
+#include "platform/cadengine/TrackGetOneClick.h"
+#include "platform/cadengine/TrackMirrorSel.h"
+#include "platform/cadengine/TrackRotateSel.h"
+#include "platform/cadengine/TrackZoomSel.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+constexpr double kUndefined = -1e100;
+// Two clicks nearer than this in x and in y give no reference for a rotation or a scale.
+constexpr double kCoincident = 0.001;
+} // namespace
+
+// ---- rotate, scale, mirror ----
+
+void CCmdExecutor_CadWnd::TransformSelectionByPicks(int32_t id)
+{
+    struct SRow {
+        int32_t id;
+        int title, first, second, third;
+    };
+    static constexpr SRow rows[] = {{3803, 417, 418, 419, 420}, {3804, 421, 422, 423, 424}, {3805, 425, 426, 427, 428}};
+    const SRow* row = nullptr;
+    for (const SRow& r : rows)
+        if (r.id == id)
+            row = &r;
+    if (!row || !HasCadManager())
+        return;
+    CDocument* doc = m_CadWnd->GetDocument();
+    CGCadView* view = m_CadWnd->GetMainCADPanel()->GetView();
+    CTrackGetOneClick click(doc, view);
+    T_POINT2D c, r;
+    Prompts(row->title, row->first);
+    if (!PickPoint(click, c))
+        return;
+    Prompt(row->second);
+    if (!PickPoint(click, r))
+        return;
+    // The mirror takes its axis from the first click and the tool; the second click only confirms.
+    std::unique_ptr<CTrackerBase> tracker;
+    if (id == 3805)
+        tracker = std::make_unique<CTrackMirrorSel>(doc, view, c);
+    else if (std::fabs(c.X - r.X) > kCoincident || std::fabs(c.Y - r.Y) > kCoincident) {
+        if (id == 3803)
+            tracker = std::make_unique<CTrackRotateSel>(doc, view, c, r);
+        else
+            tracker = std::make_unique<CTrackZoomSel>(doc, view, c, r);
+    }
+    if (tracker) {
+        Prompt(row->third);
+        m_CadWnd->RUN_Modal_Tracker(m_CadWnd, false, kPickEnter, tracker.get(), kFilterAll, false);
+    }
+    ShowCommandEnd(tracker != nullptr);
+    InvalidateAllViews();
+}
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_Rotate()
 {
-    ShowNotAvailable();
+    TransformSelectionByPicks(3803);
 }
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_Scale()
 {
-    ShowNotAvailable();
+    TransformSelectionByPicks(3804);
 }
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_Mirror()
 {
-    ShowNotAvailable();
+    TransformSelectionByPicks(3805);
 }
+
+// ---- move by two clicks ----
+
+void CCmdExecutor_CadWnd::DoCmd_CadFn_Translate2D()
+{
+    if (!HasCadManager())
+        return;
+    CDocument* doc = m_CadWnd->GetDocument();
+    TGCADPanel* panel = m_CadWnd->GetMainCADPanel();
+    CTrackGetOneClick click(doc, panel->GetView());
+    T_POINT2D a, b;
+    Prompts(468, 469);
+    if (!PickPoint(click, a))
+        return;
+    // The rubber band from A follows the cursor to the second click.
+    CGhostPLine ghost(panel->GetView());
+    ghost.AddVertex(a.X, a.Y, kUndefined);
+    ghost.AddVertex(a.X, a.Y, kUndefined);
+    panel->SetGhost(&ghost, 0);
+    panel->DrawGhostNow();
+    Prompt(470);
+    click.m_Pole = a;
+    click.SetLastPoint(a.X, a.Y);
+    const bool picked = PickPoint(click, b);
+    ClearGhost();
+    if (!picked)
+        return;
+    if (b.X - a.X != 0 || b.Y - a.Y != 0)
+        doc->TranslateSelection(false, nullptr, b.X - a.X, b.Y - a.Y, kUndefined);
+    ShowCommandEnd(true);
+    InvalidateAllViews();
+}
+
+// ---- waiting for their document operations and dialogs ----
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_PLineExtend()
 {
@@ -67,37 +164,12 @@ void CCmdExecutor_CadWnd::DoCmd_CadFn_PointsCreate()
     ShowNotAvailable();
 }
 
-void CCmdExecutor_CadWnd::DoCmd_CadFn_Translate2D()
-{
-    ShowNotAvailable();
-}
-
 void CCmdExecutor_CadWnd::DoCmd_CadFn_Connect()
 {
     ShowNotAvailable();
 }
 
-void CCmdExecutor_CadWnd::DoCmd_CadFn_Measure()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_Coordinates()
-{
-    ShowNotAvailable();
-}
-
 void CCmdExecutor_CadWnd::DoCmd_CadFn_PLinePrjOverTin()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_Angle3P()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_Angle4P()
 {
     ShowNotAvailable();
 }
@@ -162,29 +234,11 @@ void CCmdExecutor_CadWnd::DoCmd_CadFn_RefMakeRel()
     ShowNotAvailable();
 }
 
-void CCmdExecutor_CadWnd::DoCmd_CadFn_PointByCogo(int32_t)
+void CCmdExecutor_CadWnd::DoCmd_CadFn_PointByCogo(int32_t id)
 {
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_Tin_TrgAdd()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_Tin_TrgDelete()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_Tin_TrgSwap()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_Tin_TrgSetColor()
-{
-    ShowNotAvailable();
+    // The window's computed-point entry (kinds 0 to 5 in id order) says itself whether it is there.
+    if (HasCadManager())
+        m_CadWnd->SpecialNewPoint(id - 3843);
 }
 
 void CCmdExecutor_CadWnd::DoCmd_Tin_Translate()

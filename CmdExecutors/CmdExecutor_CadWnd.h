@@ -166,6 +166,16 @@ public:
     void DoCmd_Tin_TrgSwap();                 // 4011
     void DoCmd_Tin_TrgSetColor();             // 4013
     void DoCmd_Tin_Translate();               // 4018
+    // Rotate, scale or mirror (3803 to 3805): two clicks, then the tool that changes the selection.
+    void TransformSelectionByPicks(int32_t id);
+    // The angle at a vertex of three clicks, or between two lines of four.
+    void MeasureAngle(bool fourPoints);
+    // Triangle edits: a triangle pick on the manager (0 under no triangle), the picked triangle
+    // highlighted, the panel and model redrawn after an edit.
+    int PickTriangle(class CTrackGetOneTriangle& tracker, struct ITrgManager* trg, uint32_t& triangle) const;
+    void HighlightTriangle(struct ITrgManager* trg, uint32_t triangle) const;
+    void AfterTriangleEdit(class CEntityTriangles* tin) const;
+    void DeleteOrColourTriangles(bool colour);
     // ---- end of the CAD functions ----
 
 private:

@@ -61,6 +61,7 @@ inline constexpr int DOCCHANGED_COLORS = 4;
 inline constexpr int DOCCHANGED_ALL = 7;
 
 class CGCadView;
+class CEntityTriangles;
 class CAttributesDB;
 struct SSelectByRules;
 
@@ -420,6 +421,23 @@ public:
     CLayer* GetOrCreateLayer(const QString& name, bool* created);
     // A straight polyline through two points (extended 100000 both ways) as one undo step.
     void AddLineThroughPoints(bool extend, const T_POINT2D& first, const T_POINT2D& second);
+    // The CAD window that shows the document (null when none); with activate the document's
+    // project window is first made (when the tree can) and brought forward.
+    QObject* FindCadWindow(bool activate);
+    // Selects the visible points within maximum (inclusive) of the reference entity; the count
+    // of points now selected. 0 without reference or with a maximum not above 0.
+    int SelectPointsByDistance(CCadEntity* reference, double maximum);
+
+    // ---- TIN edits by picks (not undo steps: each change marks the document changed) ----
+    // The vertex at (x, y) within 1e-6 (its elevation replaced by a usable z), else a new one;
+    // 0 when refused.
+    uint32_t TinTakeVertex(CEntityTriangles* tin, double x, double y, double z);
+    bool TinAddTriangle(CEntityTriangles* tin, uint32_t v1, uint32_t v2, uint32_t v3);
+    bool TinDeleteTriangle(CEntityTriangles* tin, uint32_t triangle);
+    bool TinSwapSide(CEntityTriangles* tin, uint32_t side);
+    bool TinSetTriangleColor(CEntityTriangles* tin, uint32_t triangle, uint32_t color);
+    // After a TIN edit: the document changed, the model redrawn.
+    void TinModelEdited(CEntityTriangles* tin);
 
     // ---- TIN operations (not undoable unless said) ----
     // The TIN of that name (made, with its layer, when missing) with the look and mode given,

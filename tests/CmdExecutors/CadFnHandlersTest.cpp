@@ -1,0 +1,318 @@
+// The CAD functions run as a user runs them: the command on a real CAD window, every pick a click
+// (or a key) through the window's modal loop on a view of known scale, the information line read
+// back.
+#include "CmdExecutors/CommandMainForm.h"
+#include "app/LangSupport.h"
+#include "cad/GCADPanel.h"
+#include "cad/GCadForm.h"
+#include "document/Document.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityTriangles.h"
+#include "platform/cadengine/GCadView.h"
+#include "platform/cadengine/TrackerBase.h"
+#include "platform/com/SmartRef.h"
+#include "platform/numbers/NumConvert.h"
+#include "tests/support/TestEnv.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <iterator>
+#include <memory>
+
+namespace {
+// Records the information lines the window writes.
+class TRecordingForm : public TGCadForm {
+public:
+    using TGCadForm::TGCadForm;
+    void AddInfo(const QString& text, int kind) override { Infos << QStringLiteral("%1:%2").arg(kind).arg(text); }
+    QStringList Infos;
+};
+
+struct CadFnHandlers : ::testing::Test {
+    static void SetUpTestSuite() { LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), 1040); }
+    std::unique_ptr<TCommandMainForm> host = std::make_unique<TCommandMainForm>();
+    CDocument doc{nullptr, nullptr, nullptr, 1};
+    std::unique_ptr<TRecordingForm> win;
+    TGCADPanel* panel = nullptr;
+    CGCadView* view = nullptr;
+    // The user's actions, one per pick: each runs once a pick is under way and the handler has
+    // prompted for it.
+    std::deque<std::function<void()>> script;
+
+    void SetUp() override
+    {
+        doc.CreateCadManager(nullptr);
+        // Clicks land exactly on the test's points.
+        doc.SnapData().SnapOn = true;
+        doc.SnapData().Point = true;
+        SCadWindowParams params{&doc, QStringLiteral("GEMRA_MAIN_VIEW")};
+        win = std::make_unique<TRecordingForm>(nullptr, &params);
+        win->setAttribute(Qt::WA_DeleteOnClose, false);
+        win->resize(800, 600);
+        win->show();
+        QApplication::processEvents();
+        panel = win->GetMainCADPanel();
+        view = panel->GetView();
+        view->SetFrame(0, 0, view->GetScale() * 0.1 / view->PixelToRealSz(1));
+    }
+    void TearDown() override
+    {
+        win.reset();
+        host.reset();
+    }
+    CCadManager* M() { return doc.GetCadManager(); }
+    CEntityPoint* Point(double x, double y, double z)
+    {
+        auto* p = new CEntityPoint(M());
+        p->SetXYZ(x, y, z);
+        p->AutoCreateEUID();
+        return p;
+    }
+    void Mouse(QEvent::Type type, QPoint at)
+    {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+        QMouseEvent e(type, at, panel->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(panel, &e);
+    }
+    std::function<void()> Click(double x, double y)
+    {
+        return [this, x, y] {
+            const QPoint p = view->RealToPixel(x, y);
+            Mouse(QEvent::MouseMove, p);
+            Mouse(QEvent::MouseButtonPress, p);
+            Mouse(QEvent::MouseButtonRelease, p);
+        };
+    }
+    std::function<void()> Escape()
+    {
+        return [this] {
+            QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(panel, &e);
+        };
+    }
+    // Runs the command with the script; every action must have been used.
+    void Run(int32_t id, std::deque<std::function<void()>> actions)
+    {
+        script = std::move(actions);
+        int seen = -1;
+        QTimer driver;
+        driver.setInterval(1);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            // A new pick shows a prompt first: act once per prompt count.
+            if (script.empty() || !win->IsModalTrackerRunning() || win->Infos.size() == seen)
+                return;
+            seen = win->Infos.size();
+            auto act = std::move(script.front());
+            script.pop_front();
+            act();
+        });
+        driver.start();
+        win->ExecuteLocal(nullptr, id, false, 0);
+        driver.stop();
+        EXPECT_TRUE(script.empty()) << script.size() << " actions left over";
+        EXPECT_FALSE(win->IsModalTrackerRunning());
+    }
+    bool Said(int id) const { return Lines().contains(LoadLangString(id)); }
+    QStringList Lines() const
+    {
+        QStringList out;
+        for (const QString& s : win->Infos)
+            out << s.section(QLatin1Char(':'), 1);
+        return out;
+    }
+    QString Last() const { return Lines().isEmpty() ? QString() : Lines().last(); }
+    static QString Real(double v, int kind) { return _Double2StrW(v, kind); }
+};
+} // namespace
+
+TEST_F(CadFnHandlers, MeasureGivesDistanceHeightAndSlope)
+{
+    Point(0, 0, 100.0);
+    Point(3, 4, 101.5);
+    Point(10, 0, -1e100); // no elevation
+    Run(3821, {Click(0, 0), Click(3, 4), Click(3, 4), Click(10, 0), Click(0, 0), Escape()});
+    const QStringList lines = Lines();
+    EXPECT_TRUE(lines.contains(
+        FormatLangString(478, Real(5, 5), Real(std::sqrt(27.25), 5), Real(3, 5), Real(4, 5), Real(1.5, 7))))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    // Without an elevation: the plan distance alone.
+    EXPECT_TRUE(lines.contains(
+        FormatLangString(478, Real(std::hypot(7, 4), 5), Real(-1e100, 5), Real(7, 5), Real(4, 5), Real(-1e100, 7))));
+    EXPECT_EQ(Last(), LoadLangString(414)); // Escape at a second point
+    win->Infos.clear();
+    Run(3821, {Escape()});
+    EXPECT_EQ(Last(), LoadLangString(416)); // Escape at a first point
+    EXPECT_EQ(doc.GetUndoCount(), 0);
+}
+
+TEST_F(CadFnHandlers, AngleAtAVertexGivesTheSmallerFirstInGon)
+{
+    Point(0, 0, 0);
+    Point(0, 10, 0); // azimuth 0 from the vertex
+    Point(10, 0, 0); // azimuth a quarter turn
+    Run(3825, {Click(0, 10), Click(0, 0), Click(10, 0)});
+    ASSERT_GE(Lines().size(), 2);
+    const QString line = Lines()[Lines().size() - 2];
+    EXPECT_TRUE(line.contains(QStringLiteral("(100.0000gon)"))) << line.toStdString();
+    EXPECT_LT(line.indexOf(QStringLiteral("(100.0000gon)")), line.indexOf(QStringLiteral("(300.0000gon)")));
+    EXPECT_EQ(Last(), LoadLangString(414));
+    // Two parallel lines drawn the same way: no angle first, the full turn second.
+    Point(10, 10, 0);
+    win->Infos.clear();
+    Run(3826, {Click(0, 0), Click(0, 10), Click(10, 0), Click(10, 10)});
+    ASSERT_GE(Lines().size(), 2);
+    const QString parallel = Lines()[Lines().size() - 2];
+    EXPECT_LT(parallel.indexOf(QStringLiteral("(0.0000gon)")), parallel.indexOf(QStringLiteral("(400.0000gon)")));
+    EXPECT_GE(parallel.indexOf(QStringLiteral("(0.0000gon)")), 0) << parallel.toStdString();
+}
+
+TEST_F(CadFnHandlers, RotateNeedsTwoDistinctClicksThenTurnsTheSelection)
+{
+    CEntityPoint* p = Point(10, 0, 5);
+    Point(0, 0, 0);
+    Point(0, 20, 0);
+    p->SetSelected(true, false);
+    // Coincident clicks: no tool, nothing changed.
+    Run(3803, {Click(0, 0), Click(0, 0)});
+    EXPECT_EQ(Last(), LoadLangString(416));
+    EXPECT_EQ(doc.GetUndoCount(), 0);
+    // Centre, reference, new direction: a quarter turn.
+    Run(3803, {Click(0, 0), Click(10, 0), Click(0, 20)});
+    EXPECT_NEAR(p->GetX(), 0, 1e-9);
+    EXPECT_NEAR(p->GetY(), 10, 1e-9);
+    EXPECT_EQ(doc.GetUndoCount(), 1);
+    EXPECT_EQ(Last(), LoadLangString(414));
+}
+
+TEST_F(CadFnHandlers, MoveByTwoClicksMovesByTheirDifference)
+{
+    CEntityPoint* p = Point(1, 1, 5);
+    Point(0, 0, 0);
+    Point(4, 3, 0);
+    p->SetSelected(true, false);
+    Run(3819, {Click(0, 0), Click(0, 0)}); // B = A: nothing moves, still reported done
+    EXPECT_EQ(doc.GetUndoCount(), 0);
+    EXPECT_EQ(Last(), LoadLangString(414));
+    Run(3819, {Click(0, 0), Click(4, 3)});
+    EXPECT_DOUBLE_EQ(p->GetX(), 5);
+    EXPECT_DOUBLE_EQ(p->GetY(), 4);
+    EXPECT_EQ(doc.GetUndoCount(), 1);
+    // Escape at the second click: nothing moves and no report.
+    win->Infos.clear();
+    Run(3819, {Click(0, 0), Escape()});
+    EXPECT_FALSE(Said(414));
+    EXPECT_EQ(doc.GetUndoCount(), 1);
+    EXPECT_EQ(panel->GetGhost(), nullptr);
+}
+
+namespace {
+// A square of two triangles (diagonal (0,0)-(10,10)), the active TIN of the document.
+struct TTinFixture {
+    TSmartRef<ITrgManager> m;
+    CEntityTriangles* tin = nullptr;
+    uint32_t v[4] = {};
+    explicit TTinFixture(CCadManager* cad)
+    {
+        GetTDIObject(m.Put());
+        const double xy[4][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+        for (int i = 0; i < 4; ++i) {
+            STrgInputVertex in;
+            in.x = xy[i][0], in.y = xy[i][1], in.z = 100 + i;
+            v[i] = m->AddVertex(&in);
+        }
+        STrgTriangle t;
+        t.vertex[0] = v[0], t.vertex[1] = v[1], t.vertex[2] = v[2];
+        m->AddTriangle(&t, 1);
+        t.vertex[0] = v[0], t.vertex[1] = v[2], t.vertex[2] = v[3];
+        m->AddTriangle(&t, 1);
+        tin = new CEntityTriangles(cad, 7);
+        tin->AutoCreateEUID();
+        tin->SetTRGManagerObject(m.Get());
+        cad->SetActiveTriangles(tin);
+    }
+};
+} // namespace
+
+TEST_F(CadFnHandlers, AddTriangleReusesAVertexAndKeepsItsElevationWithoutOne)
+{
+    TTinFixture f(M());
+    Point(10, 0, -1e100); // on a vertex, no elevation
+    Point(10, 10, 55.5);  // on a vertex, with one
+    Point(20, 5, 7);      // a new vertex
+    doc.ClearModified();
+    Run(4009, {Click(10, 0), Click(20, 5), Click(10, 10), Escape()});
+    EXPECT_TRUE(Said(410));
+    EXPECT_EQ(f.m->GetTriangleCount(), 3u);
+    EXPECT_EQ(f.m->GetVertexCount(), 5u);
+    STrgVertex a, c;
+    f.m->GetVertex(f.v[1], &a);
+    f.m->GetVertex(f.v[2], &c);
+    EXPECT_EQ(a.z, 101);
+    EXPECT_EQ(c.z, 55.5);
+    EXPECT_TRUE(doc.IsModified()); // not an undo step, but the document has changed
+    EXPECT_EQ(doc.GetUndoCount(), 0);
+    // The same three vertices again: refused as an error.
+    win->Infos.clear();
+    Run(4009, {Click(10, 0), Click(20, 5), Click(10, 10), Escape()});
+    EXPECT_TRUE(win->Infos.contains(QStringLiteral("3:") + LoadLangString(411)));
+}
+
+TEST_F(CadFnHandlers, DeleteNeedsTheSameTriangleTwice)
+{
+    TTinFixture f(M());
+    doc.ClearModified();
+    Run(4010, {Click(8, 2), Click(2, 8), Escape()}); // the neighbour: nothing deleted
+    EXPECT_TRUE(Said(1152));
+    EXPECT_EQ(f.m->GetTriangleCount(), 2u);
+    EXPECT_FALSE(doc.IsModified());
+    Run(4010, {Click(8, 2), Click(8, 2), Escape()});
+    EXPECT_TRUE(Said(1151));
+    EXPECT_EQ(f.m->GetTriangleCount(), 1u);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(panel->GetShapes(), nullptr);
+}
+
+TEST_F(CadFnHandlers, SwapWithoutACommonSideIsAnError)
+{
+    TTinFixture f(M());
+    Run(4011, {Click(8, 2), Click(8, 2), Escape()}); // one triangle twice has no common side
+    EXPECT_TRUE(win->Infos.contains(QStringLiteral("3:") + LoadLangString(409)));
+    Run(4011, {Click(8, 2), Click(2, 8), Escape()});
+    EXPECT_EQ(f.m->GetTriangleCount(), 2u);
+    // The diagonal turned: no triangle has both (0,0) and (10,10) as corners any more.
+    for (uint32_t h = f.m->FirstTriangle(); h; h = f.m->NextTriangle(h)) {
+        STrgTriangle t;
+        f.m->GetTriangle(h, &t);
+        const bool a = std::count(std::begin(t.vertex), std::end(t.vertex), f.v[0]) > 0;
+        const bool c = std::count(std::begin(t.vertex), std::end(t.vertex), f.v[2]) > 0;
+        EXPECT_FALSE(a && c);
+    }
+}
+
+TEST_F(CadFnHandlers, ColourTakesOnlyAPaletteColour)
+{
+    TTinFixture f(M());
+    const uint32_t t = f.m->FirstTriangle();
+    STrgTriangle before;
+    f.m->GetTriangle(t, &before);
+    M()->SetDefaultColor(tagCOLORSTRUCT::Kind(gcCOLOR_BYLAYER));
+    Run(4013, {Click(8, 2), Click(8, 2), Escape()});
+    EXPECT_TRUE(Said(902));
+    STrgTriangle after;
+    f.m->GetTriangle(t, &after);
+    EXPECT_EQ(after.color, before.color);
+    M()->SetDefaultColor(tagCOLORSTRUCT::Palette(5));
+    Run(4013, {Click(8, 2), Click(8, 2), Escape()});
+    f.m->GetTriangle(t, &after);
+    EXPECT_EQ(after.color, 5u);
+}
