@@ -3,6 +3,12 @@
 // yet, which say so (warning 3101) and count as handled.
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
 
+#include "CmdExecutors/InOutIntObject.h"
+#include "platform/cadengine/CadManager.h"
+#include "survey/pointdialogs/FormCreaPunti.h"
+#include "survey/pointdialogs/FormImpostaQuota.h"
+#include "survey/sortbyprj/SortPtsByPrjCommand.h"
+#include "terrain/models/DlgTraslaTriangolazioni.h"
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"
 #include "document/Document.h"
@@ -161,7 +167,8 @@ void CCmdExecutor_CadWnd::DoCmd_CadFn_PointsProject()
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_PointsCreate()
 {
-    ShowNotAvailable();
+    if (m_Document->GetCadManager())
+        ExecuteCreaPuntiDialog(m_Document);
 }
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_Connect()
@@ -171,7 +178,8 @@ void CCmdExecutor_CadWnd::DoCmd_CadFn_Connect()
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_PLinePrjOverTin()
 {
-    ShowNotAvailable();
+    if (CCadManager* m = m_Document->GetCadManager())
+        m_Document->ProjectPolylinesOnTin(m->GetActiveTriangles());
 }
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_PLineExplode()
@@ -201,12 +209,16 @@ void CCmdExecutor_CadWnd::DoCmd_CadFn_PrjBuildingSurvey()
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_ImpostaQuota()
 {
-    ShowNotAvailable();
+    if (!m_Document->GetCadManager())
+        return;
+    CInOutIntObject input(m_Wnd, m_Document); // the dialog's picks, freed with the handler
+    ExecuteImpostaQuotaDialog(m_Wnd, m_Document, &input);
 }
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_SortByPrj()
 {
-    ShowNotAvailable();
+    if (m_Document->GetCadManager())
+        RunSortPointsByProjection(m_Document, m_Wnd, m_Wnd);
 }
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_RefSetClipTo()
@@ -243,5 +255,6 @@ void CCmdExecutor_CadWnd::DoCmd_CadFn_PointByCogo(int32_t id)
 
 void CCmdExecutor_CadWnd::DoCmd_Tin_Translate()
 {
-    ShowNotAvailable();
+    if (m_Document->GetCadManager())
+        TDlgTraslaTriangolazioni::Execute(m_Wnd, m_Document);
 }

@@ -994,8 +994,15 @@ void CCmdExecutor_CadWnd::DoCmd_Edit_SelectPointsByDistance()
     SEntityPick e;
     if (!PickEntity(pick, kFilterPLines, e, true) || !e.Entity)
         return;
-    // The distance box and the selection by distance are not part of the program yet.
-    ShowNotAvailable();
+    double distance = OfferedPointsDistance();
+    if (!m_Document->AskReal(LoadLangString(20408), LoadLangString(20409), distance))
+        return;
+    RememberPointsDistance(distance);
+    const int selected = m_Document->SelectPointsByDistance(e.Entity, distance);
+    if (selected > 0)
+        Info(LoadLangString(20410).replace(QStringLiteral("%d"), QString::number(selected)));
+    else
+        Prompt(20411, 0);
 }
 
 void CCmdExecutor_CadWnd::DoCmd_Edit_SelectLinkedPoints()

@@ -1,5 +1,6 @@
 #include "CmdExecutors/CmdExecutor_CadWndBase.h"
 
+#include "dialogs/FormViewParamsCHG.h"
 #include "CmdExecutors/CommandSet.h"
 #include "app/LangSupport.h"
 #include "cad/DynamicConstraintManager.h"
@@ -205,8 +206,7 @@ void CCmdExecutor_CadWndBase::DoCmd_View_Params()
     Check(m_Wnd->GetDocument() != nullptr, "m_Wnd->Document != NULL");
     if (!m_Document->GetCadManager())
         return;
-    // The view-parameters dialog is not part of the program yet.
-    ShowNotAvailable();
+    TFormViewParamsCHG::Execute(m_Wnd, MainView(), m_Document->GetCadManager());
 }
 
 void CCmdExecutor_CadWndBase::DoCmd_Window_InvertBackground()

@@ -2,6 +2,7 @@
 // the document's snap settings.
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
 
+#include "dialogs/FormGLineStep.h"
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"
 #include "document/Document.h"
@@ -154,9 +155,12 @@ void CCmdExecutor_CadWnd::DoCmd_GuideLine(int32_t id)
         Prompts(444, 438);
         if (!PickEntity(pick, kFilterPLinesArcs, e1))
             return;
-        // The ticks dialog is not part of the program yet.
-        if (IsKind(e1.Entity, ECadObjType::PLine) || IsKind(e1.Entity, ECadObjType::Arc))
-            ShowNotAvailable();
+        if (IsKind(e1.Entity, ECadObjType::PLine) || IsKind(e1.Entity, ECadObjType::Arc)) {
+            const T_POINT2D a{e1.SegmentStart.X, e1.SegmentStart.Y}, b{e1.SegmentEnd.X, e1.SegmentEnd.Y};
+            const bool pline = IsKind(e1.Entity, ECadObjType::PLine);
+            TFormGLineStep::Execute(m_Wnd, m_Document, MainView(), e1.Entity, pline ? &a : nullptr,
+                                    pline ? &b : nullptr);
+        }
         break;
     default:
         return;

@@ -9,6 +9,7 @@
 #include "document/DocumentHooks.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainWndLink.h"
+#include "platform/cadengine/TrackGetProgressiva.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/GCadView.h"
 #include "platform/cadengine/TrackGetOneClick.h"
@@ -290,11 +291,18 @@ HRESULT CInOutIntObject::GetChainage(uint32_t* euid, double* first, double* seco
     Put(second, Undefined);
     Put(euid, 0);
     TCadWindowBase* window = FindCadWindow(m_Document, true);
-    if (!window || !window->GetMainCADPanel())
+    TGCADPanel* panel = window ? window->GetMainCADPanel() : nullptr;
+    if (!panel)
         return kPickFailed;
-    // The chainage pick comes with the engine's chainage tracker; until then it is cancelled.
-    window->AddInfo(LoadLangString(3101), 2);
-    return 0;
+    QPointer<TCadWindowBase> alive(window);
+    auto tracker = std::make_unique<CTrackGetProgressiva>(m_Document, panel->GetView());
+    window->AddInfo(LoadLangString(4116), 0);
+    if (RunTracker(window, tracker.get(), AllKinds) == -1 || !alive)
+        return 0; // cancelled: unlike the other picks, not a failure
+    Put(first, tracker->GetValue(0));
+    Put(second, tracker->GetValue(1));
+    Put(euid, tracker->GetEntityEUID());
+    return 1;
 }
 
 HRESULT CInOutIntObject::GetEntity(uint32_t* euid)

@@ -1,5 +1,6 @@
 #include "cad/GCadForm.h"
 
+#include "survey/pointdialogs/PointDialogCommands.h"
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
 
 #include "app/LangSupport.h"
@@ -540,9 +541,9 @@ void TGCadForm::SpecialNewPoint(int commandId)
 {
     if (!m_Document || !m_Document->GetCadManager())
         return;
-    (void)commandId;
-    // The computed-point dialog is not part of the program yet.
-    brvMsgBox(this, LoadLangString(3101), QCoreApplication::applicationName(), MB_OK | MB_ICONWARNING);
+    RunSpecialNewPoint(this, m_Document, commandId - 3843, [this](const QString& command) {
+        ExecuteCommandByName(nullptr, command, 0);
+    });
 }
 
 // ---- information line ----

@@ -1,13 +1,15 @@
 #include "mainwindow/ModuleInputObject.h"
 
-IInOutManager* CreateModuleInputObject(QWidget*, CDocument*)
+#include "CmdExecutors/InOutIntObject.h"
+
+IInOutManager* CreateModuleInputObject(QWidget* mainWindow, CDocument* document)
 {
-    // The input service (CInOutIntObject for the main window and the document) connects here.
-    return nullptr;
+    // A module's picks run in the document's CAD window; without a document there is none.
+    return document ? new CInOutIntObject(mainWindow, document) : nullptr;
 }
 
 void FreeModuleInputObject(IInOutManager* object)
 {
-    // Objects made above are deleted here once the input service makes them.
-    (void)object;
+    // Only objects made above reach here.
+    delete static_cast<CInOutIntObject*>(object);
 }

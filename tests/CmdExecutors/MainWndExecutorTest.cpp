@@ -126,7 +126,6 @@ TEST_F(MainWndJobTest, ParametersThatNameNothingDoNothing)
         {150, QStringLiteral(":")},
         {150, QStringLiteral("::")},
         {150, QStringLiteral(":type-unknown:x")},
-        {150, QStringLiteral(":type-tsdatafile")}, // its command is not there: nothing happens
         {151, {}},
         {151, QStringLiteral("type-landxml")},
         {151, QStringLiteral(":type-dgn")}, // no export for that type

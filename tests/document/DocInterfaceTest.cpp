@@ -144,7 +144,7 @@ TEST_F(DocInterfaceTest, WaitingSlotsGiveTheirStatedAnswers)
     EXPECT_EQ(d->GetVPMObject(&vpm), kNoWindow);
     EXPECT_EQ(vpm, nullptr);
     EXPECT_EQ(d->ExportMapExtract(u"/tmp", u"x.emp"), E_NOTIMPL);
-    EXPECT_EQ(d->ProgressBegin(), E_NOTIMPL);
+    EXPECT_EQ(d->ProgressBegin(), S_OK) << "without main window progress does nothing";
 }
 
 namespace {

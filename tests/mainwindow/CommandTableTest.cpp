@@ -38,7 +38,8 @@ TEST_F(MainWindowTest, TheTableHoldsTheDesignedRowsAndEveryControlExists)
     const auto rows = MainCommandRows();
     ASSERT_EQ(rows.size(), 260u);
     TMainForm& w = Window();
-    EXPECT_EQ(w.RegistrationCount(), 260);
+    // the field-book module's command comes on top when the module is beside the program
+    EXPECT_EQ(w.RegistrationCount(), 260 + (w.GetCommandId("xmq.fldbk.datarec.load") > 0 ? 1 : 0));
     // One name per id and one id per name, though an id may bind more than one control.
     std::map<std::string, int32_t> ids;
     std::map<int32_t, std::string> names;

@@ -20,7 +20,8 @@ TEST_F(MainWindowTest, RibbonArrangement)
     TRibbon* r = w.Ribbon();
     QStringList tabs;
     for (TRibbonTab* t : r->Tabs())
-        tabs << t->objectName();
+        if (!t->objectName().startsWith(QStringLiteral("XMQ_"))) // the loaded modules' own tabs
+            tabs << t->objectName();
     EXPECT_EQ(tabs, (QStringList{"ARibbonPrincipale", "ARibbonTopografia", "ARibbonCatasto", "ARibbonImg",
                                  "ARibbonModellazione", "GemraRibbonFieldSurvey"}));
     // Without modules "Topografia" is absent; the field survey tab is never shown.

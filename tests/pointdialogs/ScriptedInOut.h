@@ -80,6 +80,6 @@ public:
     HRESULT ActivateCadWindow() override { return S_OK; }
     HRESULT ShowGraphicCursor(const double*, int32_t) override { return S_OK; }
     HRESULT Zoom(double) override { return S_OK; }
-    HRESULT GetFolder(int32_t, char16_t*) override { return E_FAIL; }
-    HRESULT GetFolderFile(int32_t, const char16_t*, char16_t*) override { return E_FAIL; }
+    HRESULT GetFolder(int32_t, char16_t*, int32_t) override { return E_FAIL; }
+    HRESULT GetFolderFile(int32_t, const char16_t*, char16_t*, int32_t) override { return E_FAIL; }
 };
