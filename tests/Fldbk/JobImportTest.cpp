@@ -2,6 +2,7 @@
 // values, the duplicate-code rule, the question before the irreversible change, the download.
 
 #include "tests/Fldbk/FldbkFixture.h"
+#include "tests/support/MangledInput.h"
 #include "tests/support/TestEnv.h"
 #include "tools/drdtool/DrHost.h"
 
@@ -202,4 +203,46 @@ TEST_F(FldbkTest, DownloadFillsTheJobThroughTheModelsControlForm)
     EXPECT_FALSE(refused.placed);
     EXPECT_TRUE(refused.error.contains("cannot receive from the instrument")) << qPrintable(refused.error);
     EXPECT_EQ(EntityCount(), 0);
+}
+
+// Mangled jobs: cut files, each kind of line end and noise. The import never crashes or hangs;
+// it places exactly the points drdtool reads from the same bytes or says why it placed none, and
+// whatever drdtool reports as dropped (exit code 3) the import's report names too.
+TEST_F(FldbkTest, MangledJobsPlaceWhatTheReaderKeepsAndNameWhatItDrops)
+{
+    for (const char* fixture : {"obs_before_station.gsi", "station_job.gsi"}) {
+        QFile f(Gsi(fixture));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        NewDocument();
+        const std::map<QString, TDrawnPoint> whole = (Import(OrvikB(), 2, Gsi(fixture)), Points());
+        ASSERT_FALSE(whole.empty()) << fixture;
+        for (const TMangledInput& variant : LineEndVariants(bytes)) {
+            NewDocument();
+            const TFldbkImportResult r = Import(OrvikB(), 2, WriteHomeFile("variant.gsi", variant.bytes));
+            ASSERT_TRUE(r.placed) << fixture << " " << qPrintable(variant.label) << qPrintable(r.error);
+            ExpectSamePoints(Points(), whole, QString::fromLatin1(fixture) + " " + variant.label);
+        }
+        int compared = 0;
+        ForEachMangledInput(bytes, [&](const TMangledInput& in) {
+            NewDocument();
+            const QString path = WriteHomeFile("mangled.gsi", in.bytes);
+            const TFldbkImportResult r = Import(OrvikB(), 2, path);
+            const QString what = QString::fromLatin1(fixture) + " " + in.label;
+            EXPECT_TRUE(r.placed || !r.error.isEmpty()) << qPrintable(what) << ": nothing placed without a word";
+            // drdtool as the reference on the noise and on cuts at every 16th byte: a process a case
+            if (in.label.startsWith(QStringLiteral("cut after ")) && in.label.section(u' ', 2, 2).toInt() % 16)
+                return;
+            ++compared;
+            const TProcessRun tool = RunDrdtool({"import", "tsdrvOrvikB", "3", path});
+            if (tool.code != 0 && tool.code != 3)
+                return; // drdtool refuses the file too; the import said why above
+            const auto expected = ExpectedFromDrdtool(QJsonDocument::fromJson(tool.out).object());
+            ExpectSamePoints(Points(), expected, what);
+            if (tool.code == 3 && r.placed)
+                EXPECT_GT(r.report.size(), 1) << qPrintable(what) << ": drdtool reported drops: "
+                                              << qPrintable(tool.err);
+        });
+        EXPECT_GT(compared, 30) << fixture;
+    }
 }
