@@ -4,10 +4,8 @@
 #include "app/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "cad/GCADPanel.h"
-#include "document/B3DProject.h"
 #include "document/Document.h"
 #include "document/DocumentHooks.h"
-#include "mainwindow/MainForm.h"
 #include "mainwindow/MainWndLink.h"
 #include "platform/cadengine/TrackGetProgressiva.h"
 #include "platform/cadengine/EntityPLine.h"
@@ -95,18 +93,8 @@ HRESULT CInOutIntObject::QueryInterface(REFIID, void** ppv)
 
 TCadWindowBase* CInOutIntObject::FindCadWindow(CDocument* document, bool activate)
 {
-    TMainWndLink* link = TMainWndLink::Instance();
-    if (!link || !document)
-        return nullptr;
-    TMainForm* main = link->MainForm();
-    if (activate)
-        if (CB3DProject* project = document->GetProject())
-            if (SPrjToken* token = project->FindTokenByDocument(document))
-                project->OpenWindow(token);
-    for (int i = 0; i < main->GetChildCount(); ++i)
-        if (auto* w = dynamic_cast<TCadWindowBase*>(main->GetChild(i)); w && w->GetDocument() == document)
-            return w;
-    return nullptr;
+    // The document knows its CAD windows and which comes first.
+    return document ? dynamic_cast<TCadWindowBase*>(document->FindCadWindow(activate)) : nullptr;
 }
 
 int CInOutIntObject::RunTracker(TCadWindowBase* window, CTrackerBase* tracker, int kindMask)

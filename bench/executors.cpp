@@ -2,6 +2,7 @@
 // on a drawing of 10 entities and on one of 1,000,000 with 100,000 selected, in the same run.
 // The executor reads counts the engine keeps, so the large drawing should cost about what the
 // small one does: prints the ratio (aim: 2 or less).
+#include "bench/BenchDocument.h"
 #include "bench/BenchProgram.h"
 #include "CmdExecutors/CommandSetImp.h"
 #include "cad/GCadForm.h"
@@ -24,17 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 CDocument* MakeDocument(TMainForm& w, int entities)
 {
-    SPrjToken* token =
-        w.GetProject(true)->New(2, QStringLiteral("D%1").arg(entities), true, false, QStringLiteral("Grafica"));
-    CCadManager* cad = token->Document->GetCadManager();
-    cad->LockUpdate();
-    for (int i = 0; i < entities; ++i) {
-        CCadEntity* e = i % 10 == 0 ? static_cast<CCadEntity*>(new CEntityPLine(cad)) : new CEntityPoint(cad);
-        if (i % 10 == 1)
-            cad->SelectOneEntity(e);
-    }
-    cad->UnlockUpdate();
-    return token->Document;
+    return MakeBenchDocument(w, entities, 10, 1);
 }
 
 // Microseconds of one refresh, best of a few hundred.

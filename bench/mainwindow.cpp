@@ -2,6 +2,7 @@
 // shared rules asked for the active document) on a document of 1,000 and one of 1,000,000
 // entities, in the same run. The rules read counters kept by the engine, so the large document
 // should cost about what the small one does: prints the ratio (aim: 2 or less).
+#include "bench/BenchDocument.h"
 #include "bench/BenchProgram.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
@@ -24,17 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 CDocument* MakeDocument(TMainForm& w, int entities)
 {
-    SPrjToken* token =
-        w.GetProject(true)->New(2, QStringLiteral("D%1").arg(entities), true, false, QStringLiteral("Grafica"));
-    CCadManager* cad = token->Document->GetCadManager();
-    cad->LockUpdate();
-    for (int i = 0; i < entities; ++i) {
-        CCadEntity* e = i % 10 == 0 ? static_cast<CCadEntity*>(new CEntityPLine(cad)) : new CEntityPoint(cad);
-        if (i % 100 == 0)
-            cad->SelectOneEntity(e);
-    }
-    cad->UnlockUpdate();
-    return token->Document;
+    return MakeBenchDocument(w, entities, 100, 0);
 }
 
 // Microseconds of one refresh, best of a few hundred, with every rule asked for the document.

@@ -5,7 +5,7 @@
 #include "document/Document.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
-#include "tests/pointdialogs/ScriptedInOut.h"
+#include "tests/support/ScriptedInOut.h"
 
 #include <QStringList>
 

@@ -86,66 +86,6 @@ private:
     uint32_t m_Refs = 0;
 };
 
-// Interactive input scripted by the test: the points and entities it answers, in order.
-#include "document/IInOutManager.h"
-#include <deque>
-struct SScriptedPoint {
-    double x, y, z;
-};
-class TScriptedInOut : public IInOutManager {
-public:
-    std::deque<SScriptedPoint> points; // empty: the pick is cancelled
-    std::deque<uint32_t> polylines;
-    QStringList messages;
-    HRESULT QueryInterface(REFIID, void** ppv) override
-    {
-        if (ppv)
-            *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return 1; }
-    uint32_t Release() override { return 1; }
-    HRESULT ShowMessage(const char16_t* t) override { return messages << QString::fromUtf16(t), S_OK; }
-    HRESULT ShowPrompt(const char16_t*) override { return S_OK; }
-    HRESULT ShowWarning(const char16_t*) override { return S_OK; }
-    HRESULT ShowError(const char16_t*) override { return S_OK; }
-    HRESULT GetPoint(uint32_t* euid, double* x, double* y, double* z) override
-    {
-        if (points.empty())
-            return 0;
-        *euid = 0, *x = points.front().x, *y = points.front().y, *z = points.front().z;
-        points.pop_front();
-        return 1;
-    }
-    HRESULT GetDistance(uint32_t*, int32_t, double*) override { return 0; }
-    HRESULT GetElevation(uint32_t*, double*) override { return 0; }
-    HRESULT GetAzimuth(uint32_t*, double*) override { return 0; }
-    HRESULT GetZenithAngle(uint32_t*, double*) override { return 0; }
-    HRESULT GetSlopeAngle(uint32_t*, double*) override { return 0; }
-    HRESULT GetAngle(uint32_t*, double*) override { return 0; }
-    HRESULT GetChainage(uint32_t*, double*, double*) override { return 0; }
-    HRESULT GetEntity(uint32_t*) override { return 0; }
-    HRESULT GetPointEntity(uint32_t*) override { return 0; }
-    HRESULT GetSegment(uint32_t*) override { return 0; }
-    HRESULT GetPolyline(uint32_t* euid) override
-    {
-        if (polylines.empty())
-            return 0;
-        *euid = polylines.front();
-        polylines.pop_front();
-        return 1;
-    }
-    HRESULT GetArc(uint32_t*) override { return 0; }
-    HRESULT GetText(uint32_t*) override { return 0; }
-    HRESULT GetRectangle(double*, double*, double*, double*) override { return 0; }
-    HRESULT SelectParcels() override { return 0; }
-    HRESULT ActivateCadWindow() override { return S_OK; }
-    HRESULT ShowGraphicCursor(const double*, int32_t) override { return S_OK; }
-    HRESULT Zoom(double) override { return S_OK; }
-    HRESULT GetFolder(int32_t, char16_t*, int32_t) override { return E_FAIL; }
-    HRESULT GetFolderFile(int32_t, const char16_t*, char16_t*, int32_t) override { return E_FAIL; }
-};
-
 class TRecordingProgress : public IProgressInterface {
 public:
     QStringList calls;

@@ -1,5 +1,6 @@
 // The 3D model dialogs offscreen on a real document: translating, the two merge dialogs and the
 // models manager.
+#include "tests/support/ScriptedInOut.h"
 #include "tests/terrain/RecordingTrgManager.h"
 
 #include "app/LangSupport.h"
@@ -88,7 +89,7 @@ TEST_F(ModelDialogsTest, PickedOriginAndDestinationFillTheDeltasAndATypedDeltaMo
 {
     Tin(QStringLiteral("A"));
     TScriptedInOut io;
-    io.points = {{100, 200, 10}, {105, 207, 11.5}};
+    io.Points = {{100, 200, 10}, {105, 207, 11.5}};
     TDlgTraslaTriangolazioni dlg(nullptr, m_doc.get(), &io);
     QTest::mouseClick(dlg.btnGetOrigin, Qt::LeftButton);
     QTest::mouseClick(dlg.btnGetDestination, Qt::LeftButton);
@@ -219,7 +220,7 @@ TEST_F(ModelDialogsTest, ThePerimeterIsAPickedClosedPolyline)
     closed->SetName(QStringLiteral("Recinto"));
     closed->AutoCreateEUID();
     TScriptedInOut io;
-    io.polylines = {open->GetEUID(), closed->GetEUID()};
+    io.Polylines = {open->GetEUID(), closed->GetEUID()};
     TFormMergeModelli dlg(nullptr);
     dlg.SetInOutObject(&io);
     dlg.SetCadManager(Mgr());
@@ -228,7 +229,7 @@ TEST_F(ModelDialogsTest, ThePerimeterIsAPickedClosedPolyline)
     dlg.sbPerimeterClick();
     EXPECT_EQ(dlg.GetPerimeter(), nullptr);
     EXPECT_TRUE(dlg.PTEXT->text().isEmpty());
-    EXPECT_EQ(io.messages.value(0), LoadLangString(21200));
+    EXPECT_EQ(io.Messages.value(0), LoadLangString(21200));
     dlg.sbPerimeterClick();
     EXPECT_EQ(dlg.GetPerimeter(), closed);
     EXPECT_EQ(dlg.PTEXT->text(), QStringLiteral("P7 - Recinto"));

@@ -1,6 +1,6 @@
 #pragma once
-// An interactive input object that answers the dialogs' picks from a script instead of a CAD
-// window: each pick takes the next answer of its kind; an empty script is Escape.
+// An interactive input object that answers the picks of dialogs and commands from a script instead
+// of a CAD window: each pick takes the next answer of its kind; an empty script is Escape.
 
 #include "document/IInOutManager.h"
 
@@ -18,13 +18,19 @@ public:
     std::deque<SPoint> Points;
     std::deque<double> Distances;
     std::deque<uint32_t> Entities;
+    std::deque<uint32_t> Polylines;
     QStringList Prompts;
+    QStringList Messages;
     int Picks = 0;
 
     HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     uint32_t AddRef() override { return 1; }
     uint32_t Release() override { return 1; }
-    HRESULT ShowMessage(const char16_t*) override { return S_OK; }
+    HRESULT ShowMessage(const char16_t* text) override
+    {
+        Messages << QString::fromUtf16(text);
+        return S_OK;
+    }
     HRESULT ShowPrompt(const char16_t* text) override
     {
         Prompts << QString::fromUtf16(text);
@@ -61,18 +67,10 @@ public:
     HRESULT GetSlopeAngle(uint32_t*, double*) override { return 0; }
     HRESULT GetAngle(uint32_t*, double*) override { return 0; }
     HRESULT GetChainage(uint32_t*, double*, double*) override { return 0; }
-    HRESULT GetEntity(uint32_t* euid) override
-    {
-        ++Picks;
-        if (Entities.empty())
-            return 0;
-        *euid = Entities.front();
-        Entities.pop_front();
-        return 1;
-    }
+    HRESULT GetEntity(uint32_t* euid) override { return Next(Entities, euid); }
     HRESULT GetPointEntity(uint32_t*) override { return 0; }
     HRESULT GetSegment(uint32_t*) override { return 0; }
-    HRESULT GetPolyline(uint32_t*) override { return 0; }
+    HRESULT GetPolyline(uint32_t* euid) override { return Next(Polylines, euid); }
     HRESULT GetArc(uint32_t*) override { return 0; }
     HRESULT GetText(uint32_t*) override { return 0; }
     HRESULT GetRectangle(double*, double*, double*, double*) override { return 0; }
@@ -82,4 +80,15 @@ public:
     HRESULT Zoom(double) override { return S_OK; }
     HRESULT GetFolder(int32_t, char16_t*, int32_t) override { return E_FAIL; }
     HRESULT GetFolderFile(int32_t, const char16_t*, char16_t*, int32_t) override { return E_FAIL; }
+
+private:
+    HRESULT Next(std::deque<uint32_t>& script, uint32_t* euid)
+    {
+        ++Picks;
+        if (script.empty())
+            return 0;
+        *euid = script.front();
+        script.pop_front();
+        return 1;
+    }
 };
