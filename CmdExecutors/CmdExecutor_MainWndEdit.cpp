@@ -13,6 +13,7 @@
 #include "mainwindow/MainForm.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/ui/MessageBox.h"
+#include "survey/pointdialogs/PointDialogCommands.h"
 #include "survey/sortbyprj/SortPtsByPrjCommand.h"
 
 #include <QCoreApplication>
@@ -138,7 +139,6 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 3801:
     case 3802:
     case 3806:
-    case 3807:
     case 3812:
     case 3824:
     case 3830:
@@ -146,6 +146,10 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 3837:
         if (doc)
             NotAvailable();
+        return true;
+    case 3807:
+        if (cad)
+            RunParallels(f, doc);
         return true;
     // Dialogs that open also without a document.
     case 2012:

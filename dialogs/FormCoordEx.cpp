@@ -10,7 +10,7 @@
 #include "platform/geometry/PlaneGeometry.h"
 #include "platform/numbers/CBrvAngle.h"
 #include "platform/numbers/CBrvDist.h"
-#include "survey/geometry/GeometryPrimitives.h"
+#include "platform/geometry/GeometryPrimitives.h"
 #include "survey/pointdialogs/InOutFactory.h"
 
 #include <QApplication>

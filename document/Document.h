@@ -232,6 +232,11 @@ public:
     // Every entity tagged -1 gets tag 0 and is selected.
     void SelectMarkedCopies();
     bool DragTransformSelection(int unused, SDrawSelParams* params, bool copy) override;
+    // Parallels of the selected polylines and arcs at a signed distance (the side follows its
+    // sign); zShift is added to the elevations unless it is undefined. One undo step each.
+    void OffsetSelection(double distance, double zShift);
+    // count copies, copy k at k times the distance and k times the elevation shift.
+    void CreateOffsetCopies(int count, double distance, double zShift);
     void TransformSelectedEntities(TCommandPerformerGroup* group, SDrawSelParams params);
     void TransformAllEntities(TCommandPerformerGroup* group, SDrawSelParams params);
     void AddEntityTransformCommands(TCommandPerformerGroup* group, CCadEntity* entity, SDrawSelParams params);

@@ -11,7 +11,7 @@
 #include "platform/numbers/CBrvDist.h"
 #include "platform/numbers/CBrvReal.h"
 #include "platform/ui/MessageBox.h"
-#include "survey/geometry/GeometryPrimitives.h"
+#include "platform/geometry/GeometryPrimitives.h"
 #include "survey/pointdialogs/InOutFactory.h"
 
 #include <QCheckBox>

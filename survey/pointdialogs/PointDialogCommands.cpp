@@ -5,6 +5,8 @@
 #include "survey/pointdialogs/FormParallele.h"
 #include "survey/pointdialogs/FormSpecialNewPoint.h"
 
+#include <cmath>
+
 bool RunSpecialNewPoint(QWidget* owner, CDocument* document, int mode,
                         const std::function<void(const QString& command)>& runByName)
 {
@@ -37,4 +39,27 @@ bool ExecuteParalleleDialog(QWidget* owner, CCadManager* manager, IInOutManager*
     params.InOut = inOut;
     TFormParallele dlg(owner, &params);
     return dlg.exec() == QDialog::Accepted;
+}
+
+bool RunParallels(QWidget* owner, CDocument* document)
+{
+    CCadManager* manager = document ? document->GetCadManager() : nullptr;
+    if (!manager)
+        return false;
+    IInOutManager* inOut = nullptr;
+    if (document->CreateInOutObject(&inOut) != 0)
+        inOut = nullptr;
+    const bool ok = ExecuteParalleleDialog(owner, manager, inOut);
+    if (inOut)
+        document->DeleteInOutObject(inOut);
+    if (!ok)
+        return false;
+    const SParalleleSettings& s = ParalleleSettings();
+    // Right is the positive side of the offset.
+    const double offset = s.Side ? std::fabs(s.Distance) : -std::fabs(s.Distance);
+    if (s.Repetitions)
+        document->CreateOffsetCopies(s.RepetitionCount, offset, s.ElevationStep);
+    else
+        document->OffsetSelection(offset, s.ElevationStep);
+    return true;
 }

@@ -20,3 +20,7 @@ bool RunSpecialNewPoint(QWidget* owner, CDocument* document, int mode,
 
 // The parallels' settings (ParalleleSettings() afterwards); the input object is the command's.
 bool ExecuteParalleleDialog(QWidget* owner, CCadManager* manager, IInOutManager* inOut);
+
+// The parallels command: the dialog with an input object of the document's own, then, on OK, the
+// document's in-place offset or offset copies with the remembered settings.
+bool RunParallels(QWidget* owner, CDocument* document);

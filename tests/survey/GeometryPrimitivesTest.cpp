@@ -1,4 +1,4 @@
-#include "survey/geometry/GeometryPrimitives.h"
+#include "platform/geometry/GeometryPrimitives.h"
 
 #include "platform/geometry/PlaneGeometry.h"
 
