@@ -4,6 +4,7 @@
 // reopened project.
 
 #include "app/AppFolders.h"
+#include "app/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "document/ProjectFileData.h"
@@ -11,6 +12,7 @@
 #include "platform/cadengine/CadManager.h"
 #include "platform/fieldbook/FieldBook.h"
 #include "platform/storage/VirtualFileSystem.h"
+#include "platform/ui/Ribbon.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 #include "tests/Fldbk/PlayDialog.h"
 #include "tests/support/TestEnv.h"
@@ -22,7 +24,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -99,6 +103,27 @@ TEST_F(FldbkWindowTest, TheCommandIsFoundByNameAndEnabledOnlyWithADrawing)
     Refresh();
     EXPECT_TRUE(Enabled(id));
     EXPECT_FALSE(doc->GetFieldBookProject()) << "the field book itself is not answered";
+}
+
+TEST_F(FldbkWindowTest, ItsButtonIsOnTheFieldBookTabAtPositionThree)
+{
+    TMainForm& w = Window();
+    QTabBar* bar = w.Ribbon()->TabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_FALSE(bar->tabText(i).isEmpty()) << "tab " << i << " has no caption";
+    ASSERT_GT(bar->count(), 4);
+    EXPECT_EQ(bar->tabText(3), QStringLiteral("Libretto"));
+    EXPECT_EQ(bar->tabText(3), LoadLangString(22405)) << "the field-book tab's caption of the message file";
+    EXPECT_EQ(bar->tabText(4), LoadLangString(22406)) << "the program's own tabs move on";
+    TRibbonTab* tab = w.Ribbon()->Tabs()[3];
+    ASSERT_EQ(tab->Groups().size(), 1);
+    EXPECT_EQ(tab->Groups()[0]->Caption(), QStringLiteral("Rilievi da strumento"));
+    const auto buttons = tab->Groups()[0]->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    ASSERT_NE(buttons[0]->defaultAction(), nullptr);
+    EXPECT_EQ(buttons[0]->defaultAction()->text(), QStringLiteral("Carica rilievo da strumento"));
+    int index = -1;
+    EXPECT_EQ(w.FindCommandAction(w.GetCommandId(kCommand), index), buttons[0]->defaultAction());
 }
 
 TEST_F(FldbkWindowTest, RunByNameTheJobComesInAndTheProjectRemembersIt)
