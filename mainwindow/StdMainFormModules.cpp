@@ -39,9 +39,12 @@ void TStdMainForm::BuildModuleRibbonItems()
     if (!modules || modules->GetToolCount() == 0)
         return;
     bool pendingSection = false;
-    // The surveying tab's caption puts a new tab at position 3 (the second caption of that rule
-    // has no text in the message files, so only this one can match).
-    const QString tabPos3 = LoadLangString(22404);
+    // A new tab captioned as the surveying or the field-book tab goes to position 3; a caption the
+    // message file lacks matches nothing, so a tab without caption is not taken for one of them.
+    const QString tabPos3[] = {LoadLangString(22404), LoadLangString(22405)};
+    const auto atPos3 = [&tabPos3](const QString& caption) {
+        return !caption.isEmpty() && (caption == tabPos3[0] || caption == tabPos3[1]);
+    };
     for (int i = 0; i < modules->GetToolCount(); ++i) {
         const int32_t kind = modules->GetToolItemKind(i);
         if (kind == 0)
@@ -62,8 +65,8 @@ void TStdMainForm::BuildModuleRibbonItems()
                     tab = tabs[t];
             if (!tab) {
                 const QString name = QStringLiteral("XMQ_TAB_%1").arg(tabs.size());
-                tab = !tabCaption.isEmpty() && tabCaption == tabPos3 ? m_ribbon->InsertTab(3, name, tabCaption)
-                                                                     : m_ribbon->AddTab(name, tabCaption);
+                tab =
+                    atPos3(tabCaption) ? m_ribbon->InsertTab(3, name, tabCaption) : m_ribbon->AddTab(name, tabCaption);
             }
             for (TRibbonGroup* g : tab->Groups())
                 if (g->Caption() == groupCaption)

@@ -1,0 +1,160 @@
+// Fldbk.xmq loaded by the program's module host in a real main window (offscreen): its command
+// found and run by name on the active drawing, enabled only with one, the report on the
+// information line, no field-book project, and its record of imports through a saved and
+// reopened project.
+
+#include "app/AppFolders.h"
+#include "app/LangSupport.h"
+#include "document/B3DProject.h"
+#include "document/Document.h"
+#include "document/ProjectFileData.h"
+#include "modules/Fldbk/FldbkImportLog.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/fieldbook/FieldBook.h"
+#include "platform/storage/VirtualFileSystem.h"
+#include "platform/ui/Ribbon.h"
+#include "tests/mainwindow/MainWindowFixture.h"
+#include "tests/Fldbk/PlayDialog.h"
+#include "tests/support/TestEnv.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+const QString kCommand = QStringLiteral("xmq.fldbk.datarec.load");
+
+// The imports a saved project holds in the module's storage.
+std::vector<TFldbkImportRecord> SavedImports(const QString& file)
+{
+    TSmartRef<IStorage> root, xmq, own;
+    TSmartRef<IStream> stream;
+    if (StgOpenVirtualFileSystem(file.toStdU16String().c_str(), PROJECT_FILE_CLASS, root.Put()) != S_OK ||
+        root->OpenStorage(PRJ_XMQ, STGM_READ_EXCLUSIVE, xmq.Put()) != S_OK ||
+        xmq->OpenStorage(u"Fldbk.xmq", STGM_READ_EXCLUSIVE, own.Put()) != S_OK ||
+        own->OpenStream(CFldbkImportLog::StreamName(), STGM_READ_EXCLUSIVE, stream.Put()) != S_OK)
+        return {};
+    QByteArray bytes;
+    char buffer[4096];
+    uint32_t read = 0;
+    while (stream->Read(buffer, sizeof buffer, &read) == S_OK && read > 0)
+        bytes.append(buffer, read);
+    CFldbkImportLog log;
+    log.Deserialize(bytes);
+    return log.Records();
+}
+
+} // namespace
+
+class FldbkWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        // A program folder of the test's own: the module, its list, the drivers and the texts.
+        m_prog = Path(QStringLiteral("prog/"));
+        QDir().mkpath(m_prog);
+        const QString bin = TestBinDir() + u'/';
+        ASSERT_TRUE(QFile::copy(bin + "Fldbk.xmq", m_prog + "Fldbk.xmq"));
+        ASSERT_TRUE(QFile::copy(bin + "XmqList.ini", m_prog + "XmqList.ini"));
+        QFile::link(bin + "Lang", m_prog + "Lang");
+        QFile::link(bin + "DRD", m_prog + "DRD");
+        TAppStartupRecord record;
+        record.programFolder = m_prog;
+        record.flags |= APPFOLDERS_SILENT;
+        BuildFolderTable(record);
+    }
+    CDocument* OpenJob()
+    {
+        TMainForm& w = Window();
+        EXPECT_TRUE(w.OpenProjectFile(MakeProjectFile(QStringLiteral("job.gpf"), 3), false, true));
+        w.SetActiveChild(&m_child); // stands in for the document's CAD window
+        return w.GetActiveDocument();
+    }
+
+    QString m_prog;
+    QWidget m_child;
+};
+
+TEST_F(FldbkWindowTest, TheCommandIsFoundByNameAndEnabledOnlyWithADrawing)
+{
+    TMainForm& w = Window();
+    const int32_t id = w.GetCommandId(kCommand);
+    ASSERT_GE(id, 0) << "the module's tool registers its command name";
+    Refresh();
+    EXPECT_FALSE(Enabled(id)) << "no document";
+    bool saw = false;
+    EXPECT_TRUE(w.ExecuteCommandByName(nullptr, kCommand, 0)) << "its own, also where it does nothing";
+    EXPECT_FALSE(saw);
+    EXPECT_FALSE(w.ExecuteCommandByName(nullptr, QStringLiteral("xmq.fldbk.schema.toggle"), 0));
+
+    CDocument* doc = OpenJob();
+    ASSERT_NE(doc, nullptr);
+    Refresh();
+    EXPECT_TRUE(Enabled(id));
+    EXPECT_FALSE(doc->GetFieldBookProject()) << "the field book itself is not answered";
+}
+
+TEST_F(FldbkWindowTest, ItsButtonIsOnTheFieldBookTabAtPositionThree)
+{
+    TMainForm& w = Window();
+    QTabBar* bar = w.Ribbon()->TabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_FALSE(bar->tabText(i).isEmpty()) << "tab " << i << " has no caption";
+    ASSERT_GT(bar->count(), 4);
+    EXPECT_EQ(bar->tabText(3), QStringLiteral("Libretto"));
+    EXPECT_EQ(bar->tabText(3), LoadLangString(22405)) << "the field-book tab's caption of the message file";
+    EXPECT_EQ(bar->tabText(4), LoadLangString(22406)) << "the program's own tabs move on";
+    TRibbonTab* tab = w.Ribbon()->Tabs()[3];
+    ASSERT_EQ(tab->Groups().size(), 1);
+    EXPECT_EQ(tab->Groups()[0]->Caption(), QStringLiteral("Rilievi da strumento"));
+    const auto buttons = tab->Groups()[0]->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    ASSERT_NE(buttons[0]->defaultAction(), nullptr);
+    EXPECT_EQ(buttons[0]->defaultAction()->text(), QStringLiteral("Carica rilievo da strumento"));
+    int index = -1;
+    EXPECT_EQ(w.FindCommandAction(w.GetCommandId(kCommand), index), buttons[0]->defaultAction());
+}
+
+TEST_F(FldbkWindowTest, RunByNameTheJobComesInAndTheProjectRemembersIt)
+{
+    CDocument* doc = OpenJob();
+    ASSERT_NE(doc, nullptr);
+    TMainForm& w = Window();
+    const int before = doc->GetCadManager()->GetEntityCount();
+    bool saw = false;
+    PlayImportDialog([](QDialog* d) { ChooseGsiJob(d, TestDataDir() + "/gsi/station_job.gsi"); }, &saw);
+    ASSERT_TRUE(w.ExecuteCommandByName(nullptr, kCommand, 0));
+    ASSERT_TRUE(saw);
+    EXPECT_EQ(doc->GetCadManager()->GetEntityCount(), before + 2) << "the station and the known point";
+    EXPECT_EQ(doc->GetUndoCount(), 0) << "an irreversible change: nothing to undo, no empty step";
+    EXPECT_TRUE(w.UiStateInfoLines().join('\n').contains("2 points placed"))
+        << qPrintable(w.UiStateInfoLines().join('\n'));
+
+    saveAnswers.push_back(Path(QStringLiteral("saved.gpf")));
+    ASSERT_TRUE(w.SaveProject(true));
+    const QString file = w.GetProject(false)->GetProjectFileName();
+    auto saved = SavedImports(file);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(saved[0].file.endsWith("station_job.gsi"));
+    EXPECT_EQ(saved[0].driver, "TSDRVORVIKB.DRD");
+    EXPECT_EQ(saved[0].placed, 2);
+
+    // reopened and saved again: the module read its record back
+    ASSERT_TRUE(w.OpenProjectFile(file, false, true));
+    saveAnswers.push_back(Path(QStringLiteral("again.gpf")));
+    ASSERT_TRUE(w.SaveProject(true));
+    saved = SavedImports(w.GetProject(false)->GetProjectFileName());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].placed, 2);
+}
