@@ -4,19 +4,13 @@
 #include "dialogs/FormGetColor.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/GCadPalette.h"
+#include "platform/cadengine/PickerPainter.h"
 #include "platform/ui/BrvComboBox.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include <cstdlib>
-
 namespace {
-QColor FromRgb(int rgb)
-{
-    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
-
 int ToRgb(QRgb c)
 {
     return qRed(c) | qGreen(c) << 8 | qBlue(c) << 16;
@@ -192,30 +186,5 @@ void TFrameSelColor::cbCOLORDrawItem(QPainter& p, int index, const QRect& r, boo
 {
     if (!m_Palette || index < 0)
         return;
-    const int obj = ItemObject(index);
-    const QColor swatch = obj <= 0 || obj > 255 ? QColor(Qt::white) : FromRgb(ToRgb(m_Palette->GetScreenColor(obj)));
-    const int h = std::abs(r.height());
-    const int side = h - 4;
-    const QRect sw(QPoint(r.left() + 2, r.top() + 2), QPoint(r.left() + 2 + side - 1, r.bottom() - 2));
-    const QPen textPen = p.pen();
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(swatch);
-    p.drawRect(sw);
-    if (obj == 7) {
-        // Black and white: whichever the background is, half of it shows.
-        QPolygon lower;
-        lower << sw.topLeft() << sw.bottomRight() << sw.bottomLeft();
-        p.setBrush(Qt::black);
-        p.drawPolygon(lower);
-    } else if (obj == kObjOther) {
-        int pal = 1;
-        for (int x = sw.left() + 1; x < sw.right(); x += 2, ++pal) {
-            p.setPen(FromRgb(ToRgb(m_Palette->GetScreenColor(pal))));
-            p.drawLine(x, sw.top() + 1, x, sw.bottom() - 1);
-        }
-    }
-    p.setBrush(Qt::NoBrush);
-    p.setPen(textPen);
-    const QRect text(r.left() + side + 4, r.top(), r.width() - side - 4, r.height());
-    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, cbCOLOR->itemText(index));
+    CPickerPainter::DrawPaletteItem(p, *m_Palette, ItemObject(index), r, cbCOLOR->itemText(index));
 }

@@ -1,7 +1,7 @@
 #include "dialogs/FrameSelPointSymbol.h"
 
 #include "platform/cadengine/CadManager.h"
-#include "platform/cadengine/CadPainter.h"
+#include "platform/cadengine/PickerPainter.h"
 #include "platform/cadengine/PointSymbol.h"
 #include "platform/ui/BrvComboBox.h"
 
@@ -54,12 +54,7 @@ void TFrameSelPointSymbol::DrawItem(QPainter& p, int index, const QRect& r, bool
     if (index < 0 || index >= cbSymbol->count())
         return;
     const QColor ink = selected ? pal.highlightedText().color() : pal.text().color();
-    auto* s = static_cast<const CPointSymbol*>(cbSymbol->itemData(index).value<void*>());
-    const int side = r.height() - 4;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    CCadPainter::DrawPointSymbol(p, s, QPointF(r.left() + 2 + side / 2.0, r.center().y() + 0.5), side, ink.rgb());
-    p.restore();
     p.setPen(ink);
-    p.drawText(r.adjusted(side + 8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, cbSymbol->itemText(index));
+    CPickerPainter::DrawSymbolItem(p, static_cast<const CPointSymbol*>(cbSymbol->itemData(index).value<void*>()), r,
+                                   ink.rgb(), cbSymbol->itemText(index));
 }

@@ -11,6 +11,8 @@
 #include "document/CmdToggles.h"
 #include "document/DocumentHooks.h"
 #include "document/FileManager.h"
+#include "document/GLSCadColorObject.h"
+#include "document/GLSCadSymbolObject.h"
 #include "document/GemraCadManager.h"
 #include "document/PLineBuilder.h"
 #include "document/PointBuilder.h"
@@ -218,10 +220,19 @@ HRESULT CDocument::FitViewAll(const char16_t* viewName)
     return S_OK;
 }
 
-HRESULT CDocument::GetListSource(int32_t, IGUIListSource** source)
+HRESULT CDocument::GetListSource(int32_t kind, IGUIListSource** source)
 {
-    // The list sources of the palette and the symbols are not part of the program yet.
-    return HandOut(source, static_cast<IGUIListSource*>(nullptr));
+    if (!source)
+        return E_POINTER;
+    *source = nullptr;
+    CCadManager* m = GetCadManager();
+    if (!m)
+        return S_OK;
+    if (kind == 1)
+        return HandOutCounted<IGUIListSource>(source, new CGLSCadColorObject(m));
+    if (kind >= 2 && kind <= 4)
+        return HandOutCounted<IGUIListSource>(source, new CGLSCadSymbolObject(m, kind));
+    return S_OK;
 }
 
 HRESULT CDocument::GetActiveTrgEntity(IGCADEntity** entity)

@@ -11,6 +11,9 @@
 
 class CCadManager;
 class CCadEntity;
+class CCadSymbol;
+class CSymbolFace;
+struct IGCADSymbol;
 
 class CCadManagerFace final : public ICadManager {
 public:
@@ -42,6 +45,11 @@ public:
     IGCADEntity* EntityInterface(const CCadEntity* entity);
     // The entity an interface of this manager names, when it still exists.
     CCadEntity* EntityOf(IGCADEntity* entity) const;
+    // The interface of a symbol, of its kind's id (null for null); kept until the manager goes.
+    IGCADSymbol* SymbolInterface(const CCadSymbol* symbol);
+    // The symbol a symbol interface of this manager names, when it still exists; any other
+    // pointer (never read) gives null.
+    CCadSymbol* SymbolOf(const void* symbolInterface) const;
 
 private:
     class CEntityFace final : public IGCADEntity {
@@ -67,4 +75,5 @@ private:
     };
     CCadManager* m_Manager;
     std::unordered_map<uint32_t, std::unique_ptr<CEntityFace>> m_Entities;
+    std::unordered_map<uint32_t, std::shared_ptr<CSymbolFace>> m_Symbols;
 };

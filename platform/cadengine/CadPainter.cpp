@@ -237,6 +237,16 @@ void CCadPainter::DrawPointSymbol(QPainter& p, const CPointSymbol* symbol, QPoin
     p.restore();
 }
 
+Qt::PenStyle CCadPainter::PenStyleOf(const CPenSymbol* symbol)
+{
+    return StyleOf(symbol);
+}
+
+Qt::BrushStyle CCadPainter::BrushStyleOf(const CBrushSymbolBrevant* symbol)
+{
+    return BrushOf(symbol);
+}
+
 void CCadPainter::DrawPLine(const CEntityPLine* e)
 {
     const QRgb rgb = ResolveColor(e->GetColor(), e);

@@ -35,6 +35,9 @@ public:
     // A point symbol alone, centred on a pixel point in a square of the given side (the point
     // list's cells and symbol pickers draw it as the drawing does).
     static void DrawPointSymbol(QPainter& p, const class CPointSymbol* symbol, QPointF centre, double side, QRgb rgb);
+    // The line type of a pen symbol and the pattern of a brush symbol as the views draw them.
+    static Qt::PenStyle PenStyleOf(const class CPenSymbol* symbol);
+    static Qt::BrushStyle BrushStyleOf(const class CBrushSymbolBrevant* symbol);
 
 private:
     // The lines (and filled polygons) of a point symbol of half-size `half` around a pixel point.

@@ -116,7 +116,7 @@ TEST_F(DocInterfaceTest, TheTableAnswersAsDesigned)
     EXPECT_EQ(d->GetWorkingFolder(&text), S_OK);
     EXPECT_EQ(text.ToQString(), QStringLiteral("/home/rilievi/Città-Ωmega/"));
 
-    for (int kind : {0, 1, 2, 5}) {
+    for (int kind : {0, 5}) {
         IGUIListSource* src = reinterpret_cast<IGUIListSource*>(1);
         EXPECT_EQ(d->GetListSource(kind, &src), S_OK);
         EXPECT_EQ(src, nullptr);

@@ -1,0 +1,29 @@
+#pragma once
+// How the colour and symbol pickers, and the list sources that add-on modules draw from, show
+// one item of a list: a swatch or a symbol preview at the left of the item's rectangle and the
+// item's text after it, vertically centred, in the painter's current pen.
+
+#include <QRgb>
+
+class QPainter;
+class QRect;
+class QString;
+class CGCadPalette;
+class CCadSymbol;
+
+class CPickerPainter {
+public:
+    // A palette item: a swatch 2 pixels inside the rectangle, as wide as it is high, in the
+    // palette's screen colour of the object (white for 0 and above 255), black-edged; object 7
+    // (black or white) half black below the diagonal, object 257 (other colour) a rainbow of the
+    // first palette colours. The text starts 4 pixels after the swatch.
+    static void DrawPaletteItem(QPainter& p, const CGCadPalette& palette, int object, const QRect& r,
+                                const QString& text);
+    // A symbol item: a preview box 3 pixels inside the rectangle (square for point symbols, a
+    // third of the width for pen and brush symbols) showing the symbol in the colour (a point
+    // symbol centred, a pen symbol as a line across, a brush symbol filling the box), the text
+    // 6 pixels after the box.
+    static void DrawSymbolItem(QPainter& p, const CCadSymbol* symbol, const QRect& r, QRgb colour, const QString& text);
+    // The preview box of a symbol item: height and width (0 or less: no room for one).
+    static void SymbolBox(const CCadSymbol* symbol, const QRect& r, int& width, int& height);
+};
