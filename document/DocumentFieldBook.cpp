@@ -41,11 +41,7 @@ bool AskYes(int messageId)
 
 TSmartRef<IFBDocument> DrawingFieldBook(const CCadManager* m)
 {
-    auto unknown = TSmartRef<IUnknown>::Adopt(m ? fbInterfaceFromUID(m->GetFieldBookDocUID()) : nullptr);
-    TSmartRef<IFBDocument> doc;
-    if (!unknown || FAILED(unknown->QueryInterface(IFBDocument::iid, reinterpret_cast<void**>(doc.Put()))))
-        return {};
-    return doc;
+    return m ? fbDocumentFromUID(m->GetFieldBookDocUID()) : TSmartRef<IFBDocument>();
 }
 
 int32_t Quality(const CEntityPoint* p, bool& linked)

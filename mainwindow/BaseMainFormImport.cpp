@@ -17,6 +17,7 @@
 #include "platform/cadengine/DriversManager.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/GCadView.h"
+#include "platform/fieldbook/FieldBook.h"
 #include "platform/ui/MessageBox.h"
 #include "transform/rototransl/StandardRotoTraslaObj.h"
 
@@ -161,8 +162,9 @@ bool TBaseMainForm::ImportAsNewDocument(const QString& drivers, const QString& g
 
 namespace {
 
-// The couples of a join: the new point of each pair onto the existing one.
-void ResolveDuplicates(TBaseMainForm* form, CDocument* doc, CCadManager* cad)
+// The user's choice for the pairs of codes the import met: the new point of each pair and the
+// existing one it met.
+void ApplyDuplicateChoice(TBaseMainForm* form, CDocument* doc, CCadManager* cad)
 {
     TFormImportaLibrettoParams params;
     params.CadManager = cad;
@@ -234,6 +236,14 @@ void ResolveDuplicates(TBaseMainForm* form, CDocument* doc, CCadManager* cad)
         if (form->RotoTranslate(doc, &object))
             dropNew();
     }
+}
+
+void ResolveDuplicates(TBaseMainForm* form, CDocument* doc, CCadManager* cad)
+{
+    ApplyDuplicateChoice(form, doc, cad);
+    // Whatever was chosen, also nothing, the drawing's field book catches up with its points.
+    if (TSmartRef<IFBDocument> book = fbDocumentFromUID(cad->GetFieldBookDocUID()))
+        book->Update(0);
 }
 
 } // namespace

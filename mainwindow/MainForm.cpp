@@ -33,7 +33,7 @@ void TMainForm::InstallTools()
     auto* events = new TMainApplicationEvents(this);
     new TFileDropTarget(this, [events](const QStringList& files) { events->HandleDropFiles(files); });
     new TCmdLookUpBox(this, Ribbon()->QuickAccessBar());
-    (new TSkinChooser(this, Ribbon()->QuickAccessBar()))->LoadSkinSettings();
+    (new TSkinChooser(this, Ribbon()))->LoadSkinSettings();
     // The windows are laid out by the user; the tab set at the bottom lists them while one is
     // maximised.
     MdiArea()->setViewMode(QMdiArea::SubWindowView);

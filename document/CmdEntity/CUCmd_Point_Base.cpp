@@ -9,13 +9,7 @@ namespace {
 // The field-book document of the drawing, null when it cannot be had.
 TSmartRef<IFBDocument> FieldBookDocument(const CCadManager* mgr)
 {
-    if (!mgr)
-        return {};
-    auto unknown = TSmartRef<IUnknown>::Adopt(fbInterfaceFromUID(mgr->GetFieldBookDocUID()));
-    TSmartRef<IFBDocument> doc;
-    if (!unknown || FAILED(unknown->QueryInterface(IFBDocument::iid, reinterpret_cast<void**>(doc.Put()))))
-        return {};
-    return doc;
+    return mgr ? fbDocumentFromUID(mgr->GetFieldBookDocUID()) : TSmartRef<IFBDocument>();
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -133,6 +134,7 @@ class CFBDocument final : public TComObject<IFBDocument> {
     std::map<int32_t, std::vector<std::u16string>> m_Sections;
     std::set<std::u16string> m_Names;
     std::vector<TRef> m_Refs[2]; // measures, stations
+    std::vector<IFBDocumentView*> m_Views;
     std::mutex m_Lock;
 
     int32_t Count(bool station, uint32_t uid)
@@ -217,6 +219,36 @@ public:
         out->Assign(std::u16string_view(m_Refs[station][size_t(index)].Name));
         return S_OK;
     }
+    HRESULT Update(intptr_t hint) override
+    {
+        std::vector<IFBDocumentView*> views;
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            views = m_Views;
+        }
+        // Told outside the lock: a view reads the book back.
+        for (IFBDocumentView* v : views)
+            v->BookUpdated(this, hint);
+        return S_OK;
+    }
+    HRESULT AddView(IFBDocumentView* view) override
+    {
+        if (!view)
+            return E_POINTER;
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (std::find(m_Views.begin(), m_Views.end(), view) == m_Views.end())
+            m_Views.push_back(view);
+        return S_OK;
+    }
+    HRESULT RemoveView(IFBDocumentView* view) override
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        auto it = std::find(m_Views.begin(), m_Views.end(), view);
+        if (it == m_Views.end())
+            return S_FALSE;
+        m_Views.erase(it);
+        return S_OK;
+    }
     HRESULT CreateLocalToGPSConverter(IFBConverter** out) override { return E_NOTIMPL; }
     HRESULT CreateGPSToLocalConverter(IFBConverter** out) override { return E_NOTIMPL; }
     HRESULT ForwardOperation(void*, void*, void*) override { return E_NOTIMPL; }
@@ -256,6 +288,15 @@ TSmartRef<IFBPoint> fbPointFromUID(uint32_t uid)
     if (FAILED(unknown->QueryInterface(IFBPoint::iid, reinterpret_cast<void**>(point.Put()))))
         return {};
     return point;
+}
+
+TSmartRef<IFBDocument> fbDocumentFromUID(uint32_t uid)
+{
+    auto unknown = TSmartRef<IUnknown>::Adopt(fbInterfaceFromUID(uid));
+    TSmartRef<IFBDocument> doc;
+    if (!unknown || FAILED(unknown->QueryInterface(IFBDocument::iid, reinterpret_cast<void**>(doc.Put()))))
+        return {};
+    return doc;
 }
 
 TSmartRef<IFBPoint> fbCreatePoint(uint32_t uid)

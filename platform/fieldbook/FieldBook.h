@@ -63,6 +63,14 @@ struct IFBConverter : IUnknown {
     virtual HRESULT GetPoint(int index, double* x, double* y, double* z) = 0;
 };
 
+struct IFBDocument;
+
+// A window showing a field-book document: told whenever the book is brought up to date.
+struct IFBDocumentView {
+    virtual ~IFBDocumentView() = default;
+    virtual void BookUpdated(IFBDocument* book, intptr_t hint) = 0;
+};
+
 struct IFBDocument : IUnknown {
     GEMRA_INTERFACE_ID("{5B182F25-6784-4DE1-ADC5-D43AE8797993}");
     virtual HRESULT CreateLocalToGPSConverter(IFBConverter** out) = 0;
@@ -93,6 +101,12 @@ struct IFBDocument : IUnknown {
     // The point name a station or measure (by its index among all) refers to; empty while it
     // refers to a UID.
     virtual HRESULT GetReferenceName(bool station, int32_t index, CLWideStr* out) { return E_NOTIMPL; }
+    // Brings the book up to date after its points were changed from the drawing's side (an
+    // import resolving duplicate codes); hint 0: anything may have changed. Every view hears it.
+    virtual HRESULT Update(intptr_t hint) { return E_NOTIMPL; }
+    // The views told of updates; a view removes itself before it goes.
+    virtual HRESULT AddView(IFBDocumentView* view) { return E_NOTIMPL; }
+    virtual HRESULT RemoveView(IFBDocumentView* view) { return E_NOTIMPL; }
 };
 
 // The field-book module's project.
@@ -105,6 +119,8 @@ struct IFBProject : IUnknown {
 IUnknown* fbInterfaceFromUID(uint32_t uid);
 // The field-book point of a UID, null when none (held).
 TSmartRef<IFBPoint> fbPointFromUID(uint32_t uid);
+// The field-book document of a UID (a drawing's, from its CAD manager), null when none (held).
+TSmartRef<IFBDocument> fbDocumentFromUID(uint32_t uid);
 
 // The store of points: a new point under the UID (replacing one that had it), returned held.
 TSmartRef<IFBPoint> fbCreatePoint(uint32_t uid);

@@ -1,5 +1,7 @@
 #include "platform/ui/Ribbon.h"
 
+#include "platform/ui/Skins.h"
+
 #include <algorithm>
 
 #include <QAction>
@@ -358,6 +360,7 @@ TRibbon::TRibbon(const QString& name, QWidget* parent)
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int i) {
         if (i >= 0 && i < m_pages->count())
             m_pages->setCurrentIndex(i);
+        PaintTabTexts();
     });
     connect(m_tabBar, &QTabBar::tabBarDoubleClicked, this, [this](int) { SetCollapsed(!m_collapsed); });
     connect(m_tabBar, &QTabBar::tabBarClicked, this, [this](int) {
@@ -371,6 +374,7 @@ TRibbonTab* TRibbon::AddTab(const QString& name, const QString& caption)
     auto* tab = new TRibbonTab(name, m_pages);
     m_pages->addWidget(tab);
     m_tabBar->addTab(caption);
+    PaintTabTexts();
     m_tabs << tab;
     return tab;
 }
@@ -381,6 +385,7 @@ TRibbonTab* TRibbon::InsertTab(int index, const QString& name, const QString& ca
     auto* tab = new TRibbonTab(name, m_pages);
     m_pages->insertWidget(index, tab);
     m_tabBar->insertTab(index, caption);
+    PaintTabTexts();
     m_tabs.insert(index, tab);
     return tab;
 }
@@ -430,4 +435,46 @@ void TRibbon::SetCollapsed(bool collapsed)
     m_collapsed = collapsed;
     m_pages->setVisible(!collapsed);
     Q_EMIT CollapsedChanged(collapsed);
+}
+
+void TRibbon::SetColorSchemeName(const QString& name)
+{
+    m_colorScheme = name;
+    TRibbonColors c;
+    if (!RibbonColorScheme(name, c))
+        return;
+    // The band carries the application button, the quick access bar and the tabs; the pages
+    // hand their colours down to the groups, also to those modules add later.
+    QPalette band = palette();
+    band.setColor(QPalette::Window, c.TabBand);
+    band.setColor(QPalette::WindowText, c.TabText);
+    band.setColor(QPalette::ButtonText, c.TabText);
+    setPalette(band);
+    setAutoFillBackground(true);
+    QPalette tabs = m_tabBar->palette();
+    tabs.setColor(QPalette::Window, c.ActiveTab);
+    tabs.setColor(QPalette::Button, c.TabBand);
+    tabs.setColor(QPalette::WindowText, c.TabText);
+    tabs.setColor(QPalette::ButtonText, c.TabText);
+    m_tabBar->setPalette(tabs);
+    QPalette page = m_pages->palette();
+    page.setColor(QPalette::Window, c.Page);
+    page.setColor(QPalette::Button, c.Page);
+    page.setColor(QPalette::WindowText, c.GroupCaption);
+    page.setColor(QPalette::ButtonText, c.PageText);
+    for (QPalette::ColorRole r : {QPalette::Mid, QPalette::Dark, QPalette::Shadow})
+        page.setColor(r, c.GroupFrame);
+    m_pages->setPalette(page);
+    m_pages->setAutoFillBackground(true);
+    m_tabText = c.TabText;
+    m_activeTabText = c.ActiveTabText;
+    PaintTabTexts();
+}
+
+void TRibbon::PaintTabTexts()
+{
+    if (!m_tabText.isValid())
+        return;
+    for (int i = 0; i < m_tabBar->count(); ++i)
+        m_tabBar->setTabTextColor(i, i == m_tabBar->currentIndex() ? m_activeTabText : m_tabText);
 }

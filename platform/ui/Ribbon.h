@@ -127,6 +127,13 @@ public:
     // Collapsed: only the tab captions show; a click on a tab opens it until the next click.
     void SetCollapsed(bool collapsed);
     bool IsCollapsed() const { return m_collapsed; }
+    // The colour scheme the ribbon draws with: a ribbon skin's name or "Blue", "White",
+    // "Colorful". A name without colours of its own is kept and changes no colour.
+    void SetColorSchemeName(const QString& name);
+    QString ColorSchemeName() const { return m_colorScheme; }
+    // The ribbon's style number (0 2007, 1 2010, 2 2013, 3 2016); the designed look is 2013.
+    void SetStyle(int style) { m_style = style; }
+    int Style() const { return m_style; }
     QTabBar* TabBar() const { return m_tabBar; }
     QToolBar* QuickAccessBar() const { return m_quickAccess; }
     QToolButton* ApplicationButton() const { return m_appButton; }
@@ -143,4 +150,8 @@ private:
     QStackedWidget* m_pages;
     QList<TRibbonTab*> m_tabs;
     bool m_collapsed = false;
+    QString m_colorScheme;
+    int m_style = 2;
+    QColor m_tabText, m_activeTabText;
+    void PaintTabTexts();
 };

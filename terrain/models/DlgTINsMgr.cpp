@@ -17,6 +17,7 @@
 #include "platform/strings/StripString.h"
 #include "platform/tin/TinWriters.h"
 #include "platform/ui/MessageBox.h"
+#include "terrain/models/ImageListTIN.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,13 +32,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace {
 // Shared by every instance for the program run.
@@ -94,10 +99,59 @@ QString Count(int id, int n)
 {
     return FormatLangString(id, n);
 }
+
+// What the grids draw over a cell's own text: a colour swatch, the display icons and the lock.
+constexpr int kSwatchRole = Qt::UserRole + 1; // QColor
+constexpr int kImagesRole = Qt::UserRole + 2; // list of image indices
+constexpr int kLockRole = Qt::UserRole + 3;   // bool
+constexpr int kIconGap = 4;
+
+class TModelsGridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(p, option, index);
+        const QRect cell = option.rect;
+        const QVariant swatch = index.data(kSwatchRole);
+        if (swatch.isValid()) {
+            p->save();
+            p->setPen(Qt::black);
+            p->setBrush(swatch.value<QColor>());
+            p->drawRect(cell.adjusted(4, 3, -5, -4));
+            p->restore();
+        }
+        const int y = cell.top() + (cell.height() - ImageListTIN::kSize) / 2;
+        int x = cell.left() + kIconGap;
+        for (const QVariant& image : index.data(kImagesRole).toList()) {
+            p->drawPixmap(x, y, ImageListTIN::Get(image.toInt()));
+            x += ImageListTIN::kSize + kIconGap;
+        }
+        if (index.data(kLockRole).toBool())
+            p->drawPixmap(cell.right() + 1 - ImageListTIN::kSize - 2, y, ImageListTIN::Get(0));
+    }
+};
+
+// The grid highlights exactly the selected records (selecting row by row would keep only the last).
+template <class Rec> void ShowSelection(QTableWidget* grid, const std::vector<std::unique_ptr<Rec>>& list)
+{
+    QItemSelection selection;
+    for (int i = 0; i < int(list.size()) && i < grid->rowCount(); ++i)
+        if (list[size_t(i)]->Has(Rec::flgSelected))
+            selection.select(grid->model()->index(i, 0), grid->model()->index(i, grid->columnCount() - 1));
+    grid->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void SetSwatch(QTableWidget* grid, int row, const tagCOLORSTRUCT& color, const TFrameSelColor* frame)
+{
+    if (color.kind == gcCOLOR_BYLAYER)
+        return;
+    grid->item(row, 3)->setData(kSwatchRole, QColor::fromRgb(QRgb(frame->GetScreenColor(color))));
+}
 } // namespace
 
 TDlgTINsMgr::TDlgTINsMgr(QWidget* owner, CCadManager* manager, CDocument* document, CB3DProject* project)
-    : QDialog(owner), m_CadManager(manager), m_Document(document), m_Project(project)
+    : TMessageForm<QDialog>(owner), m_CadManager(manager), m_Document(document), m_Project(project)
 {
     setObjectName(QStringLiteral("DlgTINsMgr"));
     RunCommand = [](int32_t id) {
@@ -233,11 +287,29 @@ void TDlgTINsMgr::BuildUi()
     dgPointClouds = makeGrid(tsClouds, "dgPointClouds");
     dgOrderingAllModels = makeGrid(tsModelsOrdering, "dgOrderingAllModels");
     dgOrderingAllModels->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (QTableWidget* g : {dgTINs, dgPointClouds})
+        g->setItemDelegate(new TModelsGridDelegate(g));
+    // A click on the display icons toggles a switch; it neither moves nor selects.
+    dgTINs->viewport()->installEventFilter(this);
 
     // TIN page
+    auto dots = [](QWidget* parent, const char* name) {
+        auto* b = Named<QPushButton>(parent, name);
+        b->setText(QStringLiteral("..."));
+        b->setFixedWidth(30);
+        return b;
+    };
+    auto beside = [](QWidget* w, QWidget* button) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(w, 1);
+        row->addWidget(button);
+        return row;
+    };
     edTINName = Named<QLineEdit>(tsTINs, "edTINName");
     cbTINLayer = Named<QComboBox>(tsTINs, "cbTINLayer");
+    btnTINLayers = dots(tsTINs, "btnTINLayers");
     frTINColor = Named<TFrameSelColor>(tsTINs, "frTINColor");
+    btnTINColors = dots(tsTINs, "btnTINColors");
     cbTINLineThick = Named<QComboBox>(tsTINs, "cbTINLineThick");
     cbTINLineThick->setEditable(true);
     ckTINShading = Named<QCheckBox>(tsTINs, "ckTINShading");
@@ -251,8 +323,8 @@ void TDlgTINsMgr::BuildUi()
     {
         auto* form = new QFormLayout;
         form->addRow(Named<QLabel>(tsTINs, "lblTINName"), edTINName);
-        form->addRow(Named<QLabel>(tsTINs, "lblTINLayer"), cbTINLayer);
-        form->addRow(Named<QLabel>(tsTINs, "lblTINColor"), frTINColor);
+        form->addRow(Named<QLabel>(tsTINs, "lblTINLayer"), beside(cbTINLayer, btnTINLayers));
+        form->addRow(Named<QLabel>(tsTINs, "lblTINColor"), beside(frTINColor, btnTINColors));
         form->addRow(Named<QLabel>(tsTINs, "lblTINEdgesThk"), cbTINLineThick);
         for (QCheckBox* b :
              {ckTINShading, cbTINUseZBuffer, ckTINShowEdges, ckTINHiliteConstr, ckTINFastDraw, ckTINAllowCBCopy})
@@ -271,7 +343,9 @@ void TDlgTINsMgr::BuildUi()
     // Cloud page
     edCloudName = Named<QLineEdit>(tsClouds, "edCloudName");
     cbCloudLayer = Named<QComboBox>(tsClouds, "cbCloudLayer");
+    btnCloudLayers = dots(tsClouds, "btnCloudLayers");
     frCloudColor = Named<TFrameSelColor>(tsClouds, "frCloudColor");
+    btnCloudColors = dots(tsClouds, "btnCloudColors");
     edCloudAvgPtDist = Named<QLineEdit>(tsClouds, "edCloudAvgPtDist");
     btnCloudCalcAvgPtDist = Named<QPushButton>(tsClouds, "btnCloudCalcAvgPtDist");
     edProfMaxPtsSearchDist = Named<QLineEdit>(tsClouds, "edProfMaxPtsSearchDist");
@@ -293,8 +367,8 @@ void TDlgTINsMgr::BuildUi()
     {
         auto* form = new QFormLayout;
         form->addRow(Named<QLabel>(tsClouds, "lblCloudName"), edCloudName);
-        form->addRow(Named<QLabel>(tsClouds, "lblCloudLayer"), cbCloudLayer);
-        form->addRow(Named<QLabel>(tsClouds, "lblCloudColor"), frCloudColor);
+        form->addRow(Named<QLabel>(tsClouds, "lblCloudLayer"), beside(cbCloudLayer, btnCloudLayers));
+        form->addRow(Named<QLabel>(tsClouds, "lblCloudColor"), beside(frCloudColor, btnCloudColors));
         auto* avg = new QHBoxLayout;
         avg->addWidget(edCloudAvgPtDist);
         avg->addWidget(btnCloudCalcAvgPtDist);
@@ -378,14 +452,8 @@ void TDlgTINsMgr::BuildUi()
     resize(1100, 560);
 
     // Layers and colours.
+    FillLayerCombos();
     if (m_CadManager) {
-        QStringList layers;
-        for (int i = 0; i < m_CadManager->GetObjectCount(EObjectList::Layers); ++i)
-            if (CBaseEntity* l = m_CadManager->GetObjectPtr(EObjectList::Layers, i))
-                layers << l->GetName();
-        cbTINLayer->addItems(layers);
-        layers.sort(Qt::CaseInsensitive);
-        cbCloudLayer->addItems(layers);
         frTINColor->Init(m_CadManager, true, false);
         frCloudColor->Init(m_CadManager, true, false);
     }
@@ -399,10 +467,12 @@ void TDlgTINsMgr::BuildUi()
             RefreshAll();
     });
     for (QTableWidget* g : {dgTINs, dgPointClouds})
-        connect(g, &QTableWidget::itemSelectionChanged, this, [this, g] {
-            if (!m_Updating)
-                ReadGridSelection(g);
-        });
+        connect(g->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this, g](const QItemSelection& on, const QItemSelection& off) { GridSelectionChanged(g, on, off); });
+    connect(btnTINLayers, &QPushButton::clicked, this, [this] { LayersButtonClick(true); });
+    connect(btnCloudLayers, &QPushButton::clicked, this, [this] { LayersButtonClick(false); });
+    connect(btnTINColors, &QPushButton::clicked, this, [this] { ColorButtonClick(true); });
+    connect(btnCloudColors, &QPushButton::clicked, this, [this] { ColorButtonClick(false); });
     connect(btnDelete, &QPushButton::clicked, this, &TDlgTINsMgr::btnDeleteClick);
     connect(btnCurrent, &QPushButton::clicked, this, &TDlgTINsMgr::btnCurrentClick);
     connect(btnClone, &QPushButton::clicked, this, &TDlgTINsMgr::btnCloneClick);
@@ -603,48 +673,39 @@ void TDlgTINsMgr::FillGrids()
     const int tinRow = dgTINs->currentRow(), cloudRow = dgPointClouds->currentRow();
     SetTableSize(dgTINs, int(m_Tins.size()), {42, 150, 150, 86, 66, 140},
                  {102019, 102020, 102021, 102022, 102023, 102024});
-    dgTINs->clearSelection();
     for (int i = 0; i < int(m_Tins.size()); ++i) {
         const TDlgTINsMgrRec& r = *m_Tins[size_t(i)];
         SetCell(dgTINs, i, 0, rowText(dgTINs, i), r.Has(TDlgTINsMgrRec::flgCurrent));
         SetCell(dgTINs, i, 1, r.name);
         SetCell(dgTINs, i, 2, r.layerName);
         SetCell(dgTINs, i, 3, r.color.kind == gcCOLOR_BYLAYER ? LoadLangString(102025) : QString());
-        if (r.color.kind != gcCOLOR_BYLAYER)
-            dgTINs->item(i, 3)->setBackground(QColor::fromRgb(QRgb(frTINColor->GetScreenColor(r.color))));
+        SetSwatch(dgTINs, i, r.color, frTINColor);
         SetCell(dgTINs, i, 4, r.penThick == 0 ? LoadLangString(102025) : _Double2StrW(r.penThick * 0.000001, 2));
-        QString view = r.viewFastDraw ? QStringLiteral("F - - -")
-                                      : QStringLiteral("- %1 %2 %3")
-                                            .arg(QChar(r.viewShade ? u'S' : u'-'))
-                                            .arg(QChar(r.viewHideEdges ? u'-' : u'E'))
-                                            .arg(QChar(r.viewHiliteConstr ? u'C' : u'-'));
-        view += r.allowCopy ? QStringLiteral(" \u00A9") : QStringLiteral(" -");
-        if (r.Has(TDlgTINsMgrRec::flgNoDelete))
-            view += QStringLiteral(" \U0001F512");
-        SetCell(dgTINs, i, 5, view);
-        if (r.Has(TDlgTINsMgrRec::flgSelected))
-            dgTINs->selectRow(i);
+        SetCell(dgTINs, i, kViewColumn, QString());
+        QVariantList images;
+        for (int image : ViewImages(r))
+            images << image;
+        dgTINs->item(i, kViewColumn)->setData(kImagesRole, images);
+        dgTINs->item(i, kViewColumn)->setData(kLockRole, r.Has(TDlgTINsMgrRec::flgNoDelete));
     }
+    ShowSelection(dgTINs, m_Tins);
     if (tinRow >= 0 && tinRow < dgTINs->rowCount())
         dgTINs->setCurrentCell(tinRow, 0, QItemSelectionModel::NoUpdate);
     SetTableSize(dgPointClouds, int(m_Clouds.size()), {42, 150, 150, 86, 106, 100},
                  {102019, 102020, 102021, 102022, 102043, 102044});
-    dgPointClouds->clearSelection();
     for (int i = 0; i < int(m_Clouds.size()); ++i) {
         const TDlgCloudsMgrRec& r = *m_Clouds[size_t(i)];
         SetCell(dgPointClouds, i, 0, rowText(dgPointClouds, i), r.Has(TDlgCloudsMgrRec::flgCurrent));
         SetCell(dgPointClouds, i, 1, r.name);
         SetCell(dgPointClouds, i, 2, r.layerName);
         SetCell(dgPointClouds, i, 3, r.color.kind == gcCOLOR_BYLAYER ? LoadLangString(102025) : QString());
-        if (r.color.kind != gcCOLOR_BYLAYER)
-            dgPointClouds->item(i, 3)->setBackground(QColor::fromRgb(QRgb(frCloudColor->GetScreenColor(r.color))));
+        SetSwatch(dgPointClouds, i, r.color, frCloudColor);
         SetCell(dgPointClouds, i, 4, r.entity ? QString::number(r.entity->GetPointCount()) : QString());
         SetCell(dgPointClouds, i, 5,
                 std::isfinite(r.avgPtDist) && r.avgPtDist > 0 ? QString::asprintf("%0.3lf", r.avgPtDist)
                                                               : QStringLiteral("?"));
-        if (r.Has(TDlgCloudsMgrRec::flgSelected))
-            dgPointClouds->selectRow(i);
     }
+    ShowSelection(dgPointClouds, m_Clouds);
     if (cloudRow >= 0 && cloudRow < dgPointClouds->rowCount())
         dgPointClouds->setCurrentCell(cloudRow, 0, QItemSelectionModel::NoUpdate);
     const int orderRow = dgOrderingAllModels->currentRow();
@@ -775,6 +836,8 @@ void TDlgTINsMgr::UpdateEnabled()
                        static_cast<QWidget*>(ckTINShowEdges), static_cast<QWidget*>(ckTINHiliteConstr),
                        static_cast<QWidget*>(ckTINFastDraw), static_cast<QWidget*>(ckTINAllowCBCopy)})
         w->setEnabled(t != nullptr);
+    btnTINLayers->setEnabled(t && m_Document);
+    btnTINColors->setEnabled(t && m_CadManager);
     edTINName->setEnabled(t && !t->Has(TDlgTINsMgrRec::flgNoDelete));
     cbTINUseZBuffer->setEnabled(t && ckTINShading->checkState() == Qt::Checked);
     lblTINAreas->setEnabled(SelectedTinCount() == 1);
@@ -784,6 +847,8 @@ void TDlgTINsMgr::UpdateEnabled()
                        static_cast<QWidget*>(cbShowOnePtAny), static_cast<QWidget*>(cbDotSizeInPixels),
                        static_cast<QWidget*>(ckPTCFastDraw)})
         w->setEnabled(c != nullptr);
+    btnCloudLayers->setEnabled(c && m_Document);
+    btnCloudColors->setEnabled(c && m_CadManager);
     edCloudName->setEnabled(c && !c->Has(TDlgCloudsMgrRec::flgNoDelete));
     btnCloudCalcAvgPtDist->setEnabled(SelectedCloudCount() == 1);
     const bool dem = c && ckPTCFastDraw->checkState() == Qt::Checked;
@@ -833,21 +898,117 @@ void TDlgTINsMgr::UpdateEnabled()
     btnInvertModelsOrder->setEnabled(n > 1);
 }
 
-void TDlgTINsMgr::ReadGridSelection(QTableWidget* grid)
+void TDlgTINsMgr::GridSelectionChanged(QTableWidget* grid, const QItemSelection& selected,
+                                       const QItemSelection& deselected)
 {
-    std::vector<bool> sel(size_t(grid->rowCount()), false);
-    for (const QModelIndex& i : grid->selectionModel()->selectedRows())
-        sel[size_t(i.row())] = true;
-    if (grid == dgTINs) {
-        for (size_t i = 0; i < m_Tins.size() && i < sel.size(); ++i)
-            m_Tins[i]->flags = sel[i] ? (m_Tins[i]->flags | TDlgTINsMgrRec::flgSelected)
-                                      : (m_Tins[i]->flags & ~TDlgTINsMgrRec::flgSelected);
-    } else {
-        for (size_t i = 0; i < m_Clouds.size() && i < sel.size(); ++i)
-            m_Clouds[i]->flags = sel[i] ? (m_Clouds[i]->flags | TDlgCloudsMgrRec::flgSelected)
-                                        : (m_Clouds[i]->flags & ~TDlgCloudsMgrRec::flgSelected);
+    if (m_Updating)
+        return;
+    std::set<int> on, off;
+    for (const QModelIndex& i : selected.indexes())
+        on.insert(i.row());
+    for (const QModelIndex& i : deselected.indexes())
+        if (!on.count(i.row()))
+            off.insert(i.row());
+    for (int row : off) {
+        if (grid == dgTINs && size_t(row) < m_Tins.size())
+            m_Tins[size_t(row)]->flags &= ~TDlgTINsMgrRec::flgSelected;
+        else if (grid == dgPointClouds && size_t(row) < m_Clouds.size())
+            m_Clouds[size_t(row)]->flags &= ~TDlgCloudsMgrRec::flgSelected;
     }
+    // A newly selected row is taken when the grid has finished with the click.
+    for (int row : on)
+        PostMessage(this, WM_SELECTROW, 0, LPARAM(row) + 1);
+    if (on.empty())
+        RefreshAll();
+}
+
+bool TDlgTINsMgr::HandleMessage(TMessage& msg)
+{
+    if (msg.Msg != WM_SELECTROW)
+        return false;
+    const long row = long(msg.LParam) - 1;
+    if (OnTinPage() && row >= 0 && size_t(row) < m_Tins.size())
+        m_Tins[size_t(row)]->flags |= TDlgTINsMgrRec::flgSelected;
+    else if (OnCloudPage() && row >= 0 && size_t(row) < m_Clouds.size())
+        m_Clouds[size_t(row)]->flags |= TDlgCloudsMgrRec::flgSelected;
+    else
+        return true;
     RefreshAll();
+    return true;
+}
+
+std::vector<int> TDlgTINsMgr::ViewImages(const TDlgTINsMgrRec& r)
+{
+    std::vector<int> images(viCount);
+    images[viFastDraw] = r.viewFastDraw ? 1 : 2;
+    if (r.viewFastDraw) {
+        images[viShading] = 11;
+        images[viEdges] = 5;
+        images[viConstraints] = 8;
+    } else {
+        images[viShading] = r.viewShade ? 9 : 10;
+        images[viEdges] = r.viewHideEdges ? 4 : 3;
+        images[viConstraints] = r.viewHiliteConstr ? 6 : 7;
+    }
+    images[viCopy] = r.allowCopy ? 12 : 13;
+    return images;
+}
+
+int TDlgTINsMgr::ViewIconAt(int x)
+{
+    if (x < kIconGap)
+        return -1;
+    const int icon = (x - kIconGap) / (ImageListTIN::kSize + kIconGap);
+    return icon < viCount ? icon : -1;
+}
+
+void TDlgTINsMgr::TinViewIconClick(int row, int icon)
+{
+    if (m_Updating || row < 0 || size_t(row) >= m_Tins.size() || icon < 0 || icon >= viCount)
+        return;
+    TDlgTINsMgrRec* r = m_Tins[size_t(row)].get();
+    if (!r->Has(TDlgTINsMgrRec::flgSelected)) {
+        for (const auto& o : m_Tins)
+            o->flags &= ~TDlgTINsMgrRec::flgSelected;
+        r->flags |= TDlgTINsMgrRec::flgSelected;
+        RefreshAll();
+    }
+    QCheckBox* const boxes[viCount] = {ckTINFastDraw, ckTINShading, ckTINShowEdges, ckTINHiliteConstr,
+                                       ckTINAllowCBCopy};
+    if (boxes[icon]->isEnabled())
+        TinSwitchClick(boxes[icon]);
+}
+
+bool TDlgTINsMgr::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == dgTINs->viewport() && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+                                          type == QEvent::MouseButtonRelease)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint pos = mouse->position().toPoint();
+        const QModelIndex index = dgTINs->indexAt(pos);
+        if (index.isValid() && index.column() == kViewColumn && mouse->button() == Qt::LeftButton) {
+            if (type != QEvent::MouseButtonRelease)
+                TinViewIconClick(index.row(), ViewIconAt(pos.x() - dgTINs->visualRect(index).left()));
+            return true;
+        }
+    }
+    return TMessageForm<QDialog>::eventFilter(watched, event);
+}
+
+void TDlgTINsMgr::FillLayerCombos()
+{
+    cbTINLayer->clear();
+    cbCloudLayer->clear();
+    if (!m_CadManager)
+        return;
+    QStringList layers;
+    for (int i = 0; i < m_CadManager->GetObjectCount(EObjectList::Layers); ++i)
+        if (CBaseEntity* l = m_CadManager->GetObjectPtr(EObjectList::Layers, i))
+            layers << l->GetName();
+    cbTINLayer->addItems(layers);
+    layers.sort(Qt::CaseInsensitive);
+    cbCloudLayer->addItems(layers);
 }
 
 // ---- editing ----
@@ -907,7 +1068,15 @@ void TDlgTINsMgr::LayerChange(bool tins)
 {
     if (m_Updating)
         return;
+    ApplyLayer(tins);
+    RefreshAll();
+}
+
+void TDlgTINsMgr::ApplyLayer(bool tins)
+{
     const QString name = (tins ? cbTINLayer : cbCloudLayer)->currentText();
+    if (name.isEmpty())
+        return;
     if (tins) {
         for (const auto& r : m_Tins)
             if (r->Has(TDlgTINsMgrRec::flgSelected) && r->layerName != name)
@@ -917,6 +1086,15 @@ void TDlgTINsMgr::LayerChange(bool tins)
             if (r->Has(TDlgCloudsMgrRec::flgSelected) && r->layerName != name)
                 r->layerName = name, r->flags |= TDlgCloudsMgrRec::flgLayerChanged;
     }
+}
+
+void TDlgTINsMgr::LayersButtonClick(bool tins)
+{
+    if (m_Updating || !m_Document)
+        return;
+    m_Document->ShowLayersDialog(tins ? cbTINLayer : cbCloudLayer, true);
+    ApplyLayer(tins);
+    FillLayerCombos();
     RefreshAll();
 }
 
@@ -926,6 +1104,22 @@ void TDlgTINsMgr::ColorChange(bool tins)
         return;
     tagCOLORSTRUCT c;
     (tins ? frTINColor : frCloudColor)->GetColor(c);
+    ApplyColor(tins, c);
+}
+
+void TDlgTINsMgr::ColorButtonClick(bool tins)
+{
+    if (m_Updating || !m_CadManager)
+        return;
+    int index = 0;
+    const TFrameSelColor::TPicker& pick = TFrameSelColor::Picker();
+    if (!pick || !pick(this, &m_CadManager->GetPalette(), index) || index < 0 || index > 255)
+        return;
+    ApplyColor(tins, index == 0 ? tagCOLORSTRUCT::Kind(gcCOLOR_BYLAYER) : tagCOLORSTRUCT::Palette(uint8_t(index)));
+}
+
+void TDlgTINsMgr::ApplyColor(bool tins, const tagCOLORSTRUCT& c)
+{
     if (tins) {
         for (const auto& r : m_Tins)
             if (r->Has(TDlgTINsMgrRec::flgSelected))

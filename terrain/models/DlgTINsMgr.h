@@ -7,6 +7,7 @@
 
 #include "platform/cadengine/CadTypes.h"
 #include "platform/cadengine/EntityPointCloud.h"
+#include "platform/ui/WindowMessages.h"
 
 #include <QDialog>
 
@@ -16,6 +17,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QItemSelection;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -85,12 +87,21 @@ struct TDlgCloudsMgrRec {
     bool Has(uint32_t f) const { return (flags & f) != 0; }
 };
 
-class TDlgTINsMgr : public QDialog {
+class TDlgTINsMgr : public TMessageForm<QDialog> {
     Q_OBJECT
 public:
     // Result of the dialog when the user chose to georeference a cloud: the caller runs
     // pendingCommand with pendingEUID.
     static constexpr int mrRetry = 4;
+    // Posted to itself when a grid row was selected; lParam the grid row, 1 the first record.
+    static constexpr unsigned WM_SELECTROW = 1041;
+    // The display column of the TIN grid: five icons 4 pixels apart from the cell's left edge.
+    static constexpr int kViewColumn = 5;
+    enum EViewIcon { viFastDraw, viShading, viEdges, viConstraints, viCopy, viCount };
+    // The images a record shows in the display column, in the order of EViewIcon.
+    static std::vector<int> ViewImages(const TDlgTINsMgrRec& r);
+    // The icon under a point of the cell (x from the cell's left edge), -1 between or beyond them.
+    static int ViewIconAt(int x);
 
     TDlgTINsMgr(QWidget* owner, CCadManager* manager, CDocument* document, CB3DProject* project);
     ~TDlgTINsMgr() override;
@@ -135,6 +146,14 @@ public:
     void actGeoRefInfoExecute();
     // Refreshes grids, panels and enabled states.
     void RefreshAll();
+    // A click on an icon of the display column of a TIN grid row: the row becomes the selection
+    // unless it is already part of it, then the icon's switch toggles as its check box would.
+    void TinViewIconClick(int row, int icon);
+    // The "..." buttons beside the layer and colour lists.
+    void LayersButtonClick(bool tins);
+    void ColorButtonClick(bool tins);
+
+    bool HandleMessage(TMessage& msg) override;
 
     QTabWidget* pcModels = nullptr;
     QWidget* tsTINs = nullptr;
@@ -147,7 +166,9 @@ public:
     // TIN panel
     QLineEdit* edTINName = nullptr;
     QComboBox* cbTINLayer = nullptr;
+    QPushButton* btnTINLayers = nullptr;
     TFrameSelColor* frTINColor = nullptr;
+    QPushButton* btnTINColors = nullptr;
     QComboBox* cbTINLineThick = nullptr;
     QCheckBox* ckTINShading = nullptr;
     QCheckBox* cbTINUseZBuffer = nullptr;
@@ -160,7 +181,9 @@ public:
     // Cloud panel
     QLineEdit* edCloudName = nullptr;
     QComboBox* cbCloudLayer = nullptr;
+    QPushButton* btnCloudLayers = nullptr;
     TFrameSelColor* frCloudColor = nullptr;
+    QPushButton* btnCloudColors = nullptr;
     QLineEdit* edCloudAvgPtDist = nullptr;
     QPushButton* btnCloudCalcAvgPtDist = nullptr;
     QLineEdit* edProfMaxPtsSearchDist = nullptr;
@@ -211,6 +234,9 @@ public:
     void CloudSwitchClick(QCheckBox* box);
     void edPTCDEMSpacingChange();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct SOrderItem {
         int type; // 12 TIN, 14 cloud
@@ -241,7 +267,10 @@ private:
     void FillTinPanel();
     void FillCloudPanel();
     void UpdateEnabled();
-    void ReadGridSelection(QTableWidget* grid);
+    void GridSelectionChanged(QTableWidget* grid, const QItemSelection& selected, const QItemSelection& deselected);
+    void FillLayerCombos();
+    void ApplyLayer(bool tins);
+    void ApplyColor(bool tins, const tagCOLORSTRUCT& c);
     void RenameSelected(bool tins, const QString& typed);
     void ExportModel(int format);
     void MoveOrderRow(int step);

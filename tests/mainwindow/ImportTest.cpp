@@ -14,6 +14,7 @@
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/DriversManager.h"
 #include "platform/cadengine/EntityPoint.h"
+#include "platform/fieldbook/FieldBook.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
@@ -187,6 +188,49 @@ TEST_F(ImportTest, DuplicateChoices)
             if (e->GetObjectID() == ECadObjType::Point)
                 codes.push_back(e->GetCode());
         EXPECT_EQ(codes, c.codes);
+    }
+}
+
+// The drawing's field book hears once of every import that met duplicate codes, whatever the
+// user chose, and not of one that met none.
+TEST_F(ImportTest, TheFieldBookIsUpdatedOnceAfterEveryDuplicateChoice)
+{
+    struct TRecorder : IFBDocumentView {
+        std::vector<intptr_t> hints;
+        void BookUpdated(IFBDocument*, intptr_t hint) override { hints.push_back(hint); }
+    };
+    const std::pair<const char*, std::function<bool(TFormImportaLibrettoParams&)>> choices[] = {
+        {"cancel", [](auto&) { return false; }},
+        {"no action", [](auto&) { return true; }},
+        {"skip", [](auto& p) { return p.SkipDuplicates = true; }},
+        {"update", [](auto& p) { return p.UpdateExisting = true; }},
+    };
+    const uint32_t uid = 0x7F00A001;
+    for (const auto& [name, choose] : choices) {
+        SCOPED_TRACE(name);
+        TearDown();
+        SetUp();
+        CDocument* doc = OpenJob();
+        ASSERT_NE(doc, nullptr);
+        TSmartRef<IFBDocument> book = fbCreateDocument(uid);
+        TRecorder views[2];
+        for (TRecorder& v : views)
+            ASSERT_EQ(book->AddView(&v), S_OK);
+        Cad(doc)->SetFieldBookDocUID(uid);
+        SetImportaLibrettoHook(choose);
+        ASSERT_TRUE(Import(doc, "1,100,100\n9,109,109\n"));
+        for (TRecorder& v : views)
+            EXPECT_EQ(v.hints, std::vector<intptr_t>{0});
+        // No duplicates: nothing to tell.
+        ASSERT_TRUE(Import(doc, "20,1,1\n"));
+        EXPECT_EQ(views[0].hints.size(), 1u);
+        EXPECT_EQ(book->RemoveView(&views[1]), S_OK);
+        EXPECT_EQ(book->RemoveView(&views[1]), S_FALSE);
+        ASSERT_TRUE(Import(doc, "2,5,5\n"));
+        EXPECT_EQ(views[0].hints.size(), 2u);
+        EXPECT_EQ(views[1].hints.size(), 1u);
+        book->RemoveView(&views[0]);
+        fbRemoveUID(uid);
     }
 }
 

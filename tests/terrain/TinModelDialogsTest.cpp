@@ -6,6 +6,8 @@
 #include "app/LangSupport.h"
 #include "dialogs/FrameSelColor.h"
 #include "document/Document.h"
+#include "document/DocumentHooks.h"
+#include "document/FormLayersParams.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPointCloud.h"
@@ -18,6 +20,7 @@
 #include "terrain/models/DlgTraslaTriangolazioni.h"
 #include "terrain/models/FormMergeModelli.h"
 #include "terrain/models/FormSimpleMerge.h"
+#include "terrain/models/ImageListTIN.h"
 #include "tests/support/TestEnv.h"
 
 #include <QCheckBox>
@@ -489,23 +492,217 @@ TEST_F(ManagerTest, ACloneGetsTheSourceTriangulationModeAndSources)
               TSmartRef<ITrgManager>::Adopt(clone->GetTRGManagerObject()).Get());
 }
 
+TEST_F(ManagerTest, TheDisplayColumnShowsOneIconASwitch)
+{
+    TDlgTINsMgrRec r;
+    r.viewShade = true;
+    r.allowCopy = true;
+    EXPECT_EQ(TDlgTINsMgr::ViewImages(r), (std::vector<int>{2, 9, 3, 7, 12}));
+    r.viewShade = false;
+    r.viewHideEdges = true;
+    r.viewHiliteConstr = true;
+    r.allowCopy = false;
+    EXPECT_EQ(TDlgTINsMgr::ViewImages(r), (std::vector<int>{2, 10, 4, 6, 13}));
+    // Fast draw puts the three switches it overrides out of use.
+    r.viewFastDraw = true;
+    EXPECT_EQ(TDlgTINsMgr::ViewImages(r), (std::vector<int>{1, 11, 5, 8, 13}));
+    // Icons of 16 pixels, 4 apart from the cell's left edge.
+    const std::pair<int, int> at[] = {{0, -1}, {3, -1}, {4, 0}, {23, 0}, {24, 1}, {84, 4}, {103, 4}, {104, -1}};
+    for (const auto& [x, icon] : at)
+        EXPECT_EQ(TDlgTINsMgr::ViewIconAt(x), icon) << x;
+    std::vector<QImage> images;
+    for (int i = 0; i < ImageListTIN::kCount; ++i) {
+        const QPixmap& pm = ImageListTIN::Get(i);
+        ASSERT_EQ(pm.size(), QSize(16, 16)) << i;
+        for (const QImage& other : images)
+            EXPECT_NE(pm.toImage(), other) << i;
+        images.push_back(pm.toImage());
+    }
+    EXPECT_TRUE(ImageListTIN::Get(ImageListTIN::kCount).isNull());
+    EXPECT_TRUE(ImageListTIN::Get(-1).isNull());
+}
+
+TEST_F(ManagerTest, ClickingAnIconTogglesItsSwitchWithoutMovingTheGrid)
+{
+    Tin(QStringLiteral("A"));
+    Tin(QStringLiteral("B"))->SetNoDelete(true);
+    Tin(QStringLiteral("C"));
+    auto d = Open();
+    d->pcModels->setCurrentWidget(d->tsTINs);
+    d->show();
+    QCoreApplication::processEvents();
+    d->dgTINs->setCurrentCell(0, 1);
+    QCoreApplication::processEvents();
+    Select(*d, {0});
+    auto click = [&](int row, int icon) {
+        const QRect cell = d->dgTINs->visualRect(d->dgTINs->model()->index(row, TDlgTINsMgr::kViewColumn));
+        QTest::mouseClick(d->dgTINs->viewport(), Qt::LeftButton, {},
+                          QPoint(cell.left() + 4 + icon * 20 + 8, cell.center().y()));
+        QCoreApplication::processEvents();
+    };
+    auto& tins = d->Tins();
+    // A row outside the selection becomes the selection, then its switch toggles.
+    click(1, TDlgTINsMgr::viShading);
+    EXPECT_TRUE(tins[1]->viewShade);
+    EXPECT_TRUE(tins[1]->Has(TDlgTINsMgrRec::flgViewChanged));
+    EXPECT_FALSE(tins[0]->Has(TDlgTINsMgrRec::flgSelected));
+    EXPECT_TRUE(tins[1]->Has(TDlgTINsMgrRec::flgSelected));
+    EXPECT_FALSE(tins[0]->Has(TDlgTINsMgrRec::flgViewChanged));
+    EXPECT_EQ(d->dgTINs->currentRow(), 0);
+    EXPECT_EQ(d->ckTINShading->checkState(), Qt::Checked);
+    // Within a selection every selected record takes the first one's inverse, as the box does.
+    Select(*d, {0, 2});
+    tins[2]->allowCopy = true;
+    click(2, TDlgTINsMgr::viCopy);
+    EXPECT_TRUE(tins[0]->allowCopy);
+    EXPECT_TRUE(tins[2]->allowCopy);
+    EXPECT_TRUE(tins[0]->Has(TDlgTINsMgrRec::flgCopyChanged));
+    click(0, TDlgTINsMgr::viEdges);
+    EXPECT_TRUE(tins[0]->viewHideEdges);
+    EXPECT_TRUE(tins[2]->viewHideEdges);
+    click(0, TDlgTINsMgr::viFastDraw);
+    click(0, TDlgTINsMgr::viConstraints);
+    EXPECT_TRUE(tins[0]->viewFastDraw && tins[0]->viewHiliteConstr);
+    EXPECT_EQ(TDlgTINsMgr::ViewImages(*tins[2]), (std::vector<int>{1, 11, 5, 8, 12}));
+    EXPECT_FALSE(tins[1]->viewFastDraw);
+    // Beyond the icons nothing happens.
+    const std::vector<int> before = TDlgTINsMgr::ViewImages(*tins[0]);
+    click(0, 6);
+    EXPECT_EQ(TDlgTINsMgr::ViewImages(*tins[0]), before);
+}
+
+TEST_F(ManagerTest, ARowSelectedInTheGridIsTakenThroughTheRowMessage)
+{
+    Tin(QStringLiteral("A"));
+    Tin(QStringLiteral("B"));
+    Tin(QStringLiteral("C"));
+    Cloud(QStringLiteral("N1"));
+    Cloud(QStringLiteral("N2"));
+    auto d = Open();
+    d->pcModels->setCurrentWidget(d->tsTINs);
+    d->show();
+    QCoreApplication::processEvents();
+    auto selected = [&] {
+        std::vector<int> rows;
+        for (size_t i = 0; i < d->Tins().size(); ++i)
+            if (d->Tins()[i]->Has(TDlgTINsMgrRec::flgSelected))
+                rows.push_back(int(i));
+        return rows;
+    };
+    auto click = [&](int row, Qt::KeyboardModifiers keys) {
+        const QRect cell = d->dgTINs->visualRect(d->dgTINs->model()->index(row, 1));
+        QTest::mouseClick(d->dgTINs->viewport(), Qt::LeftButton, keys, cell.center());
+        QCoreApplication::processEvents();
+    };
+    click(2, {});
+    EXPECT_EQ(selected(), std::vector<int>{2});
+    EXPECT_EQ(d->edTINName->text(), QStringLiteral("C"));
+    click(0, Qt::ControlModifier);
+    EXPECT_EQ(selected(), (std::vector<int>{0, 2}));
+    EXPECT_TRUE(d->edTINName->text().isEmpty()); // two records: the panel shows no values
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(selected(), std::vector<int>{0});
+    // The message itself: row 1 is the first record; rows outside the page's records do nothing.
+    SendMessage(d.get(), TDlgTINsMgr::WM_SELECTROW, 0, 2);
+    EXPECT_EQ(selected(), (std::vector<int>{0, 1}));
+    for (LPARAM row : {LPARAM(0), LPARAM(-5), LPARAM(4), LPARAM(1000)})
+        SendMessage(d.get(), TDlgTINsMgr::WM_SELECTROW, 0, row);
+    EXPECT_EQ(selected(), (std::vector<int>{0, 1}));
+    d->pcModels->setCurrentWidget(d->tsClouds);
+    SendMessage(d.get(), TDlgTINsMgr::WM_SELECTROW, 0, 2);
+    EXPECT_TRUE(d->Clouds()[1]->Has(TDlgCloudsMgrRec::flgSelected));
+    EXPECT_EQ(selected(), (std::vector<int>{0, 1}));
+}
+
+TEST_F(ManagerTest, TheDotButtonsChooseALayerOrAPaletteColour)
+{
+    Tin(QStringLiteral("A"));
+    Tin(QStringLiteral("B"));
+    Cloud(QStringLiteral("N"));
+    auto d = Open();
+    d->pcModels->setCurrentWidget(d->tsTINs);
+    d->show();
+    Select(*d, {0, 1});
+    // The layers dialog makes a layer and leaves it chosen in the combo it was opened on.
+    auto oldLayers = DocumentHooks().ShowLayersDialog;
+    QObject* openedOn = nullptr;
+    DocumentHooks().ShowLayersDialog = [&](TFormLayersParams& p) {
+        openedOn = p.Combo;
+        auto* layer = new CLayer(p.CadManager, 5);
+        layer->AutoCreateEUID();
+        layer->SetName(QStringLiteral("Scarpate"));
+        auto* combo = qobject_cast<QComboBox*>(p.Combo);
+        combo->addItem(layer->GetName());
+        combo->setCurrentText(layer->GetName());
+    };
+    QTest::mouseClick(d->btnTINLayers, Qt::LeftButton);
+    DocumentHooks().ShowLayersDialog = oldLayers;
+    EXPECT_EQ(openedOn, d->cbTINLayer);
+    for (const auto& r : d->Tins()) {
+        EXPECT_EQ(r->layerName, QStringLiteral("Scarpate"));
+        EXPECT_TRUE(r->Has(TDlgTINsMgrRec::flgLayerChanged));
+    }
+    EXPECT_EQ(d->cbTINLayer->findText(QStringLiteral("Scarpate")), d->cbTINLayer->count() - 1);
+    EXPECT_GE(d->cbCloudLayer->findText(QStringLiteral("Scarpate")), 0);
+    EXPECT_FALSE(d->Clouds()[0]->Has(TDlgCloudsMgrRec::flgLayerChanged));
+
+    // The palette picker: an index, by layer (0), or cancelled.
+    TFrameSelColor::TPicker oldPicker = TFrameSelColor::Picker();
+    int answer = 5;
+    bool accept = true;
+    TFrameSelColor::Picker() = [&](QWidget*, CGCadPalette* palette, int& index) {
+        EXPECT_EQ(palette, &Mgr()->GetPalette());
+        index = answer;
+        return accept;
+    };
+    QTest::mouseClick(d->btnTINColors, Qt::LeftButton);
+    for (const auto& r : d->Tins()) {
+        EXPECT_EQ(r->color.kind, gcCOLOR_PALETTE);
+        EXPECT_EQ(r->color.value[0], 5);
+        EXPECT_TRUE(r->Has(TDlgTINsMgrRec::flgColorChanged));
+    }
+    EXPECT_TRUE(d->dgTINs->item(0, 3)->text().isEmpty()); // a swatch, not the by-layer text
+    d->pcModels->setCurrentWidget(d->tsClouds);
+    answer = 0;
+    QTest::mouseClick(d->btnCloudColors, Qt::LeftButton);
+    EXPECT_EQ(d->Clouds()[0]->color.kind, gcCOLOR_BYLAYER);
+    EXPECT_TRUE(d->Clouds()[0]->Has(TDlgCloudsMgrRec::flgColorChanged));
+    d->Clouds()[0]->flags &= ~TDlgCloudsMgrRec::flgColorChanged;
+    accept = false;
+    answer = 7;
+    QTest::mouseClick(d->btnCloudColors, Qt::LeftButton);
+    EXPECT_EQ(d->Clouds()[0]->color.kind, gcCOLOR_BYLAYER);
+    EXPECT_FALSE(d->Clouds()[0]->Has(TDlgCloudsMgrRec::flgColorChanged));
+    TFrameSelColor::Picker() = oldPicker;
+}
+
 // Under a display (xvfb-run) with GEMRA_TINSMGR_SHOT set to a file name: shows the manager on a
-// small drawing for a few seconds and saves its picture there.
+// small drawing, saves its picture there and stays open GEMRA_TINSMGR_HOLD milliseconds.
 TEST_F(ManagerTest, ShowsTheManagerForALook)
 {
     const QString shot = qEnvironmentVariable("GEMRA_TINSMGR_SHOT");
     if (shot.isEmpty())
         GTEST_SKIP() << "GEMRA_TINSMGR_SHOT not set";
     CEntityTriangles* a = Tin(QStringLiteral("Terreno"));
-    Tin(QStringLiteral("Progetto"), 40, 40)->SetColor(tagCOLORSTRUCT::Palette(1));
-    Tin(QStringLiteral("Scavo"), 80, 0)->SetNoDelete(true);
+    a->SetShade(true);
+    a->EnableCopyToCB(true);
+    CEntityTriangles* p = Tin(QStringLiteral("Progetto"), 40, 40);
+    p->SetColor(tagCOLORSTRUCT::Palette(1));
+    p->SetFastDraw(true);
+    CEntityTriangles* s = Tin(QStringLiteral("Scavo"), 80, 0);
+    s->SetNoDelete(true);
+    s->SetHiliteConstraints(true);
+    s->SetHideEdges(true);
     Cloud(QStringLiteral("Nuvola"));
     Mgr()->SetActiveTriangles(a);
     auto d = Open();
     d->show();
     QTest::qWait(2500);
     d->grab().save(shot);
-    QTest::qWait(2500);
+    // Time to use it by hand (or with xdotool) before it closes.
+    QTest::qWait(qEnvironmentVariableIntValue("GEMRA_TINSMGR_HOLD") > 0
+                     ? qEnvironmentVariableIntValue("GEMRA_TINSMGR_HOLD")
+                     : 2500);
 }
 
 } // namespace
