@@ -58,8 +58,10 @@ const QString& BigText()
 double FgetsFloor(long long& bytes)
 {
     bytes = 0;
+    // Made before the clock starts: writing the file is not part of the floor.
+    const QByteArray path = QFile::encodeName(BigText());
     return Seconds([&] {
-        FILE* f = std::fopen(QFile::encodeName(BigText()).constData(), "rb");
+        FILE* f = std::fopen(path.constData(), "rb");
         char line[512];
         while (std::fgets(line, sizeof line, f))
             bytes += line[0];

@@ -302,33 +302,37 @@ HRESULT CDocument::DeleteEntitiesByTagRange(int32_t first, int32_t last)
     CCadManager* m = GetCadManager();
     if (!m || first > last)
         return S_OK;
-    bool destroyed = false;
-    auto doomed = [&](const CCadEntity* e) { return e->GetTag() >= first && e->GetTag() <= last && !e->IsNoDelete(); };
+    const auto doomed = [&](const CCadEntity* e) {
+        return e->GetTag() >= first && e->GetTag() <= last && !e->IsNoDelete();
+    };
     TUpdateLock lock(m);
-    // References first (they point at the rest), then everything but texts, then the texts.
-    for (CCadEntity *e = m->FirstEntityObjByType(EWalkClass::Reference), *next = nullptr; e; e = next) {
-        next = m->NextEntityObjByType(e, EWalkClass::Reference);
-        if (doomed(e)) {
-            delete e;
-            destroyed = true;
-        }
+    // They go references first (they point at the rest), then everything but texts, then the
+    // texts, each in drawing order. A first walk tells which of the three there are, so that a
+    // drawing without references or texts among them is walked twice, not four times.
+    bool references = false, others = false, texts = false;
+    for (CCadEntity* e = m->FirstEntityObj(); e; e = m->NextEntityObj(e)) {
+        if (!doomed(e))
+            continue;
+        const ECadObjType type = e->GetObjectID();
+        references |= type == ECadObjType::Reference;
+        texts |= type == ECadObjType::Text;
+        others |= type != ECadObjType::Text;
     }
-    for (CCadEntity *e = m->FirstEntityObj(), *next = nullptr; e; e = next) {
-        next = m->NextEntityObj(e);
-        if (e->GetObjectID() != ECadObjType::Text && doomed(e)) {
-            delete e;
-            destroyed = true;
+    const auto destroy = [&](auto which) {
+        for (CCadEntity *e = m->FirstEntityObj(), *next = nullptr; e; e = next) {
+            next = m->NextEntityObj(e); // destroying an entity destroys no other
+            if (doomed(e) && which(e->GetObjectID()))
+                delete e;
         }
-    }
-    for (CCadEntity *e = m->FirstEntityObjByType(EWalkClass::Text), *next = nullptr; e; e = next) {
-        next = m->NextEntityObjByType(e, EWalkClass::Text);
-        if (doomed(e)) {
-            delete e;
-            destroyed = true;
-        }
-    }
+    };
+    if (references)
+        destroy([](ECadObjType t) { return t == ECadObjType::Reference; });
+    if (others)
+        destroy([](ECadObjType t) { return t != ECadObjType::Text; });
+    if (texts)
+        destroy([](ECadObjType t) { return t == ECadObjType::Text; });
     // The change is in the drawing but not in the undo history: closing must still ask to save.
-    if (destroyed)
+    if (references || others || texts)
         SetModifiedFlag();
     return S_OK;
 }

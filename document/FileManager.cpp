@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,6 +13,15 @@ namespace {
 constexpr HRESULT kNoFile = -1;
 constexpr int CR = '\r';
 constexpr int LF = '\n';
+
+// strcmp == 0 without a call: delimiter sets are a character or two.
+inline bool SameText(const char* a, const char* b)
+{
+    for (; *a == *b; ++a, ++b)
+        if (!*a)
+            return true;
+    return false;
+}
 } // namespace
 
 CFileManager::CFileManager() : m_Buffer(new char[BufferSize]) {}
@@ -164,28 +174,66 @@ HRESULT CFileManager::ReadToken(char* buffer, int32_t size, const char* delimite
         return E_INVALIDARG;
     if (m_Eof)
         return S_OK;
-    TStops stops{};
-    stops[CR] = true;
-    if (delimiters)
-        for (const char* d = delimiters; *d; ++d)
-            stops[static_cast<unsigned char>(*d)] = true;
+    // A reader asks with the same delimiters row after row: the table is made again only when
+    // they change.
+    const char* d = delimiters ? delimiters : "";
+    if (!m_TokenStopsValid || !SameText(d, m_TokenDelimiters.c_str())) {
+        m_TokenStops.fill(false);
+        m_TokenStops[CR] = true;
+        for (const char* p = d; *p; ++p)
+            m_TokenStops[static_cast<unsigned char>(*p)] = true;
+        m_TokenDelimiters.assign(d);
+        m_TokenStopsValid = true;
+    }
     int c = Next();
     while (c == LF)
         c = Next();
-    CopyUntil(buffer, size, c, stops);
+    CopyUntil(buffer, size, c, m_TokenStops);
     return S_OK;
 }
 
 void CFileManager::CopyUntil(char* buffer, int32_t size, int c, const TStops& stops)
 {
+    const int32_t room = size - 1;
     int32_t n = 0;
-    while (c >= 0 && !stops[size_t(c)]) {
-        if (n == size - 1) {
+    if (c >= 0 && !stops[size_t(c)]) {
+        if (room == 0) {
             Unread(); // what does not fit is the start of the next call
-            break;
+            buffer[0] = 0;
+            return;
         }
         buffer[n++] = char(c);
-        c = Next();
+        for (;;) {
+            // Straight from the read buffer up to a stop, the buffer's end or the room's end.
+            const char* src = m_Buffer.get();
+            const int32_t start = m_Pos;
+            const int32_t limit = std::min(m_Count, start + (room - n));
+            char* out = buffer + n - start;
+            int32_t i = start;
+            for (; i < limit; ++i) {
+                const char ch = src[i];
+                if (stops[static_cast<unsigned char>(ch)])
+                    break;
+                out[i] = ch;
+            }
+            n += i - start;
+            m_Consumed += i - start;
+            m_Pos = i;
+            if (i < limit) { // the stop is consumed
+                ++m_Pos;
+                ++m_Consumed;
+                break;
+            }
+            if (n == room) {
+                // Full: a stop right after it is consumed, anything else starts the next call.
+                const int next = Next();
+                if (next >= 0 && !stops[size_t(next)])
+                    Unread();
+                break;
+            }
+            if (!Refill())
+                break;
+        }
     }
     buffer[n] = 0;
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CFileManager final : public TPlugInObject<IFileManager> {
 public:
@@ -80,4 +81,7 @@ private:
     bool m_Eof = false;
     int64_t m_Consumed = 0;
     int64_t m_Size = 0;
+    TStops m_TokenStops{}; // CR and the delimiters of the last ReadToken
+    std::string m_TokenDelimiters;
+    bool m_TokenStopsValid = false;
 };

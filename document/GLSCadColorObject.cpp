@@ -17,7 +17,7 @@ constexpr int kByLayer = 0;
 constexpr int kOther = 257;
 } // namespace
 
-CGLSCadColorObject::CGLSCadColorObject(CCadManager* manager) : m_Manager(manager)
+CGLSCadColorObject::CGLSCadColorObject(CCadManager* manager) : m_Link(manager)
 {
     Build();
 }
@@ -25,9 +25,9 @@ CGLSCadColorObject::CGLSCadColorObject(CCadManager* manager) : m_Manager(manager
 void CGLSCadColorObject::Build()
 {
     m_Items.clear();
-    if (!m_Manager)
+    if (!Mgr())
         return;
-    const CGCadPalette& palette = m_Manager->GetPalette();
+    const CGCadPalette& palette = Mgr()->GetPalette();
     m_Items.emplace_back(FormatLangString(2100), kByLayer);
     for (int i = 1; i < palette.GetPalCount(); ++i) {
         // The colour picker's rule: in use, or marked by UseColor.
@@ -48,7 +48,7 @@ int CGLSCadColorObject::IndexOf(intptr_t id) const
 
 int32_t CGLSCadColorObject::GetItemCount()
 {
-    return m_Manager ? int32_t(m_Items.size()) : 0;
+    return Mgr() ? int32_t(m_Items.size()) : 0;
 }
 
 intptr_t CGLSCadColorObject::GetItemId(int32_t index)
@@ -60,12 +60,12 @@ HRESULT CGLSCadColorObject::GetItemIndex(intptr_t id, int32_t* index)
 {
     if (!index)
         return E_POINTER;
-    if (!m_Manager || m_Items.empty())
+    if (!Mgr() || m_Items.empty())
         return kFail;
     int found = IndexOf(id);
     if (found < 0) {
         // A palette colour in use that was not listed yet becomes listed.
-        CGCadPalette& palette = m_Manager->GetPalette();
+        CGCadPalette& palette = Mgr()->GetPalette();
         if (id >= 0 && id < palette.GetPalCount())
             palette.UseColor(int(id));
         Build();
@@ -93,7 +93,7 @@ HRESULT CGLSCadColorObject::DrawItem(intptr_t id, QPainter* painter, const SGLSR
 {
     if (!painter || !rect)
         return E_POINTER;
-    if (id == -1 || !m_Manager || m_Items.empty())
+    if (id == -1 || !Mgr() || m_Items.empty())
         return S_OK;
     const QRect r(QPoint(rect->Left, rect->Top), QPoint(rect->Right, rect->Bottom));
     painter->save();
@@ -102,7 +102,7 @@ HRESULT CGLSCadColorObject::DrawItem(intptr_t id, QPainter* painter, const SGLSR
     painter->setPen(Qt::black);
     const int at = IndexOf(id);
     if (at >= 0)
-        CPickerPainter::DrawPaletteItem(*painter, m_Manager->GetPalette(), int(id), r, m_Items[size_t(at)].first);
+        CPickerPainter::DrawPaletteItem(*painter, Mgr()->GetPalette(), int(id), r, m_Items[size_t(at)].first);
     painter->restore();
     return S_OK;
 }
@@ -122,8 +122,8 @@ HRESULT CGLSCadColorObject::ItemAction(intptr_t id, int32_t* action, intptr_t* n
     }
     *newId = kByLayer;
     const auto& choose = DocumentHooks().ChooseColour;
-    if (m_Manager && choose) {
-        CGCadPalette& palette = m_Manager->GetPalette();
+    if (Mgr() && choose) {
+        CGCadPalette& palette = Mgr()->GetPalette();
         int index = 0;
         if (choose(&palette, index) && index >= 0 && index < std::min(palette.GetPalCount(), 256)) {
             *newId = index;
@@ -153,11 +153,11 @@ HRESULT CGLSCadColorObject::GetItemIdentifier(intptr_t, uint32_t* identifier)
 
 HRESULT CGLSCadColorObject::GetItemInfo(intptr_t id, int32_t size, void* buffer)
 {
-    if (id == -1 || !m_Manager || size <= 15)
+    if (id == -1 || !Mgr() || size <= 15)
         return kFail;
     if (!buffer)
         return E_POINTER;
-    const CGCadPalette& palette = m_Manager->GetPalette();
+    const CGCadPalette& palette = Mgr()->GetPalette();
     const QRgb rgb = id == kByLayer || id > 255 ? qRgb(255, 255, 255) : palette.GetScreenColor(id < 0 ? -1 : int(id));
     const int32_t info[4] = {int32_t(id), qRed(rgb), qGreen(rgb), qBlue(rgb)};
     std::memcpy(buffer, info, sizeof info);
@@ -184,11 +184,11 @@ HRESULT CGLSCadColorObject::FindItem(int32_t keySize, const void* key, intptr_t*
     if (!id)
         return E_POINTER;
     *id = -1;
-    if (!key || keySize <= 15 || !m_Manager)
+    if (!key || keySize <= 15 || !Mgr())
         return kFail;
     int32_t k[4];
     std::memcpy(k, key, sizeof k);
-    const CGCadPalette& palette = m_Manager->GetPalette();
+    const CGCadPalette& palette = Mgr()->GetPalette();
     if (k[0] >= 0 && k[0] < palette.GetPalCount()) {
         *id = k[0];
     } else {

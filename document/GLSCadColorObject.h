@@ -3,6 +3,7 @@
 // index the colour picker lists (its id is the index), other colour (id 257), which opens the
 // palette colour picker. Items are drawn as the colour picker draws them.
 
+#include "document/CadManagerLink.h"
 #include "document/IGUIListSource.h"
 #include "document/PlugInObject.h"
 
@@ -36,6 +37,9 @@ private:
     void Build();
     int IndexOf(intptr_t id) const;
 
-    CCadManager* m_Manager;
+    // The drawing's manager; null once it has gone (the module may keep the list longer).
+    CCadManager* Mgr() const { return m_Link.Get(); }
+
+    CCadManagerLink m_Link;
     std::vector<std::pair<QString, int>> m_Items; // text and id
 };

@@ -33,14 +33,14 @@ ECadObjType TypeOfKind(int kind)
 }
 } // namespace
 
-CGLSCadSymbolObject::CGLSCadSymbolObject(CCadManager* manager, int kind) : m_Manager(manager), m_Kind(kind)
+CGLSCadSymbolObject::CGLSCadSymbolObject(CCadManager* manager, int kind) : m_Link(manager), m_Kind(kind)
 {
-    if (!m_Manager || !KindKnown())
+    if (!Mgr() || !KindKnown())
         return;
     const EObjectList list = EObjectList(kind);
-    const int n = m_Manager->GetObjectCount(list);
+    const int n = Mgr()->GetObjectCount(list);
     for (int i = 0; i < n; ++i) {
-        auto* s = dynamic_cast<CCadSymbol*>(m_Manager->GetObjectPtr(list, i));
+        auto* s = dynamic_cast<CCadSymbol*>(Mgr()->GetObjectPtr(list, i));
         if (s && s->GetObjectID() == TypeOfKind(kind))
             m_Items.push_back({s->GetName(), s, s->GetEUID()});
     }
@@ -61,7 +61,7 @@ const GUID& CGLSCadSymbolObject::KindIid() const
 CCadSymbol* CGLSCadSymbolObject::Live(const SItem& item) const
 {
     // Compared by address: a symbol deleted since the list was made is not read.
-    return m_Manager && m_Manager->FindEntityByEUID(item.EUID) == item.Symbol ? item.Symbol : nullptr;
+    return Mgr() && Mgr()->FindEntityByEUID(item.EUID) == item.Symbol ? item.Symbol : nullptr;
 }
 
 int CGLSCadSymbolObject::IndexOf(intptr_t id) const
@@ -77,7 +77,7 @@ int CGLSCadSymbolObject::IndexOf(intptr_t id) const
 int32_t CGLSCadSymbolObject::GetItemCount()
 {
     // The object list's count, also when it holds objects the list leaves out.
-    return m_Manager && KindKnown() ? m_Manager->GetObjectCount(EObjectList(m_Kind)) : 0;
+    return Mgr() && KindKnown() ? Mgr()->GetObjectCount(EObjectList(m_Kind)) : 0;
 }
 
 intptr_t CGLSCadSymbolObject::GetItemId(int32_t index)
@@ -92,7 +92,7 @@ HRESULT CGLSCadSymbolObject::GetItemIndex(intptr_t id, int32_t* index)
     if (!index)
         return E_POINTER;
     *index = -1;
-    if (!m_Manager || m_Items.empty())
+    if (!Mgr() || m_Items.empty())
         return S_OK;
     *index = IndexOf(id);
     return S_OK;
@@ -116,7 +116,7 @@ HRESULT CGLSCadSymbolObject::DrawItem(intptr_t id, QPainter* painter, const SGLS
 {
     if (!painter || !rect)
         return E_POINTER;
-    if (!id || !m_Manager || m_Items.empty())
+    if (!id || !Mgr() || m_Items.empty())
         return S_OK;
     const int at = IndexOf(id);
     if (at < 0)
@@ -154,7 +154,7 @@ HRESULT CGLSCadSymbolObject::GetItemInterface(intptr_t id, REFIID iid, void** ob
     const int at = IndexOf(id);
     if (at < 0)
         return kFail;
-    *object = GetSymbolInterface(m_Manager, m_Items[size_t(at)].Symbol);
+    *object = GetSymbolInterface(Mgr(), m_Items[size_t(at)].Symbol);
     return *object ? S_OK : kFail;
 }
 
@@ -176,7 +176,7 @@ HRESULT CGLSCadSymbolObject::GetItemIdentifier(intptr_t id, uint32_t* identifier
 
 HRESULT CGLSCadSymbolObject::GetItemInfo(intptr_t id, int32_t size, void* buffer)
 {
-    if (!id || !m_Manager || !KindKnown() || size <= 0)
+    if (!id || !Mgr() || !KindKnown() || size <= 0)
         return kFail;
     if (!buffer)
         return E_POINTER;
@@ -199,7 +199,7 @@ HRESULT CGLSCadSymbolObject::GetItemOfInterface(REFIID iid, IUnknown* object, in
         return kFail;
     if (!object)
         return S_OK;
-    CCadSymbol* symbol = GetCadSymbolObject(m_Manager, object);
+    CCadSymbol* symbol = GetCadSymbolObject(Mgr(), object);
     const int at = IndexOf(reinterpret_cast<intptr_t>(symbol));
     if (at < 0)
         return kFail;

@@ -3,6 +3,7 @@
 // ids are the symbols, each drawn as the symbol pickers draw it. The list is the drawing's
 // symbols when the source is made; a symbol deleted since is no longer listed.
 
+#include "document/CadManagerLink.h"
 #include "document/IGUIListSource.h"
 #include "document/PlugInObject.h"
 
@@ -44,7 +45,10 @@ private:
     CCadSymbol* Live(const SItem& item) const;
     const GUID& KindIid() const;
 
-    CCadManager* m_Manager;
+    // The drawing's manager; null once it has gone (the module may keep the list longer).
+    CCadManager* Mgr() const { return m_Link.Get(); }
+
+    CCadManagerLink m_Link;
     int m_Kind;
     std::vector<SItem> m_Items;
 };

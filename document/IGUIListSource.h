@@ -35,7 +35,7 @@ struct IGUIListSource : IUnknown {
     // The id at an index of the list; -1 (colours) or null (symbols) outside it.
     virtual intptr_t GetItemId(int32_t index) = 0;
     // The index of an id in the list, -1 when it is not listed. The colour list lists a palette
-    // index it did not show yet. Fails, writing nothing, without a list.
+    // index it did not show yet, and without a CAD manager fails, writing nothing.
     virtual HRESULT GetItemIndex(intptr_t id, int32_t* index) = 0;
     // The first id; -1 or null for an empty list.
     virtual intptr_t GetFirstItemId() = 0;

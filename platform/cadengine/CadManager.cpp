@@ -118,11 +118,9 @@ uint32_t CCadManager::AssignEUID(CBaseEntity* e, uint32_t wanted)
     auto* ce = dynamic_cast<CCadEntity*>(e);
     if (wanted == 0) {
         if (ce && ce->m_UID) {
-            auto it = m_RetiredEUIDs.find(ce->m_UID);
-            if (it != m_RetiredEUIDs.end() && !FindEntityByEUID(it->second))
-                wanted = it->second;
-            if (it != m_RetiredEUIDs.end())
-                m_RetiredEUIDs.erase(it);
+            const uint32_t retired = m_RetiredEUIDs.Take(ce->m_UID);
+            if (retired && !FindEntityByEUID(retired))
+                wanted = retired;
         }
         if (wanted == 0 && m_NextEUID < UINT32_MAX)
             wanted = m_NextEUID++;
@@ -275,7 +273,7 @@ void CCadManager::UnlinkEntity(CCadEntity* e)
         }
     }
     if (e->m_UID && e->m_EUID && !m_Destroying)
-        m_RetiredEUIDs[e->m_UID] = e->m_EUID;
+        m_RetiredEUIDs.Note(e->m_UID, e->m_EUID);
     ReleaseEUID(e);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/cadengine/I3DModel.h"
 #include "platform/cadengine/NotifyManager.h"
 #include "platform/cadengine/PointCodeIndex.h"
+#include "platform/cadengine/RetiredEUIDs.h"
 #include "platform/cadengine/SpatialIndex.h"
 
 #include <QHash>
@@ -468,7 +469,7 @@ private:
     std::unordered_map<uint32_t, CBaseEntity*> m_SparseEUIDs;
     size_t m_EUIDsHeld = 0;
     uint32_t m_NextEUID = gcEUID_FIRSTFREE;
-    std::unordered_map<gcUNIQUEID, uint32_t> m_RetiredEUIDs; // unique id -> EUID of deleted entities
+    CRetiredEUIDs m_RetiredEUIDs; // unique id -> EUID of deleted entities
     gcUNIQUEID m_NextUID = 1;
 
     CCadEntity* m_First = nullptr;

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -221,4 +224,156 @@ TEST(FileManagerTest, SeekAndTruncate)
     EXPECT_EQ(eof, 1);
     w->Release();
     EXPECT_EQ(QFileInfo(f.path).size(), 0);
+}
+
+namespace {
+// The reading rules one character at a time, as a file read in buffers of the manager's size
+// delivers them: what the manager reads must match it byte for byte, however it scans.
+class TCharReader {
+public:
+    explicit TCharReader(std::string data) : m_Data(std::move(data)) {}
+
+    void ReadLine(char* buffer, int size)
+    {
+        if (m_Eof)
+            return;
+        bool stops[256] = {};
+        stops['\r'] = stops['\n'] = true;
+        CopyUntil(buffer, size, StartLine(), stops);
+    }
+    void ReadToken(char* buffer, int size, const char* delimiters)
+    {
+        if (m_Eof)
+            return;
+        bool stops[256] = {};
+        stops['\r'] = true;
+        for (const char* d = delimiters; d && *d; ++d)
+            stops[static_cast<unsigned char>(*d)] = true;
+        int c = Next();
+        while (c == '\n')
+            c = Next();
+        CopyUntil(buffer, size, c, stops);
+    }
+    void SkipLines(int count)
+    {
+        for (int i = 0; i < count && !m_Eof; ++i) {
+            int c = StartLine();
+            while (c >= 0 && c != '\r' && c != '\n')
+                c = Next();
+        }
+    }
+    bool Eof() const { return m_Eof; }
+    int Percent() const { return m_Consumed > 0 ? int(m_Consumed * 100 / int64_t(m_Data.size())) : 0; }
+
+private:
+    int Next()
+    {
+        if (m_Eof)
+            return -1;
+        if (m_Pos >= m_Count) {
+            m_Base += size_t(m_Count);
+            m_Pos = 0;
+            m_Count = int(std::min<size_t>(CFileManager::BufferSize, m_Data.size() - m_Base));
+            if (m_Count == 0) {
+                m_Eof = true;
+                return -1;
+            }
+        }
+        ++m_Consumed;
+        return static_cast<unsigned char>(m_Data[m_Base + size_t(m_Pos++)]);
+    }
+    void Unread()
+    {
+        --m_Pos;
+        --m_Consumed;
+    }
+    int Previous() const
+    {
+        return (m_Eof || m_Count == 0 || m_Pos == 0) ? 0
+                                                     : static_cast<unsigned char>(m_Data[m_Base + size_t(m_Pos - 1)]);
+    }
+    int StartLine()
+    {
+        const int prev = Previous();
+        int c = Next();
+        if ((prev == '\r' && c == '\n') || (prev == '\n' && c == '\r'))
+            c = Next();
+        return c;
+    }
+    void CopyUntil(char* buffer, int size, int c, const bool* stops)
+    {
+        int n = 0;
+        while (c >= 0 && !stops[c]) {
+            if (n == size - 1) {
+                Unread();
+                break;
+            }
+            buffer[n++] = char(c);
+            c = Next();
+        }
+        buffer[n] = 0;
+    }
+
+    std::string m_Data;
+    size_t m_Base = 0;
+    int m_Pos = 0;
+    int m_Count = 0;
+    bool m_Eof = false;
+    int64_t m_Consumed = 0;
+};
+} // namespace
+
+TEST(FileManagerTest, LinesTokensAndSkipsMatchACharacterByCharacterReading)
+{
+    // Short and long runs of text, every line end, delimiters and NUL bytes, across several
+    // buffers of the manager.
+    std::mt19937 random(20240611);
+    std::string data;
+    const char alphabet[] = {'a', 'b', 'c', ',', ';', ' ', '\r', '\n', '\0', 'x'};
+    while (data.size() < size_t(CFileManager::BufferSize) * 4 + 1234) {
+        const int run = random() % 7 == 0 ? int(random() % 3000) : int(random() % 40);
+        data.append(size_t(run), char('a' + random() % 26));
+        data.push_back(alphabet[random() % sizeof alphabet]);
+    }
+    TFile f(QByteArray(data.data(), qsizetype(data.size())));
+    ASSERT_TRUE(f.ok);
+    TCharReader model(data);
+
+    const int sizes[] = {1, 2, 3, 5, 17, 64, 4000};
+    const char* delimiters[] = {nullptr, ",", ",;", "\n", "", ";, "};
+    std::vector<char> got(4001), want(4001);
+    int32_t eof = 0;
+    int op = 0;
+    for (; op < 400000 && !model.Eof(); ++op) {
+        const int size = sizes[random() % std::size(sizes)];
+        std::fill(got.begin(), got.end(), '\x7f');
+        std::fill(want.begin(), want.end(), '\x7f');
+        switch (random() % 5) {
+        case 0:
+        case 1:
+            ASSERT_EQ(f.fm->ReadLine(got.data(), size), S_OK);
+            model.ReadLine(want.data(), size);
+            break;
+        case 2:
+        case 3: {
+            const char* d = delimiters[random() % std::size(delimiters)];
+            ASSERT_EQ(f.fm->ReadToken(got.data(), size, d), S_OK);
+            model.ReadToken(want.data(), size, d);
+            break;
+        }
+        default: {
+            const int n = int(random() % 3);
+            ASSERT_EQ(f.fm->SkipLines(n), S_OK);
+            model.SkipLines(n);
+            break;
+        }
+        }
+        ASSERT_EQ(got, want) << "operation " << op;
+        ASSERT_EQ(f.fm->IsEOF(&eof), S_OK);
+        ASSERT_EQ(eof != 0, model.Eof()) << "operation " << op;
+        int32_t percent = -1;
+        ASSERT_EQ(f.fm->GetProgressPercent(&percent), S_OK);
+        ASSERT_EQ(percent, model.Percent()) << "operation " << op;
+    }
+    EXPECT_TRUE(model.Eof()) << "the whole file was read in " << op << " operations";
 }

@@ -535,4 +535,38 @@ TEST_F(ListSourceTest, SymbolItemsAreDrawnInTheirPreviewBox)
         EXPECT_EQ(CountColour(img, beyond, qRgb(255, 255, 0)), 0) << "the preview keeps to its box";
     }
 }
+
+TEST_F(ListSourceTest, ASourceKeptPastItsDocumentAnswersAsWithoutAManager)
+{
+    IGUIListSource* colours = nullptr;
+    IGUIListSource* points = nullptr;
+    ASSERT_EQ(m_Doc->GetListSource(1, &colours), S_OK);
+    ASSERT_EQ(m_Doc->GetListSource(2, &points), S_OK);
+    const intptr_t symbol = points->GetFirstItemId();
+    ASSERT_NE(symbol, 0);
+    m_Doc.reset(); // the module still holds its lists
+
+    EXPECT_EQ(colours->GetItemCount(), 0);
+    EXPECT_EQ(points->GetItemCount(), 0);
+    EXPECT_EQ(points->GetItemId(0), 0);
+    int32_t index = 7;
+    EXPECT_EQ(colours->GetItemIndex(3, &index), kFail);
+    EXPECT_EQ(index, 7);
+    EXPECT_EQ(points->GetItemIndex(symbol, &index), S_OK);
+    EXPECT_EQ(index, -1);
+    int32_t info[4] = {};
+    EXPECT_EQ(colours->GetItemInfo(1, sizeof info, info), kFail);
+    intptr_t id = 0;
+    EXPECT_EQ(points->FindItem(6, "Punto", &id), kFail);
+    QImage img = Canvas(100, 22);
+    const SGLSRect r{0, 0, 99, 21};
+    {
+        QPainter p(&img);
+        EXPECT_EQ(colours->DrawItem(1, &p, &r, 0), S_OK);
+        EXPECT_EQ(points->DrawItem(symbol, &p, &r, 0), S_OK);
+    }
+    EXPECT_EQ(img.pixel(5, 5), kUntouched);
+    EXPECT_EQ(colours->Release(), 0u);
+    EXPECT_EQ(points->Release(), 0u);
+}
 } // namespace
