@@ -39,6 +39,11 @@ public:
     TCopier(CDocument* doc, CCadManager* m, const SCopySelOptions& o, TCommandPerformerGroup* g)
         : m_Doc(doc), m_Mgr(m), m_Opt(o), m_Group(g)
     {
+        // Only polylines look point copies up: without one selected none are kept, and with one
+        // the list is made once at its size.
+        m_KeepPointCopies = o.PLines && m->GetSelPLineCount() > 0;
+        if (m_KeepPointCopies)
+            m_PointCopies.reserve(size_t(m->GetSelPointCount()));
     }
 
     // The next code of a kind, as MakeNextIncrementalCode gives it; after the first, a code with a
@@ -87,8 +92,10 @@ public:
         r.Select = true;
         r.UserValue = m_Doc->GetCreationTag();
         auto* cmd = Add(new CUCmd_Point_CreateEntity(r));
-        m_PointCopies.emplace_back(p->GetEUID(), cmd);
-        m_PointCopiesSorted = false;
+        if (m_KeepPointCopies) {
+            m_PointCopies.emplace_back(p->GetEUID(), cmd);
+            m_PointCopiesSorted = false;
+        }
         if (p->GetFirstLabel())
             Labels(p, cmd);
     }
@@ -246,6 +253,7 @@ private:
     // look-up, costs the copy of a big survey far less than a map filled point by point.
     std::vector<std::pair<uint32_t, CCmdEntityPerformer*>> m_PointCopies;
     bool m_PointCopiesSorted = true;
+    bool m_KeepPointCopies = false;
     std::array<TCodeRun, 16> m_Runs;
 };
 } // namespace

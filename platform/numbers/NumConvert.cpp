@@ -12,13 +12,14 @@ namespace {
 int g_Lcid = -1;
 std::u16string g_LangFolder;
 
+constexpr int kRealCapacity = 512;
+
 // The text of a real by kind; "---" when it cannot be shown.
 std::u16string RealText(double value, int kind, bool withUnit)
 {
-    int system = 0, unit = 0;
-    if (CurrentNoManager().KindUnit(kind, system, unit))
-        return NumDistText(value, kind, -1, withUnit);
-    return NumPlainText(value, kind == NUM_KIND_PLAIN ? NUM_KIND_PLAIN : -1);
+    char16_t buf[kRealCapacity];
+    const int n = NumRealTextTo(value, kind, withUnit, buf, kRealCapacity);
+    return n < 0 ? std::u16string(NUM_UNUSABLE_TEXT) : std::u16string(buf, size_t(n));
 }
 
 std::u16string DecimalsText(double value, int decimals)
@@ -52,7 +53,8 @@ QString ToQ(const std::u16string& s)
 
 char16_t* _Double2StrW(double value, char16_t* buffer, int capacity, int kind)
 {
-    return Put(RealText(value, kind, false), buffer, capacity);
+    NumRealTextTo(value, kind, false, buffer, capacity);
+    return buffer;
 }
 
 char* _Double2Str(double value, char* buffer, int capacity, int kind)
@@ -62,7 +64,8 @@ char* _Double2Str(double value, char* buffer, int capacity, int kind)
 
 char16_t* _Double2StrEx(double value, char16_t* buffer, int capacity, int kind, bool withUnit)
 {
-    return Put(RealText(value, kind, withUnit), buffer, capacity);
+    NumRealTextTo(value, kind, withUnit, buffer, capacity);
+    return buffer;
 }
 
 char* _Double2StrEx(double value, char* buffer, int capacity, int kind, bool withUnit)
@@ -72,7 +75,8 @@ char* _Double2StrEx(double value, char* buffer, int capacity, int kind, bool wit
 
 char16_t* _Double2StrExW(double value, char16_t* buffer, int capacity, int kind, bool withUnit)
 {
-    return Put(RealText(value, kind, withUnit), buffer, capacity);
+    NumRealTextTo(value, kind, withUnit, buffer, capacity);
+    return buffer;
 }
 
 char16_t* _Double2StrDecW(double value, char16_t* buffer, int capacity, int decimals)
@@ -118,12 +122,14 @@ double _Str2AngleW(const char16_t* text)
 
 QString _Double2StrW(double value, int kind)
 {
-    return ToQ(RealText(value, kind, false));
+    return _Double2StrExW(value, kind, false);
 }
 
 QString _Double2StrExW(double value, int kind, bool withUnit)
 {
-    return ToQ(RealText(value, kind, withUnit));
+    char16_t buf[kRealCapacity];
+    const int n = NumRealTextTo(value, kind, withUnit, buf, kRealCapacity);
+    return n < 0 ? QString::fromUtf16(NUM_UNUSABLE_TEXT) : QString::fromUtf16(buf, n);
 }
 
 QString _Double2StrDecW(double value, int decimals)

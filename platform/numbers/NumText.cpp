@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 
 namespace numtext {
@@ -89,43 +91,52 @@ bool LexedToDouble(const LexedNumber& n, double& value)
     return true;
 }
 
-namespace {
-void DropNegativeZero(std::string& s)
+char* FormatFixedTo(double v, int decimals, char* out, char* end)
 {
-    if (!s.empty() && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos)
-        s.erase(0, 1);
+    if (decimals < 0 || decimals > 17 || !std::isfinite(v))
+        return nullptr;
+    const auto r = std::to_chars(out, end, v, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc())
+        return nullptr;
+    // no "-0.000": a negative value that rounds to zero is written as zero
+    if (r.ptr > out && out[0] == '-' && std::all_of(out + 1, r.ptr, [](char c) { return c == '0' || c == '.'; })) {
+        std::memmove(out, out + 1, size_t(r.ptr - out - 1));
+        return r.ptr - 1;
+    }
+    return r.ptr;
 }
-} // namespace
+
+char* FormatShortestTo(double v, char* out, char* end)
+{
+    if (!std::isfinite(v) || out == end)
+        return nullptr;
+    if (v == 0) {
+        *out = '0';
+        return out + 1;
+    }
+    const double a = std::fabs(v);
+    const auto fmt = (a >= 1e-5 && a < 1e21) ? std::chars_format::fixed : std::chars_format::scientific;
+    const auto r = std::to_chars(out, end, v, fmt);
+    return r.ec == std::errc() ? r.ptr : nullptr;
+}
 
 bool FormatFixed(double v, int decimals, std::string& out)
 {
-    if (decimals < 0 || decimals > 17 || !std::isfinite(v))
-        return false;
     char buf[400]; // the longest fixed text of a double with 17 decimals fits
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc())
+    const char* end = FormatFixedTo(v, decimals, buf, buf + sizeof buf);
+    if (!end)
         return false;
-    std::string s(buf, r.ptr);
-    DropNegativeZero(s);
-    out = s;
+    out.assign(buf, size_t(end - buf));
     return true;
 }
 
 bool FormatShortest(double v, std::string& out)
 {
-    if (!std::isfinite(v))
-        return false;
-    if (v == 0) {
-        out = "0";
-        return true;
-    }
     char buf[400];
-    const double a = std::fabs(v);
-    const auto fmt = (a >= 1e-5 && a < 1e21) ? std::chars_format::fixed : std::chars_format::scientific;
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, fmt);
-    if (r.ec != std::errc())
+    const char* end = FormatShortestTo(v, buf, buf + sizeof buf);
+    if (!end)
         return false;
-    out.assign(buf, r.ptr);
+    out.assign(buf, size_t(end - buf));
     return true;
 }
 

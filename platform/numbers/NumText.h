@@ -30,6 +30,10 @@ bool LexedToDouble(const LexedNumber& n, double& value);
 bool FormatFixed(double v, int decimals, std::string& out);
 // Shortest text that reads back to the same double, without an exponent for ordinary magnitudes.
 bool FormatShortest(double v, std::string& out);
+// The same texts written into [out, end) without allocating: the end of the text, or null
+// where the forms above give false or the text does not fit.
+char* FormatFixedTo(double v, int decimals, char* out, char* end);
+char* FormatShortestTo(double v, char* out, char* end);
 
 std::u16string AsciiToU16(std::string_view s);
 std::u16string Utf8ToU16(const std::string& s);

@@ -3,8 +3,13 @@
 #include "platform/numbers/CBrvNoManager.h"
 #include "platform/numbers/NumConvert.h"
 #include "platform/numbers/NumFmt.h"
+#include "platform/numbers/NumText.h"
+#include "platform/numbers/NumUnitTable.h"
 
 #include <QString>
+
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -55,6 +60,49 @@ std::u16string NumPlainText(double value, int decimals)
     if (decimals < 0)
         decimals = CurrentNoManager().GetRealDecimals();
     return Result(numRealFormatW(buf, kCapacity, value, NUM_FORM_FIXED, int16_t(decimals)), buf);
+}
+
+int NumRealTextTo(double value, int kind, bool withUnit, char16_t* buffer, int capacity)
+{
+    if (!buffer || capacity <= 0)
+        return -1;
+    char digits[400]; // the longest fixed text of a double with 17 decimals fits
+    const char* end = nullptr;
+    const char16_t* symbol = nullptr;
+    if (IsShowable(value)) {
+        const CBrvNoManager& m = CurrentNoManager();
+        int system = 0, unit = 0;
+        if (m.KindUnit(kind, system, unit)) {
+            if (const DistUnitEntry* u = FindDistUnit(system, unit)) {
+                end = numtext::FormatFixedTo(value * u->den / u->num, m.GetDistDecimals(), digits,
+                                             digits + sizeof digits);
+                symbol = withUnit ? u->symbol : nullptr;
+            }
+        } else if (kind == NUM_KIND_PLAIN) {
+            end = numtext::FormatShortestTo(value, digits, digits + sizeof digits);
+        } else {
+            end = numtext::FormatFixedTo(value, m.GetRealDecimals(), digits, digits + sizeof digits);
+        }
+    }
+    if (!end) {
+        symbol = nullptr;
+        const std::string_view unusable = "---";
+        std::copy(unusable.begin(), unusable.end(), digits);
+        end = digits + unusable.size();
+    }
+    const std::u16string_view tail = symbol ? std::u16string_view(symbol) : std::u16string_view();
+    const size_t n = size_t(end - digits), length = n + (symbol ? 1 + tail.size() : 0);
+    if (length + 1 > size_t(capacity)) {
+        buffer[0] = 0;
+        return -1;
+    }
+    char16_t* at = std::copy(static_cast<const char*>(digits), end, buffer);
+    if (symbol) {
+        *at++ = u' ';
+        at = std::copy(tail.begin(), tail.end(), at);
+    }
+    *at = 0;
+    return int(length);
 }
 
 std::u16string NumAngleText(double radians, int unit, int decimals, bool withUnit)

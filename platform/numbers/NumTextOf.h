@@ -9,6 +9,11 @@
 std::u16string NumDistText(double metres, int kind, int decimals, bool withUnit);
 // decimals -1: the manager's decimals of reals; NUM_KIND_PLAIN (-100): shortest text.
 std::u16string NumPlainText(double value, int decimals);
+// The text a real of a kind has in the program's conversions (_Double2StrExW): NumDistText for a
+// distance kind, NumPlainText otherwise, written into buffer (capacity counts the ending zero)
+// without allocating, so that long exports need not build a string per number. Answers the
+// text's length, -1 when it does not fit (the buffer is then left empty).
+int NumRealTextTo(double value, int kind, bool withUnit, char16_t* buffer, int capacity);
 // unit -1: the manager's angle unit; decimals -1: the manager's angle decimals.
 std::u16string NumAngleText(double radians, int unit, int decimals, bool withUnit);
 

@@ -45,6 +45,16 @@ CEntityPoint* TPointListModel::PointAt(int row) const
     return e && e->GetObjectID() == ECadObjType::Point ? static_cast<CEntityPoint*>(e) : nullptr;
 }
 
+QModelIndex TPointListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    // The view asks for every row's index after rows came or went: bounds checked here, without
+    // asking the model's counts through virtual calls a million times.
+    if (parent.isValid() || !m_List || row < 0 || column < 0 || row >= m_List->GetCount() ||
+        column >= int(m_Columns.size()))
+        return {};
+    return createIndex(row, column);
+}
+
 int TPointListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() || !m_List ? 0 : m_List->GetCount();

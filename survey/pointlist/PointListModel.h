@@ -42,6 +42,7 @@ public:
     std::function<void()> OnRowsChanged;             // rows came or went (or a reset)
     std::function<void()> OnListGone;                // the document closes
 
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -7,6 +7,7 @@
 #include "platform/numbers/NumConvert.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 bool Defined(double v)
@@ -19,14 +20,34 @@ QString GridNumber(double v, int kind, const SSortPtsValueContext& ctx)
     return Defined(v) ? _Double2StrW(v, kind) : ctx.Undefined;
 }
 
-QString CsvNumber(double v, int kind)
+// The CSV's cells are written straight into the line: an export of 20,000 rows of 16 fields
+// builds no string per number.
+void AppendNumber(std::u16string& out, double v, int kind)
 {
-    return _Double2StrExW(v, kind, false);
+    char16_t buf[512];
+    _Double2StrExW(v, buf, 512, kind, false);
+    out += buf;
 }
 
-QString CsvNumberOrNan(double v, int kind)
+void AppendNumberOrNan(std::u16string& out, double v, int kind)
 {
-    return Defined(v) ? _Double2StrExW(v, kind, false) : QStringLiteral("NAN");
+    if (Defined(v))
+        AppendNumber(out, v, kind);
+    else
+        out += u"NAN";
+}
+
+void AppendInteger(std::u16string& out, int64_t v)
+{
+    char buf[24];
+    const char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    for (const char* c = buf; c != end; ++c)
+        out += char16_t(*c);
+}
+
+void AppendText(std::u16string& out, const QString& text)
+{
+    out.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
 } // namespace
 
@@ -189,46 +210,60 @@ QString GridCellText(const SSortPtsByPrjRow& row, int rowIndex, int field, const
     }
 }
 
-QString CsvCellText(const SSortPtsByPrjRow& row, int rowIndex, int field, const SSortPtsValueContext& ctx)
+void AppendCsvCell(std::u16string& out, const SSortPtsByPrjRow& row, int rowIndex, int field,
+                   const SSortPtsValueContext& ctx)
 {
     const double v = ((Defined(row.ZVar) ? row.ZVar : 0.0) + ctx.Manual) * ctx.Sign;
     switch (field) {
     case 0:
-        return QString::number(row.SelPos);
+        AppendInteger(out, row.SelPos);
+        return;
     case 1:
-        return QString::number(rowIndex);
+        AppendInteger(out, rowIndex);
+        return;
     case 2:
-        return QLatin1Char('"') + (row.point ? row.point->GetCode() : QString()) + QLatin1Char('"');
+        out += u'"';
+        if (row.point)
+            AppendText(out, row.point->GetCode());
+        out += u'"';
+        return;
     case 3:
-        return CsvNumber(row.Chainage, NUM_KIND_EAST);
+        return AppendNumber(out, row.Chainage, NUM_KIND_EAST);
     case 4:
-        return CsvNumber(row.PartialChainage, NUM_KIND_EAST);
+        return AppendNumber(out, row.PartialChainage, NUM_KIND_EAST);
     case 5:
-        return CsvNumber(row.Deflection, NUM_KIND_EAST);
+        return AppendNumber(out, row.Deflection, NUM_KIND_EAST);
     case 6:
-        return CsvNumber(row.X, NUM_KIND_EAST);
+        return AppendNumber(out, row.X, NUM_KIND_EAST);
     case 7:
-        return CsvNumber(row.Y, NUM_KIND_NORTH);
+        return AppendNumber(out, row.Y, NUM_KIND_NORTH);
     case 8:
-        return CsvNumber(row.Z, NUM_KIND_ELEVATION);
+        return AppendNumber(out, row.Z, NUM_KIND_ELEVATION);
     case 9:
-        return CsvNumber(v, NUM_KIND_ELEVATION);
+        return AppendNumber(out, v, NUM_KIND_ELEVATION);
     case 10:
-        return Defined(row.Z) ? CsvNumber(row.Z + v, NUM_KIND_ELEVATION) : QStringLiteral("NAN");
+        return Defined(row.Z) ? AppendNumber(out, row.Z + v, NUM_KIND_ELEVATION) : void(out += u"NAN");
     case 11:
-        return CsvNumber(-v, NUM_KIND_ELEVATION);
+        return AppendNumber(out, -v, NUM_KIND_ELEVATION);
     case 12:
-        return PointComment(row.point);
+        return AppendText(out, PointComment(row.point));
     case 13:
-        return Defined(row.Z) && Defined(row.LineZ) ? CsvNumber(row.Z + v - row.LineZ, NUM_KIND_ELEVATION)
-                                                    : QStringLiteral("NAN");
+        return Defined(row.Z) && Defined(row.LineZ) ? AppendNumber(out, row.Z + v - row.LineZ, NUM_KIND_ELEVATION)
+                                                    : void(out += u"NAN");
     case 14:
-        return CsvNumberOrNan(row.Offset, NUM_KIND_EAST);
+        return AppendNumberOrNan(out, row.Offset, NUM_KIND_EAST);
     case 15:
-        return CsvNumberOrNan(row.LineZ, NUM_KIND_ELEVATION);
+        return AppendNumberOrNan(out, row.LineZ, NUM_KIND_ELEVATION);
     default:
-        return QString();
+        return;
     }
+}
+
+QString CsvCellText(const SSortPtsByPrjRow& row, int rowIndex, int field, const SSortPtsValueContext& ctx)
+{
+    std::u16string text;
+    AppendCsvCell(text, row, rowIndex, field, ctx);
+    return QString::fromStdU16String(text);
 }
 
 QChar CsvListSeparator(const QLocale& locale)
@@ -236,20 +271,30 @@ QChar CsvListSeparator(const QLocale& locale)
     return locale.decimalPoint() == QStringLiteral(",") ? QLatin1Char(';') : QLatin1Char(',');
 }
 
+SCsvSeparators CsvSeparators(const QLocale& locale)
+{
+    const QString dec = locale.decimalPoint();
+    return {CsvListSeparator(locale).unicode(), dec.size() == 1 ? dec[0].unicode() : u'.'};
+}
+
+void LocaliseCsvSeparators(char16_t* begin, char16_t* end, bool replaceDecimalPoint, bool replaceComma,
+                           SCsvSeparators separators)
+{
+    bool quoted = false;
+    for (char16_t* c = begin; c != end; ++c) {
+        if (*c == u'"')
+            quoted = !quoted;
+        else if (!quoted && replaceComma && *c == u',')
+            *c = separators.List;
+        else if (!quoted && replaceDecimalPoint && *c == u'.')
+            *c = separators.Decimal;
+    }
+}
+
 QString LocaliseCsvSeparators(const QString& text, bool replaceDecimalPoint, bool replaceComma, const QLocale& locale)
 {
-    const QChar list = CsvListSeparator(locale);
-    const QString dec = locale.decimalPoint();
-    const QChar decimal = dec.size() == 1 ? dec[0] : QLatin1Char('.');
     QString out = text;
-    bool quoted = false;
-    for (QChar& c : out) {
-        if (c == u'"')
-            quoted = !quoted;
-        else if (!quoted && replaceComma && c == u',')
-            c = list;
-        else if (!quoted && replaceDecimalPoint && c == u'.')
-            c = decimal;
-    }
+    char16_t* begin = reinterpret_cast<char16_t*>(out.data());
+    LocaliseCsvSeparators(begin, begin + out.size(), replaceDecimalPoint, replaceComma, CsvSeparators(locale));
     return out;
 }

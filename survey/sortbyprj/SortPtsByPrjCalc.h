@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <string>
+
 class CEntityPLine;
 
 // Where the comment holds the elevation change: 0 the whole comment, 1 after the first '#',
@@ -44,9 +46,20 @@ struct SSortPtsValueContext {
 };
 QString GridCellText(const SSortPtsByPrjRow& row, int rowIndex, int field, const SSortPtsValueContext& ctx);
 QString CsvCellText(const SSortPtsByPrjRow& row, int rowIndex, int field, const SSortPtsValueContext& ctx);
+// The same text appended to a line being built.
+void AppendCsvCell(std::u16string& out, const SSortPtsByPrjRow& row, int rowIndex, int field,
+                   const SSortPtsValueContext& ctx);
 
 // Outside double quotes, ',' becomes the locale's list separator and '.' its decimal separator
 // (as asked). The list separator is ';' where the decimal separator is ',', else ','.
 QString LocaliseCsvSeparators(const QString& text, bool replaceDecimalPoint, bool replaceComma,
                               const QLocale& locale = QLocale());
 QChar CsvListSeparator(const QLocale& locale);
+// The two separators of a locale, taken once for a whole file, and the same localisation in place.
+struct SCsvSeparators {
+    char16_t List = u',';
+    char16_t Decimal = u'.';
+};
+SCsvSeparators CsvSeparators(const QLocale& locale);
+void LocaliseCsvSeparators(char16_t* begin, char16_t* end, bool replaceDecimalPoint, bool replaceComma,
+                           SCsvSeparators separators);

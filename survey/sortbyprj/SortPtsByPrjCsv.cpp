@@ -33,12 +33,31 @@ QString SortPtsCsvHeader(const TOutputFieldDefs& defs, const QLocale& locale)
     return LocaliseCsvSeparators(JoinShown(defs, [](const SOutputFieldDef& f) { return f.Name; }), false, true, locale);
 }
 
+namespace {
+// A row's line built in place: the shown cells joined by ',', then localised as a whole.
+void BuildCsvLine(std::u16string& line, const SSortPtsByPrjRow& row, int rowIndex, const TOutputFieldDefs& defs,
+                  const SSortPtsValueContext& ctx, SCsvSeparators separators)
+{
+    line.clear();
+    bool first = true;
+    for (const SOutputFieldDef& f : defs.Fields) {
+        if (!f.Shown)
+            continue;
+        if (!first)
+            line += u',';
+        first = false;
+        AppendCsvCell(line, row, rowIndex, f.FieldId, ctx);
+    }
+    LocaliseCsvSeparators(line.data(), line.data() + line.size(), true, true, separators);
+}
+} // namespace
+
 QString SortPtsCsvLine(const SSortPtsByPrjRow& row, int rowIndex, const TOutputFieldDefs& defs,
                        const SSortPtsValueContext& ctx, const QLocale& locale)
 {
-    const QString line =
-        JoinShown(defs, [&](const SOutputFieldDef& f) { return CsvCellText(row, rowIndex, f.FieldId, ctx); });
-    return LocaliseCsvSeparators(line, true, true, locale);
+    std::u16string line;
+    BuildCsvLine(line, row, rowIndex, defs, ctx, CsvSeparators(locale));
+    return QString::fromStdU16String(line);
 }
 
 bool WriteSortPtsCsv(const QString& path, const std::vector<SSortPtsByPrjRow*>& rows, const TOutputFieldDefs& defs,
@@ -74,8 +93,12 @@ bool WriteSortPtsCsv(const QString& path, const std::vector<SSortPtsByPrjRow*>& 
             ok = ok && writer->WriteLogLine(reinterpret_cast<const char16_t*>(line.utf16())) == S_OK;
         };
         write(SortPtsCsvHeader(defs, locale));
-        for (size_t i = 0; ok && i < rows.size(); ++i)
-            write(SortPtsCsvLine(*rows[i], int(i), defs, ctx, locale));
+        const SCsvSeparators separators = CsvSeparators(locale);
+        std::u16string line; // one buffer for every line
+        for (size_t i = 0; ok && i < rows.size(); ++i) {
+            BuildCsvLine(line, *rows[i], int(i), defs, ctx, separators);
+            ok = ok && writer->WriteLogLine(line.c_str()) == S_OK;
+        }
         ok = ok && buffered->Flush() == S_OK;
     } // the writer closes the file here
     if (!ok) {

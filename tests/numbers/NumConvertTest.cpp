@@ -1,5 +1,6 @@
 #include "platform/numbers/CBrvNoManager.h"
 #include "platform/numbers/NumConvert.h"
+#include "platform/numbers/NumTextOf.h"
 
 #include <gtest/gtest.h>
 
@@ -155,4 +156,100 @@ TEST(NumConvertDefaults, WorkWithoutAnInstalledManager)
     EXPECT_EQ(_Double2StrW(1.0, NUM_KIND_DISTANCE), "1.000");
     NumMsgSetLang(u"/opt/lang", 1033);
     EXPECT_EQ(NumMsgGetLang(), 1033);
+}
+
+// The conversions write their texts without building strings; they must give exactly the texts
+// of the number layer's own (the fields' texts): same decimals, rounding, "---" and unit symbol,
+// in every unit of both systems.
+TEST_F(NumConvert, TextsWrittenInPlaceEqualTheLayersOwn)
+{
+    const double values[] = {0.0,
+                             -0.0,
+                             0.5,
+                             -0.5,
+                             1.5,
+                             2.5,
+                             -2.5,
+                             0.0005,
+                             -0.0005,
+                             0.00049999999,
+                             -0.0004,
+                             999.9995,
+                             -999.9995,
+                             1.0005,
+                             0.125,
+                             0.1 + 0.2,
+                             123456789.123456789,
+                             -987654.3210987,
+                             1e-5,
+                             9.99999e-6,
+                             -1e-7,
+                             1e-300,
+                             -1e-300,
+                             5e-324,
+                             1e21,
+                             -1e21,
+                             1e38,
+                             -1e38,
+                             1.0000001e38,
+                             UNDEFINED_REAL,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::max()};
+    const int kinds[] = {NUM_KIND_PLAIN, NUM_KIND_DEFAULT, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+    const int decimals[] = {0, 1, 3, CBrvNoManager::MaxDecimals};
+    const int units[2][3] = {{-6, 0, 3}, {-4, 0, 11}};
+    int compared = 0;
+    for (int system = 0; system < 2; ++system)
+        for (int unit : units[system])
+            for (int dec : decimals) {
+                ASSERT_TRUE(m_Manager.SetUnitSystem(system));
+                for (int q = 1; q <= 7; ++q)
+                    ASSERT_TRUE(m_Manager.SetDistValue(system, q, unit));
+                ASSERT_TRUE(m_Manager.SetDistDecimals(dec));
+                ASSERT_TRUE(m_Manager.SetRealDecimals(dec));
+                for (int kind : kinds)
+                    for (bool withUnit : {false, true})
+                        for (double v : values) {
+                            int s = 0, u = 0;
+                            const std::u16string expected =
+                                m_Manager.KindUnit(kind, s, u)
+                                    ? NumDistText(v, kind, -1, withUnit)
+                                    : NumPlainText(v, kind == NUM_KIND_PLAIN ? NUM_KIND_PLAIN : -1);
+                            const QString want = QString::fromStdU16String(expected);
+                            const auto where = [&] {
+                                return QStringLiteral("system %1 unit %2 decimals %3 kind %4 unit text %5 value %6")
+                                    .arg(system)
+                                    .arg(unit)
+                                    .arg(dec)
+                                    .arg(kind)
+                                    .arg(withUnit)
+                                    .arg(v, 0, 'g', 17)
+                                    .toStdString();
+                            };
+                            EXPECT_EQ(_Double2StrExW(v, kind, withUnit), want) << where();
+                            char16_t buf[512];
+                            EXPECT_EQ(QString::fromUtf16(_Double2StrExW(v, buf, 512, kind, withUnit)), want)
+                                << where();
+                            if (!withUnit) {
+                                EXPECT_EQ(_Double2StrW(v, kind), want) << where();
+                            }
+                            ++compared;
+                        }
+            }
+    EXPECT_GT(compared, 5000);
+}
+
+TEST_F(NumConvert, TextThatDoesNotFitLeavesTheBufferEmpty)
+{
+    m_Manager.SetDistDecimals(3);
+    char16_t buf[8];
+    buf[0] = u'x';
+    EXPECT_EQ(_Double2StrExW(12345.678, buf, 8, NUM_KIND_EAST, true)[0], u'\0') << "\"12345.678 m\" needs 12";
+    EXPECT_EQ(QString::fromUtf16(_Double2StrExW(123.45, buf, 8, NUM_KIND_EAST, false)), QStringLiteral("123.450"))
+        << "seven characters and the ending zero fit";
+    EXPECT_EQ(_Double2StrExW(1234.5, buf, 8, NUM_KIND_EAST, false)[0], u'\0') << "eight do not";
+    EXPECT_EQ(QString::fromUtf16(_Double2StrExW(-0.0001, buf, 8, NUM_KIND_EAST, false)), QStringLiteral("0.000"));
+    EXPECT_EQ(_Double2StrExW(1.0, buf, 0, NUM_KIND_EAST, false), buf) << "no capacity: nothing written";
 }

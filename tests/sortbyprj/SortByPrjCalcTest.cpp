@@ -266,6 +266,40 @@ TEST_F(Calc, CsvFilesReadBackAsWritten)
     EXPECT_EQ(ReadWholeFile(b), QByteArray("Commento,N.sel,Prog.\n1,5,1,20.000\n,0,30.000\n"));
 }
 
+// Lines are built in place, numbers written straight into them: the bytes are those of the
+// cells' own texts joined and localised as a whole (a quote inside a code leaves the rest of its
+// line quoted), negative zero written as zero and ties rounded as the number texts round them.
+TEST_F(Calc, CsvLinesAreTheCellsJoinedAndLocalisedAsAWhole)
+{
+    const QLocale it(QLocale::Italian, QLocale::Italy), us(QLocale::English, QLocale::UnitedStates);
+    CEntityPLine* pl = AddPLine(m, {{0, 0, 10}, {100, 0, 11}});
+    Row(AddPoint(m, {10.0625, 1, 10.5, "P", {}}));
+    Row(AddPoint(m, {-0.0004, 2.5, 1.5e38, "A\"B", "1.5,x"}));
+    RecomputeAll(*pl);
+    const SSortPtsValueContext ctx{0, -1, QStringLiteral("---")};
+    TOutputFieldDefs some;
+    some.Fields = {{2, true, "C", 50}, {6, true, "X", 50}, {12, true, "K", 50}, {7, true, "Y", 50},
+                   {8, true, "Z", 50}, {15, true, "L", 50}, {5, false, "D", 50}};
+    const QString path = TestHome() + QStringLiteral("/awkward.csv");
+    ASSERT_TRUE(WriteSortPtsCsv(path, rows, some, ctx, nullptr, it));
+    EXPECT_EQ(ReadWholeFile(path), QByteArray("C;X;K;Y;Z;L\n"
+                                              "\"A\"B\",0.000,1.5,x,2.500,---,10.000\n"
+                                              "\"P\";10,062;;1,000;10,500;10,101\n"));
+
+    TOutputFieldDefs every;
+    for (int f = 0; f < 16; ++f)
+        every.Fields.push_back({f, true, QStringLiteral("F%1").arg(f), 50});
+    for (const QLocale& locale : {it, us})
+        for (int i = 0; i < int(rows.size()); ++i) {
+            QStringList cells;
+            for (int f = 0; f < 16; ++f)
+                cells << CsvCellText(*rows[size_t(i)], i, f, ctx);
+            EXPECT_EQ(SortPtsCsvLine(*rows[size_t(i)], i, every, ctx, locale),
+                      LocaliseCsvSeparators(cells.join(u','), true, true, locale))
+                << i;
+        }
+}
+
 TEST_F(Calc, AFailedCsvLeavesTheOlderFileWhole)
 {
     CEntityPLine* pl = AddPLine(m, {{0, 0, 0}, {100, 0, 0}});
