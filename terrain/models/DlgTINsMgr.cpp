@@ -988,7 +988,8 @@ bool TDlgTINsMgr::eventFilter(QObject* watched, QEvent* event)
         const QPoint pos = mouse->position().toPoint();
         const QModelIndex index = dgTINs->indexAt(pos);
         if (index.isValid() && index.column() == kViewColumn && mouse->button() == Qt::LeftButton) {
-            if (type != QEvent::MouseButtonRelease)
+            // The second press of a double click comes as a press too.
+            if (type == QEvent::MouseButtonPress)
                 TinViewIconClick(index.row(), ViewIconAt(pos.x() - dgTINs->visualRect(index).left()));
             return true;
         }
