@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <set>
 
 namespace {
@@ -49,6 +50,8 @@ namespace {
 int g_LastPage = 0;
 
 constexpr int kCmdEditCopyNoProgress = 2034;
+const std::vector<int> kTinWidths = {42, 150, 150, 86, 66, 140};
+const std::vector<int> kCloudWidths = {42, 150, 150, 86, 106, 100};
 const char* const kThickItems[] = {"0.25mm", "0.4mm", "0.5mm", "0.6mm", "0.7mm", "0.8mm", "1mm", "2mm"};
 const int kOnePtItems[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 20, 30, 40, 50, 100, 200, 300, 400, 500};
 const char* const kDotItems[] = {"0 (auto)", "1", "3", "5", "7", "9", "11", "13", "15", "17"};
@@ -449,7 +452,10 @@ void TDlgTINsMgr::BuildUi()
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addLayout(column);
-    resize(1100, 560);
+    // The grids show every column, the display icons included, without scrolling sideways.
+    for (auto [grid, widths] : {std::pair{dgTINs, &kTinWidths}, std::pair{dgPointClouds, &kCloudWidths}})
+        grid->setMinimumWidth(std::accumulate(widths->begin(), widths->end(), 2 * grid->frameWidth() + 2));
+    resize(1220, 560);
 
     // Layers and colours.
     FillLayerCombos();
@@ -671,8 +677,7 @@ void TDlgTINsMgr::FillGrids()
         return g->currentRow() == r ? QStringLiteral(">%1<").arg(r + 1) : QString::number(r + 1);
     };
     const int tinRow = dgTINs->currentRow(), cloudRow = dgPointClouds->currentRow();
-    SetTableSize(dgTINs, int(m_Tins.size()), {42, 150, 150, 86, 66, 140},
-                 {102019, 102020, 102021, 102022, 102023, 102024});
+    SetTableSize(dgTINs, int(m_Tins.size()), kTinWidths, {102019, 102020, 102021, 102022, 102023, 102024});
     for (int i = 0; i < int(m_Tins.size()); ++i) {
         const TDlgTINsMgrRec& r = *m_Tins[size_t(i)];
         SetCell(dgTINs, i, 0, rowText(dgTINs, i), r.Has(TDlgTINsMgrRec::flgCurrent));
@@ -691,8 +696,7 @@ void TDlgTINsMgr::FillGrids()
     ShowSelection(dgTINs, m_Tins);
     if (tinRow >= 0 && tinRow < dgTINs->rowCount())
         dgTINs->setCurrentCell(tinRow, 0, QItemSelectionModel::NoUpdate);
-    SetTableSize(dgPointClouds, int(m_Clouds.size()), {42, 150, 150, 86, 106, 100},
-                 {102019, 102020, 102021, 102022, 102043, 102044});
+    SetTableSize(dgPointClouds, int(m_Clouds.size()), kCloudWidths, {102019, 102020, 102021, 102022, 102043, 102044});
     for (int i = 0; i < int(m_Clouds.size()); ++i) {
         const TDlgCloudsMgrRec& r = *m_Clouds[size_t(i)];
         SetCell(dgPointClouds, i, 0, rowText(dgPointClouds, i), r.Has(TDlgCloudsMgrRec::flgCurrent));
@@ -988,7 +992,8 @@ bool TDlgTINsMgr::eventFilter(QObject* watched, QEvent* event)
         const QPoint pos = mouse->position().toPoint();
         const QModelIndex index = dgTINs->indexAt(pos);
         if (index.isValid() && index.column() == kViewColumn && mouse->button() == Qt::LeftButton) {
-            if (type != QEvent::MouseButtonRelease)
+            // The second press of a double click comes as a press too.
+            if (type == QEvent::MouseButtonPress)
                 TinViewIconClick(index.row(), ViewIconAt(pos.x() - dgTINs->visualRect(index).left()));
             return true;
         }

@@ -394,7 +394,7 @@ TEST_F(ManagerTest, CommitWritesClonesOrderDeletionsSettersAndTheCurrentModel)
 {
     CEntityTriangles* a = Tin(QStringLiteral("A"));
     CEntityTriangles* b = Tin(QStringLiteral("B"), 50, 50);
-    CEntityTriangles* c = Tin(QStringLiteral("C"));
+    Tin(QStringLiteral("C"));
     auto* bare = new CEntityTriangles(Mgr(), 7); // no triangulation
     bare->AutoCreateEUID();
     bare->SetName(QStringLiteral("Vuoto"));
@@ -561,8 +561,11 @@ TEST_F(ManagerTest, ClickingAnIconTogglesItsSwitchWithoutMovingTheGrid)
     EXPECT_TRUE(tins[0]->viewHideEdges);
     EXPECT_TRUE(tins[2]->viewHideEdges);
     click(0, TDlgTINsMgr::viFastDraw);
+    EXPECT_TRUE(tins[0]->viewFastDraw);
+    const bool constraints = tins[0]->viewHiliteConstr;
     click(0, TDlgTINsMgr::viConstraints);
-    EXPECT_TRUE(tins[0]->viewFastDraw && tins[0]->viewHiliteConstr);
+    EXPECT_NE(tins[0]->viewHiliteConstr, constraints);
+    EXPECT_NE(tins[2]->viewHiliteConstr, constraints);
     EXPECT_EQ(TDlgTINsMgr::ViewImages(*tins[2]), (std::vector<int>{1, 11, 5, 8, 12}));
     EXPECT_FALSE(tins[1]->viewFastDraw);
     // Beyond the icons nothing happens.
