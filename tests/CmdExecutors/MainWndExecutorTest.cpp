@@ -285,14 +285,25 @@ std::multimap<int32_t, TRibbonControl> RibbonControls(TMainForm& w)
 }
 } // namespace
 
-TEST_F(MainWndJobTest, RibbonButtonsOfTheMainRowsFollowTheEnablingAndRunOnce)
+// A job of three points in its CAD window, and the ribbon's controls.
+class RibbonJobTest : public MainWndJobTest {
+protected:
+    void SetUp() override
+    {
+        MainWndJobTest::SetUp();
+        ASSERT_NE(OpenJob(3), nullptr);
+        doc = Doc();
+        m = doc->GetCadManager();
+        controls = RibbonControls(Window());
+    }
+    CDocument* doc = nullptr;
+    CCadManager* m = nullptr;
+    std::multimap<int32_t, TRibbonControl> controls;
+};
+
+TEST_F(RibbonJobTest, RibbonButtonsOfTheMainRowsFollowTheEnablingAndRunOnce)
 {
     TMainForm& w = Window();
-    TCadWindowBase* cad = OpenJob(3);
-    ASSERT_NE(cad, nullptr);
-    CDocument* doc = Doc();
-    CCadManager* m = doc->GetCadManager();
-    const std::multimap<int32_t, TRibbonControl> controls = RibbonControls(w);
     std::vector<CCadEntity*> points;
     for (CCadEntity* e = m->FirstEntityObj(); e; e = m->NextEntityObj(e))
         points.push_back(e);
@@ -366,14 +377,9 @@ TEST_F(MainWndJobTest, RibbonButtonsOfTheMainRowsFollowTheEnablingAndRunOnce)
     EXPECT_TRUE(dialogs.empty());
 }
 
-TEST_F(MainWndJobTest, RibbonButtonsReachTheMainWindowsExecutor)
+TEST_F(RibbonJobTest, RibbonButtonsReachTheMainWindowsExecutor)
 {
     TMainForm& w = Window();
-    TCadWindowBase* cad = OpenJob(3);
-    ASSERT_NE(cad, nullptr);
-    CDocument* doc = Doc();
-    CCadManager* m = doc->GetCadManager();
-    const std::multimap<int32_t, TRibbonControl> controls = RibbonControls(w);
     auto button = [&](int32_t id) -> const TRibbonControl* {
         auto it = controls.find(id);
         return it == controls.end() ? nullptr : &it->second;
