@@ -279,6 +279,16 @@ void TFormSnap::ShowPage(int page)
     Refresh();
 }
 
+void TFormSnap::ShowPageForTool(int32_t typeId)
+{
+    if (typeId >= 2 && typeId <= 14)
+        ShowPage(1);
+    else if (typeId == 0)
+        ShowPage(2);
+    else if (typeId == 1)
+        ShowPage(0);
+}
+
 void TFormSnap::Refresh()
 {
     const bool was = m_Busy;

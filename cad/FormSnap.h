@@ -31,6 +31,10 @@ public:
     // Pages: 0 selection filter, 1 snap, 2 framing (ignored while the window fills itself).
     void ShowPage(int page);
     int CurrentPage() const;
+    // The page that fits the active tool, by its type id: the snap page for the drawing tools
+    // (2 to 14), the framing page for 0, the selection filter for the selection (1); any other
+    // tool leaves the page as it is.
+    void ShowPageForTool(int32_t typeId);
     bool IsBusy() const { return m_Busy; }
 
     // A control of the window by its name (check boxes, fields, lists, buttons).

@@ -470,7 +470,11 @@ void TGCadForm::SnapView(bool show)
 
 void TGCadForm::CngSnapViewTools()
 {
-    // The page follows the active tool once trackers report their type (the panel's).
+    Guard("CngSnapViewTools", [&] {
+        TGCADPanel* panel = GetMainCADPanel();
+        if (m_SnapView && panel && panel->GetTracker())
+            m_SnapView->ShowPageForTool(panel->GetTracker()->GetTypeId());
+    });
 }
 
 void TGCadForm::AirView(bool show)

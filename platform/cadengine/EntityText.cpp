@@ -90,7 +90,9 @@ bool CEntityText::GetExtents(double& minX, double& minY, double& maxX, double& m
 
 double CEntityText::GetHeightReal() const
 {
-    const double scale = m_Mgr ? m_Mgr->GetTextConversionScale() * m_Mgr->Scales.FontSize : 1000.0;
+    // The engine's own paper-to-drawing factor: the program's manager answers the virtual by
+    // asking the user, which belongs to reading a file, not to every text box.
+    const double scale = m_Mgr ? m_Mgr->CCadManager::GetTextConversionScale() * m_Mgr->Scales.FontSize : 1000.0;
     return double(m_FontSize) * 1e-6 * scale;
 }
 

@@ -51,7 +51,9 @@ struct CadFnHandlers : ::testing::Test {
     void SetUp() override
     {
         doc.CreateCadManager(nullptr);
-        // Clicks land exactly on the test's points.
+        // Clicks land exactly on the test's points: the panel snaps only while a graphic cursor
+        // is shown.
+        doc.SnapData().GraphicCursorType = 1;
         doc.SnapData().SnapOn = true;
         doc.SnapData().Point = true;
         SCadWindowParams params{&doc, QStringLiteral("GEMRA_MAIN_VIEW")};
@@ -135,8 +137,7 @@ struct CadFnHandlers : ::testing::Test {
 };
 } // namespace
 
-// Set aside: its clicks on point entities do not snap onto them in this fixture yet.
-TEST_F(CadFnHandlers, DISABLED_MeasureGivesDistanceHeightAndSlope)
+TEST_F(CadFnHandlers, MeasureGivesDistanceHeightAndSlope)
 {
     Point(0, 0, 100.0);
     Point(3, 4, 101.5);
@@ -177,8 +178,7 @@ TEST_F(CadFnHandlers, AngleAtAVertexGivesTheSmallerFirstInGon)
     EXPECT_GE(parallel.indexOf(QStringLiteral("(0.0000gon)")), 0) << parallel.toStdString();
 }
 
-// Set aside: its clicks on point entities do not snap onto them in this fixture yet.
-TEST_F(CadFnHandlers, DISABLED_RotateNeedsTwoDistinctClicksThenTurnsTheSelection)
+TEST_F(CadFnHandlers, RotateNeedsTwoDistinctClicksThenTurnsTheSelection)
 {
     CEntityPoint* p = Point(10, 0, 5);
     Point(0, 0, 0);
@@ -245,8 +245,7 @@ struct TTinFixture {
 };
 } // namespace
 
-// Set aside: its clicks on point entities do not snap onto them in this fixture yet.
-TEST_F(CadFnHandlers, DISABLED_AddTriangleReusesAVertexAndKeepsItsElevationWithoutOne)
+TEST_F(CadFnHandlers, AddTriangleReusesAVertexAndKeepsItsElevationWithoutOne)
 {
     TTinFixture f(M());
     Point(10, 0, -1e100); // on a vertex, no elevation

@@ -6,6 +6,7 @@
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
 #include "CmdExecutors/CommandSet.h"
 #include "app/LangSupport.h"
+#include "cad/FormSnap.h"
 #include "cad/GCADPanel.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPLine.h"
@@ -180,6 +181,32 @@ TEST_F(CadWndTest, SnapCommandsToggleTheDocumentSettings)
     }
 }
 
+TEST_F(CadWndTest, TheSnapWindowShowsThePageOfTheActiveTool)
+{
+    // Opened while a drawing tool runs: the snap page.
+    EXPECT_TRUE(Run(1001));
+    m_Win->SnapView(true);
+    TFormSnap* snap = m_Win->GetSnapView();
+    ASSERT_NE(snap, nullptr);
+    EXPECT_EQ(snap->CurrentPage(), 1);
+    // Pages: 0 selection filter, 1 snap, 2 framing.
+    struct Case {
+        int32_t run;
+        int page;
+    };
+    for (Case c : {Case{1000, 0}, Case{1002, 1}, Case{1000, 0}, Case{1006, 1}, Case{1011, 1}, Case{1004, 1},
+                   Case{1000, 0}, Case{3000, 0}}) { // the pan tool leaves the page
+        EXPECT_TRUE(Run(c.run));
+        EXPECT_EQ(snap->CurrentPage(), c.page) << c.run;
+    }
+    // By type id alone: 0 the framing page, any number beyond the drawing tools leaves it.
+    for (Case c : {Case{0, 2}, Case{15, 2}, Case{1, 0}, Case{1000, 0}, Case{14, 1}, Case{2, 1}, Case{-1, 1}}) {
+        snap->ShowPageForTool(c.run);
+        EXPECT_EQ(snap->CurrentPage(), c.page) << c.run;
+    }
+    m_Win->SnapView(false);
+}
+
 // ---- routing ----
 
 TEST_F(CadWndTest, IdsThatAreNotCarriedOutHereGoDownTheChain)
@@ -312,7 +339,7 @@ TEST_F(CadWndTest, TheOfferedDistanceIsTheLastUsableOne)
     }
 }
 
-TEST_F(CadWndTest, DISABLED_LinkedPointsOfTheSelection)
+TEST_F(CadWndTest, LinkedPointsOfTheSelection)
 {
     CEntityPoint* a = AddPoint(0, 0);
     CEntityPoint* b = AddPoint(10, 0);
@@ -338,7 +365,7 @@ TEST_F(CadWndTest, DISABLED_LinkedPointsOfTheSelection)
 
 // ---- point labels ----
 
-TEST_F(CadWndTest, DISABLED_LabelAdjustmentMovesCoincidentLabelsApartInOneUndoStep)
+TEST_F(CadWndTest, LabelAdjustmentMovesCoincidentLabelsApartInOneUndoStep)
 {
     std::vector<CEntityText*> labels;
     for (int i = 0; i < 3; ++i) {

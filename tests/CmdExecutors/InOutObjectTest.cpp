@@ -11,6 +11,7 @@
 #include "cad/GCADPanel.h"
 #include "document/Document.h"
 #include "platform/cadengine/GCadView.h"
+#include "tests/support/TestEnv.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -264,9 +265,13 @@ TEST(InOutWithoutWindows, EveryPickFailsAsItsRowSays)
     EXPECT_EQ(doc.CreateInOutObject(&object), HResultFromBits(0x80000001u));
 }
 
-// Set aside: run alone the program folders are not set up yet, so folder 0 is unknown.
-TEST(InOutWithoutWindows, DISABLED_FolderPathsMustFitTheirBuffer)
+TEST(InOutWithoutWindows, FolderPathsMustFitTheirBuffer)
 {
+    // The folder table as start-up builds it, also when this test runs alone.
+    TAppStartupRecord record;
+    record.programFolder = TestBinDir();
+    record.flags |= APPFOLDERS_SILENT;
+    BuildFolderTable(record);
     CDocument doc(nullptr, nullptr, nullptr, 1);
     CInOutIntObject io(nullptr, &doc);
     const QString folder = GetAppFolder(0);

@@ -1,6 +1,7 @@
 // The main window's executor on the real main window: which ids it takes and which it passes
 // on, the selection commands shared with the active CAD window, parameters that name nothing,
-// commands still waiting for their dialogs, and a handler that throws.
+// commands still waiting for their dialogs, a handler that throws, and the ribbon's controls
+// of its rows.
 
 #include "tests/CmdExecutors/MainWndFixture.h"
 
@@ -10,7 +11,9 @@
 #include "cad/GCADPanel.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
+#include "mainwindow/MainCommandTable.h"
 #include "platform/cadengine/CadManager.h"
+#include "platform/ui/Ribbon.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -18,7 +21,11 @@
 #include <QJsonObject>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QToolButton>
 
+#include <map>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -205,4 +212,206 @@ TEST_F(MainWndJobTest, TheStateFileShowsTheCadWindowsPanelAndTheDocument)
     const QJsonObject document = state.value(QStringLiteral("document")).toObject();
     EXPECT_EQ(document.value(QStringLiteral("entities")).toObject().value(QStringLiteral("10")).toInt(), 3);
     EXPECT_EQ(document.value(QStringLiteral("undo")).toInt(), 0);
+}
+
+namespace {
+// Stands at the head of the main window's chain: records every id that reaches the chain and
+// runs only the listed ids further down; the others are taken without running.
+class TChainSpy : public CCmdExecutorBase {
+public:
+    explicit TChainSpy(std::set<int32_t> run) : m_Run(std::move(run)) {}
+    bool Execute(TCommandInvokePath* path, int32_t id, intptr_t parameter) override
+    {
+        Seen.push_back(id);
+        if (!m_Run.count(id))
+            return true;
+        const bool taken = CCmdExecutorBase::Execute(path, id, parameter);
+        if (!taken)
+            NotTaken.push_back(id);
+        return taken;
+    }
+    std::vector<int32_t> Seen, NotTaken;
+
+private:
+    std::set<int32_t> m_Run;
+};
+
+// A control of the ribbon: a button, or an item of one of its galleries (clicked in the menu).
+struct TRibbonControl {
+    QToolButton* Button = nullptr;
+    QAction* Item = nullptr;
+    bool Enabled() const { return Button ? Button->isEnabled() : Item->isEnabled(); }
+    void Click() const
+    {
+        if (Button)
+            Button->click();
+        else
+            Item->trigger();
+    }
+    std::string Name() const { return (Button ? Button->objectName() : Item->objectName()).toStdString(); }
+};
+
+void AddMenuItems(const QMenu* menu, std::vector<QAction*>& out)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->menu())
+            AddMenuItems(a->menu(), out);
+        else if (!a->isSeparator())
+            out.push_back(a);
+    }
+}
+
+// The ribbon's controls (application menu included) by the id of the row behind their action.
+std::multimap<int32_t, TRibbonControl> RibbonControls(TMainForm& w)
+{
+    std::map<QString, int32_t> ids;
+    for (const TMainCommandRow& r : MainCommandRows())
+        if (r.Control && *r.Control)
+            ids.emplace(QString::fromLatin1(r.Control), r.Id);
+    std::multimap<int32_t, TRibbonControl> out;
+    QList<QToolButton*> buttons = w.Ribbon()->findChildren<QToolButton*>();
+    buttons += w.Ribbon()->ApplicationMenu()->findChildren<QToolButton*>();
+    for (QToolButton* b : buttons)
+        if (QAction* a = b->defaultAction())
+            if (auto it = ids.find(a->objectName()); it != ids.end())
+                out.emplace(it->second, TRibbonControl{b, nullptr});
+    std::vector<QAction*> items;
+    for (const TRibbonGallery* g : w.Ribbon()->findChildren<TRibbonGallery*>())
+        AddMenuItems(g->Menu(), items);
+    for (QAction* a : items)
+        if (auto it = ids.find(a->objectName()); it != ids.end())
+            out.emplace(it->second, TRibbonControl{nullptr, a});
+    return out;
+}
+} // namespace
+
+// A job of three points in its CAD window, and the ribbon's controls.
+class RibbonJobTest : public MainWndJobTest {
+protected:
+    void SetUp() override
+    {
+        MainWndJobTest::SetUp();
+        ASSERT_NE(OpenJob(3), nullptr);
+        doc = Doc();
+        m = doc->GetCadManager();
+        controls = RibbonControls(Window());
+    }
+    CDocument* doc = nullptr;
+    CCadManager* m = nullptr;
+    std::multimap<int32_t, TRibbonControl> controls;
+};
+
+TEST_F(RibbonJobTest, RibbonButtonsOfTheMainRowsFollowTheEnablingAndRunOnce)
+{
+    TMainForm& w = Window();
+    std::vector<CCadEntity*> points;
+    for (CCadEntity* e = m->FirstEntityObj(); e; e = m->NextEntityObj(e))
+        points.push_back(e);
+    ASSERT_EQ(points.size(), 3u);
+
+    // The main window's rules for rows its executor carries out, on three points.
+    struct Case {
+        const char* name;
+        int selected;
+        std::vector<std::pair<int32_t, bool>> enabled;
+    };
+    const Case cases[] = {
+        {"nothing selected",
+         0,
+         {{2005, true},
+          {2006, false},
+          {2007, true},
+          {2018, false},
+          {2030, true},
+          {3300, false},
+          {3302, false},
+          {3400, false},
+          {3801, false},
+          {3806, false},
+          {3807, false},
+          {3812, false},
+          {3824, false},
+          {3830, false}}},
+        {"one point selected",
+         1,
+         {{2006, true},
+          {2018, true},
+          {3300, true},
+          {3301, true},
+          {3302, true},
+          {3303, true},
+          {3400, true},
+          {3801, true},
+          {3802, true},
+          {3806, true},
+          {3807, false},
+          {3812, true},
+          {3824, true}}},
+        {"two points selected", 2, {{3300, false}, {3301, false}, {3302, true}, {3303, true}, {2006, true}}},
+    };
+    auto* spy = new TChainSpy({});
+    w.AddExecutor(spy, true);
+    int clicked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->UnselectAll();
+        for (int i = 0; i < c.selected; ++i)
+            points[size_t(i)]->SetSelected(true);
+        Refresh();
+        for (const auto& [id, on] : c.enabled) {
+            EXPECT_EQ(Enabled(id), on) << id;
+            auto [from, to] = controls.equal_range(id);
+            for (auto it = from; it != to; ++it) {
+                const TRibbonControl& b = it->second;
+                EXPECT_EQ(b.Enabled(), on) << id << " " << b.Name();
+                // One click, one command; a disabled control sends none.
+                spy->Seen.clear();
+                b.Click();
+                EXPECT_EQ(spy->Seen, on ? std::vector<int32_t>{id} : std::vector<int32_t>{}) << id << " " << b.Name();
+                clicked += on;
+            }
+        }
+    }
+    EXPECT_GE(clicked, 15); // the ribbon carries most of these rows
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(RibbonJobTest, RibbonButtonsReachTheMainWindowsExecutor)
+{
+    TMainForm& w = Window();
+    auto button = [&](int32_t id) -> const TRibbonControl* {
+        auto it = controls.find(id);
+        return it == controls.end() ? nullptr : &it->second;
+    };
+    // What these rows do shows that the main window's executor ran them.
+    auto* spy = new TChainSpy({2000, 2001, 2006, 3303});
+    w.AddExecutor(spy, true);
+    CCadEntity* first = m->FirstEntityObj();
+    CCadEntity* last = first;
+    while (m->NextEntityObj(last))
+        last = m->NextEntityObj(last);
+    last->SetSelected(true);
+    Refresh();
+    ASSERT_NE(button(3303), nullptr);
+    button(3303)->Click(); // to the bottom: drawn first
+    EXPECT_EQ(m->FirstEntityObj(), last);
+    Refresh();
+    ASSERT_NE(button(2006), nullptr);
+    button(2006)->Click();
+    EXPECT_EQ(doc->GetSelEntityCount(), 0);
+    // A step to undo and redo.
+    doc->SelectAll();
+    ASSERT_TRUE(w.ExecuteCommand(nullptr, 2011, 0));
+    EXPECT_EQ(m->GetEntityCount(), 0);
+    Refresh();
+    ASSERT_NE(button(2000), nullptr);
+    button(2000)->Click();
+    EXPECT_EQ(m->GetEntityCount(), 3);
+    Refresh();
+    ASSERT_NE(button(2001), nullptr);
+    button(2001)->Click();
+    EXPECT_EQ(m->GetEntityCount(), 0);
+    EXPECT_EQ(spy->Seen, (std::vector<int32_t>{3303, 2006, 2000, 2001}));
+    EXPECT_TRUE(spy->NotTaken.empty());
 }
