@@ -26,6 +26,7 @@
 #include "platform/cadengine/TrackPLine.h"
 #include "platform/cadengine/TrackSel.h"
 #include "platform/cadengine/TrackerBase.h"
+#include "platform/core/DebugLog.h"
 #include "platform/geometry/PlaneGeometry.h"
 #include "platform/cadengine/Layer.h"
 #include "platform/numbers/NumConvert.h"
@@ -545,9 +546,8 @@ void TGCadForm::SpecialNewPoint(int commandId)
 {
     if (!m_Document || !m_Document->GetCadManager())
         return;
-    RunSpecialNewPoint(this, m_Document, commandId - 3843, [this](const QString& command) {
-        ExecuteCommandByName(nullptr, command, 0);
-    });
+    RunSpecialNewPoint(this, m_Document, commandId - 3843,
+                       [this](const QString& command) { ExecuteCommandByName(nullptr, command, 0); });
 }
 
 // ---- information line ----
@@ -1073,8 +1073,10 @@ void TGCadForm::ShowPolygonAreaAndPerimeter(const CGhostPLine* ghost, bool cance
 CTrackPLine* TGCadForm::SetPLineTracker(CGhostPLine* ghost, int usage, CCadEntity* reEditEntity)
 {
     CTrackPLine* t = TCadWindowBase::SetPLineTracker(ghost, usage, reEditEntity);
-    if (t)
+    if (t) {
         SetTrackerModeBox(false, false, t->GetMode());
+        CngSnapViewTools();
+    }
     return t;
 }
 
@@ -1086,6 +1088,7 @@ CTrackArc* TGCadForm::SetCircleTracker(CGhostArc* ghost, int circleMode, CCadEnt
         CTrackerBase* active = panel->GetTracker();
         active->OnHelpText = [this](CTrackerBase*, const QString& text) { OnHelpText(text); };
         SetTrackerModeBox(true, circleMode != 0, active->GetMode());
+        CngSnapViewTools();
     }
     return t;
 }
@@ -1143,19 +1146,39 @@ void TGCadForm::OnGetEntityTimer(uint64_t nowMs)
     Guard("OnGetEntityTimer", [&] {
         if (m_HoverSuspended || !m_Constraints || !m_Constraints->HoverTickActs(nowMs))
             return;
+        if (!m_Document)
+            return;
+        HoverLog(QStringLiteral("->> TimerGetEntityTimer ingresso"));
         TGCADPanel* panel = GetMainCADPanel();
         CTrackerBase* t = panel ? panel->GetTracker() : nullptr;
-        if (!t || !panel->GetView())
-            return;
-        CGCadView* view = panel->GetView();
-        const int aperture = m_Document->SelFilter().PickAperture;
-        const double tol = view->LogicToRealSz(aperture >= 1 ? aperture * 0.001 : 0.002);
-        auto* pl = dynamic_cast<CTrackPLine*>(t);
-        const auto r = m_Constraints->HoverAt(t->GetRealPosNoSnap(), view->PixelToRealSz(5),
-                                              pl ? pl->GetGhostPLine() : nullptr, tol);
-        if (r != TDynamicConstraintManager::EHover::Nothing) {
-            panel->update();
-            TestCadRepaint();
+        if (t && panel->GetView()) {
+            CGCadView* view = panel->GetView();
+            const int aperture = m_Document->SelFilter().PickAperture;
+            const double tol = view->LogicToRealSz(aperture >= 1 ? aperture * 0.001 : 0.002);
+            auto* pl = dynamic_cast<CTrackPLine*>(t);
+            const auto r = m_Constraints->HoverAt(t->GetRealPosNoSnap(), view->PixelToRealSz(5),
+                                                  pl ? pl->GetGhostPLine() : nullptr, tol);
+            if (r != TDynamicConstraintManager::EHover::Nothing) {
+                panel->update();
+                TestCadRepaint();
+            }
+            // A release ends the handler before its closing line.
+            if (r == TDynamicConstraintManager::EHover::Released)
+                return;
         }
+        HoverLog(QStringLiteral("->> TimerGetEntityTimer uscita"));
     });
+}
+
+void TGCadForm::HoverLog(const QString& text)
+{
+    IDebugLog* log = m_Document->GetDebugLog();
+    if (!log)
+        return;
+    DbgLogEntry entry;
+    entry.Level = DBGLOG_INFO;
+    entry.Source = CLWideStr(QStringLiteral("Gemra"));
+    entry.Text = CLWideStr(text);
+    entry.Time = CLWideStr(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+    log->AddEntry(&entry);
 }

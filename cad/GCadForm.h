@@ -184,6 +184,8 @@ private:
     void ChooseListObject(TBrvComboBox* box, bool& busyFlag, EObjectList list, int32_t property);
     void ChangeSelection(const std::function<TCommandPerformer*(CCadManager*, CCadEntity*)>& make);
     template <class F> void Guard(const char* operation, F&& f);
+    // A line of the hover handler in the project's debug log, when there is one.
+    void HoverLog(const QString& text);
 
     TFormAirView* m_AirView = nullptr;
     bool m_AirViewShown = false;

@@ -26,8 +26,44 @@ CCadEntity::~CCadEntity()
 
 void CCadEntity::SetLayer(CLayer* layer)
 {
+    if (m_Mgr)
+        m_Mgr->VisibilityChanging(this);
     m_Layer = layer;
+    if (m_Mgr)
+        m_Mgr->VisibilityChanged(this);
     GeometryChanged(); // drawn in the layer's colour, maybe not at all
+}
+
+void CCadEntity::SetDrawing(CDrawing* d)
+{
+    if (m_Mgr)
+        m_Mgr->VisibilityChanging(this);
+    m_Drawing = d;
+    if (m_Mgr)
+        m_Mgr->VisibilityChanged(this);
+    GeometryChanged();
+}
+
+void CCadEntity::SetHidden(bool on)
+{
+    if (m_Mgr)
+        m_Mgr->VisibilityChanging(this);
+    SetFlag(FlagHidden, on);
+    if (m_Mgr)
+        m_Mgr->VisibilityChanged(this);
+    GeometryChanged();
+}
+
+void CCadEntity::SetKeptFlags(uint32_t flags)
+{
+    const bool hidden = IsHidden();
+    if (m_Mgr)
+        m_Mgr->VisibilityChanging(this);
+    m_Flags = (m_Flags & ~kKeptFlags) | (flags & kKeptFlags);
+    if (m_Mgr)
+        m_Mgr->VisibilityChanged(this);
+    if (hidden != IsHidden())
+        GeometryChanged(); // shown or hidden: the index and the views follow
 }
 
 int CCadEntity::GetDisplayOrder() const
@@ -241,7 +277,7 @@ bool CCadEntity::EngineSetProperty(int32_t id, const SPropertyValue& v)
         if (id == gcPROP_LAYER) {
             auto* l = dynamic_cast<CLayer*>(o);
             if (l)
-                m_Layer = l;
+                SetLayer(l);
             return l != nullptr;
         }
         if (id == gcPROP_PENSYMBOL) {

@@ -22,11 +22,7 @@ public:
     void SetTag(int32_t tag) { m_Tag = tag; }
 
     CDrawing* GetDrawing() const { return m_Drawing; }
-    void SetDrawing(CDrawing* d)
-    {
-        m_Drawing = d;
-        GeometryChanged();
-    }
+    void SetDrawing(CDrawing* d);
     CLayer* GetLayer() const { return m_Layer; }
     void SetLayer(CLayer* layer);
     tagCOLORSTRUCT GetColor() const { return m_Color; }
@@ -67,11 +63,7 @@ public:
 
     bool IsVisible() const; // own flag, layer and drawing
     bool IsHidden() const { return HasFlag(FlagHidden); }
-    void SetHidden(bool on)
-    {
-        SetFlag(FlagHidden, on);
-        GeometryChanged();
-    }
+    void SetHidden(bool on);
     bool IsFrozen() const { return HasFlag(FlagFrozen); }
     void SetFrozen(bool on) { SetFlag(FlagFrozen, on); }
     bool IsPositionLocked() const { return HasFlag(FlagPosLock); }
@@ -97,7 +89,7 @@ public:
     // The flags an entity keeps in the drawing (hidden, frozen, locks, TIN use, system, select
     // mode), to be given back unchanged to a rebuilt entity.
     uint32_t GetKeptFlags() const { return m_Flags & kKeptFlags; }
-    void SetKeptFlags(uint32_t flags) { m_Flags = (m_Flags & ~kKeptFlags) | (flags & kKeptFlags); }
+    void SetKeptFlags(uint32_t flags);
     CAuxDataInterface* ExtractAuxDataInt();
     void SetAuxDataInt(CAuxDataInterface* data);
 

@@ -46,6 +46,7 @@ CCadManager::~CCadManager()
 void CCadManager::DestroyAll()
 {
     m_Destroying = true;
+    m_VisibleCounter.Suspend();
     m_CodeIndex.Invalidate();
     m_Index.Clear();
     m_IdxPending.clear();
@@ -206,6 +207,7 @@ void CCadManager::InsertBefore(CCadEntity* e, CCadEntity* ref)
         e->SetFlag(CBaseEntity::FlagLinked, true);
         ++m_EntityCount;
         m_UncountedEntities.insert(e);
+        VisibilityChanged(e);
         if (m_CodeIndex.IsLive())
             m_CodeIndex.Linked(e);
     }
@@ -258,6 +260,7 @@ void CCadManager::UnlinkEntity(CCadEntity* e)
         }
     }
     if (e->HasFlag(CBaseEntity::FlagLinked)) {
+        VisibilityChanging(e);
         if (m_CodeIndex.IsLive())
             m_CodeIndex.Unlinked(e);
         (e->m_Prev ? e->m_Prev->m_Next : m_First) = e->m_Next;
@@ -471,10 +474,9 @@ int CCadManager::IGetEntityCount(EPickMask mask) const
 
 int CCadManager::IGetVisibleEntityCount() const
 {
-    int n = 0;
-    for (CCadEntity* e = m_First; e; e = e->m_Next)
-        n += e->IsVisible();
-    return n;
+    if (!m_VisibleCounter.IsLive())
+        m_VisibleCounter.Rebuild(m_First);
+    return m_VisibleCounter.Count();
 }
 
 void CCadManager::SelectAllEntity(EPickMask filter)
@@ -699,6 +701,7 @@ bool CCadManager::SetSelected(EObjectList kind, CBaseEntity* obj)
 void CCadManager::ForgetReferencesTo(CBaseEntity* obj)
 {
     // A list object going away: entities fall back to the defaults instead of dangling.
+    m_VisibleCounter.Suspend();
     for (CCadEntity* e = m_First; e; e = e->m_Next) {
         if (e->m_Layer == obj)
             e->m_Layer = obj == m_LayerZero ? nullptr : m_LayerZero;
@@ -715,6 +718,8 @@ void CCadManager::ForgetReferencesTo(CBaseEntity* obj)
         if (auto* t = dynamic_cast<CEntityText*>(e); t && t->GetFont() == obj)
             t->SetFont(nullptr);
     }
+    if (!m_Destroying)
+        m_VisibleCounter.Rebuild(m_First);
     m_Palette.ForgetSymbol(obj);
     if (m_LayerZero == obj)
         m_LayerZero = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/cadengine/PointCodeIndex.h"
 #include "platform/cadengine/RetiredEUIDs.h"
 #include "platform/cadengine/SpatialIndex.h"
+#include "platform/cadengine/VisibleEntityCounter.h"
 
 #include <QHash>
 
@@ -195,7 +196,10 @@ public:
     int IGetEntityCount(EPickMask mask) const;
     int IGetFontCount() const { return GetObjectCount(EObjectList::Fonts); }
     int IGetLayerCount() const { return GetObjectCount(EObjectList::Layers); }
+    // The entities shown (own flag, layer and drawing), kept as they change: no walk.
     int IGetVisibleEntityCount() const;
+    // A layer or drawing was shown or hidden (CLayer::SetVisible, CDrawing::SetHidden).
+    void NoteShownPlacesChanged() { m_VisibleCounter.PlacesChanged(); }
 
     // ---- selection ----
     void SelectAllEntity(EPickMask filter = EPickMask::All);
@@ -484,6 +488,18 @@ private:
     mutable int m_EntityCountByType[32] = {};
     mutable std::unordered_set<CCadEntity*> m_UncountedEntities;
     void CountPendingEntities() const;
+    // Around a change of an entity's layer, drawing or hidden flag (linked entities only).
+    void VisibilityChanging(const CCadEntity* e)
+    {
+        if (e->HasFlag(CBaseEntity::FlagLinked) && !m_Destroying)
+            m_VisibleCounter.Leave(e);
+    }
+    void VisibilityChanged(const CCadEntity* e)
+    {
+        if (e->HasFlag(CBaseEntity::FlagLinked) && !m_Destroying)
+            m_VisibleCounter.Enter(e);
+    }
+    mutable CVisibleEntityCounter m_VisibleCounter;
     void NoteCodeChanging(CCadEntity* e)
     {
         if (m_CodeIndex.IsLive())

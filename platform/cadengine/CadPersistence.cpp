@@ -744,6 +744,10 @@ void CCadManager::Swap(CCadManager& o)
         mgr->m_ChangedBoxes.clear();
         mgr->m_FullRedraw = true;
     }
+    // The loader writes layers, drawings and flags without the setters: the loaded drawing is
+    // counted anew; the one going away is counted only if ever asked.
+    m_VisibleCounter.Rebuild(m_First);
+    o.m_VisibleCounter.Suspend();
     for (CCadManager* mgr : {this, &o}) {
         for (CCadEntity* e = mgr->m_First; e; e = e->m_Next)
             e->m_Mgr = mgr;

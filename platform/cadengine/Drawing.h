@@ -7,7 +7,7 @@ public:
     CDrawing(CCadManager* mgr, int list = 6) : CCadListObject(mgr, EObjectList::Drawings) { (void)list; }
     ECadObjType GetObjectID() const override { return ECadObjType::Drawing; }
     bool IsHidden() const { return m_Hidden; }
-    void SetHidden(bool v) { m_Hidden = v; }
+    void SetHidden(bool v);
     bool IsLocked() const { return m_Locked; }
     void SetLocked(bool v) { m_Locked = v; }
     bool IsDontPrint() const { return m_DontPrint; }

@@ -12,7 +12,7 @@ public:
     gcTHICKNESSINMICRONS GetPenThick() const { return m_PenThick; }
     void SetPenThick(gcTHICKNESSINMICRONS t) { m_PenThick = t; }
     bool IsVisible() const { return m_Visible; }
-    void SetVisible(bool v) { m_Visible = v; }
+    void SetVisible(bool v);
     bool IsFrozen() const { return m_Frozen; }
     void SetFrozen(bool v) { m_Frozen = v; }
     bool IsPrintable() const { return m_Printable; }

@@ -47,6 +47,15 @@ void CLayer::UnselectAll(EPickMask filter)
             e->SetSelected(false, false);
 }
 
+void CLayer::SetVisible(bool v)
+{
+    if (m_Visible == v)
+        return;
+    m_Visible = v;
+    if (m_Mgr)
+        m_Mgr->NoteShownPlacesChanged();
+}
+
 void CLayer::SaveData(CCadStreamWriter& w) const
 {
     w.PutU32(m_Color.Packed());
@@ -62,7 +71,18 @@ bool CLayer::LoadData(CCadStreamReader& r)
     m_Frozen = f & 2;
     m_Printable = f & 4;
     m_Ref = f & 8;
+    if (m_Mgr)
+        m_Mgr->NoteShownPlacesChanged();
     return r.Ok();
+}
+
+void CDrawing::SetHidden(bool v)
+{
+    if (m_Hidden == v)
+        return;
+    m_Hidden = v;
+    if (m_Mgr)
+        m_Mgr->NoteShownPlacesChanged();
 }
 
 void CDrawing::SaveData(CCadStreamWriter& w) const
@@ -75,6 +95,8 @@ bool CDrawing::LoadData(CCadStreamReader& r)
     m_Hidden = f & 1;
     m_Locked = f & 2;
     m_DontPrint = f & 4;
+    if (m_Mgr)
+        m_Mgr->NoteShownPlacesChanged();
     return r.Ok();
 }
 

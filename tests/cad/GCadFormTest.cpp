@@ -23,6 +23,8 @@
 #include "platform/cadengine/TrackSel.h"
 #include "platform/cadengine/TrackerBase.h"
 #include "platform/cadengine/Layer.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/core/DebugLog.h"
 #include "platform/ui/BrvComboBox.h"
 #include "tests/support/TestEnv.h"
 
@@ -39,12 +41,14 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
 // Records the information lines the window writes.
 class TRecordingForm : public TGCadForm {
 public:
+    using TGCadForm::OnGetEntityTimer;
     using TGCadForm::TGCadForm;
     void AddInfo(const QString& text, int kind) override { Infos << QStringLiteral("%1:%2").arg(kind).arg(text); }
     void InstallCursorConstraint(int kind) override { Constraints << kind; }
@@ -201,6 +205,53 @@ TEST_F(GCadFormFixture, SnapViewIsOneWindowAndItsCloseBoxFreesIt)
     EXPECT_TRUE(snap.isNull());
     EXPECT_FALSE(win->CADRightPanel->isVisible());
     EXPECT_FALSE(win->IsSnapViewShown());
+}
+
+TEST_F(GCadFormFixture, SnapViewPageFollowsTheActiveToolsType)
+{
+    // A tool of no type of its own: the framing page.
+    struct TIdleTool : CTrackerBase {
+        TIdleTool(CDocumentBase* d, CGCadView* v) : CTrackerBase(d, v, TRK_KIND_WORKING, TRK_TYPE_NONE, -2) {}
+    };
+    auto win = Open();
+    TGCADPanel* panel = win->GetMainCADPanel();
+    win->SnapView(true);
+    TFormSnap* snap = win->GetSnapView();
+    ASSERT_NE(snap, nullptr);
+    struct Case {
+        const char* tool;
+        std::function<void()> install;
+        int page;
+    } cases[] = {
+        {"polyline", [&] { win->SetPLineTracker(nullptr, 1, nullptr); }, 1},
+        {"selection",
+         [&] {
+             panel->SetTracker(new CTrackSel(&doc, panel->GetView()), true);
+             win->CngSnapViewTools();
+         },
+         0},
+        {"circle", [&] { win->SetCircleTracker(nullptr, 1, nullptr); }, 1},
+        {"no type",
+         [&] {
+             panel->SetTracker(new TIdleTool(&doc, panel->GetView()), true);
+             win->CngSnapViewTools();
+         },
+         2},
+        {"pick (another type): the page stays",
+         [&] {
+             panel->SetTracker(new CTrackGetOneClick(&doc, panel->GetView()), true);
+             win->CngSnapViewTools();
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        c.install();
+        EXPECT_EQ(snap->CurrentPage(), c.page) << c.tool;
+    }
+    // Without the snap window nothing is asked of it.
+    win->SnapView(false);
+    win->SetPLineTracker(nullptr, 1, nullptr);
+    EXPECT_EQ(win->GetSnapView(), nullptr);
 }
 
 TEST_F(GCadFormFixture, OverviewClosedByItsBoxFreesItsView)
@@ -527,4 +578,74 @@ TEST_F(GCadFormFixture, DoubleClickWithTheIdleSelectionPostsProperties)
     win->HandleMainCADPanelGenericNotify(panel, 2);
     QApplication::processEvents();
     EXPECT_EQ(posted, 1);
+}
+
+namespace {
+// A document whose project keeps a debug log: the lines written into it.
+class TLoggedDocument : public CDocument, public IDebugLog {
+public:
+    TLoggedDocument() : CDocument(nullptr, nullptr, nullptr, 1) {}
+    IDebugLog* GetDebugLog() override { return this; }
+    HRESULT BeginUpdate() override { return S_OK; }
+    HRESULT EndUpdate() override { return S_OK; }
+    HRESULT AddEntry(const DbgLogEntry* e) override
+    {
+        EXPECT_EQ(e->Level, DBGLOG_INFO);
+        EXPECT_EQ(e->Source.ToQString(), QStringLiteral("Gemra"));
+        EXPECT_FALSE(e->Time.IsEmpty());
+        Lines << e->Text.ToQString();
+        return S_OK;
+    }
+    HRESULT PostEntry(DbgLogEntryEx*) override { return E_FAIL; }
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+    QStringList Lines;
+};
+} // namespace
+
+TEST(GCadFormHover, TimerWritesItsEntryAndExitLinesExceptAfterARelease)
+{
+    LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), 1040);
+    TLoggedDocument doc;
+    doc.CreateCadManager(nullptr);
+    auto* line = new CEntityPLine(doc.GetCadManager());
+    line->AddVertex(gcVERTEXPOS_LAST, 0, 0, 0);
+    line->AddVertex(gcVERTEXPOS_LAST, 100, 0, 0);
+    line->AutoCreateEUID();
+    doc.SnapData().DynOrtho = true;
+    doc.SnapData().ApertureReal = 5; // the capture distance a release is measured by
+    SCadWindowParams params{&doc, QStringLiteral("GEMRA_MAIN_VIEW")};
+    auto win = std::make_unique<TRecordingForm>(nullptr, &params);
+    win->setAttribute(Qt::WA_DeleteOnClose, false);
+    win->resize(700, 500);
+    win->show();
+    QApplication::processEvents();
+    TGCADPanel* panel = win->GetMainCADPanel();
+    panel->GetView()->FitAll(10, 10);
+    ASSERT_NE(win->SetPLineTracker(nullptr, 1, nullptr), nullptr);
+    const QString in = QStringLiteral("->> TimerGetEntityTimer ingresso"),
+                  out = QStringLiteral("->> TimerGetEntityTimer uscita");
+    // Before any move the acquisition is suspended: not even the entry line.
+    win->OnGetEntityTimer(5'000);
+    EXPECT_TRUE(doc.Lines.isEmpty());
+    const QPoint at = panel->GetView()->RealToPixel(50, 0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), panel->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(panel, &move);
+    struct Step {
+        uint64_t now;
+        QStringList lines;
+    } steps[] = {
+        {10'000, {in, out}}, // acquired: the whole handler ran
+        {10'100, {}},        // the clock gate: too soon after the last acting firing
+        {20'000, {in}},      // released: the handler stops before its exit line
+        {30'000, {in, out}}, // acquired again
+    };
+    for (const Step& s : steps) {
+        doc.Lines.clear();
+        win->OnGetEntityTimer(s.now);
+        EXPECT_EQ(doc.Lines, s.lines) << s.now;
+    }
+    win.reset();
 }

@@ -1,0 +1,50 @@
+#include "platform/cadengine/VisibleEntityCounter.h"
+#include "platform/cadengine/CadEntity.h"
+#include "platform/cadengine/Drawing.h"
+#include "platform/cadengine/Layer.h"
+
+bool CVisibleEntityCounter::Shows(const SPlace& p)
+{
+    return (!p.Layer || p.Layer->IsVisible()) && !(p.Drawing && p.Drawing->IsHidden());
+}
+
+void CVisibleEntityCounter::Add(const CCadEntity* e, int delta)
+{
+    if (!m_Live || e->IsHidden())
+        return;
+    const SPlace place{e->GetLayer(), e->GetDrawing()};
+    auto it = m_Shown.try_emplace(place, 0).first;
+    it->second += delta;
+    if (m_TotalValid && Shows(place))
+        m_Total += delta;
+    if (it->second == 0)
+        m_Shown.erase(it); // a deleted layer's address may come back as another layer
+}
+
+void CVisibleEntityCounter::Suspend()
+{
+    m_Live = false;
+    m_Shown.clear();
+    m_Total = 0;
+    m_TotalValid = true;
+}
+
+void CVisibleEntityCounter::Rebuild(const CCadEntity* first)
+{
+    Suspend();
+    m_Live = true;
+    for (const CCadEntity* e = first; e; e = e->NextInOrder())
+        Enter(e);
+}
+
+int CVisibleEntityCounter::Count() const
+{
+    if (!m_TotalValid) {
+        m_Total = 0;
+        for (const auto& [place, n] : m_Shown)
+            if (Shows(place))
+                m_Total += n;
+        m_TotalValid = true;
+    }
+    return m_Total;
+}
