@@ -123,6 +123,7 @@ TEST_F(FldbkWindowTest, ItsButtonIsOnTheFieldBookTabAtPositionThree)
     ASSERT_EQ(buttons.size(), 1);
     ASSERT_NE(buttons[0]->defaultAction(), nullptr);
     EXPECT_EQ(buttons[0]->defaultAction()->text(), QStringLiteral("Carica rilievo da strumento"));
+    EXPECT_TRUE(buttons[0]->icon().availableSizes().contains(QSize(32, 32))) << "a large button shows the large icon";
     int index = -1;
     EXPECT_EQ(w.FindCommandAction(w.GetCommandId(kCommand), index), buttons[0]->defaultAction());
 }
