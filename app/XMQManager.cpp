@@ -320,14 +320,17 @@ void CXMQManager::AddIcon(TXMQExtensionRec& tool, const QString& moduleFile, con
     if (icon.isEmpty())
         return;
     const QString base = QStringLiteral(":/xmq/%1/%2").arg(moduleFile, icon);
-    if (m_SmallImages) {
-        const QPixmap small(base + QStringLiteral(".png"));
-        if (!small.isNull()) {
-            tool.ImageIndex = int(m_SmallImages->size());
-            m_SmallImages->append(QIcon(small));
-        }
-    }
+    if (!m_SmallImages)
+        return;
+    const QPixmap small(base + QStringLiteral(".png"));
+    if (small.isNull())
+        return;
+    tool.ImageIndex = int(m_SmallImages->size());
+    m_SmallImages->append(QIcon(small));
+    // The large list keeps the small one's indices: an icon without its large form gets an empty one.
     if (m_LargeImages) {
+        while (m_LargeImages->size() < tool.ImageIndex)
+            m_LargeImages->append(QIcon());
         const QPixmap large(base + QStringLiteral("x32.png"));
         m_LargeImages->append(large.isNull() ? QIcon() : QIcon(large));
     }

@@ -1,7 +1,8 @@
 // The idle refresh of the module tools: every tool's enable rule, each asking the drawing's counts,
 // for 50 tools with three conditions each. The figure is the time on a drawing of 1,000,000
 // points (some selected) as a ratio to the same on an empty drawing, measured in the same run
-// (vs_empty, aim: within 2): the rules must not walk the drawing.
+// (vs_empty, aim: within 2): the rules must not walk the drawing. The first pass on the big
+// drawing, where the engine counts it once, is shown apart (first_pass_seconds).
 
 #include "app/XMQManager.h"
 #include "bench/BenchCpuTime.h"
@@ -58,8 +59,12 @@ void BM_ToolRules(benchmark::State& state)
     const auto empty = Drawing(0);
     const auto big = Drawing(1000000);
     const int rounds = 300;
+    // The engine counts the entities of a freshly built drawing by type once, at the first question;
+    // that pass is shown on its own, the idle passes after it are the figure.
+    int sink = Refresh(host, empty.get(), 1);
+    const double first = Seconds([&] { sink += Refresh(host, big.get(), 1); });
+    state.counters["first_pass_seconds"] = first;
     for (auto _ : state) {
-        int sink = 0;
         const double floor = Seconds([&] { sink += Refresh(host, empty.get(), rounds); });
         const double t = Seconds([&] { sink += Refresh(host, big.get(), rounds); });
         benchmark::DoNotOptimize(sink);

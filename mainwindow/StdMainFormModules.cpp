@@ -24,6 +24,15 @@ std::pair<QString, QString> SplitAt(const QString& text, QChar separator)
     return {text.left(at), text.mid(at + 1)};
 }
 
+// The tool's icon in both sizes, so that a large button shows the large form.
+QIcon ToolIcon(const QIcon& small, const QIcon& large)
+{
+    QIcon icon = small;
+    for (const QSize& size : large.availableSizes())
+        icon.addPixmap(large.pixmap(size));
+    return icon;
+}
+
 TRibbonGallery* FindGallery(TRibbonGroup* group, const QString& caption)
 {
     for (QWidget* item : group->Items())
@@ -87,7 +96,8 @@ void TStdMainForm::BuildModuleRibbonItems()
             action->setProperty("xmqKey", key);
             const int image = modules->GetToolImageIndex(i);
             if (kind != XMQ_ITEM_ACTION && image >= 0 && image < m_ModuleSmallImages.size())
-                action->setIcon(m_ModuleSmallImages[image]);
+                action->setIcon(ToolIcon(m_ModuleSmallImages[image],
+                                         image < m_ModuleLargeImages.size() ? m_ModuleLargeImages[image] : QIcon()));
             const QString command = modules->GetToolCommandName(i);
             if (!command.isEmpty()) {
                 int32_t id = -1;

@@ -47,7 +47,8 @@ std::vector<TFldbkImportRecord> SavedImports(const QString& file)
     QByteArray bytes;
     char buffer[4096];
     uint32_t read = 0;
-    while (stream->Read(buffer, sizeof buffer, &read) == S_OK && read > 0)
+    // A short read answers S_FALSE: still data.
+    while (SUCCEEDED(stream->Read(buffer, sizeof buffer, &read)) && read > 0)
         bytes.append(buffer, read);
     CFldbkImportLog log;
     log.Deserialize(bytes);
@@ -122,6 +123,7 @@ TEST_F(FldbkWindowTest, ItsButtonIsOnTheFieldBookTabAtPositionThree)
     ASSERT_EQ(buttons.size(), 1);
     ASSERT_NE(buttons[0]->defaultAction(), nullptr);
     EXPECT_EQ(buttons[0]->defaultAction()->text(), QStringLiteral("Carica rilievo da strumento"));
+    EXPECT_TRUE(buttons[0]->icon().availableSizes().contains(QSize(32, 32))) << "a large button shows the large icon";
     int index = -1;
     EXPECT_EQ(w.FindCommandAction(w.GetCommandId(kCommand), index), buttons[0]->defaultAction());
 }
@@ -138,7 +140,7 @@ TEST_F(FldbkWindowTest, RunByNameTheJobComesInAndTheProjectRemembersIt)
     ASSERT_TRUE(saw);
     EXPECT_EQ(doc->GetCadManager()->GetEntityCount(), before + 2) << "the station and the known point";
     EXPECT_EQ(doc->GetUndoCount(), 0) << "an irreversible change: nothing to undo, no empty step";
-    EXPECT_TRUE(w.UiStateInfoLines().join('\n').contains("2 points placed"))
+    EXPECT_TRUE(w.UiStateInfoLines().join('\n').contains("2 punti inseriti"))
         << qPrintable(w.UiStateInfoLines().join('\n'));
 
     saveAnswers.push_back(Path(QStringLiteral("saved.gpf")));
