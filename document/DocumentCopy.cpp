@@ -10,6 +10,7 @@
 #include "document/CmdEntity/CUCmd_Vertex_Base.h"
 #include "document/CommandPerformerGroup.h"
 #include "document/CopySelOptions.h"
+#include "document/CreateParamsLike.h"
 #include "platform/cadengine/Drawing.h"
 #include "platform/cadengine/BrushSymbolBrevant.h"
 #include "platform/cadengine/Layer.h"
@@ -102,25 +103,8 @@ public:
 
     void PLine(CEntityPLine* p)
     {
-        CUCmd_PLine_CreateEntity_Params r;
-        r.CadManager = m_Mgr;
-        r.Name = p->GetName();
+        CUCmd_PLine_CreateEntity_Params r = PLineCreateParamsLike(m_Mgr, p);
         r.Code = Code(p, ECodeKind::PLine);
-        r.PenSymbol = EuidOrZero(p->GetPenSymbol());
-        r.BrushSymbol = EuidOrZero(p->GetBrushSymbol());
-        r.Layer = EuidOrZero(p->GetLayer());
-        r.PenThick = p->GetPenThick();
-        r.BrushThick = p->GetBrushThick();
-        r.PenSymbolSize = p->GetPenSymbolSize();
-        r.BrushSymbolSize = p->GetBrushSymbolSize();
-        r.Color = p->GetColor();
-        r.Closed = p->IsClosed();
-        r.SmoothLevel = p->GetSmoothLevel();
-        r.VertexDrawFlags = p->GetVertexDrawFlags();
-        r.VertexDrawSize = p->GetVertexDrawSize();
-        for (int i = 0; i < 4; ++i)
-            r.Flags[i] = (p->GetTinFlags() >> i) & 1;
-        r.Select = true;
         r.UserValue = m_Doc->GetCreationTag();
         auto* cmd = Add(new CUCmd_PLine_CreateEntity(r));
         for (const CCadVertex* v = p->VertexAt(0); v; v = v->Next) {
@@ -142,28 +126,8 @@ public:
 
     void Arc(CEntityArc* a)
     {
-        CUCmd_Arc_CreateEntity_Params r;
-        r.CadManager = m_Mgr;
-        r.Name = a->GetName();
+        CUCmd_Arc_CreateEntity_Params r = ArcCreateParamsLike(m_Mgr, a);
         r.Code = Code(a, ECodeKind::Arc);
-        r.PenSymbol = EuidOrZero(a->GetPenSymbol());
-        r.BrushSymbol = EuidOrZero(a->GetBrushSymbol());
-        r.Layer = EuidOrZero(a->GetLayer());
-        r.PenThick = a->GetPenThick();
-        r.BrushThick = a->GetBrushThick();
-        r.PenSymbolSize = a->GetPenSymbolSize();
-        r.BrushSymbolSize = a->GetBrushSymbolSize();
-        r.Color = a->GetColor();
-        a->GetVertex_1(r.Vertex1);
-        a->GetVertex_2(r.Vertex2);
-        a->GetVertex_3(r.Vertex3);
-        r.Mode = int32_t(a->GetArcMode());
-        r.Circle = a->IsCircle();
-        r.Radius = a->GetRay();
-        r.StartAngle = a->GetAlfa();
-        r.EndAngle = a->GetBeta();
-        r.Invert = a->GetInvert();
-        r.Select = true;
         r.UserValue = m_Doc->GetCreationTag();
         auto* cmd = Add(new CUCmd_Arc_CreateEntity(r));
         Labels(a, cmd);
@@ -328,4 +292,53 @@ void CDocument::SelectMarkedCopies()
             e->SetSelected(true, false);
         }
     }
+}
+
+CUCmd_PLine_CreateEntity_Params PLineCreateParamsLike(CCadManager* m, const CEntityPLine* p)
+{
+    CUCmd_PLine_CreateEntity_Params r;
+    r.CadManager = m;
+    r.Name = p->GetName();
+    r.PenSymbol = EuidOrZero(p->GetPenSymbol());
+    r.BrushSymbol = EuidOrZero(p->GetBrushSymbol());
+    r.Layer = EuidOrZero(p->GetLayer());
+    r.PenThick = p->GetPenThick();
+    r.BrushThick = p->GetBrushThick();
+    r.PenSymbolSize = p->GetPenSymbolSize();
+    r.BrushSymbolSize = p->GetBrushSymbolSize();
+    r.Color = p->GetColor();
+    r.Closed = p->IsClosed();
+    r.SmoothLevel = p->GetSmoothLevel();
+    r.VertexDrawFlags = p->GetVertexDrawFlags();
+    r.VertexDrawSize = p->GetVertexDrawSize();
+    for (int i = 0; i < 4; ++i)
+        r.Flags[i] = (p->GetTinFlags() >> i) & 1;
+    r.Select = true;
+    return r;
+}
+
+CUCmd_Arc_CreateEntity_Params ArcCreateParamsLike(CCadManager* m, const CEntityArc* a)
+{
+    CUCmd_Arc_CreateEntity_Params r;
+    r.CadManager = m;
+    r.Name = a->GetName();
+    r.PenSymbol = EuidOrZero(a->GetPenSymbol());
+    r.BrushSymbol = EuidOrZero(a->GetBrushSymbol());
+    r.Layer = EuidOrZero(a->GetLayer());
+    r.PenThick = a->GetPenThick();
+    r.BrushThick = a->GetBrushThick();
+    r.PenSymbolSize = a->GetPenSymbolSize();
+    r.BrushSymbolSize = a->GetBrushSymbolSize();
+    r.Color = a->GetColor();
+    a->GetVertex_1(r.Vertex1);
+    a->GetVertex_2(r.Vertex2);
+    a->GetVertex_3(r.Vertex3);
+    r.Mode = int32_t(a->GetArcMode());
+    r.Circle = a->IsCircle();
+    r.Radius = a->GetRay();
+    r.StartAngle = a->GetAlfa();
+    r.EndAngle = a->GetBeta();
+    r.Invert = a->GetInvert();
+    r.Select = true;
+    return r;
 }

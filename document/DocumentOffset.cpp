@@ -10,6 +10,7 @@
 #include "document/CmdToggles.h"
 #include "document/CmdUndoProperty.h"
 #include "document/CommandPerformerGroup.h"
+#include "document/CreateParamsLike.h"
 #include "platform/cadengine/BrushSymbolBrevant.h"
 #include "platform/cadengine/EntityArc.h"
 #include "platform/cadengine/EntityPLine.h"
@@ -151,25 +152,8 @@ void CDocument::CreateOffsetCopies(int count, double distance, double zShift)
                     break;
                 QString code = m->GetLastCode(ECodeKind::PLine);
                 m->MakeNextIncrementalCode(code, ECodeKind::PLine);
-                CUCmd_PLine_CreateEntity_Params r;
-                r.CadManager = m;
-                r.Name = p->GetName();
+                CUCmd_PLine_CreateEntity_Params r = PLineCreateParamsLike(m, p);
                 r.Code = code;
-                r.PenSymbol = EuidOrZero(p->GetPenSymbol());
-                r.BrushSymbol = EuidOrZero(p->GetBrushSymbol());
-                r.Layer = EuidOrZero(p->GetLayer());
-                r.PenThick = p->GetPenThick();
-                r.BrushThick = p->GetBrushThick();
-                r.PenSymbolSize = p->GetPenSymbolSize();
-                r.BrushSymbolSize = p->GetBrushSymbolSize();
-                r.Color = p->GetColor();
-                r.Closed = p->IsClosed();
-                r.SmoothLevel = p->GetSmoothLevel();
-                r.VertexDrawFlags = p->GetVertexDrawFlags();
-                r.VertexDrawSize = p->GetVertexDrawSize();
-                for (int i = 0; i < 4; ++i)
-                    r.Flags[i] = (p->GetTinFlags() >> i) & 1;
-                r.Select = true;
                 r.UserValue = GetCreationTag();
                 auto* cmd = new CUCmd_PLine_CreateEntity(r);
                 group->Add(cmd);
@@ -209,28 +193,12 @@ void CDocument::CreateOffsetCopies(int count, double distance, double zShift)
                         MoveRadially(cx, cy, radius, zShift, v[i].X, v[i].Y, v[i].Z);
                 QString code = m->GetLastCode(ECodeKind::Arc);
                 m->MakeNextIncrementalCode(code, ECodeKind::Arc);
-                CUCmd_Arc_CreateEntity_Params r;
-                r.CadManager = m;
-                r.Name = a->GetName();
+                CUCmd_Arc_CreateEntity_Params r = ArcCreateParamsLike(m, a);
                 r.Code = code;
-                r.PenSymbol = EuidOrZero(a->GetPenSymbol());
-                r.BrushSymbol = EuidOrZero(a->GetBrushSymbol());
-                r.Layer = EuidOrZero(a->GetLayer());
-                r.PenThick = a->GetPenThick();
-                r.BrushThick = a->GetBrushThick();
-                r.PenSymbolSize = a->GetPenSymbolSize();
-                r.BrushSymbolSize = a->GetBrushSymbolSize();
-                r.Color = a->GetColor();
                 r.Vertex1 = v[0];
                 r.Vertex2 = v[1];
                 r.Vertex3 = v[2];
-                r.Mode = int32_t(mode);
-                r.Circle = a->IsCircle();
                 r.Radius = radius;
-                r.StartAngle = a->GetAlfa();
-                r.EndAngle = a->GetBeta();
-                r.Invert = a->GetInvert();
-                r.Select = true;
                 r.UserValue = GetCreationTag();
                 group->Add(new CUCmd_Arc_CreateEntity(r));
             }
