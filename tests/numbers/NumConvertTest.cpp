@@ -230,8 +230,7 @@ TEST_F(NumConvert, TextsWrittenInPlaceEqualTheLayersOwn)
                             };
                             EXPECT_EQ(_Double2StrExW(v, kind, withUnit), want) << where();
                             char16_t buf[512];
-                            EXPECT_EQ(QString::fromUtf16(_Double2StrExW(v, buf, 512, kind, withUnit)), want)
-                                << where();
+                            EXPECT_EQ(QString::fromUtf16(_Double2StrExW(v, buf, 512, kind, withUnit)), want) << where();
                             if (!withUnit) {
                                 EXPECT_EQ(_Double2StrW(v, kind), want) << where();
                             }

@@ -278,7 +278,7 @@ TEST_F(Calc, CsvLinesAreTheCellsJoinedAndLocalisedAsAWhole)
     RecomputeAll(*pl);
     const SSortPtsValueContext ctx{0, -1, QStringLiteral("---")};
     TOutputFieldDefs some;
-    some.Fields = {{2, true, "C", 50}, {6, true, "X", 50}, {12, true, "K", 50}, {7, true, "Y", 50},
+    some.Fields = {{2, true, "C", 50}, {6, true, "X", 50},  {12, true, "K", 50}, {7, true, "Y", 50},
                    {8, true, "Z", 50}, {15, true, "L", 50}, {5, false, "D", 50}};
     const QString path = TestHome() + QStringLiteral("/awkward.csv");
     ASSERT_TRUE(WriteSortPtsCsv(path, rows, some, ctx, nullptr, it));
