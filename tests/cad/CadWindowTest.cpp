@@ -98,10 +98,13 @@ TEST_F(CadWindowFixture, PanelShowsTheSampleDrawing)
 
 // Each notch drags the dynamic zoom up by (zoom so far) x sensitivity pixels, truncated; 100
 // pixels double the scale. Sensitivity 8 by default, kept within 1 to 32.
-// Set aside: the wheel now runs through the zoom tracker and the expected frame is not yet pinned.
-TEST_F(CadWindowFixture, DISABLED_WheelZoomsAtThePointerOnceItRests)
+TEST_F(CadWindowFixture, WheelZoomsAtThePointerOnceItRests)
 {
     cadsample::Build(*doc.GetGemraCadManager());
+    // The sensitivity is read from the settings file: without one the panel only sees the default.
+    TIniManager* ini = GetIniManager();
+    const QString keptFile = ini->FileName();
+    ini->SetFileName(TestHome() + QStringLiteral("/wheel.ini"));
     struct {
         int sensitivity; // 0: not set
         int pixels;      // dragged by the two notches
@@ -137,7 +140,9 @@ TEST_F(CadWindowFixture, DISABLED_WheelZoomsAtThePointerOnceItRests)
         EXPECT_NEAR(x1, x0, 1e-6);
         EXPECT_NEAR(y1, y0, 1e-6);
     }
-    GetIniManager()->SetIniInteger(QStringLiteral("WheelSettings"), QStringLiteral("WheelSensivity"), 8);
+    ini->SetIniInteger(QStringLiteral("WheelSettings"), QStringLiteral("WheelSensivity"), 8);
+    if (!keptFile.isEmpty())
+        ini->SetFileName(keptFile);
 }
 
 TEST_F(CadWindowFixture, DocumentNoticesRedrawTheWindow)
