@@ -212,7 +212,7 @@ bool TCmdLookUpBox::eventFilter(QObject* watched, QEvent* event)
         auto* k = static_cast<QKeyEvent*>(event);
         // The open list holds the keyboard: typing still edits the filter.
         if (watched == cmdLookUpCombo->view() &&
-            (!k->text().isEmpty() && k->text().at(0).isPrint() || k->key() == Qt::Key_Backspace ||
+            ((!k->text().isEmpty() && k->text().at(0).isPrint()) || k->key() == Qt::Key_Backspace ||
              k->key() == Qt::Key_Left || k->key() == Qt::Key_Right || k->key() == Qt::Key_Home ||
              k->key() == Qt::Key_End || k->key() == Qt::Key_Delete)) {
             QKeyEvent copy(k->type(), k->key(), k->modifiers(), k->text());
