@@ -3,6 +3,7 @@
 
 #include "document/FileManager.h"
 #include "platform/com/SmartRef.h"
+#include "tests/support/MangledInput.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
@@ -376,4 +377,35 @@ TEST(FileManagerTest, LinesTokensAndSkipsMatchACharacterByCharacterReading)
         ASSERT_EQ(percent, model.Percent()) << "operation " << op;
     }
     EXPECT_TRUE(model.Eof()) << "the whole file was read in " << op << " operations";
+}
+
+TEST(FileManagerTest, MangledFilesAreReadWholeLineByLine)
+{
+    // A small point file with a header, a blank line and a comment: every cut, line end and noise
+    // of the shared table reads as the character model reads it, and nothing but line ends is lost.
+    const QByteArray fixture("Code;E;N;Q\r\nP1;1000.000;2000.000;10.5\r\n\r\n# note\r\nP2;1001.5;2002.25\r\n"
+                             "P3 with a longer name than its field;7;8;9\r\n");
+    ForEachMangledInput(fixture, [](const TMangledInput& in) {
+        TFile f(in.bytes, QStringLiteral("mangled.txt"));
+        ASSERT_TRUE(f.ok) << qPrintable(in.label);
+        TCharReader model(std::string(in.bytes.constData(), size_t(in.bytes.size())));
+        std::vector<char> want(1 << 21);
+        Lines expected;
+        while (!model.Eof()) {
+            want[0] = 0;
+            model.ReadLine(want.data(), int(want.size()));
+            expected.emplace_back(want.data());
+        }
+        const Lines got = f.Lines(1 << 21);
+        EXPECT_EQ(got, expected) << qPrintable(in.label);
+        // Line ends aside, every byte before the first NUL of each line is kept.
+        size_t kept = 0;
+        for (const std::string& l : got)
+            kept += l.size();
+        qsizetype content = 0;
+        for (char c : in.bytes)
+            content += c != '\r' && c != '\n';
+        if (!in.bytes.contains('\0'))
+            EXPECT_EQ(qsizetype(kept), content) << qPrintable(in.label);
+    });
 }
