@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace numtext {
 
@@ -91,7 +92,133 @@ bool LexedToDouble(const LexedNumber& n, double& value)
     return true;
 }
 
+namespace {
+constexpr uint64_t kPow10[18] = {1ull,
+                                 10ull,
+                                 100ull,
+                                 1000ull,
+                                 10000ull,
+                                 100000ull,
+                                 1000000ull,
+                                 10000000ull,
+                                 100000000ull,
+                                 1000000000ull,
+                                 10000000000ull,
+                                 100000000000ull,
+                                 1000000000000ull,
+                                 10000000000000ull,
+                                 100000000000000ull,
+                                 1000000000000000ull,
+                                 10000000000000000ull,
+                                 100000000000000000ull};
+
+// |v| * 10^decimals rounded to the nearest integer, ties to even, computed exactly from the
+// double's binary mantissa and exponent; false when it needs more than 64 bits.
+bool ScaledRounded(double v, int decimals, uint64_t& q)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const int biased = int((bits >> 52) & 0x7FF);
+    uint64_t mantissa = bits & ((uint64_t(1) << 52) - 1);
+    int exponent = -1074; // a subnormal's
+    if (biased != 0) {
+        mantissa |= uint64_t(1) << 52;
+        exponent = biased - 1075;
+    }
+    using u128 = unsigned __int128;
+    if (exponent >= 0) {
+        if (exponent > 11) // the integer alone passes 2^64
+            return false;
+        const u128 n = u128(mantissa << exponent) * kPow10[decimals];
+        if (n >> 64)
+            return false;
+        q = uint64_t(n);
+        return true;
+    }
+    // mantissa * 10^decimals < 2^53 * 2^57 = 2^110, so a shift of 110 or more leaves less than half
+    const int shift = -exponent;
+    if (shift > 110) {
+        q = 0;
+        return true;
+    }
+    const u128 n = u128(mantissa) * kPow10[decimals];
+    u128 whole = n >> shift;
+    const u128 rest = n & ((u128(1) << shift) - 1), half = u128(1) << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1)))
+        ++whole;
+    if (whole >> 64)
+        return false;
+    q = uint64_t(whole);
+    return true;
+}
+
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// Writes the count lowest decimal digits of v ending at end (count digits, zeros in front).
+void PutDigitsBackwards(uint64_t v, int count, char* end)
+{
+    while (count >= 2) {
+        const char* pair = kDigitPairs + 2 * (v % 100);
+        v /= 100;
+        *--end = pair[1];
+        *--end = pair[0];
+        count -= 2;
+    }
+    if (count)
+        *--end = char('0' + v % 10);
+}
+
+int DigitCount(uint64_t v)
+{
+    int n = 1;
+    while (v >= 10) {
+        v /= 10;
+        ++n;
+    }
+    return n;
+}
+
+// The fixed text of the exactly rounded scaled value; the same bytes as the standard library's
+// fixed conversion with a precision (which rounds the exact binary value, ties to even), with no
+// minus sign on a value that rounds to zero.
+char* PutFixed(bool negative, uint64_t q, int decimals, char* out, char* end)
+{
+    const uint64_t scale = kPow10[decimals];
+    const uint64_t whole = q / scale, fraction = q % scale;
+    const int wholeDigits = DigitCount(whole);
+    const bool sign = negative && q != 0;
+    const size_t length = size_t(sign) + size_t(wholeDigits) + (decimals ? size_t(decimals) + 1 : 0);
+    if (size_t(end - out) < length)
+        return nullptr;
+    char* at = out;
+    if (sign)
+        *at++ = '-';
+    PutDigitsBackwards(whole, wholeDigits, at + wholeDigits);
+    at += wholeDigits;
+    if (decimals) {
+        *at++ = '.';
+        PutDigitsBackwards(fraction, decimals, at + decimals);
+        at += decimals;
+    }
+    return at;
+}
+} // namespace
+
 char* FormatFixedTo(double v, int decimals, char* out, char* end)
+{
+    if (decimals < 0 || decimals > 17 || !std::isfinite(v))
+        return nullptr;
+    // long exports write hundreds of thousands of these: the exact integer path serves every value
+    // whose scaled text fits in 64 bits, the library the rest
+    uint64_t q = 0;
+    if (ScaledRounded(v, decimals, q))
+        return PutFixed(std::signbit(v), q, decimals, out, end);
+    return FormatFixedLibraryTo(v, decimals, out, end);
+}
+
+char* FormatFixedLibraryTo(double v, int decimals, char* out, char* end)
 {
     if (decimals < 0 || decimals > 17 || !std::isfinite(v))
         return nullptr;

@@ -34,6 +34,8 @@ bool FormatShortest(double v, std::string& out);
 // where the forms above give false or the text does not fit.
 char* FormatFixedTo(double v, int decimals, char* out, char* end);
 char* FormatShortestTo(double v, char* out, char* end);
+// FormatFixedTo through the standard library alone: the reference the fast path is held to.
+char* FormatFixedLibraryTo(double v, int decimals, char* out, char* end);
 
 std::u16string AsciiToU16(std::string_view s);
 std::u16string Utf8ToU16(const std::string& s);
