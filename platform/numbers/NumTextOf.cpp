@@ -62,7 +62,29 @@ std::u16string NumPlainText(double value, int decimals)
     return Result(numRealFormatW(buf, kCapacity, value, NUM_FORM_FIXED, int16_t(decimals)), buf);
 }
 
-int NumRealTextTo(double value, int kind, bool withUnit, char16_t* buffer, int capacity)
+SNumRealTextForm NumRealTextFormOf(int kind, bool withUnit)
+{
+    SNumRealTextForm f;
+    const CBrvNoManager& m = CurrentNoManager();
+    int system = 0, unit = 0;
+    if (m.KindUnit(kind, system, unit)) {
+        if (const DistUnitEntry* u = FindDistUnit(system, unit)) {
+            f.Mode = SNumRealTextForm::Distance;
+            f.Num = u->num;
+            f.Den = u->den;
+            f.Decimals = m.GetDistDecimals();
+            f.Symbol = withUnit ? u->symbol : nullptr;
+        }
+    } else if (kind == NUM_KIND_PLAIN) {
+        f.Mode = SNumRealTextForm::Shortest;
+    } else {
+        f.Mode = SNumRealTextForm::Fixed;
+        f.Decimals = m.GetRealDecimals();
+    }
+    return f;
+}
+
+int NumRealTextTo(const SNumRealTextForm& form, double value, char16_t* buffer, int capacity)
 {
     if (!buffer || capacity <= 0)
         return -1;
@@ -70,18 +92,19 @@ int NumRealTextTo(double value, int kind, bool withUnit, char16_t* buffer, int c
     const char* end = nullptr;
     const char16_t* symbol = nullptr;
     if (IsShowable(value)) {
-        const CBrvNoManager& m = CurrentNoManager();
-        int system = 0, unit = 0;
-        if (m.KindUnit(kind, system, unit)) {
-            if (const DistUnitEntry* u = FindDistUnit(system, unit)) {
-                end = numtext::FormatFixedTo(value * u->den / u->num, m.GetDistDecimals(), digits,
-                                             digits + sizeof digits);
-                symbol = withUnit ? u->symbol : nullptr;
-            }
-        } else if (kind == NUM_KIND_PLAIN) {
+        switch (form.Mode) {
+        case SNumRealTextForm::Distance:
+            end = numtext::FormatFixedTo(value * form.Den / form.Num, form.Decimals, digits, digits + sizeof digits);
+            symbol = form.Symbol;
+            break;
+        case SNumRealTextForm::Shortest:
             end = numtext::FormatShortestTo(value, digits, digits + sizeof digits);
-        } else {
-            end = numtext::FormatFixedTo(value, m.GetRealDecimals(), digits, digits + sizeof digits);
+            break;
+        case SNumRealTextForm::Fixed:
+            end = numtext::FormatFixedTo(value, form.Decimals, digits, digits + sizeof digits);
+            break;
+        case SNumRealTextForm::Unusable:
+            break;
         }
     }
     if (!end) {
@@ -103,6 +126,13 @@ int NumRealTextTo(double value, int kind, bool withUnit, char16_t* buffer, int c
     }
     *at = 0;
     return int(length);
+}
+
+int NumRealTextTo(double value, int kind, bool withUnit, char16_t* buffer, int capacity)
+{
+    if (!buffer || capacity <= 0)
+        return -1;
+    return NumRealTextTo(NumRealTextFormOf(kind, withUnit), value, buffer, capacity);
 }
 
 std::u16string NumAngleText(double radians, int unit, int decimals, bool withUnit)

@@ -14,6 +14,16 @@ std::u16string NumPlainText(double value, int decimals);
 // without allocating, so that long exports need not build a string per number. Answers the
 // text's length, -1 when it does not fit (the buffer is then left empty).
 int NumRealTextTo(double value, int kind, bool withUnit, char16_t* buffer, int capacity);
+// The same conversion with the kind's unit, decimals and symbol looked up once, for writing many
+// values of one kind (a column of an export) while the settings stay as they are.
+struct SNumRealTextForm {
+    enum EMode { Unusable, Distance, Shortest, Fixed } Mode = Unusable;
+    double Num = 1, Den = 1; // a distance's unit: value * Den / Num
+    int Decimals = 0;
+    const char16_t* Symbol = nullptr;
+};
+SNumRealTextForm NumRealTextFormOf(int kind, bool withUnit);
+int NumRealTextTo(const SNumRealTextForm& form, double value, char16_t* buffer, int capacity);
 // unit -1: the manager's angle unit; decimals -1: the manager's angle decimals.
 std::u16string NumAngleText(double radians, int unit, int decimals, bool withUnit);
 

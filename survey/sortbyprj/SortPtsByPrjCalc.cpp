@@ -5,6 +5,7 @@
 #include "platform/cadengine/PLineProjection.h"
 #include "platform/geometry/Line2D.h"
 #include "platform/numbers/NumConvert.h"
+#include "platform/numbers/NumTextOf.h"
 
 #include <algorithm>
 #include <charconv>
@@ -21,18 +22,19 @@ QString GridNumber(double v, int kind, const SSortPtsValueContext& ctx)
 }
 
 // The CSV's cells are written straight into the line: an export of 20,000 rows of 16 fields
-// builds no string per number.
-void AppendNumber(std::u16string& out, double v, int kind)
+// builds no string per number, and looks each column's unit up once.
+void AppendNumber(std::u16string& out, double v, const SNumRealTextForm& form)
 {
     char16_t buf[512];
-    _Double2StrExW(v, buf, 512, kind, false);
-    out += buf;
+    const int n = NumRealTextTo(form, v, buf, 512);
+    if (n > 0)
+        out.append(buf, size_t(n));
 }
 
-void AppendNumberOrNan(std::u16string& out, double v, int kind)
+void AppendNumberOrNan(std::u16string& out, double v, const SNumRealTextForm& form)
 {
     if (Defined(v))
-        AppendNumber(out, v, kind);
+        AppendNumber(out, v, form);
     else
         out += u"NAN";
 }
@@ -210,8 +212,21 @@ QString GridCellText(const SSortPtsByPrjRow& row, int rowIndex, int field, const
     }
 }
 
+SCsvNumberForms CsvNumberForms()
+{
+    // as _Double2StrExW(v, kind, false) writes them
+    return {NumRealTextFormOf(NUM_KIND_EAST, false), NumRealTextFormOf(NUM_KIND_NORTH, false),
+            NumRealTextFormOf(NUM_KIND_ELEVATION, false)};
+}
+
 void AppendCsvCell(std::u16string& out, const SSortPtsByPrjRow& row, int rowIndex, int field,
                    const SSortPtsValueContext& ctx)
+{
+    AppendCsvCell(out, row, rowIndex, field, ctx, CsvNumberForms());
+}
+
+void AppendCsvCell(std::u16string& out, const SSortPtsByPrjRow& row, int rowIndex, int field,
+                   const SSortPtsValueContext& ctx, const SCsvNumberForms& forms)
 {
     const double v = ((Defined(row.ZVar) ? row.ZVar : 0.0) + ctx.Manual) * ctx.Sign;
     switch (field) {
@@ -228,32 +243,32 @@ void AppendCsvCell(std::u16string& out, const SSortPtsByPrjRow& row, int rowInde
         out += u'"';
         return;
     case 3:
-        return AppendNumber(out, row.Chainage, NUM_KIND_EAST);
+        return AppendNumber(out, row.Chainage, forms.East);
     case 4:
-        return AppendNumber(out, row.PartialChainage, NUM_KIND_EAST);
+        return AppendNumber(out, row.PartialChainage, forms.East);
     case 5:
-        return AppendNumber(out, row.Deflection, NUM_KIND_EAST);
+        return AppendNumber(out, row.Deflection, forms.East);
     case 6:
-        return AppendNumber(out, row.X, NUM_KIND_EAST);
+        return AppendNumber(out, row.X, forms.East);
     case 7:
-        return AppendNumber(out, row.Y, NUM_KIND_NORTH);
+        return AppendNumber(out, row.Y, forms.North);
     case 8:
-        return AppendNumber(out, row.Z, NUM_KIND_ELEVATION);
+        return AppendNumber(out, row.Z, forms.Elevation);
     case 9:
-        return AppendNumber(out, v, NUM_KIND_ELEVATION);
+        return AppendNumber(out, v, forms.Elevation);
     case 10:
-        return Defined(row.Z) ? AppendNumber(out, row.Z + v, NUM_KIND_ELEVATION) : void(out += u"NAN");
+        return Defined(row.Z) ? AppendNumber(out, row.Z + v, forms.Elevation) : void(out += u"NAN");
     case 11:
-        return AppendNumber(out, -v, NUM_KIND_ELEVATION);
+        return AppendNumber(out, -v, forms.Elevation);
     case 12:
         return AppendText(out, PointComment(row.point));
     case 13:
-        return Defined(row.Z) && Defined(row.LineZ) ? AppendNumber(out, row.Z + v - row.LineZ, NUM_KIND_ELEVATION)
+        return Defined(row.Z) && Defined(row.LineZ) ? AppendNumber(out, row.Z + v - row.LineZ, forms.Elevation)
                                                     : void(out += u"NAN");
     case 14:
-        return AppendNumberOrNan(out, row.Offset, NUM_KIND_EAST);
+        return AppendNumberOrNan(out, row.Offset, forms.East);
     case 15:
-        return AppendNumberOrNan(out, row.LineZ, NUM_KIND_ELEVATION);
+        return AppendNumberOrNan(out, row.LineZ, forms.Elevation);
     default:
         return;
     }
@@ -280,6 +295,9 @@ SCsvSeparators CsvSeparators(const QLocale& locale)
 void LocaliseCsvSeparators(char16_t* begin, char16_t* end, bool replaceDecimalPoint, bool replaceComma,
                            SCsvSeparators separators)
 {
+    // where the separators are the written ones (a '.' locale) there is nothing to replace
+    if ((!replaceComma || separators.List == u',') && (!replaceDecimalPoint || separators.Decimal == u'.'))
+        return;
     bool quoted = false;
     for (char16_t* c = begin; c != end; ++c) {
         if (*c == u'"')

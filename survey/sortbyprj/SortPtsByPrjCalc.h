@@ -2,6 +2,7 @@
 // The computations of the sort-by-projection dialog on its rows, and the texts of the 16 output
 // fields in the grid and in the CSV.
 
+#include "platform/numbers/NumTextOf.h"
 #include "survey/sortbyprj/SortPtsByPrjRow.h"
 
 #include <QLocale>
@@ -49,6 +50,13 @@ QString CsvCellText(const SSortPtsByPrjRow& row, int rowIndex, int field, const 
 // The same text appended to a line being built.
 void AppendCsvCell(std::u16string& out, const SSortPtsByPrjRow& row, int rowIndex, int field,
                    const SSortPtsValueContext& ctx);
+// The number texts of the CSV's three kinds, resolved once for a whole file.
+struct SCsvNumberForms {
+    SNumRealTextForm East, North, Elevation;
+};
+SCsvNumberForms CsvNumberForms();
+void AppendCsvCell(std::u16string& out, const SSortPtsByPrjRow& row, int rowIndex, int field,
+                   const SSortPtsValueContext& ctx, const SCsvNumberForms& forms);
 
 // Outside double quotes, ',' becomes the locale's list separator and '.' its decimal separator
 // (as asked). The list separator is ';' where the decimal separator is ',', else ','.

@@ -36,7 +36,7 @@ QString SortPtsCsvHeader(const TOutputFieldDefs& defs, const QLocale& locale)
 namespace {
 // A row's line built in place: the shown cells joined by ',', then localised as a whole.
 void BuildCsvLine(std::u16string& line, const SSortPtsByPrjRow& row, int rowIndex, const TOutputFieldDefs& defs,
-                  const SSortPtsValueContext& ctx, SCsvSeparators separators)
+                  const SSortPtsValueContext& ctx, SCsvSeparators separators, const SCsvNumberForms& forms)
 {
     line.clear();
     bool first = true;
@@ -46,7 +46,7 @@ void BuildCsvLine(std::u16string& line, const SSortPtsByPrjRow& row, int rowInde
         if (!first)
             line += u',';
         first = false;
-        AppendCsvCell(line, row, rowIndex, f.FieldId, ctx);
+        AppendCsvCell(line, row, rowIndex, f.FieldId, ctx, forms);
     }
     LocaliseCsvSeparators(line.data(), line.data() + line.size(), true, true, separators);
 }
@@ -56,7 +56,7 @@ QString SortPtsCsvLine(const SSortPtsByPrjRow& row, int rowIndex, const TOutputF
                        const SSortPtsValueContext& ctx, const QLocale& locale)
 {
     std::u16string line;
-    BuildCsvLine(line, row, rowIndex, defs, ctx, CsvSeparators(locale));
+    BuildCsvLine(line, row, rowIndex, defs, ctx, CsvSeparators(locale), CsvNumberForms());
     return QString::fromStdU16String(line);
 }
 
@@ -94,9 +94,15 @@ bool WriteSortPtsCsv(const QString& path, const std::vector<SSortPtsByPrjRow*>& 
         };
         write(SortPtsCsvHeader(defs, locale));
         const SCsvSeparators separators = CsvSeparators(locale);
+        const SCsvNumberForms forms = CsvNumberForms();
         std::u16string line; // one buffer for every line
         for (size_t i = 0; ok && i < rows.size(); ++i) {
-            BuildCsvLine(line, *rows[i], int(i), defs, ctx, separators);
+            // rows in chainage order lie anywhere in memory: ask for the next ones while this is written
+            if (i + 2 < rows.size())
+                __builtin_prefetch(rows[i + 2]);
+            if (i + 1 < rows.size())
+                __builtin_prefetch(rows[i + 1]->point);
+            BuildCsvLine(line, *rows[i], int(i), defs, ctx, separators, forms);
             ok = ok && writer->WriteLogLine(line.c_str()) == S_OK;
         }
         ok = ok && buffered->Flush() == S_OK;
