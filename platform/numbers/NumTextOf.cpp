@@ -84,24 +84,24 @@ SNumRealTextForm NumRealTextFormOf(int kind, bool withUnit)
     return f;
 }
 
-int NumRealTextTo(const SNumRealTextForm& form, double value, char16_t* buffer, int capacity)
+namespace {
+// The form's text of a value in digits, "---" when it cannot be shown; its symbol (or null).
+const char* RealDigits(const SNumRealTextForm& form, double value, char* digits, char* digitsEnd,
+                       const char16_t*& symbol)
 {
-    if (!buffer || capacity <= 0)
-        return -1;
-    char digits[400]; // the longest fixed text of a double with 17 decimals fits
     const char* end = nullptr;
-    const char16_t* symbol = nullptr;
+    symbol = nullptr;
     if (IsShowable(value)) {
         switch (form.Mode) {
         case SNumRealTextForm::Distance:
-            end = numtext::FormatFixedTo(value * form.Den / form.Num, form.Decimals, digits, digits + sizeof digits);
+            end = numtext::FormatFixedTo(value * form.Den / form.Num, form.Decimals, digits, digitsEnd);
             symbol = form.Symbol;
             break;
         case SNumRealTextForm::Shortest:
-            end = numtext::FormatShortestTo(value, digits, digits + sizeof digits);
+            end = numtext::FormatShortestTo(value, digits, digitsEnd);
             break;
         case SNumRealTextForm::Fixed:
-            end = numtext::FormatFixedTo(value, form.Decimals, digits, digits + sizeof digits);
+            end = numtext::FormatFixedTo(value, form.Decimals, digits, digitsEnd);
             break;
         case SNumRealTextForm::Unusable:
             break;
@@ -110,9 +110,33 @@ int NumRealTextTo(const SNumRealTextForm& form, double value, char16_t* buffer, 
     if (!end) {
         symbol = nullptr;
         const std::string_view unusable = "---";
-        std::copy(unusable.begin(), unusable.end(), digits);
-        end = digits + unusable.size();
+        end = std::copy(unusable.begin(), unusable.end(), digits);
     }
+    return end;
+}
+} // namespace
+
+void NumRealTextAppend(const SNumRealTextForm& form, double value, std::u16string& out)
+{
+    char digits[400]; // the longest fixed text of a double with 17 decimals fits
+    const char16_t* symbol = nullptr;
+    const char* end = RealDigits(form, value, digits, digits + sizeof digits, symbol);
+    const size_t at = out.size(), n = size_t(end - digits);
+    out.resize(at + n);
+    std::copy(static_cast<const char*>(digits), end, out.begin() + std::ptrdiff_t(at));
+    if (symbol) {
+        out += u' ';
+        out += symbol;
+    }
+}
+
+int NumRealTextTo(const SNumRealTextForm& form, double value, char16_t* buffer, int capacity)
+{
+    if (!buffer || capacity <= 0)
+        return -1;
+    char digits[400]; // the longest fixed text of a double with 17 decimals fits
+    const char16_t* symbol = nullptr;
+    const char* end = RealDigits(form, value, digits, digits + sizeof digits, symbol);
     const std::u16string_view tail = symbol ? std::u16string_view(symbol) : std::u16string_view();
     const size_t n = size_t(end - digits), length = n + (symbol ? 1 + tail.size() : 0);
     if (length + 1 > size_t(capacity)) {

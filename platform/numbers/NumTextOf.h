@@ -24,6 +24,8 @@ struct SNumRealTextForm {
 };
 SNumRealTextForm NumRealTextFormOf(int kind, bool withUnit);
 int NumRealTextTo(const SNumRealTextForm& form, double value, char16_t* buffer, int capacity);
+// The same text appended to a text being built (whatever its length).
+void NumRealTextAppend(const SNumRealTextForm& form, double value, std::u16string& out);
 // unit -1: the manager's angle unit; decimals -1: the manager's angle decimals.
 std::u16string NumAngleText(double radians, int unit, int decimals, bool withUnit);
 

@@ -25,10 +25,7 @@ QString GridNumber(double v, int kind, const SSortPtsValueContext& ctx)
 // builds no string per number, and looks each column's unit up once.
 void AppendNumber(std::u16string& out, double v, const SNumRealTextForm& form)
 {
-    char16_t buf[512];
-    const int n = NumRealTextTo(form, v, buf, 512);
-    if (n > 0)
-        out.append(buf, size_t(n));
+    NumRealTextAppend(form, v, out);
 }
 
 void AppendNumberOrNan(std::u16string& out, double v, const SNumRealTextForm& form)
