@@ -156,53 +156,46 @@ constexpr char kDigitPairs[] = "000102030405060708091011121314151617181920212223
                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                "8081828384858687888990919293949596979899";
 
-// Writes the count lowest decimal digits of v ending at end (count digits, zeros in front).
-void PutDigitsBackwards(uint64_t v, int count, char* end)
-{
-    while (count >= 2) {
-        const char* pair = kDigitPairs + 2 * (v % 100);
-        v /= 100;
-        *--end = pair[1];
-        *--end = pair[0];
-        count -= 2;
-    }
-    if (count)
-        *--end = char('0' + v % 10);
-}
-
-int DigitCount(uint64_t v)
-{
-    int n = 1;
-    while (v >= 10) {
-        v /= 10;
-        ++n;
-    }
-    return n;
-}
-
 // The fixed text of the exactly rounded scaled value; the same bytes as the standard library's
 // fixed conversion with a precision (which rounds the exact binary value, ties to even), with no
-// minus sign on a value that rounds to zero.
+// minus sign on a value that rounds to zero. Digits are written from the last, two at a time.
 char* PutFixed(bool negative, uint64_t q, int decimals, char* out, char* end)
 {
-    const uint64_t scale = kPow10[decimals];
-    const uint64_t whole = q / scale, fraction = q % scale;
-    const int wholeDigits = DigitCount(whole);
+    char text[48]; // 20 digits, the point, 17 zeros in front of a small fraction and the sign
+    char* at = text + sizeof text;
     const bool sign = negative && q != 0;
-    const size_t length = size_t(sign) + size_t(wholeDigits) + (decimals ? size_t(decimals) + 1 : 0);
+    int fraction = decimals;
+    for (; fraction >= 2; fraction -= 2) {
+        const char* pair = kDigitPairs + 2 * (q % 100);
+        q /= 100;
+        *--at = pair[1];
+        *--at = pair[0];
+    }
+    if (fraction) {
+        *--at = char('0' + q % 10);
+        q /= 10;
+    }
+    if (decimals)
+        *--at = '.';
+    while (q >= 100) {
+        const char* pair = kDigitPairs + 2 * (q % 100);
+        q /= 100;
+        *--at = pair[1];
+        *--at = pair[0];
+    }
+    if (q >= 10) {
+        *--at = kDigitPairs[2 * q + 1];
+        *--at = kDigitPairs[2 * q];
+    } else {
+        *--at = char('0' + q);
+    }
+    if (sign)
+        *--at = '-';
+    const size_t length = size_t(text + sizeof text - at);
     if (size_t(end - out) < length)
         return nullptr;
-    char* at = out;
-    if (sign)
-        *at++ = '-';
-    PutDigitsBackwards(whole, wholeDigits, at + wholeDigits);
-    at += wholeDigits;
-    if (decimals) {
-        *at++ = '.';
-        PutDigitsBackwards(fraction, decimals, at + decimals);
-        at += decimals;
-    }
-    return at;
+    std::memcpy(out, at, length);
+    return out + length;
 }
 } // namespace
 
