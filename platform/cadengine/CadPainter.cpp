@@ -90,9 +90,11 @@ Qt::BrushStyle BrushOf(const CBrushSymbolBrevant* s)
 }
 } // namespace
 
-CCadPainter::CCadPainter(QPainter& p, CCadManager& mgr, const QTransform& t, double upp, double dpi)
-    : m_P(p), m_Mgr(mgr), m_T(t), m_Upp(upp), m_Dpi(dpi)
+CCadPainter::CCadPainter(QPainter& p, CCadManager& mgr, const QTransform& t, double upp, double dpi,
+                         QVector<QLineF>* lines)
+    : m_P(p), m_Mgr(mgr), m_T(t), m_Upp(upp), m_Dpi(dpi), m_Lines(lines ? *lines : m_OwnLines)
 {
+    m_Lines.clear();
     m_Lines.reserve(4096);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Draws entities and ghosts with a QPainter through a drawing-to-pixel transform: colours by
 // layer and palette against the view's background, pens from thickness and pen symbol, point
-// symbols at their size on screen. Lines of one pen are gathered and drawn together.
+// symbols at their size on screen. Lines of one pen are gathered and drawn together: one
+// drawLines call for each run of one pen, as the raster engine's hairlines look back at the line
+// before them within a call (splitting a run would move a pixel here and there).
 
 #include "platform/cadengine/CadManager.h"
 
@@ -17,7 +19,11 @@ class CGhostObject;
 
 class CCadPainter {
 public:
-    CCadPainter(QPainter& p, CCadManager& mgr, const QTransform& worldToPixel, double unitsPerPixel, double dpi);
+    // `lines`, when given, gathers the lines in place of a buffer of the painter's own: a view
+    // keeps it between renders, so that a big drawing's runs of one pen do not take fresh memory
+    // (and its page faults) at every redraw.
+    CCadPainter(QPainter& p, CCadManager& mgr, const QTransform& worldToPixel, double unitsPerPixel, double dpi,
+                QVector<QLineF>* lines = nullptr);
     ~CCadPainter();
     CCadPainter(const CCadPainter&) = delete;
     CCadPainter& operator=(const CCadPainter&) = delete;
@@ -68,7 +74,8 @@ private:
     QRgb m_BatchRgb = 0;
     double m_BatchWidth = 0;
     Qt::PenStyle m_BatchStyle = Qt::SolidLine;
-    QVector<QLineF> m_Lines;
+    QVector<QLineF> m_OwnLines;
+    QVector<QLineF>& m_Lines;
     QVector<QPolygonF> m_Fills; // a symbol's filled steps, drawn at once
     int m_RefDepth = 0;
 };

@@ -8,12 +8,15 @@
 #include "platform/cadengine/ViewObject.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
 #include <QTransform>
+#include <QVector>
 
 #include <functional>
+#include <vector>
 
 class CGhostObject;
 class QPainter;
@@ -127,6 +130,9 @@ private:
 
     QImage m_Cache;
     bool m_CacheValid = false;
+    // Kept between renders: a big drawing's redraw reuses them rather than taking fresh memory.
+    QVector<QLineF> m_Lines;
+    std::vector<CCadEntity*> m_InView;
     std::vector<QRect> m_DirtyRects;
     uint64_t m_RenderCount = 0;
     uint64_t m_DrawnCount = 0;
