@@ -1,9 +1,8 @@
 #pragma once
 // Draws entities and ghosts with a QPainter through a drawing-to-pixel transform: colours by
 // layer and palette against the view's background, pens from thickness and pen symbol, point
-// symbols at their size on screen. Lines of one pen are gathered and drawn together: one
-// drawLines call for each run of one pen, as the raster engine's hairlines look back at the line
-// before them within a call (splitting a run would move a pixel here and there).
+// symbols at their size on screen. Lines of one pen are gathered and drawn together, a run of one
+// pen in one drawLines call; a long run is drawn in parts only where that paints the same pixels.
 
 #include "platform/cadengine/CadManager.h"
 
@@ -14,16 +13,14 @@
 #include <QTransform>
 #include <QVector>
 
+#include <algorithm>
+
 class QPainter;
 class CGhostObject;
 
 class CCadPainter {
 public:
-    // `lines`, when given, gathers the lines in place of a buffer of the painter's own: a view
-    // keeps it between renders, so that a big drawing's runs of one pen do not take fresh memory
-    // (and its page faults) at every redraw.
-    CCadPainter(QPainter& p, CCadManager& mgr, const QTransform& worldToPixel, double unitsPerPixel, double dpi,
-                QVector<QLineF>* lines = nullptr);
+    CCadPainter(QPainter& p, CCadManager& mgr, const QTransform& worldToPixel, double unitsPerPixel, double dpi);
     ~CCadPainter();
     CCadPainter(const CCadPainter&) = delete;
     CCadPainter& operator=(const CCadPainter&) = delete;
@@ -34,6 +31,8 @@ public:
     void Draw(const CCadEntity* e);
     void DrawGhost(const CGhostObject* ghost, const QColor& color);
     void Flush();
+    // Gathered lines past which a run of one pen is drawn in parts (tests make it small).
+    void SetPartSize(int lines) { m_PartSize = std::max(16, lines); }
 
     // Pixels of a size on paper (micrometres) at the painter's resolution.
     double MicronsToPixels(double microns) const { return microns * m_Dpi / 25400.0; }
@@ -61,6 +60,8 @@ private:
     double PenWidthOf(const CCadEntity* e) const;
     // Makes the batch pen this one; a pen equal to the current one costs a comparison.
     void UsePen(QRgb rgb, double width = 0, Qt::PenStyle style = Qt::SolidLine);
+    // Draws the front part of a long run of one pen, where a cut leaves the pixels unchanged.
+    void DrawPart();
     QPointF Map(double x, double y) const { return m_T.map(QPointF(x, y)); }
 
     QPainter& m_P;
@@ -74,8 +75,9 @@ private:
     QRgb m_BatchRgb = 0;
     double m_BatchWidth = 0;
     Qt::PenStyle m_BatchStyle = Qt::SolidLine;
-    QVector<QLineF> m_OwnLines;
-    QVector<QLineF>& m_Lines;
+    QVector<QLineF> m_Lines;
+    int m_PartSize = 8192;
+    qsizetype m_RunDrawn = 0;   // lines of the current run already drawn (in parts)
     QVector<QPolygonF> m_Fills; // a symbol's filled steps, drawn at once
     int m_RefDepth = 0;
 };

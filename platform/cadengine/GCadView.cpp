@@ -421,7 +421,7 @@ void CGCadView::Render(const QRect& region)
     const QRect grown = region.adjusted(-kMarginPx, -kMarginPx, kMarginPx, kMarginPx);
     const SCadBox box = PixelRectToReal(grown);
     const CCadSpatialIndex& index = m_Mgr->GetSpatialIndex();
-    CCadPainter painter(p, *m_Mgr, WorldToPixel(), GetUnitsPerPixel(), m_Dpi, &m_Lines);
+    CCadPainter painter(p, *m_Mgr, WorldToPixel(), GetUnitsPerPixel(), m_Dpi);
     auto draw = [&](CCadEntity* e) {
         if (!e->IsVisible())
             return;

@@ -8,12 +8,10 @@
 #include "platform/cadengine/ViewObject.h"
 
 #include <QImage>
-#include <QLineF>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
 #include <QTransform>
-#include <QVector>
 
 #include <functional>
 #include <vector>
@@ -130,8 +128,8 @@ private:
 
     QImage m_Cache;
     bool m_CacheValid = false;
-    // Kept between renders: a big drawing's redraw reuses them rather than taking fresh memory.
-    QVector<QLineF> m_Lines;
+    // What the index gave a render, kept between renders: a big drawing's redraw reuses it rather
+    // than taking fresh memory (and its page faults) each time.
     std::vector<CCadEntity*> m_InView;
     std::vector<QRect> m_DirtyRects;
     uint64_t m_RenderCount = 0;

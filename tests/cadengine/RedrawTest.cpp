@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace {
@@ -31,7 +32,7 @@ QImage ThroughView(CGCadView& v)
     return img;
 }
 
-// The plain path: through one painter of its own (no kept buffer), in drawing order, every
+// The plain path: through one painter drawing each run of one pen whole, in drawing order, every
 // visible entity whose indexed box meets the view grown by the view's margin - an entity left out
 // there ends no run of one pen, and the hairlines of a run look back at the line before them -
 // then the selection over them.
@@ -47,6 +48,7 @@ QImage Plain(CCadManager& m, const CGCadView& v)
     p.setRenderHint(QPainter::TextAntialiasing, true);
     {
         CCadPainter cp(p, m, v.WorldToPixel(), v.GetUnitsPerPixel(), v.GetDpi());
+        cp.SetPartSize(std::numeric_limits<int>::max());
         for (CCadEntity* e = m.FirstEntityObj(); e; e = m.NextEntityObj(e)) {
             SCadBox b;
             if (e->IsVisible() && CCadManager::GetIndexedBox(e, b) && b.Intersects(view))
@@ -54,6 +56,7 @@ QImage Plain(CCadManager& m, const CGCadView& v)
         }
     }
     CCadPainter cp(p, m, v.WorldToPixel(), v.GetUnitsPerPixel(), v.GetDpi());
+    cp.SetPartSize(std::numeric_limits<int>::max());
     cp.SetOverrideColor(QColor::fromRgb(m.GetViewColors().Selection));
     for (CCadEntity* e = m.FirstSelectEntityObj(); e; e = m.NextSelectEntityObj(e))
         if (e->IsVisible())
@@ -266,5 +269,62 @@ TEST(CadRedraw, PointsAndPolylinesPaintAsABareLoop)
             p.drawLines(lines);
         }
         EXPECT_EQ(Differ(ThroughView(v), bare), 0) << f.name;
+    }
+}
+
+// A long run of one pen is drawn in parts; wherever the cuts fall the pixels are those of the run
+// drawn whole: hairlines solid and dashed (in every direction, cut at the edges, shorter than a
+// pixel), wide pens solid and dashed, crosses, in a plain and a rotated frame.
+TEST(CadRedraw, LongRunsDrawnInPartsPaintAsWhole)
+{
+    CCadManager m;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(-10, 110), d(-4, 4), tiny(-0.05, 0.05);
+    auto* dashed = static_cast<CPenSymbol*>(m.FindEntityByEUID(gcEUID_PEN_DASHED));
+    struct {
+        const char* name;
+        gcTHICKNESSINMICRONS thick;
+        CPenSymbol* symbol;
+    } pens[] = {{"hairline", 0, nullptr}, {"dashed", 0, dashed}, {"wide", 800, nullptr}, {"wide dashed", 800, dashed}};
+    std::vector<CEntityPLine*> lines;
+    for (int i = 0; i < 3000; ++i) {
+        auto* l = new CEntityPLine(&m);
+        double x = u(rng), y = u(rng);
+        for (int k = 0; k < 2 + i % 4; ++k) {
+            l->AddVertex(gcVERTEXPOS_LAST, x, y, 0);
+            x += i % 7 == 0 ? tiny(rng) : d(rng);
+            y += i % 7 == 0 ? tiny(rng) : d(rng);
+        }
+        l->SetClosed(i % 11 == 0);
+        lines.push_back(l);
+        if (i % 3 == 0) {
+            auto* p = new CEntityPoint(&m);
+            p->SetXYZ(u(rng), u(rng), 0);
+        }
+    }
+    CGCadView v(&m, "TEST");
+    v.SetClientSize(400, 300);
+    for (const auto& pen : pens) {
+        for (CEntityPLine* l : lines) {
+            l->SetPenThick(pen.thick);
+            if (pen.symbol)
+                l->SetPenSymbol(pen.symbol);
+        }
+        for (const SFrame& f : {kFrames[0], kFrames[2]}) {
+            SetFrame(v, f);
+            auto paint = [&](int part) {
+                QImage img(v.GetWidth(), v.GetHeight(), QImage::Format_ARGB32_Premultiplied);
+                img.fill(Qt::white);
+                QPainter p(&img);
+                CCadPainter cp(p, m, v.WorldToPixel(), v.GetUnitsPerPixel(), v.GetDpi());
+                cp.SetPartSize(part);
+                for (CCadEntity* e = m.FirstEntityObj(); e; e = m.NextEntityObj(e))
+                    cp.Draw(e);
+                return img;
+            };
+            const QImage whole = paint(std::numeric_limits<int>::max());
+            for (int part : {16, 37, 500})
+                EXPECT_EQ(Differ(paint(part), whole), 0) << pen.name << " " << f.name << " " << part;
+        }
     }
 }
