@@ -26,6 +26,7 @@
 #include <QPolygonF>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr double kPixelLimit = 1e7; // beyond this a mapped coordinate is off any screen
@@ -104,6 +105,7 @@ CCadPainter::~CCadPainter()
 void CCadPainter::Flush()
 {
     m_RunDrawn = 0;
+    m_PartAt = m_PartSize;
     if (m_Lines.isEmpty())
         return;
     m_P.setPen(m_BatchPen);
@@ -135,10 +137,12 @@ void CCadPainter::DrawPart()
     // gets half a pixel more at its start; a new call forgets the line before. A cut is made
     // between two lines whose directions are plain and not opposite, so no line changes. Wider
     // pens are stroked sixteen lines at a time: they are cut on those groups' bounds.
-    const QPaintDevice* dev = m_P.device();
-    if (!dev || !m_P.deviceTransform().isIdentity())
-        return;
     const qsizetype n = m_Lines.size();
+    const QPaintDevice* dev = m_P.device();
+    if (!dev || !m_P.deviceTransform().isIdentity()) {
+        m_PartAt = std::numeric_limits<qsizetype>::max(); // parts only where the engine's pixels are known
+        return;
+    }
     qsizetype cut = 0;
     if (m_BatchWidth > 0) {
         cut = n - (m_RunDrawn + n) % 16;
@@ -152,12 +156,17 @@ void CCadPainter::DrawPart()
             }
         }
     }
-    if (cut <= 0)
-        return; // no safe cut among the last lines: the run goes on whole for now
+    if (cut <= 0) {
+        // No safe cut among the last lines (lines cut by the edges, say): the run goes on whole
+        // until it has grown by another part.
+        m_PartAt = n + m_PartSize;
+        return;
+    }
     m_P.setPen(m_BatchPen);
     m_P.drawLines(m_Lines.constData(), int(cut));
     m_Lines.remove(0, cut);
     m_RunDrawn += cut;
+    m_PartAt = m_PartSize;
 }
 
 void CCadPainter::UsePen(QRgb rgb, double width, Qt::PenStyle style)
@@ -199,7 +208,7 @@ double CCadPainter::PenWidthOf(const CCadEntity* e) const
 
 void CCadPainter::Draw(const CCadEntity* e)
 {
-    if (m_Lines.size() >= m_PartSize)
+    if (m_Lines.size() >= m_PartAt)
         DrawPart();
     switch (e->GetObjectID()) {
     case ECadObjType::Point:

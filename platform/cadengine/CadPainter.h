@@ -32,7 +32,7 @@ public:
     void DrawGhost(const CGhostObject* ghost, const QColor& color);
     void Flush();
     // Gathered lines past which a run of one pen is drawn in parts (tests make it small).
-    void SetPartSize(int lines) { m_PartSize = std::max(16, lines); }
+    void SetPartSize(int lines) { m_PartSize = m_PartAt = std::max(16, lines); }
 
     // Pixels of a size on paper (micrometres) at the painter's resolution.
     double MicronsToPixels(double microns) const { return microns * m_Dpi / 25400.0; }
@@ -77,6 +77,7 @@ private:
     Qt::PenStyle m_BatchStyle = Qt::SolidLine;
     QVector<QLineF> m_Lines;
     int m_PartSize = 8192;
+    qsizetype m_PartAt = 8192;  // gathered lines at which a part is tried next
     qsizetype m_RunDrawn = 0;   // lines of the current run already drawn (in parts)
     QVector<QPolygonF> m_Fills; // a symbol's filled steps, drawn at once
     int m_RefDepth = 0;
