@@ -30,6 +30,8 @@ struct Drawing {
 std::unique_ptr<Drawing> Points(int n, double side)
 {
     auto d = std::make_unique<Drawing>();
+    // The default symbol (a cross of 2 mm) at 8 pixels on a 96 dpi screen.
+    d->m.SetPointSymbolSizeScale(8.0 / 96 * 25400 / CEntityPoint::kDefaultSymbolSize);
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> u(0, side);
     for (int i = 0; i < n; ++i) {
@@ -61,12 +63,15 @@ std::unique_ptr<Drawing> PLines(int n, double side)
     return d;
 }
 
-// The floor: the same primitives, mapped and drawn straight from arrays.
+// The floor: the same primitives, mapped and drawn straight from arrays with the view's pen (a
+// hairline with flat ends), so that it paints the pixels the view paints.
 void Bare(const Drawing& d, const QTransform& t, QImage& img)
 {
     img.fill(Qt::white);
     QPainter p(&img);
-    p.setPen(QPen(Qt::black, 0));
+    QPen pen(Qt::black, 0);
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
     QVector<QLineF> lines;
     lines.reserve(8192);
     auto flush = [&] {
@@ -76,7 +81,7 @@ void Bare(const Drawing& d, const QTransform& t, QImage& img)
     for (const QPointF& w : d.pts) {
         const QPointF c = t.map(w);
         lines.append(QLineF(c.x() - 4, c.y(), c.x() + 4, c.y()));
-        lines.append(QLineF(c.x(), c.y() - 4, c.x(), c.y() + 4));
+        lines.append(QLineF(c.x(), c.y() + 4, c.x(), c.y() - 4));
         if (lines.size() >= 8192)
             flush();
     }

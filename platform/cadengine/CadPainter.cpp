@@ -26,6 +26,7 @@
 #include <QPolygonF>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr double kPixelLimit = 1e7; // beyond this a mapped coordinate is off any screen
@@ -103,11 +104,69 @@ CCadPainter::~CCadPainter()
 
 void CCadPainter::Flush()
 {
+    m_RunDrawn = 0;
+    m_PartAt = m_PartSize;
     if (m_Lines.isEmpty())
         return;
     m_P.setPen(m_BatchPen);
     m_P.drawLines(m_Lines);
     m_Lines.clear();
+}
+
+namespace {
+// Where the raster engine's hairline stepper is left by a line: 1 down, 2 up, 4 right, 8 left (its
+// last step direction), or 0 when that is not plain from the line - cut at the device's edge,
+// shorter than two pixels, or too near the diagonal for its fixed-point arithmetic to agree.
+int StepDirection(const QLineF& l, double w, double h)
+{
+    const double x1 = l.x1(), y1 = l.y1(), x2 = l.x2(), y2 = l.y2();
+    if (!(x1 >= 0 && x1 <= w && x2 >= 0 && x2 <= w && y1 >= 0 && y1 <= h && y2 >= 0 && y2 <= h))
+        return 0;
+    const double dx = std::fabs(x2 - x1), dy = std::fabs(y2 - y1);
+    if (std::max(dx, dy) < 2 || std::fabs(dx - dy) < 0.25)
+        return 0;
+    if (dy > dx)
+        return y2 > y1 ? 1 : 2;
+    return x2 > x1 ? 4 : 8;
+}
+} // namespace
+
+void CCadPainter::DrawPart()
+{
+    // Within one drawLines call a hairline that starts the opposite way the line before it ended
+    // gets half a pixel more at its start; a new call forgets the line before. A cut is made
+    // between two lines whose directions are plain and not opposite, so no line changes. Wider
+    // pens are stroked sixteen lines at a time: they are cut on those groups' bounds.
+    const qsizetype n = m_Lines.size();
+    const QPaintDevice* dev = m_P.device();
+    if (!dev || !m_P.deviceTransform().isIdentity()) {
+        m_PartAt = std::numeric_limits<qsizetype>::max(); // parts only where the engine's pixels are known
+        return;
+    }
+    qsizetype cut = 0;
+    if (m_BatchWidth > 0) {
+        cut = n - (m_RunDrawn + n) % 16;
+    } else {
+        const double w = dev->width(), h = dev->height();
+        for (qsizetype k = n - 1; k > 0 && k >= n - 64; --k) {
+            const int a = StepDirection(m_Lines[k - 1], w, h), b = StepDirection(m_Lines[k], w, h);
+            if (a && b && (a | b) != 3 && (a | b) != 12) {
+                cut = k;
+                break;
+            }
+        }
+    }
+    if (cut <= 0) {
+        // No safe cut among the last lines (lines cut by the edges, say): the run goes on whole
+        // until it has grown by another part.
+        m_PartAt = n + m_PartSize;
+        return;
+    }
+    m_P.setPen(m_BatchPen);
+    m_P.drawLines(m_Lines.constData(), int(cut));
+    m_Lines.remove(0, cut);
+    m_RunDrawn += cut;
+    m_PartAt = m_PartSize;
 }
 
 void CCadPainter::UsePen(QRgb rgb, double width, Qt::PenStyle style)
@@ -149,6 +208,8 @@ double CCadPainter::PenWidthOf(const CCadEntity* e) const
 
 void CCadPainter::Draw(const CCadEntity* e)
 {
+    if (m_Lines.size() >= m_PartAt)
+        DrawPart();
     switch (e->GetObjectID()) {
     case ECadObjType::Point:
         DrawPoint(static_cast<const CEntityPoint*>(e));

@@ -1,7 +1,8 @@
 #pragma once
 // Draws entities and ghosts with a QPainter through a drawing-to-pixel transform: colours by
 // layer and palette against the view's background, pens from thickness and pen symbol, point
-// symbols at their size on screen. Lines of one pen are gathered and drawn together.
+// symbols at their size on screen. Lines of one pen are gathered and drawn together, a run of one
+// pen in one drawLines call; a long run is drawn in parts only where that paints the same pixels.
 
 #include "platform/cadengine/CadManager.h"
 
@@ -11,6 +12,8 @@
 #include <QPolygonF>
 #include <QTransform>
 #include <QVector>
+
+#include <algorithm>
 
 class QPainter;
 class CGhostObject;
@@ -28,6 +31,8 @@ public:
     void Draw(const CCadEntity* e);
     void DrawGhost(const CGhostObject* ghost, const QColor& color);
     void Flush();
+    // Gathered lines past which a run of one pen is drawn in parts (tests make it small).
+    void SetPartSize(int lines) { m_PartSize = m_PartAt = std::max(16, lines); }
 
     // Pixels of a size on paper (micrometres) at the painter's resolution.
     double MicronsToPixels(double microns) const { return microns * m_Dpi / 25400.0; }
@@ -55,6 +60,8 @@ private:
     double PenWidthOf(const CCadEntity* e) const;
     // Makes the batch pen this one; a pen equal to the current one costs a comparison.
     void UsePen(QRgb rgb, double width = 0, Qt::PenStyle style = Qt::SolidLine);
+    // Draws the front part of a long run of one pen, where a cut leaves the pixels unchanged.
+    void DrawPart();
     QPointF Map(double x, double y) const { return m_T.map(QPointF(x, y)); }
 
     QPainter& m_P;
@@ -69,6 +76,9 @@ private:
     double m_BatchWidth = 0;
     Qt::PenStyle m_BatchStyle = Qt::SolidLine;
     QVector<QLineF> m_Lines;
+    int m_PartSize = 8192;
+    qsizetype m_PartAt = 8192;  // gathered lines at which a part is tried next
+    qsizetype m_RunDrawn = 0;   // lines of the current run already drawn (in parts)
     QVector<QPolygonF> m_Fills; // a symbol's filled steps, drawn at once
     int m_RefDepth = 0;
 };

@@ -421,29 +421,42 @@ void CGCadView::Render(const QRect& region)
     const QRect grown = region.adjusted(-kMarginPx, -kMarginPx, kMarginPx, kMarginPx);
     const SCadBox box = PixelRectToReal(grown);
     const CCadSpatialIndex& index = m_Mgr->GetSpatialIndex();
-    std::vector<CCadEntity*> list;
-    index.Query(box, list);
+    CCadPainter painter(p, *m_Mgr, WorldToPixel(), GetUnitsPerPixel(), m_Dpi);
+    auto draw = [&](CCadEntity* e) {
+        if (!e->IsVisible())
+            return;
+        painter.Draw(e);
+        ++m_DrawnCount;
+    };
     // In drawing order. When most of the drawing is in view a walk of the order is cheaper than
-    // sorting what the index gave.
-    if (list.size() * 4 > size_t(m_Mgr->GetEntityCount())) {
-        list.clear();
+    // sorting what the index gave; when all of it is, the index need not be asked at all.
+    auto walk = [&] {
         for (CCadEntity* e = m_Mgr->FirstEntityObj(); e; e = m_Mgr->NextEntityObj(e)) {
             SCadBox b;
             if (CCadManager::GetIndexedBox(e, b) && b.Intersects(box))
-                list.push_back(e);
+                draw(e);
         }
+    };
+    SCadBox all;
+    if (index.Bounds(all) && box.MinX <= all.MinX && box.MinY <= all.MinY && box.MaxX >= all.MaxX &&
+        box.MaxY >= all.MaxY) {
+        walk();
+        return;
+    }
+    m_InView.clear();
+    index.Query(box, m_InView);
+    if (m_InView.size() * 4 > size_t(m_Mgr->GetEntityCount())) {
+        walk();
     } else {
-        std::sort(list.begin(), list.end(), [](const CCadEntity* a, const CCadEntity* b) {
+        std::sort(m_InView.begin(), m_InView.end(), [](const CCadEntity* a, const CCadEntity* b) {
             return CCadManager::GetOrderKey(a) < CCadManager::GetOrderKey(b);
         });
+        for (CCadEntity* e : m_InView)
+            draw(e);
     }
-    CCadPainter painter(p, *m_Mgr, WorldToPixel(), GetUnitsPerPixel(), m_Dpi);
-    for (CCadEntity* e : list) {
-        if (!e->IsVisible())
-            continue;
-        painter.Draw(e);
-        ++m_DrawnCount;
-    }
+    // A small view of a big drawing need not hold a big list until the next render.
+    if (m_InView.capacity() > 65536 && m_InView.size() < m_InView.capacity() / 4)
+        std::vector<CCadEntity*>().swap(m_InView);
 }
 
 void CGCadView::PaintOverlays(QPainter& p)

@@ -14,6 +14,7 @@
 #include <QTransform>
 
 #include <functional>
+#include <vector>
 
 class CGhostObject;
 class QPainter;
@@ -127,6 +128,9 @@ private:
 
     QImage m_Cache;
     bool m_CacheValid = false;
+    // What the index gave a render, kept between renders: a big drawing's redraw reuses it rather
+    // than taking fresh memory (and its page faults) each time.
+    std::vector<CCadEntity*> m_InView;
     std::vector<QRect> m_DirtyRects;
     uint64_t m_RenderCount = 0;
     uint64_t m_DrawnCount = 0;

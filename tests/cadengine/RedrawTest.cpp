@@ -1,0 +1,330 @@
+// A view's redraw (culled through the index, its buffers kept between renders) must paint the
+// pixels of the plain path, and, for points and polylines, those of a bare QPainter loop.
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/CadPainter.h"
+#include "platform/cadengine/Drawing.h"
+#include "platform/cadengine/EntityArc.h"
+#include "platform/cadengine/EntityHatch.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityReference.h"
+#include "platform/cadengine/EntityText.h"
+#include "platform/cadengine/GCadView.h"
+#include "platform/cadengine/Layer.h"
+#include "platform/cadengine/PenSymbol.h"
+#include "platform/cadengine/PointSymbol.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+QImage ThroughView(CGCadView& v)
+{
+    v.RegenerateAll();
+    QImage img(v.GetWidth(), v.GetHeight(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    v.Paint(p);
+    return img;
+}
+
+// The plain path: through one painter drawing each run of one pen whole, in drawing order, every
+// visible entity whose indexed box meets the view grown by the view's margin - an entity left out
+// there ends no run of one pen, and the hairlines of a run look back at the line before them -
+// then the selection over them.
+QImage Plain(CCadManager& m, const CGCadView& v)
+{
+    constexpr int kMargin = 16;
+    const SCadBox view =
+        v.PixelRectToReal(QRect(-kMargin, -kMargin, v.GetWidth() + 2 * kMargin, v.GetHeight() + 2 * kMargin));
+    QImage img(v.GetWidth(), v.GetHeight(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor::fromRgb(m.GetViewColors().Background));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    {
+        CCadPainter cp(p, m, v.WorldToPixel(), v.GetUnitsPerPixel(), v.GetDpi());
+        cp.SetPartSize(std::numeric_limits<int>::max());
+        for (CCadEntity* e = m.FirstEntityObj(); e; e = m.NextEntityObj(e)) {
+            SCadBox b;
+            if (e->IsVisible() && CCadManager::GetIndexedBox(e, b) && b.Intersects(view))
+                cp.Draw(e);
+        }
+    }
+    CCadPainter cp(p, m, v.WorldToPixel(), v.GetUnitsPerPixel(), v.GetDpi());
+    cp.SetPartSize(std::numeric_limits<int>::max());
+    cp.SetOverrideColor(QColor::fromRgb(m.GetViewColors().Selection));
+    for (CCadEntity* e = m.FirstSelectEntityObj(); e; e = m.NextSelectEntityObj(e))
+        if (e->IsVisible())
+            cp.Draw(e);
+    return img;
+}
+
+int Differ(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += (a.pixel(x, y) | 0xFF000000u) != (b.pixel(x, y) | 0xFF000000u);
+    return n;
+}
+
+// The frames the comparisons are made in: whole, a corner (culled through the index), rotated.
+struct SFrame {
+    const char* name;
+    double cx, cy, upp, rot;
+};
+constexpr SFrame kFrames[] = {
+    {"whole", 50, 50, 0.2, 0},
+    {"corner", 20, 75, 0.05, 0},
+    {"rotated", 50, 50, 0.15, 0.5},
+};
+
+void SetFrame(CGCadView& v, const SFrame& f)
+{
+    ASSERT_TRUE(v.SetFrame(f.cx, f.cy, f.upp * v.GetDpi() / 0.0254, f.rot));
+}
+} // namespace
+
+// Many pen changes, symbols with fills and arcs, vertex colours, line types, thick pens, hidden
+// and frozen layers, a hidden drawing, texts, hatches, a reference, a selection: the view paints
+// what the plain path paints, in every frame.
+TEST(CadRedraw, ViewPaintsAsThePlainPath)
+{
+    CCadManager m;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0, 100), d(-3, 3);
+    std::uniform_int_distribution<int> pick(0, 99);
+    auto* red = new CLayer(&m);
+    red->SetColor(tagCOLORSTRUCT::Rgb(200, 0, 0));
+    auto* hidden = new CLayer(&m);
+    hidden->SetVisible(false);
+    auto* frozen = new CLayer(&m);
+    frozen->SetFrozen(true);
+    frozen->SetColor(tagCOLORSTRUCT::Palette(3));
+    auto* off = new CDrawing(&m);
+    off->SetHidden(true);
+    auto symbol = [&](const char* def) {
+        auto* s = new CPointSymbol(nullptr, &m);
+        s->SetDefinition(def);
+        s->AutoCreateEUID();
+        return s;
+    };
+    CPointSymbol* symbols[] = {nullptr, symbol("GSYM 1\nF -1 -1 1 -1 1 1 -1 1\nL -2 0 2 0"),
+                               symbol("GSYM 1\nA 0 0 1 0 360\nP -1 -1 1 -1 0 1")};
+    auto* dashed = static_cast<CPenSymbol*>(m.FindEntityByEUID(gcEUID_PEN_DASHED));
+    auto* dotted = static_cast<CPenSymbol*>(m.FindEntityByEUID(gcEUID_PEN_DOTTED));
+    const tagCOLORSTRUCT colours[] = {tagCOLORSTRUCT::Kind(gcCOLOR_BYLAYER), tagCOLORSTRUCT::Rgb(0, 0, 255),
+                                      tagCOLORSTRUCT::Palette(5), tagCOLORSTRUCT::Rgb(252, 252, 252)};
+    auto dress = [&](CCadEntity* e, int i) {
+        // colours in runs, so that pens both repeat and change
+        e->SetColor(colours[(i / 7) % 4]);
+        const int r = pick(rng);
+        if (r < 20)
+            e->SetLayer(red);
+        else if (r < 25)
+            e->SetLayer(hidden);
+        else if (r < 30)
+            e->SetLayer(frozen);
+        else if (r < 33)
+            e->SetDrawing(off);
+    };
+    for (int i = 0; i < 12000; ++i) {
+        auto* p = new CEntityPoint(&m);
+        p->SetXYZ(u(rng), u(rng), 0);
+        dress(p, i);
+        if (i % 50 == 0)
+            p->SetSymbol(symbols[1 + i / 50 % 2]);
+        if (i % 90 == 0)
+            p->SetSymbolSize(1000 + i % 4000);
+    }
+    for (int i = 0; i < 1500; ++i) {
+        auto* l = new CEntityPLine(&m);
+        double x = u(rng), y = u(rng);
+        const int n = 2 + i % 9;
+        for (int k = 0; k < n; ++k) {
+            CCadVertex* v = l->AddVertex(gcVERTEXPOS_LAST, x, y, 0);
+            if (i % 13 == 0 && k % 2)
+                v->Color = tagCOLORSTRUCT::Rgb(0, 150, 0);
+            x += d(rng);
+            y += d(rng);
+        }
+        l->SetClosed(i % 5 == 0);
+        dress(l, i);
+        if (i % 17 == 0)
+            l->SetPenSymbol(i % 2 ? dashed : dotted);
+        if (i % 23 == 0)
+            l->SetPenThick(800); // about three pixels
+    }
+    for (int i = 0; i < 200; ++i) {
+        auto* a = new CEntityArc(&m);
+        SVertex c;
+        c.X = u(rng);
+        c.Y = u(rng);
+        c.Z = 0;
+        ASSERT_TRUE(a->MakeBy_Angle(c, 0.5 + i % 5, i * 0.1, i * 0.1 + 2, false, i % 3 == 0));
+        dress(a, i);
+        if (i % 4 == 0)
+            a->SetPenSymbol(dashed);
+    }
+    for (int i = 0; i < 30; ++i) {
+        auto* t = new CEntityText(&m);
+        t->SetText(QStringLiteral("P%1").arg(i));
+        t->SetFontSize(i % 2 ? 800 : 3000);
+        t->SetXYZ(u(rng), u(rng), 0);
+        t->SetEscapement(uint16_t(i * 120 % 3600));
+        dress(t, i);
+    }
+    for (int i = 0; i < 6; ++i) {
+        auto* h = new CEntityHatch(&m);
+        h->AddPath(0, 0);
+        const double x = u(rng), y = u(rng);
+        for (auto [dx, dy] : {std::pair{0.0, 0.0}, {8.0, 0.0}, {8.0, 6.0}, {0.0, 6.0}})
+            h->AddPathVertex(0, {x + dx, y + dy, 0, 0});
+        h->SetColor(tagCOLORSTRUCT::Palette(uint8_t(1 + i)));
+    }
+    auto* src = new CEntityPLine(&m);
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 5.0}})
+        src->AddVertex(gcVERTEXPOS_LAST, x, y, 0);
+    src->AutoCreateEUID();
+    auto* ref = new CEntityReference(&m);
+    ref->SetReferenced(src, false);
+    ref->SetInsertionPoint(60, 20, 0);
+    ref->SetRotation(0.3);
+    // a selection drawn over it all, points and lines alike
+    int n = 0;
+    for (CCadEntity* e = m.FirstEntityObj(); e; e = m.NextEntityObj(e))
+        if (++n % 37 == 0)
+            e->SetSelected(true, false);
+    ASSERT_GT(m.GetSelEntityCount(), 300);
+
+    CGCadView v(&m, "TEST");
+    v.SetClientSize(500, 400);
+    for (const SFrame& f : kFrames) {
+        SetFrame(v, f);
+        const QImage viewed = ThroughView(v), plain = Plain(m, v);
+        EXPECT_EQ(Differ(viewed, plain), 0) << f.name;
+        QImage paper(plain.size(), plain.format());
+        paper.fill(Qt::white);
+        EXPECT_GT(Differ(plain, paper), 10000) << f.name; // it drew
+        // again, from the buffers the first render left
+        EXPECT_EQ(Differ(ThroughView(v), plain), 0) << f.name;
+    }
+}
+
+// The bench's floor: crosses of eight pixels and polylines mapped by the view's transform and
+// drawn from plain arrays with a hairline. The view must paint exactly those pixels, or the
+// floor would not be doing the view's work.
+TEST(CadRedraw, PointsAndPolylinesPaintAsABareLoop)
+{
+    CCadManager m;
+    m.SetPointSymbolSizeScale(8.0 / 96 * 25400 / CEntityPoint::kDefaultSymbolSize); // 8 pixels at 96 dpi
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(0, 100), d(-2, 2);
+    std::vector<QPointF> pts;
+    std::vector<std::vector<QPointF>> pls;
+    for (int i = 0; i < 20000; ++i) {
+        auto* p = new CEntityPoint(&m);
+        const double x = u(rng), y = u(rng);
+        p->SetXYZ(x, y, 0);
+        pts.emplace_back(x, y);
+    }
+    for (int i = 0; i < 2000; ++i) {
+        auto* l = new CEntityPLine(&m);
+        double x = u(rng), y = u(rng);
+        std::vector<QPointF> vs;
+        for (int k = 0; k < 10; ++k) {
+            l->AddVertex(gcVERTEXPOS_LAST, x, y, 0);
+            vs.emplace_back(x, y);
+            x += d(rng);
+            y += d(rng);
+        }
+        pls.push_back(std::move(vs));
+    }
+    CGCadView v(&m, "TEST");
+    v.SetClientSize(480, 360);
+    for (const SFrame& f : kFrames) {
+        SetFrame(v, f);
+        QImage bare(v.GetWidth(), v.GetHeight(), QImage::Format_ARGB32_Premultiplied);
+        bare.fill(Qt::white);
+        {
+            const QTransform t = v.WorldToPixel();
+            QPainter p(&bare);
+            QPen pen(Qt::black, 0);
+            pen.setCapStyle(Qt::FlatCap);
+            p.setPen(pen);
+            QVector<QLineF> lines;
+            for (const QPointF& w : pts) {
+                const QPointF c = t.map(w);
+                lines.append(QLineF(c.x() - 4, c.y(), c.x() + 4, c.y()));
+                lines.append(QLineF(c.x(), c.y() + 4, c.x(), c.y() - 4));
+            }
+            for (const auto& pl : pls)
+                for (size_t k = 1; k < pl.size(); ++k)
+                    lines.append(QLineF(t.map(pl[k - 1]), t.map(pl[k])));
+            p.drawLines(lines);
+        }
+        EXPECT_EQ(Differ(ThroughView(v), bare), 0) << f.name;
+    }
+}
+
+// A long run of one pen is drawn in parts; wherever the cuts fall the pixels are those of the run
+// drawn whole: hairlines solid and dashed (in every direction, cut at the edges, shorter than a
+// pixel), wide pens solid and dashed, crosses, in a plain and a rotated frame.
+TEST(CadRedraw, LongRunsDrawnInPartsPaintAsWhole)
+{
+    CCadManager m;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(-10, 110), d(-4, 4), tiny(-0.05, 0.05);
+    auto* dashed = static_cast<CPenSymbol*>(m.FindEntityByEUID(gcEUID_PEN_DASHED));
+    struct {
+        const char* name;
+        gcTHICKNESSINMICRONS thick;
+        CPenSymbol* symbol;
+    } pens[] = {{"hairline", 0, nullptr}, {"dashed", 0, dashed}, {"wide", 800, nullptr}, {"wide dashed", 800, dashed}};
+    std::vector<CEntityPLine*> lines;
+    for (int i = 0; i < 3000; ++i) {
+        auto* l = new CEntityPLine(&m);
+        double x = u(rng), y = u(rng);
+        for (int k = 0; k < 2 + i % 4; ++k) {
+            l->AddVertex(gcVERTEXPOS_LAST, x, y, 0);
+            x += i % 7 == 0 ? tiny(rng) : d(rng);
+            y += i % 7 == 0 ? tiny(rng) : d(rng);
+        }
+        l->SetClosed(i % 11 == 0);
+        lines.push_back(l);
+        if (i % 3 == 0) {
+            auto* p = new CEntityPoint(&m);
+            p->SetXYZ(u(rng), u(rng), 0);
+        }
+    }
+    CGCadView v(&m, "TEST");
+    v.SetClientSize(400, 300);
+    for (const auto& pen : pens) {
+        for (CEntityPLine* l : lines) {
+            l->SetPenThick(pen.thick);
+            if (pen.symbol)
+                l->SetPenSymbol(pen.symbol);
+        }
+        for (const SFrame& f : {kFrames[0], kFrames[2]}) {
+            SetFrame(v, f);
+            auto paint = [&](int part) {
+                QImage img(v.GetWidth(), v.GetHeight(), QImage::Format_ARGB32_Premultiplied);
+                img.fill(Qt::white);
+                QPainter p(&img);
+                CCadPainter cp(p, m, v.WorldToPixel(), v.GetUnitsPerPixel(), v.GetDpi());
+                cp.SetPartSize(part);
+                for (CCadEntity* e = m.FirstEntityObj(); e; e = m.NextEntityObj(e))
+                    cp.Draw(e);
+                return img;
+            };
+            const QImage whole = paint(std::numeric_limits<int>::max());
+            for (int part : {16, 37, 500})
+                EXPECT_EQ(Differ(paint(part), whole), 0) << pen.name << " " << f.name << " " << part;
+        }
+    }
+}
