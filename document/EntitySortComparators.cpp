@@ -250,6 +250,34 @@ int CompareCodeKeys(const SCodeKey& a, const SCodeKey& b)
     return Sign(a.Whole.compare(b.Whole));
 }
 
+SCompactCodeKey SCompactCodeKey::Of(const SCodeKey& code)
+{
+    SCompactCodeKey k;
+    if (code.Number) {
+        // Up to 19 digits the value orders as the digits do; longer numbers come after them
+        // all, and CompareCodeKeys orders them among themselves.
+        if (code.Digits.size() > 19) {
+            k.Class = 1;
+            return k;
+        }
+        for (QChar c : code.Digits)
+            k.Prefix = k.Prefix * 10 + uint64_t(c.unicode() - u'0');
+        return k;
+    }
+    // Text: the first four UTF-16 units, the first one highest; a shorter text is padded with
+    // the lowest unit, so that it comes before the texts it begins. The units are ranked as the
+    // text comparison ranks them (code units, or code points where surrogates sort last).
+    static const bool codePointOrder = QStringView(u"\uFFFD").compare(QStringView(u"\U00010000")) < 0;
+    k.Class = 2;
+    for (qsizetype i = 0; i < 4; ++i) {
+        uint32_t u = i < code.Whole.size() ? code.Whole[i].unicode() : 0;
+        if (codePointOrder && u >= 0xD800)
+            u = u >= 0xE000 ? u - 0x800 : u + 0x2000;
+        k.Prefix = k.Prefix << 16 | u;
+    }
+    return k;
+}
+
 int ComparePointCodes(QStringView a, QStringView b)
 {
     return CompareCodeKeys(SCodeKey::Of(a), SCodeKey::Of(b));
@@ -401,6 +429,13 @@ void MakeSortNumbers(EEntitySortKey key, const std::vector<CCadEntity*>& items, 
     nums.assign(items.size(), HUGE_VAL);
     if (IsRankedKey(key)) {
         ForEachRank(key, items, RankObjects(key, items), [&](size_t i, double rank) { nums[i] = rank; });
+        return;
+    }
+    if (key == EEntitySortKey::Code) {
+        // the code alone: every entity's number is 0, and no entity need be read
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i])
+                nums[i] = 0;
         return;
     }
     SEntitySortKey k;

@@ -61,6 +61,24 @@ struct SCodeKey {
 };
 int CompareCodeKeys(const SCodeKey& a, const SCodeKey& b);
 
+// A code's key squeezed into two integers, for sorting many codes: where two of them differ
+// they order as CompareCodeKeys does; where they are equal CompareCodeKeys decides. Whole
+// numbers of up to 19 digits are their value, other codes their first four characters.
+struct SCompactCodeKey {
+    uint64_t Prefix = 0;
+    uint32_t Class = 0;
+    static SCompactCodeKey Of(const SCodeKey& code);
+};
+// -1 or 1 where the compact keys decide, 0 where CompareCodeKeys must.
+inline int CompareCompactCodeKeys(const SCompactCodeKey& a, const SCompactCodeKey& b)
+{
+    if (a.Class != b.Class)
+        return a.Class < b.Class ? -1 : 1;
+    if (a.Prefix != b.Prefix)
+        return a.Prefix < b.Prefix ? -1 : 1;
+    return 0;
+}
+
 // One entity's sort key: a number (value, or rank of a text among the texts of one sort), a
 // text for the orders by a free text, and the code.
 struct SEntitySortKey {

@@ -32,10 +32,11 @@ std::vector<SOrd> NumberedRows(const std::vector<double>& nums)
 
 void Reorder(std::vector<CCadEntity*>& items, const std::vector<SOrd>& order)
 {
-    std::vector<CCadEntity*> sorted(items.size());
+    // In place, keeping the rows' spare room: the next added row then moves rows, never all of
+    // them to a new block.
+    const std::vector<CCadEntity*> before(items);
     for (size_t i = 0; i < order.size(); ++i)
-        sorted[i] = items[order[i].Row];
-    items.swap(sorted);
+        items[i] = before[order[i].Row];
 }
 } // namespace
 
@@ -168,11 +169,17 @@ void CVirtualListEntity::SortItems()
             MakeSortNumbers(key, m_Items, nums);
             order = NumberedRows(nums);
         }
-        // NaN never reaches here (keys are made sortable), so < is a strict weak order.
-        std::sort(order.begin(), order.end(),
-                  [](const SOrd& a, const SOrd& b) { return a.Num != b.Num ? a.Num < b.Num : a.Row < b.Row; });
-        std::vector<SCodeKey> codes;
-        std::vector<uint32_t> run;
+        // NaN never reaches here (keys are made sortable), so < is a strict weak order. Rows
+        // already in order of their numbers (a sort by code: all 0) are left as they are.
+        auto byNumber = [](const SOrd& a, const SOrd& b) { return a.Num != b.Num ? a.Num < b.Num : a.Row < b.Row; };
+        if (!std::is_sorted(order.begin(), order.end(), byNumber))
+            std::sort(order.begin(), order.end(), byNumber);
+        std::vector<QStringView> codes;
+        struct SRunKey {
+            SCompactCodeKey Code;
+            uint32_t Pos;
+        };
+        std::vector<SRunKey> run;
         for (size_t i = 0; i < order.size();) {
             size_t j = i + 1;
             while (j < order.size() && order[j].Num == order[i].Num)
@@ -182,18 +189,21 @@ void CVirtualListEntity::SortItems()
                 run.resize(j - i);
                 for (size_t k = i; k < j; ++k) {
                     const CCadEntity* e = m_Items[order[k].Row];
-                    codes[k - i] = e ? SCodeKey::Of(e->GetCodeView()) : SCodeKey{};
-                    run[k - i] = uint32_t(k - i);
+                    codes[k - i] = e ? e->GetCodeView() : QStringView();
+                    run[k - i] = {SCompactCodeKey::Of(SCodeKey::Of(codes[k - i])), uint32_t(k - i)};
                 }
-                // positions within the run are in row order: they are the last tie-break
-                std::sort(run.begin(), run.end(), [&](uint32_t a, uint32_t b) {
-                    if (const int c = CompareCodeKeys(codes[a], codes[b]))
+                // Two integers decide most comparisons, the codes' texts the rest; positions
+                // within the run are in row order: they are the last tie-break.
+                std::sort(run.begin(), run.end(), [&](const SRunKey& a, const SRunKey& b) {
+                    if (const int c = CompareCompactCodeKeys(a.Code, b.Code))
                         return c < 0;
-                    return a < b;
+                    if (const int c = ComparePointCodes(codes[a.Pos], codes[b.Pos]))
+                        return c < 0;
+                    return a.Pos < b.Pos;
                 });
                 std::vector<SOrd> sorted(j - i);
                 for (size_t k = 0; k < run.size(); ++k)
-                    sorted[k] = order[i + run[k]];
+                    sorted[k] = order[i + run[k].Pos];
                 std::copy(sorted.begin(), sorted.end(), order.begin() + std::ptrdiff_t(i));
             }
             i = j;

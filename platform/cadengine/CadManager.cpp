@@ -353,6 +353,10 @@ void CCadManager::Select(CCadEntity* e, bool on)
         slot = int((e->m_Flags >> 16) & 0xFF);
     }
     if (on) {
+        // Room for every entity at the first growth: selecting a million grows nothing, copies
+        // nothing, and pages not written are never touched.
+        if (m_Selected.size() == m_Selected.capacity())
+            m_Selected.reserve(std::max({m_Selected.size() * 2, size_t(std::max(m_EntityCount, 0)), size_t(16)}));
         e->m_SelIndex = uint32_t(m_Selected.size());
         m_Selected.push_back(e);
         ++m_SelCount;

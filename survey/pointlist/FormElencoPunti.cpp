@@ -206,6 +206,19 @@ class TPointListView : public TVirtualTreeView {
 public:
     using TVirtualTreeView::TVirtualTreeView;
 
+    void setSelectionModel(QItemSelectionModel* selectionModel) override
+    {
+        TVirtualTreeView::setSelectionModel(selectionModel);
+        // The header shows no selection. Sharing the grid's, it would ask at each paint after a
+        // change whether its columns are wholly selected: a walk of every row per column.
+        if (model() && (!m_HeaderSelection || m_HeaderSelection->model() != model())) {
+            delete m_HeaderSelection;
+            m_HeaderSelection = new QItemSelectionModel(model(), this);
+        }
+        if (m_HeaderSelection)
+            header()->setSelectionModel(m_HeaderSelection);
+    }
+
 protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override
     {
@@ -254,6 +267,8 @@ private:
         last = bottom.isValid() ? bottom.row() : model()->rowCount() - 1;
         return true;
     }
+
+    QPointer<QItemSelectionModel> m_HeaderSelection;
 };
 
 // ---- construction ----
@@ -920,19 +935,22 @@ void TFormElencoPunti::SyncSelection(int row)
     // The whole selection, as runs of rows: selecting everything is one range.
     QItemSelection sel;
     const int n = m_List->GetCount();
+    if (m_AllRowsSelected) {
+        if (n > 0)
+            sel.append(QItemSelectionRange(m_Model->index(0, 0), m_Model->index(n - 1, columns - 1)));
+        sm->select(sel, QItemSelectionModel::ClearAndSelect);
+        return;
+    }
+    CCadEntity* const* rows = m_List->Items().data();
+    auto selected = [rows](int i) { return rows[i] && rows[i]->ISSelected(); };
     for (int i = 0; i < n;) {
-        const CCadEntity* e = m_List->GetItem(i);
-        if (!e || !e->ISSelected()) {
+        if (!selected(i)) {
             ++i;
             continue;
         }
         int j = i + 1;
-        while (j < n) {
-            const CCadEntity* f = m_List->GetItem(j);
-            if (!f || !f->ISSelected())
-                break;
+        while (j < n && selected(j))
             ++j;
-        }
         sel.append(QItemSelectionRange(m_Model->index(i, 0), m_Model->index(j - 1, columns - 1)));
         i = j;
     }
@@ -1036,13 +1054,17 @@ void TFormElencoPunti::SelectAllListed()
     if (!m_Document || !m_Document->GetCadManager() || !m_List)
         return;
     CCadManager* m = m_Document->GetCadManager();
-    // One walk and one notice however many rows; the grid follows in ranges.
+    // One walk and one notice however many rows; the grid follows as one range. Outside any
+    // other batch every row is then selected (a batch of someone else's may take rows out, and
+    // the grid then reads the drawing).
+    m_AllRowsSelected = !m_List->InBatch();
     m->LockUpdate();
     m_Document->UnselectAll();
     const std::vector<CCadEntity*>& rows = m_List->Items();
     SelectEntities(m, rows.data(), rows.size(), EBulkSelect::Select, EPickMask::All,
                    m_Document->SelFilter().Switches[5]);
     m->UnlockUpdate();
+    m_AllRowsSelected = false;
 }
 
 void TFormElencoPunti::InvertListedSelection()

@@ -192,6 +192,7 @@ private:
     bool m_Destroying = false;
     bool m_MirroringToDrawing = false;
     bool m_SelectionAllDirty = false;
+    bool m_AllRowsSelected = false; // set while "select all" runs: the grid need not read the rows
     std::vector<int> m_SelectionRows;
     bool m_LayoutDirty = false;
     uint32_t m_LastChangedEuid = 0; // the last point an edit changed (by EUID, never by pointer)

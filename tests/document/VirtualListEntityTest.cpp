@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 QStringList Codes(const CVirtualListEntity& l)
 {
@@ -280,6 +282,97 @@ TEST(PointCodeOrder, IsAStrictWeakOrderThatKeepsWholeNumbersInNumericOrder)
     EXPECT_TRUE(less("9", "10"));
     EXPECT_TRUE(less("10", "99999999999999999999"));
     EXPECT_TRUE(less("99999999999999999999", "123456789012345678901234"));
+}
+
+namespace {
+// Codes where a key squeezed into integers could part from the texts' order: digits, leading
+// zeros, the 19/20-digit edge, mixed case, empty, equal first four characters, a zero unit,
+// surrogates against the last characters below them.
+const QStringList kAwkwardCodes = {"9",
+                                   "10",
+                                   "010",
+                                   "0010",
+                                   "0",
+                                   "00",
+                                   "",
+                                   "1a",
+                                   "A",
+                                   "a",
+                                   "A10",
+                                   "A9",
+                                   "a10",
+                                   "abcd",
+                                   "abcdX",
+                                   "abcdY",
+                                   "abc",
+                                   "abc d",
+                                   "-5",
+                                   " 5",
+                                   "9999999999999999999",
+                                   "09999999999999999999",
+                                   "10000000000000000000",
+                                   "18446744073709551615",
+                                   "18446744073709551616",
+                                   "123456789012345678901234",
+                                   QString(QChar(0)) + "x",
+                                   "x" + QString(QChar(0)),
+                                   "x",
+                                   QString::fromUtf16(u"\uFFFD"),
+                                   QString::fromUtf16(u"\U00010000"),
+                                   QString::fromUtf16(u"\uE000z"),
+                                   QString::fromUtf16(u"\u00E0"),
+                                   "Z"};
+} // namespace
+
+// Wherever the two integers of a code decide, they decide as the codes' own order does.
+TEST(PointCodeOrder, CompactKeysNeverContradictTheCodesOrder)
+{
+    for (const QString& a : kAwkwardCodes) {
+        const SCompactCodeKey ka = SCompactCodeKey::Of(SCodeKey::Of(a));
+        for (const QString& b : kAwkwardCodes) {
+            const int fast = CompareCompactCodeKeys(ka, SCompactCodeKey::Of(SCodeKey::Of(b)));
+            if (fast != 0)
+                EXPECT_EQ(fast, ComparePointCodes(a, b)) << a.toStdString() << " / " << b.toStdString();
+        }
+    }
+    // the keys do decide where they can: no text comparison for two different short numbers
+    EXPECT_EQ(CompareCompactCodeKeys(SCompactCodeKey::Of(SCodeKey::Of(u"9")), SCompactCodeKey::Of(SCodeKey::Of(u"10"))),
+              -1);
+}
+
+// The list's sort by code and by layer gives the comparator's order with ties kept in the
+// order the rows had (and reversed as a whole when descending), for every awkward code twice.
+TEST_F(ListTest, CodeAndLayerSortsKeepTheComparatorsOrderAndTies)
+{
+    CLayer* layers[2] = {new CLayer(Mgr()), new CLayer(Mgr())};
+    layers[0]->SetName(QStringLiteral("Uno"));
+    layers[1]->SetName(QStringLiteral("due"));
+    for (CLayer* l : layers)
+        l->AutoCreateEUID();
+    int n = 0;
+    for (int round = 0; round < 2; ++round)
+        for (const QString& code : kAwkwardCodes) {
+            CEntityPoint* p = NewPoint(n, (n * 7) % 5, 0, code);
+            p->SetLayer(n % 3 == 0 ? nullptr : layers[n % 2]);
+            ++n;
+        }
+    m_List->Reload();
+    ASSERT_EQ(m_List->GetCount(), n);
+    struct {
+        int key;
+        TEntityComparator less;
+    } cases[] = {{2, LessByCode}, {4, LessByLayer}, {13, LessByRefY}};
+    for (const auto& c : cases) {
+        for (bool ascending : {true, false}) {
+            m_List->SortByKey(true, 12); // a known order to start from
+            std::vector<CCadEntity*> expected = m_List->Items();
+            std::stable_sort(expected.begin(), expected.end(), c.less);
+            if (!ascending)
+                std::reverse(expected.begin(), expected.end());
+            m_List->SortByKey(ascending, c.key);
+            EXPECT_EQ(m_List->Items(), expected) << "key " << c.key << (ascending ? " up" : " down");
+        }
+    }
 }
 
 namespace {

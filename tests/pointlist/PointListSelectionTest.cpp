@@ -46,6 +46,24 @@ TEST_F(PointListTest, GridAndDrawingSelectionsFollowEachOther)
     EXPECT_TRUE(GridSelection().isEmpty());
 }
 
+// "Select all" inside a batch of someone else's that takes a row out: the grid follows what the
+// drawing holds once the batch ends, not the rows it had when the command ran.
+TEST_F(PointListTest, SelectAllInsideAnotherBatchMirrorsTheRowsLeft)
+{
+    auto pts = MakePoints(6);
+    Open();
+    Mgr()->LockUpdate();
+    delete pts[3];
+    m_Form->SelectAllListed();
+    Mgr()->UnlockUpdate();
+    ASSERT_EQ(m_Form->GetList()->GetCount(), 5);
+    EXPECT_EQ(GridSelection(), Range(0, 4));
+    EXPECT_EQ(DrawingSelection(), Range(0, 4));
+    m_Form->InvertListedSelection();
+    EXPECT_TRUE(GridSelection().isEmpty());
+    EXPECT_TRUE(DrawingSelection().isEmpty());
+}
+
 TEST_F(PointListTest, RangeMarkingSelectsFromTheMarkToTheFocusedRow)
 {
     MakePoints(12);
