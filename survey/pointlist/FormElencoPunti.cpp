@@ -308,7 +308,8 @@ TFormElencoPunti::TFormElencoPunti(QWidget* owner, const SFormElencoPuntiParams&
     StatusBar->setSizeGripEnabled(false);
     StatusPanel = new QLabel(StatusBar);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    StatusPanel->setFixedWidth(200);
+    // 200 pixels at the least, wider when the counts of a big job need it: cut digits would misstate them
+    StatusPanel->setMinimumWidth(200);
     StatusBar->addWidget(StatusPanel);
 
     auto* layout = new QVBoxLayout(this);

@@ -3,7 +3,9 @@
 #include "app/LangSupport.h"
 #include "platform/ui/VTEditors.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -162,4 +164,21 @@ TEST_F(PointListTest, PageJumpMovesTheChosenNumberOfRowsAndIsKept)
     m_Form->SetPageJump(7);
     emit m_Form->PopupMenu()->aboutToShow();
     EXPECT_EQ(m_Form->GetPageJump(), -1);
+}
+
+// A big job's counts are longer than the panel's 200 pixels: the panel widens, no digit is cut.
+TEST_F(PointListTest, StatusPanelShowsTheWholeCountLine)
+{
+    auto pts = MakePoints(12);
+    Open();
+    QFont big = m_Form->StatusPanel->font();
+    big.setPixelSize(40); // as long on screen as a count line of a million points in the usual font
+    m_Form->StatusPanel->setFont(big);
+    m_Form->SelectAllListed();
+    QApplication::processEvents();
+    const QString text = m_Form->StatusPanel->text();
+    ASSERT_EQ(text, LoadLangMessage(HInstance, 816, 12, 12));
+    const int needed = QFontMetrics(big).horizontalAdvance(text);
+    ASSERT_GT(needed, 200);
+    EXPECT_GE(m_Form->StatusPanel->contentsRect().width(), needed);
 }
