@@ -18,7 +18,8 @@ CUCmd_Point_CreateEntity::CUCmd_Point_CreateEntity(const CUCmd_Point_CreateEntit
 {
     m_CreationVertex = TVertexRef::Of(p.CreationVertex);
     m_Snap.Name = p.Name;
-    m_Snap.Code = p.Code;
+    if (!p.Code.isEmpty())
+        m_Snap.Code.Set(p.Code);
     m_X = p.X;
     m_Y = p.Y;
     m_Z = p.Z;

@@ -38,17 +38,18 @@ protected:
     bool Rebuild() override;
     bool CaptureAndDelete() override;
 
+    // Ordered against padding: one of these per copied or deleted point.
+    uint32_t m_PointSymbol = 0;
     double m_X = UNDEFINED_REAL;
     double m_Y = UNDEFINED_REAL;
     double m_Z = UNDEFINED_REAL;
-    uint32_t m_PointSymbol = 0;
-    gcSYMBOLSIZEINMICRONS m_SymbolSize = 2000.0f;
     double m_SymbolRotation = 0.0;
-    uint8_t m_PointFlag = 1;
-    uint32_t m_FieldBookUID = 0;
-    QString m_Typology;
+    QString m_Typology; // shared with the engine's text table
     std::vector<TVertexRef> m_Linked; // front first, as they are linked again
     TVertexRef m_CreationVertex;
+    gcSYMBOLSIZEINMICRONS m_SymbolSize = 2000.0f;
+    uint32_t m_FieldBookUID = 0;
+    uint8_t m_PointFlag = 1;
 };
 
 class CUCmd_Point_CreateEntity : public CUCmd_Point_Base {
