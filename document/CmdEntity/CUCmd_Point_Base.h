@@ -44,7 +44,7 @@ protected:
     double m_Y = UNDEFINED_REAL;
     double m_Z = UNDEFINED_REAL;
     double m_SymbolRotation = 0.0;
-    QString m_Typology; // shared with the engine's text table
+    QString m_Typology;               // shared with the engine's text table
     std::vector<TVertexRef> m_Linked; // front first, as they are linked again
     TVertexRef m_CreationVertex;
     gcSYMBOLSIZEINMICRONS m_SymbolSize = 2000.0f;

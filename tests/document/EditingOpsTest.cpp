@@ -243,18 +243,12 @@ TEST_F(EditingOpsTest, CopiesTakeTheCodesThatFollowTheLastOneInTurn)
 {
     // Whatever the last code looks like, the copies get what the engine's increment gives, one
     // after the other, and the last code ends at the last copy's.
-    const QStringList starts = {QStringLiteral("A009"),
-                                QStringLiteral("998"),
-                                QStringLiteral("P"),
-                                QStringLiteral("07"),
-                                QStringLiteral("X\u0663"),
-                                QStringLiteral("99999999999999999999"),
-                                QStringLiteral("A98"),
-                                QStringLiteral("9"),
-                                QStringLiteral("0998"),
-                                QString(),
-                                QStringLiteral("12.9"),
-                                QStringLiteral("999999999999999998")};
+    const QStringList starts = {QStringLiteral("A009"),    QStringLiteral("998"),
+                                QStringLiteral("P"),       QStringLiteral("07"),
+                                QStringLiteral("X\u0663"), QStringLiteral("99999999999999999999"),
+                                QStringLiteral("A98"),     QStringLiteral("9"),
+                                QStringLiteral("0998"),    QString(),
+                                QStringLiteral("12.9"),    QStringLiteral("999999999999999998")};
     std::vector<CEntityPoint*> points;
     for (int i = 0; i < 3; ++i)
         points.push_back(NewPoint(i, 0, 0, QStringLiteral("S%1").arg(i)));
