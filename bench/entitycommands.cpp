@@ -1,7 +1,8 @@
 // The document's undoable editing on big drawings: deleting 100,000 points, building a
 // 100,000-vertex polyline from a ghost, moving and copying in place, each done, undone and
 // redone. Each figure is a ratio to a floor measured in the same run: adding the same points
-// straight to the engine (vs_engine), and the same work at twice the size (vs_half).
+// (with their codes) straight to the engine (vs_engine), and the same work at twice the size
+// (vs_half).
 
 #include "bench/BenchMemory.h"
 #include "bench/BenchCpuTime.h"
@@ -36,11 +37,18 @@ std::unique_ptr<CDocument> NewDocument()
     return doc;
 }
 
+// Survey points, each with its code (its number, as the copies get theirs), set without a string
+// made so that the floor is the engine's work alone.
 void AddPoints(CCadManager* m, int n)
 {
     for (int i = 0; i < n; ++i) {
         auto* p = new CEntityPoint(m);
         p->SetXYZ(i % 1000, i / 1000, 100.0 + i % 7);
+        char16_t code[12];
+        qsizetype at = 12;
+        for (unsigned v = unsigned(i) + 1; v; v /= 10)
+            code[--at] = char16_t(u'0' + v % 10);
+        p->SetCode(QStringView(code + at, 12 - at));
         p->AutoCreateEUID();
     }
 }

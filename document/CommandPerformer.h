@@ -60,7 +60,7 @@ private:
     bool RunStep(EStep step, int32_t doneState, bool up);
 
     TCommandList* m_ownerList = nullptr;
-    int32_t m_state = csNew;
     QString m_name;
+    int32_t m_state = csNew; // beside the flags: no padding in a command made per point
     uint32_t m_flags = cpfDefault;
 };

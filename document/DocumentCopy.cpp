@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,25 +49,37 @@ public:
     }
 
     // The next code of a kind, as MakeNextIncrementalCode gives it; after the first, a code with a
-    // plain trailing number is counted on rather than parsed again.
-    QString Code(const CCadEntity* source, ECodeKind kind)
+    // plain trailing number is counted on in place rather than parsed again, and the CAD manager
+    // learns the last one at FlushCodes. Valid until the next call.
+    QStringView Code(const CCadEntity* source, ECodeKind kind)
     {
-        if (m_Opt.KeepCodes)
-            return source->GetCode() + u'*';
-        TCodeRun& run = m_Runs[size_t(kind)];
-        if (run.Counting) {
-            QString digits = QString::number(++run.Number);
-            if (digits.size() < run.Width)
-                digits.prepend(QString(run.Width - digits.size(), u'0'));
-            run.Width = int(digits.size());
-            QString code = run.Prefix + digits;
-            m_Mgr->SetLastCode(kind, code);
-            return code;
+        if (m_Opt.KeepCodes) {
+            const QStringView code = source->GetCodeView();
+            m_Kept.assign(code.utf16(), size_t(code.size()));
+            m_Kept += u'*';
+            return QStringView(m_Kept.data(), qsizetype(m_Kept.size()));
         }
-        QString code = m_Mgr->GetLastCode(kind);
-        m_Mgr->MakeNextIncrementalCode(code, kind);
-        run.Start(code);
-        return code;
+        TCodeRun& run = m_Runs[size_t(kind)];
+        if (!run.Counting) {
+            QString code = m_Mgr->GetLastCode(kind);
+            m_Mgr->MakeNextIncrementalCode(code, kind);
+            run.Start(code);
+        } else {
+            run.Next();
+        }
+        return QStringView(run.Last.data(), qsizetype(run.Last.size()));
+    }
+
+    // The last counted code of each kind becomes the CAD manager's last code.
+    void FlushCodes()
+    {
+        for (size_t kind = 0; kind < m_Runs.size(); ++kind) {
+            TCodeRun& run = m_Runs[kind];
+            if (run.Counted) {
+                m_Mgr->SetLastCode(ECodeKind(kind), QString::fromUtf16(run.Last.data(), qsizetype(run.Last.size())));
+                run.Counted = false;
+            }
+        }
     }
 
     template <class Cmd> Cmd* Add(Cmd* cmd)
@@ -82,7 +95,6 @@ public:
         CUCmd_Point_CreateEntity_Params r;
         r.CadManager = m_Mgr;
         r.Name = p->GetName();
-        r.Code = Code(p, ECodeKind::Point);
         p->GetXYZ(r.X, r.Y, r.Z);
         r.Color = p->GetColor();
         r.PenThick = p->GetPenThick();
@@ -93,6 +105,7 @@ public:
         r.Select = true;
         r.UserValue = m_Doc->GetCreationTag();
         auto* cmd = Add(new CUCmd_Point_CreateEntity(r));
+        cmd->SetCode(Code(p, ECodeKind::Point)); // no string made per point
         if (m_KeepPointCopies) {
             m_PointCopies.emplace_back(p->GetEUID(), cmd);
             m_PointCopiesSorted = false;
@@ -104,7 +117,7 @@ public:
     void PLine(CEntityPLine* p)
     {
         CUCmd_PLine_CreateEntity_Params r = PLineCreateParamsLike(m_Mgr, p);
-        r.Code = Code(p, ECodeKind::PLine);
+        r.Code = Code(p, ECodeKind::PLine).toString();
         r.UserValue = m_Doc->GetCreationTag();
         auto* cmd = Add(new CUCmd_PLine_CreateEntity(r));
         for (const CCadVertex* v = p->VertexAt(0); v; v = v->Next) {
@@ -127,7 +140,7 @@ public:
     void Arc(CEntityArc* a)
     {
         CUCmd_Arc_CreateEntity_Params r = ArcCreateParamsLike(m_Mgr, a);
-        r.Code = Code(a, ECodeKind::Arc);
+        r.Code = Code(a, ECodeKind::Arc).toString();
         r.UserValue = m_Doc->GetCreationTag();
         auto* cmd = Add(new CUCmd_Arc_CreateEntity(r));
         Labels(a, cmd);
@@ -155,22 +168,35 @@ public:
 private:
     struct TCodeRun {
         bool Counting = false;
-        QString Prefix;
-        quint64 Number = 0;
-        int Width = 0;
-        // Counting goes on from a code ending in at most 18 plain digits.
+        bool Counted = false; // Last is ahead of the CAD manager's last code
+        std::u16string Last;  // the code given last
+        size_t Prefix = 0;    // length of the part before the number
+        // Counting goes on from a code ending in at most 18 plain digits; any other code is given
+        // by the CAD manager every time.
         void Start(const QString& code)
         {
+            Last.assign(QStringView(code).utf16(), size_t(code.size()));
             qsizetype start = code.size();
             while (start > 0 && code[start - 1] >= u'0' && code[start - 1] <= u'9')
                 --start;
             const qsizetype digits = code.size() - start;
             if (digits == 0 || digits > 18 || (start > 0 && code[start - 1].isDigit()))
                 return;
-            Prefix = code.left(start);
-            Number = code.mid(start).toULongLong();
-            Width = int(digits);
+            Prefix = size_t(start);
             Counting = true;
+        }
+        // The number goes up by one in place and keeps its width unless it needs one more digit
+        // ("A009" -> "A010", "99" -> "100").
+        void Next()
+        {
+            size_t i = Last.size();
+            while (i > Prefix && Last[i - 1] == u'9')
+                Last[--i] = u'0';
+            if (i > Prefix)
+                ++Last[i - 1];
+            else
+                Last.insert(Last.begin() + std::ptrdiff_t(Prefix), u'1');
+            Counted = true;
         }
     };
 
@@ -194,7 +220,7 @@ private:
         r.ParentCommand = parent;
         r.CadManager = m_Mgr;
         r.Name = t->GetName();
-        r.Code = label ? code : Code(t, ECodeKind::Text);
+        r.Code = label ? code : Code(t, ECodeKind::Text).toString();
         r.Text = t->GetUnparsedText();
         t->GetXYZ(r.X, r.Y, r.Z);
         r.Color = color;
@@ -219,6 +245,7 @@ private:
     bool m_PointCopiesSorted = true;
     bool m_KeepPointCopies = false;
     std::array<TCodeRun, 16> m_Runs;
+    std::u16string m_Kept;
 };
 } // namespace
 
@@ -256,12 +283,13 @@ void CDocument::CopySelectionToDrawing(TCommandPerformerGroup* group, const SCop
                 break;
             case ECadObjType::Image:
                 if (options.Images)
-                    CopyImage(inner.get(), e, options, copier.Code(e, ECodeKind::Image));
+                    CopyImage(inner.get(), e, options, copier.Code(e, ECodeKind::Image).toString());
                 break;
             default:
                 break;
             }
         }
+        copier.FlushCodes();
         UnselectAll();
         outer->Add(inner.release());
         group->Add(outer.release());

@@ -21,7 +21,7 @@ CUCmd_Arc_CreateEntity::CUCmd_Arc_CreateEntity(const CUCmd_Arc_CreateEntity_Para
     : CUCmd_Arc_Base(p.CadManager, true)
 {
     m_Snap.Name = p.Name;
-    m_Snap.Code = p.Code;
+    m_Snap.Code.Set(p.Code);
     m_Snap.TakeStyle(p);
     const SVertex* const vs[3] = {&p.Vertex1, &p.Vertex2, &p.Vertex3};
     KeepVertices(m_Build, vs);

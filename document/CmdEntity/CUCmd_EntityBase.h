@@ -13,6 +13,8 @@ public:
     bool IsCreate() const { return m_Create; }
     // The named drawing a new entity goes to (0 = none); set before the command runs.
     void SetDrawing(uint32_t drawingEuid) { m_Snap.Drawing = drawingEuid; }
+    // The code of a new entity, in place of its record's; set before the command runs.
+    void SetCode(QStringView code) { m_Snap.Code.Set(code); }
 
 protected:
     bool DoExecute() override { return m_Create ? Rebuild() : CaptureAndDelete(); }

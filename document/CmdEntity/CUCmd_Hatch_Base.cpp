@@ -7,7 +7,7 @@ CUCmd_Hatch_CreateEntity::CUCmd_Hatch_CreateEntity(const CUCmd_Hatch_CreateEntit
     : CUCmd_Hatch_Base(p.CadManager, true)
 {
     m_Snap.Name = p.Name;
-    m_Snap.Code = p.Code;
+    m_Snap.Code.Set(p.Code);
     m_Snap.PenThick = p.PenThick;
     m_Snap.BrushThick = p.BrushThick;
     m_Snap.PenSymbolSize = p.PenSymbolSize;

@@ -10,7 +10,7 @@ CUCmd_ImageCorrRefGrid_CreateEntity::CUCmd_ImageCorrRefGrid_CreateEntity(
     : CUCmd_ImageCorrRefGrid_Base(p.CadManager, true)
 {
     m_Snap.Name = p.Name;
-    m_Snap.Code = p.Code;
+    m_Snap.Code.Set(p.Code);
     m_Snap.TakeStyle(p);
     m_Rows = p.Rows;
     m_Cols = p.Cols;

@@ -17,7 +17,7 @@ CUCmd_Image_CreateEntity::CUCmd_Image_CreateEntity(const CUCmd_Image_CreateEntit
     : CUCmd_Image_Base(p.CadManager, true)
 {
     m_Snap.Name = p.Name;
-    m_Snap.Code = p.Code;
+    m_Snap.Code.Set(p.Code);
     m_FileName = p.FileName;
     m_Snap.Layer = p.Layer;
     m_Params = p.Params;

@@ -7,7 +7,7 @@ CUCmd_PLine_CreateEntity::CUCmd_PLine_CreateEntity(const CUCmd_PLine_CreateEntit
     : CUCmd_PLine_Base(p.CadManager, true)
 {
     m_Snap.Name = p.Name;
-    m_Snap.Code = p.Code;
+    m_Snap.Code.Set(p.Code);
     m_Snap.TakeStyle(p);
     m_Closed = p.Closed;
     m_SmoothLevel = p.SmoothLevel;

@@ -16,9 +16,11 @@ TSmartRef<IFBDocument> FieldBookDocument(const CCadManager* mgr)
 CUCmd_Point_CreateEntity::CUCmd_Point_CreateEntity(const CUCmd_Point_CreateEntity_Params& p)
     : CUCmd_Point_Base(p.CadManager, true)
 {
-    m_CreationVertex = TVertexRef::Of(p.CreationVertex);
+    if (p.CreationVertex)
+        Rare().CreationVertex = TVertexRef::Of(p.CreationVertex);
     m_Snap.Name = p.Name;
-    m_Snap.Code = p.Code;
+    if (!p.Code.isEmpty())
+        m_Snap.Code.Set(p.Code);
     m_X = p.X;
     m_Y = p.Y;
     m_Z = p.Z;
@@ -38,21 +40,36 @@ CUCmd_Point_DeleteEntity::CUCmd_Point_DeleteEntity(CCadEntity* point)
     m_Snap.EUID = EuidOrZero(point);
 }
 
+CUCmd_Point_Base::SRare& CUCmd_Point_Base::Rare()
+{
+    if (!m_Rare)
+        m_Rare = std::make_unique<SRare>();
+    return *m_Rare;
+}
+
 bool CUCmd_Point_Base::CaptureAndDelete()
 {
     auto* p = static_cast<CEntityPoint*>(m_Snap.Find(ECadObjType::Point));
     if (!p)
         return false;
-    m_Linked.clear();
-    for (const CCadVertex* v = p->GetFirstVertex(); v; v = p->GetNextVertex(v))
-        m_Linked.insert(m_Linked.begin(), TVertexRef::Of(v));
+    if (m_Rare) {
+        m_Rare->Linked.clear();
+        m_Rare->SymbolRotation = 0.0;
+        m_Rare->Typology.clear();
+    }
+    for (const CCadVertex* v = p->GetFirstVertex(); v; v = p->GetNextVertex(v)) {
+        std::vector<TVertexRef>& linked = Rare().Linked;
+        linked.insert(linked.begin(), TVertexRef::Of(v));
+    }
     m_Snap.Capture(p);
     p->GetXYZ(m_X, m_Y, m_Z);
-    m_SymbolRotation = p->GetSymbolRotation();
+    if (const double rotation = p->GetSymbolRotation(); rotation != 0.0)
+        Rare().SymbolRotation = rotation;
     m_PointFlag = p->GetPublicFlags();
     m_PointSymbol = EuidOrZero(p->GetSymbol());
     m_SymbolSize = p->GetSymbolSize();
-    m_Typology = p->GetPCodeValue();
+    if (QString typology = p->GetPCodeValue(); !typology.isEmpty())
+        Rare().Typology = std::move(typology);
     m_FieldBookUID = uint32_t(p->GetFieldBookUID());
     if (m_FieldBookUID) {
         if (TSmartRef<IFBDocument> doc = FieldBookDocument(m_Snap.Mgr))
@@ -71,23 +88,25 @@ bool CUCmd_Point_Base::Rebuild()
     m_Snap.Identify(p);
     m_Snap.ApplyCommon(p);
     p->SetPublicFlags(m_PointFlag);
-    if (!m_Typology.isEmpty())
-        p->SetPCodeValue(m_Typology);
+    if (m_Rare && !m_Rare->Typology.isEmpty())
+        p->SetPCodeValue(m_Rare->Typology);
     CBaseEntity* symbol = m_PointSymbol ? mgr->FindEntityByEUID(m_PointSymbol) : nullptr;
     if (symbol && symbol->GetObjectID() == ECadObjType::PointSymbol)
         p->SetSymbol(static_cast<CPointSymbol*>(symbol));
     if (m_SymbolSize != p->GetSymbolSize())
         p->SetSymbolSize(m_SymbolSize);
     p->SetXYZ(m_X, m_Y, m_Z);
-    if (m_SymbolRotation != 0.0)
-        p->SetSymbolRotation(m_SymbolRotation);
-    for (const TVertexRef& r : m_Linked) {
-        if (CCadVertex* v = r.Resolve(mgr))
+    if (m_Rare) {
+        if (m_Rare->SymbolRotation != 0.0)
+            p->SetSymbolRotation(m_Rare->SymbolRotation);
+        for (const TVertexRef& r : m_Rare->Linked) {
+            if (CCadVertex* v = r.Resolve(mgr))
+                p->LinkVertex(v);
+        }
+        if (CCadVertex* v = m_Rare->CreationVertex.Resolve(mgr))
             p->LinkVertex(v);
+        m_Rare->Linked.clear();
     }
-    if (CCadVertex* v = m_CreationVertex.Resolve(mgr))
-        p->LinkVertex(v);
-    m_Linked.clear();
     m_Snap.Finish(p);
     if (m_FieldBookUID) {
         if (TSmartRef<IFBDocument> doc = FieldBookDocument(mgr))
@@ -106,6 +125,7 @@ bool CUCmd_Point_Base::OnDiscard()
                 doc->RemovePoint(m_FieldBookUID);
         }
     }
-    m_Linked.clear();
+    if (m_Rare)
+        m_Rare->Linked.clear();
     return CUCmd_EntityBase::OnDiscard();
 }

@@ -7,6 +7,7 @@
 #include "document/CmdEntity/CUCmd_EntityBase.h"
 #include "document/CmdEntity/CommandBlocks.h"
 
+#include <memory>
 #include <vector>
 
 class CEntityPoint;
@@ -38,17 +39,25 @@ protected:
     bool Rebuild() override;
     bool CaptureAndDelete() override;
 
+    // What few points have, kept apart: a step that copies or deletes a survey keeps one command
+    // per point, and a plain point's stays small.
+    struct SRare {
+        double SymbolRotation = 0.0;
+        QString Typology;               // shared with the engine's text table
+        std::vector<TVertexRef> Linked; // front first, as they are linked again
+        TVertexRef CreationVertex;
+    };
+    SRare& Rare();
+
+    // Ordered against padding.
+    uint32_t m_PointSymbol = 0;
     double m_X = UNDEFINED_REAL;
     double m_Y = UNDEFINED_REAL;
     double m_Z = UNDEFINED_REAL;
-    uint32_t m_PointSymbol = 0;
+    std::unique_ptr<SRare> m_Rare;
     gcSYMBOLSIZEINMICRONS m_SymbolSize = 2000.0f;
-    double m_SymbolRotation = 0.0;
-    uint8_t m_PointFlag = 1;
     uint32_t m_FieldBookUID = 0;
-    QString m_Typology;
-    std::vector<TVertexRef> m_Linked; // front first, as they are linked again
-    TVertexRef m_CreationVertex;
+    uint8_t m_PointFlag = 1;
 };
 
 class CUCmd_Point_CreateEntity : public CUCmd_Point_Base {

@@ -20,7 +20,7 @@ CUCmd_Reference::CUCmd_Reference(CCadManager* mgr, bool absolute, const QString&
       m_ScaleX(scaleX), m_ScaleY(scaleY), m_Rotation(rotation), m_ClipCommand(clipCommand)
 {
     m_Snap.Name = name;
-    m_Snap.Code = code;
+    m_Snap.Code.Set(code);
     m_Snap.PenSymbol = penSymbol;
     m_Snap.BrushSymbol = brushSymbol;
     m_Snap.Layer = layer;

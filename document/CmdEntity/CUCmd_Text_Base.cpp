@@ -12,7 +12,7 @@ CUCmd_Text_CreateEntity::CUCmd_Text_CreateEntity(const CUCmd_Text_CreateEntity_P
 {
     m_ParentCommand = p.ParentCommand;
     m_Snap.Name = p.Name;
-    m_Snap.Code = p.Code;
+    m_Snap.Code.Set(p.Code);
     m_Text = p.Text;
     m_X = p.X;
     m_Y = p.Y;

@@ -41,7 +41,7 @@ void TEntitySnapshot::Capture(CCadEntity* e)
 {
     UniqueID = e->GetGCADUniqueID();
     Name = e->GetName();
-    Code = e->GetCode();
+    Code.Set(e->GetCodeView());
     Color = e->GetColor();
     PenThick = e->GetPenThick();
     BrushThick = e->GetBrushThick();
@@ -79,14 +79,20 @@ void TEntitySnapshot::Identify(CCadEntity* e)
 
 void TEntitySnapshot::ApplyCommon(CCadEntity* e) const
 {
+    // The entity is new and in the drawing already (so marked for redrawing): a value it has by
+    // default is not set again.
     e->SetName(Name);
-    e->SetCode(Code);
-    e->SetColor(Color);
-    e->SetPenThick(PenThick);
+    if (!Code.IsEmpty() || !e->GetCodeView().isEmpty())
+        e->SetCode(Code.View());
+    if (e->GetColor().Packed() != Color.Packed())
+        e->SetColor(Color);
+    if (e->GetPenThick() != PenThick)
+        e->SetPenThick(PenThick);
     if (BrushThick != 100.0f || e->ExtraOrNull())
         e->SetBrushThick(BrushThick);
     e->SetTag(UserValue);
-    if (auto* l = FindOf<CLayer>(Mgr, Layer, ECadObjType::Layer))
+    // A new entity is on the current layer already, mostly the one it is given back.
+    if (auto* l = FindOf<CLayer>(Mgr, Layer, ECadObjType::Layer); l && l != e->GetLayer())
         e->SetLayer(l);
     if (auto* s = FindOf<CPenSymbol>(Mgr, PenSymbol, ECadObjType::PenSymbol)) {
         e->SetPenSymbol(s);
@@ -115,7 +121,8 @@ void TEntitySnapshot::Finish(CCadEntity* e)
     if (m_Captured) {
         e->SetAttributesDB(m_Attributes);
         m_Attributes = nullptr;
-        e->SetKeptFlags(m_Flags);
+        if (e->GetKeptFlags() != m_Flags)
+            e->SetKeptFlags(m_Flags);
         if (auto* g = FindOf<CEntityGroup>(Mgr, m_Group, ECadObjType::Group))
             g->InsertEntity(m_GroupPosition, e);
         // The entity that followed it is back by now: undo and redo run in reverse order.

@@ -6,6 +6,7 @@
 // entity that was deleted. Other entities are kept by EUID and looked up at every run.
 
 #include "platform/cadengine/CadTypes.h"
+#include "platform/cadengine/CompactCode.h"
 #include "platform/numbers/RealValue.h"
 
 #include <QString>
@@ -55,11 +56,21 @@ public:
     // Whether the snapshot was taken from an entity (not only from a creator's record).
     bool WasCaptured() const { return m_Captured; }
 
+    // Widest members first: a command per point keeps one of these, a hundred thousand of them
+    // when a survey is copied.
     CCadManager* Mgr = nullptr;
-    uint32_t EUID = 0;
     gcUNIQUEID UniqueID = 0;
     QString Name;
-    QString Code;
+    TCompactCode Code;
+    double BrushRotation = 0.0;
+    double BrushScale = 1.0;
+    CAuxDataInterface* AuxData = nullptr;
+
+private:
+    CAttributesDB* m_Attributes = nullptr;
+
+public:
+    uint32_t EUID = 0;
     tagCOLORSTRUCT Color = tagCOLORSTRUCT::Kind(gcCOLOR_BYLAYER);
     gcTHICKNESSINMICRONS PenThick = 100.0f;
     gcTHICKNESSINMICRONS BrushThick = 100.0f;
@@ -67,18 +78,14 @@ public:
     gcSYMBOLSIZEINMICRONS PenSymbolSize = 2000.0f;
     uint32_t BrushSymbol = 0;
     gcSYMBOLSIZEINMICRONS BrushSymbolSize = 5000.0f;
-    double BrushRotation = 0.0;
-    double BrushScale = 1.0;
     uint32_t Layer = 0;
     uint32_t Drawing = 0;
-    CAuxDataInterface* AuxData = nullptr;
     int32_t UserValue = 0;
     bool Select = false;
 
 private:
-    CAttributesDB* m_Attributes = nullptr;
-    uint32_t m_Flags = 0;
     bool m_Captured = false;
+    uint32_t m_Flags = 0;
     uint32_t m_Group = 0;
     int m_GroupPosition = -1;
     uint32_t m_NextInOrder = 0; // 0: last in the drawing order

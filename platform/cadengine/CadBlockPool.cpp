@@ -77,9 +77,13 @@ void* CCadBlockPool::Allocate()
     Lock();
     Chunk* c = m_Open;
     if (!c) {
-        c = m_Spare;
-        m_Spare = nullptr;
-        if (!c && !(c = NewChunk())) {
+        if ((c = m_Spare)) {
+            m_Spare = c->Next;
+            c->Next = nullptr;
+            --m_Spares;
+        } else if ((c = NewChunk())) {
+            ++m_Chunks;
+        } else {
             Unlock();
             throw std::bad_alloc();
         }
@@ -108,21 +112,32 @@ void CCadBlockPool::Free(void* p) noexcept
     c->Free = p;
     if (!c->Open)
         Link(c);
-    Chunk* drop = nullptr;
+    Chunk* drop = nullptr; // chunks to unmap, linked by Next
     if (--c->Live == 0) {
         Unlink(c);
-        if (m_Spare)
-            drop = c;
-        else {
-            // Kept empty and untouched-looking: the next chunk request takes it as new.
-            c->Free = nullptr;
-            c->Carved = 0;
-            m_Spare = c;
+        // Kept empty and untouched-looking: the next chunk request takes it as new.
+        c->Free = nullptr;
+        c->Carved = 0;
+        c->Next = m_Spare;
+        m_Spare = c;
+        ++m_Spares;
+        // Empty ones no more than those in use: as this one was in use, at most two go.
+        const size_t inUse = m_Chunks - m_Spares;
+        for (int i = 0; i < 2 && m_Spares > std::max<size_t>(1, inUse); ++i) {
+            Chunk* s = m_Spare;
+            m_Spare = s->Next;
+            --m_Spares;
+            --m_Chunks;
+            s->Next = drop;
+            drop = s;
         }
     }
     Unlock();
-    if (drop)
+    while (drop) {
+        Chunk* next = drop->Next;
         ::munmap(drop, kChunk);
+        drop = next;
+    }
 }
 
 void* CCadBlockPool::AllocateSized(size_t n)

@@ -1,8 +1,9 @@
 #pragma once
 // Fixed-size, 8-byte aligned blocks for entities a drawing holds by the million (points).
-// Blocks come from 2 MB chunks whose pages are made resident at once; a chunk goes back to the
-// system when its last block is freed (one empty chunk is kept against allocate/free
-// see-saws). Thread-safe.
+// Blocks come from 2 MB chunks whose pages are made resident at once. A chunk whose last block is
+// freed is kept empty while the empty ones are no more than those in use (at least one), so that
+// an undo and its redo of a big step reuse the same memory instead of having the system clear
+// fresh pages again; beyond that it goes back to the system. Thread-safe.
 
 #include <atomic>
 #include <cstddef>
@@ -37,6 +38,8 @@ private:
     uint32_t m_PerChunk;
     size_t m_FirstOffset;
     Chunk* m_Open = nullptr;  // chunks with a free block
-    Chunk* m_Spare = nullptr; // an empty chunk kept back
+    Chunk* m_Spare = nullptr; // empty chunks kept back, linked by Next
+    size_t m_Spares = 0;
+    size_t m_Chunks = 0; // mapped, the spare ones included
     std::atomic<bool> m_Lock{false};
 };

@@ -245,7 +245,10 @@ TEST_F(EditingOpsTest, CopiesTakeTheCodesThatFollowTheLastOneInTurn)
     // after the other, and the last code ends at the last copy's.
     const QStringList starts = {QStringLiteral("A009"),    QStringLiteral("998"),
                                 QStringLiteral("P"),       QStringLiteral("07"),
-                                QStringLiteral("X\u0663"), QStringLiteral("99999999999999999999")};
+                                QStringLiteral("X\u0663"), QStringLiteral("99999999999999999999"),
+                                QStringLiteral("A98"),     QStringLiteral("9"),
+                                QStringLiteral("0998"),    QString(),
+                                QStringLiteral("12.9"),    QStringLiteral("999999999999999998")};
     std::vector<CEntityPoint*> points;
     for (int i = 0; i < 3; ++i)
         points.push_back(NewPoint(i, 0, 0, QStringLiteral("S%1").arg(i)));
@@ -253,6 +256,7 @@ TEST_F(EditingOpsTest, CopiesTakeTheCodesThatFollowTheLastOneInTurn)
         SCOPED_TRACE(start.toStdString());
         QStringList expected;
         QString code = start;
+        Mgr()->SetLastCode(ECodeKind::Point, start); // an empty code continues from the last one
         for (int i = 0; i < 3; ++i) {
             Mgr()->MakeNextIncrementalCode(code, ECodeKind::Point);
             expected << code;

@@ -1,0 +1,118 @@
+#include "platform/cadengine/CadBlockPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace {
+constexpr size_t kChunkBytes = size_t(2) << 20;
+
+struct TBlock {
+    void* Where;
+    uint64_t Mark;
+};
+
+// Each block holds its mark at both ends, so that an overlap or a block handed out twice shows.
+void Stamp(const TBlock& b, size_t size)
+{
+    std::memcpy(b.Where, &b.Mark, sizeof b.Mark);
+    std::memcpy(static_cast<char*>(b.Where) + size - sizeof b.Mark, &b.Mark, sizeof b.Mark);
+}
+
+bool Intact(const TBlock& b, size_t size)
+{
+    uint64_t head = 0, tail = 0;
+    std::memcpy(&head, b.Where, sizeof head);
+    std::memcpy(&tail, static_cast<const char*>(b.Where) + size - sizeof tail, sizeof tail);
+    return head == b.Mark && tail == b.Mark;
+}
+
+long RssKb()
+{
+    std::ifstream f("/proc/self/statm");
+    long pages = 0, rss = 0;
+    f >> pages >> rss;
+    return rss * 4;
+}
+} // namespace
+
+// Blocks over several chunks, freed in part, wholly and in undo/redo see-saws, then handed out
+// again: every live block keeps its bytes, none is handed out twice, all are aligned.
+TEST(CadBlockPoolTest, BlocksStayDistinctThroughFreeAndReuseCycles)
+{
+    for (size_t size : {size_t(24), size_t(184), size_t(328)}) {
+        SCOPED_TRACE(size);
+        CCadBlockPool pool(size);
+        const size_t n = kChunkBytes / size * 3 + 17; // a few chunks and a part of one
+        uint64_t next = 1;
+        std::vector<TBlock> live;
+        auto allocate = [&](size_t count) {
+            for (size_t i = 0; i < count; ++i) {
+                TBlock b{pool.Allocate(), next++};
+                ASSERT_EQ(reinterpret_cast<uintptr_t>(b.Where) % 8, 0u);
+                Stamp(b, size);
+                live.push_back(b);
+            }
+        };
+        auto check = [&] {
+            std::vector<uintptr_t> at;
+            for (const TBlock& b : live) {
+                ASSERT_TRUE(Intact(b, size));
+                at.push_back(reinterpret_cast<uintptr_t>(b.Where));
+            }
+            std::sort(at.begin(), at.end());
+            for (size_t i = 1; i < at.size(); ++i)
+                ASSERT_GE(at[i] - at[i - 1], size);
+        };
+
+        allocate(n);
+        check();
+        // Every other block, then the newest third wholly (empty chunks).
+        std::vector<TBlock> kept;
+        for (size_t i = 0; i < live.size(); ++i) {
+            if (i % 2 && i < 2 * n / 3)
+                pool.Free(live[i].Where);
+            else if (i >= 2 * n / 3)
+                pool.Free(live[i].Where);
+            else
+                kept.push_back(live[i]);
+        }
+        live = kept;
+        check();
+        allocate(n);
+        check();
+        // Undo and redo of a big step: the newest blocks go and come back, again and again.
+        for (int round = 0; round < 4; ++round) {
+            const size_t keep = live.size() - n;
+            for (size_t i = live.size(); i-- > keep;)
+                pool.Free(live[i].Where);
+            live.resize(keep);
+            check();
+            allocate(n);
+            check();
+        }
+        for (const TBlock& b : live)
+            pool.Free(b.Where);
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Empty chunks are kept only while there are as many in use: freeing everything gives the memory
+// back to the system but for one chunk.
+TEST(CadBlockPoolTest, FreeingEverythingGivesTheChunksBack)
+{
+    CCadBlockPool pool(184);
+    const long before = RssKb();
+    std::vector<void*> blocks(kChunkBytes / 184 * 8);
+    for (void*& p : blocks)
+        p = pool.Allocate();
+    EXPECT_GE(RssKb() - before, long(7 * kChunkBytes / 1024));
+    for (void* p : blocks)
+        pool.Free(p);
+    EXPECT_LE(RssKb() - before, long(2 * kChunkBytes / 1024));
+}
+#endif
