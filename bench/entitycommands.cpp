@@ -142,15 +142,14 @@ void Report(benchmark::State& state, TResult (*work)(int), bool memory)
         double floor = EngineFloor(kN, &engineBytes);
         for (int i = 0; i < 2; ++i)
             floor = std::min(floor, EngineFloor(kN));
-        auto best = [&](int n) {
-            TResult r = work(n);
-            const TResult again = work(n);
-            if (again.Seconds < r.Seconds)
-                r.Seconds = again.Seconds;
-            return r;
-        };
-        const TResult small = best(kN);
-        const TResult big = best(2 * kN);
+        // Alternated, so that each size meets the allocator as the other left it: run one after
+        // the other, the second size alone would find the first's memory still at hand.
+        TResult small = work(kN);
+        TResult big = work(2 * kN);
+        const TResult smallAgain = work(kN);
+        const TResult bigAgain = work(2 * kN);
+        small.Seconds = std::min(small.Seconds, smallAgain.Seconds);
+        big.Seconds = std::min(big.Seconds, bigAgain.Seconds);
         state.counters["seconds"] = small.Seconds;
         state.counters["vs_engine"] = small.Seconds / floor;
         state.counters["vs_half"] = big.Seconds / small.Seconds;

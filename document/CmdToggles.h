@@ -4,6 +4,7 @@
 // runs it again. Objects are kept by EUID (vertices by their unique id) and looked up again at
 // every step: an address may belong to another object by the time the step runs.
 
+#include "document/CmdEntity/CommandBlocks.h"
 #include "document/CmdEntityPerformer.h"
 #include "platform/cadengine/SVertex.h"
 
@@ -80,7 +81,7 @@ private:
 };
 
 // Moves a point (CCmdPointSetPosition) or a text (CCmdTextSetPosition) to x, y, z.
-class CCmdPointSetPosition : public CCmdEntityPerformer {
+class CCmdPointSetPosition : public CCmdEntityPerformer, public TPooledCommand {
 public:
     CCmdPointSetPosition(CCadEntity* point, double x, double y, double z);
     uint32_t GetEntity() const override { return m_EUID; }
@@ -105,7 +106,7 @@ protected:
 
 // Moves a polyline vertex and optionally links it to a point; undo puts it back and links it
 // again to the point it followed before.
-class CCmdSetVertexCoord : public CCmdEntityPerformer {
+class CCmdSetVertexCoord : public CCmdEntityPerformer, public TPooledCommand {
 public:
     CCmdSetVertexCoord(CCadManager* manager, const SVertex& vertex, CCadEntity* pointToLink, double x, double y,
                        double z);
