@@ -16,7 +16,9 @@ class CEntityPoint;
 class CPointCodeIndex {
 public:
     // A hash of the code as compared ignoring case, made without a folded copy.
-    static uint64_t FoldedHash(QStringView code);
+    static uint64_t FoldedHash(QStringView code) { return FoldedHashFrom(kHashSeed, code); }
+    // The hash of a code that goes on with text after a start whose hash is given.
+    static uint64_t FoldedHashFrom(uint64_t startHash, QStringView more);
 
     bool IsLive() const { return m_Live; }
     void Invalidate();
@@ -30,17 +32,42 @@ public:
     CEntityPoint* Find(QStringView code);
     // Every point with that code, in no order.
     void FindAll(QStringView code, std::vector<CEntityPoint*>& out);
+    // The first number from `from` on (wrapping past the largest) for which prefix followed by
+    // the number, written with leading zeros to at least `width` digits, is no point's code.
+    uint64_t FirstFreeNumber(QStringView prefix, int width, uint64_t from);
+    // Frees the numbered codes FirstFreeNumber may have gathered.
+    void DropNumbered()
+    {
+        m_Numbered = {};
+        m_NumberedLive = false;
+    }
 
 private:
     void FlushPending();
     void Remove(CCadEntity* e);
 
     void Insert(CCadEntity* e);
+    CCadEntity* FindHashed(uint64_t hash, QStringView code) const;
+    void BuildNumbered();
 
+    static constexpr uint64_t kHashSeed = 1469598103934665603ull; // FNV-1a
     bool m_Live = false;
     // The first point of a hash, and the further ones (repeated codes, rare collisions) apart:
     // one small node a point instead of a list a code.
     std::unordered_map<uint64_t, CCadEntity*> m_ByHash;
     std::unordered_multimap<uint64_t, CCadEntity*> m_More;
     std::unordered_set<CCadEntity*> m_Pending;
+    // Points whose codes end in digits, sorted by the hash of the text before the digits, then
+    // by kind (0: digits without a leading zero, else the digit count of zero-led ones) and
+    // number: a walk over a block of taken numbers reads them in a row instead of looking each
+    // one up. Every point they name is in the index: a numbered point leaving drops them; points
+    // filed since are found by look-up.
+    struct SNumbered {
+        uint64_t Group;
+        uint64_t Value;
+        uint32_t Kind;
+        CCadEntity* E;
+    };
+    std::vector<SNumbered> m_Numbered;
+    bool m_NumberedLive = false;
 };
