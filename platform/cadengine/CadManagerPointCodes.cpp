@@ -34,7 +34,7 @@ QString CCadManager::NextFreeImportCode(const QString& code)
     const uint64_t first = n;
     if (!m_CodeIndex.IsLive())
         m_CodeIndex.Build(m_First);
-    n = m_CodeIndex.FirstFreeNumber(prefix, width, n);
+    n = m_CodeIndex.FirstFreeNumber(prefix, width, n, m_First);
     // [first, n] is taken now (n by the point that takes it).
     if (run.Hi && first <= run.Hi + 1 && n + 1 >= run.Lo) {
         run.Lo = std::min(run.Lo, first);

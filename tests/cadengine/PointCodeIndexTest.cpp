@@ -271,3 +271,35 @@ TEST(PointCodeIndex, RenamedImportsMatchThePlainRuleInAwkwardDrawings)
         EXPECT_FALSE(fast.isEmpty()) << c.name;
     }
 }
+
+TEST(PointCodeIndex, ManyAddsDeletesAndRenamesKeepEveryCodeFindable)
+{
+    // Enough points to grow the table several times and to delete from the middle of its runs.
+    CCadManager m;
+    std::vector<CEntityPoint*> points;
+    for (int i = 0; i < 5000; ++i)
+        points.push_back(Pt(m, QStringLiteral("K%1").arg(i % 4000))); // a thousand repeated
+    m.FindPointByUniqueCode("K0");
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 5000u; };
+    for (int round = 0; round < 3000; ++round) {
+        const uint32_t i = next();
+        if (!points[i])
+            continue;
+        if (round % 3 == 0) {
+            delete points[i];
+            points[i] = nullptr;
+        } else {
+            points[i]->SetCode(QStringLiteral("N%1").arg(round));
+        }
+    }
+    std::unordered_map<QString, CEntityPoint*> first;
+    for (CEntityPoint* p : points)
+        if (p)
+            first.try_emplace(p->GetCode(), p);
+    for (int i = 0; i < 4000; ++i)
+        for (const QString& code : {QStringLiteral("K%1").arg(i), QStringLiteral("N%1").arg(i)}) {
+            const auto it = first.find(code);
+            ASSERT_EQ(m.FindPointByUniqueCode(code), it == first.end() ? nullptr : it->second) << qPrintable(code);
+        }
+}
