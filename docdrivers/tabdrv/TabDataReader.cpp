@@ -49,6 +49,20 @@ QByteArrayView Trim(QByteArrayView v)
     return t;
 }
 
+// The field's text into out, reusing out's buffer for plain ASCII (every row sets the same fields).
+void AssignText(QString& out, QByteArrayView f)
+{
+    for (char c : f)
+        if (uchar(c) >= 0x80) {
+            out = QString::fromUtf8(f);
+            return;
+        }
+    out.resize(f.size());
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < f.size(); ++i)
+        d[i] = QLatin1Char(f[i]);
+}
+
 bool IsBinary(QByteArrayView text)
 {
     // NUL bytes and control characters other than the white space a text file has.
@@ -112,21 +126,25 @@ TTabDataReader::ERowError TTabDataReader::ParseRow(const QList<QByteArrayView>& 
         return ERowError::BadEast;
     if (!ParseNumber(fields[2], out.North))
         return ERowError::BadNorth;
-    out.Code = QString::fromUtf8(fields[0]);
+    AssignText(out.Code, fields[0]);
     out.HasElevation = false;
     out.Elevation = 0;
-    out.Description.clear();
+    out.Description.truncate(0); // the buffer is kept for the next row
     if (fields.size() > 3 && !fields[3].isEmpty()) {
         if (!ParseNumber(fields[3], out.Elevation)) {
             // A fourth field that is not a number is the description of a point without elevation.
             if (fields.size() > 4)
                 return ERowError::BadElevation;
-            out.Description = QString::fromUtf8(fields[3]);
+            AssignText(out.Description, fields[3]);
             return ERowError::None;
         }
         out.HasElevation = true;
     }
-    if (fields.size() > 4) {
+    if (fields.size() == 5) {
+        AssignText(out.Description, fields[4]);
+        if (!out.Description.isEmpty() && (out.Description.front().isSpace() || out.Description.back().isSpace()))
+            out.Description = out.Description.trimmed();
+    } else if (fields.size() > 4) {
         // The description may hold the separator itself: everything after the elevation.
         QStringList rest;
         for (qsizetype i = 4; i < fields.size(); ++i)

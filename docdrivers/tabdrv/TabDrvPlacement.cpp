@@ -3,8 +3,6 @@
 #include "document/Rav3OMain.h"
 #include "platform/cadengine/ICadManager.h"
 
-#include <string>
-
 TTabPlacement::TTabPlacement(IRav3OMain* document) : m_document(document)
 {
     if (m_document && m_document->GetCadManager(&m_cad) == S_OK && m_cad) {
@@ -22,10 +20,11 @@ bool TTabPlacement::Place(const STabPoint& point)
 {
     if (!m_ready)
         return false;
-    const std::u16string code = point.Code.toStdU16String();
-    const std::u16string name = point.Description.toStdU16String();
-    const HRESULT hr = m_cad->IAddPoint(point.East, point.North, point.HasElevation ? point.Elevation : 0.0,
-                                        code.c_str(), name.empty() ? nullptr : name.c_str(), nullptr);
+    // A QString's text ends with a NUL: handed over without a copy.
+    const auto* code = reinterpret_cast<const char16_t*>(point.Code.utf16());
+    const auto* name = reinterpret_cast<const char16_t*>(point.Description.utf16());
+    const HRESULT hr = m_cad->IAddPoint(point.East, point.North, point.HasElevation ? point.Elevation : 0.0, code,
+                                        point.Description.isEmpty() ? nullptr : name, nullptr);
     if (FAILED(hr)) {
         m_error = QStringLiteral("point %1 could not be added to the drawing").arg(point.Code);
         return false;

@@ -76,4 +76,5 @@ private:
     CCadManager* m_Manager;
     std::unordered_map<uint32_t, std::unique_ptr<CEntityFace>> m_Entities;
     std::unordered_map<uint32_t, std::shared_ptr<CSymbolFace>> m_Symbols;
+    QString m_LastName; // rows of a table repeat their description: the points share one text
 };

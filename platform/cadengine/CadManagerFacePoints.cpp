@@ -5,6 +5,7 @@
 #include "platform/cadengine/EntityPoint.h"
 
 #include <cmath>
+#include <string>
 
 HRESULT CCadManagerFace::IAddPoint(double x, double y, double z, const char16_t* code, const char16_t* name,
                                    uint32_t* euid)
@@ -13,8 +14,15 @@ HRESULT CCadManagerFace::IAddPoint(double x, double y, double z, const char16_t*
         *euid = 0;
     if (!code || !*code || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
         return E_INVALIDARG;
-    CEntityPoint* p =
-        m_Manager->AddImportedPoint(x, y, z, QString::fromUtf16(code), name ? QString::fromUtf16(name) : QString());
+    // The code is copied into the point: read in place. The name is kept: shared with the
+    // previous point's when it is the same text.
+    const QString codeText = QString::fromRawData(reinterpret_cast<const QChar*>(code),
+                                                  qsizetype(std::char_traits<char16_t>::length(code)));
+    if (!name || !*name)
+        m_LastName.clear();
+    else if (QStringView(name) != m_LastName)
+        m_LastName = QString::fromUtf16(name);
+    CEntityPoint* p = m_Manager->AddImportedPoint(x, y, z, codeText, m_LastName);
     if (euid)
         *euid = p->GetEUID();
     return S_OK;

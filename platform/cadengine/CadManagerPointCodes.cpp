@@ -12,6 +12,7 @@ void CCadManager::PDupList_End()
 {
     m_DupList.clear();
     m_DupProbes.clear();
+    m_CodeIndex.DropNumbered();
     m_DupListActive = false;
 }
 
@@ -23,23 +24,17 @@ QString CCadManager::NextFreeImportCode(const QString& code)
     qsizetype start = code.size();
     while (start > 0 && code[start - 1] >= u'0' && code[start - 1] <= u'9' && code.size() - start < 18)
         --start;
-    const QString prefix = code.left(start);
-    const QString digits = code.mid(start);
+    const QStringView prefix = QStringView(code).left(start);
+    const QStringView digits = QStringView(code).mid(start);
     const int width = int(digits.size());
     uint64_t n = digits.isEmpty() ? 1 : digits.toULongLong() + 1;
-    SDupProbe& run = m_DupProbes[prefix.toCaseFolded() + QChar(0x1F) + QString::number(width)];
+    SDupProbe& run = m_DupProbes[prefix.toString().toCaseFolded() + QChar(0x1F) + QString::number(width)];
     if (run.Hi && n >= run.Lo && n <= run.Hi)
         n = run.Hi + 1;
     const uint64_t first = n;
-    QString candidate;
-    for (;; ++n) {
-        candidate = QString::number(n);
-        if (candidate.size() < width)
-            candidate.prepend(QString(width - candidate.size(), QLatin1Char('0')));
-        candidate.prepend(prefix);
-        if (!FindPointByUniqueCode(candidate))
-            break;
-    }
+    if (!m_CodeIndex.IsLive())
+        m_CodeIndex.Build(m_First);
+    n = m_CodeIndex.FirstFreeNumber(prefix, width, n, m_First);
     // [first, n] is taken now (n by the point that takes it).
     if (run.Hi && first <= run.Hi + 1 && n + 1 >= run.Lo) {
         run.Lo = std::min(run.Lo, first);
@@ -47,6 +42,13 @@ QString CCadManager::NextFreeImportCode(const QString& code)
     } else {
         run = {first, n};
     }
+    const QString number = QString::number(n);
+    QString candidate;
+    candidate.reserve(prefix.size() + std::max<qsizetype>(width, number.size()));
+    candidate += prefix;
+    if (number.size() < width)
+        candidate += QString(width - number.size(), QLatin1Char('0'));
+    candidate += number;
     return candidate;
 }
 

@@ -16,7 +16,9 @@ class CEntityPoint;
 class CPointCodeIndex {
 public:
     // A hash of the code as compared ignoring case, made without a folded copy.
-    static uint64_t FoldedHash(QStringView code);
+    static uint64_t FoldedHash(QStringView code) { return FoldedHashFrom(kHashSeed, code); }
+    // The hash of a code that goes on with text after a start whose hash is given.
+    static uint64_t FoldedHashFrom(uint64_t startHash, QStringView more);
 
     bool IsLive() const { return m_Live; }
     void Invalidate();
@@ -30,17 +32,66 @@ public:
     CEntityPoint* Find(QStringView code);
     // Every point with that code, in no order.
     void FindAll(QStringView code, std::vector<CEntityPoint*>& out);
+    // The first number from `from` on (wrapping past the largest) for which prefix followed by
+    // the number, written with leading zeros to at least `width` digits, is no point's code
+    // (first: the head of the drawing order, whose points the index holds).
+    uint64_t FirstFreeNumber(QStringView prefix, int width, uint64_t from, CCadEntity* first);
+    // Frees the numbered codes FirstFreeNumber may have gathered.
+    void DropNumbered()
+    {
+        m_Numbered = {};
+        m_NumberedLive = false;
+    }
 
 private:
     void FlushPending();
     void Remove(CCadEntity* e);
 
     void Insert(CCadEntity* e);
+    CCadEntity* FindHashed(uint64_t hash, QStringView code) const;
+    void BuildNumbered(CCadEntity* first);
 
+    static constexpr uint64_t kHashSeed = 1469598103934665603ull; // FNV-1a
     bool m_Live = false;
-    // The first point of a hash, and the further ones (repeated codes, rare collisions) apart:
-    // one small node a point instead of a list a code.
-    std::unordered_map<uint64_t, CCadEntity*> m_ByHash;
+    // The first point of a hash in an open-addressed table (no allocation a point, one cache
+    // line a look-up), the further ones (repeated codes, rare collisions) apart.
+    class THashTable {
+    public:
+        CCadEntity** Find(uint64_t h) const;
+        bool TryInsert(uint64_t h, CCadEntity* e); // false when the hash is there already
+        void Erase(uint64_t h);
+        void Reserve(size_t n);
+
+    private:
+        struct SSlot {
+            uint64_t Hash;
+            CCadEntity* E; // null: empty
+        };
+        size_t Home(uint64_t h) const { return size_t((h ^ (h >> 31)) * 0x9E3779B97F4A7C15ull >> m_Shift); }
+        void Grow(size_t size);
+        std::vector<SSlot> m_Slots;
+        size_t m_Count = 0;
+        int m_Shift = 64;
+    };
+    THashTable m_ByHash;
     std::unordered_multimap<uint64_t, CCadEntity*> m_More;
     std::unordered_set<CCadEntity*> m_Pending;
+    // Points whose codes end in digits, sorted by the hash of the text before the digits, then
+    // by kind (0: digits without a leading zero, else the digit count of zero-led ones) and
+    // number: a walk over a block of taken numbers reads them in a row instead of looking each
+    // one up. They hold the points and codes of the index when made: a numbered point leaving
+    // or renamed drops them; points filed since are found by look-up.
+    struct SNumbered {
+        uint64_t Group;
+        uint64_t Value;
+        uint32_t Kind;
+        uint32_t Same; // 1: every code of the group has the same text before its digits
+        CCadEntity* E;
+    };
+    static bool ByKey(const SNumbered& a, const SNumbered& b)
+    {
+        return a.Group != b.Group ? a.Group < b.Group : a.Kind != b.Kind ? a.Kind < b.Kind : a.Value < b.Value;
+    }
+    std::vector<SNumbered> m_Numbered;
+    bool m_NumberedLive = false;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_map>
+
 namespace {
 CEntityPoint* Pt(CCadManager& m, const QString& code)
 {
@@ -105,4 +107,199 @@ TEST(PointCodeIndex, DuplicatesInADenseBlockTakeTheCodesAfterIt)
     m.PDupList_Begin();
     EXPECT_EQ(m.SetImportedPointCode(new CEntityPoint(&m), "P2"), "P3");
     m.PDupList_End();
+}
+
+namespace {
+// The renaming rule as it was written first, a look-up a number, kept as the measure of the fast
+// walk: it must give the same codes in the same order.
+struct TPlainRenamer {
+    std::unordered_map<QString, std::pair<uint64_t, uint64_t>> runs;
+
+    QString Next(CCadManager& m, const QString& code)
+    {
+        qsizetype start = code.size();
+        while (start > 0 && code[start - 1] >= u'0' && code[start - 1] <= u'9' && code.size() - start < 18)
+            --start;
+        const QString prefix = code.left(start);
+        const QString digits = code.mid(start);
+        const int width = int(digits.size());
+        uint64_t n = digits.isEmpty() ? 1 : digits.toULongLong() + 1;
+        auto& [lo, hi] = runs[prefix.toCaseFolded() + QChar(0x1F) + QString::number(width)];
+        if (hi && n >= lo && n <= hi)
+            n = hi + 1;
+        const uint64_t first = n;
+        QString candidate;
+        for (;; ++n) {
+            candidate = QString::number(n);
+            if (candidate.size() < width)
+                candidate.prepend(QString(width - candidate.size(), QLatin1Char('0')));
+            candidate.prepend(prefix);
+            if (!m.FindPointByUniqueCode(candidate))
+                break;
+        }
+        if (hi && first <= hi + 1 && n + 1 >= lo) {
+            lo = std::min(lo, first);
+            hi = std::max(hi, n);
+        } else {
+            lo = first;
+            hi = n;
+        }
+        return candidate;
+    }
+    // The code given and the code met (empty when none).
+    std::pair<QString, QString> Place(CCadManager& m, CEntityPoint* p, const QString& code)
+    {
+        CEntityPoint* met = m.FindPointByUniqueCode(code);
+        if (met == p)
+            met = nullptr;
+        if (!met) {
+            p->SetCode(code);
+            return {code, {}};
+        }
+        const QString metCode = met->GetCode();
+        const QString unique = Next(m, code);
+        p->SetCode(unique);
+        return {unique, metCode};
+    }
+};
+
+struct SRenameStep {
+    char Kind; // 'a' a point of the drawing, 'i' an imported one, 'r' a rename, 'd' a delete
+    QString Code, To;
+};
+
+// Runs the steps on two drawings, one with the engine's rule and one with the plain one, and
+// answers the imported codes and met codes of each as lines.
+std::pair<QStringList, QStringList> RunBoth(const std::vector<SRenameStep>& steps)
+{
+    CCadManager fast, plain;
+    TPlainRenamer rule;
+    QStringList a, b;
+    fast.PDupList_Begin();
+    for (const SRenameStep& s : steps) {
+        switch (s.Kind) {
+        case 'a':
+            Pt(fast, s.Code);
+            Pt(plain, s.Code);
+            break;
+        case 'i': {
+            auto* p = new CEntityPoint(&fast);
+            const int before = fast.PDupList_GetCount();
+            const QString got = fast.SetImportedPointCode(p, s.Code);
+            const CEntityPoint* met = fast.PDupList_GetCount() > before ? fast.PDupList_GetExistPoint(before) : nullptr;
+            a << s.Code + " -> " + got + " met " + (met ? met->GetCode() : QString());
+            const auto [code, metCode] = rule.Place(plain, new CEntityPoint(&plain), s.Code);
+            b << s.Code + " -> " + code + " met " + metCode;
+            break;
+        }
+        case 'r':
+            fast.FindPointByUniqueCode(s.Code)->SetCode(s.To);
+            plain.FindPointByUniqueCode(s.Code)->SetCode(s.To);
+            break;
+        case 'd':
+            delete fast.FindPointByUniqueCode(s.Code);
+            delete plain.FindPointByUniqueCode(s.Code);
+            break;
+        }
+    }
+    fast.PDupList_End();
+    return {a, b};
+}
+
+std::vector<SRenameStep> Block(const QString& prefix, int from, int to, int width = 0)
+{
+    std::vector<SRenameStep> out;
+    for (int i = from; i <= to; ++i)
+        out.push_back({'a', prefix + QStringLiteral("%1").arg(i, width, 10, QLatin1Char('0')), {}});
+    return out;
+}
+
+std::vector<SRenameStep> Steps(std::initializer_list<std::vector<SRenameStep>> parts)
+{
+    std::vector<SRenameStep> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<SRenameStep> Imports(std::initializer_list<const char*> codes)
+{
+    std::vector<SRenameStep> out;
+    for (const char* c : codes)
+        out.push_back({'i', QString::fromUtf8(c), {}});
+    return out;
+}
+} // namespace
+
+TEST(PointCodeIndex, RenamedImportsMatchThePlainRuleInAwkwardDrawings)
+{
+    const struct {
+        const char* name;
+        std::vector<SRenameStep> steps;
+    } cases[] = {
+        {"gaps in long blocks", Steps({Block("P", 1, 300), Block("P", 302, 900), Block("P", 1000, 1200),
+                                       Imports({"P5", "P5", "P299", "P901", "P5", "P1000", "p7", "P0", "P00"})})},
+        {"letters inside and no number",
+         Steps({Block("A1B", 1, 120),
+                Block("AB", 1, 80),
+                {{'a', "AB", {}}, {'a', "X9Y", {}}},
+                Imports({"A1B7", "a1b", "A1B", "AB", "ab", "AB", "X9Y", "X9Y", "x9y1"})})},
+        {"leading zeros and widths",
+         Steps({Block("Q", 1, 150, 3), Block("Q", 1, 120), Block("Q", 1, 60, 2), Block("Q", 0, 5, 4),
+                Imports({"Q001", "Q009", "Q1", "Q01", "Q0001", "Q0", "Q000", "Q099", "Q010", "Q1"})})},
+        {"long codes", Steps({Block("STAZIONE_NORD_", 1, 100), Block("S12345678901234567", 0, 70),
+                              Block("C1234567890123456789", 0, 60),
+                              Imports({"STAZIONE_NORD_3", "stazione_nord_3", "S123456789012345670",
+                                       "C12345678901234567890", "C12345678901234567890", "C1234567890123456789001"})})},
+        {"codes at the numeric limit",
+         Steps({Block("Z99999999999999999", 0, 9),
+                {{'a', "Z1000000000000000000", {}}},
+                {{'a', "Z18446744073709551615", {}}, {'a', "Z", {}}, {'a', "Z999999999999999999", {}}},
+                Imports({"Z999999999999999990", "Z999999999999999999", "Z999999999999999999", "Z",
+                         "Z18446744073709551615", "Z99999999999999999999"})})},
+        {"renames and deletes while the list is open", Steps({Block("R", 1, 400),
+                                                              Imports({"R1", "R2"}),
+                                                              {{'r', "R150", "K1"}, {'d', "R151", {}}},
+                                                              Block("R", 405, 500),
+                                                              Imports({"R149", "R1", "R400", "r402"}),
+                                                              {{'r', "K1", "R1000"}},
+                                                              Imports({"R990", "R998"})})},
+    };
+    for (const auto& c : cases) {
+        const auto [fast, plain] = RunBoth(c.steps);
+        EXPECT_EQ(fast, plain) << c.name;
+        EXPECT_FALSE(fast.isEmpty()) << c.name;
+    }
+}
+
+TEST(PointCodeIndex, ManyAddsDeletesAndRenamesKeepEveryCodeFindable)
+{
+    // Enough points to grow the table several times and to delete from the middle of its runs.
+    CCadManager m;
+    std::vector<CEntityPoint*> points;
+    for (int i = 0; i < 5000; ++i)
+        points.push_back(Pt(m, QStringLiteral("K%1").arg(i % 4000))); // a thousand repeated
+    m.FindPointByUniqueCode("K0");
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 5000u; };
+    for (int round = 0; round < 3000; ++round) {
+        const uint32_t i = next();
+        if (!points[i])
+            continue;
+        if (round % 3 == 0) {
+            delete points[i];
+            points[i] = nullptr;
+        } else {
+            points[i]->SetCode(QStringLiteral("N%1").arg(round));
+        }
+    }
+    std::unordered_map<QString, CEntityPoint*> first;
+    for (CEntityPoint* p : points)
+        if (p)
+            first.try_emplace(p->GetCode(), p);
+    for (int i = 0; i < 4000; ++i)
+        for (const QString& code : {QStringLiteral("K%1").arg(i), QStringLiteral("N%1").arg(i)}) {
+            const auto it = first.find(code);
+            ASSERT_EQ(m.FindPointByUniqueCode(code), it == first.end() ? nullptr : it->second) << qPrintable(code);
+        }
 }
