@@ -2,6 +2,7 @@
 
 #include "platform/cadengine/CadEntity.h"
 #include "platform/cadengine/EntityPoint.h"
+#include "platform/numbers/Pow10.h"
 
 #include <QVarLengthArray>
 
@@ -223,32 +224,12 @@ bool IsAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-constexpr uint64_t kPow10[] = {1ull,
-                               10ull,
-                               100ull,
-                               1000ull,
-                               10000ull,
-                               100000ull,
-                               1000000ull,
-                               10000000ull,
-                               100000000ull,
-                               1000000000ull,
-                               10000000000ull,
-                               100000000000ull,
-                               1000000000000ull,
-                               10000000000000ull,
-                               100000000000000ull,
-                               1000000000000000ull,
-                               10000000000000000ull,
-                               100000000000000000ull,
-                               1000000000000000000ull,
-                               10000000000000000000ull};
-constexpr int kMaxWidth = 19; // the widest zero-led number a walk writes (kPow10 has its floor)
+constexpr int kMaxWidth = 19; // the widest zero-led number a walk writes (kPow10U64 has its floor)
 
 // The kind a number of a walk is written as: 0 without leading zeros, else the zero-led width.
 uint32_t KindOf(uint64_t n, int width)
 {
-    return width >= 2 && width <= kMaxWidth && n < kPow10[width - 1] ? uint32_t(width) : 0;
+    return width >= 2 && width <= kMaxWidth && n < kPow10U64[width - 1] ? uint32_t(width) : 0;
 }
 
 // Writes n with leading zeros to width digits at the end of buf; answers the digits' start.

@@ -1,5 +1,7 @@
 #include "platform/numbers/NumText.h"
 
+#include "platform/numbers/Pow10.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -93,24 +95,6 @@ bool LexedToDouble(const LexedNumber& n, double& value)
 }
 
 namespace {
-constexpr uint64_t kPow10[18] = {1ull,
-                                 10ull,
-                                 100ull,
-                                 1000ull,
-                                 10000ull,
-                                 100000ull,
-                                 1000000ull,
-                                 10000000ull,
-                                 100000000ull,
-                                 1000000000ull,
-                                 10000000000ull,
-                                 100000000000ull,
-                                 1000000000000ull,
-                                 10000000000000ull,
-                                 100000000000000ull,
-                                 1000000000000000ull,
-                                 10000000000000000ull,
-                                 100000000000000000ull};
 
 // |v| * 10^decimals rounded to the nearest integer, ties to even, computed exactly from the
 // double's binary mantissa and exponent; false when it needs more than 64 bits.
@@ -129,7 +113,7 @@ bool ScaledRounded(double v, int decimals, uint64_t& q)
     if (exponent >= 0) {
         if (exponent > 11) // the integer alone passes 2^64
             return false;
-        const u128 n = u128(mantissa << exponent) * kPow10[decimals];
+        const u128 n = u128(mantissa << exponent) * kPow10U64[decimals];
         if (n >> 64)
             return false;
         q = uint64_t(n);
@@ -141,7 +125,7 @@ bool ScaledRounded(double v, int decimals, uint64_t& q)
         q = 0;
         return true;
     }
-    const u128 n = u128(mantissa) * kPow10[decimals];
+    const u128 n = u128(mantissa) * kPow10U64[decimals];
     u128 whole = n >> shift;
     const u128 rest = n & ((u128(1) << shift) - 1), half = u128(1) << (shift - 1);
     if (rest > half || (rest == half && (whole & 1)))
