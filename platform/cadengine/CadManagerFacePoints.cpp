@@ -16,8 +16,8 @@ HRESULT CCadManagerFace::IAddPoint(double x, double y, double z, const char16_t*
         return E_INVALIDARG;
     // The code is copied into the point: read in place. The name is kept: shared with the
     // previous point's when it is the same text.
-    const QString codeText = QString::fromRawData(reinterpret_cast<const QChar*>(code),
-                                                  qsizetype(std::char_traits<char16_t>::length(code)));
+    const QString codeText =
+        QString::fromRawData(reinterpret_cast<const QChar*>(code), qsizetype(std::char_traits<char16_t>::length(code)));
     if (!name || !*name)
         m_LastName.clear();
     else if (QStringView(name) != m_LastName)
