@@ -63,17 +63,9 @@ protected:
     {
         MainWindowTest::SetUp();
         // A program folder of the test's own: the module, its list, the drivers and the texts.
-        m_prog = Path(QStringLiteral("prog/"));
-        QDir().mkpath(m_prog);
-        const QString bin = TestBinDir() + u'/';
-        ASSERT_TRUE(QFile::copy(bin + "Fldbk.xmq", m_prog + "Fldbk.xmq"));
-        ASSERT_TRUE(QFile::copy(bin + "XmqList.ini", m_prog + "XmqList.ini"));
-        QFile::link(bin + "Lang", m_prog + "Lang");
-        QFile::link(bin + "DRD", m_prog + "DRD");
-        TAppStartupRecord record;
-        record.programFolder = m_prog;
-        record.flags |= APPFOLDERS_SILENT;
-        BuildFolderTable(record);
+        m_prog = MakeProgramFolder({QStringLiteral("Fldbk.xmq"), QStringLiteral("XmqList.ini")},
+                                   {QStringLiteral("Lang"), QStringLiteral("DRD")});
+        ASSERT_FALSE(HasFailure()) << "the program folder";
     }
     CDocument* OpenJob()
     {

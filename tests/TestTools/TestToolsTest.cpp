@@ -50,16 +50,9 @@ protected:
     {
         MainWindowTest::SetUp();
         // A program folder of the test's own: the module, its list and, when asked, its marker.
-        m_prog = Path(QStringLiteral("prog/"));
-        QDir().mkpath(m_prog);
-        const QString bin = TestBinDir() + u'/';
-        ASSERT_TRUE(QFile::copy(bin + QStringLiteral("TestTools.xmq"), m_prog + QStringLiteral("TestTools.xmq")));
-        ASSERT_TRUE(QFile::copy(bin + QStringLiteral("XmqList.ini"), m_prog + QStringLiteral("XmqList.ini")));
-        QFile::link(bin + QStringLiteral("Lang"), m_prog + QStringLiteral("Lang"));
-        TAppStartupRecord record;
-        record.programFolder = m_prog;
-        record.flags |= APPFOLDERS_SILENT;
-        BuildFolderTable(record);
+        m_prog = MakeProgramFolder({QStringLiteral("TestTools.xmq"), QStringLiteral("XmqList.ini")},
+                                   {QStringLiteral("Lang")});
+        ASSERT_FALSE(HasFailure()) << "the program folder";
     }
     void Marker() { QFile(m_prog + QStringLiteral("TestTools.marker")).open(QIODevice::WriteOnly); }
 

@@ -78,6 +78,22 @@ QString MainWindowTest::MakeProjectFile(const QString& name, int points)
     return path;
 }
 
+QString MainWindowTest::MakeProgramFolder(const QStringList& files, const QStringList& folders)
+{
+    const QString prog = Path(QStringLiteral("prog/"));
+    QDir().mkpath(prog);
+    const QString bin = TestBinDir() + u'/';
+    for (const QString& file : files)
+        EXPECT_TRUE(QFile::copy(bin + file, prog + file)) << file.toStdString();
+    for (const QString& folder : folders)
+        QFile::link(bin + folder, prog + folder);
+    TAppStartupRecord record;
+    record.programFolder = prog;
+    record.flags |= APPFOLDERS_SILENT;
+    BuildFolderTable(record);
+    return prog;
+}
+
 bool MainWindowTest::Enabled(int32_t id)
 {
     return Window().IsCommandEnabled(id);

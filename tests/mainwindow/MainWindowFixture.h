@@ -24,6 +24,10 @@ protected:
     // A saved project file with one document of the given number of points.
     QString MakeProjectFile(const QString& name, int points = 3);
     bool Enabled(int32_t id);
+    // A program folder of the test's own under the temporary folder: the given files copied from
+    // the build (module list and modules), the given folders linked (texts, drivers); the folder
+    // table is rebuilt on it. Returns the folder, ending with '/'.
+    QString MakeProgramFolder(const QStringList& files, const QStringList& folders);
     void Refresh();
 
     struct TBox {
