@@ -322,19 +322,27 @@ void CDocument::SelectMarkedCopies()
     }
 }
 
+namespace {
+// What a line or an arc looks like: name, symbols, layer, thicknesses, sizes and colour.
+template <class TParams, class TEntity> void LookLike(TParams& r, CCadManager* m, const TEntity* e)
+{
+    r.CadManager = m;
+    r.Name = e->GetName();
+    r.PenSymbol = EuidOrZero(e->GetPenSymbol());
+    r.BrushSymbol = EuidOrZero(e->GetBrushSymbol());
+    r.Layer = EuidOrZero(e->GetLayer());
+    r.PenThick = e->GetPenThick();
+    r.BrushThick = e->GetBrushThick();
+    r.PenSymbolSize = e->GetPenSymbolSize();
+    r.BrushSymbolSize = e->GetBrushSymbolSize();
+    r.Color = e->GetColor();
+}
+} // namespace
+
 CUCmd_PLine_CreateEntity_Params PLineCreateParamsLike(CCadManager* m, const CEntityPLine* p)
 {
     CUCmd_PLine_CreateEntity_Params r;
-    r.CadManager = m;
-    r.Name = p->GetName();
-    r.PenSymbol = EuidOrZero(p->GetPenSymbol());
-    r.BrushSymbol = EuidOrZero(p->GetBrushSymbol());
-    r.Layer = EuidOrZero(p->GetLayer());
-    r.PenThick = p->GetPenThick();
-    r.BrushThick = p->GetBrushThick();
-    r.PenSymbolSize = p->GetPenSymbolSize();
-    r.BrushSymbolSize = p->GetBrushSymbolSize();
-    r.Color = p->GetColor();
+    LookLike(r, m, p);
     r.Closed = p->IsClosed();
     r.SmoothLevel = p->GetSmoothLevel();
     r.VertexDrawFlags = p->GetVertexDrawFlags();
@@ -348,16 +356,7 @@ CUCmd_PLine_CreateEntity_Params PLineCreateParamsLike(CCadManager* m, const CEnt
 CUCmd_Arc_CreateEntity_Params ArcCreateParamsLike(CCadManager* m, const CEntityArc* a)
 {
     CUCmd_Arc_CreateEntity_Params r;
-    r.CadManager = m;
-    r.Name = a->GetName();
-    r.PenSymbol = EuidOrZero(a->GetPenSymbol());
-    r.BrushSymbol = EuidOrZero(a->GetBrushSymbol());
-    r.Layer = EuidOrZero(a->GetLayer());
-    r.PenThick = a->GetPenThick();
-    r.BrushThick = a->GetBrushThick();
-    r.PenSymbolSize = a->GetPenSymbolSize();
-    r.BrushSymbolSize = a->GetBrushSymbolSize();
-    r.Color = a->GetColor();
+    LookLike(r, m, a);
     a->GetVertex_1(r.Vertex1);
     a->GetVertex_2(r.Vertex2);
     a->GetVertex_3(r.Vertex3);
