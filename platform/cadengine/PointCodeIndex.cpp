@@ -59,7 +59,7 @@ void CPointCodeIndex::THashTable::Erase(uint64_t h)
         i = (i + 1) & mask;
     if (!m_Slots[i].E)
         return;
-    // Backward shift: the size after the hole that may move into it do, so that no probe run
+    // Backward shift: the entries after the hole that may move into it do, so that no probe run
     // is broken and no tombstones pile up.
     for (size_t j = (i + 1) & mask; m_Slots[j].E; j = (j + 1) & mask) {
         const size_t home = Home(m_Slots[j].Hash);

@@ -23,15 +23,10 @@ QString GridNumber(double v, int kind, const SSortPtsValueContext& ctx)
 
 // The CSV's cells are written straight into the line: an export of 20,000 rows of 16 fields
 // builds no string per number, and looks each column's unit up once.
-void AppendNumber(std::u16string& out, double v, const SNumRealTextForm& form)
-{
-    NumRealTextAppend(form, v, out);
-}
-
 void AppendNumberOrNan(std::u16string& out, double v, const SNumRealTextForm& form)
 {
     if (Defined(v))
-        AppendNumber(out, v, form);
+        NumRealTextAppend(form, v, out);
     else
         out += u"NAN";
 }
@@ -217,12 +212,6 @@ SCsvNumberForms CsvNumberForms()
 }
 
 void AppendCsvCell(std::u16string& out, const SSortPtsByPrjRow& row, int rowIndex, int field,
-                   const SSortPtsValueContext& ctx)
-{
-    AppendCsvCell(out, row, rowIndex, field, ctx, CsvNumberForms());
-}
-
-void AppendCsvCell(std::u16string& out, const SSortPtsByPrjRow& row, int rowIndex, int field,
                    const SSortPtsValueContext& ctx, const SCsvNumberForms& forms)
 {
     const double v = ((Defined(row.ZVar) ? row.ZVar : 0.0) + ctx.Manual) * ctx.Sign;
@@ -240,27 +229,27 @@ void AppendCsvCell(std::u16string& out, const SSortPtsByPrjRow& row, int rowInde
         out += u'"';
         return;
     case 3:
-        return AppendNumber(out, row.Chainage, forms.East);
+        return NumRealTextAppend(forms.East, row.Chainage, out);
     case 4:
-        return AppendNumber(out, row.PartialChainage, forms.East);
+        return NumRealTextAppend(forms.East, row.PartialChainage, out);
     case 5:
-        return AppendNumber(out, row.Deflection, forms.East);
+        return NumRealTextAppend(forms.East, row.Deflection, out);
     case 6:
-        return AppendNumber(out, row.X, forms.East);
+        return NumRealTextAppend(forms.East, row.X, out);
     case 7:
-        return AppendNumber(out, row.Y, forms.North);
+        return NumRealTextAppend(forms.North, row.Y, out);
     case 8:
-        return AppendNumber(out, row.Z, forms.Elevation);
+        return NumRealTextAppend(forms.Elevation, row.Z, out);
     case 9:
-        return AppendNumber(out, v, forms.Elevation);
+        return NumRealTextAppend(forms.Elevation, v, out);
     case 10:
-        return Defined(row.Z) ? AppendNumber(out, row.Z + v, forms.Elevation) : void(out += u"NAN");
+        return Defined(row.Z) ? NumRealTextAppend(forms.Elevation, row.Z + v, out) : void(out += u"NAN");
     case 11:
-        return AppendNumber(out, -v, forms.Elevation);
+        return NumRealTextAppend(forms.Elevation, -v, out);
     case 12:
         return AppendText(out, PointComment(row.point));
     case 13:
-        return Defined(row.Z) && Defined(row.LineZ) ? AppendNumber(out, row.Z + v - row.LineZ, forms.Elevation)
+        return Defined(row.Z) && Defined(row.LineZ) ? NumRealTextAppend(forms.Elevation, row.Z + v - row.LineZ, out)
                                                     : void(out += u"NAN");
     case 14:
         return AppendNumberOrNan(out, row.Offset, forms.East);
@@ -274,7 +263,7 @@ void AppendCsvCell(std::u16string& out, const SSortPtsByPrjRow& row, int rowInde
 QString CsvCellText(const SSortPtsByPrjRow& row, int rowIndex, int field, const SSortPtsValueContext& ctx)
 {
     std::u16string text;
-    AppendCsvCell(text, row, rowIndex, field, ctx);
+    AppendCsvCell(text, row, rowIndex, field, ctx, CsvNumberForms());
     return QString::fromStdU16String(text);
 }
 

@@ -47,14 +47,12 @@ struct SSortPtsValueContext {
 };
 QString GridCellText(const SSortPtsByPrjRow& row, int rowIndex, int field, const SSortPtsValueContext& ctx);
 QString CsvCellText(const SSortPtsByPrjRow& row, int rowIndex, int field, const SSortPtsValueContext& ctx);
-// The same text appended to a line being built.
-void AppendCsvCell(std::u16string& out, const SSortPtsByPrjRow& row, int rowIndex, int field,
-                   const SSortPtsValueContext& ctx);
 // The number texts of the CSV's three kinds, resolved once for a whole file.
 struct SCsvNumberForms {
     SNumRealTextForm East, North, Elevation;
 };
 SCsvNumberForms CsvNumberForms();
+// The same text appended to a line being built.
 void AppendCsvCell(std::u16string& out, const SSortPtsByPrjRow& row, int rowIndex, int field,
                    const SSortPtsValueContext& ctx, const SCsvNumberForms& forms);
 
