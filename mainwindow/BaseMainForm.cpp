@@ -340,18 +340,16 @@ bool TBaseMainForm::AddMDIChild(QWidget* window)
     return true;
 }
 
-bool TBaseMainForm::RemoveMDIChild(QWidget* window, bool closeToken)
+bool TBaseMainForm::RemoveMDIChild(QWidget* window, bool detachToken)
 {
     if (!window || !m_ChildWindows.removeAll(window))
         return false;
     if (m_ActiveChild == window)
         m_ActiveChild = nullptr;
-    if (m_Project) {
-        if (closeToken)
-            m_Project->CloseToken(m_Project->FindTokenByWindow(window));
-        else
-            m_Project->DetachWindow(window);
-    }
+    // The window is on its way out (its own destructor calls here): its token only forgets it.
+    // The token stays, so that the list or view opens again from the project.
+    if (detachToken && m_Project)
+        m_Project->DetachWindow(window);
     RefreshWindowTabs();
     return true;
 }

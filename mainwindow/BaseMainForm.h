@@ -82,7 +82,7 @@ public:
     virtual int GetChildCount();
     virtual QWidget* GetChild(int index);
     virtual bool AddMDIChild(QWidget* window);
-    virtual bool RemoveMDIChild(QWidget* window, bool closeToken);
+    virtual bool RemoveMDIChild(QWidget* window, bool detachToken);
     virtual void CloseAllMDIChildren();
     virtual void CloseAllModuleWindows();
     virtual bool CanOpenModuleWindow() { return true; }

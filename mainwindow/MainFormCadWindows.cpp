@@ -43,16 +43,9 @@ void TMainForm::LinkProject(CB3DProject* project)
         params.pDoc = token->Document;
         params.ViewName = QStringLiteral("GEMRA_MAIN_VIEW");
         auto* window = new TGCadForm(nullptr, &params);
-        QPointer<QMdiSubWindow> sub = MdiArea()->addSubWindow(window);
         AddMDIChild(window);
-        // A window deleted on its own (its token closed) takes its frame with it.
-        connect(window, &QObject::destroyed, this, [this, sub] {
-            if (sub)
-                sub->deleteLater();
-            m_ChildWindows.removeAll(nullptr);
-            RefreshWindowTabs();
-        });
-        sub->showMaximized();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+            sub->showMaximized();
         return window;
     };
     link.CadWindows = [this] {

@@ -56,9 +56,9 @@ void TMainWndLink::AddMDIChild(QWidget* window)
     m_MainForm->AddMDIChild(window);
 }
 
-void TMainWndLink::RemoveMDIChild(QWidget* window, bool closeToken)
+void TMainWndLink::RemoveMDIChild(QWidget* window, bool detachToken)
 {
-    m_MainForm->RemoveMDIChild(window, closeToken);
+    m_MainForm->RemoveMDIChild(window, detachToken);
 }
 
 void TMainWndLink::SetActiveChild(QWidget* window)

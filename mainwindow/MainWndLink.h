@@ -29,7 +29,7 @@ public:
     int32_t GetCommandId(const QString& name);
     QString GetCommandName(int32_t id);
     void AddMDIChild(QWidget* window);
-    void RemoveMDIChild(QWidget* window, bool closeToken);
+    void RemoveMDIChild(QWidget* window, bool detachToken);
     void SetActiveChild(QWidget* window);
     QWidget* GetActiveCommandChild(bool excludeActiveChild);
     void DisableOtherChildren(QWidget* window);

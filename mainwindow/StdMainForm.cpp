@@ -28,6 +28,8 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QMenu>
 #include <QScreen>
 #include <QToolBar>
@@ -1068,6 +1070,24 @@ void TStdMainForm::TouchRecentProject(const QString& path)
 {
     TBaseMainForm::TouchRecentProject(path);
     FillRecentProjectsPane();
+}
+
+bool TStdMainForm::AddMDIChild(QWidget* window)
+{
+    if (!TBaseMainForm::AddMDIChild(window))
+        return false;
+    if (m_mdi && !qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        QPointer<QMdiSubWindow> sub = m_mdi->addSubWindow(window);
+        // A window deleted on its own (its token closed) takes its frame with it.
+        connect(window, &QObject::destroyed, this, [this, sub] {
+            if (sub)
+                sub->deleteLater();
+            m_ChildWindows.removeAll(nullptr);
+            RefreshWindowTabs();
+        });
+        sub->show();
+    }
+    return true;
 }
 
 void TStdMainForm::CloseAllMDIChildren()

@@ -56,6 +56,8 @@ public:
     bool CloseProject() override;
     void TouchRecentProject(const QString& path) override;
     void CloseAllMDIChildren() override;
+    // A child not framed yet (a list, a further view) gets its frame in the window area.
+    bool AddMDIChild(QWidget* window) override;
     void UpdateCaption() override;
     void RefreshWindowTabs() override;
     void ShowOnOffMessage(bool on) override;

@@ -11,10 +11,13 @@
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/EntityTriangles.h"
 #include "platform/ui/Ribbon.h"
+#include "survey/pointlist/FormElencoPunti.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QToolButton>
 
 TEST_F(MainWindowTest, StatesWithoutAProject)
@@ -171,4 +174,39 @@ TEST_F(StateRulesTest, TinRules)
     EXPECT_FALSE(enabledSet->Contains(4101));
     EXPECT_TRUE(enabledSet->Contains(4100));
     EXPECT_FALSE(enabledSet->Contains(4126));
+}
+
+// A window the main form is handed without a frame (the point list, a further view) opens framed
+// in the window area, and takes its frame with it when it goes.
+TEST_F(MainWindowTest, ThePointListOpensFramedInTheWindowArea)
+{
+    TMainForm& w = Window();
+    w.resize(1200, 800);
+    w.show();
+    ASSERT_TRUE(w.OpenProjectFile(MakeProjectFile(QStringLiteral("lista.gpf"), 3), false, true));
+    const qsizetype before = w.MdiArea()->subWindowList().size();
+    CB3DProject* project = w.GetProject(false);
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(OpenPointList(&w, project, project->GetMainDocument()), nullptr);
+    QMdiSubWindow* frame = nullptr;
+    for (QMdiSubWindow* sub : w.MdiArea()->subWindowList())
+        if (sub->widget() && sub->widget()->inherits("TFormElencoPunti"))
+            frame = sub;
+    ASSERT_NE(frame, nullptr) << "the list is a child of the window area";
+    EXPECT_EQ(w.MdiArea()->subWindowList().size(), before + 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_GE(frame->widget()->width(), 200) << "not a sliver in a corner of the main window";
+    // Closed by its tab, as the user closes it.
+    QPointer<QMdiSubWindow> watch = frame;
+    QPointer<QWidget> list = frame->widget();
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_TRUE(list.isNull());
+    EXPECT_EQ(w.MdiArea()->subWindowList().size(), before);
+    // and opens again
+    TFormElencoPunti* again = OpenPointList(&w, project, project->GetMainDocument());
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(qobject_cast<QMdiSubWindow*>(again->parentWidget()), nullptr);
 }
