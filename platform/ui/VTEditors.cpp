@@ -266,7 +266,7 @@ void TVTDropDownListEditor::DrawItem(QPainter* painter, const QStyleOptionViewIt
 
 // ---- TOpaquePanel ----
 
-TOpaquePanel::TOpaquePanel(QWidget* owner, QTreeView* tree) : QFrame(owner), m_Tree(tree)
+TOpaquePanel::TOpaquePanel(QWidget* owner, TVirtualTreeView* tree) : QFrame(owner), m_Tree(tree)
 {
     setAutoFillBackground(true);
     setFrameShape(QFrame::NoFrame);
@@ -285,7 +285,7 @@ QString CsvField(const QString& s)
 }
 } // namespace
 
-STreeClipboardTexts TreeSelectionTexts(QTreeView* tree, const QList<int>& rows)
+STreeClipboardTexts TreeSelectionTexts(TVirtualTreeView* tree, const QList<int>& rows)
 {
     return tree ? ItemViewSelectionTexts(tree->model(), tree->header(), rows) : STreeClipboardTexts{};
 }

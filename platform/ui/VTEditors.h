@@ -119,11 +119,11 @@ private:
 
 class TOpaquePanel : public QFrame {
 public:
-    TOpaquePanel(QWidget* owner, QTreeView* tree);
-    QTreeView* Tree() const { return m_Tree; }
+    TOpaquePanel(QWidget* owner, TVirtualTreeView* tree);
+    TVirtualTreeView* Tree() const { return m_Tree; }
 
 private:
-    QTreeView* m_Tree;
+    TVirtualTreeView* m_Tree;
 };
 
 // ---- tree utilities ----
@@ -135,7 +135,7 @@ void CopyTreeToClipboard(TVirtualTreeView* tree);
 struct STreeClipboardTexts {
     QString Html, Csv, Text;
 };
-STreeClipboardTexts TreeSelectionTexts(QTreeView* tree, const QList<int>& rows);
+STreeClipboardTexts TreeSelectionTexts(TVirtualTreeView* tree, const QList<int>& rows);
 // The same for any grid: the given rows, the header's visible columns in their shown order.
 STreeClipboardTexts ItemViewSelectionTexts(QAbstractItemModel* model, QHeaderView* header, const QList<int>& rows);
 // HTML, CSV and text together, as a spreadsheet or a text editor each takes the one it reads.

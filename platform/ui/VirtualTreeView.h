@@ -1,15 +1,22 @@
 #pragma once
-// The tree grid of the program's list windows: a QTreeView over a flat model whose rows are
-// computed when painted, with in-place editing through edit links (IVTEditLink): an edit link is
-// prepared for one cell, placed over it, begun, and ended or cancelled - by the user, or
-// asynchronously by the link itself. Only the cell being edited has an editor. Editing starts on
-// a click in the focused cell after the edit delay, on a double click, or by EditNode.
+// The tree grid of the program's list windows: a flat grid of rows of one height under a header
+// of columns, over a model whose rows are computed when painted, with in-place editing through
+// edit links (IVTEditLink): an edit link is prepared for one cell, placed over it, begun, and
+// ended or cancelled - by the user, or asynchronously by the link itself. Only the cell being
+// edited has an editor. Editing starts on a click in the focused cell after the edit delay, on a
+// double click, or by EditNode.
+//
+// Built for a million rows: nothing is kept per row. A row's place is its number times the row
+// height, so rows coming or going, a change, a selection or a scroll cost the rows on screen,
+// never all the rows. It looks and behaves as a tree view of top-level rows that selects whole
+// rows and shows the focus over the whole row.
 
+#include <QAbstractItemView>
+#include <QItemSelection>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
-#include <QTreeView>
 
 #include <functional>
 
@@ -46,11 +53,31 @@ private:
     int m_Refs = 1;
 };
 
-class TVirtualTreeView : public QTreeView {
+class QHeaderView;
+
+class TVirtualTreeView : public QAbstractItemView {
     Q_OBJECT
 public:
     explicit TVirtualTreeView(QWidget* parent = nullptr);
     ~TVirtualTreeView() override;
+
+    // The column header; it has a selection model of its own, never the grid's.
+    QHeaderView* header() const { return m_Header; }
+    // The height of every row: the tallest size hint of the first row's shown cells.
+    int RowHeight() const;
+    // The rows on screen, whole or in part (first > last when none).
+    int FirstVisibleRow() const;
+    int LastVisibleRow() const;
+
+    // QAbstractItemView
+    void setModel(QAbstractItemModel* model) override;
+    void setSelectionModel(QItemSelectionModel* selectionModel) override;
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    void reset() override;
+    void doItemsLayout() override;
+    int sizeHintForColumn(int column) const override;
 
     // ---- editing ----
     std::function<bool(int row, int column)> OnEditing;              // may the cell be edited?
@@ -86,6 +113,21 @@ public:
     int HeaderHeight() const;
 
 protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    QModelIndexList selectedIndexes() const override;
+    void updateGeometries() override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -97,6 +139,19 @@ protected:
 private:
     void PlaceEditor();
     void ClearEditState(IVTEditLink*& link, int& row, int& column);
+    int RowCount() const;
+    // The row at a viewport height, -1 outside the rows; the height of a row's top.
+    int RowAt(int y) const;
+    int RowTop(int row) const;
+    // The viewport rectangle of rows first..last across every column.
+    QRect RowsRect(int first, int last) const;
+    void DrawRow(QPainter* painter, const QStyleOptionViewItem& option, const QItemSelection& selection, int row,
+                 int firstVisual, int lastVisual) const;
+    void RowsChanged(int start);
+
+    QHeaderView* m_Header = nullptr;
+    QPointer<QItemSelectionModel> m_HeaderSelection;
+    mutable int m_RowHeight = 0; // 0: measured when next asked
 
     IVTEditLink* m_Link = nullptr;
     int m_EditRow = -1;

@@ -199,78 +199,6 @@ bool IsCoordinateColumn(int id)
 }
 } // namespace
 
-// The grid. Its rows are of one height and never have children, so what the tree does for any
-// row of any height, looking each changed or selected row up among all the rows, is done here
-// for the rows on screen only: a change or a selection of a million rows off screen costs nothing.
-class TPointListView : public TVirtualTreeView {
-public:
-    using TVirtualTreeView::TVirtualTreeView;
-
-    void setSelectionModel(QItemSelectionModel* selectionModel) override
-    {
-        TVirtualTreeView::setSelectionModel(selectionModel);
-        // The header shows no selection. Sharing the grid's, it would ask at each paint after a
-        // change whether its columns are wholly selected: a walk of every row per column.
-        if (model() && (!m_HeaderSelection || m_HeaderSelection->model() != model())) {
-            delete m_HeaderSelection;
-            m_HeaderSelection = new QItemSelectionModel(model(), this);
-        }
-        if (m_HeaderSelection)
-            header()->setSelectionModel(m_HeaderSelection);
-    }
-
-protected:
-    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override
-    {
-        int first = 0, last = 0;
-        if (!VisibleRows(first, last))
-            return TVirtualTreeView::dataChanged(topLeft, bottomRight, roles);
-        const int top = std::max(topLeft.row(), first), bottom = std::min(bottomRight.row(), last);
-        if (top <= bottom)
-            TVirtualTreeView::dataChanged(topLeft.sibling(top, topLeft.column()),
-                                          bottomRight.sibling(bottom, bottomRight.column()), roles);
-    }
-
-    QRegion visualRegionForSelection(const QItemSelection& selection) const override
-    {
-        int first = 0, last = 0;
-        if (!VisibleRows(first, last))
-            return TVirtualTreeView::visualRegionForSelection(selection);
-        QItemSelection shown;
-        for (const QItemSelectionRange& r : selection) {
-            const int top = std::max(r.top(), first), bottom = std::min(r.bottom(), last);
-            if (r.isValid() && top <= bottom)
-                shown.append(QItemSelectionRange(r.model()->index(top, r.left(), r.parent()),
-                                                 r.model()->index(bottom, r.right(), r.parent())));
-        }
-        return shown.isEmpty() ? QRegion() : TVirtualTreeView::visualRegionForSelection(shown);
-    }
-
-private:
-    // The rows on screen; false when that cannot be told (no visible column, a layout pending).
-    bool VisibleRows(int& first, int& last) const
-    {
-        const QHeaderView* h = header();
-        int x = -1;
-        for (int v = 0; v < h->count() && x < 0; ++v) {
-            const int c = h->logicalIndex(v);
-            if (!h->isSectionHidden(c) && h->sectionSize(c) > 0)
-                x = h->sectionViewportPosition(c);
-        }
-        if (x < 0 || !model())
-            return false;
-        const QModelIndex top = indexAt(QPoint(x, 0));
-        if (!top.isValid())
-            return false;
-        const QModelIndex bottom = indexAt(QPoint(x, viewport()->height() - 1));
-        first = top.row();
-        last = bottom.isValid() ? bottom.row() : model()->rowCount() - 1;
-        return true;
-    }
-
-    QPointer<QItemSelectionModel> m_HeaderSelection;
-};
-
 // ---- construction ----
 
 TFormElencoPunti::TFormElencoPunti(QWidget* owner, const SFormElencoPuntiParams& params) : TAttachableForm(owner)
@@ -292,7 +220,7 @@ TFormElencoPunti::TFormElencoPunti(QWidget* owner, const SFormElencoPuntiParams&
     top->addStretch(1);
     connect(btnLayers, &QPushButton::clicked, this, [this] { ExecuteCommand(nullptr, 2032, 0); });
 
-    vstPoints = new TPointListView(this);
+    vstPoints = new TVirtualTreeView(this);
     vstPoints->setObjectName(QStringLiteral("vstPoints"));
     vstPoints->setItemDelegate(new TPointListDelegate(this));
     vstPoints->header()->setSectionsMovable(true);
