@@ -4,17 +4,35 @@
 #include "platform/cadengine/EntityText.h"
 
 int SelectEntities(CCadManager* manager, CCadEntity* const* items, size_t count, EBulkSelect how, EPickMask filter,
-                   bool withLabels)
+                   bool withLabels, std::vector<std::pair<size_t, size_t>>* selectedRuns)
 {
+    if (selectedRuns)
+        selectedRuns->clear();
     if (!manager)
         return 0;
     int changed = 0;
+    size_t runStart = count; // none open
+    auto endRun = [&](size_t end) {
+        if (selectedRuns && runStart < end)
+            selectedRuns->emplace_back(runStart, end - 1);
+        runStart = count;
+    };
     for (size_t i = 0; i < count; ++i) {
         CCadEntity* e = items[i];
-        if (!e || e->GetCadManager() != manager || !PickMaskHas(filter, PickMaskOfType(e->GetObjectID())))
+        if (!e || e->GetCadManager() != manager || !PickMaskHas(filter, PickMaskOfType(e->GetObjectID()))) {
+            if (selectedRuns) {
+                if (e && e->ISSelected()) {
+                    if (runStart == count)
+                        runStart = i;
+                } else {
+                    endRun(i);
+                }
+            }
             continue;
-        const bool on = how == EBulkSelect::Select || (how == EBulkSelect::Invert && !e->ISSelected());
-        if (e->ISSelected() != on) {
+        }
+        const bool was = e->ISSelected();
+        const bool on = how == EBulkSelect::Select || (how == EBulkSelect::Invert && !was);
+        if (was != on) {
             e->SetSelected(on, false); // announced once, below
             ++changed;
         }
@@ -24,7 +42,16 @@ int SelectEntities(CCadManager* manager, CCadEntity* const* items, size_t count,
                     t->SetSelected(on, false);
                     ++changed;
                 }
+        if (selectedRuns) {
+            if (on) {
+                if (runStart == count)
+                    runStart = i;
+            } else {
+                endRun(i);
+            }
+        }
     }
+    endRun(count);
     if (changed)
         manager->Notify(gcNOTIFY_SELECTION_CHANGED);
     return changed;

@@ -6,6 +6,8 @@
 #include "platform/cadengine/CadTypes.h"
 
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 class CCadEntity;
 class CCadManager;
@@ -16,5 +18,8 @@ enum class EBulkSelect { Select, Unselect, Invert };
 // selected, unselected or flipped, its labels with it when `withLabels`. One selection notice
 // (the manager as its object) when anything changed. Returns how many entities and labels
 // changed.
+// With `selectedRuns`, it is filled with the runs [first, last] of items selected afterwards, in
+// order (a null item counts as unselected): a list's rows follow without a second walk.
 int SelectEntities(CCadManager* manager, CCadEntity* const* items, size_t count, EBulkSelect how,
-                   EPickMask filter = EPickMask::All, bool withLabels = false);
+                   EPickMask filter = EPickMask::All, bool withLabels = false,
+                   std::vector<std::pair<size_t, size_t>>* selectedRuns = nullptr);

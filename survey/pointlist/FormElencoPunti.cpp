@@ -863,10 +863,13 @@ void TFormElencoPunti::SyncSelection(int row)
     }
     // The whole selection, as runs of rows: selecting everything is one range.
     QItemSelection sel;
+    auto add = [&](int first, int last) {
+        sel.append(QItemSelectionRange(m_Model->index(first, 0), m_Model->index(last, columns - 1)));
+    };
     const int n = m_List->GetCount();
-    if (m_AllRowsSelected) {
-        if (n > 0)
-            sel.append(QItemSelectionRange(m_Model->index(0, 0), m_Model->index(n - 1, columns - 1)));
+    if (m_RunsKnown) {
+        for (auto [first, last] : m_KnownRuns)
+            add(int(first), int(last));
         sm->select(sel, QItemSelectionModel::ClearAndSelect);
         return;
     }
@@ -880,7 +883,7 @@ void TFormElencoPunti::SyncSelection(int row)
         int j = i + 1;
         while (j < n && selected(j))
             ++j;
-        sel.append(QItemSelectionRange(m_Model->index(i, 0), m_Model->index(j - 1, columns - 1)));
+        add(i, j - 1);
         i = j;
     }
     sm->select(sel, QItemSelectionModel::ClearAndSelect);
@@ -983,17 +986,12 @@ void TFormElencoPunti::SelectAllListed()
     if (!m_Document || !m_Document->GetCadManager() || !m_List)
         return;
     CCadManager* m = m_Document->GetCadManager();
-    // One walk and one notice however many rows; the grid follows as one range. Outside any
-    // other batch every row is then selected (a batch of someone else's may take rows out, and
-    // the grid then reads the drawing).
-    m_AllRowsSelected = !m_List->InBatch();
+    const bool alone = !m_List->InBatch();
     m->LockUpdate();
     m_Document->UnselectAll();
-    const std::vector<CCadEntity*>& rows = m_List->Items();
-    SelectEntities(m, rows.data(), rows.size(), EBulkSelect::Select, EPickMask::All,
-                   m_Document->SelFilter().Switches[5]);
+    BulkSelectListed(EBulkSelect::Select, alone);
     m->UnlockUpdate();
-    m_AllRowsSelected = false;
+    m_RunsKnown = false;
 }
 
 void TFormElencoPunti::InvertListedSelection()
@@ -1001,11 +999,22 @@ void TFormElencoPunti::InvertListedSelection()
     if (!m_Document || !m_Document->GetCadManager() || !m_List)
         return;
     CCadManager* m = m_Document->GetCadManager();
-    const std::vector<CCadEntity*>& rows = m_List->Items();
+    const bool alone = !m_List->InBatch();
     m->LockUpdate();
-    SelectEntities(m, rows.data(), rows.size(), EBulkSelect::Invert, EPickMask::All,
-                   m_Document->SelFilter().Switches[5]);
+    BulkSelectListed(EBulkSelect::Invert, alone);
     m->UnlockUpdate();
+    m_RunsKnown = false;
+}
+
+void TFormElencoPunti::BulkSelectListed(EBulkSelect how, bool alone)
+{
+    // One walk and one notice however many rows; the grid follows with the runs of rows the walk
+    // left selected when the notice comes. Inside a batch of someone else's the rows may still
+    // change before it ends (it may take rows out), and the grid then reads the drawing.
+    const std::vector<CCadEntity*>& rows = m_List->Items();
+    SelectEntities(m_Document->GetCadManager(), rows.data(), rows.size(), how, EPickMask::All,
+                   m_Document->SelFilter().Switches[5], &m_KnownRuns);
+    m_RunsKnown = alone;
 }
 
 void TFormElencoPunti::MarkSelectionStart()

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <utility>
 #include <vector>
 
 class CCadEntity;
@@ -29,6 +30,7 @@ class QPushButton;
 class QStatusBar;
 class TPointListModel;
 class TVirtualTreeView;
+enum class EBulkSelect;
 struct IFBPoint;
 template <class T> class TSmartRef;
 
@@ -168,6 +170,7 @@ private:
     void ApplyTexts();
     void GridSelectionChanged(const class QItemSelection& selected, const class QItemSelection& deselected);
     void SyncSelection(int row);
+    void BulkSelectListed(EBulkSelect how, bool alone);
     void PlaceSortGlyph();
     void PopupAboutToShow();
     bool IsDestroying() const { return m_Destroying; }
@@ -192,7 +195,10 @@ private:
     bool m_Destroying = false;
     bool m_MirroringToDrawing = false;
     bool m_SelectionAllDirty = false;
-    bool m_AllRowsSelected = false; // set while "select all" runs: the grid need not read the rows
+    // While "select all" or "invert" runs, the rows it left selected, found by its own walk: the
+    // grid then need not read the rows again.
+    bool m_RunsKnown = false;
+    std::vector<std::pair<size_t, size_t>> m_KnownRuns;
     std::vector<int> m_SelectionRows;
     bool m_LayoutDirty = false;
     uint32_t m_LastChangedEuid = 0; // the last point an edit changed (by EUID, never by pointer)

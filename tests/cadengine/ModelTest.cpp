@@ -183,7 +183,17 @@ TEST(CadSelection, BulkSelectionAnnouncesOnceAndKeepsCountsAndOrder)
         const auto& s = steps[i];
         r.codes.clear();
         r.objects.clear();
-        EXPECT_EQ(SelectEntities(&m, rows, std::size(rows), s.how, s.filter, s.labels), s.changed) << i;
+        std::vector<std::pair<size_t, size_t>> runs, walkedRuns;
+        EXPECT_EQ(SelectEntities(&m, rows, std::size(rows), s.how, s.filter, s.labels, &runs), s.changed) << i;
+        // the runs reported are those a walk of the rows finds
+        for (size_t k = 0; k < std::size(rows); ++k)
+            if (rows[k] && rows[k]->ISSelected()) {
+                if (!walkedRuns.empty() && walkedRuns.back().second + 1 == k)
+                    walkedRuns.back().second = k;
+                else
+                    walkedRuns.emplace_back(k, k);
+            }
+        EXPECT_EQ(runs, walkedRuns) << i;
         std::vector<CCadEntity*> walked;
         for (CCadEntity* e = m.FirstSelectEntityObj(); e; e = m.NextSelectEntityObj(e))
             walked.push_back(e);
