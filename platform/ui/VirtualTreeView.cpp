@@ -19,9 +19,21 @@ TVirtualTreeView::TVirtualTreeView(QWidget* parent) : QAbstractItemView(parent)
     m_Header->setFirstSectionMovable(false);
     m_Header->setStretchLastSection(true);
     m_Header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A resize is one of several while the header lays its sections out: the scroll bars follow
+    // once it is done.
     connect(m_Header, &QHeaderView::sectionResized, this, [this] {
-        updateGeometries();
         viewport()->update();
+        if (!m_GeometriesPending) {
+            m_GeometriesPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_GeometriesPending = false;
+                    updateGeometries();
+                    viewport()->update();
+                },
+                Qt::QueuedConnection);
+        }
     });
     connect(m_Header, &QHeaderView::sectionMoved, this, [this] {
         updateGeometries();
@@ -65,6 +77,9 @@ TVirtualTreeView::~TVirtualTreeView()
 void TVirtualTreeView::setModel(QAbstractItemModel* model)
 {
     QAbstractItemView::setModel(model);
+    // The header keeps the selection model its own model gave it: it shows no selection, and
+    // sharing the grid's it would ask at each paint whether its columns are wholly selected, a
+    // walk of every row per column.
     m_Header->setModel(model);
     // rows gone: the view's base has no overridable hook after a removal
     if (model)
@@ -72,22 +87,8 @@ void TVirtualTreeView::setModel(QAbstractItemModel* model)
             if (!parent.isValid())
                 RowsChanged(start);
         });
-    setSelectionModel(selectionModel());
     m_RowHeight = 0;
     updateGeometries();
-}
-
-void TVirtualTreeView::setSelectionModel(QItemSelectionModel* selectionModel)
-{
-    QAbstractItemView::setSelectionModel(selectionModel);
-    // The header shows no selection. Sharing the grid's, it would ask at each paint after a
-    // change whether its columns are wholly selected: a walk of every row per column.
-    if (model() && (!m_HeaderSelection || m_HeaderSelection->model() != model())) {
-        delete m_HeaderSelection;
-        m_HeaderSelection = new QItemSelectionModel(model(), this);
-    }
-    if (m_HeaderSelection)
-        m_Header->setSelectionModel(m_HeaderSelection);
 }
 
 int TVirtualTreeView::RowCount() const

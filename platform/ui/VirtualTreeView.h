@@ -71,7 +71,6 @@ public:
 
     // QAbstractItemView
     void setModel(QAbstractItemModel* model) override;
-    void setSelectionModel(QItemSelectionModel* selectionModel) override;
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
@@ -150,8 +149,8 @@ private:
     void RowsChanged(int start);
 
     QHeaderView* m_Header = nullptr;
-    QPointer<QItemSelectionModel> m_HeaderSelection;
     mutable int m_RowHeight = 0; // 0: measured when next asked
+    bool m_GeometriesPending = false;
 
     IVTEditLink* m_Link = nullptr;
     int m_EditRow = -1;
