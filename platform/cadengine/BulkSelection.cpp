@@ -17,9 +17,11 @@ int SelectEntities(CCadManager* manager, CCadEntity* const* items, size_t count,
             selectedRuns->emplace_back(runStart, end - 1);
         runStart = count;
     };
+    const bool everyType = filter == EPickMask::All; // no type to ask for
     for (size_t i = 0; i < count; ++i) {
         CCadEntity* e = items[i];
-        if (!e || e->GetCadManager() != manager || !PickMaskHas(filter, PickMaskOfType(e->GetObjectID()))) {
+        if (!e || e->GetCadManager() != manager ||
+            (!everyType && !PickMaskHas(filter, PickMaskOfType(e->GetObjectID())))) {
             if (selectedRuns) {
                 if (e && e->ISSelected()) {
                     if (runStart == count)
