@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QPainter>
-#include <QPaintEvent>
-#include <QVarLengthArray>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QVarLengthArray>
 
 TVirtualTreeView::TVirtualTreeView(QWidget* parent) : QAbstractItemView(parent)
 {
@@ -82,11 +82,13 @@ void TVirtualTreeView::setModel(QAbstractItemModel* model)
     // walk of every row per column.
     m_Header->setModel(model);
     // rows gone: the view's base has no overridable hook after a removal
+    disconnect(m_RowsRemoved);
     if (model)
-        connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& parent, int start, int) {
-            if (!parent.isValid())
-                RowsChanged(start);
-        });
+        m_RowsRemoved =
+            connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& parent, int start, int) {
+                if (!parent.isValid())
+                    RowsChanged(start);
+            });
     m_RowHeight = 0;
     updateGeometries();
 }
@@ -408,11 +410,6 @@ void TVirtualTreeView::rowsInserted(const QModelIndex& parent, int start, int en
     QAbstractItemView::rowsInserted(parent, start, end);
     if (!parent.isValid())
         RowsChanged(start);
-}
-
-void TVirtualTreeView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
-{
-    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void TVirtualTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>&)

@@ -123,7 +123,6 @@ protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
-    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void paintEvent(QPaintEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -151,6 +150,7 @@ private:
     QHeaderView* m_Header = nullptr;
     mutable int m_RowHeight = 0; // 0: measured when next asked
     bool m_GeometriesPending = false;
+    QMetaObject::Connection m_RowsRemoved;
 
     IVTEditLink* m_Link = nullptr;
     int m_EditRow = -1;

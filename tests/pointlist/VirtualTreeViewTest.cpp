@@ -95,45 +95,17 @@ struct TTwoViews {
         const QImage a = tree.viewport()->grab().toImage(), b = grid.viewport()->grab().toImage();
         differ("pixels", a, b);
         if (a != b && a.size() == b.size()) {
-            QRect box;
+            QRect box; // where they differ
             for (int y = 0; y < a.height(); ++y)
                 for (int x = 0; x < a.width(); ++x)
                     if (a.pixel(x, y) != b.pixel(x, y))
                         box |= QRect(x, y, 1, 1);
-            out += QStringLiteral("in %1,%2 %3x%4 (%5 vs %6); ")
+            out += QStringLiteral("in %1,%2 %3x%4; ")
                        .arg(box.x())
                        .arg(box.y())
                        .arg(box.width())
                        .arg(box.height())
-                       .arg(a.pixel(box.topLeft()), 0, 16)
-                       .arg(b.pixel(box.topLeft()), 0, 16)
                        .toStdString();
-        } else if (a != b) {
-            out += "sizes " + std::to_string(a.width()) + "x" + std::to_string(a.height()) + " vs " +
-                   std::to_string(b.width()) + "x" + std::to_string(b.height());
-        }
-        if (a != b && a.size() == b.size()) {
-            QRect box;
-            for (int y = 0; y < a.height(); ++y)
-                for (int x = 0; x < a.width(); ++x)
-                    if (a.pixel(x, y) != b.pixel(x, y))
-                        box |= QRect(x, y, 1, 1);
-            out += QStringLiteral("in %1,%2 %3x%4 (%5 vs %6); ")
-                       .arg(box.x())
-                       .arg(box.y())
-                       .arg(box.width())
-                       .arg(box.height())
-                       .arg(a.pixel(box.topLeft()), 0, 16)
-                       .arg(b.pixel(box.topLeft()), 0, 16)
-                       .toStdString();
-        } else if (a != b) {
-            out += "sizes " + std::to_string(a.width()) + "x" + std::to_string(a.height()) + " vs " +
-                   std::to_string(b.width()) + "x" + std::to_string(b.height());
-        }
-        if (a != b && qEnvironmentVariableIsSet("SP_SAVE")) {
-            static int n = 0;
-            a.save(QStringLiteral("/tmp/sp32c_tree%1.png").arg(n));
-            b.save(QStringLiteral("/tmp/sp32c_grid%1.png").arg(n++));
         }
         return out;
     }
