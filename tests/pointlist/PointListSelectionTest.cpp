@@ -48,6 +48,33 @@ TEST_F(PointListTest, GridAndDrawingSelectionsFollowEachOther)
     EXPECT_TRUE(GridSelection().isEmpty());
 }
 
+// Invert hands the grid the runs its own walk left selected: the grid shows what the drawing
+// holds, as one range a run.
+TEST_F(PointListTest, InvertLeavesTheGridOnTheDrawingsRunsOfRows)
+{
+    struct {
+        QList<int> before, after;
+        int ranges;
+    } cases[] = {
+        {{}, Range(0, 9), 1},
+        {Range(0, 9), {}, 0},
+        {{1, 2, 5, 8}, {0, 3, 4, 6, 7, 9}, 4},
+        {{0, 9}, Range(1, 8), 1},
+    };
+    auto pts = MakePoints(10);
+    Open();
+    for (const auto& c : cases) {
+        Mgr()->UnselectAllEntity();
+        for (int r : c.before)
+            pts[size_t(r)]->SetSelected(true);
+        ASSERT_EQ(GridSelection(), c.before);
+        m_Form->InvertListedSelection();
+        EXPECT_EQ(DrawingSelection(), c.after) << c.before.size();
+        EXPECT_EQ(GridSelection(), c.after) << c.before.size();
+        EXPECT_EQ(m_Form->Grid()->selectionModel()->selection().size(), c.ranges) << c.before.size();
+    }
+}
+
 // "Select all" inside a batch of someone else's that takes a row out: the grid follows what the
 // drawing holds once the batch ends, not the rows it had when the command ran.
 TEST_F(PointListTest, SelectAllInsideAnotherBatchMirrorsTheRowsLeft)
