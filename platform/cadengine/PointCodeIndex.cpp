@@ -12,7 +12,13 @@
 uint64_t CPointCodeIndex::FoldedHashFrom(uint64_t h, QStringView code)
 {
     for (QChar c : code) {
-        h ^= c.toCaseFolded().unicode();
+        // Codes are mostly ASCII, whose folding is lowering A to Z.
+        char16_t u = c.unicode();
+        if (u < 0x80)
+            u = char16_t(unsigned(u - u'A') < 26u ? u + 32 : u);
+        else
+            u = c.toCaseFolded().unicode();
+        h ^= u;
         h *= 1099511628211ull;
     }
     return h;
@@ -34,7 +40,9 @@ CCadEntity** CPointCodeIndex::THashTable::Find(uint64_t h) const
 
 bool CPointCodeIndex::THashTable::TryInsert(uint64_t h, CCadEntity* e)
 {
-    if ((m_Count + 1) * 2 > m_Slots.size())
+    // Filled up to three quarters before it doubles: with a good hash the runs stay short, and the
+    // fresh pages of a big drawing's table cost more than a few more probes.
+    if ((m_Count + 1) * 4 > m_Slots.size() * 3)
         Grow(std::max<size_t>(64, m_Slots.size() * 2));
     const size_t mask = m_Slots.size() - 1;
     for (size_t i = Home(h);; i = (i + 1) & mask) {
@@ -76,7 +84,7 @@ void CPointCodeIndex::THashTable::Erase(uint64_t h)
 void CPointCodeIndex::THashTable::Reserve(size_t n)
 {
     size_t size = 64;
-    while (size < n * 2)
+    while (size * 3 < n * 4)
         size *= 2;
     if (size > m_Slots.size())
         Grow(size);
@@ -84,7 +92,7 @@ void CPointCodeIndex::THashTable::Reserve(size_t n)
 
 void CPointCodeIndex::THashTable::Grow(size_t size)
 {
-    std::vector<SSlot> old = std::move(m_Slots);
+    auto old = std::move(m_Slots);
     m_Slots.assign(size, SSlot{0, nullptr});
     m_Shift = 64 - std::countr_zero(size);
     m_Count = 0;
@@ -149,7 +157,7 @@ void CPointCodeIndex::Remove(CCadEntity* e)
 void CPointCodeIndex::Unlinked(CCadEntity* e)
 {
     // The numbered list may hold it; a point renamed stays listed, as the walk checks its code.
-    if (m_NumberedLive)
+    if (m_Numbered)
         DropNumbered();
     if (!m_Pending.erase(e))
         Remove(e);
@@ -158,7 +166,7 @@ void CPointCodeIndex::Unlinked(CCadEntity* e)
 void CPointCodeIndex::CodeChanging(CCadEntity* e)
 {
     const QStringView code = e->GetCodeView();
-    if (m_NumberedLive && !code.isEmpty() && code.back() >= u'0' && code.back() <= u'9')
+    if (m_Numbered && !code.isEmpty() && code.back() >= u'0' && code.back() <= u'9')
         DropNumbered();
     // Filed under the code it still has; filed again under the new one by the next look-up.
     if (!m_Pending.count(e)) {
@@ -244,9 +252,7 @@ char16_t* WriteNumber(uint64_t n, int width, char16_t* end)
         *--p = u'0';
     return p;
 }
-} // namespace
 
-namespace {
 QStringView TextBeforeDigits(QStringView code)
 {
     qsizetype start = code.size();
@@ -254,57 +260,146 @@ QStringView TextBeforeDigits(QStringView code)
         --start;
     return code.first(start);
 }
+
+bool SameIgnoringCase(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    return std::equal(a.begin(), a.end(), b.begin()) || a.compare(b, Qt::CaseInsensitive) == 0;
+}
 } // namespace
+
+// Points whose codes end in digits: grouped by the hash of the text before the digits, within a
+// group by kind (0: digits without a leading zero, else the digit count of zero-led ones) and
+// number, so that a walk over a block of taken numbers reads them in a row instead of looking
+// each one up. They hold the points and codes of the index when made: a numbered point leaving
+// or renamed drops them; points filed since are found by look-up.
+struct CPointCodeIndex::SNumberedList {
+    struct SEntry {
+        uint64_t Value;
+        CCadEntity* E;
+        uint32_t Kind;
+        uint32_t Group; // while the list is made: the group's index in the order first met
+    };
+    struct SGroup {
+        uint64_t Hash;
+        size_t Begin, End; // in Entries
+        bool Same;         // every code of the group has the same text before its digits
+    };
+    std::vector<SEntry, TCadBulkAllocator<SEntry>> Entries;
+    std::vector<SGroup> Groups; // by hash
+
+    static bool ByNumber(const SEntry& a, const SEntry& b)
+    {
+        return a.Kind != b.Kind ? a.Kind < b.Kind : a.Value < b.Value;
+    }
+    const SGroup* FindGroup(uint64_t hash) const
+    {
+        auto g = std::lower_bound(Groups.begin(), Groups.end(), hash,
+                                  [](const SGroup& x, uint64_t h) { return x.Hash < h; });
+        return g != Groups.end() && g->Hash == hash ? &*g : nullptr;
+    }
+};
+
+CPointCodeIndex::CPointCodeIndex() = default;
+CPointCodeIndex::~CPointCodeIndex() = default;
+
+void CPointCodeIndex::DropNumbered()
+{
+    m_Numbered.reset();
+}
 
 void CPointCodeIndex::BuildNumbered(CCadEntity* first)
 {
-    m_Numbered.clear();
-    auto add = [&](CCadEntity* e) {
+    using SEntry = SNumberedList::SEntry;
+    using SGroup = SNumberedList::SGroup;
+    auto list = std::make_unique<SNumberedList>();
+    // One pass in drawing order (mostly the order in memory) lists the numbered codes and counts
+    // each group's; the groups are then laid out one after the other and only a group whose
+    // numbers did not come in order is sorted: drawings are mostly numbered as surveyed.
+    struct SMet {
+        uint64_t Hash;
+        QStringView Text; // the first code's, unchanged while the list is made
+        size_t Count;
+        bool Same;
+    };
+    std::vector<SMet> met;
+    std::unordered_map<uint64_t, uint32_t> metIndex;
+    std::vector<SEntry, TCadBulkAllocator<SEntry>> flat;
+    flat.reserve(m_ByHash.Size() + m_More.size());
+    uint32_t last = UINT32_MAX;
+    for (CCadEntity* e = first; e; e = e->m_Next) {
+        if (e->GetObjectID() != ECadObjType::Point)
+            continue;
         const QStringView code = e->GetCodeView();
         qsizetype start = code.size();
         while (start > 0 && IsAsciiDigit(code[start - 1]))
             --start;
         const qsizetype digits = code.size() - start;
         if (digits == 0 || digits > 20)
-            return;
+            continue;
         uint64_t value = 0;
-        for (qsizetype i = start; i < code.size(); ++i) {
+        bool fits = true;
+        for (qsizetype i = start; i < code.size() && fits; ++i) {
             const uint64_t d = code[i].unicode() - u'0';
-            if (value > (UINT64_MAX - d) / 10)
-                return; // past any number a walk writes
+            fits = value <= (UINT64_MAX - d) / 10; // past any number a walk writes
             value = value * 10 + d;
         }
+        if (!fits)
+            continue;
         uint32_t kind = 0;
         if (code[start] == u'0' && digits > 1) {
             if (digits > kMaxWidth)
-                return;
+                continue;
             kind = uint32_t(digits);
         }
-        m_Numbered.push_back({FoldedHash(code.first(start)), value, kind, 0, e});
-    };
-    // In drawing order, which is mostly the order in memory: every point linked is filed.
-    for (CCadEntity* e = first; e; e = e->m_Next)
-        if (e->GetObjectID() == ECadObjType::Point)
-            add(e);
-    std::sort(m_Numbered.begin(), m_Numbered.end(), ByKey);
-    // A group whose texts before the digits all match ignoring case (no hash collision in it)
-    // can be trusted without comparing each code.
-    for (auto b = m_Numbered.begin(); b != m_Numbered.end();) {
-        auto e = b;
-        const QStringView first = TextBeforeDigits(b->E->GetCodeView());
-        bool same = true;
-        for (; e != m_Numbered.end() && e->Group == b->Group; ++e)
-            same = same && TextBeforeDigits(e->E->GetCodeView()).compare(first, Qt::CaseInsensitive) == 0;
-        for (; b != e; ++b)
-            b->Same = same ? 1 : 0;
+        const QStringView before = code.first(start);
+        const uint64_t hash = FoldedHash(before);
+        if (last == UINT32_MAX || met[last].Hash != hash) {
+            auto [it, added] = metIndex.try_emplace(hash, uint32_t(met.size()));
+            if (added)
+                met.push_back({hash, before, 0, true});
+            last = it->second;
+        }
+        SMet& g = met[last];
+        ++g.Count;
+        if (g.Same && !SameIgnoringCase(before, g.Text))
+            g.Same = false;
+        flat.push_back({value, e, kind, last});
     }
-    m_NumberedLive = true;
+    // The groups by hash, each given its place.
+    std::vector<uint32_t> order(met.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return met[a].Hash < met[b].Hash; });
+    std::vector<size_t> at(met.size());
+    size_t begin = 0;
+    for (uint32_t i : order) {
+        at[i] = begin;
+        list->Groups.push_back({met[i].Hash, begin, begin + met[i].Count, met[i].Same});
+        begin += met[i].Count;
+    }
+    if (met.size() <= 1) {
+        list->Entries = std::move(flat);
+    } else {
+        list->Entries.resize(flat.size());
+        for (const SEntry& x : flat)
+            list->Entries[at[x.Group]++] = x;
+        flat = {};
+    }
+    for (const SGroup& g : list->Groups) {
+        const auto b = list->Entries.begin() + ptrdiff_t(g.Begin), e = list->Entries.begin() + ptrdiff_t(g.End);
+        if (!std::is_sorted(b, e, SNumberedList::ByNumber))
+            std::sort(b, e, SNumberedList::ByNumber);
+    }
+    m_Numbered = std::move(list);
 }
 
 uint64_t CPointCodeIndex::FirstFreeNumber(QStringView prefix, int width, uint64_t n, CCadEntity* first)
 {
+    using SEntry = SNumberedList::SEntry;
     // Numbers are looked up one by one at first; a walk longer than a few dozen numbers reads
-    // the rest of the block from the sorted numbered codes.
+    // the rest of the block from the numbered codes.
     constexpr int kProbesBeforeList = 48;
     FlushPending();
     width = std::clamp(width, 0, kMaxWidth);
@@ -314,10 +409,50 @@ uint64_t CPointCodeIndex::FirstFreeNumber(QStringView prefix, int width, uint64_
     // With a digit before the number the codes' own digit runs start elsewhere: look-ups only.
     const bool listable = prefix.isEmpty() || !IsAsciiDigit(prefix.back());
     int probes = 0;
-    int trusted = -1; // whether the group's listed codes are this prefix's, once known
-    auto at = m_Numbered.end();
+    // The group's listed codes once the list is there, and whether they are this prefix's.
+    bool seen = false, trusted = false;
+    const SEntry *begin = nullptr, *end = nullptr, *at = nullptr;
     uint32_t atKind = UINT32_MAX;
+    uint64_t atFrom = 0;
     for (;; ++n) {
+        if (listable && !m_Numbered && ++probes > kProbesBeforeList)
+            BuildNumbered(first);
+        const uint32_t kind = KindOf(n, width);
+        if (listable && m_Numbered) {
+            if (!seen) {
+                seen = true;
+                if (const SNumberedList::SGroup* g = m_Numbered->FindGroup(group)) {
+                    begin = m_Numbered->Entries.data() + g->Begin;
+                    end = m_Numbered->Entries.data() + g->End;
+                    trusted =
+                        g->Same && TextBeforeDigits(begin->E->GetCodeView()).compare(prefix, Qt::CaseInsensitive) == 0;
+                }
+                at = end;
+            }
+            // Numbers only grow (but for a wrap past the largest): the place found is read on.
+            if (kind != atKind || n < atFrom) {
+                at = std::lower_bound(begin, end, SEntry{n, nullptr, kind, 0}, SNumberedList::ByNumber);
+                atKind = kind;
+            }
+            atFrom = n;
+            while (at != end && at->Kind == kind && at->Value < n)
+                ++at;
+            if (trusted) {
+                // A block of listed numbers is taken as a whole, without a look-up a number.
+                if (at != end && at->Kind == kind && at->Value == n) {
+                    for (;;) {
+                        while (at != end && at->Kind == kind && at->Value == n)
+                            ++at;
+                        if (n == UINT64_MAX || at == end || at->Kind != kind || at->Value != n + 1 ||
+                            KindOf(n + 1, width) != kind)
+                            break;
+                        ++n;
+                    }
+                    atFrom = n;
+                    continue;
+                }
+            }
+        }
         char16_t written[20];
         const char16_t* digits = WriteNumber(n, width, written + 20);
         const qsizetype count = written + 20 - digits;
@@ -325,37 +460,14 @@ uint64_t CPointCodeIndex::FirstFreeNumber(QStringView prefix, int width, uint64_
         const QStringView number(code.data() + prefix.size(), count);
         const QStringView candidate(code.data(), prefix.size() + count);
         const uint64_t hash = FoldedHashFrom(group, number);
-        if (listable && !m_NumberedLive && ++probes > kProbesBeforeList) {
-            BuildNumbered(first);
-            atKind = UINT32_MAX; // seek afresh in the new list
-            trusted = -1;
-        }
-        if (listable && m_NumberedLive) {
-            const uint32_t kind = KindOf(n, width);
-            if (kind != atKind || at == m_Numbered.end() || at->Group != group || at->Kind != kind || at->Value > n) {
-                const SNumbered key{group, n, kind, 0, nullptr};
-                at = std::lower_bound(m_Numbered.begin(), m_Numbered.end(), key, ByKey);
-                atKind = kind;
-            }
-            while (at != m_Numbered.end() && at->Group == group && at->Kind == kind && at->Value < n)
-                ++at;
-            if (trusted < 0) {
-                const SNumbered key{group, 0, 0, 0, nullptr};
-                auto g = std::lower_bound(m_Numbered.begin(), m_Numbered.end(), key, ByKey);
-                trusted = g != m_Numbered.end() && g->Group == group && g->Same &&
-                          TextBeforeDigits(g->E->GetCodeView()).compare(prefix, Qt::CaseInsensitive) == 0;
-            }
-            bool taken = trusted && at != m_Numbered.end() && at->Group == group && at->Kind == kind && at->Value == n;
-            for (auto it = at;
-                 !taken && it != m_Numbered.end() && it->Group == group && it->Kind == kind && it->Value == n; ++it) {
+        bool taken = false;
+        if (!trusted)
+            for (const SEntry* it = at; !taken && it && it != end && it->Kind == kind && it->Value == n; ++it) {
                 // Found by a look-up of that code: the same hash and the same text ignoring case.
                 const QStringView its = it->E->GetCodeView();
                 taken = FoldedHash(its) == hash && its.compare(candidate, Qt::CaseInsensitive) == 0;
             }
-            if (taken)
-                continue;
-        }
-        if (!FindHashed(hash, candidate))
+        if (!taken && !FindHashed(hash, candidate))
             return n;
     }
 }
