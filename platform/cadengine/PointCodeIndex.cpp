@@ -269,35 +269,113 @@ bool SameIgnoringCase(QStringView a, QStringView b)
 }
 } // namespace
 
-// Points whose codes end in digits: grouped by the hash of the text before the digits, within a
-// group by kind (0: digits without a leading zero, else the digit count of zero-led ones) and
-// number, so that a walk over a block of taken numbers reads them in a row instead of looking
-// each one up. They hold the points and codes of the index when made: a numbered point leaving
-// or renamed drops them; points filed since are found by look-up.
+namespace {
+// A code ending in digits split as the numbered list files it: the hash of the text before the
+// digits, the number and its kind (0: digits without a leading zero, else the digit count of
+// zero-led ones). False for a code without digits or with more than a walk writes.
+struct SNumberedCode {
+    QStringView Before;
+    uint64_t Hash;
+    uint64_t Value;
+    uint32_t Kind;
+};
+
+bool SplitNumbered(QStringView code, SNumberedCode& out)
+{
+    qsizetype start = code.size();
+    while (start > 0 && IsAsciiDigit(code[start - 1]))
+        --start;
+    const qsizetype digits = code.size() - start;
+    if (digits == 0 || digits > 20)
+        return false;
+    uint64_t value = 0;
+    for (qsizetype i = start; i < code.size(); ++i) {
+        const uint64_t d = code[i].unicode() - u'0';
+        if (value > (UINT64_MAX - d) / 10)
+            return false; // past any number a walk writes
+        value = value * 10 + d;
+    }
+    uint32_t kind = 0;
+    if (code[start] == u'0' && digits > 1) {
+        if (digits > kMaxWidth)
+            return false;
+        kind = uint32_t(digits);
+    }
+    out.Before = code.first(start);
+    out.Hash = CPointCodeIndex::FoldedHash(out.Before);
+    out.Value = value;
+    out.Kind = kind;
+    return true;
+}
+} // namespace
+
+// Points whose codes end in digits, in ranges of one text before the digits (by its hash) and one
+// kind of number, so that a walk over a block of taken numbers reads it in one step instead of
+// looking each number up. A range of a group whose codes all have the same text before their
+// digits holds its numbers as bits when they lie close enough together, else as points sorted
+// by number. They hold the points and codes of the index when made: a numbered point leaving or
+// renamed drops them; points filed since are found by look-up.
 struct CPointCodeIndex::SNumberedList {
     struct SEntry {
         uint64_t Value;
         CCadEntity* E;
-        uint32_t Kind;
-        uint32_t Group; // while the list is made: the group's index in the order first met
     };
-    struct SGroup {
+    struct SRange {
         uint64_t Hash;
-        size_t Begin, End; // in Entries
-        bool Same;         // every code of the group has the same text before its digits
+        uint32_t Kind;
+        bool Same; // every code of the group (all kinds) has the same text before its digits
+        bool Bits; // numbers as bits from Min on in Words, else points in Entries
+        bool Sorted;
+        CCadEntity* FirstE; // a point of the group, for its text
+        uint64_t Min, Max, Last;
+        size_t Count;
+        size_t Begin; // the first entry or word
     };
+    std::vector<SRange> Ranges; // by hash and kind
     std::vector<SEntry, TCadBulkAllocator<SEntry>> Entries;
-    std::vector<SGroup> Groups; // by hash
+    std::vector<uint64_t, TCadBulkAllocator<uint64_t>> Words;
 
-    static bool ByNumber(const SEntry& a, const SEntry& b)
+    static bool ByKey(const SRange& r, std::pair<uint64_t, uint32_t> key)
     {
-        return a.Kind != b.Kind ? a.Kind < b.Kind : a.Value < b.Value;
+        return r.Hash != key.first ? r.Hash < key.first : r.Kind < key.second;
     }
-    const SGroup* FindGroup(uint64_t hash) const
+    const SRange* FindRange(uint64_t hash, uint32_t kind) const
     {
-        auto g = std::lower_bound(Groups.begin(), Groups.end(), hash,
-                                  [](const SGroup& x, uint64_t h) { return x.Hash < h; });
-        return g != Groups.end() && g->Hash == hash ? &*g : nullptr;
+        auto r = std::lower_bound(Ranges.begin(), Ranges.end(), std::pair(hash, kind), ByKey);
+        return r != Ranges.end() && r->Hash == hash && r->Kind == kind ? &*r : nullptr;
+    }
+    const SRange* FirstOfGroup(uint64_t hash) const
+    {
+        auto r = std::lower_bound(Ranges.begin(), Ranges.end(), std::pair(hash, 0u), ByKey);
+        return r != Ranges.end() && r->Hash == hash ? &*r : nullptr;
+    }
+    bool BitSet(const SRange& r, uint64_t n) const
+    {
+        if (n < r.Min || n > r.Max)
+            return false;
+        const uint64_t i = n - r.Min;
+        return Words[r.Begin + i / 64] >> (i % 64) & 1;
+    }
+    // The last number of the run of set bits from n (whose bit is set).
+    uint64_t RunEnd(const SRange& r, uint64_t n) const
+    {
+        uint64_t i = n - r.Min;
+        const uint64_t last = r.Max - r.Min;
+        for (;;) {
+            const uint64_t word = ~(Words[r.Begin + i / 64] >> (i % 64));
+            // Bits past the end of the word read as set after the shift's zeros are inverted:
+            // the first clear bit from i within this word, if any.
+            const int shift = int(i % 64);
+            const uint64_t valid = shift ? (~uint64_t(0) >> shift) : ~uint64_t(0);
+            const uint64_t clear = word & valid;
+            if (clear) {
+                const uint64_t end = i + uint64_t(std::countr_zero(clear)) - 1;
+                return r.Min + std::min(end, last);
+            }
+            i = (i / 64 + 1) * 64;
+            if (i > last)
+                return r.Max;
+        }
     }
 };
 
@@ -312,92 +390,104 @@ void CPointCodeIndex::DropNumbered()
 void CPointCodeIndex::BuildNumbered(CCadEntity* first)
 {
     using SEntry = SNumberedList::SEntry;
-    using SGroup = SNumberedList::SGroup;
+    using SRange = SNumberedList::SRange;
     auto list = std::make_unique<SNumberedList>();
-    // One pass in drawing order (mostly the order in memory) lists the numbered codes and counts
-    // each group's; the groups are then laid out one after the other and only a group whose
-    // numbers did not come in order is sorted: drawings are mostly numbered as surveyed.
-    struct SMet {
-        uint64_t Hash;
-        QStringView Text; // the first code's, unchanged while the list is made
-        size_t Count;
+    std::vector<SRange>& ranges = list->Ranges;
+    // Two passes in drawing order (mostly the order in memory): the first measures each range,
+    // the second files the numbers. Nothing is kept a point in between: fresh memory costs more
+    // than reading the drawing again.
+    struct SKeyHash {
+        size_t operator()(const std::pair<uint64_t, uint32_t>& k) const
+        {
+            return size_t(k.first ^ (uint64_t(k.second) * 0x9E3779B97F4A7C15ull));
+        }
+    };
+    std::unordered_map<std::pair<uint64_t, uint32_t>, uint32_t, SKeyHash> rangeIndex;
+    uint32_t lastRange = UINT32_MAX;
+    auto rangeOf = [&](const SNumberedCode& c, CCadEntity* e) -> SRange& {
+        if (lastRange == UINT32_MAX || ranges[lastRange].Hash != c.Hash || ranges[lastRange].Kind != c.Kind) {
+            auto [it, added] = rangeIndex.try_emplace(std::pair(c.Hash, c.Kind), uint32_t(ranges.size()));
+            if (added)
+                ranges.push_back({c.Hash, c.Kind, true, false, true, e, c.Value, c.Value, c.Value, 0, 0});
+            lastRange = it->second;
+        }
+        return ranges[lastRange];
+    };
+    // Each group's first text and whether every other is the same ignoring case.
+    struct SGroup {
+        QStringView Text; // unchanged while the list is made
         bool Same;
     };
-    std::vector<SMet> met;
-    std::unordered_map<uint64_t, uint32_t> metIndex;
-    std::vector<SEntry, TCadBulkAllocator<SEntry>> flat;
-    flat.reserve(m_ByHash.Size() + m_More.size());
-    uint32_t last = UINT32_MAX;
+    std::unordered_map<uint64_t, SGroup> groups;
+    SGroup* lastGroup = nullptr;
+    uint64_t lastHash = 0;
+    SNumberedCode c;
     for (CCadEntity* e = first; e; e = e->m_Next) {
-        if (e->GetObjectID() != ECadObjType::Point)
+        if (e->GetObjectID() != ECadObjType::Point || !SplitNumbered(e->GetCodeView(), c))
             continue;
-        const QStringView code = e->GetCodeView();
-        qsizetype start = code.size();
-        while (start > 0 && IsAsciiDigit(code[start - 1]))
-            --start;
-        const qsizetype digits = code.size() - start;
-        if (digits == 0 || digits > 20)
-            continue;
-        uint64_t value = 0;
-        bool fits = true;
-        for (qsizetype i = start; i < code.size() && fits; ++i) {
-            const uint64_t d = code[i].unicode() - u'0';
-            fits = value <= (UINT64_MAX - d) / 10; // past any number a walk writes
-            value = value * 10 + d;
+        SRange& r = rangeOf(c, e);
+        ++r.Count;
+        r.Sorted = r.Sorted && c.Value >= r.Last;
+        r.Last = c.Value;
+        r.Min = std::min(r.Min, c.Value);
+        r.Max = std::max(r.Max, c.Value);
+        if (!lastGroup || lastHash != c.Hash) {
+            lastGroup = &groups.try_emplace(c.Hash, SGroup{c.Before, true}).first->second;
+            lastHash = c.Hash;
         }
-        if (!fits)
-            continue;
-        uint32_t kind = 0;
-        if (code[start] == u'0' && digits > 1) {
-            if (digits > kMaxWidth)
-                continue;
-            kind = uint32_t(digits);
-        }
-        const QStringView before = code.first(start);
-        const uint64_t hash = FoldedHash(before);
-        if (last == UINT32_MAX || met[last].Hash != hash) {
-            auto [it, added] = metIndex.try_emplace(hash, uint32_t(met.size()));
-            if (added)
-                met.push_back({hash, before, 0, true});
-            last = it->second;
-        }
-        SMet& g = met[last];
-        ++g.Count;
-        if (g.Same && !SameIgnoringCase(before, g.Text))
-            g.Same = false;
-        flat.push_back({value, e, kind, last});
+        if (lastGroup->Same && !SameIgnoringCase(c.Before, lastGroup->Text))
+            lastGroup->Same = false;
     }
-    // The groups by hash, each given its place.
-    std::vector<uint32_t> order(met.size());
+    // The ranges by hash and kind, each given its place: bits where they take no more room than
+    // the points would, and only for groups whose numbers can be trusted without their codes.
+    std::vector<uint32_t> order(ranges.size());
     for (uint32_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return met[a].Hash < met[b].Hash; });
-    std::vector<size_t> at(met.size());
-    size_t begin = 0;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return ranges[a].Hash != ranges[b].Hash ? ranges[a].Hash < ranges[b].Hash : ranges[a].Kind < ranges[b].Kind;
+    });
+    std::vector<SRange> sorted;
+    sorted.reserve(ranges.size());
+    size_t entries = 0, words = 0;
     for (uint32_t i : order) {
-        at[i] = begin;
-        list->Groups.push_back({met[i].Hash, begin, begin + met[i].Count, met[i].Same});
-        begin += met[i].Count;
+        SRange r = ranges[i];
+        r.Same = groups[r.Hash].Same;
+        const uint64_t span = r.Max - r.Min;
+        r.Bits = r.Same && span / 64 + 1 <= r.Count;
+        r.Begin = r.Bits ? words : entries;
+        (r.Bits ? words : entries) += r.Bits ? size_t(span / 64 + 1) : r.Count;
+        rangeIndex[{r.Hash, r.Kind}] = uint32_t(sorted.size());
+        sorted.push_back(r);
     }
-    if (met.size() <= 1) {
-        list->Entries = std::move(flat);
-    } else {
-        list->Entries.resize(flat.size());
-        for (const SEntry& x : flat)
-            list->Entries[at[x.Group]++] = x;
-        flat = {};
+    ranges = std::move(sorted);
+    list->Entries.resize(entries);
+    list->Words.assign(words, 0);
+    std::vector<size_t> at(ranges.size());
+    for (size_t i = 0; i < ranges.size(); ++i)
+        at[i] = ranges[i].Begin;
+    lastRange = UINT32_MAX;
+    for (CCadEntity* e = first; e; e = e->m_Next) {
+        if (e->GetObjectID() != ECadObjType::Point || !SplitNumbered(e->GetCodeView(), c))
+            continue;
+        const SRange& r = rangeOf(c, e);
+        if (r.Bits) {
+            const uint64_t b = c.Value - r.Min;
+            list->Words[r.Begin + b / 64] |= uint64_t(1) << (b % 64);
+        } else {
+            list->Entries[at[lastRange]++] = {c.Value, e};
+        }
     }
-    for (const SGroup& g : list->Groups) {
-        const auto b = list->Entries.begin() + ptrdiff_t(g.Begin), e = list->Entries.begin() + ptrdiff_t(g.End);
-        if (!std::is_sorted(b, e, SNumberedList::ByNumber))
-            std::sort(b, e, SNumberedList::ByNumber);
-    }
+    for (const SRange& r : ranges)
+        if (!r.Bits && !r.Sorted)
+            std::sort(list->Entries.begin() + ptrdiff_t(r.Begin), list->Entries.begin() + ptrdiff_t(r.Begin + r.Count),
+                      [](const SEntry& a, const SEntry& b) { return a.Value < b.Value; });
     m_Numbered = std::move(list);
 }
 
 uint64_t CPointCodeIndex::FirstFreeNumber(QStringView prefix, int width, uint64_t n, CCadEntity* first)
 {
     using SEntry = SNumberedList::SEntry;
+    using SRange = SNumberedList::SRange;
     // Numbers are looked up one by one at first; a walk longer than a few dozen numbers reads
     // the rest of the block from the numbered codes.
     constexpr int kProbesBeforeList = 48;
@@ -409,9 +499,11 @@ uint64_t CPointCodeIndex::FirstFreeNumber(QStringView prefix, int width, uint64_
     // With a digit before the number the codes' own digit runs start elsewhere: look-ups only.
     const bool listable = prefix.isEmpty() || !IsAsciiDigit(prefix.back());
     int probes = 0;
-    // The group's listed codes once the list is there, and whether they are this prefix's.
+    // Once the list is there: whether the group's listed codes are this prefix's, and the range
+    // of the kind the walk is at with the place in it.
     bool seen = false, trusted = false;
-    const SEntry *begin = nullptr, *end = nullptr, *at = nullptr;
+    const SRange* range = nullptr;
+    const SEntry *at = nullptr, *end = nullptr;
     uint32_t atKind = UINT32_MAX;
     uint64_t atFrom = 0;
     for (;; ++n) {
@@ -419,32 +511,39 @@ uint64_t CPointCodeIndex::FirstFreeNumber(QStringView prefix, int width, uint64_
             BuildNumbered(first);
         const uint32_t kind = KindOf(n, width);
         if (listable && m_Numbered) {
+            const SNumberedList& list = *m_Numbered;
             if (!seen) {
                 seen = true;
-                if (const SNumberedList::SGroup* g = m_Numbered->FindGroup(group)) {
-                    begin = m_Numbered->Entries.data() + g->Begin;
-                    end = m_Numbered->Entries.data() + g->End;
-                    trusted =
-                        g->Same && TextBeforeDigits(begin->E->GetCodeView()).compare(prefix, Qt::CaseInsensitive) == 0;
-                }
-                at = end;
+                const SRange* g = list.FirstOfGroup(group);
+                trusted = g && g->Same &&
+                          TextBeforeDigits(g->FirstE->GetCodeView()).compare(prefix, Qt::CaseInsensitive) == 0;
             }
             // Numbers only grow (but for a wrap past the largest): the place found is read on.
             if (kind != atKind || n < atFrom) {
-                at = std::lower_bound(begin, end, SEntry{n, nullptr, kind, 0}, SNumberedList::ByNumber);
+                range = list.FindRange(group, kind);
+                at = end = nullptr;
+                if (range && !range->Bits) {
+                    const SEntry* b = list.Entries.data() + range->Begin;
+                    end = b + range->Count;
+                    at = std::lower_bound(b, end, n, [](const SEntry& x, uint64_t v) { return x.Value < v; });
+                }
                 atKind = kind;
             }
             atFrom = n;
-            while (at != end && at->Kind == kind && at->Value < n)
+            while (at != end && at->Value < n)
                 ++at;
-            if (trusted) {
+            if (trusted && range) {
                 // A block of listed numbers is taken as a whole, without a look-up a number.
-                if (at != end && at->Kind == kind && at->Value == n) {
+                if (range->Bits && list.BitSet(*range, n)) {
+                    n = list.RunEnd(*range, n);
+                    atFrom = n;
+                    continue;
+                }
+                if (at != end && at->Value == n) {
                     for (;;) {
-                        while (at != end && at->Kind == kind && at->Value == n)
+                        while (at != end && at->Value == n)
                             ++at;
-                        if (n == UINT64_MAX || at == end || at->Kind != kind || at->Value != n + 1 ||
-                            KindOf(n + 1, width) != kind)
+                        if (n == UINT64_MAX || at == end || at->Value != n + 1 || KindOf(n + 1, width) != kind)
                             break;
                         ++n;
                     }
@@ -462,7 +561,7 @@ uint64_t CPointCodeIndex::FirstFreeNumber(QStringView prefix, int width, uint64_
         const uint64_t hash = FoldedHashFrom(group, number);
         bool taken = false;
         if (!trusted)
-            for (const SEntry* it = at; !taken && it && it != end && it->Kind == kind && it->Value == n; ++it) {
+            for (const SEntry* it = at; !taken && it != end && it->Value == n; ++it) {
                 // Found by a look-up of that code: the same hash and the same text ignoring case.
                 const QStringView its = it->E->GetCodeView();
                 taken = FoldedHash(its) == hash && its.compare(candidate, Qt::CaseInsensitive) == 0;

@@ -271,7 +271,10 @@ TEST(PointCodeIndex, RenamedImportsMatchThePlainRuleInAwkwardDrawings)
         {"dense and sparse blocks",
          Steps({Block("D", 1, 500), Block("D", 502, 503), Block("D", 600, 700), Block("D", 1000, 1000),
                 Block("D", 2000, 2001), Block("D", 2003, 2200),
-                Imports({"D1", "D1", "D499", "D501", "D600", "D999", "D1000", "D2000", "D2", "D2200"})})},
+                // a block with a far outlier: too spread out for bits
+                Block("E", 1, 100), Block("E", 102, 200), Block("E", 99999990, 99999999), Block("e", 5000, 5001),
+                Imports({"D1", "D1", "D499", "D501", "D600", "D999", "D1000", "D2000", "D2", "D2200"}),
+                Imports({"E1", "E5", "E200", "E4999", "E99999990", "E99999995", "e1"})})},
         {"zero-padded codes without a prefix",
          Steps({Block("", 1, 200, 3), Block("", 5, 120), Block("", 0, 70, 4),
                 Imports({"007", "7", "0007", "099", "100", "0", "00", "000", "007", "1"})})},
