@@ -291,9 +291,9 @@ bool SplitNumbered(QStringView code, SNumberedCode& out)
     uint64_t value = 0;
     for (qsizetype i = start; i < code.size(); ++i) {
         const uint64_t d = code[i].unicode() - u'0';
-        if (value > (UINT64_MAX - d) / 10)
-            return false; // past any number a walk writes
-        value = value * 10 + d;
+        // Nineteen digits always fit; a twentieth may go past any number a walk writes.
+        if (__builtin_mul_overflow(value, 10u, &value) || __builtin_add_overflow(value, d, &value))
+            return false;
     }
     uint32_t kind = 0;
     if (code[start] == u'0' && digits > 1) {
