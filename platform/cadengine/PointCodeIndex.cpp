@@ -326,6 +326,7 @@ struct CPointCodeIndex::SNumberedList {
         bool Same; // every code of the group (all kinds) has the same text before its digits
         bool Bits; // numbers as bits from Min on in Words, else points in Entries
         bool Sorted;
+        bool Strict;        // each number greater than the one before
         CCadEntity* FirstE; // a point of the group, for its text
         uint64_t Min, Max, Last;
         size_t Count;
@@ -408,7 +409,7 @@ void CPointCodeIndex::BuildNumbered(CCadEntity* first)
         if (lastRange == UINT32_MAX || ranges[lastRange].Hash != c.Hash || ranges[lastRange].Kind != c.Kind) {
             auto [it, added] = rangeIndex.try_emplace(std::pair(c.Hash, c.Kind), uint32_t(ranges.size()));
             if (added)
-                ranges.push_back({c.Hash, c.Kind, true, false, true, e, c.Value, c.Value, c.Value, 0, 0});
+                ranges.push_back({c.Hash, c.Kind, true, false, true, true, e, c.Value, c.Value, c.Value, 0, 0});
             lastRange = it->second;
         }
         return ranges[lastRange];
@@ -428,6 +429,7 @@ void CPointCodeIndex::BuildNumbered(CCadEntity* first)
         SRange& r = rangeOf(c, e);
         ++r.Count;
         r.Sorted = r.Sorted && c.Value >= r.Last;
+        r.Strict = r.Strict && (r.Count == 1 || c.Value > r.Last);
         r.Last = c.Value;
         r.Min = std::min(r.Min, c.Value);
         r.Max = std::max(r.Max, c.Value);
@@ -462,11 +464,26 @@ void CPointCodeIndex::BuildNumbered(CCadEntity* first)
     ranges = std::move(sorted);
     list->Entries.resize(entries);
     list->Words.assign(words, 0);
+    // A range whose numbers came each greater than the one before and fill it from the first to
+    // the last is every bit set: known without reading the drawing again (a drawing numbered as
+    // surveyed mostly is).
+    bool again = false;
+    for (const SRange& r : ranges) {
+        const uint64_t span = r.Max - r.Min;
+        if (!r.Bits || !r.Strict || r.Count - 1 != span) {
+            again = true;
+            continue;
+        }
+        uint64_t* w = list->Words.data() + r.Begin;
+        std::fill(w, w + (span + 1) / 64, ~uint64_t(0));
+        if ((span + 1) % 64)
+            w[(span + 1) / 64] = (uint64_t(1) << ((span + 1) % 64)) - 1;
+    }
     std::vector<size_t> at(ranges.size());
     for (size_t i = 0; i < ranges.size(); ++i)
         at[i] = ranges[i].Begin;
     lastRange = UINT32_MAX;
-    for (CCadEntity* e = first; e; e = e->m_Next) {
+    for (CCadEntity* e = again ? first : nullptr; e; e = e->m_Next) {
         if (e->GetObjectID() != ECadObjType::Point || !SplitNumbered(e->GetCodeView(), c))
             continue;
         const SRange& r = rangeOf(c, e);

@@ -275,6 +275,8 @@ TEST(PointCodeIndex, RenamedImportsMatchThePlainRuleInAwkwardDrawings)
                 Block("E", 1, 100), Block("E", 102, 200), Block("E", 99999990, 99999999), Block("e", 5000, 5001),
                 Imports({"D1", "D1", "D499", "D501", "D600", "D999", "D1000", "D2000", "D2", "D2200"}),
                 Imports({"E1", "E5", "E200", "E4999", "E99999990", "E99999995", "e1"})})},
+        {"a repeated code making up for a gap",
+         Steps({Block("G", 1, 50), Block("G", 52, 60), Block("G", 5, 5), Imports({"G1", "G7", "g51", "G60"})})},
         {"zero-padded codes without a prefix",
          Steps({Block("", 1, 200, 3), Block("", 5, 120), Block("", 0, 70, 4),
                 Imports({"007", "7", "0007", "099", "100", "0", "00", "000", "007", "1"})})},
