@@ -28,7 +28,16 @@ QString CCadManager::NextFreeImportCode(const QString& code)
     const QStringView digits = QStringView(code).mid(start);
     const int width = int(digits.size());
     uint64_t n = digits.isEmpty() ? 1 : digits.toULongLong() + 1;
-    SDupProbe& run = m_DupProbes[prefix.toString().toCaseFolded() + QChar(0x1F) + QString::number(width)];
+    // Keyed by the prefix folded, a separator and the digit count (at most 18), made in one string.
+    QString key;
+    key.reserve(prefix.size() + 3);
+    key.append(prefix);
+    key = std::move(key).toCaseFolded();
+    key.append(QChar(0x1F));
+    if (width >= 10)
+        key.append(QChar(u'0' + width / 10));
+    key.append(QChar(u'0' + width % 10));
+    SDupProbe& run = m_DupProbes[key];
     if (run.Hi && n >= run.Lo && n <= run.Hi)
         n = run.Hi + 1;
     const uint64_t first = n;
@@ -42,13 +51,19 @@ QString CCadManager::NextFreeImportCode(const QString& code)
     } else {
         run = {first, n};
     }
-    const QString number = QString::number(n);
-    QString candidate;
-    candidate.reserve(prefix.size() + std::max<qsizetype>(width, number.size()));
-    candidate += prefix;
-    if (number.size() < width)
-        candidate += QString(width - number.size(), QLatin1Char('0'));
-    candidate += number;
+    // The prefix, then the number with leading zeros to the digit count.
+    char16_t digitsOut[24];
+    char16_t* end = digitsOut + 24;
+    char16_t* at = end;
+    do {
+        *--at = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n);
+    while (end - at < width)
+        *--at = u'0';
+    QString candidate(prefix.size() + (end - at), Qt::Uninitialized);
+    QChar* out = std::copy(prefix.begin(), prefix.end(), candidate.data());
+    std::copy(at, end, reinterpret_cast<char16_t*>(out));
     return candidate;
 }
 

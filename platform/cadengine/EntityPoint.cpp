@@ -57,8 +57,7 @@ CEntityPoint::SPointMore& CEntityPoint::More()
 
 void CEntityPoint::SetSymbol(CPointSymbol* s)
 {
-    if (s || m_More)
-        More().Symbol = s;
+    m_Symbol = s;
 }
 
 void CEntityPoint::SetSymbolSize(gcSYMBOLSIZEINMICRONS s)

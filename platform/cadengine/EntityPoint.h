@@ -25,7 +25,7 @@ public:
     }
     void SetXYZ(double x, double y, double z);
 
-    CPointSymbol* GetSymbol() const { return m_More ? m_More->Symbol : nullptr; }
+    CPointSymbol* GetSymbol() const { return m_Symbol; }
     void SetSymbol(CPointSymbol* s);
     gcSYMBOLSIZEINMICRONS GetSymbolSize() const { return m_More ? m_More->SymbolSize : kDefaultSymbolSize; }
     void SetSymbolSize(gcSYMBOLSIZEINMICRONS s);
@@ -60,10 +60,9 @@ public:
     static constexpr gcSYMBOLSIZEINMICRONS kDefaultSymbolSize = 2000.0f;
 
 private:
-    // Symbol and linked vertices, set on few points: kept apart so that a plain point (of
-    // which a drawing may hold millions) stays small.
+    // Linked vertices and a symbol's size and turn, set on few points: kept apart so that a
+    // plain point (of which a drawing may hold millions) stays small.
     struct SPointMore {
-        CPointSymbol* Symbol = nullptr;
         CCadVertex* FirstLinked = nullptr;
         double SymbolRotation = 0;
         gcSYMBOLSIZEINMICRONS SymbolSize = kDefaultSymbolSize;
@@ -74,6 +73,9 @@ private:
     double m_Y = UNDEFINED_REAL;
     double m_Z = UNDEFINED_REAL;
     std::unique_ptr<SPointMore> m_More;
+    // Inside the point: points mostly take the drawing's current symbol, and one allocation a
+    // point for it costs an import of a million points more than the pointer.
+    CPointSymbol* m_Symbol = nullptr;
     uint64_t m_FBUID = 0;
     uint32_t m_TinVertex = 0;
     uint32_t m_PCode = 0; // the typology, one of the manager's shared texts

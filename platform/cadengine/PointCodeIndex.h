@@ -3,9 +3,12 @@
 // date from then on: entities linked since (whose kind is not known yet when they link) and
 // points whose code changed wait in a pending set that the next look-up files.
 
+#include "platform/cadengine/CadBulkAllocator.h"
+
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -15,6 +18,11 @@ class CEntityPoint;
 
 class CPointCodeIndex {
 public:
+    CPointCodeIndex();
+    ~CPointCodeIndex();
+    CPointCodeIndex(const CPointCodeIndex&) = delete;
+    CPointCodeIndex& operator=(const CPointCodeIndex&) = delete;
+
     // A hash of the code as compared ignoring case, made without a folded copy.
     static uint64_t FoldedHash(QStringView code) { return FoldedHashFrom(kHashSeed, code); }
     // The hash of a code that goes on with text after a start whose hash is given.
@@ -37,11 +45,7 @@ public:
     // (first: the head of the drawing order, whose points the index holds).
     uint64_t FirstFreeNumber(QStringView prefix, int width, uint64_t from, CCadEntity* first);
     // Frees the numbered codes FirstFreeNumber may have gathered.
-    void DropNumbered()
-    {
-        m_Numbered = {};
-        m_NumberedLive = false;
-    }
+    void DropNumbered();
 
 private:
     void FlushPending();
@@ -61,6 +65,7 @@ private:
         bool TryInsert(uint64_t h, CCadEntity* e); // false when the hash is there already
         void Erase(uint64_t h);
         void Reserve(size_t n);
+        size_t Size() const { return m_Count; }
 
     private:
         struct SSlot {
@@ -69,29 +74,16 @@ private:
         };
         size_t Home(uint64_t h) const { return size_t((h ^ (h >> 31)) * 0x9E3779B97F4A7C15ull >> m_Shift); }
         void Grow(size_t size);
-        std::vector<SSlot> m_Slots;
+        // A big drawing's table is tens of megabytes: taken in huge pages, resident at once.
+        std::vector<SSlot, TCadBulkAllocator<SSlot>> m_Slots;
         size_t m_Count = 0;
         int m_Shift = 64;
     };
     THashTable m_ByHash;
     std::unordered_multimap<uint64_t, CCadEntity*> m_More;
     std::unordered_set<CCadEntity*> m_Pending;
-    // Points whose codes end in digits, sorted by the hash of the text before the digits, then
-    // by kind (0: digits without a leading zero, else the digit count of zero-led ones) and
-    // number: a walk over a block of taken numbers reads them in a row instead of looking each
-    // one up. They hold the points and codes of the index when made: a numbered point leaving
-    // or renamed drops them; points filed since are found by look-up.
-    struct SNumbered {
-        uint64_t Group;
-        uint64_t Value;
-        uint32_t Kind;
-        uint32_t Same; // 1: every code of the group has the same text before its digits
-        CCadEntity* E;
-    };
-    static bool ByKey(const SNumbered& a, const SNumbered& b)
-    {
-        return a.Group != b.Group ? a.Group < b.Group : a.Kind != b.Kind ? a.Kind < b.Kind : a.Value < b.Value;
-    }
-    std::vector<SNumbered> m_Numbered;
-    bool m_NumberedLive = false;
+    // Points whose codes end in digits, by the text before the digits and by number, made when a
+    // walk first needs them (see the source); null when not made.
+    struct SNumberedList;
+    std::unique_ptr<SNumberedList> m_Numbered;
 };

@@ -222,6 +222,17 @@ std::vector<SRenameStep> Steps(std::initializer_list<std::vector<SRenameStep>> p
     return out;
 }
 
+// The steps in a fixed scrambled order, so that numbers and groups do not come in order.
+std::vector<SRenameStep> Scrambled(std::vector<SRenameStep> steps)
+{
+    uint32_t seed = 11;
+    for (size_t i = steps.size(); i > 1; --i) {
+        seed = seed * 1103515245u + 12345u;
+        std::swap(steps[i - 1], steps[(seed >> 8) % i]);
+    }
+    return steps;
+}
+
 std::vector<SRenameStep> Imports(std::initializer_list<const char*> codes)
 {
     std::vector<SRenameStep> out;
@@ -257,6 +268,35 @@ TEST(PointCodeIndex, RenamedImportsMatchThePlainRuleInAwkwardDrawings)
                 {{'a', "Z18446744073709551615", {}}, {'a', "Z", {}}, {'a', "Z999999999999999999", {}}},
                 Imports({"Z999999999999999990", "Z999999999999999999", "Z999999999999999999", "Z",
                          "Z18446744073709551615", "Z99999999999999999999"})})},
+        {"dense and sparse blocks",
+         Steps({Block("D", 1, 500), Block("D", 502, 503), Block("D", 600, 700), Block("D", 1000, 1000),
+                Block("D", 2000, 2001), Block("D", 2003, 2200),
+                // a block with a far outlier: too spread out for bits
+                Block("E", 1, 100), Block("E", 102, 200), Block("E", 99999990, 99999999), Block("e", 5000, 5001),
+                Imports({"D1", "D1", "D499", "D501", "D600", "D999", "D1000", "D2000", "D2", "D2200"}),
+                Imports({"E1", "E5", "E200", "E4999", "E99999990", "E99999995", "e1"})})},
+        {"a repeated code making up for a gap",
+         Steps({Block("G", 1, 50), Block("G", 52, 60), Block("G", 5, 5), Imports({"G1", "G7", "g51", "G60"})})},
+        {"zero-padded codes without a prefix",
+         Steps({Block("", 1, 200, 3), Block("", 5, 120), Block("", 0, 70, 4),
+                Imports({"007", "7", "0007", "099", "100", "0", "00", "000", "007", "1"})})},
+        {"codes differing only in case",
+         Steps({Block("p", 1, 100), Block("P", 101, 200), Block("Ab", 1, 90), Block("aB", 91, 180),
+                Block("\u00c4", 1, 80), Block("\u03a3", 1, 60), Block("\u03c2", 61, 120),
+                Imports(
+                    {"P5", "p150", "P5", "ab3", "AB90", "\u00e45", "\u00c480", "\u03c33", "\u03a3100", "\u03c3119"})})},
+        {"prefixes with digits inside",
+         Steps({Block("K9X", 1, 150), Block("K9X0", 1, 60), Block("9A", 1, 99), Block("A1B2C", 0, 80),
+                Imports({"K9X1", "K9X01", "K9X00", "9A9", "9a50", "A1B2C0", "A1B2C79", "K9X010"})})},
+        {"numbers near eighteen digits",
+         Steps({Block("N99999999999999", 9000, 9999),
+                Block("N0000000000000000", 1, 120),
+                {{'a', "N999999999999999999", {}}, {'a', "N1000000000000000000", {}}},
+                Imports({"N999999999999999000", "N999999999999999998", "N00000000000000001", "N000000000000000001",
+                         "N999999999999999999"})})},
+        {"groups scrambled together",
+         Steps({Scrambled(Steps({Block("A", 1, 300), Block("B", 1, 200, 3), Block("b", 201, 260), Block("C", 7, 400)})),
+                Imports({"A1", "A150", "B001", "b1", "B200", "C7", "c10", "A1", "B001"})})},
         {"renames and deletes while the list is open", Steps({Block("R", 1, 400),
                                                               Imports({"R1", "R2"}),
                                                               {{'r', "R150", "K1"}, {'d', "R151", {}}},
