@@ -10,6 +10,8 @@
 #include "survey/pointdialogs/FormEditCoord.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 void RegisterDocumentInterfaceHooks(); // DocumentInterfaceHooks.cpp
@@ -64,8 +66,15 @@ void RegisterDocumentHooks()
         if (!w)
             return;
         w->show();
-        if (w->isMinimized())
-            w->showNormal();
+        // A child of the window area is minimised and stacked by its frame: the frame is what
+        // comes back to normal and to the front, or the window stays behind the others.
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        QWidget* shown = frame ? static_cast<QWidget*>(frame) : w;
+        shown->show();
+        if (shown->isMinimized())
+            shown->showNormal();
+        if (frame && frame->mdiArea())
+            frame->mdiArea()->setActiveSubWindow(frame);
         if (QWidget* top = w->window(); top && top != w)
             top->update();
     };

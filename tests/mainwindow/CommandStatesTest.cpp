@@ -197,6 +197,22 @@ TEST_F(MainWindowTest, ThePointListOpensFramedInTheWindowArea)
     QCoreApplication::processEvents();
     EXPECT_TRUE(frame->isVisible());
     EXPECT_GE(frame->widget()->width(), 200) << "not a sliver in a corner of the main window";
+    // Asked for again while behind another window, or minimised, it comes back whole and in front.
+    auto* other = w.MdiArea()->addSubWindow(new QWidget);
+    other->resize(600, 400);
+    other->show();
+    for (const bool minimised : {false, true}) {
+        if (minimised)
+            frame->showMinimized();
+        w.MdiArea()->setActiveSubWindow(other);
+        QCoreApplication::processEvents();
+        ASSERT_NE(w.MdiArea()->activeSubWindow(), frame);
+        EXPECT_EQ(OpenPointList(&w, project, project->GetMainDocument()), frame->widget());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(frame->isMinimized()) << minimised;
+        EXPECT_EQ(w.MdiArea()->activeSubWindow(), frame) << minimised;
+    }
+    delete other;
     // Closed by its tab, as the user closes it.
     QPointer<QMdiSubWindow> watch = frame;
     QPointer<QWidget> list = frame->widget();
