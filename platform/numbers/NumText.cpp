@@ -99,15 +99,7 @@ bool LexedToDouble(const LexedNumber& n, double& value)
 namespace {
 
 // 10^0 to 10^22: the powers of ten a double holds exactly.
-constexpr std::array<double, 23> kPow10Double = [] {
-    std::array<double, 23> t{};
-    double v = 1;
-    for (double& e : t) {
-        e = v;
-        v *= 10;
-    }
-    return t;
-}();
+constexpr std::array<double, 23> kPow10Double = Pow10Table<double, 23>();
 
 // ScaledRounded's integer for nearly every value, through the double product: that is within a
 // quarter of its last unit of the exact |v| * 10^decimals, so below 2^40 it is within 2^-13 of it,
@@ -231,6 +223,22 @@ char* PutFixedFromLast(bool sign, uint64_t q, int decimals, char* out, char* end
     return out + length;
 }
 
+// The digits of a word (in text order, the integer part's first) written whole at out, then a
+// point and the fraction's digits written whole after the integer part: each store goes past the
+// text, which out has room for.
+template <class Word> char* PutAroundPoint(char* out, Word text, int whole, int decimals)
+{
+    std::memcpy(out, &text, sizeof text);
+    out += whole;
+    if (decimals) {
+        const Word fraction = text >> (8 * whole);
+        *out++ = '.';
+        std::memcpy(out, &fraction, sizeof fraction);
+        out += decimals;
+    }
+    return out;
+}
+
 // The fixed text of the exactly rounded scaled value; the same bytes as the standard library's
 // fixed conversion with a precision (which rounds the exact binary value, ties to even), with no
 // minus sign on a value that rounds to zero. Up to 16 digits (every coordinate, chainage and
@@ -247,32 +255,12 @@ char* PutFixed(bool negative, uint64_t q, int decimals, char* out, char* end)
     char* at = out;
     *at = '-';
     at += sign;
-    if (count <= 8) {
-        // one word of digits does
-        const uint64_t text = EightDigits(uint32_t(q)) >> (8 * (8 - count));
-        std::memcpy(at, &text, 8);
-        at += whole;
-        if (decimals) {
-            const uint64_t fraction = text >> (8 * whole);
-            *at++ = '.';
-            std::memcpy(at, &fraction, 8);
-            at += decimals;
-        }
-        return at;
-    }
+    if (count <= 8) // one word of digits does
+        return PutAroundPoint(at, EightDigits(uint32_t(q)) >> (8 * (8 - count)), whole, decimals);
     using u128 = unsigned __int128;
     const u128 digits =
         u128(EightDigits(uint32_t(q / 100000000u))) | (u128(EightDigits(uint32_t(q % 100000000u))) << 64);
-    const u128 text = digits >> (8 * (16 - count));
-    std::memcpy(at, &text, 16);
-    at += whole;
-    if (decimals) {
-        const u128 fraction = text >> (8 * whole);
-        *at++ = '.';
-        std::memcpy(at, &fraction, 16);
-        at += decimals;
-    }
-    return at;
+    return PutAroundPoint(at, digits >> (8 * (16 - count)), whole, decimals);
 }
 } // namespace
 

@@ -12,6 +12,18 @@ template <class Sink>
 void PutCsvCell(Sink& sink, const SSortPtsByPrjRow& row, int rowIndex, int field, const SSortPtsValueContext& ctx,
                 const SCsvNumberForms& forms)
 {
+    // the fields that are a value of the row as it stands, in their kind's text
+    static constexpr struct {
+        SNumRealTextForm SCsvNumberForms::*Form;
+        double SSortPtsByPrjRow::*Value;
+    } kPlain[] = {{&SCsvNumberForms::East, &SSortPtsByPrjRow::Chainage},
+                  {&SCsvNumberForms::East, &SSortPtsByPrjRow::PartialChainage},
+                  {&SCsvNumberForms::East, &SSortPtsByPrjRow::Deflection},
+                  {&SCsvNumberForms::East, &SSortPtsByPrjRow::X},
+                  {&SCsvNumberForms::North, &SSortPtsByPrjRow::Y},
+                  {&SCsvNumberForms::Elevation, &SSortPtsByPrjRow::Z}};
+    if (field >= 3 && field <= 8)
+        return sink.Number(forms.*kPlain[field - 3].Form, row.*kPlain[field - 3].Value);
     const auto defined = [](double x) { return IsUsableReal(x, USABLE_LIMIT_DIALOG); };
     const double v = ((defined(row.ZVar) ? row.ZVar : 0.0) + ctx.Manual) * ctx.Sign;
     switch (field) {
@@ -21,18 +33,6 @@ void PutCsvCell(Sink& sink, const SSortPtsByPrjRow& row, int rowIndex, int field
         return sink.Integer(rowIndex);
     case 2:
         return sink.Code(row);
-    case 3:
-        return sink.Number(forms.East, row.Chainage);
-    case 4:
-        return sink.Number(forms.East, row.PartialChainage);
-    case 5:
-        return sink.Number(forms.East, row.Deflection);
-    case 6:
-        return sink.Number(forms.East, row.X);
-    case 7:
-        return sink.Number(forms.North, row.Y);
-    case 8:
-        return sink.Number(forms.Elevation, row.Z);
     case 9:
         return sink.Number(forms.Elevation, v);
     case 10:
