@@ -189,8 +189,11 @@ private:
     }
     void Room(size_t n)
     {
-        if (size_t(m_End - m_At) >= n)
-            return;
+        if (size_t(m_End - m_At) < n) [[unlikely]]
+            Grow(n);
+    }
+    [[gnu::noinline]] void Grow(size_t n)
+    {
         const size_t used = Size();
         m_Buffer.resize(std::max(2 * m_Buffer.size(), used + n));
         m_At = m_Buffer.data() + used;
