@@ -2,11 +2,20 @@
 // The core library's text-file writer: one call writes one line (UTF-8, each line flushed, so
 // the file holds every line written before a crash). A file written whole in one go (an export
 // that is renamed over its target only when complete) asks IBrvTextFileWriterBuffered for
-// buffered lines instead: a flush per line costs a system call per line.
+// buffered lines instead: a flush per line costs a system call per line. A long export that makes
+// its UTF-8 itself hands it over in large blocks through IBrvTextFileWriterUtf8.
 
 #include "platform/com/Factory.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
+
+// Every line the writer writes ends with this, whichever way it came.
+inline constexpr char TEXTFILE_LINE_END = '\n';
+// The UTF-8 the writer makes of a line's text (as QString::toUtf8 makes it, a lone surrogate
+// included), written at out, which has room for 3 bytes per UTF-16 unit. Answers its end.
+char* TextFileUtf8To(std::u16string_view text, char* out);
 
 // Modes: 0 starts the file afresh (empties what it held), 3 appends.
 inline constexpr int32_t LOGMODE_FRESH = 0;
@@ -30,5 +39,12 @@ struct IBrvTextFileWriterBuffered : IUnknown {
     virtual HRESULT SetBuffered(bool on) = 0;
     // Writes out what is buffered; E_FAIL when any line written was lost.
     virtual HRESULT Flush() = 0;
+};
+// The same writer taking UTF-8 made by the caller (TextFileUtf8To for its texts), written as it
+// stands: whole lines each ended by TEXTFILE_LINE_END, the last one possibly begun only and gone
+// on with by the next call. Flushed as WriteLogLine flushes; a short write is reported by Flush.
+struct IBrvTextFileWriterUtf8 : IUnknown {
+    GEMRA_INTERFACE_ID("{D41F7A25-9B3E-4C68-8E17-2A5C90B3F6E4}");
+    virtual HRESULT WriteUtf8(const char* bytes, size_t length) = 0;
 };
 GEMRA_COM_CREATOR_ANCHOR(TextFileWriter);

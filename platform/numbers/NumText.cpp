@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -96,6 +98,26 @@ bool LexedToDouble(const LexedNumber& n, double& value)
 
 namespace {
 
+// 10^0 to 10^22: the powers of ten a double holds exactly.
+constexpr std::array<double, 23> kPow10Double = Pow10Table<double, 23>();
+
+// ScaledRounded's integer for nearly every value, through the double product: that is within a
+// quarter of its last unit of the exact |v| * 10^decimals, so below 2^40 it is within 2^-13 of it,
+// and where the product is more than 2^-11 away from a half its nearest integer (found by adding
+// and taking away 2^52, ties to even as the exact path) is the exact value's nearest one too. False
+// for the rest (about one value in a thousand, and every large one), which the exact path answers.
+bool ScaledRoundedQuick(double v, int decimals, uint64_t& q)
+{
+    const double a = std::fabs(v) * kPow10Double[size_t(decimals)];
+    if (!(a < 1099511627776.0)) // 2^40
+        return false;
+    const double r = (a + 4503599627370496.0) - 4503599627370496.0; // 2^52
+    if (!(std::fabs(a - r) < 0.5 - 1.0 / 2048))
+        return false;
+    q = uint64_t(r);
+    return true;
+}
+
 // |v| * 10^decimals rounded to the nearest integer, ties to even, computed exactly from the
 // double's binary mantissa and exponent; false when it needs more than 64 bits.
 bool ScaledRounded(double v, int decimals, uint64_t& q)
@@ -136,18 +158,37 @@ bool ScaledRounded(double v, int decimals, uint64_t& q)
     return true;
 }
 
+// Eight decimal digits of x < 10^8, zeros in front, as eight ASCII bytes in text order (the first
+// digit in the lowest byte): the halves, quarters and digits are split in all lanes at once.
+inline __attribute__((always_inline)) uint64_t EightDigits(uint32_t x)
+{
+    const uint64_t high = (uint64_t(x) * 109951163u) >> 40; // x / 10000 for every x < 10^8
+    uint64_t lanes = high | (uint64_t(x - high * 10000) << 32);
+    // two 32-bit lanes below 10000: hundreds and the rest (y * 10486 >> 20 is y / 100 for them)
+    uint64_t upper = ((lanes * 10486) >> 20) & 0x0000007F0000007Fu;
+    lanes = upper | ((lanes - upper * 100) << 16);
+    // four 16-bit lanes below 100: tens and units (z * 103 >> 10 is z / 10 for them)
+    upper = ((lanes * 103) >> 10) & 0x000F000F000F000Fu;
+    lanes = upper | ((lanes - upper * 10) << 8);
+    return lanes | 0x3030303030303030u;
+}
+
+int DigitCount(uint64_t q)
+{
+    // the bit length gives the count or one more; the power of ten tells which
+    const int guess = ((64 - __builtin_clzll(q | 1)) * 1233) >> 12;
+    return guess + (q >= kPow10U64[size_t(guess)] ? 1 : 0);
+}
+
 constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                "8081828384858687888990919293949596979899";
 
-// The fixed text of the exactly rounded scaled value; the same bytes as the standard library's
-// fixed conversion with a precision (which rounds the exact binary value, ties to even), with no
-// minus sign on a value that rounds to zero. Digits are written from the last, two at a time.
-char* PutFixed(bool negative, uint64_t q, int decimals, char* out, char* end)
+// The fixed text of a scaled value of any size, its digits written from the last, two at a time.
+char* PutFixedFromLast(bool sign, uint64_t q, int decimals, char* out, char* end)
 {
     char text[48]; // 20 digits, the point, 17 zeros in front of a small fraction and the sign
     char* at = text + sizeof text;
-    const bool sign = negative && q != 0;
     int fraction = decimals;
     for (; fraction >= 2; fraction -= 2) {
         const char* pair = kDigitPairs + 2 * (q % 100);
@@ -181,6 +222,46 @@ char* PutFixed(bool negative, uint64_t q, int decimals, char* out, char* end)
     std::memcpy(out, at, length);
     return out + length;
 }
+
+// The digits of a word (in text order, the integer part's first) written whole at out, then a
+// point and the fraction's digits written whole after the integer part: each store goes past the
+// text, which out has room for.
+template <class Word> char* PutAroundPoint(char* out, Word text, int whole, int decimals)
+{
+    std::memcpy(out, &text, sizeof text);
+    out += whole;
+    if (decimals) {
+        const Word fraction = text >> (8 * whole);
+        *out++ = '.';
+        std::memcpy(out, &fraction, sizeof fraction);
+        out += decimals;
+    }
+    return out;
+}
+
+// The fixed text of the exactly rounded scaled value; the same bytes as the standard library's
+// fixed conversion with a precision (which rounds the exact binary value, ties to even), with no
+// minus sign on a value that rounds to zero. Up to 16 digits (every coordinate, chainage and
+// elevation in millimetres) are made eight at a time and kept in registers, shifted past their
+// zeros in front and written around the point in whole 16-byte stores; longer ones from the last.
+char* PutFixed(bool negative, uint64_t q, int decimals, char* out, char* end)
+{
+    static_assert(std::endian::native == std::endian::little, "the digits' bytes are in text order");
+    const bool sign = negative && q != 0;
+    constexpr uint64_t kDigits16 = 10000000000000000u;
+    const int count = q < kDigits16 ? std::max(DigitCount(q), decimals + 1) : 17, whole = count - decimals;
+    if (count > 16 || end - out < 64)
+        return PutFixedFromLast(sign, q, decimals, out, end);
+    char* at = out;
+    *at = '-';
+    at += sign;
+    if (count <= 8) // one word of digits does
+        return PutAroundPoint(at, EightDigits(uint32_t(q)) >> (8 * (8 - count)), whole, decimals);
+    using u128 = unsigned __int128;
+    const u128 digits =
+        u128(EightDigits(uint32_t(q / 100000000u))) | (u128(EightDigits(uint32_t(q % 100000000u))) << 64);
+    return PutAroundPoint(at, digits >> (8 * (16 - count)), whole, decimals);
+}
 } // namespace
 
 char* FormatFixedTo(double v, int decimals, char* out, char* end)
@@ -190,7 +271,7 @@ char* FormatFixedTo(double v, int decimals, char* out, char* end)
     // long exports write hundreds of thousands of these: the exact integer path serves every value
     // whose scaled text fits in 64 bits, the library the rest
     uint64_t q = 0;
-    if (ScaledRounded(v, decimals, q))
+    if (ScaledRoundedQuick(v, decimals, q) || ScaledRounded(v, decimals, q))
         return PutFixed(std::signbit(v), q, decimals, out, end);
     return FormatFixedLibraryTo(v, decimals, out, end);
 }

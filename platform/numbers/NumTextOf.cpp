@@ -84,43 +84,44 @@ SNumRealTextForm NumRealTextFormOf(int kind, bool withUnit)
     return f;
 }
 
-namespace {
-// The form's text of a value in digits, "---" when it cannot be shown; its symbol (or null).
-const char* RealDigits(const SNumRealTextForm& form, double value, char* digits, char* digitsEnd,
-                       const char16_t*& symbol)
+char* NumRealDigitsTo(const SNumRealTextForm& form, double value, char* out, const char16_t** symbol)
 {
-    const char* end = nullptr;
-    symbol = nullptr;
+    char* end = nullptr;
+    const char16_t* unit = nullptr;
+    char* const room = out + NUM_REAL_DIGITS_ROOM;
     if (IsShowable(value)) {
         switch (form.Mode) {
         case SNumRealTextForm::Distance:
-            end = numtext::FormatFixedTo(value * form.Den / form.Num, form.Decimals, digits, digitsEnd);
-            symbol = form.Symbol;
+            // metres (the usual unit) are the value itself: no product and quotient for each
+            end = numtext::FormatFixedTo(form.Num == 1 && form.Den == 1 ? value : value * form.Den / form.Num,
+                                         form.Decimals, out, room);
+            unit = form.Symbol;
             break;
         case SNumRealTextForm::Shortest:
-            end = numtext::FormatShortestTo(value, digits, digitsEnd);
+            end = numtext::FormatShortestTo(value, out, room);
             break;
         case SNumRealTextForm::Fixed:
-            end = numtext::FormatFixedTo(value, form.Decimals, digits, digitsEnd);
+            end = numtext::FormatFixedTo(value, form.Decimals, out, room);
             break;
         case SNumRealTextForm::Unusable:
             break;
         }
     }
     if (!end) {
-        symbol = nullptr;
+        unit = nullptr;
         const std::string_view unusable = "---";
-        end = std::copy(unusable.begin(), unusable.end(), digits);
+        end = std::copy(unusable.begin(), unusable.end(), out);
     }
+    if (symbol)
+        *symbol = unit;
     return end;
 }
-} // namespace
 
 void NumRealTextAppend(const SNumRealTextForm& form, double value, std::u16string& out)
 {
-    char digits[400]; // the longest fixed text of a double with 17 decimals fits
+    char digits[NUM_REAL_DIGITS_ROOM];
     const char16_t* symbol = nullptr;
-    const char* end = RealDigits(form, value, digits, digits + sizeof digits, symbol);
+    const char* end = NumRealDigitsTo(form, value, digits, &symbol);
     const size_t at = out.size(), n = size_t(end - digits);
     out.resize(at + n);
     std::copy(static_cast<const char*>(digits), end, out.begin() + std::ptrdiff_t(at));
@@ -134,9 +135,9 @@ int NumRealTextTo(const SNumRealTextForm& form, double value, char16_t* buffer, 
 {
     if (!buffer || capacity <= 0)
         return -1;
-    char digits[400]; // the longest fixed text of a double with 17 decimals fits
+    char digits[NUM_REAL_DIGITS_ROOM];
     const char16_t* symbol = nullptr;
-    const char* end = RealDigits(form, value, digits, digits + sizeof digits, symbol);
+    const char* end = NumRealDigitsTo(form, value, digits, &symbol);
     const std::u16string_view tail = symbol ? std::u16string_view(symbol) : std::u16string_view();
     const size_t n = size_t(end - digits), length = n + (symbol ? 1 + tail.size() : 0);
     if (length + 1 > size_t(capacity)) {

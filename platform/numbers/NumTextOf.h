@@ -24,6 +24,11 @@ struct SNumRealTextForm {
 };
 SNumRealTextForm NumRealTextFormOf(int kind, bool withUnit);
 int NumRealTextTo(const SNumRealTextForm& form, double value, char16_t* buffer, int capacity);
+// The same text's digits written at out in ASCII, without allocating: out has room for
+// NUM_REAL_DIGITS_ROOM bytes. The unit symbol is not written: *symbol (when asked) gets it, or null
+// where the text has none, for the caller to write after a space. Answers the end of the digits.
+inline constexpr int NUM_REAL_DIGITS_ROOM = 400; // the longest fixed text of a double with 17 decimals fits
+char* NumRealDigitsTo(const SNumRealTextForm& form, double value, char* out, const char16_t** symbol);
 // The same text appended to a text being built (whatever its length).
 void NumRealTextAppend(const SNumRealTextForm& form, double value, std::u16string& out);
 // unit -1: the manager's angle unit; decimals -1: the manager's angle decimals.

@@ -6,6 +6,7 @@
 #include "platform/geometry/Line2D.h"
 #include "platform/numbers/NumConvert.h"
 #include "platform/numbers/NumTextOf.h"
+#include "survey/sortbyprj/SortPtsCsvCells.h"
 
 #include <algorithm>
 #include <charconv>
@@ -21,16 +22,6 @@ QString GridNumber(double v, int kind, const SSortPtsValueContext& ctx)
     return Defined(v) ? _Double2StrW(v, kind) : ctx.Undefined;
 }
 
-// The CSV's cells are written straight into the line: an export of 20,000 rows of 16 fields
-// builds no string per number, and looks each column's unit up once.
-void AppendNumberOrNan(std::u16string& out, double v, const SNumRealTextForm& form)
-{
-    if (Defined(v))
-        NumRealTextAppend(form, v, out);
-    else
-        out += u"NAN";
-}
-
 void AppendInteger(std::u16string& out, int64_t v)
 {
     char buf[24];
@@ -39,10 +30,6 @@ void AppendInteger(std::u16string& out, int64_t v)
         out += char16_t(*c);
 }
 
-void AppendText(std::u16string& out, const QString& text)
-{
-    out.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
-}
 } // namespace
 
 QString LeadingNumber(const QString& text)
@@ -89,10 +76,15 @@ double ReadZVariation(const QString& comment, int origin)
 
 QString PointComment(const CEntityPoint* point)
 {
-    if (!point)
-        return QString();
-    SPropertyValue v;
-    return const_cast<CEntityPoint*>(point)->GetProperty(gcPROP_NAME, v) ? v.GetString() : QString();
+    // the text of the name property, which no manager answers in the engine's stead, read as the
+    // point list reads it: without the property's round trip, once for every row of an export
+    return point ? point->GetName() : QString();
+}
+
+QStringView PointCommentView(const CEntityPoint* point)
+{
+    const SEntityExtra* extra = point ? point->ExtraOrNull() : nullptr;
+    return extra ? QStringView(extra->Name) : QStringView();
 }
 
 void ComputeProjections(std::vector<SSortPtsByPrjRow*>& rows, const CEntityPLine& pline, double startChainage,
@@ -211,53 +203,30 @@ SCsvNumberForms CsvNumberForms()
             NumRealTextFormOf(NUM_KIND_ELEVATION, false)};
 }
 
+namespace {
+struct SCsvU16Cells {
+    std::u16string& out;
+    void Integer(int64_t v) { AppendInteger(out, v); }
+    void Code(const SSortPtsByPrjRow& row) { Quoted(row.point ? row.point->GetCodeView() : QStringView(), true); }
+    void Quoted(QStringView text, bool quotes)
+    {
+        if (quotes)
+            out += u'"';
+        out.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+        if (quotes)
+            out += u'"';
+    }
+    void Number(const SNumRealTextForm& form, double v) { NumRealTextAppend(form, v, out); }
+    void Nan() { out += u"NAN"; }
+    void Comment(const SSortPtsByPrjRow& row) { Quoted(PointCommentView(row.point), false); }
+};
+} // namespace
+
 void AppendCsvCell(std::u16string& out, const SSortPtsByPrjRow& row, int rowIndex, int field,
                    const SSortPtsValueContext& ctx, const SCsvNumberForms& forms)
 {
-    const double v = ((Defined(row.ZVar) ? row.ZVar : 0.0) + ctx.Manual) * ctx.Sign;
-    switch (field) {
-    case 0:
-        AppendInteger(out, row.SelPos);
-        return;
-    case 1:
-        AppendInteger(out, rowIndex);
-        return;
-    case 2:
-        out += u'"';
-        if (row.point)
-            AppendText(out, row.point->GetCode());
-        out += u'"';
-        return;
-    case 3:
-        return NumRealTextAppend(forms.East, row.Chainage, out);
-    case 4:
-        return NumRealTextAppend(forms.East, row.PartialChainage, out);
-    case 5:
-        return NumRealTextAppend(forms.East, row.Deflection, out);
-    case 6:
-        return NumRealTextAppend(forms.East, row.X, out);
-    case 7:
-        return NumRealTextAppend(forms.North, row.Y, out);
-    case 8:
-        return NumRealTextAppend(forms.Elevation, row.Z, out);
-    case 9:
-        return NumRealTextAppend(forms.Elevation, v, out);
-    case 10:
-        return Defined(row.Z) ? NumRealTextAppend(forms.Elevation, row.Z + v, out) : void(out += u"NAN");
-    case 11:
-        return NumRealTextAppend(forms.Elevation, -v, out);
-    case 12:
-        return AppendText(out, PointComment(row.point));
-    case 13:
-        return Defined(row.Z) && Defined(row.LineZ) ? NumRealTextAppend(forms.Elevation, row.Z + v - row.LineZ, out)
-                                                    : void(out += u"NAN");
-    case 14:
-        return AppendNumberOrNan(out, row.Offset, forms.East);
-    case 15:
-        return AppendNumberOrNan(out, row.LineZ, forms.Elevation);
-    default:
-        return;
-    }
+    SCsvU16Cells sink{out};
+    PutCsvCell(sink, row, rowIndex, field, ctx, forms);
 }
 
 QString CsvCellText(const SSortPtsByPrjRow& row, int rowIndex, int field, const SSortPtsValueContext& ctx)
@@ -279,12 +248,12 @@ SCsvSeparators CsvSeparators(const QLocale& locale)
 }
 
 void LocaliseCsvSeparators(char16_t* begin, char16_t* end, bool replaceDecimalPoint, bool replaceComma,
-                           SCsvSeparators separators)
+                           SCsvSeparators separators, bool* inQuotes)
 {
     // where the separators are the written ones (a '.' locale) there is nothing to replace
     if ((!replaceComma || separators.List == u',') && (!replaceDecimalPoint || separators.Decimal == u'.'))
         return;
-    bool quoted = false;
+    bool quoted = inQuotes && *inQuotes;
     for (char16_t* c = begin; c != end; ++c) {
         if (*c == u'"')
             quoted = !quoted;
@@ -293,6 +262,8 @@ void LocaliseCsvSeparators(char16_t* begin, char16_t* end, bool replaceDecimalPo
         else if (!quoted && replaceDecimalPoint && *c == u'.')
             *c = separators.Decimal;
     }
+    if (inQuotes)
+        *inQuotes = quoted;
 }
 
 QString LocaliseCsvSeparators(const QString& text, bool replaceDecimalPoint, bool replaceComma, const QLocale& locale)

@@ -7,6 +7,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringView>
 
 #include <string>
 
@@ -22,6 +23,8 @@ QString LeadingNumber(const QString& text);
 double ReadZVariation(const QString& comment, int origin);
 // The point's comment: the entity's name text.
 QString PointComment(const CEntityPoint* point);
+// The same text where it is kept, valid while the point's name stays as it is.
+QStringView PointCommentView(const CEntityPoint* point);
 
 // Chainage (from startChainage), offset, foot, line Z and Z variation of every row.
 void ComputeProjections(std::vector<SSortPtsByPrjRow*>& rows, const CEntityPLine& pline, double startChainage,
@@ -67,5 +70,7 @@ struct SCsvSeparators {
     char16_t Decimal = u'.';
 };
 SCsvSeparators CsvSeparators(const QLocale& locale);
+// inQuotes (when given) holds whether the text starts inside double quotes and gets whether it
+// ends inside them, for a line localised a piece at a time; untouched where nothing is replaced.
 void LocaliseCsvSeparators(char16_t* begin, char16_t* end, bool replaceDecimalPoint, bool replaceComma,
-                           SCsvSeparators separators);
+                           SCsvSeparators separators, bool* inQuotes = nullptr);

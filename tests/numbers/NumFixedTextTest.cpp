@@ -198,6 +198,30 @@ TEST(NumFixedText, HalfwayCasesEqualPrintf)
     EXPECT_EQ(c.failures, 0) << c.compared << " compared";
 }
 
+// Where the scaled integer changes its number of digits (the digits are made in words of eight)
+// and where the double product stops deciding the rounding (2^40), for every decimals.
+TEST(NumFixedText, DigitCountAndPathBoundariesEqualPrintf)
+{
+    Comparer c;
+    std::vector<double> scaled;
+    for (int k = 0; k <= 19; ++k) {
+        const double p = std::pow(10.0, k);
+        for (double q : {p - 1, p, p + 1, p - 0.5, p + 0.5})
+            scaled.push_back(q);
+    }
+    for (double q : {1099511627775.0, 1099511627776.0, 1099511627777.0, 1099511627775.5, 1099511627776.5})
+        scaled.push_back(q);
+    for (int d = 0; d <= kMaxDecimals; ++d)
+        for (double q : scaled) {
+            const double v = q / std::pow(10.0, d);
+            for (double w : {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)}) {
+                c.Check(w, d);
+                c.Check(-w, d);
+            }
+        }
+    EXPECT_EQ(c.failures, 0) << c.compared << " compared";
+}
+
 // Random values over every magnitude a drawing holds and beyond, and random bit patterns.
 TEST(NumFixedText, RandomValuesEqualPrintf)
 {

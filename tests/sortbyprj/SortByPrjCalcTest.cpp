@@ -300,6 +300,77 @@ TEST_F(Calc, CsvLinesAreTheCellsJoinedAndLocalisedAsAWhole)
         }
 }
 
+// The file's bytes are made straight in UTF-8, a block at a time; they must be those of the
+// lines made as UTF-16 texts and converted one by one, for every awkward value and text.
+TEST_F(Calc, TheCsvFileHoldsTheBytesOfItsLinesConvertedOneByOne)
+{
+    const double nan = std::nan("");
+    const double values[] = {
+        -0.0004,    -0.0005,           10.0625,   2.675,  0.0005, 1.0005,  99999.9995, 9999999.9995, 1e15,
+        1e15 + 0.5, 123456789012.3456, 1e16,      1.5e16, -1e20,  9.99e37, 1e38,       1.5e38,       U,
+        nan,        INFINITY,          -INFINITY, 5e-324, -0.0,   0.0,     0.1 + 0.2,  500000.7,     4999998.5415,
+        -12.3455,   1099511627.7765,   0.9995};
+    const QString lone = QString(QChar(0xD800)) + QStringLiteral("x"), low = QString(QChar(0xDC01));
+    QString longComment;
+    while (longComment.size() < 10000)
+        longComment += QStringLiteral("a,b.c\"d ");
+    const QString codes[] = {QStringLiteral("P,1"),
+                             QStringLiteral("A\"B"),
+                             QStringLiteral("citt\u00e0"),
+                             QStringLiteral("\U0001F600x"),
+                             lone,
+                             QString(),
+                             QStringLiteral("1.5")};
+    const QString comments[] = {QStringLiteral("1,25 m#x"),        QString(),   QStringLiteral("x\"y,z.w"),
+                                QStringLiteral("perch\u00e9 3.5"), longComment, low + QStringLiteral(",9.1"),
+                                QStringLiteral("\"q\" 2.5")};
+    const int n = int(std::size(values));
+    for (int i = 0; i < 3 * n; ++i) {
+        SSortPtsByPrjRow* r =
+            Row(AddPoint(m, {0, 0, 0, codes[i % std::size(codes)], comments[i % std::size(comments)]}));
+        double* fields[] = {&r->X,          &r->Y,      &r->Z,    &r->ZVar, &r->Chainage, &r->PartialChainage,
+                            &r->Deflection, &r->Offset, &r->LineZ};
+        for (int f = 0; f < int(std::size(fields)); ++f)
+            *fields[f] = values[(i + 3 * f) % n];
+    }
+    rows.back()->point = nullptr; // a row without its point
+    TOutputFieldDefs every, some;
+    for (int f = 0; f < 16; ++f)
+        every.Fields.push_back({f, true, QStringLiteral("F.%1,\u00e8").arg(f), 50});
+    some.Fields = {{12, true, "K", 50}, {3, false, "P", 50}, {2, true, "C", 50}, {9, true, "V", 50},
+                   {13, true, "D", 50}, {0, false, "N", 50}, {10, true, "Q", 50}};
+    const QLocale locales[] = {QLocale(QLocale::Italian, QLocale::Italy),
+                               QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::Arabic, QLocale::Egypt)};
+    const SSortPtsValueContext contexts[] = {{0, -1, {}}, {1.25, 1, {}}};
+    const QString path = TestHome() + QStringLiteral("/lines.csv");
+    for (const QLocale& locale : locales)
+        for (const TOutputFieldDefs* defs : {&every, &some})
+            for (const SSortPtsValueContext& ctx : contexts) {
+                QByteArray expected = SortPtsCsvHeader(*defs, locale).toUtf8() + '\n';
+                for (int i = 0; i < int(rows.size()); ++i)
+                    expected += SortPtsCsvLine(*rows[size_t(i)], i, *defs, ctx, locale).toUtf8() + '\n';
+                ASSERT_TRUE(WriteSortPtsCsv(path, rows, *defs, ctx, nullptr, locale));
+                const QByteArray written = ReadWholeFile(path);
+                EXPECT_EQ(written.size(), expected.size()) << locale.name().toStdString();
+                if (written != expected) {
+                    const QList<QByteArray> a = written.split('\n'), b = expected.split('\n');
+                    for (qsizetype l = 0; l < std::min(a.size(), b.size()); ++l)
+                        if (a[l] != b[l]) {
+                            ADD_FAILURE() << locale.name().toStdString() << " line " << l << ":\n"
+                                          << a[l].left(300).toStdString() << "\n"
+                                          << b[l].left(300).toStdString();
+                            break;
+                        }
+                }
+            }
+    // the texts that can differ did come out: a comma inside quotes stays, negative zero has no sign
+    ASSERT_TRUE(WriteSortPtsCsv(path, rows, every, contexts[0], nullptr, locales[1]));
+    const QByteArray us = ReadWholeFile(path);
+    EXPECT_TRUE(us.contains("\"A\"B\"")) << "the code with a quote";
+    EXPECT_FALSE(us.contains("-0.000"));
+}
+
 TEST_F(Calc, AFailedCsvLeavesTheOlderFileWhole)
 {
     CEntityPLine* pl = AddPLine(m, {{0, 0, 0}, {100, 0, 0}});
