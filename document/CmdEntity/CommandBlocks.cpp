@@ -8,10 +8,6 @@
 
 namespace {
 constexpr size_t kLargest = 1024;
-// Commands are freed in bursts (a discarded redo branch, a trimmed or closed history) and the
-// next big step makes as many again: this much of each size is kept for it rather than given
-// back, so that the system does not have to clear fresh pages for every command once more.
-constexpr size_t kKeptBytes = size_t(64) << 20;
 
 // One pool per size, made on first use; they outlive static teardown, as commands may.
 CCadBlockPool* PoolFor(size_t n)
@@ -22,7 +18,7 @@ CCadBlockPool* PoolFor(size_t n)
     std::atomic<CCadBlockPool*>& slot = pools[n / 8];
     CCadBlockPool* pool = slot.load(std::memory_order_acquire);
     if (!pool) {
-        auto* fresh = new CCadBlockPool(n, kKeptBytes);
+        auto* fresh = new CCadBlockPool(n);
         if (slot.compare_exchange_strong(pool, fresh, std::memory_order_acq_rel))
             pool = fresh;
         else

@@ -24,9 +24,9 @@ struct CCadBlockPool::Chunk {
     bool Open = false; // in m_Open
 };
 
-CCadBlockPool::CCadBlockPool(size_t blockSize, size_t keepBytes)
+CCadBlockPool::CCadBlockPool(size_t blockSize)
     : m_Requested(blockSize), m_BlockSize((std::max<size_t>(blockSize, sizeof(void*)) + 7) & ~size_t(7)),
-      m_FirstOffset((sizeof(Chunk) + 63) & ~size_t(63)), m_KeepChunks(keepBytes / kChunk)
+      m_FirstOffset((sizeof(Chunk) + 63) & ~size_t(63))
 {
     m_PerChunk = uint32_t((kChunk - m_FirstOffset) / m_BlockSize);
 }
@@ -121,10 +121,9 @@ void CCadBlockPool::Free(void* p) noexcept
         c->Next = m_Spare;
         m_Spare = c;
         ++m_Spares;
-        // Empty ones no more than those in use (or than the amount asked kept): as this one was
-        // in use, at most two go.
+        // Empty ones no more than those in use: as this one was in use, at most two go.
         const size_t inUse = m_Chunks - m_Spares;
-        for (int i = 0; i < 2 && m_Spares > std::max({size_t(1), inUse, m_KeepChunks}); ++i) {
+        for (int i = 0; i < 2 && m_Spares > std::max<size_t>(1, inUse); ++i) {
             Chunk* s = m_Spare;
             m_Spare = s->Next;
             --m_Spares;

@@ -3,8 +3,7 @@
 // Blocks come from 2 MB chunks whose pages are made resident at once. A chunk whose last block is
 // freed is kept empty while the empty ones are no more than those in use (at least one), so that
 // an undo and its redo of a big step reuse the same memory instead of having the system clear
-// fresh pages again; beyond that it goes back to the system, unless the pool was made to keep a
-// given amount for the next burst. Thread-safe.
+// fresh pages again; beyond that it goes back to the system. Thread-safe.
 
 #include <atomic>
 #include <cstddef>
@@ -12,9 +11,7 @@
 
 class CCadBlockPool {
 public:
-    // keepBytes: empty chunks kept up to this much even with none in use, for blocks that are
-    // freed and made again in bursts of about the same size.
-    explicit CCadBlockPool(size_t blockSize, size_t keepBytes = 0);
+    explicit CCadBlockPool(size_t blockSize);
     CCadBlockPool(const CCadBlockPool&) = delete;
     CCadBlockPool& operator=(const CCadBlockPool&) = delete;
 
@@ -44,6 +41,5 @@ private:
     Chunk* m_Spare = nullptr; // empty chunks kept back, linked by Next
     size_t m_Spares = 0;
     size_t m_Chunks = 0; // mapped, the spare ones included
-    size_t m_KeepChunks = 0;
     std::atomic<bool> m_Lock{false};
 };

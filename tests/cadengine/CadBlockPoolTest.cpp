@@ -44,13 +44,9 @@ long RssKb()
 // again: every live block keeps its bytes, none is handed out twice, all are aligned.
 TEST(CadBlockPoolTest, BlocksStayDistinctThroughFreeAndReuseCycles)
 {
-    struct TCase {
-        size_t size;
-        size_t keep; // bytes kept empty
-    };
-    for (const auto [size, keepBytes] : {TCase{24, 0}, TCase{184, 0}, TCase{328, 0}, TCase{256, 4 * kChunkBytes}}) {
+    for (size_t size : {size_t(24), size_t(184), size_t(328)}) {
         SCOPED_TRACE(size);
-        CCadBlockPool pool(size, keepBytes);
+        CCadBlockPool pool(size);
         const size_t n = kChunkBytes / size * 3 + 17; // a few chunks and a part of one
         uint64_t next = 1;
         std::vector<TBlock> live;
@@ -118,27 +114,5 @@ TEST(CadBlockPoolTest, FreeingEverythingGivesTheChunksBack)
     for (void* p : blocks)
         pool.Free(p);
     EXPECT_LE(RssKb() - before, long(2 * kChunkBytes / 1024));
-}
-
-// A pool asked to keep some memory keeps that much empty for the next burst, and no more: the
-// burst after it takes the kept chunks before the system's.
-TEST(CadBlockPoolTest, AKeepingPoolKeepsWhatItWasAskedAndReusesIt)
-{
-    CCadBlockPool pool(256, 4 * kChunkBytes);
-    const long before = RssKb();
-    std::vector<void*> blocks(kChunkBytes / 256 * 8);
-    for (void*& p : blocks)
-        p = pool.Allocate();
-    for (void* p : blocks)
-        pool.Free(p);
-    const long kept = RssKb() - before;
-    EXPECT_GE(kept, long(4 * kChunkBytes / 1024));
-    EXPECT_LE(kept, long(5 * kChunkBytes / 1024));
-    blocks.resize(kChunkBytes / 256 * 3);
-    for (void*& p : blocks)
-        p = pool.Allocate();
-    EXPECT_LE(RssKb() - before, kept + 64); // nothing new mapped
-    for (void* p : blocks)
-        pool.Free(p);
 }
 #endif
