@@ -1,4 +1,5 @@
 #include "platform/cadengine/CadBlockPool.h"
+#include "platform/cadengine/CadBulkAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -116,3 +117,29 @@ TEST(CadBlockPoolTest, FreeingEverythingGivesTheChunksBack)
     EXPECT_LE(RssKb() - before, long(2 * kChunkBytes / 1024));
 }
 #endif
+
+// Big blocks of the bulk allocator, of every size around the huge page boundaries (those a little
+// short of whole huge pages are made up to them and start on one): each holds all its bytes, and
+// a table grown through them keeps its entries.
+TEST(CadBulkAllocatorTest, BlocksAroundHugePageSizesHoldTheirBytes)
+{
+    constexpr size_t kHuge = size_t(2) << 20;
+    for (size_t n :
+         {size_t(1) << 20, kHuge - 4096 * 3, kHuge - 1, kHuge, kHuge + 1, 2 * kHuge - 8, 3 * kHuge + 12345}) {
+        SCOPED_TRACE(n);
+        auto* p = static_cast<unsigned char*>(CadBulkAllocate(n));
+        ASSERT_NE(p, nullptr);
+        if (n >= kHuge - kHuge / 9) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % kHuge, 0u);
+        }
+        std::memset(p, 0xA5, n);
+        EXPECT_EQ(p[0], 0xA5);
+        EXPECT_EQ(p[n - 1], 0xA5);
+        CadBulkFree(p, n);
+    }
+    std::vector<uintptr_t, TCadBulkAllocator<uintptr_t>> table;
+    for (uintptr_t i = 0; i < 700000; ++i)
+        table.push_back(i * 7);
+    for (uintptr_t i = 0; i < table.size(); i += 997)
+        ASSERT_EQ(table[i], i * 7);
+}
