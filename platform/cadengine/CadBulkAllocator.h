@@ -23,3 +23,29 @@ template <class T> struct TCadBulkAllocator {
     void deallocate(T* p, size_t n) noexcept { CadBulkFree(p, n * sizeof(T)); }
     template <class U> bool operator==(const TCadBulkAllocator<U>&) const noexcept { return true; }
 };
+
+// For tables that are mostly small but may grow past a huge page (the bucket array of a set of
+// a few hundred thousand entities): from 2 MB on, blocks of CadBulkAllocate, which the system
+// can give as huge pages; below, the heap, which reuses freed memory.
+inline constexpr size_t kCadHugeFrom = size_t(2) << 20;
+
+template <class T> struct TCadHugeAllocator {
+    using value_type = T;
+    TCadHugeAllocator() = default;
+    template <class U> TCadHugeAllocator(const TCadHugeAllocator<U>&) noexcept {}
+    T* allocate(size_t n)
+    {
+        if (n > size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        const size_t bytes = n * sizeof(T);
+        return static_cast<T*>(bytes >= kCadHugeFrom ? CadBulkAllocate(bytes) : ::operator new(bytes));
+    }
+    void deallocate(T* p, size_t n) noexcept
+    {
+        if (n * sizeof(T) >= kCadHugeFrom)
+            CadBulkFree(p, n * sizeof(T));
+        else
+            ::operator delete(p);
+    }
+    template <class U> bool operator==(const TCadHugeAllocator<U>&) const noexcept { return true; }
+};

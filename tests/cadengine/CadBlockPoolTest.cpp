@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -142,4 +144,29 @@ TEST(CadBulkAllocatorTest, BlocksAroundHugePageSizesHoldTheirBytes)
         table.push_back(i * 7);
     for (uintptr_t i = 0; i < table.size(); i += 997)
         ASSERT_EQ(table[i], i * 7);
+}
+
+// A set whose bucket array grows past a huge page onto the bulk blocks and shrinks back to the
+// heap's keeps exactly what was put in and not taken out, through growth, erasure and rehash.
+TEST(CadBulkAllocatorTest, ASetGrownPastAHugePageKeepsItsMembers)
+{
+    std::unordered_set<uintptr_t, std::hash<uintptr_t>, std::equal_to<uintptr_t>, TCadHugeAllocator<uintptr_t>> set;
+    constexpr uintptr_t kCount = 400000; // buckets beyond 2 MB
+    for (uintptr_t i = 0; i < kCount; ++i)
+        set.insert(i * 16);
+    EXPECT_GE(set.bucket_count() * sizeof(void*), kCadHugeFrom);
+    for (uintptr_t i = 0; i < kCount; i += 3)
+        set.erase(i * 16);
+    size_t expected = 0;
+    for (uintptr_t i = 0; i < kCount; ++i) {
+        const bool kept = i % 3 != 0;
+        expected += kept;
+        ASSERT_EQ(set.count(i * 16), size_t(kept)) << i;
+    }
+    EXPECT_EQ(set.size(), expected);
+    set.rehash(0); // back to a small bucket array
+    set.clear();
+    set.rehash(0);
+    set.insert(5);
+    EXPECT_EQ(set.count(5), 1u);
 }
