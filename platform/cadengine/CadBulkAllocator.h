@@ -10,42 +10,36 @@
 void* CadBulkAllocate(size_t n);
 void CadBulkFree(void* p, size_t n) noexcept;
 
-template <class T> struct TCadBulkAllocator {
-    using value_type = T;
-    TCadBulkAllocator() = default;
-    template <class U> TCadBulkAllocator(const TCadBulkAllocator<U>&) noexcept {}
-    T* allocate(size_t n)
-    {
-        if (n > size_t(-1) / sizeof(T))
-            throw std::bad_alloc();
-        return static_cast<T*>(CadBulkAllocate(n * sizeof(T)));
-    }
-    void deallocate(T* p, size_t n) noexcept { CadBulkFree(p, n * sizeof(T)); }
-    template <class U> bool operator==(const TCadBulkAllocator<U>&) const noexcept { return true; }
+// Which blocks of an allocator go through CadBulkAllocate: all of them (which leaves the small
+// ones to the heap itself), or only those of a huge page and more, for tables that are mostly
+// small but may grow past one (the bucket array of a set of a few hundred thousand entities);
+// below, the heap, which reuses freed memory.
+struct SCadBulkAll {
+    static constexpr size_t From = 0;
+};
+struct SCadBulkHuge {
+    static constexpr size_t From = size_t(2) << 20;
 };
 
-// For tables that are mostly small but may grow past a huge page (the bucket array of a set of
-// a few hundred thousand entities): from 2 MB on, blocks of CadBulkAllocate, which the system
-// can give as huge pages; below, the heap, which reuses freed memory.
-inline constexpr size_t kCadHugeFrom = size_t(2) << 20;
-
-template <class T> struct TCadHugeAllocator {
+template <class T, class Blocks = SCadBulkAll> struct TCadBulkAllocator {
     using value_type = T;
-    TCadHugeAllocator() = default;
-    template <class U> TCadHugeAllocator(const TCadHugeAllocator<U>&) noexcept {}
+    TCadBulkAllocator() = default;
+    template <class U> TCadBulkAllocator(const TCadBulkAllocator<U, Blocks>&) noexcept {}
     T* allocate(size_t n)
     {
         if (n > size_t(-1) / sizeof(T))
             throw std::bad_alloc();
         const size_t bytes = n * sizeof(T);
-        return static_cast<T*>(bytes >= kCadHugeFrom ? CadBulkAllocate(bytes) : ::operator new(bytes));
+        return static_cast<T*>(bytes >= Blocks::From ? CadBulkAllocate(bytes) : ::operator new(bytes));
     }
     void deallocate(T* p, size_t n) noexcept
     {
-        if (n * sizeof(T) >= kCadHugeFrom)
+        if (n * sizeof(T) >= Blocks::From)
             CadBulkFree(p, n * sizeof(T));
         else
             ::operator delete(p);
     }
-    template <class U> bool operator==(const TCadHugeAllocator<U>&) const noexcept { return true; }
+    template <class U> bool operator==(const TCadBulkAllocator<U, Blocks>&) const noexcept { return true; }
 };
+
+template <class T> using TCadHugeAllocator = TCadBulkAllocator<T, SCadBulkHuge>;

@@ -154,7 +154,7 @@ TEST(CadBulkAllocatorTest, ASetGrownPastAHugePageKeepsItsMembers)
     constexpr uintptr_t kCount = 400000; // buckets beyond 2 MB
     for (uintptr_t i = 0; i < kCount; ++i)
         set.insert(i * 16);
-    EXPECT_GE(set.bucket_count() * sizeof(void*), kCadHugeFrom);
+    EXPECT_GE(set.bucket_count() * sizeof(void*), SCadBulkHuge::From);
     for (uintptr_t i = 0; i < kCount; i += 3)
         set.erase(i * 16);
     size_t expected = 0;
