@@ -55,9 +55,12 @@ bool TCommandPerformerGroup::DoExecute()
 {
     // Children that ran when they were added counted nothing then (the group had no list), so
     // they get the list only once the group has succeeded: a roll-back must not count them down.
+    bool ranBefore = false;
     for (auto& c : m_children) {
-        if (HasRun(*c))
+        if (HasRun(*c)) {
+            ranBefore = true;
             continue;
+        }
         if (!c->GetOwnerList())
             c->SetOwnerList(GetOwnerList());
         if (!c->Execute()) {
@@ -66,9 +69,13 @@ bool TCommandPerformerGroup::DoExecute()
             return false;
         }
     }
-    for (auto& c : m_children) {
-        if (!c->GetOwnerList())
-            c->SetOwnerList(GetOwnerList());
+    // The others have the list by now (or there is none to give): a step of a hundred thousand
+    // children is not walked a second time for nothing.
+    if (ranBefore && GetOwnerList()) {
+        for (auto& c : m_children) {
+            if (!c->GetOwnerList())
+                c->SetOwnerList(GetOwnerList());
+        }
     }
     return true;
 }

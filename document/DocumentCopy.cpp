@@ -267,7 +267,11 @@ void CDocument::CopySelectionToDrawing(TCommandPerformerGroup* group, const SCop
                  e = m->NextSelectEntityObjByType(e, EWalkClass::Point))
                 copier.Point(static_cast<CEntityPoint*>(e));
         }
-        for (CCadEntity* e = m->FirstSelectEntityObj(); e; e = m->NextSelectEntityObj(e)) {
+        // The other kinds in a second walk, skipped when none is selected: a survey's copy is
+        // points alone, and a walk over them all again would only look at each and pass on.
+        const bool others = m->GetSelCountByType(ECadObjType::PLine) || m->GetSelCountByType(ECadObjType::Text) ||
+                            m->GetSelCountByType(ECadObjType::Arc) || m->GetSelCountByType(ECadObjType::Image);
+        for (CCadEntity* e = others ? m->FirstSelectEntityObj() : nullptr; e; e = m->NextSelectEntityObj(e)) {
             switch (e->GetObjectID()) {
             case ECadObjType::PLine:
                 if (options.PLines)

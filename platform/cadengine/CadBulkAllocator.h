@@ -10,16 +10,36 @@
 void* CadBulkAllocate(size_t n);
 void CadBulkFree(void* p, size_t n) noexcept;
 
-template <class T> struct TCadBulkAllocator {
+// Which blocks of an allocator go through CadBulkAllocate: all of them (which leaves the small
+// ones to the heap itself), or only those of a huge page and more, for tables that are mostly
+// small but may grow past one (the bucket array of a set of a few hundred thousand entities);
+// below, the heap, which reuses freed memory.
+struct SCadBulkAll {
+    static constexpr size_t From = 0;
+};
+struct SCadBulkHuge {
+    static constexpr size_t From = size_t(2) << 20;
+};
+
+template <class T, class Blocks = SCadBulkAll> struct TCadBulkAllocator {
     using value_type = T;
     TCadBulkAllocator() = default;
-    template <class U> TCadBulkAllocator(const TCadBulkAllocator<U>&) noexcept {}
+    template <class U> TCadBulkAllocator(const TCadBulkAllocator<U, Blocks>&) noexcept {}
     T* allocate(size_t n)
     {
         if (n > size_t(-1) / sizeof(T))
             throw std::bad_alloc();
-        return static_cast<T*>(CadBulkAllocate(n * sizeof(T)));
+        const size_t bytes = n * sizeof(T);
+        return static_cast<T*>(bytes >= Blocks::From ? CadBulkAllocate(bytes) : ::operator new(bytes));
     }
-    void deallocate(T* p, size_t n) noexcept { CadBulkFree(p, n * sizeof(T)); }
-    template <class U> bool operator==(const TCadBulkAllocator<U>&) const noexcept { return true; }
+    void deallocate(T* p, size_t n) noexcept
+    {
+        if (n * sizeof(T) >= Blocks::From)
+            CadBulkFree(p, n * sizeof(T));
+        else
+            ::operator delete(p);
+    }
+    template <class U> bool operator==(const TCadBulkAllocator<U, Blocks>&) const noexcept { return true; }
 };
+
+template <class T> using TCadHugeAllocator = TCadBulkAllocator<T, SCadBulkHuge>;

@@ -486,7 +486,10 @@ private:
     // Entities link themselves before their type is known, so they are counted by type when next
     // asked; the counts then follow every link and unlink.
     mutable int m_EntityCountByType[32] = {};
-    mutable std::unordered_set<CCadEntity*> m_UncountedEntities;
+    // Its bucket array outgrows a huge page in a drawing of a few hundred thousand entities.
+    mutable std::unordered_set<CCadEntity*, std::hash<CCadEntity*>, std::equal_to<CCadEntity*>,
+                               TCadHugeAllocator<CCadEntity*>>
+        m_UncountedEntities;
     void CountPendingEntities() const;
     // Around a change of an entity's layer, drawing or hidden flag (linked entities only).
     void VisibilityChanging(const CCadEntity* e)

@@ -35,6 +35,8 @@ int64_t CRetiredEUIDs::Find(const SRun& run, gcUNIQUEID uid)
     const bool back = run.UidStep > UINT64_MAX / 2;
     const uint64_t step = back ? 0 - run.UidStep : run.UidStep;
     const uint64_t dist = back ? 0 - d : d;
+    if (step == 1) // consecutive ids, the usual run: no division
+        return dist < run.Count ? int64_t(dist) : -1;
     if (dist % step != 0 || dist / step >= run.Count)
         return -1;
     return int64_t(dist / step);

@@ -1,6 +1,9 @@
 #include "platform/cadengine/CadBlockPool.h"
+#include "platform/cadengine/CadBulkAllocator.h"
 
 #include <gtest/gtest.h>
+
+#include <unordered_set>
 
 #include <algorithm>
 #include <cstdint>
@@ -116,3 +119,54 @@ TEST(CadBlockPoolTest, FreeingEverythingGivesTheChunksBack)
     EXPECT_LE(RssKb() - before, long(2 * kChunkBytes / 1024));
 }
 #endif
+
+// Big blocks of the bulk allocator, of every size around the huge page boundaries (those a little
+// short of whole huge pages are made up to them and start on one): each holds all its bytes, and
+// a table grown through them keeps its entries.
+TEST(CadBulkAllocatorTest, BlocksAroundHugePageSizesHoldTheirBytes)
+{
+    constexpr size_t kHuge = size_t(2) << 20;
+    for (size_t n :
+         {size_t(1) << 20, kHuge - 4096 * 3, kHuge - 1, kHuge, kHuge + 1, 2 * kHuge - 8, 3 * kHuge + 12345}) {
+        SCOPED_TRACE(n);
+        auto* p = static_cast<unsigned char*>(CadBulkAllocate(n));
+        ASSERT_NE(p, nullptr);
+        if (n >= kHuge - kHuge / 9) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % kHuge, 0u);
+        }
+        std::memset(p, 0xA5, n);
+        EXPECT_EQ(p[0], 0xA5);
+        EXPECT_EQ(p[n - 1], 0xA5);
+        CadBulkFree(p, n);
+    }
+    std::vector<uintptr_t, TCadBulkAllocator<uintptr_t>> table;
+    for (uintptr_t i = 0; i < 700000; ++i)
+        table.push_back(i * 7);
+    for (uintptr_t i = 0; i < table.size(); i += 997)
+        ASSERT_EQ(table[i], i * 7);
+}
+
+// A set whose bucket array grows past a huge page onto the bulk blocks and shrinks back to the
+// heap's keeps exactly what was put in and not taken out, through growth, erasure and rehash.
+TEST(CadBulkAllocatorTest, ASetGrownPastAHugePageKeepsItsMembers)
+{
+    std::unordered_set<uintptr_t, std::hash<uintptr_t>, std::equal_to<uintptr_t>, TCadHugeAllocator<uintptr_t>> set;
+    constexpr uintptr_t kCount = 400000; // buckets beyond 2 MB
+    for (uintptr_t i = 0; i < kCount; ++i)
+        set.insert(i * 16);
+    EXPECT_GE(set.bucket_count() * sizeof(void*), SCadBulkHuge::From);
+    for (uintptr_t i = 0; i < kCount; i += 3)
+        set.erase(i * 16);
+    size_t expected = 0;
+    for (uintptr_t i = 0; i < kCount; ++i) {
+        const bool kept = i % 3 != 0;
+        expected += kept;
+        ASSERT_EQ(set.count(i * 16), size_t(kept)) << i;
+    }
+    EXPECT_EQ(set.size(), expected);
+    set.rehash(0); // back to a small bucket array
+    set.clear();
+    set.rehash(0);
+    set.insert(5);
+    EXPECT_EQ(set.count(5), 1u);
+}

@@ -554,3 +554,34 @@ TEST(CadOrder, KeysFollowTheListThroughRepeatedInsertsAtOnePlace)
     EXPECT_EQ(n, 3000);
     EXPECT_EQ(m.FirstEntityObj(), pts[2001]);
 }
+
+// Retired EUIDs come back for their unique ids whatever the step of the run that noted them:
+// ids one apart either way, wider steps, and taken out of order from the middle of a run.
+TEST(RetiredEUIDsTest, EachUniqueIdGetsItsOwnEuidBackFromAnyRun)
+{
+    struct TCase {
+        const char* name;
+        int64_t uidStep;
+        int64_t euidStep;
+    };
+    for (const TCase c :
+         {TCase{"forward", 1, 1}, TCase{"backward", -1, -1}, TCase{"wide", 3, 2}, TCase{"wide backward", -5, 7}}) {
+        SCOPED_TRACE(c.name);
+        CRetiredEUIDs retired;
+        constexpr int kCount = 20;
+        const auto uid = [&](int k) { return gcUNIQUEID(int64_t(1000) + k * c.uidStep); };
+        const auto euid = [&](int k) { return uint32_t(int64_t(500) + k * c.euidStep); };
+        for (int k = 0; k < kCount; ++k)
+            retired.Note(uid(k), euid(k));
+        EXPECT_EQ(retired.Take(5000), 0u); // never noted
+        for (int k : {7, 0, kCount - 1, 8, 6})
+            EXPECT_EQ(retired.Take(uid(k)), euid(k)) << k;
+        EXPECT_EQ(retired.Take(uid(7)), 0u); // taken already
+        for (int k = 1; k < kCount - 1; ++k) {
+            if (k < 6 || k > 8) {
+                EXPECT_EQ(retired.Take(uid(k)), euid(k)) << k;
+            }
+        }
+        EXPECT_EQ(retired.Take(uid(kCount)), 0u); // one step past the run
+    }
+}

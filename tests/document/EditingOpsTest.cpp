@@ -239,6 +239,51 @@ TEST_F(EditingOpsTest, CopiesInPlaceFollowTheirCopiedPoints)
     EXPECT_EQ(Mgr()->GetLastCode(ECodeKind::PLine), last);
 }
 
+// Points are copied in a walk of their own; every other kind beside them still gets its copy,
+// also when it is the only one of its kind in the selection.
+TEST_F(EditingOpsTest, CopiesInPlaceTakeEachKindBesideThePoints)
+{
+    struct TCase {
+        const char* name;
+        ECadObjType kind;
+    };
+    for (const TCase c : {TCase{"points only", ECadObjType::Point}, TCase{"free text", ECadObjType::Text},
+                          TCase{"arc", ECadObjType::Arc}, TCase{"polyline", ECadObjType::PLine}}) {
+        SCOPED_TRACE(c.name);
+        m_Doc->UnselectAll();
+        std::vector<CCadEntity*> chosen{NewPoint(1, 2, 3, QStringLiteral("K1")),
+                                        NewPoint(4, 5, 6, QStringLiteral("K2"))};
+        if (c.kind == ECadObjType::Text) {
+            chosen.push_back(NewText(QStringLiteral("free"), 7, 8));
+        } else if (c.kind == ECadObjType::Arc) {
+            auto* arc = new CEntityArc(Mgr());
+            SVertex centre;
+            centre.X = 3;
+            centre.Y = 3;
+            centre.Z = 0;
+            arc->MakeBy_Angle(centre, 2, 0, M_PI / 2, false, false);
+            arc->AutoCreateEUID();
+            chosen.push_back(arc);
+        } else if (c.kind == ECadObjType::PLine) {
+            chosen.push_back(NewPLine({{0, 0}, {2, 1}}));
+        }
+        for (CCadEntity* e : chosen)
+            e->SetSelected(true, false);
+        const int points = Count(Mgr(), ECadObjType::Point);
+        const int others = c.kind == ECadObjType::Point ? 0 : Count(Mgr(), c.kind);
+        const QString before = Print();
+        auto* group = new TCommandPerformerGroup(cpfDefault, QStringLiteral("copia"));
+        m_Doc->CopySelectionInPlace(group);
+        m_Doc->AddCommand(group);
+        EXPECT_EQ(Count(Mgr(), ECadObjType::Point), points + 2);
+        if (c.kind != ECadObjType::Point) {
+            EXPECT_EQ(Count(Mgr(), c.kind), others + 1);
+        }
+        EXPECT_EQ(m_Doc->GetSelEntityCount(), int(chosen.size()));
+        EXPECT_TRUE(Cycles(before));
+    }
+}
+
 TEST_F(EditingOpsTest, CopiesTakeTheCodesThatFollowTheLastOneInTurn)
 {
     // Whatever the last code looks like, the copies get what the engine's increment gives, one
