@@ -319,6 +319,16 @@ void TBaseMainForm::SetActiveChild(QWidget* window)
                 area->setActiveSubWindow(sub);
 }
 
+void TBaseMainForm::ChildActivated(QWidget* window)
+{
+    if (!window || !m_ChildWindows.contains(window))
+        return;
+    m_ActiveChild = window;
+    if (m_Project)
+        if (SPrjToken* token = m_Project->FindTokenByWindow(window))
+            m_Project->ActivateToken(token);
+}
+
 int TBaseMainForm::GetChildCount()
 {
     m_ChildWindows.removeAll(nullptr);

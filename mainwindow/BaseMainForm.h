@@ -79,6 +79,10 @@ public:
     virtual QWidget* GetActiveCadForm();
     virtual QWidget* GetActiveCommandChild(bool excludeActiveChild);
     virtual void SetActiveChild(QWidget* window);
+    // The window area brought `window` to the front (a click, a tab, the window menu): it becomes
+    // the active child and its token the project's current one, so that the edit commands act on
+    // that window's document.
+    void ChildActivated(QWidget* window);
     virtual int GetChildCount();
     virtual QWidget* GetChild(int index);
     virtual bool AddMDIChild(QWidget* window);

@@ -79,8 +79,15 @@ void RegisterDocumentHooks()
             top->update();
     };
     hooks.FocusWindow = [](QObject* window) {
-        if (auto* w = qobject_cast<QWidget*>(window); w && !w->hasFocus())
-            w->setFocus();
+        auto* w = qobject_cast<QWidget*>(window);
+        if (!w || w->hasFocus())
+            return;
+        // The active child of the window area keeps the focus where it is inside it (its grid,
+        // an editor): only another window is given the focus.
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+            frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() == frame)
+            return;
+        w->setFocus();
     };
     hooks.RepaintWindow = [](QObject* window) {
         if (auto* w = qobject_cast<QWidget*>(window))

@@ -222,6 +222,10 @@ void TStdMainForm::BuildPanes()
     m_mdi->setViewMode(QMdiArea::TabbedView);
     m_mdi->setTabsClosable(true);
     setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (sub)
+            ChildActivated(sub->widget());
+    });
 
     // The project pane: its tool bar panel and the tree.
     m_prjPane = new QDockWidget(QStringLiteral("Progetto"), this);

@@ -394,6 +394,13 @@ void TFormElencoPunti::ApplyTexts()
         action->setToolTip(main->toolTip());
         action->setShortcut(main->shortcut());
     }
+    // Inside the main window, its own actions hold these keys and hand their commands to the
+    // active window, this list among them: here the keys are shown in the menu only, as two
+    // actions on one key would make Qt run neither.
+    if (link)
+        for (QAction* action : {ActionEnter, ActionDEL, ActionUndo, ActionRedo, ActionSelectAll, ActionUnselectAll,
+                                ActionInvertSelection})
+            action->setShortcutContext(Qt::WidgetShortcut);
 }
 
 void TFormElencoPunti::CreateActions()

@@ -5,12 +5,14 @@
 #include "app/IniManager.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
+#include "document/VirtualListEntity.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityArc.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/EntityTriangles.h"
 #include "platform/ui/Ribbon.h"
+#include "platform/ui/VirtualTreeView.h"
 #include "survey/pointlist/FormElencoPunti.h"
 
 #include <QAction>
@@ -18,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTest>
 #include <QToolButton>
 
 TEST_F(MainWindowTest, StatesWithoutAProject)
@@ -225,4 +228,52 @@ TEST_F(MainWindowTest, ThePointListOpensFramedInTheWindowArea)
     TFormElencoPunti* again = OpenPointList(&w, project, project->GetMainDocument());
     ASSERT_NE(again, nullptr);
     EXPECT_NE(qobject_cast<QMdiSubWindow*>(again->parentWidget()), nullptr);
+}
+
+// Inside the main window, the list's keys that the main window also holds must still work in the
+// list: two actions on one key make Qt run neither.
+TEST_F(MainWindowTest, SelectionKeysWorkInThePointList)
+{
+    TMainForm& w = Window();
+    w.resize(1200, 800);
+    w.show();
+    ASSERT_TRUE(w.OpenProjectFile(MakeProjectFile(QStringLiteral("tasti.gpf"), 3), false, true));
+    CB3DProject* project = w.GetProject(false);
+    ASSERT_NE(project, nullptr);
+    CDocument* doc = project->GetMainDocument();
+    TFormElencoPunti* list = OpenPointList(&w, project, doc);
+    ASSERT_NE(list, nullptr);
+    QCoreApplication::processEvents();
+    doc->UnselectAll();
+    w.activateWindow(); // past the progress window of the opening
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(list->parentWidget()));
+    list->Grid()->setFocus();
+    Refresh();
+    ASSERT_TRUE(w.Action(QStringLiteral("ActionSelectAll"))->isEnabled()) << "the main window holds Ctrl+A too";
+    const int listed = list->GetList()->GetCount();
+    ASSERT_GT(listed, 0);
+
+    QTest::keyClick(list->Grid(), Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->GetList()->GetSelCount(), listed) << "Ctrl+A selects every listed point";
+    Refresh();
+    QTest::keyClick(list->Grid(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->GetList()->GetSelCount(), 0) << "Ctrl+Shift+A selects none";
+    // Undo takes the last step of the list's document back.
+    const int before = doc->GetCadManager()->GetEntityCount();
+    list->Grid()->selectionModel()->setCurrentIndex(list->Grid()->model()->index(0, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QCoreApplication::processEvents();
+    Refresh();
+    QTest::keyClick(list->Grid(), Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(doc->GetCadManager()->GetEntityCount(), before - 1) << "Del deletes the focused point";
+    Refresh();
+    QTest::keyClick(list->Grid(), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doc->GetCadManager()->GetEntityCount(), before) << "Ctrl+Z undoes it";
+    // and the edit commands act on the list's document while the list is the active window
+    EXPECT_EQ(w.GetActiveDocument(), doc);
 }
