@@ -9,6 +9,9 @@
 class CEntityArc;
 class CEntityPLine;
 
+// Only the look and shape settings of `source` (name, symbols, layer, thicknesses, sizes,
+// colour, smoothing, vertex drawing, TIN flags), into parameters the caller has begun.
+void TakePLineLook(CUCmd_PLine_CreateEntity_Params& r, const CEntityPLine* source);
 CUCmd_PLine_CreateEntity_Params PLineCreateParamsLike(CCadManager* m, const CEntityPLine* source);
 // With the source's defining vertices, mode and angles.
 CUCmd_Arc_CreateEntity_Params ArcCreateParamsLike(CCadManager* m, const CEntityArc* source);

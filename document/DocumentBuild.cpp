@@ -13,6 +13,7 @@
 #include "document/CommandList.h"
 #include "document/CommandPerformerGroup.h"
 #include "document/ContourStyle.h"
+#include "document/CreateParamsLike.h"
 #include "document/DocumentHooks.h"
 #include "platform/cadengine/BrushSymbolBrevant.h"
 #include "platform/cadengine/Drawing.h"
@@ -229,20 +230,7 @@ CUCmd_PLine_CreateEntity* CDocument::CreatePLineFromGhost(TCommandPerformerGroup
         p.Code = last;
     }
     if (templ) {
-        p.Color = templ->GetColor();
-        p.Name = templ->GetName();
-        p.PenSymbol = EuidOrZero(templ->GetPenSymbol());
-        p.BrushSymbol = EuidOrZero(templ->GetBrushSymbol());
-        p.Layer = EuidOrZero(templ->GetLayer());
-        p.PenThick = templ->GetPenThick();
-        p.BrushThick = templ->GetBrushThick();
-        p.PenSymbolSize = templ->GetPenSymbolSize();
-        p.BrushSymbolSize = templ->GetBrushSymbolSize();
-        p.SmoothLevel = templ->GetSmoothLevel();
-        p.VertexDrawFlags = templ->GetVertexDrawFlags();
-        p.VertexDrawSize = templ->GetVertexDrawSize();
-        for (int i = 0; i < 4; ++i)
-            p.Flags[i] = (templ->GetTinFlags() >> i) & 1;
+        TakePLineLook(p, templ);
         p.GuideLine = templ->IsGuideLine();
         p.CDL = templ->IsCDL();
         p.UserValue = templ->GetTag();

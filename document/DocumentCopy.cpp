@@ -328,9 +328,8 @@ void CDocument::SelectMarkedCopies()
 
 namespace {
 // What a line or an arc looks like: name, symbols, layer, thicknesses, sizes and colour.
-template <class TParams, class TEntity> void LookLike(TParams& r, CCadManager* m, const TEntity* e)
+template <class TParams, class TEntity> void LookLike(TParams& r, const TEntity* e)
 {
-    r.CadManager = m;
     r.Name = e->GetName();
     r.PenSymbol = EuidOrZero(e->GetPenSymbol());
     r.BrushSymbol = EuidOrZero(e->GetBrushSymbol());
@@ -343,16 +342,22 @@ template <class TParams, class TEntity> void LookLike(TParams& r, CCadManager* m
 }
 } // namespace
 
-CUCmd_PLine_CreateEntity_Params PLineCreateParamsLike(CCadManager* m, const CEntityPLine* p)
+void TakePLineLook(CUCmd_PLine_CreateEntity_Params& r, const CEntityPLine* p)
 {
-    CUCmd_PLine_CreateEntity_Params r;
-    LookLike(r, m, p);
-    r.Closed = p->IsClosed();
+    LookLike(r, p);
     r.SmoothLevel = p->GetSmoothLevel();
     r.VertexDrawFlags = p->GetVertexDrawFlags();
     r.VertexDrawSize = p->GetVertexDrawSize();
     for (int i = 0; i < 4; ++i)
         r.Flags[i] = (p->GetTinFlags() >> i) & 1;
+}
+
+CUCmd_PLine_CreateEntity_Params PLineCreateParamsLike(CCadManager* m, const CEntityPLine* p)
+{
+    CUCmd_PLine_CreateEntity_Params r;
+    r.CadManager = m;
+    TakePLineLook(r, p);
+    r.Closed = p->IsClosed();
     r.Select = true;
     return r;
 }
@@ -360,7 +365,8 @@ CUCmd_PLine_CreateEntity_Params PLineCreateParamsLike(CCadManager* m, const CEnt
 CUCmd_Arc_CreateEntity_Params ArcCreateParamsLike(CCadManager* m, const CEntityArc* a)
 {
     CUCmd_Arc_CreateEntity_Params r;
-    LookLike(r, m, a);
+    r.CadManager = m;
+    LookLike(r, a);
     a->GetVertex_1(r.Vertex1);
     a->GetVertex_2(r.Vertex2);
     a->GetVertex_3(r.Vertex3);

@@ -67,6 +67,14 @@ struct Comparer {
             ADD_FAILURE() << "value " << std::hexfloat << v << " decimals " << decimals << ": fast " << fast
                           << ", printf " << printed << ", library " << Library(v, decimals);
     }
+    // The value, its two neighbours among the doubles, and their negatives.
+    void CheckAround(double v, int decimals)
+    {
+        for (double w : {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)}) {
+            Check(w, decimals);
+            Check(-w, decimals);
+        }
+    }
     void CheckAllDecimals(double v)
     {
         for (int d = 0; d <= kMaxDecimals; ++d)
@@ -174,10 +182,7 @@ TEST(NumFixedText, HalfwayCasesEqualPrintf)
         for (int i = 0; i < 20000; ++i) {
             const int64_t m = 2 * (i < 2000 ? i : odd(rng)) + 1;
             const double tie = double(m) * unit;
-            for (double v : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300)}) {
-                c.Check(v, d);
-                c.Check(-v, d);
-            }
+            c.CheckAround(tie, d);
         }
         // n + 5 / 10^(d+1) as read from a decimal text
         std::uniform_int_distribution<int64_t> digits(0, 999999999);
@@ -189,10 +194,7 @@ TEST(NumFixedText, HalfwayCasesEqualPrintf)
             for (size_t k = t.find('.') + 1; k + 1 < t.size(); ++k)
                 t[k] = char('0' + rng() % 10);
             const double v = std::strtod(t.c_str(), nullptr);
-            for (double w : {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)}) {
-                c.Check(w, d);
-                c.Check(-w, d);
-            }
+            c.CheckAround(v, d);
         }
     }
     EXPECT_EQ(c.failures, 0) << c.compared << " compared";
@@ -214,10 +216,7 @@ TEST(NumFixedText, DigitCountAndPathBoundariesEqualPrintf)
     for (int d = 0; d <= kMaxDecimals; ++d)
         for (double q : scaled) {
             const double v = q / std::pow(10.0, d);
-            for (double w : {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)}) {
-                c.Check(w, d);
-                c.Check(-w, d);
-            }
+            c.CheckAround(v, d);
         }
     EXPECT_EQ(c.failures, 0) << c.compared << " compared";
 }
