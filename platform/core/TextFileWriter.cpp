@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+// Written here rather than through QStringEncoder::appendToBuffer: that encoder puts U+FFFD for
+// a lone surrogate where QString::toUtf8, which the writer's files have always held, puts '?'.
 char* TextFileUtf8To(std::u16string_view text, char* out)
 {
     const char16_t* c = text.data();
