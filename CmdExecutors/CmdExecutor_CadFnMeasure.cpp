@@ -2,7 +2,7 @@
 // angle at a vertex or between two lines, printed on the information line. Nothing is changed.
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"
 #include "document/Document.h"

@@ -3,7 +3,7 @@
 // the common side of two triangles. Each command repeats until Escape.
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"
 #include "cad/ShapeTriangle.h"

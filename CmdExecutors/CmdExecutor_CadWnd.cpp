@@ -1,7 +1,7 @@
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
 
 #include "CmdExecutors/CommandSet.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"
 #include "document/Document.h"

@@ -2,7 +2,7 @@
 
 #include "dialogs/FormViewParamsCHG.h"
 #include "CmdExecutors/CommandSet.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/DynamicConstraintManager.h"
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"

@@ -2,7 +2,7 @@
 // undo step.
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/CmdToggles.h"
 #include "document/CmdUndoProperty.h"
 #include "document/Document.h"

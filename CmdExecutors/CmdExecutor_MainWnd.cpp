@@ -2,9 +2,9 @@
 
 #include "CmdExecutors/InOutIntObject.h"
 
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 #include "app/DlgAbout.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "app/ProxyConfigDlg.h"
 #include "app/ShellUtils.h"
 #include "dialogs/FormImportOptions.h"

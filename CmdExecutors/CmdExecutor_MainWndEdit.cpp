@@ -6,7 +6,7 @@
 #include "CmdExecutors/CmdExecutor_MainWnd.h"
 
 #include "CmdExecutors/InOutIntObject.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"

@@ -3,8 +3,8 @@
 
 #include "CmdExecutors/CmdExecutor_MainWnd.h"
 
-#include "app/IniManager.h"
-#include "app/LangSupport.h"
+#include "app/core/IniManager.h"
+#include "app/core/LangSupport.h"
 #include "app/ShellUtils.h"
 #include "document/Document.h"
 #include "mainwindow/DocDriverNames.h"

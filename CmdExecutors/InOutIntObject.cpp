@@ -1,7 +1,7 @@
 #include "CmdExecutors/InOutIntObject.h"
 
-#include "app/AppFolders.h"
-#include "app/LangSupport.h"
+#include "app/core/AppFolders.h"
+#include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "cad/GCADPanel.h"
 #include "document/Document.h"

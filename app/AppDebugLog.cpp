@@ -1,8 +1,8 @@
 #include "app/AppDebugLog.h"
 
-#include "app/DebugLogSink.h"
+#include "app/core/DebugLogSink.h"
 
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 #include "app/DbgLogWndForm.h"
 #include "app/ShellUtils.h"
 

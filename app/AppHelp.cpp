@@ -1,6 +1,6 @@
 #include "app/AppHelp.h"
 
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

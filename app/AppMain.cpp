@@ -1,11 +1,11 @@
 #include "app/AppMain.h"
 
 #include "app/AppDebugLog.h"
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 #include "app/FirstRun.h"
 #include "app/FormSplash.h"
-#include "app/IniManager.h"
-#include "app/LangSupport.h"
+#include "app/core/IniManager.h"
+#include "app/core/LangSupport.h"
 #include "app/ShellUtils.h"
 
 #include "mainwindow/MainForm.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The program's start and run, callable from main() and from tests.
 
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 
 // Creates the application and runs GemraStart with the standard start-up record.
 int GemraMain(int argc, char** argv);

@@ -1,6 +1,6 @@
 #include "app/BrevantIni.h"
 
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 
 #include <QDir>
 #include <QFileInfo>

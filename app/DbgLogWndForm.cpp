@@ -1,7 +1,7 @@
 #include "app/DbgLogWndForm.h"
 
-#include "app/AppFolders.h"
-#include "app/LangSupport.h"
+#include "app/core/AppFolders.h"
+#include "app/core/LangSupport.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,10 +1,10 @@
 #include "app/DlgAbout.h"
 
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 #include "app/BrevantIni.h"
 #include "app/FileVersion.h"
 #include "app/FormSplash.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 
 #include "platform/strings/Printf.h"
 

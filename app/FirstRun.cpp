@@ -1,6 +1,6 @@
 #include "app/FirstRun.h"
 
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 
 #include "platform/ini/IniFile.h"
 

@@ -1,6 +1,6 @@
 #include "app/FormSplash.h"
 
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 
 #include <QEvent>
 #include <QFrame>

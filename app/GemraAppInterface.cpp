@@ -1,7 +1,7 @@
 #include "app/GemraAppInterface.h"
 
 #include "CmdExecutors/CommandMainForm.h"
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 #include "app/XMQForm.h"
 
 IGemraAppInterfaceImp* GetAppInterface()

@@ -1,9 +1,9 @@
 // The start-up choice of the language: the language picker, shown when "Lang.ini" names none.
 // The look-up of the texts themselves is in LangSupport.cpp, which needs no windows.
 
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 #include "app/FormSelectLang.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "platform/ini/IniFile.h"
 #include "platform/numbers/NumConvert.h"
 

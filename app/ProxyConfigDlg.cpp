@@ -1,7 +1,7 @@
 #include "app/ProxyConfigDlg.h"
 
 #include "app/BrevantIni.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "app/ProxySettings.h"
 
 #include "platform/ui/MessageBox.h"

@@ -1,6 +1,6 @@
 #include "app/ShellUtils.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 
 #include <QApplication>
 #include <QMdiArea>

@@ -1,8 +1,8 @@
 #include "app/XMQManager.h"
 
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 #include "app/FormSplash.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/Rav3OMain.h"
 #include "platform/cadengine/ICadManager.h"
 #include "platform/com/SmartRef.h"

@@ -2,8 +2,8 @@
 // The installed driver plug-ins as the driver benchmarks use them: a session on one model,
 // loaded from the program folder with the Italian message file.
 
-#include "tools/drdtool/DrHost.h"
-#include "tools/drdtool/DrLoader.h"
+#include "drivers/host/DrHost.h"
+#include "drivers/host/DrLoader.h"
 
 #include <benchmark/benchmark.h>
 

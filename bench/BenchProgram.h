@@ -3,9 +3,9 @@
 // (never the user's), the folder table, the ini files and the message file of the build tree's
 // program folder, then the benchmarks.
 
-#include "app/AppFolders.h"
-#include "app/IniManager.h"
-#include "app/LangSupport.h"
+#include "app/core/AppFolders.h"
+#include "app/core/IniManager.h"
+#include "app/core/LangSupport.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 // into a 1920x1080 image), against repainting the panel's cached image into the same image
 // (counter vs_floor).
 #include "bench/BenchCpuTime.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "cad/DinamicConstraintLinear.h"
 #include "cad/DynamicConstraintManager.h"

@@ -7,9 +7,9 @@
 #include "bench/BenchDriver.h"
 #include "bench/BenchMemory.h"
 #include "platform/storage/Stream.h"
-#include "tools/drdtool/DrHost.h"
-#include "tools/drdtool/DrJob.h"
-#include "tools/drdtool/DrLoader.h"
+#include "drivers/host/DrHost.h"
+#include "drivers/host/DrJob.h"
+#include "drivers/host/DrLoader.h"
 #include "tools/drdtool/JobJson.h"
 
 #include <QCoreApplication>

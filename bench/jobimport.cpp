@@ -2,16 +2,16 @@
 // a document through the installed tsdrvOrvikB driver, against drdtool's import of the same file
 // to JSON measured in the same run (driver loaded, file read, job written as JSON). Prints the
 // ratio of the two in CPU time of the thread; aim: within 2x.
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "bench/BenchCpuTime.h"
 #include "document/Document.h"
 #include "modules/Fldbk/FldbkJobImport.h"
 #include "modules/Fldbk/FldbkMessages.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/storage/Stream.h"
-#include "tools/drdtool/DrHost.h"
-#include "tools/drdtool/DrJob.h"
-#include "tools/drdtool/DrLoader.h"
+#include "drivers/host/DrHost.h"
+#include "drivers/host/DrJob.h"
+#include "drivers/host/DrLoader.h"
 #include "tools/drdtool/JobJson.h"
 
 #include <QApplication>

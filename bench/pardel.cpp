@@ -5,7 +5,7 @@
 #include "bench/BenchCpuTime.h"
 #include "bench/BenchDriver.h"
 #include "bench/BenchRowFloor.h"
-#include "tools/drdtool/DrJob.h"
+#include "drivers/host/DrJob.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 // load of the project file, against writing and reading the same number of bytes with a plain
 // file stream in the same run. Prints the times, the ratio to that floor (aim: 3 or less), and
 // the bytes a point takes in memory (aim: under 200) and on disk.
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "document/GemraCadManager.h"

@@ -2,7 +2,7 @@
 #include "cad/GCADPanel.h"
 #include "document/Document.h"
 #include "document/GemraCadManager.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "mainwindow/MainWndLink.h"
 #include "platform/cadengine/GCadView.h"
 #include "platform/cadengine/GhostArc.h"

@@ -1,6 +1,6 @@
 #include "cad/FormAirView.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "platform/cadengine/GCadView.h"
 #include "platform/ui/BrvDrawPanel.h"
 

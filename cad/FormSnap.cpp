@@ -1,6 +1,6 @@
 #include "cad/FormSnap.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/GCADPanel.h"
 #include "platform/cadengine/DocumentBase.h"
 #include "platform/cadengine/GCadView.h"

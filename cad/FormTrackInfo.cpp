@@ -1,6 +1,6 @@
 #include "cad/FormTrackInfo.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

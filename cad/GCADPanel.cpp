@@ -1,6 +1,6 @@
 #include "cad/GCADPanel.h"
-#include "app/IniManager.h"
-#include "app/LangSupport.h"
+#include "app/core/IniManager.h"
+#include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "cad/Constraint.h"
 #include "cad/CustomCursors.h"

@@ -3,7 +3,7 @@
 #include "survey/pointdialogs/PointDialogCommands.h"
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/ConstraintLine.h"
 #include "cad/DynamicConstraintManager.h"
 #include "cad/FormAirView.h"

@@ -1,6 +1,6 @@
 // The modal tracker loop of a CAD window: a pick run to its end while the rest of the program
 // keeps going, and the entity picking built on it.
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "cad/GCADPanel.h"
 #include "document/Document.h"

@@ -61,3 +61,20 @@ foreach(target gemra_appcore gemra_document)
   string(APPEND report "${target}: ${libs}\n")
 endforeach()
 file(WRITE ${CMAKE_BINARY_DIR}/layer-links.txt "${report}")
+
+# tools/ holds programs of their own (drdtool, instsim): the program's folders never include their
+# headers, or a tool's library would quietly become part of GemraStudio. Only the tools, the tests,
+# the benches and the fuzz entry points may.
+set(GEMRA_PROGRAM_FOLDERS app document CmdExecutors mainwindow cad survey terrain transform cadastre
+    dialogs modules docdrivers drivers platform)
+foreach(dir ${GEMRA_PROGRAM_FOLDERS})
+  file(GLOB_RECURSE layer_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.h ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(src ${layer_sources})
+    file(STRINGS ${src} tool_includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]tools/")
+    if(tool_includes)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+      message(FATAL_ERROR "Layering: ${rel} includes a header of tools/ (${tool_includes}); "
+                          "move what it needs into the program's own folders")
+    endif()
+  endforeach()
+endforeach()

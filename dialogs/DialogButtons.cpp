@@ -1,6 +1,6 @@
 #include "dialogs/DialogButtons.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "dialogs/FormCoordEx.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/DialogButtons.h"
 #include "document/Document.h"
 #include "document/DocumentAsk.h"

@@ -1,6 +1,6 @@
 #include "dialogs/FormEditFont.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/DocumentHooks.h"
 #include "platform/numbers/NumConvert.h"
 

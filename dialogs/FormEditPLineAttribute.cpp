@@ -1,6 +1,6 @@
 #include "dialogs/FormEditPLineAttribute.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/DialogButtons.h"
 #include "dialogs/FrameSelColor.h"
 #include "platform/numbers/CBrvDist.h"

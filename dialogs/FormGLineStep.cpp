@@ -1,6 +1,6 @@
 #include "dialogs/FormGLineStep.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/Document.h"
 #include "platform/cadengine/CadEntity.h"
 #include "platform/cadengine/GCadView.h"

@@ -1,6 +1,6 @@
 #include "dialogs/FormGetColor.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "platform/cadengine/GCadPalette.h"
 
 #include <QFrame>

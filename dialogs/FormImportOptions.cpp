@@ -1,6 +1,6 @@
 #include "dialogs/FormImportOptions.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/DocToGUIMgr.h"
 #include "document/PrjToken.h"

@@ -1,6 +1,6 @@
 #include "dialogs/FormImportaLibretto.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPoint.h"
 

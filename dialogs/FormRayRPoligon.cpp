@@ -1,6 +1,6 @@
 #include "dialogs/FormRayRPoligon.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/DialogButtons.h"
 #include "dialogs/FormEditPLineAttribute.h"
 #include "document/DocumentAsk.h"

@@ -1,6 +1,6 @@
 #include "dialogs/FormScalaConversioneTesti.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "platform/numbers/NumConvert.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "dialogs/FrameSelColor.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/FormGetColor.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/GCadPalette.h"

@@ -3,9 +3,9 @@
 
 #include "platform/com/ProgressInterface.h"
 
-#include "app/AppFolders.h"
-#include "app/IniManager.h"
-#include "app/LangSupport.h"
+#include "app/core/AppFolders.h"
+#include "app/core/IniManager.h"
+#include "app/core/LangSupport.h"
 #include "document/Document.h"
 #include "document/DocumentHooks.h"
 #include "document/GemraCadManager.h"

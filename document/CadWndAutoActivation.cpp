@@ -1,6 +1,6 @@
 #include "document/CadWndAutoActivation.h"
 
-#include "app/IniManager.h"
+#include "app/core/IniManager.h"
 
 namespace {
 const QString kSection = QStringLiteral("CADWndGlobalOptions");

@@ -1,7 +1,7 @@
 #include "document/Document.h"
 #include "platform/cadengine/GCadView.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/CommandList.h"
 #include "document/CommandPerformerGroup.h"

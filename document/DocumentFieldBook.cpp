@@ -2,7 +2,7 @@
 
 #include "document/Document.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/DocumentHooks.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/Drawing.h"

@@ -2,7 +2,7 @@
 // labels and typologies of new entities, proxy settings, the project folder check, layers by
 // name, a straight line through two points.
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "platform/cadengine/LayerLookup.h"
 #include "document/CmdEntity/CUCmd_Text_Base.h"

@@ -3,7 +3,7 @@
 // DocumentHelpers.cpp, the builders in DocumentBuilders.cpp, the module windows, progress and
 // notices in DocumentModules.cpp.
 
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 #include "document/B3DProject.h"
 #include "document/CDLManager.h"
 #include "document/Document.h"

@@ -1,6 +1,6 @@
 // The document's operations on its layers and fonts: undoable changes, switching off the layers
 // of the selection, and the layers and fonts dialogs.
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/CmdEntity/CUCmd_DelLayer.h"
 #include "document/CmdToggles.h"
 #include "document/CommandPerformerGroup.h"

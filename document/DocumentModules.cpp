@@ -2,7 +2,7 @@
 // the main window, report progress, tell the document what they changed and reach other modules.
 // The windows and the progress dialog are the main window's (DocumentModuleHooks).
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "document/DocumentModuleHooks.h"

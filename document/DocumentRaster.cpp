@@ -1,7 +1,7 @@
 // Loading a raster image file for an add-on module: the given path, then a second place, then the
 // user's choice after a question.
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "document/DocumentHooks.h"

@@ -2,7 +2,7 @@
 // rules, tag and EUID, delete one entity as an undo step, destroy a range of tagged entities, the
 // largest tag, the extents of the selection and fitting a view to them.
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/CommandPerformer.h"
 #include "document/CommandPerformerGroup.h"
 #include "document/Document.h"

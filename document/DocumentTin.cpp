@@ -2,7 +2,7 @@
 // merging two models, draping polylines over one and testing a model against a straight grade.
 #include "document/Document.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/DocumentHooks.h"
 #include "document/CommandPerformerGroup.h"

@@ -1,6 +1,6 @@
 #include "document/GLSCadColorObject.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/DocumentHooks.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/GCadPalette.h"

@@ -1,7 +1,7 @@
 #include "document/GemraCadManager.h"
 
-#include "app/DebugLogSink.h"
-#include "app/LangSupport.h"
+#include "app/core/DebugLogSink.h"
+#include "app/core/LangSupport.h"
 #include "document/Document.h"
 #include "document/DocumentHooks.h"
 #include "platform/cadengine/EntityPoint.h"

@@ -1,6 +1,6 @@
 // Saving and loading the project file (".gpf") of CB3DProject.
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "document/GemraCadManager.h"

@@ -3,7 +3,7 @@
 // module that is not loaded, that was not read, or whose save failed goes back into every save
 // unchanged, with its "XMQ_ENTRY", so that no module finds its data gone.
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/XMQProjectHost.h"
 #include "platform/com/ProgressInterface.h"

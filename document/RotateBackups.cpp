@@ -1,6 +1,6 @@
 #include "document/RotateBackups.h"
 
-#include "app/IniManager.h"
+#include "app/core/IniManager.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/com/SmartRef.h"
-#include "tools/drdtool/DrHost.h"
+#include "drivers/host/DrHost.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

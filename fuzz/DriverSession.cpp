@@ -1,9 +1,9 @@
 #include "fuzz/DriverSession.h"
 
 #include "platform/storage/Stream.h"
-#include "tools/drdtool/DrHost.h"
-#include "tools/drdtool/DrJob.h"
-#include "tools/drdtool/DrLoader.h"
+#include "drivers/host/DrHost.h"
+#include "drivers/host/DrJob.h"
+#include "drivers/host/DrLoader.h"
 
 #include <QTemporaryDir>
 

@@ -2,7 +2,7 @@
 
 #include "fuzz/GsiDriver.h"
 #include "platform/storage/Stream.h"
-#include "tools/drdtool/DrJob.h"
+#include "drivers/host/DrJob.h"
 #include "tools/drdtool/JobJson.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 // A job as JSON, as drdtool reads it to export, and written back.
 
-#include "tools/drdtool/DrJob.h"
+#include "drivers/host/DrJob.h"
 #include "tools/drdtool/JobJson.h"
 
 #include <QJsonDocument>

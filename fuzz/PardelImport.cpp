@@ -3,7 +3,7 @@
 
 #include "fuzz/DriverSession.h"
 #include "platform/storage/Stream.h"
-#include "tools/drdtool/DrJob.h"
+#include "drivers/host/DrJob.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

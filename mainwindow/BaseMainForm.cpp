@@ -2,9 +2,9 @@
 #include "survey/pointlist/FormElencoPunti.h"
 
 #include "CmdExecutors/CommandMDIChildForm.h"
-#include "app/AppFolders.h"
-#include "app/IniManager.h"
-#include "app/LangSupport.h"
+#include "app/core/AppFolders.h"
+#include "app/core/IniManager.h"
+#include "app/core/LangSupport.h"
 #include "app/ShellUtils.h"
 #include "app/XMQManager.h"
 #include "dialogs/AutoLabelSettings.h"

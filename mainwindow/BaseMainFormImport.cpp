@@ -4,9 +4,9 @@
 
 #include "mainwindow/BaseMainForm.h"
 
-#include "app/AppFolders.h"
-#include "app/IniManager.h"
-#include "app/LangSupport.h"
+#include "app/core/AppFolders.h"
+#include "app/core/IniManager.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/FormImportaLibretto.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"

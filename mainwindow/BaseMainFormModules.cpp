@@ -3,9 +3,9 @@
 // document, each run one undo step.
 
 #include "CmdExecutors/CommandSet.h"
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 #include "app/GemraAppInterface.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "app/XMQForm.h"
 #include "app/XMQManager.h"
 #include "document/B3DProject.h"

@@ -1,7 +1,7 @@
 #include "mainwindow/CmdLookUpBox.h"
 
 #include "CmdExecutors/CommandMainForm.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractItemView>

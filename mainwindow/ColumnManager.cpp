@@ -1,6 +1,6 @@
 #include "mainwindow/ColumnManager.h"
 
-#include "app/IniManager.h"
+#include "app/core/IniManager.h"
 #include "platform/ui/BrvDrawGrid.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
 #include "mainwindow/InfoPanel.h"
 
-#include "app/IniManager.h"
+#include "app/core/IniManager.h"
 
 #include <QDockWidget>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #include "mainwindow/KeyMap.h"
 
 #include "CmdExecutors/CommandMainForm.h"
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 #include "platform/ini/IniFile.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "transform/reports/dmRprt_StringList.h"
 
 #include "CmdExecutors/CommandMainForm.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "mainwindow/MainApplicationEvents.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "document/Document.h"
 #include "mainwindow/CmdLookUpBox.h"

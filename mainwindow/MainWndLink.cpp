@@ -1,6 +1,6 @@
 #include "mainwindow/MainWndLink.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "app/ShellUtils.h"
 #include "mainwindow/MainForm.h"
 

@@ -1,6 +1,6 @@
 #include "mainwindow/ModelList.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/Document.h"
 #include "mainwindow/BaseMainForm.h"
 #include "platform/cadengine/CadManager.h"

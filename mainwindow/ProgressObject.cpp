@@ -1,7 +1,7 @@
 #include "mainwindow/ProgressObject.h"
 
-#include "app/AppFolders.h"
-#include "app/LangSupport.h"
+#include "app/core/AppFolders.h"
+#include "app/core/LangSupport.h"
 #include "app/ShellUtils.h"
 #include "mainwindow/DlgProgress.h"
 

@@ -1,6 +1,6 @@
 #include "mainwindow/SkinChooser.h"
 
-#include "app/IniManager.h"
+#include "app/core/IniManager.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/Skins.h"
 

@@ -1,9 +1,9 @@
 #include "mainwindow/StdMainForm.h"
 
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 #include "app/AppDebugLog.h"
-#include "app/IniManager.h"
-#include "app/LangSupport.h"
+#include "app/core/IniManager.h"
+#include "app/core/LangSupport.h"
 #include "app/XMQManager.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"

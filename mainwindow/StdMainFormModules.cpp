@@ -1,7 +1,7 @@
 // The add-on modules' tools on the main window: an action per tool, and by the tool's placement
 // kind a tab, a group, a gallery, a button in a gallery, a small or large button, or nothing.
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "app/XMQManager.h"
 #include "mainwindow/StdMainForm.h"
 #include "platform/ui/Ribbon.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/UnitOptions.h"
 
-#include "app/IniManager.h"
+#include "app/core/IniManager.h"
 #include "platform/numbers/CBrvNoManager.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "terrain/FormCDLOptions.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "platform/numbers/NumConvert.h"
 #include "platform/ui/MessageBox.h"
 

@@ -9,7 +9,7 @@
 // say so.
 
 #include "platform/strings/WideStr.h"
-#include "tools/drdtool/DrJob.h"
+#include "drivers/host/DrJob.h"
 
 #include <QString>
 

@@ -4,9 +4,9 @@
 // the host's: it is loaded, asked and released here, and whatever it asks goes to the user (a
 // question without an answer takes the driver's own window).
 
-#include "tools/drdtool/DrHost.h"
-#include "tools/drdtool/DrJob.h"
-#include "tools/drdtool/DrLoader.h"
+#include "drivers/host/DrHost.h"
+#include "drivers/host/DrJob.h"
+#include "drivers/host/DrLoader.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "survey/pointdialogs/FormCreaPunti.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/DialogButtons.h"
 #include "dialogs/FrameSelColor.h"
 #include "dialogs/FrameSelPointSymbol.h"

@@ -1,6 +1,6 @@
 #include "survey/pointdialogs/FormEditCoord.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/DialogButtons.h"
 #include "dialogs/FormCoordEx.h"
 #include "dialogs/FormRayRPoligon.h"

@@ -1,6 +1,6 @@
 #include "survey/pointdialogs/FormImpostaQuota.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/DialogButtons.h"
 #include "document/Document.h"
 #include "platform/cadengine/CadManager.h"

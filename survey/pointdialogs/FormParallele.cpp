@@ -1,6 +1,6 @@
 #include "survey/pointdialogs/FormParallele.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/DialogButtons.h"
 #include "document/IInOutManager.h"
 #include "platform/cadengine/CadManager.h"

@@ -1,6 +1,6 @@
 #include "survey/pointdialogs/FormSpecialNewPoint.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/DialogButtons.h"
 #include "document/Document.h"
 #include "document/IInOutManager.h"

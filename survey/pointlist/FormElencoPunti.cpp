@@ -1,7 +1,7 @@
 #include "survey/pointlist/FormElencoPunti.h"
 
 #include "CmdExecutors/CommandSet.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/FormGetColor.h"
 #include "document/B3DProject.h"
 #include "document/CmdUndoProperty.h"

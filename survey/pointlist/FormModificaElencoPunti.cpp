@@ -1,6 +1,6 @@
 #include "survey/pointlist/FormModificaElencoPunti.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "survey/pointlist/PtListHeader.h"
 
 #include <QHBoxLayout>

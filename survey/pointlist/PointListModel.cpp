@@ -1,6 +1,6 @@
 #include "survey/pointlist/PointListModel.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "survey/pointlist/FormElencoPunti.h"
 

@@ -1,6 +1,6 @@
 #include "survey/pointlist/PtListHeader.h"
 
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 #include "platform/ini/IniFile.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "survey/sortbyprj/DlgSelAndOrderOutputFields.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QBoxLayout>

@@ -1,6 +1,6 @@
 #include "survey/sortbyprj/DlgSortPointsByProjection.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "cad/GCADPanel.h"
 #include "document/Document.h"

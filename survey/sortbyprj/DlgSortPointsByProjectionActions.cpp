@@ -2,7 +2,7 @@
 // three actions that change the drawing.
 #include "survey/sortbyprj/DlgSortPointsByProjection.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/Document.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPLine.h"

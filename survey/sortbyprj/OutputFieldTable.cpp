@@ -1,7 +1,7 @@
 #include "survey/sortbyprj/OutputFieldTable.h"
 
-#include "app/AppFolders.h"
-#include "app/LangSupport.h"
+#include "app/core/AppFolders.h"
+#include "app/core/LangSupport.h"
 #include "platform/ini/IniFile.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "terrain/models/DlgTINsMgr.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/FrameSelColor.h"
 #include "document/B3DProject.h"
 #include "document/CadWndAutoActivation.h"

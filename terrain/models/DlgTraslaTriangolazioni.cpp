@@ -1,6 +1,6 @@
 #include "terrain/models/DlgTraslaTriangolazioni.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/Document.h"
 #include "document/IInOutManager.h"
 #include "platform/cadengine/CadManager.h"

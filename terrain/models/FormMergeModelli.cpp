@@ -1,6 +1,6 @@
 #include "terrain/models/FormMergeModelli.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/FrameSelColor.h"
 #include "document/IInOutManager.h"
 #include "platform/cadengine/CadManager.h"

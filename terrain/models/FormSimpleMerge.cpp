@@ -1,6 +1,6 @@
 #include "terrain/models/FormSimpleMerge.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "terrain/models/FormMergeModelli.h"
 
 #include <QComboBox>

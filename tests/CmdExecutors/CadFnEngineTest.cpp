@@ -1,7 +1,7 @@
 // What the CAD functions stand on: the selection-transform tools, the chainage and triangle picks
 // run through a CAD window's modal loop with real clicks, the guarded root, the selection by
 // distance, finding the CAD window, the TIN edits and the two small dialogs.
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "cad/GCADPanel.h"
 #include "dialogs/FormGLineStep.h"

@@ -2,7 +2,7 @@
 // (or a key) through the window's modal loop on a view of known scale, the information line read
 // back.
 #include "CmdExecutors/CommandMainForm.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"
 #include "document/Document.h"

@@ -5,7 +5,7 @@
 
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
 #include "CmdExecutors/CommandSet.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/FormSnap.h"
 #include "cad/GCADPanel.h"
 #include "platform/cadengine/CadManager.h"

@@ -1,7 +1,7 @@
 #include "tests/CmdExecutors/CadWndFixture.h"
 
 #include "CmdExecutors/CommandSetImp.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/GCADPanel.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPLine.h"

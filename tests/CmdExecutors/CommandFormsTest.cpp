@@ -1,7 +1,7 @@
 #include "CmdExecutors/CmdExecutorBase.h"
 #include "CmdExecutors/CommandMDIChildForm.h"
 #include "CmdExecutors/CommandMainForm.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "mainwindow/MainForm.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/TestEnv.h"

@@ -6,7 +6,7 @@
 #include "tests/CmdExecutors/MainWndFixture.h"
 
 #include "CmdExecutors/CmdExecutor_MainWnd.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "cad/GCADPanel.h"
 #include "document/B3DProject.h"

@@ -1,13 +1,13 @@
 #include "tests/Fldbk/FldbkFixture.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/CmdEntity/CUCmd_Point_Base.h"
 #include "document/CommandList.h"
 #include "modules/Fldbk/FldbkMessages.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "tests/support/TestEnv.h"
-#include "tools/drdtool/DrHost.h"
+#include "drivers/host/DrHost.h"
 
 void FldbkTest::SetUp()
 {

@@ -4,7 +4,7 @@
 #include "tests/Fldbk/FldbkFixture.h"
 #include "tests/support/MangledInput.h"
 #include "tests/support/TestEnv.h"
-#include "tools/drdtool/DrHost.h"
+#include "drivers/host/DrHost.h"
 
 #include <QDir>
 #include <QFile>

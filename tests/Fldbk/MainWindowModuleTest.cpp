@@ -3,8 +3,8 @@
 // information line, no field-book project, and its record of imports through a saved and
 // reopened project.
 
-#include "app/AppFolders.h"
-#include "app/LangSupport.h"
+#include "app/core/AppFolders.h"
+#include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "document/ProjectFileData.h"

@@ -3,8 +3,8 @@
 // change the drawing as one undo step, its window joins the command routing, and its data goes
 // into the project and comes back. The small variant modules show what the host refuses.
 
-#include "app/AppFolders.h"
-#include "app/LangSupport.h"
+#include "app/core/AppFolders.h"
+#include "app/core/LangSupport.h"
 #include "app/XMQForm.h"
 #include "app/XMQManager.h"
 #include "document/B3DProject.h"

@@ -2,7 +2,7 @@
 // A program folder of the test's own (inside the test HOME) with the build's message files, and
 // the folder table built on it, so no test writes into build/bin or the real HOME.
 
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 
 #include <QByteArray>
 #include <QString>

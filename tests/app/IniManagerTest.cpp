@@ -1,6 +1,6 @@
 #include "tests/app/AppTestEnv.h"
 
-#include "app/IniManager.h"
+#include "app/core/IniManager.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "tests/app/AppTestEnv.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 
 #include "platform/ini/IniFile.h"
 #include "platform/numbers/NumConvert.h"

@@ -1,7 +1,7 @@
 #include "tests/app/AppTestEnv.h"
 
 #include "app/FmtSettingsSaver.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "app/ShellUtils.h"
 
 #include <QApplication>

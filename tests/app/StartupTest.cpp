@@ -1,8 +1,8 @@
 #include "tests/app/AppTestEnv.h"
 
 #include "app/AppMain.h"
-#include "app/IniManager.h"
-#include "app/LangSupport.h"
+#include "app/core/IniManager.h"
+#include "app/core/LangSupport.h"
 
 #include "platform/ini/IniFile.h"
 

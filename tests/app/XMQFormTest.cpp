@@ -2,7 +2,7 @@
 // window without callback handles Escape through its owner, the host interface's edge cases, the
 // caption's key and title, and the application's folders.
 
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 #include "app/GemraAppInterface.h"
 #include "app/XMQForm.h"
 #include "app/XMQManager.h"

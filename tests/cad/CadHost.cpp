@@ -11,7 +11,7 @@
 
 #include "CmdExecutors/CmdExecutorBase.h"
 #include "CmdExecutors/CommandMainForm.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/CustomCursors.h"
 #include "cad/CadWindowBase.h"
 #include "cad/GCADPanel.h"

@@ -1,8 +1,8 @@
 // The CAD window base and its drawing panel, offscreen.
 #include "SampleDrawing.h"
 
-#include "app/IniManager.h"
-#include "app/LangSupport.h"
+#include "app/core/IniManager.h"
+#include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "cad/GCADPanel.h"
 #include "document/Document.h"

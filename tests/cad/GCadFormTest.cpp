@@ -5,7 +5,7 @@
 #include "CmdExecutors/CmdExecutorBase.h"
 #include "CmdExecutors/CommandMainForm.h"
 #include "CmdExecutors/CommandSet.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/FormAirView.h"
 #include "cad/FormSnap.h"
 #include "cad/FormTrackInfo.h"

@@ -1,5 +1,5 @@
 // Trackers on the drawing panel, the modal tracker loop, markers, shapes and the cursor constraint.
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "cad/ConstraintLine.h"
 #include "cad/CustomCursors.h"

@@ -1,6 +1,6 @@
 // The count of shown entities the drawing keeps, against a walk, through the document's edits,
 // their undo and redo, and a load.
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/CmdUndoProperty.h"
 #include "document/CommandPerformerGroup.h"
 #include "document/Document.h"

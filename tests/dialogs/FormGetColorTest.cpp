@@ -1,4 +1,4 @@
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/FormGetColor.h"
 #include "platform/cadengine/GCadPalette.h"
 #include "tests/support/TestEnv.h"

@@ -1,6 +1,6 @@
 // The colour picker frame: which palette colours it lists, selecting and reading colours, the
 // "other colour" entry and the fonts dialog's name rules.
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/FormEditFont.h"
 #include "dialogs/FrameSelColor.h"
 #include "platform/cadengine/CadManager.h"

@@ -2,7 +2,7 @@
 // slots, selection by rules, tags and extents, the builders as undo steps, layers, lines through
 // points, automatic labels and the proxy settings.
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "platform/cadengine/CadManager.h"
 #include "document/Document.h"
 #include "document/FormLayersParams.h"

@@ -1,5 +1,5 @@
 // The document's layer and font operations and its two dialog launchers (with dialog doubles).
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/CommandPerformerGroup.h"
 #include "document/Document.h"
 #include "document/DocumentHooks.h"

@@ -1,6 +1,6 @@
 #include "tests/document/DocTestFixture.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/CmdToggles.h"
 #include "document/CommandList.h"
 #include "document/VirtualListEntity.h"

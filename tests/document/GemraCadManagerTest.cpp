@@ -1,7 +1,7 @@
 #include "tests/document/DocTestFixture.h"
 
-#include "app/DebugLogSink.h"
-#include "app/LangSupport.h"
+#include "app/core/DebugLogSink.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/FormScalaConversioneTesti.h"
 #include "document/DocumentHooks.h"
 #include "mainwindow/DocumentHooksImpl.h"

@@ -2,7 +2,7 @@
 // they count and release, how they draw an item, and what they answer about ids, names and
 // symbol interfaces, also for ids that were never handed out or whose symbol is gone.
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/Document.h"
 #include "document/DocumentHooks.h"
 #include "document/GLSCadColorObject.h"

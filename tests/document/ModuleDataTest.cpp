@@ -3,7 +3,7 @@
 // whose save failed; the project's notices; the document's module windows, progress, notices and
 // module interfaces without a main window.
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "document/DocumentModuleHooks.h"

@@ -1,6 +1,6 @@
 #include "tests/document/PointsDocFixture.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/DocumentAsk.h"
 #include "platform/cadengine/CadManager.h"
 #include "tests/support/TestEnv.h"

@@ -1,6 +1,6 @@
 #include "tests/document/ProjectBuilder.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 
 TProjectBuilder::TProjectBuilder(const QString& langFolder)
 {

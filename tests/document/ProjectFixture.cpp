@@ -1,6 +1,6 @@
 #include "tests/document/ProjectFixture.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "tests/support/TestEnv.h"
 
 void ProjectTest::SetUp()

@@ -3,8 +3,8 @@
 
 #include "tests/document/ProjectFixture.h"
 
-#include "app/IniManager.h"
-#include "app/LangSupport.h"
+#include "app/core/IniManager.h"
+#include "app/core/LangSupport.h"
 #include "document/CommandPerformer.h"
 #include "document/DocumentHooks.h"
 #include "document/RotateBackups.h"

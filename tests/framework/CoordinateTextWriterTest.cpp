@@ -4,7 +4,7 @@
 #include "drivers/framework/CoordinateTextWriter.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/storage/Stream.h"
-#include "tools/drdtool/DrJob.h"
+#include "drivers/host/DrJob.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "drivers/framework/GsiPointWriter.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/storage/Stream.h"
-#include "tools/drdtool/DrJob.h"
+#include "drivers/host/DrJob.h"
 
 #include <gtest/gtest.h>
 

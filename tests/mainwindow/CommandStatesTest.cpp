@@ -2,7 +2,7 @@
 
 #include "tests/mainwindow/MainWindowFixture.h"
 
-#include "app/IniManager.h"
+#include "app/core/IniManager.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "document/VirtualListEntity.h"

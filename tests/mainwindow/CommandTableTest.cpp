@@ -3,7 +3,7 @@
 #include "tests/mainwindow/MainWindowFixture.h"
 
 #include "mainwindow/MainCommandTable.h"
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 
 #include "tests/mainwindow/MainWindowFixture.h"
 
-#include "app/IniManager.h"
-#include "app/LangSupport.h"
+#include "app/core/IniManager.h"
+#include "app/core/LangSupport.h"
 #include "app/ShellUtils.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"

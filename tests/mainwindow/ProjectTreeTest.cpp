@@ -2,8 +2,8 @@
 
 #include "tests/mainwindow/MainWindowFixture.h"
 
-#include "app/AppFolders.h"
-#include "app/LangSupport.h"
+#include "app/core/AppFolders.h"
+#include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "platform/ini/IniFile.h"

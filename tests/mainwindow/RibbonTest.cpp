@@ -2,7 +2,7 @@
 
 #include "tests/mainwindow/MainWindowFixture.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "mainwindow/MainWndLink.h"
 #include "app/ShellUtils.h"
 #include "platform/ui/Ribbon.h"

@@ -3,7 +3,7 @@
 
 #include "tests/mainwindow/MainWindowFixture.h"
 
-#include "app/IniManager.h"
+#include "app/core/IniManager.h"
 #include "mainwindow/SkinChooser.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/Skins.h"

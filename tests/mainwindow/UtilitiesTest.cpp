@@ -2,7 +2,7 @@
 
 #include "tests/mainwindow/MainWindowFixture.h"
 
-#include "app/IniManager.h"
+#include "app/core/IniManager.h"
 #include "mainwindow/BlendColors.h"
 #include "mainwindow/ColumnManager.h"
 #include "mainwindow/DlgProgress.h"

@@ -2,7 +2,7 @@
 
 #include "tests/mainwindow/MainWindowFixture.h"
 
-#include "app/IniManager.h"
+#include "app/core/IniManager.h"
 #include "dialogs/AutoLabelSettings.h"
 #include "mainwindow/ArrangeIcons.h"
 #include "mainwindow/SpareBars.h"

@@ -1,7 +1,7 @@
 // The coordinate and distance input dialogs behind the document's questions.
 #include "tests/pointdialogs/PointDialogsFixture.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/DocumentAsk.h"
 #include "platform/numbers/NumConvert.h"
 #include "survey/pointdialogs/FormEditCoord.h"

@@ -1,7 +1,7 @@
 // The set-elevation dialog: each mode one undo step, the refusals, the point picks.
 #include "tests/pointdialogs/PointDialogsFixture.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "platform/numbers/NumConvert.h"
 #include "survey/pointdialogs/FormImpostaQuota.h"
 

@@ -2,7 +2,7 @@
 // side and distance picks.
 #include "tests/pointdialogs/PointDialogsFixture.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "platform/numbers/NumConvert.h"
 #include "survey/pointdialogs/FormParallele.h"
 

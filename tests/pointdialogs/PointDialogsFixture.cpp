@@ -1,6 +1,6 @@
 #include "tests/pointdialogs/PointDialogsFixture.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/DocumentAsk.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/ui/MessageBox.h"

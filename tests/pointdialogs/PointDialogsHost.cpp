@@ -1,6 +1,6 @@
 // Opens one of the point dialogs on a small drawing, for a look under a virtual display:
 // pointdialogs_host special|parallele|creapunti|impostaquota|editcoord|distance|coordex|polygon|attributes
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/FormCoordEx.h"
 #include "dialogs/FormEditPLineAttribute.h"
 #include "dialogs/FormRayRPoligon.h"

@@ -1,7 +1,7 @@
 // The computed new point: the five methods, the OK rules, the picks and the stake-out step.
 #include "tests/pointdialogs/PointDialogsFixture.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/numbers/NumConvert.h"
 #include "survey/pointdialogs/FormSpecialNewPoint.h"

@@ -4,7 +4,7 @@
 
 #include "tests/document/DocTestFixture.h"
 
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 #include "document/CommandList.h"
 #include "platform/fieldbook/FieldBook.h"
 #include "platform/ui/MessageBox.h"

@@ -1,6 +1,6 @@
 #include "tests/pointlist/PointListFixture.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "platform/ui/VTEditors.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The sort-by-projection dialog, its chooser and its options on a real document, offscreen.
 #include "SortByPrjFixture.h"
 
-#include "app/AppFolders.h"
-#include "app/LangSupport.h"
+#include "app/core/AppFolders.h"
+#include "app/core/LangSupport.h"
 #include "document/CommandList.h"
 #include "document/CommandPerformer.h"
 #include "document/Document.h"

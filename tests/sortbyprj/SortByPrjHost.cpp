@@ -3,8 +3,8 @@
 #include "SortByPrjFixture.h"
 
 #include "CmdExecutors/CommandMainForm.h"
-#include "app/AppFolders.h"
-#include "app/LangSupport.h"
+#include "app/core/AppFolders.h"
+#include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "cad/GCADPanel.h"
 #include "document/Document.h"

@@ -1,7 +1,7 @@
 // Linked into the test programs whose windows and dialogs read their texts from the message file:
 // the file is loaded once before any test, whichever test of the program ctest runs alone.
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The contour-line options dialog used as a user would: the values shown, a wrong number refused
 // with a message while the dialog stays open, "Conferma" taking the values back.
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "platform/ui/MessageBox.h"
 #include "terrain/FormCDLOptions.h"
 #include "tests/support/TestEnv.h"

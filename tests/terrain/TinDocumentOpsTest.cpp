@@ -3,7 +3,7 @@
 // test.
 #include "tests/terrain/RecordingTrgManager.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "document/DocumentHooks.h"

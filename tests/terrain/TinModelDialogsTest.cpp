@@ -3,7 +3,7 @@
 #include "tests/support/ScriptedInOut.h"
 #include "tests/terrain/RecordingTrgManager.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/FrameSelColor.h"
 #include "document/Document.h"
 #include "document/DocumentHooks.h"

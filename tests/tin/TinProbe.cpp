@@ -3,7 +3,7 @@
 // indexes, a closed chain repeating its first) through a CAD manager's TIN, writes the LandXML
 // export and a project holding the TIN, and prints
 // "tin V vertices T triangles M merged C crossings".
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "platform/cadengine/CadManager.h"

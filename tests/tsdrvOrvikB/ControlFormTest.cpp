@@ -7,9 +7,9 @@
 #include "tests/support/SimThread.h"
 #include "tests/support/TestEnv.h"
 #include "tools/drdtool/DrControl.h"
-#include "tools/drdtool/DrHost.h"
-#include "tools/drdtool/DrJob.h"
-#include "tools/drdtool/DrLoader.h"
+#include "drivers/host/DrHost.h"
+#include "drivers/host/DrJob.h"
+#include "drivers/host/DrLoader.h"
 #include "tools/drdtool/JobJson.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 
 #include "platform/storage/Stream.h"
 #include "tests/support/TestEnv.h"
-#include "tools/drdtool/DrHost.h"
-#include "tools/drdtool/DrJob.h"
-#include "tools/drdtool/DrLoader.h"
+#include "drivers/host/DrHost.h"
+#include "drivers/host/DrJob.h"
+#include "drivers/host/DrLoader.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // tsdrvOrvikB's identity, models and session answers, as the installed driver gives them.
 
 #include "tests/support/TestEnv.h"
-#include "tools/drdtool/DrHost.h"
-#include "tools/drdtool/DrJob.h"
-#include "tools/drdtool/DrLoader.h"
+#include "drivers/host/DrHost.h"
+#include "drivers/host/DrJob.h"
+#include "drivers/host/DrLoader.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #include "tools/drdtool/DrTool.h"
 
 #include "tools/drdtool/DrControl.h"
-#include "tools/drdtool/DrHost.h"
-#include "tools/drdtool/DrJob.h"
-#include "tools/drdtool/DrLoader.h"
+#include "drivers/host/DrHost.h"
+#include "drivers/host/DrJob.h"
+#include "drivers/host/DrLoader.h"
 #include "tools/drdtool/DrSerial.h"
 #include "tools/drdtool/JobJson.h"
 #include "platform/core/SerialPorts.h"

@@ -11,7 +11,7 @@
 // Values by attribute id, radians and metres; undefined values are left out ("values") or null.
 // "implicit": the job opened the station for observations that came without one (no name).
 
-#include "tools/drdtool/DrJob.h"
+#include "drivers/host/DrJob.h"
 #include "tools/drdtool/JsonWriter.h"
 
 #include <QJsonObject>

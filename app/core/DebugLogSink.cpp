@@ -1,4 +1,4 @@
-#include "app/DebugLogSink.h"
+#include "app/core/DebugLogSink.h"
 
 #include <atomic>
 

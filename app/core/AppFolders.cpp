@@ -1,4 +1,4 @@
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 
 #include "platform/ui/MessageBox.h"
 

@@ -1,4 +1,4 @@
-#include "tools/drdtool/DrHost.h"
+#include "drivers/host/DrHost.h"
 
 #include <QCoreApplication>
 #include <QDir>

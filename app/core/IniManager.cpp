@@ -1,6 +1,6 @@
-#include "app/IniManager.h"
+#include "app/core/IniManager.h"
 
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 
 void TIniManager::SetFileName(const QString& path)
 {

@@ -1,6 +1,6 @@
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 
-#include "app/AppFolders.h"
+#include "app/core/AppFolders.h"
 
 #include "platform/core/MessageLib.h"
 #include "platform/ini/IniFile.h"

@@ -1,10 +1,7 @@
 // The host's in-memory job: current objects, values, searches and free stations.
 
 #include "platform/numbers/RealValue.h"
-#include "tools/drdtool/DrJob.h"
-#include "tools/drdtool/JobJson.h"
-
-#include <QJsonArray>
+#include "drivers/host/DrJob.h"
 
 #include <gtest/gtest.h>
 
@@ -75,15 +72,6 @@ TEST(DrJob, ObservationsWithoutAStationOpenOneImplicitStation)
     EXPECT_FALSE(job.Stations()[1]->implicit);
     EXPECT_EQ(job.Stations()[1]->points.size(), 1u);
     EXPECT_EQ(job.Drops().Total(), 0);
-
-    // the mark survives the JSON round trip
-    TDRJobImp back;
-    QString why;
-    ASSERT_TRUE(JobFromJson(JobToJson(job), back, &why)) << qPrintable(why);
-    EXPECT_TRUE(back.Stations()[0]->implicit);
-    EXPECT_TRUE(IsUndefinedReal(back.Stations()[0]->orientation));
-    EXPECT_FALSE(back.Stations()[1]->implicit);
-    EXPECT_EQ(back.Stations()[1]->orientation, 0.0);
 }
 
 TEST(DrJob, CurrentObjectsFollowTheLastAddition)
@@ -216,41 +204,4 @@ TEST(DrJob, FreeStationWithSixteenObservations)
     EXPECT_EQ(job.SolveResection(&foreign), E_INVALIDARG) << "a record the job did not make";
     r.ObservationCount = 17;
     EXPECT_EQ(job.SolveResection(&block), E_INVALIDARG);
-}
-
-TEST(DrJob, JsonRoundTripKeepsTheJob)
-{
-    TDRJobImp job;
-    job.SetJobName(u"Lavoro \u00e8");
-    job.SetCoordinateOrder(1);
-    job.AddStation(u"S1", nullptr);
-    job.SetInstrumentHeight(1.6);
-    job.SetStationValue(41, 1234.5678);
-    job.AddMeasuredPoint(u"P1", nullptr);
-    job.SetMeasuredPointValue(151, 3.5);
-    job.SetMeasuredPointCode(u"MURO");
-    TSmartRef<IDRMeasuredPoint> p;
-    job.Stations()[0]->GetMeasuredPoint(0, p.Put());
-    p->SetExtraText(u"GSI71", u"nota");
-    p->SetLinkFlag(1);
-    job.AddKnownPoint(u"K1", nullptr);
-    job.SetKnownPointValue(43, -2.25);
-    job.SetKnownPointAltText(u"7");
-
-    const QJsonObject json = JobToJson(job);
-    TDRJobImp back;
-    QString why;
-    ASSERT_TRUE(JobFromJson(json, back, &why)) << qPrintable(why);
-    EXPECT_EQ(JobToJson(back), json);
-    EXPECT_TRUE(json.value("stations").toArray()[0].toObject().value("extraValue1").isNull());
-
-    QJsonObject bad = json;
-    QJsonArray known = bad.value("knownPoints").toArray();
-    QJsonObject k = known[0].toObject();
-    k.insert("values", QJsonObject{{"999", 1.0}});
-    known[0] = k;
-    bad.insert("knownPoints", known);
-    TDRJobImp refused;
-    EXPECT_FALSE(JobFromJson(bad, refused, &why));
-    EXPECT_TRUE(why.contains("999"));
 }

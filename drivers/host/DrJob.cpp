@@ -1,4 +1,4 @@
-#include "tools/drdtool/DrJob.h"
+#include "drivers/host/DrJob.h"
 
 #include "platform/numbers/RealValue.h"
 

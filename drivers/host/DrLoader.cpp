@@ -1,4 +1,4 @@
-#include "tools/drdtool/DrLoader.h"
+#include "drivers/host/DrLoader.h"
 
 #include <QCoreApplication>
 #include <QFile>
