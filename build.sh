@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(
-  cmake ninja-build g++ ccache pkg-config
+  cmake ninja-build g++ ccache lld pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev
   libsqlite3-dev libeigen3-dev libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
