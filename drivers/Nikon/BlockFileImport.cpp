@@ -55,7 +55,8 @@ int64_t InterpretBlock(IDRJob* job, const std::vector<std::u16string>& b)
     static const std::vector<std::pair<size_t, K>> kStationNumbers = {
         {3, K::Distance}, {4, K::Distance}, {5, K::Distance}, {6, K::Distance}};
     static const std::vector<std::pair<size_t, K>> kObservationNumbers = {
-        {5, K::Distance}, {6, K::Distance}, {7, K::Distance}, {8, K::Distance}, {10, K::Angle}, {11, K::Distance}, {12, K::Distance}};
+        {5, K::Distance}, {6, K::Distance},  {7, K::Distance}, {8, K::Distance},
+        {10, K::Angle},   {11, K::Distance}, {12, K::Distance}};
     const auto& numbers = station ? kStationNumbers : kObservationNumbers;
     for (const auto& [row, kind] : numbers)
         if (!IsBlankOrNumberText(b[row], kind, NumberUnitSettings{}))

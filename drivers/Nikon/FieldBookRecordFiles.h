@@ -27,6 +27,7 @@ HRESULT WriteStationBookFile(IDRJob* job, int32_t model, uint32_t reserved, IStr
 // Readers: S_OK at the end record or the end of data; CO_E_SCM_ERROR at a malformed or cut record
 // (what was read before stays); a read failure as it is. A record whose number fields are not
 // numbers places nothing and is counted in unreadRows, when given.
-HRESULT ReadNomeRecordFile(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream, int64_t* unreadRows = nullptr);
+HRESULT ReadNomeRecordFile(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream,
+                           int64_t* unreadRows = nullptr);
 HRESULT ReadStationBookFile(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream,
                             int64_t* unreadRows = nullptr);

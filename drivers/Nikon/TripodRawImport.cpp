@@ -372,8 +372,8 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
     const int32_t code = s.entry->code;
     static const int32_t MO = Code(u"MO"), BK = Code(u"BK"), DP = Code(u"DP"), LS = Code(u"LS"), OC = Code(u"OC"),
                          SP = Code(u"SP"), MD = Code(u"MD"), RD = Code(u"RD"), BR = Code(u"BR"), BD = Code(u"BD"),
-                         FD = Code(u"FD"), FR = Code(u"FR"), SS = Code(u"SS"),
-                         SK = Code(u"SK"), TR = Code(u"TR"), OB = Code(u"OB"), RS = Code(u"RS");
+                         FD = Code(u"FD"), FR = Code(u"FR"), SS = Code(u"SS"), SK = Code(u"SK"), TR = Code(u"TR"),
+                         OB = Code(u"OB"), RS = Code(u"RS");
     if (code == RS) {
         PrepareResection(s);
         s.rounds.Clear();

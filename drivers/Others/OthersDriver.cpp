@@ -48,12 +48,22 @@ HRESULT TOthersDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, ISt
     int64_t unread = 0;
     HRESULT hr = CO_E_SCM_ERROR;
     switch (model) {
-    case 1: hr = Import_SalmoiraghiOVD(job, model, 0, source, &unread); break;
-    case 2: hr = Import_HiTargetZTS120(job, model, 0, source, &unread); break;
-    case 3: hr = Import_CSVFromCorvanto(job, model, 0, source, &unread); break;
-    case 4: return Import_Pitagora(job, model, 0, source);
-    case 5: hr = Import_ZeissEltaRX5(job, model, 0, source, &unread); break;
-    default: return CO_E_SCM_ERROR;
+    case 1:
+        hr = Import_SalmoiraghiOVD(job, model, 0, source, &unread);
+        break;
+    case 2:
+        hr = Import_HiTargetZTS120(job, model, 0, source, &unread);
+        break;
+    case 3:
+        hr = Import_CSVFromCorvanto(job, model, 0, source, &unread);
+        break;
+    case 4:
+        return Import_Pitagora(job, model, 0, source);
+    case 5:
+        hr = Import_ZeissEltaRX5(job, model, 0, source, &unread);
+        break;
+    default:
+        return CO_E_SCM_ERROR;
     }
     DriverReportUnread(host, kUnreadableRows, unread);
     return hr;

@@ -10,4 +10,5 @@ struct IStream;
 
 // Lines before the first station number, and observations whose numbers are words, place nothing
 // and are counted in unreadRows, when given.
-HRESULT ReadStationBlockJob(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream, int64_t* unreadRows = nullptr);
+HRESULT ReadStationBlockJob(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream,
+                            int64_t* unreadRows = nullptr);

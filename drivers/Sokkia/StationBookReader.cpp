@@ -191,8 +191,10 @@ HRESULT ReadStationBookSections(IDRJob* job, TSokkiaRows& rows, std::u16string_v
                 continue;
             using K = TNumberField;
             const int c = su ? 14 : 7;
-            if (!(pt ? NumberColumns(d, {{12, 16, K::Distance}, {18, 26, K::Distance}, {28, 36, K::Angle}, {38, 46, K::Angle}})
-                     : NumberColumns(d, {{c, c + 8, K::Distance}, {c + 10, c + 18, K::Angle}, {c + 20, c + 28, K::Angle}})) ||
+            if (!(pt ? NumberColumns(
+                           d, {{12, 16, K::Distance}, {18, 26, K::Distance}, {28, 36, K::Angle}, {38, 46, K::Angle}})
+                     : NumberColumns(
+                           d, {{c, c + 8, K::Distance}, {c + 10, c + 18, K::Angle}, {c + 20, c + 28, K::Angle}})) ||
                 HasColumnSeparator(ColumnsTrimmed(d, 1, 5))) {
                 ++unread;
                 continue;

@@ -23,4 +23,5 @@ HRESULT Export_TrimbleM5(IDRJob* job, int32_t model, int32_t reserved, IStream* 
 // failure. Rows applied before stay in the job.
 // A point row whose value is not a number in its block's unit places nothing and is counted in
 // unreadRows, when given.
-HRESULT Import_Trimble_FmtM5(IDRJob* job, int32_t model, int32_t reserved, IStream* source, int64_t* unreadRows = nullptr);
+HRESULT Import_Trimble_FmtM5(IDRJob* job, int32_t model, int32_t reserved, IStream* source,
+                             int64_t* unreadRows = nullptr);

@@ -119,9 +119,12 @@ bool IsBlankOrNumberText(std::u16string_view text, TNumberField kind, const Numb
         return true;
     double v = UNDEFINED_REAL;
     switch (kind) {
-    case TNumberField::Real: return ScanRealText(t.c_str(), v);
-    case TNumberField::Distance: return ScanDistanceText(t.c_str(), v, units);
-    case TNumberField::Angle: return ScanAngleText(t.c_str(), v, units);
+    case TNumberField::Real:
+        return ScanRealText(t.c_str(), v);
+    case TNumberField::Distance:
+        return ScanDistanceText(t.c_str(), v, units);
+    case TNumberField::Angle:
+        return ScanAngleText(t.c_str(), v, units);
     }
     return false;
 }

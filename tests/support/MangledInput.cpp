@@ -80,9 +80,9 @@ void ForEachMangledInput(const QByteArray& fixture, const std::function<void(con
 std::vector<TMangledInput> ForeignLayoutInputs()
 {
     std::vector<TMangledInput> inputs;
-    for (const char* name : {"foreign/zeiss_r5.txt", "foreign/coordinates.txt", "foreign/pipes.txt", "gsi/station_job.gsi",
-                             "nikon/tripod.raw", "nikon/traverse.rw5", "others/field.csv", "geotronics/job.job",
-                             "pardel/job_comma.dat"}) {
+    for (const char* name :
+         {"foreign/zeiss_r5.txt", "foreign/coordinates.txt", "foreign/pipes.txt", "gsi/station_job.gsi",
+          "nikon/tripod.raw", "nikon/traverse.rw5", "others/field.csv", "geotronics/job.job", "pardel/job_comma.dat"}) {
         QFile f(TestDataDir() + QLatin1Char('/') + QLatin1String(name));
         if (f.open(QIODevice::ReadOnly))
             inputs.push_back({QLatin1String(name), f.readAll()});

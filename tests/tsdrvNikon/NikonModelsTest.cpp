@@ -180,7 +180,8 @@ TEST(NikonDrdtool, ImportsEveryModel)
 // A traverse file: under each station its backsight and foresight targets in both faces.
 TEST(NikonDrdtool, TraverseListsEveryLegInBothFaces)
 {
-    const TProcessRun r = RunDrdtool({"import", "tsdrvNikon", "10", TestDataDir() + QStringLiteral("/nikon/traverse.rw5")});
+    const TProcessRun r =
+        RunDrdtool({"import", "tsdrvNikon", "10", TestDataDir() + QStringLiteral("/nikon/traverse.rw5")});
     ASSERT_EQ(r.code, 0) << qPrintable(r.err);
     EXPECT_FALSE(r.err.contains("could not")) << qPrintable(r.err);
     const QJsonObject job = QJsonDocument::fromJson(r.out).object();

@@ -155,11 +155,13 @@ TEST_F(NikonDriver, RecordsWithWordsForNumbersAreTold)
         int placed; // known points (model 6) or observations (model 5)
         int64_t unread;
     } cases[] = {
-        {6, Record("Nome: SITE.XYZ") + Record("P1|TREE|   1000.500|   2000.250|  10.000|") +
-                Record("P2|WALL|   north    |   2000.250|  10.000|") + Record("P3|||||") + Record("@"),
+        {6,
+         Record("Nome: SITE.XYZ") + Record("P1|TREE|   1000.500|   2000.250|  10.000|") +
+             Record("P2|WALL|   north    |   2000.250|  10.000|") + Record("P3|||||") + Record("@"),
          2, 1},
-        {5, Record("0|JOB|") + Record("1|S1|0|1.550|0.0|") + Record("2|P1|1.300|TREE|100.0000|99.0000|25.000|") +
-                Record("2|P2|1.300|TREE|Hz 100|99.0000|25.000|") + Record("1|S2|0|tall|0.0|") + Record("@"),
+        {5,
+         Record("0|JOB|") + Record("1|S1|0|1.550|0.0|") + Record("2|P1|1.300|TREE|100.0000|99.0000|25.000|") +
+             Record("2|P2|1.300|TREE|Hz 100|99.0000|25.000|") + Record("1|S2|0|tall|0.0|") + Record("@"),
          1, 2},
     };
     for (const auto& c : cases) {

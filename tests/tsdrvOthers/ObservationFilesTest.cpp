@@ -146,7 +146,8 @@ TEST_F(OthersDriver, FilesOfAnotherLayoutAreCountedNotReadAsNonsense)
             const QJsonObject job = ImportJson(model, input.bytes, &hr);
             EXPECT_EQ(hr, S_OK) << model << " " << qPrintable(input.label);
             for (const QString& name : JobNames(job))
-                EXPECT_FALSE(NameHasColumnSeparator(name)) << model << " " << qPrintable(input.label) << ": " << qPrintable(name);
+                EXPECT_FALSE(NameHasColumnSeparator(name))
+                    << model << " " << qPrintable(input.label) << ": " << qPrintable(name);
         }
     }
     // the listing of the other instrument: all six rows told, nothing placed
@@ -168,13 +169,17 @@ TEST_F(OthersDriver, RowsThatHoldNoObservationAreCounted)
         int observations;
         int64_t unread;
     } cases[] = {
-        {kCsv, "A;1.500;P1;1.300;100.0000;95.0000;50.000\r\n\r\nA;1.500;P2\r\nA;1.500;P3;1.300;abc;95.0000;50.000\r\n", 1, 2},
+        {kCsv, "A;1.500;P1;1.300;100.0000;95.0000;50.000\r\n\r\nA;1.500;P2\r\nA;1.500;P3;1.300;abc;95.0000;50.000\r\n",
+         1, 2},
         {kOvd, "S1,P1,10,250,33.3,1.45,1.2\r\nS1,P2,10 m,250,33.3,1.45,1.2\r\n", 1, 1},
-        {kHiTarget, "JOB     X\r\nSTA     ST1,0,0,0,200.5,100.25,10,1.55\r\nSD      P1,100,95,12.5,0,0,0,1.3\r\n"
-                    "SD      P2,x,95,12.5,0,0,0,1.3\r\nSTA     ST2,0\r\nSD      P3,100,95,12.5,0,0,0,1.3\r\n", 1, 3},
-        {kZeiss, Input("1.300", "1.500") + Measurement("ST1", "P1", "10.000", "50.0000", "99.0000") +
-                     ZeissRow({{1, "END"}}) + "\r\n" + Measurement("ST1", "P2", "10.000", "50.0000", "12.5 m") +
-                     ZeissRow({{8, "ST1"}, {22, "P3"}, {39, "10.000"}}) + Input("x", "1.5"),
+        {kHiTarget,
+         "JOB     X\r\nSTA     ST1,0,0,0,200.5,100.25,10,1.55\r\nSD      P1,100,95,12.5,0,0,0,1.3\r\n"
+         "SD      P2,x,95,12.5,0,0,0,1.3\r\nSTA     ST2,0\r\nSD      P3,100,95,12.5,0,0,0,1.3\r\n",
+         1, 3},
+        {kZeiss,
+         Input("1.300", "1.500") + Measurement("ST1", "P1", "10.000", "50.0000", "99.0000") + ZeissRow({{1, "END"}}) +
+             "\r\n" + Measurement("ST1", "P2", "10.000", "50.0000", "12.5 m") +
+             ZeissRow({{8, "ST1"}, {22, "P3"}, {39, "10.000"}}) + Input("x", "1.5"),
          1, 3},
     };
     for (const auto& c : cases) {

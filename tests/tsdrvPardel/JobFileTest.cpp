@@ -350,8 +350,10 @@ TEST_F(PardelJobFile, RowsOfAnotherLayoutAreTold)
     }
     const int64_t before = host->UnreadTotal();
     TDRJobImp job;
-    ASSERT_EQ(Import(3, "A,P1,north,2000.000,100.000,\r\nA,P2,1000.000,2000.000,100.000,\r\n"
-                        "C,ST1,1,2,3,tall,X,0,0,0,0,0,0,0,0,\r\nP1|1000.000|2000.000\r\n\r\n", job),
+    ASSERT_EQ(Import(3,
+                     "A,P1,north,2000.000,100.000,\r\nA,P2,1000.000,2000.000,100.000,\r\n"
+                     "C,ST1,1,2,3,tall,X,0,0,0,0,0,0,0,0,\r\nP1|1000.000|2000.000\r\n\r\n",
+                     job),
               S_OK);
     EXPECT_EQ(job.KnownPoints().size(), 1u);
     EXPECT_TRUE(job.Stations().empty());

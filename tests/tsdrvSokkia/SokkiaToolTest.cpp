@@ -227,7 +227,8 @@ TEST_F(SokkiaInput, StationBooksCountRowsOfAnotherLayout)
                     names << o.toObject().value("name").toString();
             }
             for (const QString& name : names)
-                EXPECT_FALSE(NameHasColumnSeparator(name)) << model << " " << qPrintable(input.label) << ": " << qPrintable(name);
+                EXPECT_FALSE(NameHasColumnSeparator(name))
+                    << model << " " << qPrintable(input.label) << ": " << qPrintable(name);
         }
     }
     // line by line: a bad number or a line too short for its name is told, other codes are not
@@ -237,12 +238,18 @@ TEST_F(SokkiaInput, StationBooksCountRowsOfAnotherLayout)
         size_t points;
         int64_t unread;
     } cases[] = {
-        {14, "2 P1     STN   1.550\r\n3 P2     X     50.0000  100.0000 25.000   1.300\r\n"
-             "3 P3     X     5O.0000  100.0000 25.000   1.300\r\n9 whatever\r\n3\r\nX P4\r\n\r\n", 1, 3},
-        {7, "02 ST1          BASE         1.550\r\n03 P1           WALL         50.0000  100.0000 25.000   1.300\r\n"
-            "03 P2|X         WALL         50.0000  100.0000 25.000   1.300\r\n", 1, 1},
-        {6, "HEADER LINE\r\n1\r\n1.550\r\n5000.000 1000.000 100.000\r\n101 1.300 25.000 100.0000 50.0000\r\nFENCE\r\n"
-            "102 1.300 far 100.0000 50.0000\r\nWALL\r\nS2 1.300 25.000 100.0000 50.0000\r\nEND\r\n", 2, 2},
+        {14,
+         "2 P1     STN   1.550\r\n3 P2     X     50.0000  100.0000 25.000   1.300\r\n"
+         "3 P3     X     5O.0000  100.0000 25.000   1.300\r\n9 whatever\r\n3\r\nX P4\r\n\r\n",
+         1, 3},
+        {7,
+         "02 ST1          BASE         1.550\r\n03 P1           WALL         50.0000  100.0000 25.000   1.300\r\n"
+         "03 P2|X         WALL         50.0000  100.0000 25.000   1.300\r\n",
+         1, 1},
+        {6,
+         "HEADER LINE\r\n1\r\n1.550\r\n5000.000 1000.000 100.000\r\n101 1.300 25.000 100.0000 50.0000\r\nFENCE\r\n"
+         "102 1.300 far 100.0000 50.0000\r\nWALL\r\nS2 1.300 25.000 100.0000 50.0000\r\nEND\r\n",
+         2, 2},
     };
     for (const auto& c : cases) {
         const int64_t before = host->UnreadTotal();

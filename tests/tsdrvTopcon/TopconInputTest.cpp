@@ -67,7 +67,8 @@ TEST_F(Topcon, CoordinateListsTellRowsOfAnotherLayout)
             const QJsonObject job = ImportJson(model, input.bytes, &hr);
             EXPECT_TRUE(hr == S_OK || hr == HRESULT(0x80070007)) << model << " " << qPrintable(input.label);
             for (const QString& name : JobNames(job))
-                EXPECT_FALSE(NameHasColumnSeparator(name)) << model << " " << qPrintable(input.label) << ": " << qPrintable(name);
+                EXPECT_FALSE(NameHasColumnSeparator(name))
+                    << model << " " << qPrintable(input.label) << ": " << qPrintable(name);
         }
     }
     const struct {
@@ -77,8 +78,10 @@ TEST_F(Topcon, CoordinateListsTellRowsOfAnotherLayout)
         int64_t unread;
     } cases[] = {
         {3, Fixture("coords.txt"), 3, 1},
-        {3, "P1         12          east        5000.000  100.000 FENCE\r\n"
-            "P2         12          1000.000    5000.000  100.000 FENCE\r\n\r\n", 1, 1},
+        {3,
+         "P1         12          east        5000.000  100.000 FENCE\r\n"
+         "P2         12          1000.000    5000.000  100.000 FENCE\r\n\r\n",
+         1, 1},
         {2, Fixture("records.txt"), 2, 1},
         {2, "S|\x1dST1\x1dBASE\x1dtall\x1d\x1d\x1d1000.000\x1d5000.000\x1d100.000\x1d\r\n", 0, 1},
     };
