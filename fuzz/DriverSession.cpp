@@ -33,14 +33,30 @@ struct SLoaded {
     }
 };
 
+using TLoadedDrivers = std::map<std::string, std::unique_ptr<SLoaded>>;
+TLoadedDrivers& Loaded()
+{
+    static TLoadedDrivers loaded;
+    return loaded;
+}
+
+// Released at exit ahead of the statics made while the first driver loaded (its library's, Qt's),
+// not after them as the map's own destruction would.
+void ReleaseDrivers()
+{
+    Loaded().clear();
+}
+
 } // namespace
 
 TSmartRef<IDRInterface> DriverSession(const char* driver, int32_t model)
 {
-    static std::map<std::string, std::unique_ptr<SLoaded>> loaded;
-    auto& slot = loaded[driver];
-    if (!slot)
+    auto& slot = Loaded()[driver];
+    if (!slot) {
         slot = std::make_unique<SLoaded>(driver);
+        static const bool releasedAtExit = std::atexit(ReleaseDrivers) == 0;
+        (void)releasedAtExit;
+    }
     TSmartRef<IDRModelInterface> m;
     TSmartRef<IDRInterface> s;
     SessionId id{};

@@ -6,6 +6,10 @@
 #include "platform/numbers/RealValue.h"
 #include "drivers/Nikon/ParsedFileCache.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr size_t kStationRows = 14;
@@ -34,17 +38,36 @@ std::u16string NameOf(const std::u16string& row)
 
 } // namespace
 
-void InterpretBlock(IDRJob* job, const std::vector<std::u16string>& b)
+int64_t InterpretBlock(IDRJob* job, const std::vector<std::u16string>& b)
 {
     if (b.empty())
-        return;
-    if (b[0] == u"@ST" && b.size() == kStationRows) {
+        return 0;
+    if (!b[0].starts_with(u'@')) {
+        // rows before the first block belong to none
+        return std::count_if(b.begin(), b.end(), [](const std::u16string& r) { return !TrimBlanksW(r).empty(); });
+    }
+    const bool station = b[0] == u"@ST", observation = b[0] == u"@SS";
+    if (!station && !observation)
+        return 0; // a kind that carries nothing for the job
+    if (b.size() != (station ? kStationRows : kObservationRows))
+        return int64_t(b.size());
+    using K = TNumberField;
+    static const std::vector<std::pair<size_t, K>> kStationNumbers = {
+        {3, K::Distance}, {4, K::Distance}, {5, K::Distance}, {6, K::Distance}};
+    static const std::vector<std::pair<size_t, K>> kObservationNumbers = {
+        {5, K::Distance}, {6, K::Distance},  {7, K::Distance}, {8, K::Distance},
+        {10, K::Angle},   {11, K::Distance}, {12, K::Distance}};
+    const auto& numbers = station ? kStationNumbers : kObservationNumbers;
+    for (const auto& [row, kind] : numbers)
+        if (!IsBlankOrNumberText(b[row], kind, NumberUnitSettings{}))
+            return int64_t(b.size());
+    if (station) {
         job->AddStation(NameOf(b[2]).c_str(), nullptr);
         job->SetStationValue(DRA_EAST, Distance(b[3]));
         job->SetStationValue(DRA_NORTH, Distance(b[4]));
         job->SetStationValue(DRA_HEIGHT, Distance(b[5]));
         job->SetInstrumentHeight(Height(b[6]));
-    } else if (b[0] == u"@SS" && b.size() == kObservationRows) {
+    } else {
         job->AddMeasuredPoint(NameOf(b[2]).c_str(), nullptr);
         job->SetMeasuredPointValue(DRA_EAST, Distance(b[5]));
         job->SetMeasuredPointValue(DRA_NORTH, Distance(b[6]));
@@ -56,24 +79,34 @@ void InterpretBlock(IDRJob* job, const std::vector<std::u16string>& b)
         job->SetMeasuredPointValue(DRA_DHEIGHT, Distance(b[11]));
         job->SetMeasuredPointValue(DRA_HDIST, Distance(b[12]));
     }
+    return 0;
 }
 
-HRESULT ReadBlockFile(IDRJob* job, int32_t, uint32_t, IStream* stream)
+HRESULT ReadBlockFile(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unreadRows)
 {
     std::vector<std::u16string> block;
+    int64_t unread = 0;
+    size_t dropped = 0; // rows past the longest kind, which no block of a known kind can hold
     const HRESULT hr = ForEachRow(stream, TRowSetup::ColumnLayout, [&](std::u16string_view text) {
         if (text.starts_with(u'@') && !block.empty()) {
-            InterpretBlock(job, block);
+            const int64_t n = InterpretBlock(job, block);
+            unread += n > 0 ? n + int64_t(dropped) : 0;
             block.clear();
+            dropped = 0;
         }
         if (text == u"END")
             return false;
         // a block never grows past the longest kind: the rows after that cannot make it count
         if (block.size() <= kObservationRows)
             block.emplace_back(text);
+        else
+            ++dropped;
         return true;
     });
     // the last block is read also after a read failure
-    InterpretBlock(job, block);
+    const int64_t n = InterpretBlock(job, block);
+    unread += n > 0 ? n + int64_t(dropped) : 0;
+    if (unreadRows)
+        *unreadRows = unread;
     return hr;
 }

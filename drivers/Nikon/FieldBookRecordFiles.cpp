@@ -7,7 +7,9 @@
 #include "platform/strings/Cp1252.h"
 #include "platform/strings/Split.h"
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -181,7 +183,18 @@ HRESULT WriteStationBookFile(IDRJob* job, int32_t, uint32_t, IStream* stream)
     return last;
 }
 
-HRESULT ReadNomeRecordFile(IDRJob* job, int32_t, uint32_t, IStream* stream)
+namespace {
+
+// Whether each field is blank or a number of its kind.
+bool NumberFields(std::initializer_list<std::pair<const std::u16string*, TNumberField>> fields)
+{
+    for (const auto& [text, kind] : fields)
+        if (!IsBlankOrNumberText(*text, kind, NumberUnitSettings{}))
+            return false;
+    return true;
+}
+
+HRESULT ReadNomeRecords(IDRJob* job, IStream* stream, int64_t& unread)
 {
     std::u16string text;
     HRESULT failure = S_OK;
@@ -202,6 +215,12 @@ HRESULT ReadNomeRecordFile(IDRJob* job, int32_t, uint32_t, IStream* stream)
         const std::vector<std::u16string> f = SplitBySepW(text, u'|', 5);
         if (f.size() < 4 || f[0].empty())
             return CO_E_SCM_ERROR;
+        using K = TNumberField;
+        const std::u16string none;
+        if (!NumberFields({{&f[2], K::Distance}, {&f[3], K::Distance}, {f.size() >= 5 ? &f[4] : &none, K::Distance}})) {
+            ++unread; // coordinates that are not numbers: no point of this file
+            continue;
+        }
         job->AddKnownPoint(f[0].c_str(), nullptr);
         job->SetKnownPointCode(f[1].c_str());
         double v = 0;
@@ -214,9 +233,10 @@ HRESULT ReadNomeRecordFile(IDRJob* job, int32_t, uint32_t, IStream* stream)
     }
 }
 
-HRESULT ReadStationBookFile(IDRJob* job, int32_t, uint32_t, IStream* stream)
+HRESULT ReadStationBookRecords(IDRJob* job, IStream* stream, int64_t& unread)
 {
     const NumberUnitSettings units;
+    using K = TNumberField;
     for (;;) {
         std::u16string text;
         HRESULT failure = S_OK;
@@ -234,6 +254,10 @@ HRESULT ReadStationBookFile(IDRJob* job, int32_t, uint32_t, IStream* stream)
         case u'1':
             if (f.size() < 4)
                 return CO_E_SCM_ERROR;
+            if (!NumberFields({{&f[3], K::Distance}})) {
+                ++unread;
+                break;
+            }
             job->AddStation(f[1].c_str(), nullptr);
             if (ScanDistance(f[3], v))
                 job->SetInstrumentHeight(v);
@@ -241,6 +265,10 @@ HRESULT ReadStationBookFile(IDRJob* job, int32_t, uint32_t, IStream* stream)
         case u'2': {
             if (f.size() < 7)
                 return CO_E_SCM_ERROR;
+            if (!NumberFields({{&f[2], K::Distance}, {&f[4], K::Angle}, {&f[5], K::Angle}, {&f[6], K::Distance}})) {
+                ++unread;
+                break;
+            }
             job->AddMeasuredPoint(f[1].c_str(), nullptr);
             if (ScanDistance(f[2], v))
                 job->SetTargetHeight(v);
@@ -266,4 +294,24 @@ HRESULT ReadStationBookFile(IDRJob* job, int32_t, uint32_t, IStream* stream)
             return CO_E_SCM_ERROR;
         }
     }
+}
+
+} // namespace
+
+HRESULT ReadNomeRecordFile(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unreadRows)
+{
+    int64_t unread = 0;
+    const HRESULT hr = ReadNomeRecords(job, stream, unread);
+    if (unreadRows)
+        *unreadRows = unread;
+    return hr;
+}
+
+HRESULT ReadStationBookFile(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unreadRows)
+{
+    int64_t unread = 0;
+    const HRESULT hr = ReadStationBookRecords(job, stream, unread);
+    if (unreadRows)
+        *unreadRows = unread;
+    return hr;
 }

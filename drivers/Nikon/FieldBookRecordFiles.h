@@ -25,6 +25,9 @@ FieldBookRecord MakeFieldBookRecord(std::u16string_view text);
 HRESULT WriteNomeRecordFile(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);
 HRESULT WriteStationBookFile(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);
 // Readers: S_OK at the end record or the end of data; CO_E_SCM_ERROR at a malformed or cut record
-// (what was read before stays); a read failure as it is.
-HRESULT ReadNomeRecordFile(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);
-HRESULT ReadStationBookFile(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);
+// (what was read before stays); a read failure as it is. A record whose number fields are not
+// numbers places nothing and is counted in unreadRows, when given.
+HRESULT ReadNomeRecordFile(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream,
+                           int64_t* unreadRows = nullptr);
+HRESULT ReadStationBookFile(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream,
+                            int64_t* unreadRows = nullptr);

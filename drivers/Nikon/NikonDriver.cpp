@@ -8,6 +8,7 @@
 #include "drivers/Nikon/PsionPsnImport.h"
 #include "drivers/Nikon/TripodRawImport.h"
 #include "drivers/framework/CoordinateTextWriter.h"
+#include "drivers/framework/DriverQuestions.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void TNikonDefinition::FillSerialSettings(int32_t model, TDRSerialSettings& s) c
     SetFileDriverSerialDefaults(s, m ? m->baud : 2400, 0, "", m && m->eofByte ? "\x1A" : "");
 }
 
-HRESULT TNikonDefinition::Import(IDRHost*, IDRJob* job, int32_t model, IStream* source) const
+HRESULT TNikonDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStream* source) const
 {
     const TNikonModel* m = FindModel(model);
     if (!m || !job || !source)
@@ -96,17 +97,25 @@ HRESULT TNikonDefinition::Import(IDRHost*, IDRJob* job, int32_t model, IStream* 
     case TNikonReader::PsionPsn:
         return Import_NikonPsionPSN(job, model, 0, source);
     case TNikonReader::StationBook:
-        return ReadStationBookFile(job, model, 0, source);
-    case TNikonReader::NomeRecord:
-        return ReadNomeRecordFile(job, model, 0, source);
+    case TNikonReader::NomeRecord: {
+        int64_t unread = 0;
+        const HRESULT hr = m->reader == TNikonReader::StationBook ? ReadStationBookFile(job, model, 0, source, &unread)
+                                                                  : ReadNomeRecordFile(job, model, 0, source, &unread);
+        DriverReportUnread(host, kUnreadableRows, unread);
+        return hr;
+    }
     case TNikonReader::NikonPsi:
         return Import_NikonPSI(job, model, 0, source);
     case TNikonReader::NikonRaw:
         return Import_NikonRAW(job, model, 0, source);
     case TNikonReader::TripodRaw:
         return Import_TripodRAW(job, model, 0, source);
-    case TNikonReader::Block:
-        return ReadBlockFile(job, model, 0, source);
+    case TNikonReader::Block: {
+        int64_t unread = 0;
+        const HRESULT hr = ReadBlockFile(job, model, 0, source, &unread);
+        DriverReportUnread(host, kUnreadableRows, unread);
+        return hr;
+    }
     case TNikonReader::None:
         break;
     }

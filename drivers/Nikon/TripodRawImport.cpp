@@ -195,8 +195,9 @@ void SetIfValid(IDRJob* job, int32_t attribute, double v)
         job->SetMeasuredPointValue(attribute, v);
 }
 
-// The angles, distances and description of a backsight or observation record.
-void WriteReadings(TJobReadStatus& s, bool withRoundsDistance)
+// The angles, distances and description of a backsight or observation record; a reading in the
+// reverse face goes to the face 2 values whatever its zenith angle.
+void WriteReadings(TJobReadStatus& s, bool withRoundsDistance, bool reverse = false)
 {
     double z1 = UNDEFINED_REAL, z2 = UNDEFINED_REAL, ce = UNDEFINED_REAL;
     const double zd = s.rounds.count > 0 ? Mean(s.rounds, {RR_ZD}) : UNDEFINED_REAL;
@@ -251,7 +252,7 @@ void WriteReadings(TJobReadStatus& s, bool withRoundsDistance)
         SetIfValid(s.job, DRA_V, z1);
         SetIfValid(s.job, DRA_HZ_FACE2, h2);
         SetIfValid(s.job, DRA_V_FACE2, z2);
-    } else if (!Valid(z1) || z1 < PIGRE) {
+    } else if (!reverse && (!Valid(z1) || z1 < PIGRE)) {
         SetIfValid(s.job, DRA_HZ, h1);
         SetIfValid(s.job, DRA_V, z1);
     } else {
@@ -370,8 +371,9 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
 {
     const int32_t code = s.entry->code;
     static const int32_t MO = Code(u"MO"), BK = Code(u"BK"), DP = Code(u"DP"), LS = Code(u"LS"), OC = Code(u"OC"),
-                         SP = Code(u"SP"), MD = Code(u"MD"), RD = Code(u"RD"), BR = Code(u"BR"), SS = Code(u"SS"),
-                         SK = Code(u"SK"), TR = Code(u"TR"), OB = Code(u"OB"), RS = Code(u"RS");
+                         SP = Code(u"SP"), MD = Code(u"MD"), RD = Code(u"RD"), BR = Code(u"BR"), BD = Code(u"BD"),
+                         FD = Code(u"FD"), FR = Code(u"FR"), SS = Code(u"SS"), SK = Code(u"SK"), TR = Code(u"TR"),
+                         OB = Code(u"OB"), RS = Code(u"RS");
     if (code == RS) {
         PrepareResection(s);
         s.rounds.Clear();
@@ -447,15 +449,28 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
             if (kept >= 0)
                 s.job->SelectStation(kept, nullptr);
         }
-    } else if (code == BR) {
+    } else if (code == BR && FindRecordBackward(*s.cache, BK, s.index - 1, 1) >= 0) {
+        // the backsight reading of the set-up just made
         std::u16string_view bp;
         s.FindTaggedField(u"BP", bp);
-        if (FindRecordBackward(*s.cache, BK, s.index - 1, 1) >= 0 && bp != u"0") {
+        if (bp != u"0") {
             CheckStationChange(s, 1, false);
             TSmartRef<IDRMeasuredPoint> point;
             s.job->AddMeasuredPoint(std::u16string(bp).c_str(), point.Put());
             s.job->SetTargetHeight(s.hr);
             WriteReadings(s, false);
+        }
+    } else if (code == BD || code == BR || code == FD || code == FR) {
+        // a traverse leg: backsight or foresight, direct or reverse, read like a side shot
+        std::u16string target = s.Tag(u"FP");
+        if (target.empty())
+            target = s.Tag(u"BP");
+        if (!target.empty()) {
+            CheckStationChange(s, 1, false);
+            TSmartRef<IDRMeasuredPoint> point;
+            s.job->AddMeasuredPoint(target.c_str(), point.Put());
+            s.job->SetTargetHeight(s.hr);
+            WriteReadings(s, true, code == BR || code == FR);
         }
     } else if (code == SS || code == SK || code == TR || code == OB) {
         const std::u16string fp = s.Tag(u"FP");

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 using namespace GSIFormat;
@@ -61,6 +62,29 @@ const GSIWORD* Word(const ORVIKGSIROW& row, int32_t index)
 bool FirstWordIs(const ORVIKGSIROW& row, int32_t index)
 {
     return row.WordCount > 0 && row.Words[0].WordIndex == index;
+}
+
+bool HasAnyWord(const ORVIKGSIROW& row, std::initializer_list<int32_t> indices)
+{
+    return std::any_of(indices.begin(), indices.end(), [&](int32_t i) { return FindGsiWord(i, row) >= 0; });
+}
+
+// The kind of a point row by any of the words that make it, not by one word alone: a station
+// written without its E coordinate, or a reading without its horizontal angle, is still one, and
+// a job the exporter wrote with a value missing comes back whole.
+bool IsStationRow(const ORVIKGSIROW& row)
+{
+    // an instrument height alone marks a station only on a row that holds no reading
+    return HasAnyWord(row, {84, 85, 86}) || (HasAnyWord(row, {88}) && !HasAnyWord(row, {21, 22, 31, 32}));
+}
+bool IsObservationRow(const ORVIKGSIROW& row)
+{
+    // a target height alone marks a reading only on a row that is not a target's coordinates
+    return HasAnyWord(row, {21, 22, 31, 32}) || (HasAnyWord(row, {87}) && !HasAnyWord(row, {81, 82, 83}));
+}
+bool IsKnownPointRow(const ORVIKGSIROW& row)
+{
+    return HasAnyWord(row, {81, 82, 83});
 }
 
 std::u16string PointText(const ORVIKGSIROW& row)
@@ -339,7 +363,7 @@ private:
         const bool free = m_kind == TGroupKind::FreeStation;
         s.ReleasePoints();
         const std::u16string name = PointName(row);
-        if (FindGsiWord(84, row) >= 0) {
+        if (IsStationRow(row)) {
             if (free)
                 SetRecordName(name);
             else if (m_kind == TGroupKind::StatAny)
@@ -376,7 +400,7 @@ private:
                     break;
                 }
             }
-        } else if (FindGsiWord(21, row) >= 0) {
+        } else if (IsObservationRow(row)) {
             if (m_model == 1 && SameTextIgnoringCase(name, m_stationName))
                 return true; // the station's own point
             const bool face2 = IsGsiFace2(row);
@@ -385,7 +409,7 @@ private:
             else
                 AddObservation(row, name, face2);
         }
-        if (!free && FindGsiWord(81, row) >= 0) {
+        if (!free && IsKnownPointRow(row)) {
             if (!s.measured && FAILED(s.job->AddKnownPoint(name.c_str(), s.known.Put())))
                 s.known = {};
             IDRJobObject* target = s.measured ? static_cast<IDRJobObject*>(s.measured.Get()) : s.known.Get();
@@ -451,6 +475,8 @@ private:
         const std::u16string pending = GsiTextWithoutLeadingZeros(s.pendingCode);
         if (!pending.empty())
             s.measured->SetCode(pending.c_str());
+        if (FindGsiWord(21, row) < 0)
+            s.measured->SetTargetHeight(m_targetHeight); // else where word 21 comes, as always
         for (int32_t i = 1; i < row.WordCount; ++i) {
             const GSIWORD& w = row.Words[i];
             if (w.WordIndex == 21)
@@ -662,8 +688,8 @@ HRESULT ImportGsiKnownPoints(IDRHost* host, IDRJob* job, int32_t, IStream* sourc
         s.ReleasePoints();
         const std::u16string name = PointName(row);
         int first = 84;
-        if (FindGsiWord(84, row) < 0) {
-            if (FindGsiWord(81, row) < 0)
+        if (!HasAnyWord(row, {84, 85, 86})) {
+            if (!IsKnownPointRow(row))
                 continue;
             int32_t index = -1;
             if (job->FindKnownPoint(name.c_str(), &index, 0) == S_OK && index >= 0)

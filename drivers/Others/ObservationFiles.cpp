@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -18,10 +20,12 @@ bool SameIgnoringCase(std::u16string_view a, std::u16string_view b)
                .compare(QString::fromUtf16(b.data(), b.size()), Qt::CaseInsensitive) == 0;
 }
 
-// The state every observation reader keeps: the current station and point.
+// The state every observation reader keeps: the current station and point, and the rows that
+// held no observation of the reader's layout.
 struct TObservationRead {
     IDRJob* job = nullptr;
     NumberUnitSettings units;
+    int64_t unreadable = 0;
     std::u16string stationName;
     TSmartRef<IDRStation> station;
     TSmartRef<IDRMeasuredPoint> point;
@@ -37,6 +41,24 @@ struct TObservationRead {
         double v = UNDEFINED_REAL;
         ScanAngleText(std::u16string(text).c_str(), v, units);
         return v;
+    }
+    // Whether every field is blank or a number of its kind; a row with any other is counted as
+    // unreadable and nothing of it is placed.
+    bool Numbers(std::initializer_list<std::pair<std::u16string_view, TNumberField>> fields)
+    {
+        for (const auto& [text, kind] : fields)
+            if (!IsBlankOrNumberText(text, kind, units)) {
+                ++unreadable;
+                return false;
+            }
+        return true;
+    }
+    // Gives the count to the caller and the read's result back.
+    HRESULT Done(HRESULT hr, int64_t* unreadRows) const
+    {
+        if (unreadRows)
+            *unreadRows = unreadable;
+        return hr;
     }
     void AddStation(std::u16string_view name)
     {
@@ -66,18 +88,29 @@ struct TSeparatedLayout {
     int station, point, hz, v, sd, instrument, target; // fields from 1
 };
 
-HRESULT ReadSeparatedObservations(IDRJob* job, IStream* source, const TSeparatedLayout& layout)
+HRESULT ReadSeparatedObservations(IDRJob* job, IStream* source, const TSeparatedLayout& layout, int64_t* unreadRows)
 {
     if (!job || !source)
         return E_POINTER;
     TObservationRead s;
     s.job = job;
     std::vector<std::u16string> f;
-    return ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
-        SplitBySepExW(line, layout.separator, SPLIT_TRIM, f);
-        if (f.size() <= 6)
+    using K = TNumberField;
+    const HRESULT hr = ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
+        if (TrimBlanksW(line).empty())
             return S_OK;
+        SplitBySepExW(line, layout.separator, SPLIT_TRIM, f);
+        if (f.size() <= 6) {
+            ++s.unreadable; // too few fields for an observation
+            return S_OK;
+        }
         auto at = [&](int k) -> const std::u16string& { return f[size_t(k - 1)]; };
+        if (!s.Numbers({{at(layout.instrument), K::Distance},
+                        {at(layout.hz), K::Angle},
+                        {at(layout.v), K::Angle},
+                        {at(layout.sd), K::Distance},
+                        {at(layout.target), K::Distance}}))
+            return S_OK;
         const double instrument = s.Distance(at(layout.instrument));
         if (!SameIgnoringCase(at(layout.station), s.stationName)) {
             s.stationName = at(layout.station);
@@ -88,8 +121,10 @@ HRESULT ReadSeparatedObservations(IDRJob* job, IStream* source, const TSeparated
             if (current != instrument)
                 s.AddStation(s.stationName); // a new set-up over the same point
         }
-        if (!s.station)
+        if (!s.station) {
+            ++s.unreadable; // no station to place it in
             return S_OK;
+        }
         s.station->SetInstrumentHeight(instrument);
         if (!s.AddPoint(at(layout.point)))
             return S_OK;
@@ -100,35 +135,41 @@ HRESULT ReadSeparatedObservations(IDRJob* job, IStream* source, const TSeparated
             s.point->SetCode(f[7].c_str());
         return S_OK;
     });
+    return s.Done(hr, unreadRows);
 }
 
 } // namespace
 
-HRESULT Import_CSVFromCorvanto(IDRJob* job, int32_t, int32_t, IStream* source)
+HRESULT Import_CSVFromCorvanto(IDRJob* job, int32_t, int32_t, IStream* source, int64_t* unreadRows)
 {
-    return ReadSeparatedObservations(job, source, {u';', 1, 3, 5, 6, 7, 2, 4});
+    return ReadSeparatedObservations(job, source, {u';', 1, 3, 5, 6, 7, 2, 4}, unreadRows);
 }
 
-HRESULT Import_SalmoiraghiOVD(IDRJob* job, int32_t, int32_t, IStream* source)
+HRESULT Import_SalmoiraghiOVD(IDRJob* job, int32_t, int32_t, IStream* source, int64_t* unreadRows)
 {
-    return ReadSeparatedObservations(job, source, {u',', 1, 2, 3, 4, 5, 6, 7});
+    return ReadSeparatedObservations(job, source, {u',', 1, 2, 3, 4, 5, 6, 7}, unreadRows);
 }
 
-HRESULT Import_HiTargetZTS120(IDRJob* job, int32_t, int32_t, IStream* source)
+HRESULT Import_HiTargetZTS120(IDRJob* job, int32_t, int32_t, IStream* source, int64_t* unreadRows)
 {
     if (!job || !source)
         return E_POINTER;
     TObservationRead s;
     s.job = job;
     std::vector<std::u16string> f;
-    return ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
+    using K = TNumberField;
+    const HRESULT hr = ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
         const QString tag = QString::fromStdU16String(std::u16string(TrimBlanksW(ColumnsW(line, 1, 8)))).toUpper();
         SplitBySepExW(line.size() > 8 ? line.substr(8) : std::u16string_view(), u',', SPLIT_TRIM, f);
         if (tag == QLatin1String("STA")) {
             s.station = {};
             s.point = {};
-            if (f.size() <= 7)
-                return S_OK; // no station until the next complete one
+            if (f.size() <= 7) {
+                ++s.unreadable; // no station until the next complete one
+                return S_OK;
+            }
+            if (!s.Numbers({{f[4], K::Distance}, {f[5], K::Distance}, {f[6], K::Distance}, {f[7], K::Distance}}))
+                return S_OK;
             s.AddStation(f[0]);
             if (!s.station)
                 return S_OK;
@@ -136,18 +177,25 @@ HRESULT Import_HiTargetZTS120(IDRJob* job, int32_t, int32_t, IStream* source)
             s.station->SetValue(DRA_NORTH, s.Distance(f[4]));
             s.station->SetValue(DRA_HEIGHT, s.Distance(f[6]));
             s.station->SetInstrumentHeight(s.Distance(f[7]));
-        } else if (tag == QLatin1String("SD") && f.size() > 7 && s.station) {
+        } else if (tag == QLatin1String("SD")) {
+            if (f.size() <= 7 || !s.station) {
+                ++s.unreadable; // too short, or no station to place it in
+                return S_OK;
+            }
+            if (!s.Numbers({{f[1], K::Angle}, {f[2], K::Angle}, {f[3], K::Distance}, {f[7], K::Distance}}))
+                return S_OK;
             if (!s.AddPoint(f[0]))
                 return S_OK;
             s.SetAngles(s.Angle(f[1]), s.Angle(f[2]));
             s.point->SetValue(DRA_SDIST, s.Distance(f[3]));
             s.point->SetTargetHeight(s.Distance(f[7]));
         }
-        return S_OK;
+        return S_OK; // the file's other records carry nothing the job takes
     });
+    return s.Done(hr, unreadRows);
 }
 
-HRESULT Import_ZeissEltaRX5(IDRJob* job, int32_t, int32_t, IStream* source)
+HRESULT Import_ZeissEltaRX5(IDRJob* job, int32_t, int32_t, IStream* source, int64_t* unreadRows)
 {
     if (!job || !source)
         return E_POINTER;
@@ -157,18 +205,28 @@ HRESULT Import_ZeissEltaRX5(IDRJob* job, int32_t, int32_t, IStream* source)
     double currentHeight = -1.0;
     // rows before the first INPUT row have no heights
     double pendingInstrument = UNDEFINED_REAL, pendingTarget = UNDEFINED_REAL;
-    return ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
+    constexpr size_t kVerticalColumn = 70; // a measurement row reaches its vertical angle
+    using K = TNumberField;
+    const HRESULT hr = ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
         if (TrimBlanksW(line).empty())
             return S_OK; // a blank line is no observation
         auto columns = [&](int from, int to) { return TrimBlanksW(ColumnsW(line, from, to)); };
         const std::u16string_view rowLabel = columns(8, 21);
         if (SameIgnoringCase(rowLabel, u"INPUT")) {
+            if (!s.Numbers({{columns(39, 50), K::Distance}, {columns(54, 66), K::Distance}}))
+                return S_OK;
             currentHeight = pendingInstrument;
             pendingInstrument = s.Distance(columns(54, 66));
             pendingTarget = s.Distance(columns(39, 50));
             return S_OK;
         }
         if (SameIgnoringCase(columns(1, 3), u"END"))
+            return S_OK;
+        if (line.size() < kVerticalColumn || HasColumnSeparator(rowLabel) || HasColumnSeparator(columns(22, 27))) {
+            ++s.unreadable;
+            return S_OK;
+        }
+        if (!s.Numbers({{columns(39, 50), K::Distance}, {columns(54, 66), K::Angle}, {columns(70, 78), K::Angle}}))
             return S_OK;
         if (!SameIgnoringCase(rowLabel, label) || currentHeight != pendingInstrument) {
             s.AddStation(rowLabel);
@@ -185,4 +243,5 @@ HRESULT Import_ZeissEltaRX5(IDRJob* job, int32_t, int32_t, IStream* source)
         s.point->SetCode(std::u16string(columns(28, 36)).c_str());
         return S_OK;
     });
+    return s.Done(hr, unreadRows);
 }

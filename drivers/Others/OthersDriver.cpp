@@ -43,22 +43,30 @@ void TOthersDefinition::FillSerialSettings(int32_t model, TDRSerialSettings& s) 
     SetFileDriverSerialDefaults(s, 2400, 0, "", model == kPitagoraModel ? "END\r\n" : "");
 }
 
-HRESULT TOthersDefinition::Import(IDRHost*, IDRJob* job, int32_t model, IStream* source) const
+HRESULT TOthersDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStream* source) const
 {
+    int64_t unread = 0;
+    HRESULT hr = CO_E_SCM_ERROR;
     switch (model) {
     case 1:
-        return Import_SalmoiraghiOVD(job, model, 0, source);
+        hr = Import_SalmoiraghiOVD(job, model, 0, source, &unread);
+        break;
     case 2:
-        return Import_HiTargetZTS120(job, model, 0, source);
+        hr = Import_HiTargetZTS120(job, model, 0, source, &unread);
+        break;
     case 3:
-        return Import_CSVFromCorvanto(job, model, 0, source);
+        hr = Import_CSVFromCorvanto(job, model, 0, source, &unread);
+        break;
     case 4:
         return Import_Pitagora(job, model, 0, source);
     case 5:
-        return Import_ZeissEltaRX5(job, model, 0, source);
+        hr = Import_ZeissEltaRX5(job, model, 0, source, &unread);
+        break;
     default:
         return CO_E_SCM_ERROR;
     }
+    DriverReportUnread(host, kUnreadableRows, unread);
+    return hr;
 }
 
 HRESULT TOthersDefinition::Export(IDRJob* job, int32_t model, IStream* target, uint32_t flags) const

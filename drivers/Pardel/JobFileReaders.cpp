@@ -4,6 +4,9 @@
 #include "platform/storage/TokenizedReader.h"
 #include "platform/strings/Split.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 enum class TJobForm { Comma, Nm };
@@ -85,8 +88,61 @@ void SetObservationAngles(TPardelReadStatus& s, double hz, double v)
     s.observation->SetValue(face2 ? DRA_V_FACE2 : DRA_V, v);
 }
 
+// Whether a record of a known letter holds its fields: enough of them, and numbers where numbers
+// are due.
+bool RecordReadable(const TPardelReadStatus& s, TJobForm form)
+{
+    const std::vector<std::u16string>& f = s.fields;
+    const bool comma = form == TJobForm::Comma;
+    using K = TNumberField;
+    const K jobAngle = comma ? K::Real : K::Angle; // the comma form's angles are plain numbers
+    size_t least = 0;
+    std::vector<std::pair<size_t, K>> numbers;
+    switch (f[0][0]) {
+    case u'A':
+        least = 5;
+        numbers = {{2, K::Distance}, {3, K::Distance}, {4, K::Distance}};
+        break;
+    case u'B':
+        least = 7;
+        numbers = {{2, K::Distance}, {3, K::Distance}, {4, K::Distance}};
+        break;
+    case u'C':
+        least = comma ? 15 : 7;
+        numbers = {{2, K::Distance}, {3, K::Distance}, {4, K::Distance}, {5, K::Distance}};
+        break;
+    case u'D':
+        least = 6;
+        numbers = {{2, K::Angle}, {3, K::Angle}, {4, K::Distance}};
+        break;
+    case u'E':
+        least = 7;
+        numbers = {{2, jobAngle}, {3, jobAngle}, {4, K::Distance}, {6, K::Distance}};
+        break;
+    case u'L':
+        least = 8;
+        numbers = {{2, K::Distance}, {3, K::Distance}, {4, K::Distance}, {5, jobAngle}, {6, K::Distance}};
+        break;
+    case u'K':
+        least = 8;
+        break;
+    default:
+        return true; // a letter of no record: nothing to read
+    }
+    if (f.size() < least)
+        return false;
+    for (const auto& [i, kind] : numbers)
+        if (!IsBlankOrNumberText(f[i], kind, s.units))
+            return false;
+    return true;
+}
+
 void ReadRecord(TPardelReadStatus& s, TJobForm form)
 {
+    if (!RecordReadable(s, form)) {
+        ++s.unread;
+        return;
+    }
     const std::vector<std::u16string>& f = s.fields;
     const size_t n = f.size();
     const bool comma = form == TJobForm::Comma;
@@ -156,8 +212,13 @@ void ReadRecord(TPardelReadStatus& s, TJobForm form)
 void ReadCommaRows(TPardelReadStatus& s)
 {
     for (int32_t i = 0; i < s.rowCount; ++i) {
-        if (!TakeRow(s, i) || !SplitCommaRecord(s, false) || s.fields[0].empty())
+        if (!TakeRow(s, i))
             continue;
+        if (!SplitCommaRecord(s, false) || s.fields[0].empty()) {
+            if (!TrimBlanksW(s.row).empty())
+                ++s.unread; // field 0 holds no record letter
+            continue;
+        }
         if (s.fields[0][0] == u' ') {
             if (s.fields.size() >= 11) {
                 ApplyAngleUnitCode(s.units, SingleCode(s.fields[5]));
@@ -190,6 +251,8 @@ void ReadNmRows(TPardelReadStatus& s)
         }
         if (f0.size() == 1)
             ReadRecord(s, TJobForm::Nm);
+        else
+            ++s.unread; // field 0 holds no record letter
     }
 }
 
@@ -305,7 +368,7 @@ void SetCodeIfAny(IDRJobObject* object, std::u16string_view code)
         object->SetCode(std::u16string(code).c_str());
 }
 
-HRESULT ImportAllRows(IDRJob* job, IStream* stream, void (*read)(TPardelReadStatus& status))
+HRESULT ImportAllRows(IDRJob* job, IStream* stream, void (*read)(TPardelReadStatus& status), int64_t* unreadRows)
 {
     if (!job)
         return E_POINTER;
@@ -322,15 +385,20 @@ HRESULT ImportAllRows(IDRJob* job, IStream* stream, void (*read)(TPardelReadStat
     s.station.Reset();
     s.knownPoint.Reset();
     s.rows.Reset();
+    if (unreadRows)
+        *unreadRows = s.unread;
     return S_OK;
 }
 
-HRESULT ImportJobFile(IDRJob* job, IStream* stream)
+HRESULT ImportJobFile(IDRJob* job, IStream* stream, int64_t* unreadRows)
 {
-    return ImportAllRows(job, stream, [](TPardelReadStatus& s) {
-        if (IsCommaJobFile(s))
-            ReadCommaRows(s);
-        else
-            ReadNmRows(s);
-    });
+    return ImportAllRows(
+        job, stream,
+        [](TPardelReadStatus& s) {
+            if (IsCommaJobFile(s))
+                ReadCommaRows(s);
+            else
+                ReadNmRows(s);
+        },
+        unreadRows);
 }

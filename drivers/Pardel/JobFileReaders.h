@@ -30,9 +30,13 @@ struct TPardelReadStatus {
     TSmartRef<IDRKnownPoint> knownPoint;
     TSmartRef<IDRStation> station;
     TSmartRef<IDRMeasuredPoint> observation;
+    // rows that held no record of the layout: a record too short or with words for numbers, a
+    // row whose field 0 is no record letter
+    int64_t unread = 0;
 };
 
-HRESULT ImportJobFile(IDRJob* job, IStream* stream);
+// unreadRows, when given, gets the count of rows that held no record of the layout.
+HRESULT ImportJobFile(IDRJob* job, IStream* stream, int64_t* unreadRows = nullptr);
 
 // Every row of the stream, whole, into a new list. The stream's failure is returned and the list
 // dropped; the end of the rows is a success.
@@ -59,4 +63,5 @@ double ScanJobDistance(const TPardelReadStatus& status, std::u16string_view text
 void SetCodeIfAny(IDRJobObject* object, std::u16string_view code);
 // The import shell of the row readers: all rows into the list (the stream's failure returned,
 // nothing made), then read over them when there are any; S_OK.
-HRESULT ImportAllRows(IDRJob* job, IStream* stream, void (*read)(TPardelReadStatus& status));
+HRESULT ImportAllRows(IDRJob* job, IStream* stream, void (*read)(TPardelReadStatus& status),
+                      int64_t* unreadRows = nullptr);

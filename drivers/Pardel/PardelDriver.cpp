@@ -5,6 +5,7 @@
 #include "drivers/Pardel/JobFileReaders.h"
 #include "drivers/Pardel/JobFileWriter.h"
 #include "drivers/Pardel/PardelControlForm.h"
+#include "drivers/framework/DriverQuestions.h"
 #include "drivers/framework/GsiPointWriter.h"
 #include "platform/core/FilePath.h"
 
@@ -111,13 +112,17 @@ void TPardelDefinition::FillSerialSettings(int32_t model, TDRSerialSettings& s) 
     s.TimeoutMs = 2000;
 }
 
-HRESULT TPardelDefinition::Import(IDRHost*, IDRJob* job, int32_t model, IStream* source) const
+HRESULT TPardelDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStream* source) const
 {
     switch (PardelModelGroup(model)) {
     case TPardelGroup::ObservationRows:
         return ImportGsiObservationRows(job, source);
-    case TPardelGroup::JobFiles:
-        return ImportJobFile(job, source);
+    case TPardelGroup::JobFiles: {
+        int64_t unread = 0;
+        const HRESULT hr = ImportJobFile(job, source, &unread);
+        DriverReportUnread(host, kUnreadableRows, unread);
+        return hr;
+    }
     case TPardelGroup::AutoStation:
         return ImportAutoStationFile(job, source);
     default:

@@ -72,6 +72,16 @@ double Angle(std::u16string_view line, const int (&c)[2], const NumberUnitSettin
     return v;
 }
 
+// A code as the instrument wrote it, without the blanks that pad it to its field: the drawing
+// must see the "11" typed by the user, not "11" and fourteen blanks. Leading characters stay.
+std::u16string CodeText(std::u16string_view field)
+{
+    size_t e = field.size();
+    while (e > 0 && field[e - 1] <= u' ') // blanks and control characters, as names lose them
+        --e;
+    return std::u16string(field.substr(0, e));
+}
+
 // A record: the line without its leading blanks, its type (-1 when not a number) and body.
 struct TSdrRecord {
     std::u16string_view line;
@@ -245,7 +255,7 @@ private:
             m_resection = m_valid = m_backsight = false;
         m_job->AddStation(StationName(line, *m_layout).c_str(), nullptr);
         SetCoordinates(m_job, &IDRJob::SetStationValue, line, *m_layout, m_swap);
-        m_job->SetStationCode(std::u16string(ColumnsToEnd(line, m_layout->stationCode)).c_str());
+        m_job->SetStationCode(CodeText(ColumnsToEnd(line, m_layout->stationCode)).c_str());
         m_job->SetInstrumentHeight(Distance(line, m_layout->instrumentHeight, m_units));
     }
 
@@ -263,7 +273,7 @@ private:
     {
         m_job->AddKnownPoint(Trimmed(Field(line, m_layout->name)).c_str(), nullptr);
         SetCoordinates(m_job, &IDRJob::SetKnownPointValue, line, *m_layout, m_swap);
-        m_job->SetKnownPointCode(std::u16string(ColumnsToEnd(line, m_layout->knownCode)).c_str());
+        m_job->SetKnownPointCode(CodeText(ColumnsToEnd(line, m_layout->knownCode)).c_str());
     }
 
     void Observation(std::u16string_view line)
@@ -286,7 +296,7 @@ private:
         if (IsUsableValue(sd))
             sd += m_prismConstant;
         mp->SetValue(DRA_SDIST, sd);
-        mp->SetCode(std::u16string(ColumnsToEnd(line, m_layout->observationCode)).c_str());
+        mp->SetCode(CodeText(ColumnsToEnd(line, m_layout->observationCode)).c_str());
         mp->SetTargetHeight(m_targetHeight);
         const double v = Angle(line, m_layout->vertical, m_units);
         double hz = Angle(line, m_layout->horizontal, m_units);
@@ -382,7 +392,7 @@ private:
         }
         m_job->AddStation(m_station.c_str(), nullptr);
         SetCoordinates(m_job, &IDRJob::SetStationValue, p, L(), m_order);
-        m_job->SetStationCode(FieldText(p, code).c_str());
+        m_job->SetStationCode(CodeText(Field(p, code)).c_str());
         m_job->SetInstrumentHeight(Distance(p, height, m_units));
         m_active = true;
     }
@@ -400,7 +410,7 @@ private:
         m_job->SetMeasuredPointValue(DRA_V, Angle(line, L().vertical, m_units));
         m_job->SetMeasuredPointValue(DRA_HZ, Angle(line, L().horizontal, m_units));
         m_job->SetTargetHeight(Distance(line, height, m_units));
-        m_job->SetMeasuredPointCode(FieldText(line, code).c_str());
+        m_job->SetMeasuredPointCode(CodeText(Field(line, code)).c_str());
     }
 
     void KnownPoint(std::u16string_view line)
@@ -410,7 +420,7 @@ private:
         const int code[2] = {m_wide ? 69 : 39, m_wide ? 84 : 46};
         m_job->AddKnownPoint(StripLeadingZerosAndBlanks(Field(line, L().name)).c_str(), nullptr);
         SetCoordinates(m_job, &IDRJob::SetKnownPointValue, line, L(), m_order);
-        m_job->SetKnownPointCode(FieldText(line, code).c_str());
+        m_job->SetKnownPointCode(CodeText(Field(line, code)).c_str());
     }
 
     IDRJob* m_job;

@@ -113,7 +113,7 @@ void TSokkiaDefinition::FillSerialSettings(int32_t model, TDRSerialSettings& s) 
     }
 }
 
-HRESULT TSokkiaDefinition::Import(IDRHost*, IDRJob* job, int32_t model, IStream* source) const
+HRESULT TSokkiaDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStream* source) const
 {
     switch (SokkiaFormatKind(model)) {
     case 1:
@@ -122,9 +122,13 @@ HRESULT TSokkiaDefinition::Import(IDRHost*, IDRJob* job, int32_t model, IStream*
     case 2:
         return ReadCsvJob(job, model, 0, source);
     case 3:
-        return ReadStationBlockJob(job, model, 0, source);
-    case 4:
-        return ReadStationBook(job, model, 0, source);
+    case 4: {
+        int64_t unread = 0;
+        const HRESULT hr = SokkiaFormatKind(model) == 3 ? ReadStationBlockJob(job, model, 0, source, &unread)
+                                                        : ReadStationBook(job, model, 0, source, &unread);
+        DriverReportUnread(host, kUnreadableRows, unread);
+        return hr;
+    }
     case 5:
         return ReadSetCommaJob(job, model, 0, source);
     case 6:

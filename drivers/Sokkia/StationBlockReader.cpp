@@ -30,6 +30,7 @@ public:
         Read();
         return m_result;
     }
+    int64_t Unread() const { return m_unread; }
 
 private:
     // One record: its first field (trimmed) and the rest. Records its end in m_result.
@@ -135,11 +136,38 @@ private:
         return v;
     }
 
+    // Whether the fields after an observation's target name are blank or numbers of their kind.
+    bool ObservationNumbers(std::u16string_view rest) const
+    {
+        static const TNumberField kinds[] = {TNumberField::Distance, TNumberField::Distance, TNumberField::Angle,
+                                             TNumberField::Angle};
+        std::u16string_view f;
+        for (TNumberField kind : kinds) {
+            if (!NextBlankField(rest, f))
+                return true; // a missing field is the read's own failure
+            if (!IsBlankOrNumberText(f, kind, m_units))
+                return false;
+        }
+        return true;
+    }
+
+    static bool IsNumber(const std::u16string& text)
+    {
+        double v = UNDEFINED_REAL;
+        return ScanRealText(text.c_str(), v);
+    }
+
     void Read()
     {
         std::u16string first, rest;
         if (!ReadNextRecord(first, rest))
             return;
+        // lines before the first station number are no part of a block
+        while (!IsNumber(first)) {
+            ++m_unread;
+            if (!ReadNextRecord(first, rest))
+                return;
+        }
         std::u16string station = u"S" + first;
         std::u16string ih, setup;
         if (!ReadNextRecord(ih, setup))
@@ -158,6 +186,18 @@ private:
                         return;
                     continue;
                 }
+            }
+            if (!ObservationNumbers(rest)) {
+                // words where the numbers are due: no observation, and its code line goes with it
+                ++m_unread;
+                if (!first.starts_with(u'S')) {
+                    std::u16string_view line;
+                    if (const HRESULT hr = m_rows.Next(line); hr != S_OK) {
+                        m_result = RowEndResult(hr);
+                        return;
+                    }
+                }
+                continue;
             }
             m_job->AddMeasuredPoint(first.c_str(), nullptr);
             if (!ReadObservationFields(rest, false)) {
@@ -192,12 +232,16 @@ private:
     NumberUnitSettings m_units;
     std::u16string m_previous;
     HRESULT m_result = S_OK;
+    int64_t m_unread = 0;
 };
 
 } // namespace
 
-HRESULT ReadStationBlockJob(IDRJob* job, int32_t, uint32_t, IStream* stream)
+HRESULT ReadStationBlockJob(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unreadRows)
 {
     TBlockReader reader(job);
-    return reader.Run(stream);
+    const HRESULT hr = reader.Run(stream);
+    if (unreadRows)
+        *unreadRows = reader.Unread();
+    return hr;
 }

@@ -4,6 +4,11 @@
 
 #include "drivers/framework/HostInterface.h"
 
+#include <cstdint>
+
 struct IStream;
 
-HRESULT ReadStationBlockJob(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);
+// Lines before the first station number, and observations whose numbers are words, place nothing
+// and are counted in unreadRows, when given.
+HRESULT ReadStationBlockJob(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream,
+                            int64_t* unreadRows = nullptr);

@@ -2,8 +2,11 @@
 
 #include "drivers/Sokkia/SokkiaRows.h"
 #include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/TextRows.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/strings/Split.h"
+
+#include <initializer_list>
 
 namespace {
 
@@ -41,25 +44,59 @@ std::u16string Keyword(std::u16string_view line)
     return ColumnsTrimmed(line, 1, 5);
 }
 
-// Models 7 and 14 (and 17 without STAZIONE): one record a line, its code at the start.
-void ReadLineCodeRecord(IDRJob* job, int32_t model, std::u16string_view line)
+// Whether each number field (columns from..to) is blank or a number of its kind, under the
+// default units the books are read with.
+struct TNumberColumns {
+    int from, to;
+    TNumberField kind;
+};
+bool NumberColumns(std::u16string_view line, std::initializer_list<TNumberColumns> fields)
 {
+    for (const auto& c : fields)
+        if (!IsBlankOrNumberText(Columns(line, c.from, c.to), c.kind, NumberUnitSettings{}))
+            return false;
+    return true;
+}
+
+// Models 7 and 14 (and 17 without STAZIONE): one record a line, its code at the start. False for
+// a line that holds no record of the layout: its code or a number is not a number, or it ends
+// before its first number.
+bool ReadLineCodeRecord(IDRJob* job, int32_t model, std::u16string_view line)
+{
+    if (TrimBlanksW(line).empty())
+        return true;
     int32_t code = -1;
-    ScanIntegerText(std::u16string(model == 7 ? Columns(line, 1, 2) : Columns(line, 1, 1)).c_str(), code, -1);
+    if (!ScanIntegerText(std::u16string(model == 7 ? Columns(line, 1, 2) : Columns(line, 1, 1)).c_str(), code, -1))
+        return false;
+    using K = TNumberField;
     if (model == 17) {
-        if (code == 1)
+        if (code == 1) {
+            if (line.size() < 3 || HasColumnSeparator(ColumnsTrimmed(line, 3, 7)))
+                return false;
             job->AddStation(ColumnsTrimmed(line, 3, 7).c_str(), nullptr);
-        else if (code == 2) {
+        } else if (code == 2) {
+            if (line.size() < 8 || HasColumnSeparator(ColumnsTrimmed(line, 3, 7)) ||
+                !NumberColumns(line, {{8, 15, K::Angle}, {17, 25, K::Distance}}))
+                return false;
             job->AddMeasuredPoint(ColumnsTrimmed(line, 3, 7).c_str(), nullptr);
             job->SetMeasuredPointValue(DRA_HZ, Angle(line, 8, 15));
             job->SetMeasuredPointValue(DRA_HDIST, Distance(line, 17, 25));
             job->SetMeasuredPointCode(ColumnsTrimmed(line, 27, 44).c_str());
         }
-        return;
+        return true; // the book's other records
     }
     const bool m7 = model == 7;
     if (code != 2 && code != 3 && !(code == 4 && !m7))
-        return;
+        return true;
+    const int shift = m7 ? 14 : 0;
+    if (line.size() < size_t(16 + shift)) // the first number of a station or an observation
+        return false;
+    if (code == 2 ? !NumberColumns(line, {{16 + shift, 20 + shift, K::Distance}})
+                  : !NumberColumns(line, {{16 + shift, 23 + shift, K::Angle},
+                                          {25 + shift, 32 + shift, K::Angle},
+                                          {34 + shift, 41 + shift, K::Distance},
+                                          {43 + shift, 47 + shift, K::Distance}}))
+        return false;
     std::u16string name, text;
     if (m7) {
         name = ColumnsTrimmed(line, 4, 15);
@@ -69,12 +106,13 @@ void ReadLineCodeRecord(IDRJob* job, int32_t model, std::u16string_view line)
         text = ColumnsTrimmed(line, 9, 14);
     } else
         name = ColumnsTrimmed(line, 3, 14);
-    const int shift = m7 ? 14 : 0;
+    if (HasColumnSeparator(name))
+        return false;
     if (code == 2) {
         job->AddStation(name.c_str(), nullptr);
         job->SetStationCode(text.c_str());
         job->SetInstrumentHeight(Distance(line, 16 + shift, 20 + shift));
-        return;
+        return true;
     }
     job->AddMeasuredPoint(name.c_str(), nullptr);
     job->SetMeasuredPointCode(text.c_str());
@@ -82,6 +120,7 @@ void ReadLineCodeRecord(IDRJob* job, int32_t model, std::u16string_view line)
     job->SetMeasuredPointValue(DRA_V, Angle(line, 25 + shift, 32 + shift));
     job->SetMeasuredPointValue(DRA_SDIST, Distance(line, 34 + shift, 41 + shift));
     job->SetTargetHeight(Distance(line, 43 + shift, 47 + shift));
+    return true;
 }
 
 // The text between the two marks of a STAZI line, or the width characters after the first.
@@ -94,7 +133,7 @@ std::u16string Between(std::u16string_view line, std::u16string_view from, std::
     return Trimmed(to.empty() ? after.substr(0, width) : after.substr(0, after.find(to)));
 }
 
-HRESULT ReadStationBookSections(IDRJob* job, TSokkiaRows& rows, std::u16string_view first)
+HRESULT ReadStationBookSections(IDRJob* job, TSokkiaRows& rows, std::u16string_view first, int64_t& unread)
 {
     std::u16string current(first);
     double prismHeight = UNDEFINED_REAL;
@@ -135,7 +174,9 @@ HRESULT ReadStationBookSections(IDRJob* job, TSokkiaRows& rows, std::u16string_v
         }
         const bool su = key == u"ST.SU", orient = key == u"ST.OR", pt = key == u"PT";
         if (!su && !orient && !pt) {
-            // a line without a keyword where a section is due: skipped
+            // a line without a keyword where a section is due: skipped, and told
+            if (!TrimBlanksW(current).empty())
+                ++unread;
             if (!next())
                 return endResult();
             continue;
@@ -146,6 +187,18 @@ HRESULT ReadStationBookSections(IDRJob* job, TSokkiaRows& rows, std::u16string_v
             if (IsBlockKeyword(Keyword(current)))
                 break;
             const std::u16string_view d = current;
+            if (TrimBlanksW(d).empty())
+                continue;
+            using K = TNumberField;
+            const int c = su ? 14 : 7;
+            if (!(pt ? NumberColumns(
+                           d, {{12, 16, K::Distance}, {18, 26, K::Distance}, {28, 36, K::Angle}, {38, 46, K::Angle}})
+                     : NumberColumns(
+                           d, {{c, c + 8, K::Distance}, {c + 10, c + 18, K::Angle}, {c + 20, c + 28, K::Angle}})) ||
+                HasColumnSeparator(ColumnsTrimmed(d, 1, 5))) {
+                ++unread;
+                continue;
+            }
             job->AddMeasuredPoint(ColumnsTrimmed(d, 1, 5).c_str(), nullptr);
             if (pt) {
                 job->SetMeasuredPointValue(DRA_SDIST, Distance(d, 18, 26));
@@ -164,9 +217,7 @@ HRESULT ReadStationBookSections(IDRJob* job, TSokkiaRows& rows, std::u16string_v
     }
 }
 
-} // namespace
-
-HRESULT ReadStationBook(IDRJob* job, int32_t model, uint32_t, IStream* stream)
+HRESULT ReadStationBookRows(IDRJob* job, int32_t model, IStream* stream, int64_t& unread)
 {
     TSokkiaRows rows;
     HRESULT hr = rows.Open(stream);
@@ -180,10 +231,22 @@ HRESULT ReadStationBook(IDRJob* job, int32_t model, uint32_t, IStream* stream)
     if (state == BOOK_END)
         return SOKKIA_E_NOEND;
     if (model == 17 && Columns(line, 1, 8) == u"STAZIONE")
-        return ReadStationBookSections(job, rows, line);
+        return ReadStationBookSections(job, rows, line, unread);
     while (state == BOOK_LINE) {
-        ReadLineCodeRecord(job, model, line);
+        if (!ReadLineCodeRecord(job, model, line))
+            ++unread;
         hr = ReadBookLine(rows, line, state);
     }
     return RowEndResult(hr);
+}
+
+} // namespace
+
+HRESULT ReadStationBook(IDRJob* job, int32_t model, uint32_t, IStream* stream, int64_t* unreadRows)
+{
+    int64_t unread = 0;
+    const HRESULT hr = ReadStationBookRows(job, model, stream, unread);
+    if (unreadRows)
+        *unreadRows = unread;
+    return hr;
 }

@@ -3,12 +3,15 @@
 #include "drivers/Topcon/TopconRows.h"
 #include "drivers/framework/HostInterface.h"
 #include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/TextRows.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/storage/TextStream.h"
 #include "platform/strings/Split.h"
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,9 +110,11 @@ bool FormatGts6Thousandths(double value, std::u16string& text)
     return true;
 }
 
-HRESULT Import_TopconGroupSeparated(IDRJob* job, int32_t, uint32_t, IStream* source)
+HRESULT Import_TopconGroupSeparated(IDRJob* job, int32_t, uint32_t, IStream* source, int64_t* unreadRows)
 {
     HRESULT result = S_OK;
+    int64_t unread = 0;
+    using K = TNumberField;
     TTopconRowLayout layout;
     layout.rowMode = 0;
     layout.columnA = 1;
@@ -131,6 +136,24 @@ HRESULT Import_TopconGroupSeparated(IDRJob* job, int32_t, uint32_t, IStream* sou
             return numRealIsFinite(v);
         };
         double v = UNDEFINED_REAL;
+        const bool station = f[0][0] == u'S', point = f[0][0] == u'P';
+        if (station || point) {
+            // a station or point record of another length, or with words for numbers, is told
+            const bool complete = station ? f.size() == 10 && !f[1].empty() : f.size() == 7 && !f[1].empty();
+            const NumberUnitSettings units;
+            auto numbers = [&](std::initializer_list<std::pair<size_t, K>> fields) {
+                for (const auto& [i, kind] : fields)
+                    if (!IsBlankOrNumberText(f[i], kind, units))
+                        return false;
+                return true;
+            };
+            if (!complete ||
+                !(station ? numbers({{3, K::Distance}, {6, K::Distance}, {7, K::Distance}, {8, K::Distance}})
+                          : numbers({{3, K::Distance}, {4, K::Angle}, {5, K::Angle}, {6, K::Distance}}))) {
+                ++unread;
+                return true;
+            }
+        }
         if (f[0][0] == u'S' && f.size() == 10 && !f[1].empty()) {
             job->AddStation(f[1].c_str(), nullptr);
             job->SetStationCode(f[2].c_str());
@@ -155,24 +178,40 @@ HRESULT Import_TopconGroupSeparated(IDRJob* job, int32_t, uint32_t, IStream* sou
         }
         return true;
     });
+    if (unreadRows)
+        *unreadRows = unread;
     return FAILED(hr) ? hr : result;
 }
 
-HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* source)
+HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* source, int64_t* unreadRows)
 {
     static const TFixedColumn kLayout[] = {{1, 10}, {12, 8}, {21, 11}, {33, 11}, {45, 8}, {54, 1 << 20}};
-    return ForEachTopconRow(source, TTopconRowLayout{}, [&](std::u16string_view row) {
-        if (row.size() < kFixedMinLength)
+    int64_t unread = 0;
+    using K = TNumberField;
+    const HRESULT hr = ForEachTopconRow(source, TTopconRowLayout{}, [&](std::u16string_view row) {
+        if (TrimBlanksW(row).empty())
             return true;
+        if (row.size() < kFixedMinLength) {
+            ++unread; // too short for a point of the list
+            return true;
+        }
         std::vector<std::u16string> f = SplitByFixedLayoutExW(row, kLayout);
         for (size_t i = 0; i < 5; ++i)
             f[i] = std::u16string(TrimBlanksW(f[i]));
-        if (f[0].empty())
+        const NumberUnitSettings units;
+        if (f[0].empty() || HasColumnSeparator(f[0]) || !IsBlankOrNumberText(f[2], K::Distance, units) ||
+            !IsBlankOrNumberText(f[3], K::Distance, units) || !IsBlankOrNumberText(f[4], K::Distance, units)) {
+            ++unread;
             return true;
+        }
         int32_t index = -1;
         job->FindKnownPoint(f[0].c_str(), &index, 0);
         const double e = Distance(f[2]), n = Distance(f[3]);
-        if (index >= 0 || !Usable(e) || !Usable(n))
+        if (!Usable(e) || !Usable(n)) {
+            ++unread; // a point without its place
+            return true;
+        }
+        if (index >= 0)
             return true;
         job->AddKnownPoint(f[0].c_str(), nullptr);
         const bool numbered = LStrToIntDefW(f[1], -1) >= 1;
@@ -192,6 +231,9 @@ HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* sourc
         }
         return true;
     });
+    if (unreadRows)
+        *unreadRows = unread;
+    return hr;
 }
 
 HRESULT Export_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* target)

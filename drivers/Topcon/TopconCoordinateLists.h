@@ -14,8 +14,13 @@ struct IStream;
 // A record without a type field or with fewer than two fields.
 inline constexpr HRESULT TOPCON_E_BADRECORD = HRESULT(0x80070007);
 
-HRESULT Import_TopconGroupSeparated(IDRJob* job, int32_t model, uint32_t reserved, IStream* source);
-HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t model, uint32_t reserved, IStream* source);
+// A row that holds no record of the list (a station or point record of another length, a number
+// field that is not a number, a fixed-column row too short or without its place) places nothing
+// and is counted in unreadRows, when given.
+HRESULT Import_TopconGroupSeparated(IDRJob* job, int32_t model, uint32_t reserved, IStream* source,
+                                    int64_t* unreadRows = nullptr);
+HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t model, uint32_t reserved, IStream* source,
+                                  int64_t* unreadRows = nullptr);
 HRESULT Export_TopconFixedColumns(IDRJob* job, int32_t model, uint32_t reserved, IStream* target);
 HRESULT Export_TopconGTS6Coordinates(IDRJob* job, int32_t model, uint32_t reserved, IStream* target);
 

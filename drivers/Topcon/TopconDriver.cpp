@@ -3,6 +3,7 @@
 #include "drivers/Topcon/Gts6RawImport.h"
 #include "drivers/Topcon/Gts7RawImport.h"
 #include "drivers/Topcon/TopconCoordinateLists.h"
+#include "drivers/framework/DriverQuestions.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void TTopconDefinition::FillSerialSettings(int32_t model, TDRSerialSettings& s) 
     SetFileDriverSerialDefaults(s, 2400, 0, end, end);
 }
 
-HRESULT TTopconDefinition::Import(IDRHost*, IDRJob* job, int32_t model, IStream* source) const
+HRESULT TTopconDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStream* source) const
 {
     const int32_t kind = TopconImportKind(model);
     if (kind == 0)
@@ -103,10 +104,13 @@ HRESULT TTopconDefinition::Import(IDRHost*, IDRJob* job, int32_t model, IStream*
         return Import_TopconGTS7Raw(job, model, 0, source);
     case 2:
         return Import_TopconGTS6Raw(job, model, TopconCoordinateMode(model), source, 0);
-    case 3:
-        return Import_TopconFixedColumns(job, model, 0, source);
-    default:
-        return Import_TopconGroupSeparated(job, model, 0, source);
+    default: {
+        int64_t unread = 0;
+        const HRESULT hr = kind == 3 ? Import_TopconFixedColumns(job, model, 0, source, &unread)
+                                     : Import_TopconGroupSeparated(job, model, 0, source, &unread);
+        DriverReportUnread(host, kUnreadableRows, unread);
+        return hr;
+    }
     }
 }
 

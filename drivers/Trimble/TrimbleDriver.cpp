@@ -4,6 +4,7 @@
 #include "drivers/Trimble/TrimblePointLists.h"
 #include "drivers/Trimble/TrimbleTaggedRecords.h"
 #include "drivers/framework/CoordinateTextWriter.h"
+#include "drivers/framework/DriverQuestions.h"
 
 namespace {
 
@@ -106,13 +107,17 @@ void TTrimbleDefinition::FillSerialSettings(int32_t model, TDRSerialSettings& s)
         SetFileDriverSerialDefaults(s, 2400, 0, "", "\x1A");
 }
 
-HRESULT TTrimbleDefinition::Import(IDRHost*, IDRJob* job, int32_t model, IStream* source) const
+HRESULT TTrimbleDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStream* source) const
 {
     switch (TrimbleFormatKind(model)) {
     case TRIMBLE_KIND_POINT_LIST:
         return Import_TrimblePointList(job, model, 2, source, 0, TrimbleSwapsCoordinates(model) ? 1 : 0);
-    case TRIMBLE_KIND_M5:
-        return Import_Trimble_FmtM5(job, model, 0, source);
+    case TRIMBLE_KIND_M5: {
+        int64_t unread = 0;
+        const HRESULT hr = Import_Trimble_FmtM5(job, model, 0, source, &unread);
+        DriverReportUnread(host, kUnreadableRows, unread);
+        return hr;
+    }
     case TRIMBLE_KIND_STATION_BOOK:
         return Import_TrimbleStationBook(job, model, 0, source);
     case TRIMBLE_KIND_TAGGED:

@@ -106,6 +106,7 @@ std::u16string M5PointName(IDRJob* job, const std::u16string& name, int32_t know
 class TM5Read {
 public:
     TM5Read(IDRJob* job, int32_t model) : m_job(job), m_model(model) {}
+    int64_t Unread() const { return m_unread; }
 
     HRESULT Row(std::u16string_view line)
     {
@@ -237,6 +238,14 @@ private:
             pointCode(TrimBlanksW(code));
         if (station.empty() && point.empty())
             return;
+        // a value that is not a number in its block's unit: the row is no measurement
+        for (int b = 1; b <= 3; ++b) {
+            double v;
+            if (BlockType(b) != T_NONE && !TrimBlanksW(m_fields[size_t(3 + 3 * b)]).empty() && !BlockValue(b, v)) {
+                ++m_unread;
+                return;
+            }
+        }
         const int32_t cls = Classify();
         if (cls >= 2 && cls <= 4)
             Observation(cls, station, point, pointCode);
@@ -346,6 +355,7 @@ private:
     double m_targetHeight = UNDEFINED_REAL;
     bool m_stationOpen = false;
     std::u16string m_stationName;
+    int64_t m_unread = 0;
 };
 
 } // namespace
@@ -415,10 +425,13 @@ HRESULT Export_TrimbleM5(IDRJob* job, int32_t, int32_t, IStream* target)
     return S_OK;
 }
 
-HRESULT Import_Trimble_FmtM5(IDRJob* job, int32_t model, int32_t, IStream* source)
+HRESULT Import_Trimble_FmtM5(IDRJob* job, int32_t model, int32_t, IStream* source, int64_t* unreadRows)
 {
     if (!job || !source)
         return E_POINTER;
     TM5Read read(job, model);
-    return ForEachTextRow(source, [&](std::u16string_view line) { return read.Row(line); });
+    const HRESULT hr = ForEachTextRow(source, [&](std::u16string_view line) { return read.Row(line); });
+    if (unreadRows)
+        *unreadRows = read.Unread();
+    return hr;
 }

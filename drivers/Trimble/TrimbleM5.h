@@ -5,6 +5,7 @@
 
 #include "drivers/framework/HostInterface.h"
 
+#include <cstdint>
 #include <string_view>
 
 struct IStream;
@@ -20,4 +21,7 @@ int32_t LookupM5Type(std::u16string_view text);
 HRESULT Export_TrimbleM5(IDRJob* job, int32_t model, int32_t reserved, IStream* target);
 // S_OK; CO_E_SCM_ERROR at the first row that is too short or not an M5 row; the row reader's
 // failure. Rows applied before stay in the job.
-HRESULT Import_Trimble_FmtM5(IDRJob* job, int32_t model, int32_t reserved, IStream* source);
+// A point row whose value is not a number in its block's unit places nothing and is counted in
+// unreadRows, when given.
+HRESULT Import_Trimble_FmtM5(IDRJob* job, int32_t model, int32_t reserved, IStream* source,
+                             int64_t* unreadRows = nullptr);

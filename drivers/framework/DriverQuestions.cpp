@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 
+#include <new>
 #include <vector>
 
 namespace {
@@ -22,15 +23,18 @@ struct TAnswerer {
     IDRHost* host;
     TSmartRef<IDRHostAnswers> answers;
 };
-std::vector<TAnswerer>& Answerers()
+struct TAnswerers {
+    std::vector<TAnswerer> list;
+    TMsgBoxHook previousHook; // the hook in place before the first host attached
+};
+// Never destroyed: a driver released late (by a host kept in a static object, or when its library
+// is unloaded at exit) still detaches its host here after this library's own statics are gone. It
+// lives in static storage, not on the heap, so nothing is left allocated once every host detached.
+TAnswerers& Answerers()
 {
-    static std::vector<TAnswerer> list;
-    return list;
-}
-TMsgBoxHook& PreviousHook()
-{
-    static TMsgBoxHook hook;
-    return hook;
+    alignas(TAnswerers) static unsigned char storage[sizeof(TAnswerers)];
+    static TAnswerers* const answerers = new (storage) TAnswerers;
+    return *answerers;
 }
 
 const char16_t* W(const QString& s)
@@ -41,10 +45,11 @@ const char16_t* W(const QString& s)
 // The answer of the host attached last, if it has one.
 bool Ask(const QString& kind, const QString& question, const QString& def, QString& answer)
 {
-    if (Answerers().empty())
+    const auto& list = Answerers().list;
+    if (list.empty())
         return false;
     CLWideStr out;
-    if (Answerers().back().answers->Answer(W(kind), W(question), W(def), &out) != S_OK)
+    if (list.back().answers->Answer(W(kind), W(question), W(def), &out) != S_OK)
         return false;
     answer = out.ToQString();
     return true;
@@ -74,7 +79,7 @@ int AnsweredMsgBox(const QString& text, const QString& caption, unsigned flags)
             return id;
     }
     // no answer: the box as it would be shown without the host's answers
-    TMsgBoxHook mine = SetMsgBoxHook(PreviousHook());
+    TMsgBoxHook mine = SetMsgBoxHook(Answerers().previousHook);
     const int id = brvMsgBox(nullptr, text, caption, flags);
     SetMsgBoxHook(std::move(mine));
     return id;
@@ -89,23 +94,28 @@ void DriverQuestionsAttach(IDRHost* host)
     TSmartRef<IDRHostAnswers> answers;
     if (host->QueryInterface(IDRHostAnswers::iid, answers.PutVoid()) != S_OK || !answers)
         return;
-    if (Answerers().empty())
-        PreviousHook() = SetMsgBoxHook(AnsweredMsgBox);
-    Answerers().push_back({host, std::move(answers)});
+    auto& a = Answerers();
+    if (a.list.empty())
+        a.previousHook = SetMsgBoxHook(AnsweredMsgBox);
+    a.list.push_back({host, std::move(answers)});
 }
 
 void DriverQuestionsDetach(IDRHost* host)
 {
-    auto& list = Answerers();
-    for (auto it = list.end(); it != list.begin();) {
+    auto& a = Answerers();
+    for (auto it = a.list.end(); it != a.list.begin();) {
         --it;
         if (it->host == host) {
-            list.erase(it);
-            if (list.empty())
-                SetMsgBoxHook(std::move(PreviousHook()));
+            a.list.erase(it); // releases the host's answers: the host may go now
+            if (a.list.empty()) {
+                std::vector<TAnswerer>().swap(a.list); // no buffer left behind when the library unloads
+                SetMsgBoxHook(std::move(a.previousHook));
+                a.previousHook = nullptr;
+            }
             return;
         }
     }
+    // a host never attached, or detached already: nothing to do
 }
 
 bool DriverHasDisplay()

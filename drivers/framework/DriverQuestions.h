@@ -31,3 +31,6 @@ bool DriverHasDisplay();
 // Tells the host how much input of a kind could not be read, when it asks to be told
 // (IDRHostReport); nothing when count is 0.
 void DriverReportUnread(IDRHost* host, const char16_t* what, int64_t count);
+// The kind told for rows that hold no record of the reader's layout (numbers that are not
+// numbers, a row too short for its kind): most often a file of another format.
+inline constexpr const char16_t* kUnreadableRows = u"unreadable rows";

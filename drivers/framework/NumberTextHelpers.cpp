@@ -111,3 +111,20 @@ bool FormatAngleText(const NumberUnitSettings& units, int32_t width, int16_t dec
         angRealFormatW(buffer, kFormatCapacity, value, NUMFMT_ANGLE_WRAP, units.AngleUnit, NUM_FORM_FIXED, decimals) != 0;
     return Padded(ok, buffer, width, text);
 }
+
+bool IsBlankOrNumberText(std::u16string_view text, TNumberField kind, const NumberUnitSettings& units)
+{
+    const std::u16string t(TrimBlanksW(text));
+    if (t.empty())
+        return true;
+    double v = UNDEFINED_REAL;
+    switch (kind) {
+    case TNumberField::Real:
+        return ScanRealText(t.c_str(), v);
+    case TNumberField::Distance:
+        return ScanDistanceText(t.c_str(), v, units);
+    case TNumberField::Angle:
+        return ScanAngleText(t.c_str(), v, units);
+    }
+    return false;
+}

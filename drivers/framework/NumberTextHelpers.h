@@ -26,6 +26,12 @@ bool ScanAngleText(const char16_t* text, double& value, const NumberUnitSettings
 bool ScanDistanceTextEx(const char16_t* text, double& value, const NumberUnitSettings& units, double scale);
 bool ScanAngleTextEx(const char16_t* text, double& value, const NumberUnitSettings& units, double scale);
 
+// A number field of a fixed layout: true when blank, or a number of the kind the reader expects
+// (a distance takes the suffix of a length, an angle that of an angle). Anything else (words, a
+// column separator, a suffix of another quantity) tells a row of another layout.
+enum class TNumberField { Real, Distance, Angle };
+bool IsBlankOrNumberText(std::u16string_view text, TNumberField kind, const NumberUnitSettings& units);
+
 // The value in the settings' unit with that many decimals, blanks in front up to width (a longer
 // text stays whole; width 0 pads nothing). On failure the text is empty (all blanks when padded)
 // and the result false.

@@ -34,3 +34,8 @@ HRESULT ForEachTextRow(IStream* stream, const std::function<HRESULT(std::u16stri
     }
     return TextRowsEndResult(hr);
 }
+
+bool HasColumnSeparator(std::u16string_view name)
+{
+    return name.find_first_of(u"|;,\t") != std::u16string_view::npos;
+}

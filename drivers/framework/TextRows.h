@@ -31,3 +31,7 @@ inline HRESULT TextRowsEndResult(HRESULT row)
 // the read with success, a failure ends it with that failure. The failures of the descriptor,
 // the link and the rows are given back as they are.
 HRESULT ForEachTextRow(IStream* stream, const std::function<HRESULT(std::u16string_view)>& row);
+
+// A name cut from fixed columns that holds a column separator ('|', ';', ',' or a tab) was cut
+// from a row of another layout: a separated listing read at the wrong columns.
+bool HasColumnSeparator(std::u16string_view name);

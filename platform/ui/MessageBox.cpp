@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <cstdio>
+#include <new>
 
 namespace {
+// Never destroyed: a plug-in released during static destruction still restores the hook it set.
 TMsgBoxHook& Hook()
 {
-    static TMsgBoxHook hook;
-    return hook;
+    alignas(TMsgBoxHook) static unsigned char storage[sizeof(TMsgBoxHook)];
+    static TMsgBoxHook* const hook = new (storage) TMsgBoxHook;
+    return *hook;
 }
 std::atomic<TMsgBoxDialog>& Dialog()
 {

@@ -1,6 +1,7 @@
 // The framework as a host sees it, through a small test driver loaded like any .drd.
 
 #include "drivers/framework/DriverInterface.h"
+#include "drivers/framework/DriverQuestions.h"
 #include "platform/core/Module.h"
 #include "platform/storage/Stream.h"
 #include "tests/support/TestEnv.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -222,4 +224,49 @@ TEST(DriverLifetime, ModelOutlivesItsDriver)
     EXPECT_EQ(g, kGuidB);
     EXPECT_EQ(model.Get()->Release(), 0u);
     model.Detach();
+}
+
+// The order of a program's static destruction: a host kept in a static object made before the
+// driver loaded releases the driver after the statics the driver's library made while loading.
+// The child must end cleanly (the sanitizer build reports any touch of freed memory).
+TEST(DriverLifetime, DriverReleasedAtExitByAHostInAStaticObject)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct THeld {
+                TSmartRef<TDRHostImp> host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
+                TDRDriverLoader loader;
+            };
+            static THeld held;
+            if (!held.loader.Load(kPluginDir + QStringLiteral("/testdrv.drd"), held.host.Get()))
+                std::_Exit(2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(DriverQuestionsRouting, AHostIsAskedOnlyWhileAttachedAndDetachesOnce)
+{
+    auto host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
+    host->AddAnswer(QStringLiteral("*"), QStringLiteral("yes"));
+    const uint32_t before = host->RefCount();
+    QString answer;
+    EXPECT_FALSE(DriverHostAnswer(QStringLiteral("form"), QStringLiteral("q"), answer));
+
+    DriverQuestionsAttach(host.Get());
+    EXPECT_GT(host->RefCount(), before); // the list holds the host while it answers
+    ASSERT_TRUE(DriverHostAnswer(QStringLiteral("form"), QStringLiteral("q"), answer));
+    EXPECT_EQ(answer, "yes");
+
+    DriverQuestionsDetach(host.Get());
+    EXPECT_EQ(host->RefCount(), before);
+    answer.clear();
+    EXPECT_FALSE(DriverHostAnswer(QStringLiteral("form"), QStringLiteral("q"), answer));
+    // detaching again, or a host never attached, changes nothing
+    DriverQuestionsDetach(host.Get());
+    auto other = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
+    DriverQuestionsDetach(other.Get());
+    DriverQuestionsDetach(nullptr);
+    EXPECT_EQ(host->RefCount(), before);
 }

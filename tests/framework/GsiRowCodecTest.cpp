@@ -183,7 +183,8 @@ TEST(GsiRowCodec, RowsThatDidNotArriveWholeAreInvalid)
     const ORVIKGSIROW cut = Parse(nul);
     EXPECT_FALSE(cut.IsValid) << "a NUL inside the row";
     EXPECT_EQ(cut.WordCount, 1) << "the words before it are kept";
-    EXPECT_FALSE(Parse(std::u16string(u"\0110001+000000P1 ", 17)).IsValid);
+    // a row that starts with a NUL
+    EXPECT_FALSE(Parse(std::u16string(1, u'\0') + u"110001+000000P1 ").IsValid);
     // GSI8 words behind the GSI16 mark: the first word would swallow the start of the second
     const ORVIKGSIROW narrow = Parse(u"*110001+000000P1 21.102+10000000 22.102+09000000 \r\n");
     EXPECT_FALSE(narrow.IsValid);

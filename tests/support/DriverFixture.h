@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -175,4 +176,18 @@ inline QSet<int> MessageFileIds(const QString& file)
             ids.insert(id);
     }
     return ids;
+}
+
+// The names of a job's stations, their observations and its known points.
+inline QStringList JobNames(const QJsonObject& job)
+{
+    QStringList names;
+    for (const QJsonValue& st : JsonStations(job)) {
+        names << st.toObject().value("name").toString();
+        for (const QJsonValue& o : st.toObject().value("observations").toArray())
+            names << o.toObject().value("name").toString();
+    }
+    for (const QJsonValue& k : JsonKnownPoints(job))
+        names << k.toObject().value("name").toString();
+    return names;
 }

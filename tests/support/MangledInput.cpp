@@ -1,5 +1,11 @@
 #include "tests/support/MangledInput.h"
 
+#include "tests/support/TestEnv.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
 #include <random>
 
 QByteArray WithLineEnds(const QByteArray& fixture, const QByteArray& eol)
@@ -33,6 +39,9 @@ std::vector<TMangledInput> MangledInputs(const QByteArray& fixture)
     for (qsizetype n = 0; n < fixture.size(); ++n)
         cases.push_back({QStringLiteral("cut after %1 bytes").arg(n), fixture.left(n)});
     cases.push_back({QStringLiteral("empty file"), QByteArray()});
+    cases.push_back({QStringLiteral("a listing of another layout"),
+                     "For R5|Adr 0001|KD1     P1             TREE|SD        12.345 m   |Hz     123.4567 gon  |\r\n"
+                     "P1|1000.000|2000.000|100.000|TREE\r\n"});
     cases.push_back({QStringLiteral("1 MB line"), QByteArray(1 << 20, '7')});
     cases.push_back({QStringLiteral("1 MB line after the fixture"), fixture + "\r\n" + QByteArray(1 << 20, 'A')});
     QByteArray high;
@@ -66,4 +75,24 @@ void ForEachMangledInput(const QByteArray& fixture, const std::function<void(con
 {
     for (const TMangledInput& c : MangledInputs(fixture))
         check(c);
+}
+
+std::vector<TMangledInput> ForeignLayoutInputs()
+{
+    std::vector<TMangledInput> inputs;
+    for (const char* name :
+         {"foreign/zeiss_r5.txt", "foreign/coordinates.txt", "foreign/pipes.txt", "gsi/station_job.gsi",
+          "nikon/tripod.raw", "nikon/traverse.rw5", "others/field.csv", "geotronics/job.job", "pardel/job_comma.dat"}) {
+        QFile f(TestDataDir() + QLatin1Char('/') + QLatin1String(name));
+        if (f.open(QIODevice::ReadOnly))
+            inputs.push_back({QLatin1String(name), f.readAll()});
+        else
+            ADD_FAILURE() << "missing fixture " << name;
+    }
+    return inputs;
+}
+
+bool NameHasColumnSeparator(const QString& name)
+{
+    return name.contains(u'|') || name.contains(u';') || name.contains(u',') || name.contains(u'\t');
 }

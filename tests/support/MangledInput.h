@@ -21,5 +21,12 @@ QByteArray WithLineEnds(const QByteArray& fixture, const QByteArray& eol);
 std::vector<TMangledInput> LineEndVariants(const QByteArray& fixture);
 // Every case of the table, in a fixed order (the noise is the same from run to run).
 std::vector<TMangledInput> MangledInputs(const QByteArray& fixture);
+// Files of other layouts (listings separated by '|', a coordinate listing, other drivers'
+// fixtures): a reader of fixed columns or fields given one either places nothing of a row and
+// counts it as unreadable, or reads it cleanly; it never makes a name cut across a column
+// separator.
+std::vector<TMangledInput> ForeignLayoutInputs();
+// Whether a name holds a column separator ('|', ';', ',' or a tab).
+bool NameHasColumnSeparator(const QString& name);
 // Calls check with every case of the table.
 void ForEachMangledInput(const QByteArray& fixture, const std::function<void(const TMangledInput&)>& check);

@@ -40,3 +40,34 @@ TEST_F(NikonDriver, LineEndsGiveTheSameJob)
             EXPECT_EQ(ImportJson(model, v.bytes), first) << fixture << " " << qPrintable(v.label);
     }
 }
+
+// A block file reader given rows of another layout, or blocks it cannot read, tells how many rows
+// it could not place; blocks of kinds that carry nothing are not told.
+TEST_F(NikonDriver, BlockFilesTellTheRowsTheyCouldNotPlace)
+{
+    auto block = [](const char* kind, int rows, int badRow = -1) {
+        QByteArray b = QByteArray(kind) + "\r\nx\r\n#P1\r\n";
+        for (int i = 3; i < rows; ++i)
+            b += (i == badRow ? "abc" : "1.5") + QByteArray("\r\n");
+        return b;
+    };
+    const struct {
+        const char* what;
+        QByteArray text;
+        int stations;
+        int64_t unread;
+    } cases[] = {
+        {"the fixture", Fixture("blocks.txt"), 1, 0},
+        {"a listing of another instrument", ReadWholeFile(TestDataDir() + "/foreign/zeiss_r5.txt"), 0, 6},
+        {"an observation block one row short", block("@ST", 14) + block("@SS", 22), 1, 22},
+        {"an angle that is no number", block("@ST", 14) + block("@SS", 23, 10), 1, 23},
+        {"a station block with a word for its height", block("@ST", 14, 6), 0, 14},
+        {"a block of a kind that carries nothing", block("@JN", 5) + block("@ST", 14), 1, 0},
+    };
+    for (const auto& c : cases) {
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject job = ImportJson(28, c.text);
+        EXPECT_EQ(Stations(job).size(), c.stations) << c.what;
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
+    }
+}

@@ -177,6 +177,25 @@ TEST(NikonDrdtool, ImportsEveryModel)
     }
 }
 
+// A traverse file: under each station its backsight and foresight targets in both faces.
+TEST(NikonDrdtool, TraverseListsEveryLegInBothFaces)
+{
+    const TProcessRun r =
+        RunDrdtool({"import", "tsdrvNikon", "10", TestDataDir() + QStringLiteral("/nikon/traverse.rw5")});
+    ASSERT_EQ(r.code, 0) << qPrintable(r.err);
+    EXPECT_FALSE(r.err.contains("could not")) << qPrintable(r.err);
+    const QJsonObject job = QJsonDocument::fromJson(r.out).object();
+    ASSERT_EQ(Stations(job).size(), 2);
+    QStringList listed[2];
+    for (int st = 0; st < 2; ++st)
+        for (const QJsonValue& v : Observations(job, st)) {
+            const QJsonObject o = v.toObject();
+            listed[st] << o.value("name").toString() + (HasValue(o, 151) ? "/2" : "/1");
+        }
+    EXPECT_EQ(listed[0].join(' '), "3/1 3/2 2/1 2/2 100/1");
+    EXPECT_EQ(listed[1].join(' '), "1/1 1/2 4/1 4/2");
+}
+
 TEST(NikonDrdtool, PsionBookWithTheRenumberingTheAnswersPick)
 {
     const QString answers = WriteHomeFile("psn-answers.txt", "PsionPsiOptionsForm=2\n");

@@ -144,3 +144,31 @@ TEST_F(NikonDriver, AFailingWriteEndsTheRecordWriters)
         EXPECT_TRUE(FAILED(Session(model)->Export(nullptr, readOnly.Get(), &job, 0))) << model;
     }
 }
+
+// A record whose number fields hold words places nothing and is told; the records around it are
+// read as always.
+TEST_F(NikonDriver, RecordsWithWordsForNumbersAreTold)
+{
+    const struct {
+        int32_t model;
+        QByteArray records;
+        int placed; // known points (model 6) or observations (model 5)
+        int64_t unread;
+    } cases[] = {
+        {6,
+         Record("Nome: SITE.XYZ") + Record("P1|TREE|   1000.500|   2000.250|  10.000|") +
+             Record("P2|WALL|   north    |   2000.250|  10.000|") + Record("P3|||||") + Record("@"),
+         2, 1},
+        {5,
+         Record("0|JOB|") + Record("1|S1|0|1.550|0.0|") + Record("2|P1|1.300|TREE|100.0000|99.0000|25.000|") +
+             Record("2|P2|1.300|TREE|Hz 100|99.0000|25.000|") + Record("1|S2|0|tall|0.0|") + Record("@"),
+         1, 2},
+    };
+    for (const auto& c : cases) {
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject job = ImportJson(c.model, c.records);
+        const int placed = c.model == 6 ? int(KnownPoints(job).size()) : int(Observations(job, 0).size());
+        EXPECT_EQ(placed, c.placed) << c.model;
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.model;
+    }
+}

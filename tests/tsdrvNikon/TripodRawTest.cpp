@@ -17,15 +17,89 @@ TEST_F(NikonDriver, TripodBacksightCorrectsTheOrientationExceptForModel24)
     EXPECT_NEAR(Value(ObservationAt(ImportJson(24, text), 0, 0), 51), Gon(350), 1e-9);
 }
 
-TEST_F(NikonDriver, TripodBacksightReadingOnlyAfterItsBacksightRecord)
+TEST_F(NikonDriver, TripodBacksightReadingAfterItsBacksightRecordAndReverseReadingsElsewhere)
 {
     const QJsonObject job = ImportJson(16, "OC,OP1\nLS,HI1.5,HR1.7\nBK,OP1,BP2,BS0,BC0\nBR,OP1,BP2,AR10,ZE100,SD5\n"
                                            "BR,OP1,BP2,AR10,ZE100,SD5\nBK,OP1,BP0,BS0,BC0\nBR,OP1,BP0,AR1,ZE100,SD5\n");
-    ASSERT_EQ(Observations(job, 0).size(), 1);
-    const QJsonObject o = ObservationAt(job, 0, 0);
-    EXPECT_EQ(o.value("name").toString(), "2");
-    EXPECT_DOUBLE_EQ(o.value("targetHeight").toDouble(), 1.7);
-    EXPECT_DOUBLE_EQ(Value(o, 54), 5.0);
+    // the backsight reading of the set-up, a reverse reading of the leg, and the backsight to "0"
+    // that is no reading at all
+    ASSERT_EQ(Observations(job, 0).size(), 2);
+    const QJsonObject backsight = ObservationAt(job, 0, 0);
+    EXPECT_EQ(backsight.value("name").toString(), "2");
+    EXPECT_DOUBLE_EQ(backsight.value("targetHeight").toDouble(), 1.7);
+    EXPECT_DOUBLE_EQ(Value(backsight, 54), 5.0);
+    EXPECT_NEAR(Value(backsight, 51), Gon(10), 1e-9);
+    const QJsonObject reverse = ObservationAt(job, 0, 1);
+    EXPECT_EQ(reverse.value("name").toString(), "2");
+    EXPECT_FALSE(HasValue(reverse, 51));
+    EXPECT_NEAR(Value(reverse, 151), Gon(10), 1e-9);
+    EXPECT_NEAR(Value(reverse, 152), Gon(100), 1e-9);
+}
+
+TEST_F(NikonDriver, TripodTraverseKeepsBothFacesOfEveryLeg)
+{
+    const QJsonObject job = ImportJson(16, Fixture("traverse.rw5"));
+    ASSERT_EQ(Stations(job).size(), 2);
+    const double deg = std::numbers::pi / 180;
+    struct {
+        int station;
+        const char* name;
+        bool face2;
+        double hz, v, sd;
+        const char* code;
+    } const legs[] = {
+        {0, "3", false, 0, 90, 100.000, "CP3"},    {0, "3", true, 180, 270, 100.002, "CP3"},
+        {0, "2", false, 90, 89.5, 150.000, "CP2"}, {0, "2", true, 270, 270.5, 150.004, "CP2"},
+        {0, "100", false, 45, 91, 20.000, "TREE"}, {1, "1", false, 270, 90.5, 150.002, "CP1"},
+        {1, "1", true, 90, 269.5, 150.000, "CP1"}, {1, "4", false, 10, 90, 80.000, "CP4"},
+        {1, "4", true, 190, 270, 80.002, "CP4"},
+    };
+    int index[2] = {0, 0};
+    for (const auto& l : legs) {
+        const QJsonObject o = ObservationAt(job, l.station, index[l.station]++);
+        EXPECT_EQ(o.value("name").toString(), l.name) << l.station << " " << index[l.station];
+        EXPECT_NEAR(Value(o, l.face2 ? 151 : 51), l.hz * deg, 1e-9) << l.name;
+        EXPECT_NEAR(Value(o, l.face2 ? 152 : 52), l.v * deg, 1e-9) << l.name;
+        EXPECT_FALSE(HasValue(o, l.face2 ? 51 : 151)) << l.name;
+        EXPECT_NEAR(Value(o, 54), l.sd, 1e-9) << l.name;
+        EXPECT_EQ(o.value("code").toString(), l.code);
+        EXPECT_DOUBLE_EQ(o.value("targetHeight").toDouble(), l.station == 0 ? 1.6 : 1.65) << l.name;
+    }
+    EXPECT_EQ(Observations(job, 0).size(), 5);
+    EXPECT_EQ(Observations(job, 1).size(), 4);
+    EXPECT_DOUBLE_EQ(StationAt(job, 1).value("instrumentHeight").toDouble(), 1.45);
+}
+
+TEST_F(NikonDriver, TripodTraverseReadingKinds)
+{
+    struct {
+        const char* record;
+        int observations;
+        const char* name;
+        int hzAttr;
+    } const cases[] = {
+        {"BD,OP1,FP7,AR10,ZE100,SD5", 1, "7", 51},
+        {"FD,OP1,BP8,AR10,ZE100,SD5", 1, "8", 51}, // no FP: the BP names the target
+        {"FR,OP1,FP7,BP8,AR10,HD5", 1, "7", 151},  // a reverse reading without a zenith angle is still face 2
+        {"BR,OP1,AR10,ZE300,SD5", 0, "", 0},       // no target: nothing to place
+        {"FD,OP1,FP9,AR10,ZE300,SD5", 1, "9", 151} // a direct reading past pi is face 2, as for side shots
+    };
+    for (const auto& c : cases) {
+        const QJsonObject job = ImportJson(16, QByteArray("OC,OP1\nLS,HI1.5,HR1.7\n") + c.record + "\n");
+        ASSERT_EQ(Observations(job, 0).size(), c.observations) << c.record;
+        if (!c.observations)
+            continue;
+        const QJsonObject o = ObservationAt(job, 0, 0);
+        EXPECT_EQ(o.value("name").toString(), c.name) << c.record;
+        EXPECT_NEAR(Value(o, c.hzAttr), Gon(10), 1e-9) << c.record;
+        EXPECT_EQ(o.value("flag").toInt(), 0) << c.record;
+    }
+    // rounds read just before a traverse reading serve it, as they serve a side shot
+    const QJsonObject job = ImportJson(16, "OC,OP1\nRD,FD1:10\nRD,FV1:210\nRD,ZD1:100\nRD,ZV1:300\nMD,SD1:10\n"
+                                           "FD,OP1,FP2,AR55,ZE55,SD55\nFD,OP1,FP3,AR55,ZE55,SD55\n");
+    EXPECT_NEAR(Value(ObservationAt(job, 0, 0), 151), Gon(210), 1e-9);
+    EXPECT_NEAR(Value(ObservationAt(job, 0, 0), 54), 10, 1e-9);
+    EXPECT_NEAR(Value(ObservationAt(job, 0, 1), 51), Gon(55), 1e-9);
 }
 
 TEST_F(NikonDriver, TripodSetUpHeightChanges)

@@ -482,3 +482,147 @@ TEST_F(GsiJob, InfiniteAndOversizedValuesAreWrittenAsMissing)
     ASSERT_EQ(back.Stations()[0]->points.size(), 1u);
     EXPECT_DOUBLE_EQ(Value(back.Stations()[0]->points[0]->d, DRA_SDIST), 7.5);
 }
+
+// A job with one value missing in turn, written by the exporter and read back: every object comes
+// back, every value it had comes back, and a missing one stays missing (but for the vertical
+// angle, which the exporter writes as horizontal).
+TEST_F(GsiJob, ExportedJobsWithAValueMissingReimportWhole)
+{
+    enum TObject { None, Known, Station, Observation };
+    constexpr int32_t kHeight = 0; // the instrument or target height
+    struct TGap {
+        const char* label;
+        TObject object;
+        int32_t attribute;
+    } const gaps[] = {
+        {"nothing missing", None, 0},
+        {"known point E", Known, DRA_EAST},
+        {"known point N", Known, DRA_NORTH},
+        {"known point H", Known, DRA_HEIGHT},
+        {"station E", Station, DRA_EAST},
+        {"station N", Station, DRA_NORTH},
+        {"station H", Station, DRA_HEIGHT},
+        {"instrument height", Station, kHeight},
+        {"horizontal angle", Observation, DRA_HZ},
+        {"vertical angle", Observation, DRA_V},
+        {"slope distance", Observation, DRA_SDIST},
+        {"target height", Observation, kHeight},
+    };
+    const struct {
+        int32_t attribute;
+        double value;
+    } knownValues[] = {{DRA_EAST, 1000.123}, {DRA_NORTH, 2000.456}, {DRA_HEIGHT, 100.789}},
+      stationValues[] = {{DRA_EAST, 1010.5}, {DRA_NORTH, 2010.25}, {DRA_HEIGHT, 101.5}},
+      observationValues[] = {{DRA_HZ, 123.4567 * kGon}, {DRA_V, 98.7654 * kGon}, {DRA_SDIST, 45.678}};
+    constexpr double kInstrument = 1.55, kTarget = 1.7;
+    constexpr double kAngleRounding = 2e-5 * kGon;
+
+    for (const TGap& gap : gaps) {
+        SCOPED_TRACE(gap.label);
+        auto kept = [&](TObject o, int32_t attribute) { return gap.object != o || gap.attribute != attribute; };
+        TDRJobImp job;
+        TSmartRef<IDRKnownPoint> k;
+        ASSERT_EQ(job.AddKnownPoint(u"K1", k.Put()), S_OK);
+        for (const auto& v : knownValues)
+            if (kept(Known, v.attribute))
+                k->SetValue(v.attribute, v.value);
+        TSmartRef<IDRStation> st;
+        ASSERT_EQ(job.AddStation(u"S1", st.Put()), S_OK);
+        for (const auto& v : stationValues)
+            if (kept(Station, v.attribute))
+                st->SetValue(v.attribute, v.value);
+        if (kept(Station, kHeight))
+            st->SetInstrumentHeight(kInstrument);
+        for (const char16_t* name : {u"P1", u"P2"}) {
+            TSmartRef<IDRMeasuredPoint> p;
+            ASSERT_EQ(job.AddMeasuredPoint(name, p.Put()), S_OK);
+            for (const auto& v : observationValues)
+                if (kept(Observation, v.attribute))
+                    p->SetValue(v.attribute, v.value);
+            if (kept(Observation, kHeight))
+                p->SetTargetHeight(kTarget);
+        }
+
+        const QByteArray text = Export(job);
+        TDRJobImp back;
+        ASSERT_EQ(Import(3, text, back), S_OK);
+        EXPECT_EQ(host->UnreadTotal(), 0);
+        ASSERT_EQ(back.KnownPoints().size(), 1u) << text.constData();
+        ASSERT_EQ(back.Stations().size(), 1u) << text.constData();
+        const auto& s = *back.Stations()[0];
+        EXPECT_EQ(Name(s.d), "S1");
+        ASSERT_EQ(s.points.size(), 2u) << text.constData();
+
+        auto check = [&](const TDRObjectData& d, TObject o, int32_t attribute, double value, double tolerance) {
+            const double got = Value(d, attribute);
+            if (kept(o, attribute))
+                EXPECT_NEAR(got, value, tolerance) << attribute;
+            else if (attribute == DRA_V)
+                EXPECT_NEAR(got, PIGRE / 2, kAngleRounding) << "written as horizontal";
+            else
+                EXPECT_TRUE(IsUndefinedReal(got)) << attribute;
+        };
+        for (const auto& v : knownValues)
+            check(back.KnownPoints()[0]->d, Known, v.attribute, v.value, 1e-9);
+        for (const auto& v : stationValues)
+            check(s.d, Station, v.attribute, v.value, 1e-9);
+        if (kept(Station, kHeight))
+            EXPECT_DOUBLE_EQ(s.instrumentHeight, kInstrument);
+        else
+            EXPECT_FALSE(IsUsableReal(s.instrumentHeight, USABLE_LIMIT_DIALOG));
+        for (const auto& p : s.points) {
+            for (const auto& v : observationValues)
+                check(p->d, Observation, v.attribute, v.value, v.attribute == DRA_SDIST ? 1e-9 : kAngleRounding);
+            if (kept(Observation, kHeight))
+                EXPECT_DOUBLE_EQ(p->targetHeight, kTarget);
+            else
+                EXPECT_FALSE(IsUsableReal(p->targetHeight, USABLE_LIMIT_DIALOG));
+        }
+    }
+}
+
+// Rows told apart by any word of their kind: an instrument height alone makes a station, a target
+// height alone a reading, but not on a row of target coordinates.
+TEST_F(GsiJob, RowsAreKnownByAnyWordOfTheirKind)
+{
+    const QByteArray rows = Row({Word("11", "0001", "S1"), Word("88", "..00", "1500")}) +
+                            Row({Word("11", "0002", "P1"), Word("87", "..00", "1700")}) +
+                            Row({Word("11", "0003", "P2"), Word("22", "..02", "9000000"), Word("88", "..00", "1500")}) +
+                            Row({Word("11", "0004", "K1"), Word("82", "..00", "5000"), Word("87", "..00", "1700")});
+    TDRJobImp job;
+    ASSERT_EQ(Import(3, rows, job), S_OK);
+    ASSERT_EQ(job.Stations().size(), 1u);
+    const auto& s = *job.Stations()[0];
+    EXPECT_EQ(Name(s.d), "S1");
+    EXPECT_DOUBLE_EQ(s.instrumentHeight, 1.5);
+    ASSERT_EQ(s.points.size(), 2u);
+    EXPECT_EQ(Name(s.points[0]->d), "P1");
+    EXPECT_DOUBLE_EQ(s.points[0]->targetHeight, 1.7);
+    EXPECT_EQ(Name(s.points[1]->d), "P2");
+    EXPECT_NEAR(Value(s.points[1]->d, DRA_V), 90 * kGon, 1e-12);
+    ASSERT_EQ(job.KnownPoints().size(), 1u);
+    EXPECT_DOUBLE_EQ(Value(job.KnownPoints()[0]->d, DRA_NORTH), 5.0);
+}
+
+TEST(GsiExport, DrdtoolReimportsAStationWithoutEAndAReadingWithoutHz)
+{
+    const QString json = WriteHomeFile("gaps.json", R"({"stations": [{"name": "S1", "instrumentHeight": 1.55,
+      "values": {"42": 2010.25, "43": 101.5},
+      "observations": [{"name": "P1", "targetHeight": 1.7, "values": {"52": 1.55, "54": 45.678}}]}]})");
+    const QString gsi = TestHome() + "/gaps.gsi";
+    ASSERT_EQ(RunDrdtool({"export", "tsdrvOrvikB", "3", json, gsi}).code, 0);
+    const QByteArray text = ReadWholeFile(gsi);
+    EXPECT_FALSE(text.contains(" 84..")) << text.constData();
+    EXPECT_FALSE(text.contains(" 21..")) << text.constData();
+    const TProcessRun r = RunDrdtool({"import", "tsdrvOrvikB", "3", gsi});
+    ASSERT_EQ(r.code, 0) << qPrintable(r.err);
+    const QJsonArray st = QJsonDocument::fromJson(r.out).object().value("stations").toArray();
+    ASSERT_EQ(st.size(), 1) << r.out.constData();
+    const QJsonObject s = st[0].toObject();
+    EXPECT_EQ(s.value("name").toString(), "S1");
+    EXPECT_DOUBLE_EQ(s.value("values").toObject().value("42").toDouble(), 2010.25);
+    const QJsonArray obs = s.value("observations").toArray();
+    ASSERT_EQ(obs.size(), 1);
+    EXPECT_DOUBLE_EQ(obs[0].toObject().value("values").toObject().value("54").toDouble(), 45.678);
+    EXPECT_DOUBLE_EQ(obs[0].toObject().value("targetHeight").toDouble(), 1.7);
+}

@@ -133,3 +133,73 @@ TEST_F(OthersDriver, ObservationReadersSurviveMangledInput)
             EXPECT_EQ(ImportJson(r.model, v.bytes), first) << r.model << " " << qPrintable(v.label);
     }
 }
+
+// A file of another layout: every row counted as unreadable and nothing placed, or a clean read;
+// never a station or point named across a column separator.
+TEST_F(OthersDriver, FilesOfAnotherLayoutAreCountedNotReadAsNonsense)
+{
+    for (const int32_t model : {kOvd, kHiTarget, kCsv, kZeiss}) {
+        for (const TMangledInput& input : ForeignLayoutInputs()) {
+            if (model == kCsv && input.label == "others/field.csv")
+                continue; // its own format
+            HRESULT hr = E_FAIL;
+            const QJsonObject job = ImportJson(model, input.bytes, &hr);
+            EXPECT_EQ(hr, S_OK) << model << " " << qPrintable(input.label);
+            for (const QString& name : JobNames(job))
+                EXPECT_FALSE(NameHasColumnSeparator(name))
+                    << model << " " << qPrintable(input.label) << ": " << qPrintable(name);
+        }
+    }
+    // the listing of the other instrument: all six rows told, nothing placed
+    const int64_t before = host->UnreadTotal();
+    const QJsonObject job = ImportJson(kZeiss, ReadWholeFile(TestDataDir() + "/foreign/zeiss_r5.txt"));
+    EXPECT_TRUE(JsonStations(job).isEmpty());
+    EXPECT_EQ(host->UnreadTotal() - before, 6);
+    ASSERT_FALSE(host->Unread().empty());
+    EXPECT_EQ(host->Unread().front().first, "unreadable rows");
+}
+
+// Rows that cannot hold an observation of the layout are counted; blank rows, END rows and the
+// records the format has besides are not.
+TEST_F(OthersDriver, RowsThatHoldNoObservationAreCounted)
+{
+    const struct {
+        int32_t model;
+        QByteArray text;
+        int observations;
+        int64_t unread;
+    } cases[] = {
+        {kCsv, "A;1.500;P1;1.300;100.0000;95.0000;50.000\r\n\r\nA;1.500;P2\r\nA;1.500;P3;1.300;abc;95.0000;50.000\r\n",
+         1, 2},
+        {kOvd, "S1,P1,10,250,33.3,1.45,1.2\r\nS1,P2,10 m,250,33.3,1.45,1.2\r\n", 1, 1},
+        {kHiTarget,
+         "JOB     X\r\nSTA     ST1,0,0,0,200.5,100.25,10,1.55\r\nSD      P1,100,95,12.5,0,0,0,1.3\r\n"
+         "SD      P2,x,95,12.5,0,0,0,1.3\r\nSTA     ST2,0\r\nSD      P3,100,95,12.5,0,0,0,1.3\r\n",
+         1, 3},
+        {kZeiss,
+         Input("1.300", "1.500") + Measurement("ST1", "P1", "10.000", "50.0000", "99.0000") + ZeissRow({{1, "END"}}) +
+             "\r\n" + Measurement("ST1", "P2", "10.000", "50.0000", "12.5 m") +
+             ZeissRow({{8, "ST1"}, {22, "P3"}, {39, "10.000"}}) + Input("x", "1.5"),
+         1, 3},
+    };
+    for (const auto& c : cases) {
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject job = ImportJson(c.model, c.text);
+        int observations = 0;
+        for (int st = 0; st < JsonStations(job).size(); ++st)
+            observations += int(JsonObservations(job, st).size());
+        EXPECT_EQ(observations, c.observations) << c.model;
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.model;
+    }
+}
+
+TEST(OthersDrdtool, AFileOfAnotherLayoutExitsThreeWithTheCount)
+{
+    const TProcessRun r = RunDrdtool({"import", "tsdrvOthers", "5", TestDataDir() + "/foreign/zeiss_r5.txt"});
+    EXPECT_EQ(r.code, 3) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains("  6 unreadable rows")) << qPrintable(r.err);
+    EXPECT_TRUE(QJsonDocument::fromJson(r.out).object().value("stations").toArray().isEmpty()) << r.out.constData();
+
+    const TProcessRun csv = RunDrdtool({"import", "tsdrvOthers", "3", TestDataDir() + "/others/field.csv"});
+    EXPECT_EQ(csv.code, 0) << qPrintable(csv.err);
+}

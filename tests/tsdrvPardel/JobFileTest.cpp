@@ -277,7 +277,10 @@ TEST_F(PardelJobFile, RoundTripShowsTheHeaderForms)
 TEST_F(PardelJobFile, ToolImportAndMangledInput)
 {
     const TProcessRun r = RunDrdtool({"import", "tsdrvPardel", "3", PardelFixturePath("job_comma.dat")});
-    ASSERT_EQ(r.code, 0) << qPrintable(r.err);
+    // "A,P9" is a record cut short and "AB,..." no record: both read past and told
+    ASSERT_EQ(r.code, 3) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains("  2 unreadable rows")) << qPrintable(r.err);
+    EXPECT_EQ(RunDrdtool({"import", "tsdrvPardel", "3", PardelFixturePath("job_nm.dat")}).code, 0);
     const QJsonObject json = QJsonDocument::fromJson(r.out).object();
     ASSERT_EQ(json.value("stations").toArray().size(), 2);
     EXPECT_TRUE(json.value("stations").toArray()[0].toObject().value("implicit").toBool());
@@ -324,4 +327,35 @@ TEST_F(PardelJobFile, ObservationsBeforeAStationAndUnreadableStreams)
     TDRJobImp gsi;
     const auto stream = TSmartRef<TFailingStream>::Adopt(new TFailingStream);
     EXPECT_EQ(Session(1)->Import(nullptr, stream.Get(), &gsi, 0), S_OK) << "the GSI reader ends with what it read";
+}
+
+// Job files given rows of another layout: told, never placed under names cut across separators;
+// records with words for numbers are told and place nothing.
+TEST_F(PardelJobFile, RowsOfAnotherLayoutAreTold)
+{
+    for (const TMangledInput& input : ForeignLayoutInputs()) {
+        if (input.label == "pardel/job_comma.dat")
+            continue;
+        TDRJobImp job;
+        ASSERT_EQ(Import(3, input.bytes, job), S_OK) << qPrintable(input.label);
+        const QJsonObject json = JobToJson(job);
+        QStringList names;
+        for (const QJsonValue& k : json.value("knownPoints").toArray())
+            names << k.toObject().value("name").toString();
+        for (const QJsonValue& st : json.value("stations").toArray())
+            for (const QJsonValue& o : st.toObject().value("observations").toArray())
+                names << o.toObject().value("name").toString();
+        for (const QString& name : names)
+            EXPECT_FALSE(NameHasColumnSeparator(name)) << qPrintable(input.label) << ": " << qPrintable(name);
+    }
+    const int64_t before = host->UnreadTotal();
+    TDRJobImp job;
+    ASSERT_EQ(Import(3,
+                     "A,P1,north,2000.000,100.000,\r\nA,P2,1000.000,2000.000,100.000,\r\n"
+                     "C,ST1,1,2,3,tall,X,0,0,0,0,0,0,0,0,\r\nP1|1000.000|2000.000\r\n\r\n",
+                     job),
+              S_OK);
+    EXPECT_EQ(job.KnownPoints().size(), 1u);
+    EXPECT_TRUE(job.Stations().empty());
+    EXPECT_EQ(host->UnreadTotal() - before, 3);
 }

@@ -309,7 +309,7 @@ TEST_F(Sdr, Kind6StationsObservationsAndCoordinates)
     EXPECT_DOUBLE_EQ(Value(st.d, DRA_NORTH), 5000);
     EXPECT_DOUBLE_EQ(Value(st.d, DRA_EAST), 1000);
     EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.6);
-    EXPECT_EQ(Code(st.d).trimmed(), "STN");
+    EXPECT_EQ(Code(st.d), "STN") << "no padding";
     ASSERT_EQ(st.points.size(), 1u) << "the record of another station is skipped";
     EXPECT_EQ(Name(st.points[0]->d), "101");
     EXPECT_DOUBLE_EQ(st.points[0]->targetHeight, 1.3);
@@ -317,6 +317,8 @@ TEST_F(Sdr, Kind6StationsObservationsAndCoordinates)
     ASSERT_EQ(job.KnownPoints().size(), 2u) << "the first station is a known point too";
     EXPECT_EQ(Name(job.KnownPoints()[0]->d), "12");
     EXPECT_EQ(Name(job.KnownPoints()[1]->d), "200");
+    EXPECT_EQ(Code(job.KnownPoints()[1]->d), "CP");
+    EXPECT_EQ(Code(st.points[0]->d), "TREE");
     EXPECT_DOUBLE_EQ(Value(job.KnownPoints()[1]->d, DRA_NORTH), 5010);
 }
 
@@ -344,4 +346,20 @@ TEST_F(Sdr, Kind9StationsFromCodedPoints)
     EXPECT_EQ(Name(c.points[0]->d), "A") << "back to the previous station";
     EXPECT_EQ(Name(c.points[1]->d), "D");
     EXPECT_EQ(Code(c.points[1]->d), "9X");
+}
+
+// Codes padded to their field come as the instrument's user typed them: trailing blanks go,
+// leading ones stay.
+TEST_F(Sdr, CodesLoseTheirPadding)
+{
+    TDRJobImp job;
+    ASSERT_EQ(Import(1, SokkiaFixture("padded_codes.sdr"), job), S_OK);
+    ASSERT_EQ(job.Stations().size(), 1u);
+    const auto& st = *job.Stations()[0];
+    EXPECT_EQ(Code(st.d), "11");
+    ASSERT_EQ(st.points.size(), 2u);
+    EXPECT_EQ(Code(st.points[0]->d), "11");
+    EXPECT_EQ(Code(st.points[1]->d), " 7A");
+    ASSERT_EQ(job.KnownPoints().size(), 1u);
+    EXPECT_EQ(Code(job.KnownPoints()[0]->d), "11");
 }

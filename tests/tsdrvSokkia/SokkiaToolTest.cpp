@@ -55,11 +55,14 @@ TEST(SokkiaTool, ImportOnEveryModelByPlaceAndByGuid)
     ASSERT_EQ(models.size(), 17);
     for (const TModelFixture& f : kFixtures) {
         const QString place = QString::number(SokkiaModelIndex(f.model) + 1);
-        const QJsonObject job = ImportJson(place, DataPath(f.file));
+        int code = 0;
+        const QJsonObject job = ImportJson(place, DataPath(f.file), &code);
+        // the model 17 book holds a note line where a section is due: read past, and told
+        EXPECT_EQ(code, f.model == 17 ? 3 : 0) << "model " << f.model;
         EXPECT_FALSE(job.value("stations").toArray().isEmpty() && job.value("knownPoints").toArray().isEmpty())
             << "model " << f.model << " read nothing of " << f.file;
         const QString guid = models[SokkiaModelIndex(f.model)].toObject().value("guid").toString();
-        EXPECT_EQ(ImportJson(guid, DataPath(f.file)), job) << "model " << f.model << " by its GUID";
+        EXPECT_EQ(ImportJson(guid, DataPath(f.file), &code), job) << "model " << f.model << " by its GUID";
     }
     const QJsonObject sdr = ImportJson("1", DataPath("job.sdr"));
     EXPECT_EQ(sdr.value("jobName").toString(), "FIELD1");
@@ -188,5 +191,72 @@ TEST_F(SokkiaInput, MangledInputGivesAResultNeverACrash)
             EXPECT_TRUE(std::find(std::begin(allowed), std::end(allowed), hr) != std::end(allowed))
                 << "model " << f.model << ", " << qPrintable(c.label) << ": " << qPrintable(HResultText(hr));
         });
+    }
+}
+
+// A station book given a file of another layout counts its rows as unreadable, exits 3 and
+// places nothing; an SDR job's codes come without the blanks that pad them.
+TEST(SokkiaTool, StationBookOfAnotherLayoutAndPaddedSdrCodes)
+{
+    const QString place14 = QString::number(SokkiaModelIndex(14) + 1);
+    const TProcessRun r = RunDrdtool({"import", "tsdrvSokkia", place14, TestDataDir() + "/foreign/zeiss_r5.txt"});
+    EXPECT_EQ(r.code, 3) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains("  6 unreadable rows")) << qPrintable(r.err);
+    EXPECT_TRUE(QJsonDocument::fromJson(r.out).object().value("stations").toArray().isEmpty());
+
+    const QJsonObject job = ImportJson("1", DataPath("padded_codes.sdr"));
+    const QJsonObject st = job.value("stations").toArray()[0].toObject();
+    EXPECT_EQ(st.value("code").toString(), "11");
+    EXPECT_EQ(st.value("observations").toArray()[0].toObject().value("code").toString(), "11");
+    EXPECT_EQ(job.value("knownPoints").toArray()[0].toObject().value("code").toString(), "11");
+}
+
+TEST_F(SokkiaInput, StationBooksCountRowsOfAnotherLayout)
+{
+    for (const int32_t model : {6, 7, 14, 17}) {
+        for (const TMangledInput& input : ForeignLayoutInputs()) {
+            TDRJobImp job;
+            const HRESULT hr = Import(model, input.bytes, job);
+            EXPECT_TRUE(hr == S_OK || hr == HRESULT(0x8007FFFF) || hr == HRESULT(0x80070007))
+                << model << " " << qPrintable(input.label);
+            const QJsonObject json = JobJson(job);
+            QStringList names;
+            for (const QJsonValue& s : json.value("stations").toArray()) {
+                names << s.toObject().value("name").toString();
+                for (const QJsonValue& o : s.toObject().value("observations").toArray())
+                    names << o.toObject().value("name").toString();
+            }
+            for (const QString& name : names)
+                EXPECT_FALSE(NameHasColumnSeparator(name))
+                    << model << " " << qPrintable(input.label) << ": " << qPrintable(name);
+        }
+    }
+    // line by line: a bad number or a line too short for its name is told, other codes are not
+    const struct {
+        int32_t model;
+        QByteArray text;
+        size_t points;
+        int64_t unread;
+    } cases[] = {
+        {14,
+         "2 P1     STN   1.550\r\n3 P2     X     50.0000  100.0000 25.000   1.300\r\n"
+         "3 P3     X     5O.0000  100.0000 25.000   1.300\r\n9 whatever\r\n3\r\nX P4\r\n\r\n",
+         1, 3},
+        {7,
+         "02 ST1          BASE         1.550\r\n03 P1           WALL         50.0000  100.0000 25.000   1.300\r\n"
+         "03 P2|X         WALL         50.0000  100.0000 25.000   1.300\r\n",
+         1, 1},
+        {6,
+         "HEADER LINE\r\n1\r\n1.550\r\n5000.000 1000.000 100.000\r\n101 1.300 25.000 100.0000 50.0000\r\nFENCE\r\n"
+         "102 1.300 far 100.0000 50.0000\r\nWALL\r\nS2 1.300 25.000 100.0000 50.0000\r\nEND\r\n",
+         2, 2},
+    };
+    for (const auto& c : cases) {
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp job;
+        ASSERT_EQ(Import(c.model, c.text, job), S_OK) << c.model;
+        ASSERT_EQ(job.Stations().size(), 1u) << c.model;
+        EXPECT_EQ(job.Stations()[0]->points.size(), c.points) << c.model;
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.model;
     }
 }

@@ -38,7 +38,9 @@ TEST(TopconTool, DrdtoolImportsExportsAndReadsBack)
     ASSERT_EQ(survey.code, 0) << qPrintable(survey.err);
     EXPECT_EQ(JsonObservations(QJsonDocument::fromJson(survey.out).object(), 0).size(), 3);
     const TProcessRun list = RunDrdtool({"import", "tsdrvTopcon", "3", TestDataDir() + "/topcon/coords.txt"});
-    ASSERT_EQ(list.code, 0) << qPrintable(list.err);
+    // the list's short row is read past and told; the rest is the job
+    ASSERT_EQ(list.code, 3) << qPrintable(list.err);
+    EXPECT_TRUE(list.err.contains("  1 unreadable rows")) << qPrintable(list.err);
     const QString json = WriteHomeFile(QStringLiteral("topcon-job.json"), list.out);
     const QString out = TestHome() + QStringLiteral("/coords.gt6");
     const TProcessRun ex = RunDrdtool({"export", "tsdrvTopcon", "5", json, out});
@@ -52,5 +54,43 @@ TEST(TopconTool, DrdtoolImportsExportsAndReadsBack)
         EXPECT_EQ(a[i].toObject().value("name"), b[i].toObject().value("name"));
         for (int id : {41, 42})
             EXPECT_NEAR(JsonValue(a[i].toObject(), id), JsonValue(b[i].toObject(), id), 1e-9);
+    }
+}
+
+// The coordinate lists given rows of another layout: each told, none placed under a name cut
+// across a separator.
+TEST_F(Topcon, CoordinateListsTellRowsOfAnotherLayout)
+{
+    for (const int32_t model : {2, 3}) {
+        for (const TMangledInput& input : ForeignLayoutInputs()) {
+            HRESULT hr = S_OK;
+            const QJsonObject job = ImportJson(model, input.bytes, &hr);
+            EXPECT_TRUE(hr == S_OK || hr == HRESULT(0x80070007)) << model << " " << qPrintable(input.label);
+            for (const QString& name : JobNames(job))
+                EXPECT_FALSE(NameHasColumnSeparator(name))
+                    << model << " " << qPrintable(input.label) << ": " << qPrintable(name);
+        }
+    }
+    const struct {
+        int32_t model;
+        QByteArray text;
+        int placed;
+        int64_t unread;
+    } cases[] = {
+        {3, Fixture("coords.txt"), 3, 1},
+        {3,
+         "P1         12          east        5000.000  100.000 FENCE\r\n"
+         "P2         12          1000.000    5000.000  100.000 FENCE\r\n\r\n",
+         1, 1},
+        {2, Fixture("records.txt"), 2, 1},
+        {2, "S|\x1dST1\x1dBASE\x1dtall\x1d\x1d\x1d1000.000\x1d5000.000\x1d100.000\x1d\r\n", 0, 1},
+    };
+    for (const auto& c : cases) {
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject job = ImportJson(c.model, c.text);
+        const int placed = c.model == 3 ? int(JsonKnownPoints(job).size())
+                                        : int(JsonStations(job).isEmpty() ? 0 : JsonObservations(job, 0).size());
+        EXPECT_EQ(placed, c.placed) << c.model << " " << c.text.left(20).constData();
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.model << " " << c.text.left(20).constData();
     }
 }

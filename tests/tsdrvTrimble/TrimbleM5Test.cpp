@@ -191,3 +191,33 @@ TEST_F(TrimbleDriver, M5ReaderSurvivesMangledInput)
     for (const TMangledInput& v : variants)
         EXPECT_EQ(ImportJson(1, v.bytes), first) << qPrintable(v.label);
 }
+
+// A point row whose value is a word, or a length where an angle is due, places nothing and is
+// told; a blank value is no fault.
+TEST_F(TrimbleDriver, M5RowsWithValuesThatAreNotNumbersAreTold)
+{
+    const struct {
+        const char* label;
+        QByteArray row;
+        int points;
+        int64_t unread;
+    } cases[] = {
+        {"coordinates", M5Row(1, "PI1", M5Text("", "", "P1"), {"X", "1.000", "m"}, {"Y", "2.000", "m"}), 1, 0},
+        {"a word for X", M5Row(1, "PI1", M5Text("", "", "P1"), {"X", "north", "m"}, {"Y", "2.000", "m"}), 0, 1},
+        {"a blank Y", M5Row(1, "PI1", M5Text("", "", "P1"), {"X", "1.000", "m"}, {"Y", "", "m"}), 1, 0},
+    };
+    for (const auto& c : cases) {
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject job = ImportJson(1, c.row);
+        EXPECT_EQ(JsonKnownPoints(job).size(), c.points) << c.label;
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.label;
+    }
+    // a listing of another instrument is refused with its reason, not read as nonsense
+    for (const TMangledInput& input : ForeignLayoutInputs()) {
+        HRESULT hr = S_OK;
+        const QJsonObject job = ImportJson(1, input.bytes, &hr);
+        for (const QString& name : JobNames(job))
+            EXPECT_FALSE(NameHasColumnSeparator(name)) << qPrintable(input.label) << ": " << qPrintable(name);
+        EXPECT_TRUE(hr == CO_E_SCM_ERROR || JobNames(job).isEmpty()) << qPrintable(input.label);
+    }
+}
