@@ -407,7 +407,7 @@ protected:
     void TearDown() override { DocumentAskHooks().AskNewSymbol = nullptr; }
     void Answer(bool ok, int kind, const QString* name = nullptr)
     {
-        DocumentAskHooks().AskNewSymbol = [=](QString& n, int& k) {
+        DocumentAskHooks().AskNewSymbol = [=, this](QString& n, int& k) {
             asked = n;
             if (name)
                 n = *name;
