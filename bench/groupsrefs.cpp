@@ -64,6 +64,9 @@ void BM_GroupExplodeMillion(benchmark::State& state)
         points.push_back(p);
     }
     m->UnlockUpdate();
+    // Once untimed: a point's first group gives it the record that holds its group links, which
+    // both sides then find made.
+    GroupAndExplode(doc, points, 0, kPoints);
     for (auto _ : state) {
         double parts = 0;
         for (int k = 0; k < kParts; ++k)

@@ -2,6 +2,7 @@
 // text turned, an image turned; each change one undo step, the turns optionally on a copy.
 
 #include "document/Document.h"
+#include "document/DocumentRepaint.h"
 
 #include "document/CmdEntity/CUCmd_Image_Base.h"
 #include "document/CmdToggles.h"
@@ -19,14 +20,6 @@
 namespace {
 // Tenths of a degree in a radian, exactly.
 constexpr double kTenthsPerRadian = 1800.0 / M_PI;
-
-void RepaintAll(CCadManager* m)
-{
-    m->DoRepaint();
-    m->DoRemakeDispList();
-    m->DoRemakeDispListSel();
-    m->TestAndRepaint();
-}
 } // namespace
 
 bool CDocument::EscapementFromAngle(double angle, uint16_t& escapement)
@@ -57,7 +50,7 @@ void CDocument::SetVertexCoordinates(const SVertex& vertex, CCadEntity* point, d
         AddCommand(own.release());
     }
     m->UnlockUpdate();
-    RepaintAll(m);
+    RepaintAllViews(m);
 }
 
 bool CDocument::MoveVertexFromTracker(const SVertex& vertex, CCadEntity* point, double x, double y, double z)
@@ -81,7 +74,7 @@ bool CDocument::RotateTextFromTracker(CEntityText* text, bool copy, double angle
     group->Add(new CCmdSetTextEscapement(text, e));
     AddCommand(group.release());
     m->UnlockUpdate();
-    RepaintAll(m);
+    RepaintAllViews(m);
     return true;
 }
 
@@ -108,6 +101,6 @@ bool CDocument::RotateImageFromTracker(CCadEntity* image, bool copy, double angl
         AddCommand(group.release());
     m->UnlockUpdate();
     m->UnselectAllEntity();
-    RepaintAll(m);
+    RepaintAllViews(m);
     return true;
 }
