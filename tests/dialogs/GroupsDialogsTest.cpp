@@ -188,7 +188,8 @@ TEST_F(ArrayCopyDialogTest, CountsBelowOneOrTooManyCopiesAreRefusedAndTheDialogS
 TEST_F(ArrayCopyDialogTest, HandsTheValuesOnAndOneByOneCopiesNothing)
 {
     CCadManager* m = doc->GetCadManager();
-    Point(0, 0)->SetSelected(true, false);
+    CEntityPoint* first = Point(0, 0);
+    first->SetSelected(true, false);
     WhenModal([](QWidget* w) {
         auto* d = static_cast<TFormArrayCopy*>(w);
         d->rRow->setText(QStringLiteral("1"));
@@ -199,6 +200,7 @@ TEST_F(ArrayCopyDialogTest, HandsTheValuesOnAndOneByOneCopiesNothing)
     EXPECT_EQ(m->GetEntityCountByType(ECadObjType::Point), 1);
     EXPECT_TRUE(doc->IsUndoEmpty());
     // Three columns and two rows: five copies, one step; the columns along X.
+    first->SetSelected(true, false);
     WhenModal([](QWidget* w) {
         auto* d = static_cast<TFormArrayCopy*>(w);
         d->rRow->setText(QStringLiteral("2"));
