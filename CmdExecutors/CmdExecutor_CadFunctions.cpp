@@ -1,10 +1,12 @@
 // The CAD functions of the CAD window driven by picks: rotating, scaling, mirroring and moving
-// the selection; and the functions whose document operation or dialog the program does not have
-// yet, which say so (warning 3101) and count as handled.
+// the selection, placing references and the zoomed detail; and the functions whose document
+// operation or dialog the program does not have yet, which say so (warning 3101) and count as
+// handled.
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
 
 #include "CmdExecutors/InOutIntObject.h"
 #include "platform/cadengine/CadManager.h"
+#include "dialogs/FormCreaParticolare.h"
 #include "survey/pointdialogs/FormCreaPunti.h"
 #include "survey/pointdialogs/FormImpostaQuota.h"
 #include "survey/sortbyprj/SortPtsByPrjCommand.h"
@@ -15,6 +17,7 @@
 #include "platform/cadengine/GCadView.h"
 #include "platform/cadengine/GhostPLine.h"
 #include "platform/cadengine/TrackGetOneClick.h"
+#include "platform/cadengine/TrackGetOneEntity.h"
 #include "platform/cadengine/TrackMirrorSel.h"
 #include "platform/cadengine/TrackRotateSel.h"
 #include "platform/cadengine/TrackZoomSel.h"
@@ -221,29 +224,69 @@ void CCmdExecutor_CadWnd::DoCmd_CadFn_SortByPrj()
         RunSortPointsByProjection(m_Document, m_Wnd, m_Wnd);
 }
 
+// ---- references ----
+
 void CCmdExecutor_CadWnd::DoCmd_CadFn_RefSetClipTo()
 {
-    ShowNotAvailable();
+    if (!HasCadManager())
+        return;
+    CTrackGetOneEntity pick(m_Document, MainView());
+    SEntityPick picked;
+    Prompts(466, 467);
+    if (!PickEntity(pick, kFilterPLines, picked))
+        return;
+    const bool pline = picked.Entity && picked.Entity->GetObjectID() == ECadObjType::PLine;
+    if (pline)
+        m_Document->SetClipEntityOfSelectedReferences(picked.Entity);
+    ShowCommandEnd(pline);
+    InvalidateAllViews();
+}
+
+void CCmdExecutor_CadWnd::PlaceReferences(int titleId, bool absolute)
+{
+    if (!HasCadManager())
+        return;
+    CTrackGetOneClick click(m_Document, MainView());
+    T_POINT2D p;
+    Prompts(titleId, 462);
+    if (!PickPoint(click, p))
+        return;
+    m_Document->CreateReferences(nullptr, nullptr, absolute, p.X, p.Y, 1.0, 1.0);
+    ShowCommandEnd(true);
+    InvalidateAllViews();
 }
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_RefMakeAbs()
 {
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_RefSetOrigin()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_RefMakeZoomed()
-{
-    ShowNotAvailable();
+    PlaceReferences(461, true);
 }
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_RefMakeRel()
 {
-    ShowNotAvailable();
+    PlaceReferences(463, false);
+}
+
+void CCmdExecutor_CadWnd::DoCmd_CadFn_RefSetOrigin()
+{
+    if (!HasCadManager())
+        return;
+    CTrackGetOneClick click(m_Document, MainView());
+    T_POINT2D p;
+    Prompts(464, 465);
+    if (!PickPoint(click, p))
+        return;
+    m_Document->SetSelectionOrigin(p.X, p.Y);
+    ShowCommandEnd(true);
+    InvalidateAllViews();
+}
+
+void CCmdExecutor_CadWnd::DoCmd_CadFn_RefMakeZoomed()
+{
+    if (!HasCadManager())
+        return;
+    CInOutIntObject input(m_Wnd, m_Document); // the dialog's picks, freed with the handler
+    RunZoomedDetailDialog(m_Wnd, m_Document, MainView(), &input);
+    InvalidateAllViews();
 }
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_PointByCogo(int32_t id)

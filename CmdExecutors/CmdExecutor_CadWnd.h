@@ -168,6 +168,8 @@ public:
     void DoCmd_Tin_Translate();               // 4018
     // Rotate, scale or mirror (3803 to 3805): two clicks, then the tool that changes the selection.
     void TransformSelectionByPicks(int32_t id);
+    // 3839 and 3842: a click, then the references of the selection there.
+    void PlaceReferences(int titleId, bool absolute);
     // The angle at a vertex of three clicks, or between two lines of four.
     void MeasureAngle(bool fourPoints);
     // Triangle edits: a triangle pick on the manager (0 under no triangle), the picked triangle

@@ -8,6 +8,7 @@
 #include "CmdExecutors/InOutIntObject.h"
 #include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
+#include "dialogs/FormArrayCopy.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "mainwindow/MainForm.h"
@@ -108,6 +109,26 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
         if (cad)
             NotAvailable();
         return true;
+    case 2018:
+        if (doc)
+            doc->GroupSelection();
+        return true;
+    case 2019:
+        if (doc)
+            doc->ExplodeSelectedGroups();
+        return true;
+    case 3400:
+        if (doc)
+            doc->CreateSymbolFromSelection();
+        return true;
+    case 3801:
+    case 3802:
+        if (doc) {
+            CInOutIntObject input(f, doc); // the dialog's picks
+            RunArrayCopyDialog(f, doc, id == 3802, &input);
+            doc->NotifyWindows(DOCCHANGED_ALL);
+        }
+        return true;
     case 3835:
         if (doc)
             RunSortPointsByProjection(doc, CInOutIntObject::FindCadWindow(doc, false), f);
@@ -123,8 +144,6 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 2014:
     case 2015:
     case 2016:
-    case 2018:
-    case 2019:
     case 2025:
     case 2026:
     case 2038:
@@ -134,10 +153,7 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 3202:
     case 3204:
     case 3206:
-    case 3400:
     case 3800:
-    case 3801:
-    case 3802:
     case 3806:
     case 3812:
     case 3824:

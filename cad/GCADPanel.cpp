@@ -62,6 +62,8 @@ int KeyCodeOf(int qtKey)
         return TRK_KEY_ENTER;
     case Qt::Key_Backspace:
         return TRK_KEY_BACK;
+    case Qt::Key_Escape:
+        return TRK_KEY_ESCAPE;
     case Qt::Key_Delete:
         return TRK_KEY_DELETE;
     case Qt::Key_Insert:

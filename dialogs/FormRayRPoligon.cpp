@@ -3,6 +3,7 @@
 #include "app/core/LangSupport.h"
 #include "dialogs/DialogButtons.h"
 #include "dialogs/FormEditPLineAttribute.h"
+#include "dialogs/FormNewSymbol.h"
 #include "document/DocumentAsk.h"
 #include "platform/numbers/NumConvert.h"
 
@@ -122,4 +123,5 @@ void InstallPolygonAndPLineAttributeDialogs()
     hooks.EditPLineAttributes = [](CCadManager* manager, tagCOLORSTRUCT& colour, double& thickness) {
         return TFormEditPLineAttribute::Ask(manager, colour, thickness);
     };
+    TFormNewSymbol::Install();
 }

@@ -41,6 +41,9 @@ struct SLayerState;
 class CDrawing;
 class CGhostPLine;
 class CGhostArc;
+class CCmdEntityPerformer;
+struct SZoomedDetailParams;
+struct SVertex;
 struct CCadVertex;
 struct SContourStyle;
 struct SCopySelOptions;
@@ -250,6 +253,38 @@ public:
     void TransformBuildingSurvey(double x1, double y1, double x2, double y2);
     bool FitLineToPoints(T_POINT2D& first, T_POINT2D& second) const;
     bool IsPointInsidePLine(const CEntityPLine* pline, double x, double y) const;
+
+    // ---- groups and references (DocumentGroups.cpp) ----
+    // Groups and explodes cannot be undone: the history is cleared first.
+    void GroupSelection();
+    void ExplodeSelectedGroups();
+    // One reference of each selected entity that is no reference, at (x, y); clipped by the
+    // polyline the clip command makes (same group). Into the caller's group, or its own step.
+    void CreateReferences(TCommandPerformerGroup* group, CCmdEntityPerformer* clip, bool absolute, double x, double y,
+                          double scaleX, double scaleY);
+    // The node of every selected entity that is no reference; not undoable.
+    void SetSelectionOrigin(double x, double y);
+    void SetClipEntityOfSelectedReferences(CCadEntity* clip);
+    // Whether the values can make a detail (coordinates usable, factors finite and above 0, an
+    // area that is not empty).
+    static bool IsZoomedDetailUsable(const SZoomedDetailParams& params);
+    // The detail in one undo step; false when nothing was made.
+    bool CreateZoomedDetail(const SZoomedDetailParams& params);
+    // The ghost's vertex nearest to the point; start when the ghost has none.
+    static T_POINT2D NearestGhostVertex(const CGhostPLine* ghost, T_POINT2D start, T_POINT2D point);
+
+    // ---- symbols (DocumentSymbols.cpp) ----
+    // Asks name and kind, and makes the symbol from the selection; false when none was made.
+    bool CreateSymbolFromSelection();
+
+    // ---- edits of the drawing tools (DocumentEditHooks.cpp) ----
+    bool MoveVertexFromTracker(const SVertex& vertex, CCadEntity* point, double x, double y, double z) override;
+    bool RotateTextFromTracker(CEntityText* text, bool copy, double angle) override;
+    bool RotateImageFromTracker(CCadEntity* image, bool copy, double angle) override;
+    void SetVertexCoordinates(const SVertex& vertex, CCadEntity* point, double x, double y, double z,
+                              TCommandPerformerGroup* group);
+    // Tenths of a degree, 0 to 3599, of an angle in radians; false for an angle that is no number.
+    static bool EscapementFromAngle(double angle, uint16_t& escapement);
 
     // ---- field-book links ----
     // Loads the field book's map extract rows through the map-extract driver, asking before each

@@ -40,6 +40,8 @@ struct TDocumentAskHooks {
     std::function<bool(int& sides, double& radius)> EditRegularPolygon;
     // The polyline attribute dialog over the manager's palette; thickness in metres.
     std::function<bool(CCadManager* manager, tagCOLORSTRUCT& colour, double& thickness)> EditPLineAttributes;
+    // The new-symbol dialog: name and kind (0 point, 1 line, 2 fill); true on OK.
+    std::function<bool(QString& name, int& kind)> AskNewSymbol;
 };
 
 TDocumentAskHooks& DocumentAskHooks();

@@ -5,6 +5,7 @@
 #include "document/CmdToggles.h"
 #include "document/CommandPerformerGroup.h"
 #include "document/Document.h"
+#include "document/DocumentRepaint.h"
 #include "document/DocumentHooks.h"
 #include "document/FontDlgItem.h"
 #include "document/FormLayersParams.h"
@@ -32,15 +33,6 @@ double Reciprocal(double v)
         return UNDEFINED_REAL;
     return 1.0 / v;
 }
-
-void RepaintAll(CCadManager* m)
-{
-    m->DoRepaint();
-    m->DoRemakeDispList();
-    m->DoRemakeDispListSel();
-    m->TestAndRepaint();
-}
-
 } // namespace
 
 void CDocument::AddSetLayerCommand(TCommandPerformerGroup* group, CLayer* layer, const SLayerState& state)
@@ -136,7 +128,7 @@ bool CDocument::HideLayersOfSelection(bool undoable)
     if (group && group->GetCount() > 0)
         AddCommand(group.release());
     if (!undoable)
-        RepaintAll(m);
+        RepaintAllViews(m);
     return true;
 }
 
@@ -208,7 +200,7 @@ void CDocument::ShowFontsDialog(QObject* combo)
             SetModifiedFlag();
         NotifyWindows(DOCCHANGED_FONTS);
         m->InvalidateAllView();
-        RepaintAll(m);
+        RepaintAllViews(m);
     }
     if (combo && hooks.RefillCombo) {
         std::vector<std::pair<QString, void*>> items;

@@ -49,6 +49,7 @@ bool CUCmd_Reference::CaptureAndDelete()
     r->GetInsertionPoint(m_X, m_Y, m_Z);
     r->GetScale(m_ScaleX, m_ScaleY);
     m_Rotation = r->GetRotation();
+    m_HasNode = r->GetKeptNode(m_NodeX, m_NodeY);
     m_Referenced = EuidOrZero(r->GetReferenced());
     if (CEntityPLine* clip = r->GetPLineClipping())
         m_Clip = clip->GetEUID();
@@ -69,6 +70,8 @@ bool CUCmd_Reference::Rebuild()
     r->SetScale(m_ScaleX, m_ScaleY);
     r->SetRotation(m_Rotation);
     r->SetReferenced(shown, m_Absolute);
+    if (m_HasNode)
+        r->SetKeptNode(m_NodeX, m_NodeY);
     CBaseEntity* clip = m_Clip ? m->FindEntityByEUID(m_Clip) : nullptr;
     if (clip && clip->GetObjectID() == ECadObjType::PLine)
         r->SetPLineClipping(static_cast<CEntityPLine*>(clip));

@@ -27,5 +27,8 @@ private:
     double m_ScaleX = 1, m_ScaleY = 1;
     double m_Rotation = 0;
     uint32_t m_Clip = 0;
+    // The node an absolute reference keeps, given back when it comes back.
+    bool m_HasNode = false;
+    double m_NodeX = 0, m_NodeY = 0;
     CCmdEntityPerformer* m_ClipCommand = nullptr; // same group, runs first
 };

@@ -11,6 +11,7 @@
 class CCadManager;
 class CEntityText;
 class CEntityGroup;
+class CCadEntity;
 class CAttributesDB;
 class CAuxDataInterface;
 class CPenSymbol;
@@ -32,7 +33,14 @@ struct SEntityExtra {
     double BrushRotation = 0;
     double BrushScale = 1.0;
     CEntityGroup* Group = nullptr;
+    // Neighbours among the group's members, so that walking or leaving a group costs the same
+    // whatever its size.
+    CCadEntity* GroupPrev = nullptr;
+    CCadEntity* GroupNext = nullptr;
     double ProgStart = 0; // chainage of a line's first vertex
+    // The entity's node (the origin a reference maps); unset: its reference point.
+    bool HasNode = false;
+    double NodeX = 0, NodeY = 0, NodeZ = 0;
 };
 
 class CBaseEntity {

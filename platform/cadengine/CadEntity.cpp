@@ -155,6 +155,36 @@ bool CCadEntity::GetReferencePoint(double& x, double& y, double& z) const
     return true;
 }
 
+void CCadEntity::SetNodeCoords(double x, double y, double z)
+{
+    SEntityExtra& e = Extra();
+    e.HasNode = true;
+    e.NodeX = x;
+    e.NodeY = y;
+    e.NodeZ = z;
+    // References of the entity move with its node.
+    GeometryChanged();
+}
+
+void CCadEntity::ClearNodeCoords()
+{
+    if (m_Extra && m_Extra->HasNode) {
+        m_Extra->HasNode = false;
+        GeometryChanged();
+    }
+}
+
+bool CCadEntity::GetNodeCoords(double& x, double& y, double& z) const
+{
+    if (m_Extra && m_Extra->HasNode) {
+        x = m_Extra->NodeX;
+        y = m_Extra->NodeY;
+        z = m_Extra->NodeZ;
+        return true;
+    }
+    return GetReferencePoint(x, y, z);
+}
+
 bool CCadEntity::GetCentroid(double& x, double& y) const
 {
     double z;

@@ -101,6 +101,13 @@ public:
     virtual bool GetExtents(double& minX, double& minY, double& maxX, double& maxY) const = 0;
     virtual bool GetReferencePoint(double& x, double& y, double& z) const;
     virtual double GetLength() const { return 0.0; }
+    // The node: the origin a reference of the entity maps onto its position. Until set it is the
+    // reference point; it is saved with the drawing.
+    void SetNodeCoords(double x, double y, double z);
+    bool GetNodeCoords(double& x, double& y, double& z) const;
+    bool HasNodeCoords() const { return m_Extra && m_Extra->HasNode; }
+    // Back to following the reference point.
+    void ClearNodeCoords();
     // Chainage of the first vertex (0 unless set); kept for the run, not in the drawing file.
     double GetProgStart() const;
     void SetProgStart(double prog);

@@ -30,6 +30,7 @@ class CLayer;
 class CDrawing;
 class CFont;
 class CPointSymbol;
+class CSymbolStepCount;
 class CPenSymbol;
 class CBrushSymbolBrevant;
 class CCadListObject;
@@ -167,6 +168,12 @@ public:
     CLayer* GetLayerZero() const { return m_LayerZero; }
     CDrawing* GetDrawingZero() const { return m_DrawingZero; }
     CPenSymbol* GetPenSymbolByName(const QString& name) const;
+    // The selected entities as drawing steps of a symbol, their extents centred on the origin and
+    // scaled into the symbol's square: counted into a step counter, or written as the symbol's
+    // definition (none from an empty selection, which draws the default cross). The count of
+    // steps.
+    int MakeSymbolBySelEntity(CSymbolStepCount* count, const T_POINT2D& origin) const;
+    int MakeSymbolBySelEntity(class CCadSymbol* symbol, const T_POINT2D& origin) const;
     CBrushSymbolBrevant* GetBrushSymbolByName(const QString& name) const;
     CEntityTriangles* GetTrianglesByName(const QString& name) const;
     bool EntityIsVisible(const CCadEntity* e) const;
@@ -455,6 +462,7 @@ private:
     void UnlinkEntity(CCadEntity* e);
     void InsertBefore(CCadEntity* e, CCadEntity* ref); // ref null = at the end
     void Select(CCadEntity* e, bool on);
+    bool SelectionSymbolSteps(const T_POINT2D& origin, class CSymbolSteps& steps) const;
     template <class Accept>
     int SelectByPolygon(const T_POINT2D* pts, int count, Accept accept, bool select, bool whollyInside);
     void CompactSelection();

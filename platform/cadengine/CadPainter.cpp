@@ -541,7 +541,10 @@ void CCadPainter::DrawReference(const CEntityReference* e)
     if (!Usable(x, y) || !std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(rot))
         return;
     const double ca = std::cos(rot), sa = std::sin(rot);
-    const QTransform place(sx * ca, sx * sa, -sy * sa, sy * ca, x, y);
+    double nx, ny;
+    e->GetMappedNode(nx, ny);
+    const QTransform place =
+        QTransform::fromTranslate(-nx, -ny) * QTransform(sx * ca, sx * sa, -sy * sa, sy * ca, x, y);
     Flush();
     m_HasBatchPen = false;
     m_P.save();

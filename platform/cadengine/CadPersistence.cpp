@@ -46,7 +46,8 @@ constexpr uint32_t EnColor = 0x8;
 constexpr uint32_t EnPenThick = 0x10;
 constexpr uint32_t EnTag = 0x20;
 constexpr uint32_t EnExtra = 0x40;
-constexpr uint32_t EnKnown = 0x7F;
+constexpr uint32_t EnNode = 0x80; // a node set apart from the reference point
+constexpr uint32_t EnKnown = 0xFF;
 const uint32_t kDefaultColor = tagCOLORSTRUCT::Kind(gcCOLOR_BYLAYER).Packed();
 constexpr float kDefaultPenThick = 100.0f;
 // Flags worth keeping; the others describe the session (links, notices, selection mode).
@@ -336,7 +337,7 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
         const uint32_t mask = (flags ? EnFlags : 0) | (layer != prevLayer ? EnLayer : 0) |
                               (drawing != prevDrawing ? EnDrawing : 0) | (color != kDefaultColor ? EnColor : 0) |
                               (CadSameBits(e->m_PenThick, kDefaultPenThick) ? 0 : EnPenThick) | (e->m_Tag ? EnTag : 0) |
-                              (x || !code.isEmpty() || !pcode.isEmpty() ? EnExtra : 0);
+                              (x || !code.isEmpty() || !pcode.isEmpty() ? EnExtra : 0) | (x && x->HasNode ? EnNode : 0);
         w.PutVarU(uint32_t(e->GetObjectID()));
         w.PutVarU(mask);
         w.PutVarI(int64_t(e->GetEUID()) - int64_t(prevEuid));
@@ -368,6 +369,11 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
             w.PutF64(d.BrushScale);
             SaveAttributes(w, d.Attributes);
             SaveAux(w, d.AuxData);
+        }
+        if (mask & EnNode) {
+            w.PutF64(x->NodeX);
+            w.PutF64(x->NodeY);
+            w.PutF64(x->NodeZ);
         }
         e->SaveData(w);
         w.EndRecord(rec);
@@ -530,6 +536,13 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
                 }
                 if (!LoadAttributes(rec, e) || !LoadAux(rec, &m, e))
                     return gcLOADERR_CORRUPT;
+            }
+            if (mask & EnNode) {
+                SEntityExtra& x = e->Extra();
+                x.HasNode = true;
+                x.NodeX = rec.GetF64();
+                x.NodeY = rec.GetF64();
+                x.NodeZ = rec.GetF64();
             }
             if (!rec.Ok() || !e->LoadData(rec))
                 return gcLOADERR_CORRUPT;

@@ -7,6 +7,7 @@
 
 class CCadManager;
 struct CCadVertex;
+struct SVertex;
 class CCadEntity;
 class CEntityPLine;
 class CEntityArc;
@@ -66,13 +67,16 @@ public:
     virtual bool AskRegularPolygon(int& sides, double& radius) { return false; }                                  // 8
     virtual bool AskPLineAttributes(tagCOLORSTRUCT& colour, float& thickness) { return false; }                   // 9
     virtual bool DragTransformSelection(int unused, SDrawSelParams* params, bool copy) { return false; }          // 10
-    virtual bool MoveVertexFromTracker(CCadEntity* e, CCadVertex* v, double x, double y, double z)
+    // A polyline vertex dragged to (x, y, z); point: the point the snap landed on, or null.
+    virtual bool MoveVertexFromTracker(const SVertex& vertex, CCadEntity* point, double x, double y, double z)
     {
         return false;
-    }                                                                                              // 11
-    virtual bool RotateTextFromTracker(CEntityText* t, uint16_t escapement) { return false; }      // 12
-    virtual bool RotateImageFromTracker(CCadEntity* image, double angle) { return false; }         // 13
-    virtual CEntityPoint* CreatePointFromTracker(double x, double y, double z) { return nullptr; } // 14
+    } // 11
+    // A text turned to an angle (radians); with copy, a copy stays at the old angle.
+    virtual bool RotateTextFromTracker(CEntityText* t, bool copy, double angle) { return false; } // 12
+    // An image turned by an angle (radians, added); with copy, a copy stays.
+    virtual bool RotateImageFromTracker(CCadEntity* image, bool copy, double angle) { return false; } // 13
+    virtual CEntityPoint* CreatePointFromTracker(double x, double y, double z) { return nullptr; }    // 14
     virtual CEntityPLine* CreatePLineFromTracker(CGhostPLine* ghost, bool closed, bool contour)
     {
         return nullptr;

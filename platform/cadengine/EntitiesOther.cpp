@@ -343,27 +343,45 @@ bool CEntityImageCorrRefGrid::LoadData(CCadStreamReader& r)
 // ---- group ----
 CEntityGroup::~CEntityGroup()
 {
-    for (CCadEntity* e : m_Members)
-        e->Extra().Group = nullptr;
+    for (CCadEntity* e = m_First; e;) {
+        SEntityExtra& x = e->Extra();
+        CCadEntity* next = x.GroupNext;
+        x.Group = nullptr;
+        x.GroupPrev = x.GroupNext = nullptr;
+        e = next;
+    }
+}
+
+void CEntityGroup::Link(CCadEntity* e, CCadEntity* before)
+{
+    SEntityExtra& x = e->Extra();
+    x.Group = this;
+    x.GroupNext = before;
+    x.GroupPrev = before ? before->Extra().GroupPrev : m_Last;
+    (x.GroupPrev ? x.GroupPrev->Extra().GroupNext : m_First) = e;
+    (before ? before->Extra().GroupPrev : m_Last) = e;
+    ++m_Count;
 }
 
 bool CEntityGroup::AddEntity(CCadEntity* e)
 {
     if (!e || e == this || e->GetEntityGroup())
         return false;
-    e->Extra().Group = this;
-    m_Members.push_back(e);
+    Link(e, nullptr);
     GeometryChanged();
     return true;
 }
 
 bool CEntityGroup::DelEntity(CCadEntity* e)
 {
-    auto it = std::find(m_Members.begin(), m_Members.end(), e);
-    if (it == m_Members.end())
+    if (!e || e->GetEntityGroup() != this)
         return false;
-    m_Members.erase(it);
-    e->Extra().Group = nullptr;
+    SEntityExtra& x = e->Extra();
+    (x.GroupPrev ? x.GroupPrev->Extra().GroupNext : m_First) = x.GroupNext;
+    (x.GroupNext ? x.GroupNext->Extra().GroupPrev : m_Last) = x.GroupPrev;
+    x.Group = nullptr;
+    x.GroupPrev = x.GroupNext = nullptr;
+    --m_Count;
     GeometryChanged();
     return true;
 }
@@ -372,28 +390,32 @@ bool CEntityGroup::InsertEntity(int position, CCadEntity* e)
 {
     if (!e || e == this || e->GetEntityGroup())
         return false;
-    e->Extra().Group = this;
-    const size_t at = position < 0 ? m_Members.size() : std::min(size_t(position), m_Members.size());
-    m_Members.insert(m_Members.begin() + ptrdiff_t(at), e);
+    CCadEntity* before = position < 0 ? nullptr : m_First;
+    for (int i = 0; before && i < position; ++i)
+        before = before->Extra().GroupNext;
+    Link(e, before);
     return true;
 }
 
 int CEntityGroup::GetEntityPosition(const CCadEntity* e) const
 {
-    auto it = std::find(m_Members.begin(), m_Members.end(), e);
-    return it == m_Members.end() ? -1 : int(it - m_Members.begin());
+    if (!e || e->GetEntityGroup() != this)
+        return -1;
+    int at = 0;
+    for (const CCadEntity* m = m_First; m && m != e; m = m->ExtraOrNull()->GroupNext)
+        ++at;
+    return at;
 }
 
 CCadEntity* CEntityGroup::NextEntity(const CCadEntity* e) const
 {
-    auto it = std::find(m_Members.begin(), m_Members.end(), e);
-    return it == m_Members.end() || it + 1 == m_Members.end() ? nullptr : *(it + 1);
+    return e && e->GetEntityGroup() == this ? e->ExtraOrNull()->GroupNext : nullptr;
 }
 
 bool CEntityGroup::GetExtents(double& a, double& b, double& c, double& d) const
 {
     Box box;
-    for (CCadEntity* e : m_Members) {
+    for (CCadEntity* e = m_First; e; e = NextEntity(e)) {
         double x0, y0, x1, y1;
         if (e->GetExtents(x0, y0, x1, y1)) {
             box.Add(x0, y0);
@@ -405,8 +427,8 @@ bool CEntityGroup::GetExtents(double& a, double& b, double& c, double& d) const
 
 void CEntityGroup::SaveData(CCadStreamWriter& w) const
 {
-    w.PutU32(uint32_t(m_Members.size()));
-    for (CCadEntity* e : m_Members)
+    w.PutU32(uint32_t(m_Count));
+    for (CCadEntity* e = m_First; e; e = NextEntity(e))
         w.PutU32(e->GetEUID());
 }
 
@@ -438,7 +460,29 @@ void CEntityReference::SetReferenced(CCadEntity* e, bool abs)
 {
     m_Referenced = e ? e->AutoCreateEUID() : 0;
     m_Abs = abs;
+    m_NodeMapped = false;
+    m_NodeX = m_NodeY = 0;
+    double x, y, z;
+    if (e && e->GetNodeCoords(x, y, z) && IsUsableReal(x) && IsUsableReal(y)) {
+        m_NodeMapped = true;
+        m_NodeX = x;
+        m_NodeY = y;
+    }
     GeometryChanged();
+}
+
+void CEntityReference::GetMappedNode(double& x, double& y) const
+{
+    x = m_NodeX;
+    y = m_NodeY;
+    if (!m_NodeMapped || m_Abs)
+        return;
+    CCadEntity* src = GetReferenced();
+    double nx, ny, nz;
+    if (src && src != this && src->GetNodeCoords(nx, ny, nz) && IsUsableReal(nx) && IsUsableReal(ny)) {
+        x = nx;
+        y = ny;
+    }
 }
 
 CEntityPLine* CEntityReference::GetPLineClipping() const
@@ -454,7 +498,9 @@ void CEntityReference::SetPLineClipping(CEntityPLine* p)
 
 void CEntityReference::MapPoint(double x, double y, double& ox, double& oy) const
 {
-    const double ca = std::cos(m_Rot), sa = std::sin(m_Rot), sx = x * m_SX, sy = y * m_SY;
+    double nx, ny;
+    GetMappedNode(nx, ny);
+    const double ca = std::cos(m_Rot), sa = std::sin(m_Rot), sx = (x - nx) * m_SX, sy = (y - ny) * m_SY;
     ox = m_X + sx * ca - sy * sa;
     oy = m_Y + sx * sa + sy * ca;
 }
@@ -566,6 +612,9 @@ void CEntityReference::SaveData(CCadStreamWriter& w) const
     w.PutBool(m_Abs);
     for (double d : {m_X, m_Y, m_Z, m_SX, m_SY, m_Rot})
         w.PutF64(d);
+    w.PutBool(m_NodeMapped);
+    w.PutF64(m_NodeX);
+    w.PutF64(m_NodeY);
 }
 
 bool CEntityReference::LoadData(CCadStreamReader& r)
@@ -575,5 +624,13 @@ bool CEntityReference::LoadData(CCadStreamReader& r)
     m_Abs = r.GetBool();
     for (double* d : {&m_X, &m_Y, &m_Z, &m_SX, &m_SY, &m_Rot})
         *d = r.GetF64();
+    // Drawings from before nodes end here: their references map the origin.
+    m_NodeMapped = false;
+    m_NodeX = m_NodeY = 0;
+    if (r.Ok() && r.Left() >= 17) {
+        m_NodeMapped = r.GetBool();
+        m_NodeX = r.GetF64();
+        m_NodeY = r.GetF64();
+    }
     return r.Ok();
 }

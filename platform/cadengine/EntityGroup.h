@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/cadengine/CadEntity.h"
 
+#include <vector>
+
 // A group of entities (name "GRUPPO"); an entity belongs to at most one group.
 class CEntityGroup : public CCadEntity {
 public:
@@ -15,9 +17,9 @@ public:
     bool InsertEntity(int position, CCadEntity* e);
     // Place of a member, -1 when it is not one.
     int GetEntityPosition(const CCadEntity* e) const;
-    CCadEntity* FirstEntity() const { return m_Members.empty() ? nullptr : m_Members.front(); }
+    CCadEntity* FirstEntity() const { return m_First; }
     CCadEntity* NextEntity(const CCadEntity* e) const;
-    int GetEntityCount() const { return int(m_Members.size()); }
+    int GetEntityCount() const { return m_Count; }
 
     bool GetExtents(double& minX, double& minY, double& maxX, double& maxY) const override;
     void SaveData(CCadStreamWriter& w) const override;
@@ -25,6 +27,11 @@ public:
     void ResolveLinks() override;
 
 private:
-    std::vector<CCadEntity*> m_Members;
+    // The members are a list linked through their own records: next and removal are constant
+    // steps, so a group of a million points explodes as fast, per member, as a small one.
+    void Link(CCadEntity* e, CCadEntity* before);
+    CCadEntity* m_First = nullptr;
+    CCadEntity* m_Last = nullptr;
+    int m_Count = 0;
     std::vector<uint32_t> m_Pending;
 };

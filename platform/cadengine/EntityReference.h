@@ -42,11 +42,28 @@ public:
         m_Rot = r;
         GeometryChanged();
     }
+    // The point of the referenced entity that lands on the insertion point: a relative reference
+    // follows the entity's node as it is now, an absolute one keeps the node the entity had when
+    // the reference was made. References of drawings that had no nodes keep the origin.
+    void GetMappedNode(double& x, double& y) const;
+    bool GetKeptNode(double& x, double& y) const
+    {
+        x = m_NodeX;
+        y = m_NodeY;
+        return m_NodeMapped;
+    }
+    void SetKeptNode(double x, double y)
+    {
+        m_NodeMapped = true;
+        m_NodeX = x;
+        m_NodeY = y;
+        GeometryChanged();
+    }
     CEntityPLine* GetPLineClipping() const;
     void SetPLineClipping(CEntityPLine* p);
 
-    // Where a point of the referenced entity is drawn: scaled, rotated, then moved to the
-    // insertion point.
+    // Where a point of the referenced entity is drawn: taken from the mapped node, scaled,
+    // rotated, then moved to the insertion point.
     void MapPoint(double x, double y, double& ox, double& oy) const;
     bool GetExtents(double& minX, double& minY, double& maxX, double& maxY) const override;
     bool GetReferencePoint(double& x, double& y, double& z) const override;
@@ -59,5 +76,7 @@ private:
     uint32_t m_Referenced = 0;
     uint32_t m_Clip = 0;
     bool m_Abs = false;
+    bool m_NodeMapped = false;
+    double m_NodeX = 0, m_NodeY = 0;
     double m_X = 0, m_Y = 0, m_Z = 0, m_SX = 1, m_SY = 1, m_Rot = 0;
 };

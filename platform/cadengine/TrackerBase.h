@@ -62,6 +62,7 @@ enum ETrackShift : uint16_t {
 // Key codes a tracker understands.
 enum ETrackKey : int32_t {
     TRK_KEY_BACK = 8,
+    TRK_KEY_ESCAPE = 27,
     TRK_KEY_ENTER = 13,
     TRK_KEY_INSERT = 45,
     TRK_KEY_DELETE = 46,

@@ -7,7 +7,9 @@
 #include "cad/GCadForm.h"
 #include "document/Document.h"
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityReference.h"
 #include "platform/cadengine/EntityTriangles.h"
 #include "platform/cadengine/GCadView.h"
 #include "platform/cadengine/TrackerBase.h"
@@ -317,4 +319,71 @@ TEST_F(CadFnHandlers, ColourTakesOnlyAPaletteColour)
     Run(4013, {Click(8, 2), Click(8, 2), Escape()});
     f.m->GetTriangle(t, &after);
     EXPECT_EQ(after.color, 5u);
+}
+
+// ---- references ----
+
+TEST_F(CadFnHandlers, ReferencesArePlacedAtTheClickAndEscapeMakesNone)
+{
+    CEntityPoint* p = Point(1, 1, 0);
+    Point(20, 20, 0);
+    Point(30, 30, 0);
+    p->SetSelected(true, false);
+    Run(3842, {Click(20, 20)});
+    EXPECT_EQ(Lines().value(0), LoadLangString(463));
+    EXPECT_TRUE(Said(462));
+    EXPECT_EQ(Last(), LoadLangString(414));
+    ASSERT_EQ(M()->GetEntityCountByType(ECadObjType::Reference), 1);
+    auto* r = static_cast<CEntityReference*>(M()->FirstEntityObjByType(EWalkClass::Reference));
+    double x, y, z;
+    r->GetInsertionPoint(x, y, z);
+    EXPECT_DOUBLE_EQ(x, 20);
+    EXPECT_DOUBLE_EQ(y, 20);
+    EXPECT_FALSE(r->IsAbsReferenced());
+    win->Infos.clear();
+    Run(3839, {Click(30, 30)});
+    EXPECT_EQ(Lines().value(0), LoadLangString(461));
+    EXPECT_EQ(M()->GetEntityCountByType(ECadObjType::Reference), 2);
+    EXPECT_EQ(doc.GetUndoCount(), 2);
+    win->Infos.clear();
+    Run(3839, {Escape()});
+    EXPECT_FALSE(Said(414));
+    EXPECT_FALSE(Said(416));
+    EXPECT_EQ(M()->GetEntityCountByType(ECadObjType::Reference), 2);
+}
+
+TEST_F(CadFnHandlers, OriginAndClippingByPicks)
+{
+    CEntityPoint* p = Point(1, 1, 0);
+    Point(5, 5, 0);
+    p->SetSelected(true, false);
+    Run(3840, {Click(5, 5)});
+    EXPECT_EQ(Lines().value(0), LoadLangString(464));
+    ASSERT_TRUE(p->HasNodeCoords());
+    double x, y, z;
+    p->GetNodeCoords(x, y, z);
+    EXPECT_DOUBLE_EQ(x, 5);
+    EXPECT_DOUBLE_EQ(y, 5);
+    EXPECT_TRUE(doc.IsModified());
+
+    doc.CreateReferences(nullptr, nullptr, false, 50, 50, 1, 1);
+    auto* r = static_cast<CEntityReference*>(M()->FirstEntityObjByType(EWalkClass::Reference));
+    r->SetSelected(true, false);
+    auto* clip = new CEntityPLine(M());
+    for (auto [cx, cy] : {std::pair{40.0, 40.0}, {60.0, 40.0}, {60.0, 60.0}})
+        clip->AddVertex(gcVERTEXPOS_LAST, cx, cy, 0.0);
+    clip->SetClosed(true);
+    clip->AutoCreateEUID();
+    // A click on nothing: reported as not done.
+    win->Infos.clear();
+    Run(3838, {Click(200, 200)});
+    EXPECT_EQ(Lines().value(0), LoadLangString(466));
+    EXPECT_EQ(Last(), LoadLangString(416));
+    EXPECT_EQ(r->GetPLineClipping(), nullptr);
+    Run(3838, {Click(50, 40)});
+    EXPECT_EQ(r->GetPLineClipping(), clip);
+    EXPECT_EQ(Last(), LoadLangString(414));
+    win->Infos.clear();
+    Run(3838, {Escape()});
+    EXPECT_FALSE(Said(414));
 }

@@ -247,8 +247,10 @@ TEST(CadView, ExtentsByType)
     EXPECT_NEAR(d - b, 4 * CEntityText::kAdvance * 2, 1e-9);
     EXPECT_NEAR(c - a, 2 * (1 + CEntityText::kDescent), 1e-9);
     EXPECT_NEAR(b, 50, 1e-9);
-    // A reference moved, rotated and scaled.
+    // A reference moved, rotated and scaled; the line's node (what lands on the insertion point)
+    // is its start.
     auto* src = Line(m, {{0, 0}, {10, 0}});
+    src->SetNodeCoords(0, 0, 0);
     auto* r = new CEntityReference(&m);
     r->SetReferenced(src, false);
     r->SetInsertionPoint(100, 100, 0);

@@ -90,6 +90,11 @@ QString DrawingFingerprint(const CCadManager* manager)
             ++linked;
         if (linked)
             out << " linked=" << linked;
+        if (e->HasNodeCoords()) {
+            double nx, ny, nz;
+            e->GetNodeCoords(nx, ny, nz);
+            out << " node=" << nx << '/' << ny << '/' << nz;
+        }
         CCadStreamWriter w;
         e->SaveData(w);
         out << "\n  data=" << Hex(w) << '\n';

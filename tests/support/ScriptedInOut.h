@@ -19,6 +19,11 @@ public:
     std::deque<double> Distances;
     std::deque<uint32_t> Entities;
     std::deque<uint32_t> Polylines;
+    std::deque<double> Angles;
+    struct SRect {
+        double X1, Y1, X2, Y2;
+    };
+    std::deque<SRect> Rectangles;
     QStringList Prompts;
     QStringList Messages;
     int Picks = 0;
@@ -65,7 +70,16 @@ public:
     HRESULT GetAzimuth(uint32_t*, double*) override { return 0; }
     HRESULT GetZenithAngle(uint32_t*, double*) override { return 0; }
     HRESULT GetSlopeAngle(uint32_t*, double*) override { return 0; }
-    HRESULT GetAngle(uint32_t*, double*) override { return 0; }
+    HRESULT GetAngle(uint32_t* euid, double* angle) override
+    {
+        ++Picks;
+        if (Angles.empty())
+            return 0;
+        *euid = 0;
+        *angle = Angles.front();
+        Angles.pop_front();
+        return 1;
+    }
     HRESULT GetChainage(uint32_t*, double*, double*) override { return 0; }
     HRESULT GetEntity(uint32_t* euid) override { return Next(Entities, euid); }
     HRESULT GetPointEntity(uint32_t*) override { return 0; }
@@ -73,7 +87,19 @@ public:
     HRESULT GetPolyline(uint32_t* euid) override { return Next(Polylines, euid); }
     HRESULT GetArc(uint32_t*) override { return 0; }
     HRESULT GetText(uint32_t*) override { return 0; }
-    HRESULT GetRectangle(double*, double*, double*, double*) override { return 0; }
+    HRESULT GetRectangle(double* x1, double* y1, double* x2, double* y2) override
+    {
+        ++Picks;
+        if (Rectangles.empty())
+            return 0;
+        const SRect r = Rectangles.front();
+        Rectangles.pop_front();
+        *x1 = r.X1;
+        *y1 = r.Y1;
+        *x2 = r.X2;
+        *y2 = r.Y2;
+        return 1;
+    }
     HRESULT SelectParcels() override { return 0; }
     HRESULT ActivateCadWindow() override { return S_OK; }
     HRESULT ShowGraphicCursor(const double*, int32_t) override { return S_OK; }

@@ -1,0 +1,205 @@
+// The grips of the selection tool: a polyline vertex dragged, a text or image turned by its
+// handle. The tool only follows the drag; the document makes the undoable change.
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/DocumentBase.h"
+#include "platform/cadengine/EntityImage.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityText.h"
+#include "platform/cadengine/GCadView.h"
+#include "platform/cadengine/GhostPLine.h"
+#include "platform/cadengine/TrackSel.h"
+
+#include <cmath>
+
+namespace {
+double Dist(const T_POINT2D& a, const T_POINT2D& b)
+{
+    return std::hypot(a.X - b.X, a.Y - b.Y);
+}
+} // namespace
+
+CCadEntity* CTrackSel::GripEntity() const
+{
+    CCadManager* mgr = m_View ? m_View->GetCadManager() : nullptr;
+    return mgr && m_GripEUID ? dynamic_cast<CCadEntity*>(mgr->FindEntityByEUID(m_GripEUID)) : nullptr;
+}
+
+bool CTrackSel::GetTurnHandle(const CCadEntity* e, T_POINT2D& centre, T_POINT2D& handle) const
+{
+    double z;
+    if (!e || !m_View || !e->GetReferencePoint(centre.X, centre.Y, z))
+        return false;
+    double a = 0;
+    if (e->GetObjectID() == ECadObjType::Text)
+        a = static_cast<const CEntityText*>(e)->GetEscapement() * M_PI / 1800.0;
+    else if (e->GetObjectID() != ECadObjType::Image)
+        return false;
+    const double d = m_View->PixelToRealSz(kTurnHandlePixels);
+    handle = {centre.X + d * std::cos(a), centre.Y + d * std::sin(a)};
+    return true;
+}
+
+bool CTrackSel::FindGrip(const T_POINT2D& at)
+{
+    CCadManager* mgr = m_View ? m_View->GetCadManager() : nullptr;
+    if (!mgr || !m_Doc || m_Mode != 1 || mgr->GetSelEntityCount() != 1)
+        return false;
+    CCadEntity* e = mgr->FirstSelectEntityObj();
+    if (!e)
+        return false;
+    const double tol = std::max(PickDistance(), m_View->PixelToRealSz(kClickPixels + 2));
+    if (e->GetObjectID() == ECadObjType::PLine) {
+        auto* p = static_cast<CEntityPLine*>(e);
+        double best = tol;
+        SVertex v, prev;
+        bool hasPrev = false;
+        for (bool ok = p->FirstVertex(v); ok; ok = p->NextVertex(v)) {
+            const double d = Dist(at, {v.X, v.Y});
+            if (v.hVertex && d <= best) {
+                best = d;
+                m_Grip = EGrip::Vertex;
+                m_GripVertexUID = v.hVertex->UniqueID;
+                m_GripZ = v.Z;
+                m_HasPrev = hasPrev;
+                m_GripPrev = {prev.X, prev.Y};
+                m_HasNext = false;
+            } else if (m_Grip == EGrip::Vertex && !m_HasNext && prev.hVertex &&
+                       prev.hVertex->UniqueID == m_GripVertexUID) {
+                m_HasNext = true;
+                m_GripNext = {v.X, v.Y};
+            }
+            prev = v;
+            hasPrev = true;
+        }
+        // A closed polyline's first and last vertices are neighbours.
+        if (m_Grip == EGrip::Vertex && p->IsClosed() && p->GetVertexCount() > 2) {
+            SVertex first, last;
+            p->FirstVertex(first);
+            p->GetVertexByPosition(p->GetVertexCount() - 1, last);
+            if (!m_HasPrev && first.hVertex && first.hVertex->UniqueID == m_GripVertexUID) {
+                m_HasPrev = true;
+                m_GripPrev = {last.X, last.Y};
+            }
+            if (!m_HasNext && last.hVertex && last.hVertex->UniqueID == m_GripVertexUID) {
+                m_HasNext = true;
+                m_GripNext = {first.X, first.Y};
+            }
+        }
+    } else if (e->GetObjectID() == ECadObjType::Text || e->GetObjectID() == ECadObjType::Image) {
+        T_POINT2D centre, handle;
+        if (GetTurnHandle(e, centre, handle) && Dist(at, handle) <= tol) {
+            m_Grip = e->GetObjectID() == ECadObjType::Text ? EGrip::Text : EGrip::Image;
+            m_GripCentre = centre;
+            m_GripStartAngle = std::atan2(handle.Y - centre.Y, handle.X - centre.X);
+        }
+    }
+    if (m_Grip == EGrip::None)
+        return false;
+    m_GripEUID = e->AutoCreateEUID();
+    return true;
+}
+
+void CTrackSel::DropGrip()
+{
+    m_Grip = EGrip::None;
+    m_GripEUID = 0;
+    m_GripVertexUID = 0;
+    m_Pressed = false;
+    m_Running = false;
+    ClearBox();
+}
+
+void CTrackSel::Begin(const QPoint& pixel, const T_POINT2D& snapped, const T_POINT2D& real)
+{
+    if (!m_HasFirst && (m_Shift & TRK_SHIFT) == 0 && FindGrip(real)) {
+        Note(pixel, snapped, real);
+        m_Pressed = true;
+        m_FirstPixel = pixel;
+        m_First = real;
+        return;
+    }
+    CTrackRubberBox::Begin(pixel, snapped, real);
+}
+
+bool CTrackSel::Continue(const QPoint& pixel, const T_POINT2D& snapped, const T_POINT2D& real)
+{
+    if (m_Grip == EGrip::None)
+        return CTrackRubberBox::Continue(pixel, snapped, real);
+    Note(pixel, snapped, real);
+    if (!m_Pressed || (pixel - m_FirstPixel).manhattanLength() <= kClickPixels)
+        return false;
+    m_Running = true;
+    // The ghost: the moved vertex between its neighbours, or the handle's arm.
+    m_Box->Clear();
+    if (m_Grip == EGrip::Vertex) {
+        if (m_HasPrev)
+            m_Box->AddVertex(m_GripPrev.X, m_GripPrev.Y, 0);
+        m_Box->AddVertex(snapped.X, snapped.Y, 0);
+        if (m_HasNext)
+            m_Box->AddVertex(m_GripNext.X, m_GripNext.Y, 0);
+        if (m_Box->GetVertexCount() == 1)
+            m_Box->AddVertex(snapped.X, snapped.Y, 0);
+    } else {
+        m_Box->AddVertex(m_GripCentre.X, m_GripCentre.Y, 0);
+        m_Box->AddVertex(real.X, real.Y, 0);
+    }
+    GhostChanged();
+    return true;
+}
+
+bool CTrackSel::End(const QPoint& pixel, const T_POINT2D& snapped, const T_POINT2D& real)
+{
+    if (m_Grip == EGrip::None)
+        return CTrackRubberBox::End(pixel, snapped, real);
+    Note(pixel, snapped, real);
+    const bool dragged = m_Pressed && (pixel - m_FirstPixel).manhattanLength() > kClickPixels;
+    const EGrip grip = m_Grip;
+    CCadEntity* e = GripEntity();
+    const gcUNIQUEID vertexUID = m_GripVertexUID;
+    const double startAngle = m_GripStartAngle, z0 = m_GripZ;
+    const T_POINT2D centre = m_GripCentre;
+    const bool copy = (m_Shift & TRK_CTRL) != 0;
+    DropGrip();
+    if (!dragged)
+        return OnClick(snapped); // a click on a grip is a click
+    if (!e || !m_Doc)
+        return true;
+    if (grip == EGrip::Vertex) {
+        auto* p = dynamic_cast<CEntityPLine*>(e);
+        SVertex v;
+        bool found = false;
+        for (bool ok = p && p->FirstVertex(v); ok && !found; ok = !found && p->NextVertex(v))
+            found = v.hVertex && v.hVertex->UniqueID == vertexUID;
+        if (!found)
+            return true;
+        CCadEntity* point = m_SnapEntity && m_SnapEntity->GetObjectID() == ECadObjType::Point ? m_SnapEntity : nullptr;
+        const double z = point ? static_cast<CEntityPoint*>(point)->GetZ() : z0;
+        m_Doc->MoveVertexFromTracker(v, point, snapped.X, snapped.Y, z);
+        return true;
+    }
+    const double a = std::atan2(real.Y - centre.Y, real.X - centre.X);
+    if (!std::isfinite(a))
+        return true;
+    if (grip == EGrip::Text)
+        m_Doc->RotateTextFromTracker(static_cast<CEntityText*>(e), copy, a);
+    else
+        m_Doc->RotateImageFromTracker(e, copy, a - startAngle);
+    return true;
+}
+
+bool CTrackSel::KeyPress(int32_t key)
+{
+    if (key == TRK_KEY_ESCAPE && m_Grip != EGrip::None) {
+        DropGrip();
+        return true;
+    }
+    return CTrackRubberBox::KeyPress(key);
+}
+
+void CTrackSel::Abort()
+{
+    m_Grip = EGrip::None;
+    m_GripEUID = 0;
+    CTrackRubberBox::Abort();
+}
