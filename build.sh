@@ -2,6 +2,8 @@
 # GemraStudio set-up, build, run and test on Debian 12.
 #   ./build.sh run [ARGS...]   installs what is missing, builds, starts GemraStudio
 #   ./build.sh test            installs what is missing, builds, runs every test
+#   ./build.sh clang           builds the whole tree with clang (the "fuzz" preset, build-fuzz/)
+#                              and replays every fuzz entry point over its corpus
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   xvfb xauth fonts-dejavu-core
 )
+# what the clang build needs besides (the sanitizer and libFuzzer runtimes)
+clang_packages=(clang libclang-rt-dev)
 
 install_missing() {
   local missing=()
@@ -47,8 +51,15 @@ case "${1:-}" in
     build
     ctest --preset default -j "$(nproc)"
     ;;
+  clang)
+    packages+=("${clang_packages[@]}")
+    install_missing
+    cmake --preset fuzz
+    cmake --build --preset fuzz
+    ctest --preset fuzz -L fuzz -j "$(nproc)"
+    ;;
   *)
-    echo "usage: $0 run [ARGS...] | $0 test" >&2
+    echo "usage: $0 run [ARGS...] | $0 test | $0 clang" >&2
     exit 2
     ;;
 esac

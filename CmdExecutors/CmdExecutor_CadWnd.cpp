@@ -342,17 +342,17 @@ void CCmdExecutor_CadWnd::UpdateCommandSets(ICommandSet* enabled, ICommandSet* c
     SetEnabled(enabled, 4002, ask([d](TMainWndLink* l) { return l->IsCmdEnabledTinDelete(d); }));
     SetEnabled(enabled, 4003, ask([d](TMainWndLink* l) { return l->IsCmdEnabledTinTriangulate(d); }));
     SetEnabled(enabled, 4004, ask([d](TMainWndLink* l) { return l->IsCmdEnabledTinRebuild(d); }));
-    using TViewMode = void (TMainWndLink::*)(CDocument*, bool&, bool&);
-    static constexpr TViewMode kModes[] = {&TMainWndLink::GetTinViewModeHull, &TMainWndLink::GetTinViewModeNoEdges,
-                                           &TMainWndLink::GetTinViewModeConstraints,
-                                           &TMainWndLink::GetTinViewModeShaded};
-    for (int i = 0; i < 4; ++i) {
+    const auto viewMode = [&](int32_t id, auto get) {
         bool on = false, check = false;
         if (link)
-            (link->*kModes[i])(d, on, check);
-        SetEnabled(enabled, 4005 + i, on);
-        SetChecked(checked, 4005 + i, check);
-    }
+            get(link, on, check);
+        SetEnabled(enabled, id, on);
+        SetChecked(checked, id, check);
+    };
+    viewMode(4005, [d](TMainWndLink* l, bool& on, bool& check) { l->GetTinViewModeHull(d, on, check); });
+    viewMode(4006, [d](TMainWndLink* l, bool& on, bool& check) { l->GetTinViewModeNoEdges(d, on, check); });
+    viewMode(4007, [d](TMainWndLink* l, bool& on, bool& check) { l->GetTinViewModeConstraints(d, on, check); });
+    viewMode(4008, [d](TMainWndLink* l, bool& on, bool& check) { l->GetTinViewModeShaded(d, on, check); });
     const bool tinEdit = ask([d](TMainWndLink* l) { return l->IsCmdEnabledTinEdit(d); });
     SetEnabled(enabled, 4009, tinEdit);
     SetEnabled(enabled, 4014, tinEdit);

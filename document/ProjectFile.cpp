@@ -274,9 +274,10 @@ bool CB3DProject::ReadApplicationData(IStorage* fileSystem, bool quiet, int32_t&
     SApplicationData app;
     const HRESULT hr = ::ReadApplicationData(fileSystem, app);
     if (hr != S_OK) {
-        if (FAILED(hr))
-            brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1157, m_FileName), AppTitle(),
-                      MB_OK | MB_ICONERROR | MB_TOPMOST);
+        // Damaged or missing alike: a project without it cannot be one this program wrote, and
+        // the user is told why nothing opened.
+        brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1157, m_FileName), AppTitle(),
+                  MB_OK | MB_ICONERROR | MB_TOPMOST);
         return false;
     }
     appId = app.appId;
@@ -358,8 +359,13 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
     const HRESULT opened = StgOpenVirtualFileSystem(W(path), PROJECT_FILE_CLASS, root.Put());
     if (FAILED(opened)) {
         TSmartRef<IStorage> other;
-        if (!fieldBookFile && SUCCEEDED(StgOpenVirtualFileSystem(W(path), FIELDBOOK_FILE_CLASS, other.Put())))
+        if (!fieldBookFile && SUCCEEDED(StgOpenVirtualFileSystem(W(path), FIELDBOOK_FILE_CLASS, other.Put()))) {
+            // A field book under a project's name is not read as a project, and the user is told.
+            other.Reset();
+            brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1157, path), AppTitle(),
+                      MB_OK | MB_ICONERROR | MB_TOPMOST);
             return false;
+        }
         if (fieldBookFile && m_MainWindow) {
             brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1011, path), AppTitle(),
                       MB_OK | MB_ICONINFORMATION | MB_TOPMOST);

@@ -229,11 +229,18 @@ HRESULT ReadProjectData(IStorage* docStorage, SProjectData& data)
     return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT TakeStorageSnapshot(IStorage* storage, SStorageSnapshot& snapshot)
+namespace {
+// Deeper than any storage this program writes: a tree deeper still is damage (an element that
+// is its own ancestor would otherwise be walked until the stack runs out).
+constexpr int kMaxStorageDepth = 64;
+
+HRESULT TakeSnapshotAt(IStorage* storage, SStorageSnapshot& snapshot, int depth)
 {
     snapshot = SStorageSnapshot{};
     if (!storage)
         return E_INVALIDARG;
+    if (depth > kMaxStorageDepth)
+        return STG_E_DOCFILECORRUPT;
     std::vector<SStgElement> list;
     if (HRESULT hr = storage->EnumElements(list); FAILED(hr))
         return hr;
@@ -246,7 +253,7 @@ HRESULT TakeStorageSnapshot(IStorage* storage, SStorageSnapshot& snapshot)
             if (HRESULT hr = storage->OpenStorage(e.name.c_str(), STGM_READ_EXCLUSIVE, sub.Put()); FAILED(hr))
                 return hr;
             SStorageSnapshot inner;
-            if (HRESULT hr = TakeStorageSnapshot(sub.Get(), inner); FAILED(hr))
+            if (HRESULT hr = TakeSnapshotAt(sub.Get(), inner, depth + 1); FAILED(hr))
                 return hr;
             out.children = std::move(inner.elements);
         } else {
@@ -266,6 +273,12 @@ HRESULT TakeStorageSnapshot(IStorage* storage, SStorageSnapshot& snapshot)
     }
     snapshot.valid = true;
     return S_OK;
+}
+} // namespace
+
+HRESULT TakeStorageSnapshot(IStorage* storage, SStorageSnapshot& snapshot)
+{
+    return TakeSnapshotAt(storage, snapshot, 0);
 }
 
 bool HasProjectStructure(IStorage* root)

@@ -65,12 +65,30 @@ private:
     QComboBox* m_box;
 };
 
+// The box takes its look-up box's filter off its parts as it goes: they still send focus events
+// while QWidget takes them down, and the look-up box would ask the half-destroyed box about its
+// list.
+class TLookUpCombo final : public QComboBox {
+public:
+    TLookUpCombo(QObject* filter, QWidget* parent) : QComboBox(parent), m_filter(filter) {}
+    ~TLookUpCombo() override
+    {
+        removeEventFilter(m_filter);
+        if (QLineEdit* edit = lineEdit())
+            edit->removeEventFilter(m_filter);
+        view()->removeEventFilter(m_filter);
+    }
+
+private:
+    QObject* m_filter; // only compared, never called: it may be gone already
+};
+
 } // namespace
 
 TCmdLookUpBox::TCmdLookUpBox(TCommandMainForm* mainForm, QToolBar* bar) : QObject(mainForm), m_MainForm(mainForm)
 {
     setObjectName(QStringLiteral("CmdLookUpBox"));
-    cmdLookUpCombo = new QComboBox(bar);
+    cmdLookUpCombo = new TLookUpCombo(this, bar);
     cmdLookUpCombo->setObjectName(QStringLiteral("cmdLookUpCombo"));
     cmdLookUpCombo->setEditable(true);
     cmdLookUpCombo->setInsertPolicy(QComboBox::NoInsert);

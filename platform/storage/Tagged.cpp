@@ -150,7 +150,7 @@ public:
         case ETagItem::SectionEnd: return S_OK;
         case ETagItem::Text: {
             uint32_t n = 0;
-            if (StreamReadExact(m_stream.Get(), &n, 4) != S_OK || n > kMaxText)
+            if (StreamReadExact(m_stream.Get(), &n, 4) != S_OK || n > kMaxText || !Holds(uint64_t(n) * 2))
                 return Fail();
             item.text.resize(n);
             if (n && StreamReadExact(m_stream.Get(), item.text.data(), n * 2) != S_OK)
@@ -186,6 +186,17 @@ public:
     }
 
 private:
+    // Whether the stream still holds n bytes, asked before a declared length sizes anything.
+    // A stream that cannot tell its size or position is taken at its word: its read then fails
+    // short instead.
+    bool Holds(uint64_t n)
+    {
+        STATSTG st{};
+        uint64_t pos = 0;
+        if (FAILED(m_stream->Stat(&st, STATFLAG_NONAME)) || FAILED(m_stream->Seek(0, STREAM_SEEK_CUR, &pos)))
+            return true;
+        return pos <= st.cbSize && st.cbSize - pos >= n;
+    }
     HRESULT Read(void* p, uint32_t n) { return StreamReadExact(m_stream.Get(), p, n) == S_OK ? S_OK : Fail(); }
     HRESULT Fail()
     {

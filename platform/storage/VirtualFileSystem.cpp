@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
+#include <tuple>
 
 using namespace gemra_storage_detail;
 
@@ -31,10 +33,39 @@ constexpr int32_t kFormatVersion = 2;
 constexpr int32_t kFormatVersionWithParts = 2;
 size_t g_partSize = size_t(256) << 20;
 constexpr int64_t kRootId = 0;
+// The tables as written. A file is read only when its schema is exactly these (the part table
+// optional): anything else (a view, a trigger, another column) would make the program's own
+// queries do what the file says.
+constexpr const char* kMakeMeta = "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT)";
+constexpr const char* kMakeElem = "CREATE TABLE elem(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
+                                  " name TEXT NOT NULL COLLATE NOCASE, kind INTEGER NOT NULL, data BLOB,"
+                                  " UNIQUE(parent, name))";
+constexpr const char* kMakePart = "CREATE TABLE part(elem INTEGER NOT NULL, seq INTEGER NOT NULL, data BLOB NOT NULL,"
+                                  " PRIMARY KEY(elem, seq))";
 
 QString FromU16(const char16_t* s)
 {
     return s ? QString::fromUtf16(s) : QString();
+}
+
+// The temporary files of the saves under way in this program. Another program's save shows by
+// its lock on the file; this program's own locks are invisible to it, so they are listed here.
+std::mutex g_liveTempsMutex;
+std::set<QString> g_liveTemps;
+
+void SetTempLive(const QString& temp, bool live)
+{
+    const std::lock_guard<std::mutex> lock(g_liveTempsMutex);
+    if (live)
+        g_liveTemps.insert(temp);
+    else
+        g_liveTemps.erase(temp);
+}
+
+bool IsTempLive(const QString& temp)
+{
+    const std::lock_guard<std::mutex> lock(g_liveTempsMutex);
+    return g_liveTemps.count(temp) > 0;
 }
 
 class CVfsStream;
@@ -46,6 +77,7 @@ struct VfsState {
     bool committed = false;
     bool failed = false;
     bool hasParts = false; // the table "part" exists
+    int64_t fileSize = 0; // of an opened file: no stream in it can be longer
     QString target, temp;
     GUID classId{};
     std::set<CVfsStream*> liveStreams;
@@ -141,9 +173,8 @@ bool VfsState::WriteParts(int64_t id, const uint8_t* data, size_t size)
     if (!hasParts && size == 0)
         return true;
     if (!hasParts) {
-        const std::string make = "CREATE TABLE part(elem INTEGER NOT NULL, seq INTEGER NOT NULL, data BLOB NOT NULL,"
-                                 " PRIMARY KEY(elem, seq)); PRAGMA user_version = " +
-                                 std::to_string(kFormatVersionWithParts) + ";";
+        const std::string make =
+            std::string(kMakePart) + "; PRAGMA user_version = " + std::to_string(kFormatVersionWithParts) + ";";
         if (!Exec(make.c_str()))
             return false;
         hasParts = true;
@@ -199,10 +230,12 @@ VfsState::~VfsState()
     }
     if (!temp.isEmpty() && !committed)
         ::unlink(QFile::encodeName(temp).constData());
+    if (!temp.isEmpty())
+        SetTempLive(temp, false);
 }
 
 // Temporary files that killed saves of this project left beside it. One still locked belongs to
-// a save under way in another program and stays.
+// a save under way in another program, one listed live to a save in this one: both stay.
 void RemoveStaleTemps(const QString& target)
 {
     const QFileInfo info(target);
@@ -215,6 +248,8 @@ void RemoveStaleTemps(const QString& target)
         if (suffix.size() != 6 || !std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
                 return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
             }))
+            continue;
+        if (IsTempLive(dir.filePath(name)))
             continue;
         const QByteArray path = QFile::encodeName(dir.filePath(name));
         const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
@@ -244,6 +279,8 @@ public:
     HRESULT OpenStream(const char16_t* name, uint32_t, IStream** out) override
     {
         return OpenElement(name, STGTY_STREAM, out, [&](int64_t id) -> IStream* {
+            if (!m_st->writable && !FitsInFile(id))
+                return nullptr;
             Stmt q(m_st->db, "SELECT data FROM elem WHERE id = ?");
             if (!q)
                 return nullptr;
@@ -327,16 +364,19 @@ public:
             return STG_E_WRITEFAULT;
         if (!m_st->Exec("COMMIT"))
             return STG_E_WRITEFAULT;
-        sqlite3_close_v2(m_st->db);
-        m_st->db = nullptr;
-        // The data must be on disk before the rename makes it the project.
+        // The data must be on disk before the rename makes it the project. The database stays
+        // open, and with it its lock, until the rename: closing any descriptor of the file would
+        // drop the lock, so this one is closed only afterwards.
         const QByteArray temp = QFile::encodeName(m_st->temp);
         const QByteArray target = QFile::encodeName(m_st->target);
         const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
-        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        const bool placed =
+            fd >= 0 && ::fsync(fd) == 0 && ::rename(temp.constData(), target.constData()) == 0;
         if (fd >= 0)
             ::close(fd);
-        if (!synced || ::rename(temp.constData(), target.constData()) != 0) {
+        sqlite3_close_v2(m_st->db);
+        m_st->db = nullptr;
+        if (!placed) {
             m_st->failed = true;
             return STG_E_WRITEFAULT;
         }
@@ -352,6 +392,27 @@ public:
     }
 
 private:
+    // Whether the stream's declared length, parts included, fits in the file it was read from:
+    // asked before the bytes are read, so a damaged file cannot make the program reserve more
+    // memory than the file holds.
+    bool FitsInFile(int64_t id)
+    {
+        Stmt q(m_st->db, "SELECT length(data) FROM elem WHERE id = ?");
+        if (!q || sqlite3_bind_int64(q.s, 1, id) != SQLITE_OK || sqlite3_step(q.s) != SQLITE_ROW)
+            return false;
+        int64_t total = sqlite3_column_int64(q.s, 0);
+        if (m_st->hasParts) {
+            Stmt p(m_st->db, "SELECT total(length(data)) FROM part WHERE elem = ?");
+            if (!p || sqlite3_bind_int64(p.s, 1, id) != SQLITE_OK || sqlite3_step(p.s) != SQLITE_ROW)
+                return false;
+            const double parts = sqlite3_column_double(p.s, 0);
+            if (parts > double(m_st->fileSize))
+                return false;
+            total += int64_t(parts);
+        }
+        return total >= 0 && total <= m_st->fileSize;
+    }
+
     template <class I, class Make>
     HRESULT MakeElement(const char16_t* name, uint32_t type, I** out, Make make)
     {
@@ -402,7 +463,8 @@ private:
     }
     bool DeleteTree(int64_t id)
     {
-        Stmt q(m_st->db, "WITH RECURSIVE sub(id) AS (SELECT ? UNION ALL SELECT elem.id FROM elem JOIN sub ON "
+        // UNION, not UNION ALL: an element met twice ends the walk instead of repeating it.
+        Stmt q(m_st->db, "WITH RECURSIVE sub(id) AS (SELECT ? UNION SELECT elem.id FROM elem JOIN sub ON "
                          "elem.parent = sub.id) DELETE FROM elem WHERE id IN sub");
         if (!q)
             return false;
@@ -461,6 +523,57 @@ int PragmaInt(sqlite3* db, const char* sql, bool& ok)
     return ok ? sqlite3_column_int(q.s, 0) : 0;
 }
 
+// The schema rows (type, name, table, statement) of a database, sorted.
+using TSchema = std::vector<std::tuple<std::string, std::string, std::string, std::string>>;
+
+bool ReadSchema(sqlite3* db, TSchema& schema)
+{
+    schema.clear();
+    Stmt q(db, "SELECT type, name, tbl_name, sql FROM sqlite_master");
+    if (!q)
+        return false;
+    const auto text = [&](int column) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q.s, column));
+        return std::string(t ? t : "\x01"); // no statement (an automatic index) is not an empty one
+    };
+    int rc;
+    while ((rc = sqlite3_step(q.s)) == SQLITE_ROW)
+        schema.emplace_back(text(0), text(1), text(2), text(3));
+    std::sort(schema.begin(), schema.end());
+    return rc == SQLITE_DONE;
+}
+
+// The schemas this program writes, without and with the part table, as SQLite records them.
+const std::pair<TSchema, TSchema>& WrittenSchemas()
+{
+    static const std::pair<TSchema, TSchema> schemas = [] {
+        std::pair<TSchema, TSchema> out;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
+            const std::string base = std::string(kMakeMeta) + "; " + kMakeElem + ";";
+            const std::string parts = std::string(kMakePart) + ";";
+            if (sqlite3_exec(db, base.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+                ReadSchema(db, out.first);
+            if (sqlite3_exec(db, parts.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+                ReadSchema(db, out.second);
+        }
+        sqlite3_close_v2(db);
+        return out;
+    }();
+    return schemas;
+}
+
+// Whether the file's tables are exactly those this program writes. Read before any query over
+// them: a view or a trigger in their place would run whatever the file holds.
+bool HasWrittenSchema(sqlite3* db)
+{
+    TSchema schema;
+    if (!ReadSchema(db, schema) || schema.empty())
+        return false;
+    const auto& [base, withParts] = WrittenSchemas();
+    return schema == base || schema == withParts;
+}
+
 HRESULT ReadClass(sqlite3* db, GUID& cls)
 {
     Stmt q(db, "SELECT value FROM meta WHERE key = 'class'");
@@ -500,6 +613,8 @@ HRESULT OpenChecked(const QString& path, sqlite3** db, GUID& cls, bool fullCheck
     else if (PragmaInt(h, "PRAGMA user_version", ok) > kFormatVersion)
         hr = STG_E_NEWERFORMAT;
     else if (!ok)
+        hr = STG_E_DOCFILECORRUPT;
+    else if (!HasWrittenSchema(h))
         hr = STG_E_DOCFILECORRUPT;
     if (SUCCEEDED(hr) && fullCheck) {
         Stmt q(h, "PRAGMA quick_check");
@@ -562,17 +677,18 @@ HRESULT StgCreateVirtualFileSystem(const char16_t* path, const char16_t* classGu
         }
         st->db = h;
         st->temp = temp;
+        SetTempLive(temp, true);
     }
     if (!st->db)
         return E_FAIL;
-    // The file becomes the target only after a complete commit, so the journal buys nothing.
-    const std::string setup = "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA application_id = " +
+    // The file becomes the target only after a complete commit, so the journal buys nothing. The
+    // lock taken at the first write is kept until the file is in place: another program opening
+    // the project meanwhile sees a save under way and leaves the file alone.
+    const std::string setup = "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
+                              " PRAGMA application_id = " +
                               std::to_string(kApplicationId) + "; PRAGMA user_version = " +
                               std::to_string(kFormatVersion) +
-                              "; CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);"
-                              " CREATE TABLE elem(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
-                              " name TEXT NOT NULL COLLATE NOCASE, kind INTEGER NOT NULL, data BLOB,"
-                              " UNIQUE(parent, name)); BEGIN;";
+                              "; " + kMakeMeta + "; " + kMakeElem + "; BEGIN;";
     if (!st->Exec(setup.c_str()))
         return STG_E_WRITEFAULT;
     Stmt q(st->db, "INSERT INTO meta(key, value) VALUES('class', ?)");
@@ -599,8 +715,10 @@ HRESULT StgOpenVirtualFileSystem(const char16_t* path, const char16_t* classGuid
         return hr;
     if (st->classId != wanted)
         return STG_E_NOTTHISCLASS; // st closes the database
+    st->fileSize = QFileInfo(st->target).size();
     Stmt parts(st->db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'part'");
     st->hasParts = parts && sqlite3_step(parts.s) == SQLITE_ROW;
+    RemoveStaleTemps(st->target);
     *root = static_cast<IStorage*>(new CVfsStorage(st, kRootId, u""));
     return S_OK;
 }

@@ -69,7 +69,8 @@ public:
         if (!Get(n) || n > maxCount || n > (m_N - m_Pos) / sizeof(T))
             return m_Ok = false;
         v.resize(n);
-        std::memcpy(v.data(), m_D + m_Pos, n * sizeof(T));
+        if (n > 0) // an empty vector may have no storage, and memcpy takes none
+            std::memcpy(v.data(), m_D + m_Pos, n * sizeof(T));
         m_Pos += n * sizeof(T);
         return true;
     }

@@ -181,8 +181,8 @@ void TRibbonGroup::Relayout()
 {
     // Large items take a column of their own; small ones stack three to a column.
     auto* grid = static_cast<QGridLayout*>(m_body->layout());
-    while (grid->count() > 0)
-        grid->takeAt(0);
+    while (QLayoutItem* item = grid->takeAt(0))
+        delete item; // the item only, not its widget
     int column = 0, row = 0;
     for (QWidget* w : m_items) {
         if (w->property("ribbonBeginSection").toBool() && row > 0) {

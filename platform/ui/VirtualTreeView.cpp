@@ -64,6 +64,9 @@ TVirtualTreeView::TVirtualTreeView(QWidget* parent) : QAbstractItemView(parent)
 
 TVirtualTreeView::~TVirtualTreeView()
 {
+    // The header outlives this part of the view (QWidget deletes it later) and still reports
+    // geometry changes while it goes: none may reach this object once it is gone.
+    m_Header->disconnect(this);
     if (m_Link) {
         IVTEditLink* link = m_Link;
         m_Link = nullptr;

@@ -287,8 +287,10 @@ void TFormSpecialNewPoint::BuildUi()
         connect(e, &QLineEdit::textEdited, this, [this] { UpdateOkButton(); });
     const std::pair<QLineEdit*, double*> coords[] = {{poloX, &m_PoloX}, {poloY, &m_PoloY}, {poloZ, &m_PoloZ},
                                                      {oriX, &m_OriX},   {oriY, &m_OriY},   {oriZ, &m_OriZ}};
-    for (const auto& [edit, value] : coords)
-        connect(edit, &QLineEdit::textEdited, this, [this, edit, value] { CoordEdited(edit, value); });
+    // Copied out of the pair: clang 14 cannot capture structured bindings.
+    for (const auto& coord : coords)
+        connect(coord.first, &QLineEdit::textEdited, this,
+                [this, edit = coord.first, value = coord.second] { CoordEdited(edit, value); });
 }
 
 void TFormSpecialNewPoint::showEvent(QShowEvent* e)

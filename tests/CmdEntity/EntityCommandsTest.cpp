@@ -201,25 +201,36 @@ TEST_F(CmdEntityTest, FieldBookPointFollowsTheDrawingPoint)
 
 TEST_F(CmdEntityTest, CommandsOnMissingOrForeignEntitiesFailWithoutChange)
 {
-    CEntityPoint* p = NewPoint(1, 1, 1);
+    const uint32_t pointEuid = NewPoint(1, 1, 1)->GetEUID();
     CEntityPLine* l = NewPLine({{0, 0}, {1, 1}});
     const QString before = Print();
+    // Each case's commands are made on the point as it is then: a delete taken back brings the
+    // point back as a new object, so a pointer kept from before would be left dangling.
+    using TMake = TCommandPerformer* (*)(CEntityPoint*, CEntityPLine*);
     struct TCase {
         const char* name;
-        TCommandPerformer* cmd;
+        TMake make;
     };
     const TCase cases[] = {
-        {"null point", new CUCmd_Point_DeleteEntity(nullptr)},
-        {"null polyline", new CUCmd_PLine_DeleteEntity(nullptr)},
-        {"null text", new CUCmd_Text_DeleteEntity(nullptr)},
-        {"point command on a polyline", new CUCmd_Point_DeleteEntity(l)},
-        {"text command on a point", new CUCmd_Text_DeleteEntity(p)},
-        {"polyline command on a point", new CUCmd_PLine_DeleteEntity(p)},
+        {"null point",
+         [](CEntityPoint*, CEntityPLine*) -> TCommandPerformer* { return new CUCmd_Point_DeleteEntity(nullptr); }},
+        {"null polyline",
+         [](CEntityPoint*, CEntityPLine*) -> TCommandPerformer* { return new CUCmd_PLine_DeleteEntity(nullptr); }},
+        {"null text",
+         [](CEntityPoint*, CEntityPLine*) -> TCommandPerformer* { return new CUCmd_Text_DeleteEntity(nullptr); }},
+        {"point command on a polyline",
+         [](CEntityPoint*, CEntityPLine* l) -> TCommandPerformer* { return new CUCmd_Point_DeleteEntity(l); }},
+        {"text command on a point",
+         [](CEntityPoint* p, CEntityPLine*) -> TCommandPerformer* { return new CUCmd_Text_DeleteEntity(p); }},
+        {"polyline command on a point",
+         [](CEntityPoint* p, CEntityPLine*) -> TCommandPerformer* { return new CUCmd_PLine_DeleteEntity(p); }},
     };
     for (const TCase& c : cases) {
+        auto* p = dynamic_cast<CEntityPoint*>(Mgr()->FindEntityByEUID(pointEuid));
+        ASSERT_NE(p, nullptr) << c.name;
         auto* group = new TCommandPerformerGroup(cpfDefault, QStringLiteral("x"));
         group->Add(new CUCmd_Point_DeleteEntity(p)); // runs, then is taken back
-        group->Add(c.cmd);
+        group->Add(c.make(p, l));
         EXPECT_FALSE(m_Doc->GetUndoList()->Add(group)) << c.name;
         EXPECT_EQ(before, Print()) << c.name;
     }

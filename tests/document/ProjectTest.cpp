@@ -18,6 +18,9 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -307,7 +310,7 @@ TEST_F(ProjectTest, FilesThatAreNotWholeProjectsAreRefusedAndNotAdopted)
     }
     EXPECT_TRUE(Shown(1156, Path("notes.txt")));
 
-    // A field book that is not named ".fbk" is refused without a word.
+    // A field book that is not named ".fbk" is refused, and the user is told.
     TSmartRef<IStorage> fb;
     ASSERT_EQ(StgCreateVirtualFileSystem(reinterpret_cast<const char16_t*>(Path("book.gpf").utf16()),
                                          FIELDBOOK_FILE_CLASS, fb.Put()),
@@ -316,7 +319,8 @@ TEST_F(ProjectTest, FilesThatAreNotWholeProjectsAreRefusedAndNotAdopted)
     fb.Reset();
     m_boxes.clear();
     EXPECT_FALSE(Reopen()->LoadProject(Path("book.gpf"), false, false));
-    EXPECT_TRUE(m_boxes.isEmpty());
+    EXPECT_EQ(m_boxes.size(), 1) << m_boxes.join('|').toStdString();
+    EXPECT_TRUE(Shown(1157, Path("book.gpf")));
 }
 
 TEST_F(ProjectTest, FieldBookImportKeepsEveryOldCopy)
@@ -847,5 +851,55 @@ TEST_F(ProjectTest, SavingAndLoadingShowTheProgressWindowFromStartToEnd)
         EXPECT_GE(std::count(log.begin(), log.end(), "title"), 2);
         EXPECT_EQ(std::count(log.begin(), log.end(), "title while hidden"), 0);
         EXPECT_EQ(resets, 1); // after the end, so that a report is summed up before it goes
+    }
+    // The project's progress object writes to the log until the project goes, so it goes first.
+    m_b.reset();
+}
+
+namespace {
+// The peak resident size of this process so far, in MiB.
+long PeakResidentMiB()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_maxrss / 1024;
+}
+
+// Ends the test program if what it guards takes far longer than it ever should: a hang fails
+// the run instead of stopping it.
+struct THangGuard {
+    explicit THangGuard(unsigned seconds) { ::alarm(seconds); }
+    ~THangGuard() { ::alarm(0); }
+};
+} // namespace
+
+// Files made to crash, hang or exhaust the program on opening (tests/data/fuzz/project_file/
+// crafted-*.gpf, written by tests/data/fuzz/make_crafted_projects.py): an element that is its
+// own child, element tables that are views over endless queries or gigabyte streams, a column
+// the program never writes, a missing application data stream, a field book under a project's
+// name, a text item longer than its stream. Each is refused as damaged, in bounded time and
+// memory, and its name is not adopted.
+TEST_F(ProjectTest, CraftedProjectFilesAreRefusedAsDamaged)
+{
+    const QDir fixtures(TestDataDir() + QStringLiteral("/fuzz/project_file"));
+    const QStringList names = fixtures.entryList({QStringLiteral("crafted-*.gpf")}, QDir::Files, QDir::Name);
+    ASSERT_GE(names.size(), 7);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = Path(name);
+        ASSERT_TRUE(QFile::copy(fixtures.filePath(name), file));
+        CB3DProject* p = Reopen();
+        p->SetProjectFileName(Path("mine.gpf"));
+        m_boxes.clear();
+        const long peakBefore = PeakResidentMiB();
+        {
+            THangGuard guard(120);
+            EXPECT_FALSE(p->LoadProject(file, false, false));
+        }
+        EXPECT_LT(PeakResidentMiB() - peakBefore, 256) << "MiB more than before the open";
+        EXPECT_EQ(m_boxes.size(), 1) << m_boxes.join('|').toStdString();
+        EXPECT_TRUE(Shown(1157, file)) << m_boxes.join('|').toStdString();
+        EXPECT_EQ(p->GetProjectFileName(), Path("mine.gpf"));
+        EXPECT_EQ(p->GetToken(0, true), nullptr);
     }
 }

@@ -409,7 +409,7 @@ TEST_F(ListTest, TellsItsViewWhichRowEachNoticeTouches)
     delete p25;
     EXPECT_EQ(o.events,
               QStringList({"about-insert 2", "insert 2", "changed 2", "selection 2", "about-remove 2", "remove 2"}));
-    EXPECT_EQ(m_List->IndexOf(p25), -1);
+    EXPECT_EQ(Codes(*m_List), QStringList({"10", "20", "30"})); // the deleted point has no row left
 
     // Descending: the newcomer still goes to its place.
     m_List->SortByKey(false, 2);

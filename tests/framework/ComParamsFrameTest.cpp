@@ -92,7 +92,7 @@ TEST(ComParamsFrame, StartsFromTheFormDefaults)
     EXPECT_EQ(s.XOffChar, 19);
     EXPECT_STREQ(s.EOL, "\r\n");
     EXPECT_STREQ(s.BOF, "");
-    EXPECT_EQ(s.TimeoutMs, 10000u);
+    EXPECT_EQ(uint32_t(s.TimeoutMs), 10000u);
     EXPECT_TRUE(Find<QWidget>(f, "apFlowControlChars")->isHidden());
 }
 
@@ -122,7 +122,7 @@ TEST(ComParamsFrame, EditsWriteTheRecord)
     } timeouts[] = {{"2", 2000}, {"x", 10000}, {"0", 10000}, {"-5", 10000}, {"3600", 3600000}, {"3601", 10000}};
     for (const auto& row : timeouts) {
         Find<QLineEdit>(f, "edTimeout")->setText(QLatin1String(row.text));
-        EXPECT_EQ(f.Settings().TimeoutMs, row.ms) << row.text;
+        EXPECT_EQ(uint32_t(f.Settings().TimeoutMs), row.ms) << row.text;
     }
 }
 
@@ -170,7 +170,7 @@ TEST(ComParamsFrame, SetSettingsShowsTheRecord)
     EXPECT_EQ(Find<QComboBox>(f, "cbFlowControl")->currentIndex(), 2);
     EXPECT_EQ(Find<QLineEdit>(f, "edEol")->text(), QStringLiteral("'END',13,10"));
     EXPECT_EQ(Find<QLineEdit>(f, "edTimeout")->text(), QStringLiteral("2"));
-    EXPECT_EQ(f.Settings().TimeoutMs, 2000u);
+    EXPECT_EQ(uint32_t(f.Settings().TimeoutMs), 2000u);
     EXPECT_EQ(f.Settings().Size, 194u);
     EXPECT_EQ(std::string(f.Settings().EOL), "END\r\n");
 

@@ -1,6 +1,7 @@
 #include "platform/storage/Tagged.h"
 #include "platform/storage/VirtualFileSystem.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -310,9 +311,31 @@ TEST(VirtualFileSystem, LoopingTreesAndUnknownElementsAreDamaged)
     const struct {
         const char* what;
         const char* sql;
+        bool shape = true; // the tables' shape is wrong, not only their rows
     } cases[] = {
-        {"element posing as the root", "INSERT INTO elem(id, parent, name, kind, data) VALUES(0, 0, 'Xmq', 1, x'')"},
-        {"element of unknown kind", "UPDATE elem SET kind = 7 WHERE name = 'Rilievo'"},
+        {"element posing as the root", "INSERT INTO elem(id, parent, name, kind, data) VALUES(0, 0, 'Xmq', 1, x'')",
+         false},
+        {"element of unknown kind", "UPDATE elem SET kind = 7 WHERE name = 'Rilievo'", false},
+        // Only the tables as the program writes them are read: nothing in the file decides what
+        // the program's own queries do, and ids are unique, so no element is its own child.
+        {"element its own child in a table without key",
+         "CREATE TABLE elem_copy(id INTEGER, parent INTEGER NOT NULL, name TEXT NOT NULL COLLATE NOCASE,"
+         " kind INTEGER NOT NULL, data BLOB); INSERT INTO elem_copy SELECT * FROM elem; DROP TABLE elem;"
+         " ALTER TABLE elem_copy RENAME TO elem; INSERT INTO elem VALUES(100, 0, 'Xmq', 1, x'');"
+         " INSERT INTO elem VALUES(100, 100, 'Xmq', 1, x'')"},
+        {"elements as a view over an endless query",
+         "ALTER TABLE elem RENAME TO elem_rows; CREATE VIEW elem AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL"
+         " SELECT i + 1 FROM n) SELECT elem_rows.* FROM elem_rows, n"},
+        {"elements as a view of gigabyte streams",
+         "ALTER TABLE elem RENAME TO elem_rows; CREATE VIEW elem AS SELECT id, parent, name, kind,"
+         " CASE WHEN kind = 2 THEN zeroblob(1000000000) ELSE data END AS data FROM elem_rows"},
+        {"class as a view", "ALTER TABLE meta RENAME TO m; CREATE VIEW meta AS SELECT * FROM m"},
+        {"a column never written", "ALTER TABLE elem ADD COLUMN note TEXT"},
+        {"a trigger",
+         "CREATE TABLE log(x); CREATE TRIGGER t AFTER DELETE ON elem BEGIN INSERT INTO log VALUES(1); END"},
+        {"an index of its own", "CREATE INDEX byKind ON elem(kind)"},
+        {"a table of its own", "CREATE TABLE notes(x)"},
+        {"parts of another shape", "CREATE TABLE part(elem, seq, data)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -322,7 +345,18 @@ TEST(VirtualFileSystem, LoopingTreesAndUnknownElementsAreDamaged)
         TSmartRef<IStorage> root;
         EXPECT_EQ(StgOpenVirtualFileSystem(U16(project).c_str(), kProjectClass, root.Put()), STG_E_DOCFILECORRUPT);
         EXPECT_FALSE(root);
+        // The class is not read from a file whose tables are not the program's either.
+        GUID cls{};
+        if (c.shape)
+            EXPECT_TRUE(FAILED(StgGetVirtualFileSystemClass(U16(project).c_str(), &cls)));
     }
+    // Parts as the program writes them are read.
+    const QString withParts = dir.filePath("parts.gpf");
+    ASSERT_EQ(WriteProject(withParts, "v1"), S_OK);
+    ExecSql(withParts, "CREATE TABLE part(elem INTEGER NOT NULL, seq INTEGER NOT NULL, data BLOB NOT NULL,"
+                       " PRIMARY KEY(elem, seq))");
+    TSmartRef<IStorage> root;
+    EXPECT_EQ(StgOpenVirtualFileSystem(U16(withParts).c_str(), kProjectClass, root.Put()), S_OK);
 }
 
 // Temporary files of saves that were killed go at the next save of the same project; those of
@@ -371,4 +405,40 @@ TEST(VirtualFileSystem, StaleTemporaryFilesOfTheProjectGoAtTheNextSave)
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
     for (const QString& name : kept)
         EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+}
+
+// Opening a project also removes what killed saves of it left, but never the file of a save of
+// it under way in this program (its lock is invisible to its own process).
+TEST(VirtualFileSystem, StaleTemporaryFilesOfTheProjectGoWhenItIsOpened)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("job.gpf");
+    ASSERT_EQ(WriteProject(project, "v1"), S_OK);
+    const QStringList stale{"job.gpf.tmp0a1b2c", "job.gpf.tmpffffff"};
+    for (const QString& name : stale) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left by a killed save");
+    }
+    TSmartRef<IStorage> saving;
+    ASSERT_EQ(StgCreateVirtualFileSystem(U16(project).c_str(), kProjectClass, saving.Put()), S_OK);
+    WriteStream(saving.Get(), u"ApplicationData", "app v2");
+    const QStringList before = QDir(dir.path()).entryList({"job.gpf.tmp*"}, QDir::Files);
+    ASSERT_EQ(before.size(), 3);
+
+    TSmartRef<IStorage> root;
+    ASSERT_EQ(StgOpenVirtualFileSystem(U16(project).c_str(), kProjectClass, root.Put()), S_OK);
+    EXPECT_EQ(ReadStream(root.Get(), u"ApplicationData"), "app v1");
+    root.Reset();
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    const QStringList after = QDir(dir.path()).entryList({"job.gpf.tmp*"}, QDir::Files);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_TRUE(before.contains(after.first()));
+
+    ASSERT_EQ(saving.As<IStgCommit>()->Commit(1), S_OK);
+    saving.Reset();
+    ASSERT_EQ(StgOpenVirtualFileSystem(U16(project).c_str(), kProjectClass, root.Put()), S_OK);
+    EXPECT_EQ(ReadStream(root.Get(), u"ApplicationData"), "app v2");
+    EXPECT_TRUE(QDir(dir.path()).entryList({"job.gpf.tmp*"}, QDir::Files).isEmpty());
 }

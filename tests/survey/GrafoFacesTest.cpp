@@ -44,7 +44,7 @@ std::vector<Poly> ReferenceFaces(const std::vector<Seg>& segs)
     std::map<Pt, std::vector<Pt>> sorted; // neighbours counter-clockwise from east
     for (auto& [p, ns] : adj) {
         std::vector<Pt> v(ns.begin(), ns.end());
-        std::sort(v.begin(), v.end(), [&p](const Pt& a, const Pt& b) {
+        std::sort(v.begin(), v.end(), [&p = p](const Pt& a, const Pt& b) {
             return std::atan2(a.second - p.second, a.first - p.first) <
                    std::atan2(b.second - p.second, b.first - p.first);
         });

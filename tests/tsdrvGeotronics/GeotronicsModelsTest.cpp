@@ -65,7 +65,7 @@ TEST_F(Geotronics, SerialDefaultsByGroup)
         EXPECT_STREQ(s.EOL, "\r");
         EXPECT_STREQ(s.EOT, c.eot) << c.model;
         EXPECT_STREQ(s.EOF_, c.eot) << c.model;
-        EXPECT_EQ(s.TimeoutMs, 15000u);
+        EXPECT_EQ(uint32_t(s.TimeoutMs), 15000u);
         EXPECT_EQ(s.XOnChar, 17);
         EXPECT_EQ(s.XOffChar, 19);
     }

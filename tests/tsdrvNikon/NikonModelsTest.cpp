@@ -93,7 +93,7 @@ TEST_F(NikonDriver, IdentityAndModelTable)
         EXPECT_EQ(s.DataBits, 8u);
         EXPECT_EQ(s.FlowControl, 0u);
         EXPECT_STREQ(s.EOL, "\r\n");
-        EXPECT_EQ(s.TimeoutMs, 10000u);
+        EXPECT_EQ(uint32_t(s.TimeoutMs), 10000u);
 
         TDRModelCapabilities caps{};
         caps.Flag6 = 77;

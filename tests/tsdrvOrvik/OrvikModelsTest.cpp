@@ -97,7 +97,7 @@ TEST_F(OrvikDriver, IdentityModelsAndSerialDefaults)
         EXPECT_STREQ(s.EOT, "\x1A");
         EXPECT_STREQ(s.EOF_, "\x1A");
         EXPECT_STREQ(s.BOF, "");
-        EXPECT_EQ(s.TimeoutMs, 10000u);
+        EXPECT_EQ(uint32_t(s.TimeoutMs), 10000u);
 
         TDRJobImp job;
         EXPECT_EQ(Session(model)->DirectControl(nullptr, &job, 0, &s), CO_E_SCM_ERROR);

@@ -87,7 +87,7 @@ TEST_F(OrvikDriver, ReadersSurviveMangledInput)
     const QByteArray gsi = ReadWholeFile(TestDataDir() + QStringLiteral("/gsi/station_job.gsi"));
     for (const auto& [model, fixture] :
          {std::pair{kStakeout, Fixture("stakeout.txt")}, {1, gsi}, {8, gsi}, {10, gsi}}) {
-        ForEachMangledInput(fixture, [&](const TMangledInput& input) {
+        ForEachMangledInput(fixture, [&, model = model](const TMangledInput& input) {
             TDRJobImp job;
             const HRESULT hr = Import(model, input.bytes, job);
             EXPECT_TRUE(hr == S_OK || hr == CO_E_SCM_ERROR || hr == HRESULT(0x7FFF9))

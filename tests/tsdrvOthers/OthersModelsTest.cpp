@@ -44,7 +44,7 @@ TEST_F(OthersDriver, IdentityModelsAndSerialDefaults)
         ASSERT_EQ(m->GetDefaultSerialSettings(&s), S_OK);
         EXPECT_EQ(s.BaudRate, 2400u);
         EXPECT_EQ(s.FlowControl, 0u);
-        EXPECT_EQ(s.TimeoutMs, 10000u);
+        EXPECT_EQ(uint32_t(s.TimeoutMs), 10000u);
         EXPECT_STREQ(s.EOT, "");
         EXPECT_STREQ(s.EOF_, model == 4 ? "END\r\n" : "");
         EXPECT_EQ(Session(model)->DirectControl(nullptr, nullptr, 0, &s), CO_E_SCM_ERROR);

@@ -108,7 +108,7 @@ TEST_F(PardelModels, CapabilitiesAndSerialDefaults)
         EXPECT_STREQ(s.EOL, "\r") << "a single CR ends a line, not CR LF";
         EXPECT_STREQ(s.EOT, "\x1A");
         EXPECT_STREQ(s.EOF_, "\x1A");
-        EXPECT_EQ(s.TimeoutMs, 2000u);
+        EXPECT_EQ(uint32_t(s.TimeoutMs), 2000u);
     }
 }
 

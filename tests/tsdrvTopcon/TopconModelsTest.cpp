@@ -35,7 +35,7 @@ TEST_F(Topcon, CapabilitiesAndSerialDefaults)
         EXPECT_EQ(s.BaudRate, 2400u);
         EXPECT_EQ(s.FlowControl, 0u);
         EXPECT_STREQ(s.EOL, "\r\n");
-        EXPECT_EQ(s.TimeoutMs, 10000u);
+        EXPECT_EQ(uint32_t(s.TimeoutMs), 10000u);
         const bool eot = model == 7 || model == 8 || model == 14 || model == 15 || model == 16;
         EXPECT_STREQ(s.EOT, model == 6 ? "\r\n" : eot ? "\x04" : "") << model;
         EXPECT_STREQ(s.EOF_, s.EOT);

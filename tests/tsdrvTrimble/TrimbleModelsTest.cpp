@@ -79,7 +79,7 @@ TEST_F(TrimbleDriver, IdentityModelsAndSerialGroups)
         EXPECT_STREQ(s.EOT, groupB ? "END\r\n" : "");
         EXPECT_STREQ(s.EOF_, groupB ? "END\r\n" : "\x1A");
         EXPECT_STREQ(s.EOL, "\r\n");
-        EXPECT_EQ(s.TimeoutMs, 10000u);
+        EXPECT_EQ(uint32_t(s.TimeoutMs), 10000u);
         EXPECT_EQ(Session(model)->DirectControl(nullptr, nullptr, 0, &s), CO_E_SCM_ERROR);
     }
     CLWideStr part3, part4;
