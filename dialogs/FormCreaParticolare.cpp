@@ -1,6 +1,6 @@
 #include "dialogs/FormCreaParticolare.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/DialogButtons.h"
 #include "dialogs/HiddenForPick.h"
 #include "dialogs/FrameSelColor.h"

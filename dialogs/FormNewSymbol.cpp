@@ -1,6 +1,6 @@
 #include "dialogs/FormNewSymbol.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/DialogButtons.h"
 #include "document/DocumentAsk.h"
 #include "platform/strings/StripString.h"

@@ -3,7 +3,7 @@
 
 #include "document/Document.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/DocumentAsk.h"
 #include "platform/cadengine/BrushSymbolBrevant.h"
 #include "platform/cadengine/CadManager.h"

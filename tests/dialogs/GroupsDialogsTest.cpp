@@ -1,6 +1,6 @@
 // The array copy, enlarged detail and new-symbol dialogs: start values, dependent controls,
 // picks (cancelled ones leave the fields), refusals, and what their commands hand on.
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "dialogs/FormArrayCopy.h"
 #include "dialogs/FormCreaParticolare.h"
 #include "dialogs/FormNewSymbol.h"

@@ -2,7 +2,7 @@
 // drawing tools hand to it; symbols made from the selection.
 #include "tests/document/DocTestFixture.h"
 
-#include "app/LangSupport.h"
+#include "app/core/LangSupport.h"
 #include "document/CommandList.h"
 #include "document/DocumentAsk.h"
 #include "document/ZoomedDetailParams.h"
