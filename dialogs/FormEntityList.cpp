@@ -12,6 +12,7 @@
 #include "mainwindow/ListSelection.h"
 #include "mainwindow/MainWndLink.h"
 #include "mainwindow/VirtualListModel.h"
+#include "platform/cadengine/BrushSymbolBrevant.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityArc.h"
 #include "platform/cadengine/EntityHatch.h"
@@ -21,6 +22,7 @@
 #include "platform/cadengine/EntityPointCloud.h"
 #include "platform/cadengine/GCadPalette.h"
 #include "platform/cadengine/Layer.h"
+#include "platform/cadengine/PenSymbol.h"
 #include "platform/cadengine/PointSymbol.h"
 #include "platform/numbers/NumConvert.h"
 #include "platform/ui/BrvDrawGrid.h"
@@ -405,7 +407,7 @@ QString TFormEntityList::CellText(int row, int id) const
     case 4: {
         const CBaseEntity* s = e->GetObjectID() == ECadObjType::Point
                                    ? static_cast<const CBaseEntity*>(static_cast<const CEntityPoint*>(e)->GetSymbol())
-                                   : e->GetPenSymbol();
+                                   : static_cast<const CBaseEntity*>(e->GetPenSymbol());
         return s ? s->GetName() : QString();
     }
     case 5:
