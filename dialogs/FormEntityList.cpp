@@ -259,10 +259,17 @@ TFormEntityList::TFormEntityList(QWidget* owner, const TFormEntityListParams& pa
     RefreshRows();
 }
 
+TVirtualListModel* TFormEntityList::Model() const
+{
+    return m_Model;
+}
+
 TFormEntityList::~TFormEntityList()
 {
     UnregisterAllCmdComps(this);
     SaveLayout();
+    // The grid outlives this part of the window (the base hides it): it must ask nothing more.
+    m_Model->SetColumns({});
     m_Model->SetList(nullptr);
     if (m_List) {
         m_List->SetOwnerWindow(nullptr);

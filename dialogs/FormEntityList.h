@@ -22,6 +22,7 @@ class QMenu;
 class QStatusBar;
 class TBrvDrawGrid;
 class TEntityListModel;
+class TVirtualListModel;
 class TVirtualTreeView;
 
 struct TFormEntityListParams {
@@ -77,7 +78,8 @@ public:
     bool ExecuteCommand(TCommandInvokePath* path, int32_t id, intptr_t parameter) override;
 
     TVirtualTreeView* DGLista = nullptr;
-    TEntityListModel* Model() const { return m_Model; }
+    // The grid's model: the live list's rows, a column per visible column id.
+    TVirtualListModel* Model() const;
     QStatusBar* TBXSBarFigure = nullptr;
     QLabel* StatusPanel = nullptr;
     QAction* ActionCadOrder = nullptr;

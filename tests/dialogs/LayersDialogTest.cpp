@@ -66,7 +66,7 @@ TEST_F(LayersDialogTest, NewLayersCountOnFromTheRowsSkippingNamesInUse)
     TFormLayersParams p = Params();
     TFormLayers d(nullptr, p);
     const int n = int(d.Rows().size());
-    ASSERT_EQ(n, 5); // "0", the system layer and the three
+    ASSERT_EQ(n, 5); // the engine's two and the three
     d.AddLayer();
     d.AddLayer();
     EXPECT_EQ(d.Rows()[5].Name, QStringLiteral("Layer6"));
@@ -174,12 +174,13 @@ TEST_F(LayersDialogTest, ARemovedLayerWithEntitiesComesBackWithThemOnOneUndo)
     EXPECT_EQ(point->GetLayer(), back);
 }
 
-TEST_F(LayersDialogTest, SystemLayersStayAndAreCounted)
+TEST_F(LayersDialogTest, ReferenceLayersStayAndAreCounted)
 {
+    m_Layers[2]->SetRef(true);
     TFormLayersParams p = Params();
     TFormLayers d(nullptr, p);
     const size_t rows = d.Rows().size();
-    d.SelectRows({RowOf(d, QStringLiteral("$SYSTEM$"))});
+    d.SelectRows({RowOf(d, QStringLiteral("Confini"))});
     d.DeleteSelected();
     EXPECT_EQ(d.Rows().size(), rows);
     ASSERT_EQ(m_Boxes.size(), 1);
