@@ -2,6 +2,7 @@
 
 #include "app/LangSupport.h"
 #include "document/Document.h"
+#include "platform/cadengine/CadManager.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -90,5 +91,10 @@ bool SelectInsidePolygons(CDocument* document, QWidget* owner)
     if (dlg.exec() != QDialog::Accepted)
         return false;
     document->SelectInsidePolygon(dlg.Subtract(), dlg.WhollyInside());
+    // The views show the new selection at once, not at their next repaint.
+    if (CCadManager* m = document->GetCadManager()) {
+        m->DoRemakeDispListSel();
+        m->TestAndRepaint();
+    }
     return true;
 }
