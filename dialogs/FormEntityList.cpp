@@ -10,6 +10,7 @@
 #include "document/VirtualListEntity.h"
 #include "mainwindow/ColumnManager.h"
 #include "mainwindow/ListSelection.h"
+#include "mainwindow/ListWindowCommands.h"
 #include "mainwindow/MainWndLink.h"
 #include "mainwindow/VirtualListModel.h"
 #include "platform/cadengine/BrushSymbolBrevant.h"
@@ -676,31 +677,14 @@ void TFormEntityList::UpdateCommandSets(ICommandSet* enabled, ICommandSet* check
         return;
     for (int32_t id : {400, 401, 1012, 2012, 2024, 2026, 2032, 2035})
         enabled->Add(id);
-    CDocument* d = m_Document;
-    if (d && !d->IsUndoEmpty())
-        enabled->Add(cmdUndo);
-    if (d && !d->IsRedoEmpty())
-        enabled->Add(cmdRedo);
+    AddListWindowCommandStates(enabled, this, m_Document);
     TMainWndLink* link = TMainWndLink::Instance();
     if (!link)
         return;
-    for (int32_t id : {2002, 2003, 2004})
-        if (link->IsCmdEnabledClipboard(d, id))
-            enabled->Add(id);
-    for (int32_t id : {cmdSelectAll, cmdSelectNone, cmdInvertSelection})
-        if (link->IsCmdEnabledSelect(d, id))
-            enabled->Add(id);
-    if (link->IsCmdEnabledProperties(this, d, nullptr)) {
-        enabled->Add(cmdProperties);
-        enabled->Add(cmdProperties2);
-    }
-    if (link->IsCmdEnabledDelete(d, nullptr))
-        enabled->Add(cmdDelete);
-    const std::pair<int32_t, bool> rules[] = {
-        {2013, link->IsCmdEnabledVertexList(d)},       {2014, link->IsCmdEnabledInvertVertices(d)},
-        {2017, link->IsCmdEnabledSelectOnlyLabels(d)}, {2018, link->IsCmdEnabledGroup(d)},
-        {2019, link->IsCmdEnabledUngroup(d)},          {2025, link->IsCmdEnabledFind(d)},
-        {3800, link->IsCmdEnabledTranslate(d)}};
+    const std::pair<int32_t, bool> rules[] = {{2013, link->IsCmdEnabledVertexList(m_Document)},
+                                              {2014, link->IsCmdEnabledInvertVertices(m_Document)},
+                                              {2018, link->IsCmdEnabledGroup(m_Document)},
+                                              {2019, link->IsCmdEnabledUngroup(m_Document)}};
     for (auto [id, on] : rules)
         if (on)
             enabled->Add(id);

@@ -10,6 +10,7 @@
 #include "document/PrjToken.h"
 #include "document/VirtualListEntity.h"
 #include "mainwindow/ListSelection.h"
+#include "mainwindow/ListWindowCommands.h"
 #include "mainwindow/MainWndLink.h"
 #include "platform/cadengine/AttributesDB.h"
 #include "platform/cadengine/BulkSelection.h"
@@ -1356,35 +1357,13 @@ void TFormElencoPunti::UpdateCommandSets(ICommandSet* enabled, ICommandSet* chec
         return;
     for (int32_t id : {400, 2012, 2016, 2026, 2032, 2033, 2035})
         enabled->Add(id);
-    CDocument* d = m_Document;
-    if (d && !d->IsUndoEmpty())
-        enabled->Add(cmdUndo);
-    if (d && !d->IsRedoEmpty())
-        enabled->Add(cmdRedo);
+    AddListWindowCommandStates(enabled, this, m_Document);
     TMainWndLink* link = TMainWndLink::Instance();
     if (!link)
         return;
-    for (int32_t id : {cmdCut, cmdCopy, cmdPaste})
-        if (link->IsCmdEnabledClipboard(d, id))
-            enabled->Add(id);
-    for (int32_t id : {cmdSelectAll, cmdSelectNone, cmdInvertSelection})
-        if (link->IsCmdEnabledSelect(d, id))
-            enabled->Add(id);
-    if (link->IsCmdEnabledProperties(this, d, nullptr)) {
-        enabled->Add(cmdProperties);
-        enabled->Add(cmdProperties2);
-    }
-    if (link->IsCmdEnabledDelete(d, nullptr))
-        enabled->Add(cmdDelete);
-    if (link->IsCmdEnabledSelectOnlyLabels(d))
-        enabled->Add(2017);
-    if (link->IsCmdEnabledFind(d))
-        enabled->Add(2025);
-    if (link->IsCmdEnabledExcludeLabels(d))
+    if (link->IsCmdEnabledExcludeLabels(m_Document))
         enabled->Add(2041);
-    if (link->IsCmdEnabledTranslate(d))
-        enabled->Add(3800);
-    if (link->IsCmdEnabledRenameCodes(d))
+    if (link->IsCmdEnabledRenameCodes(m_Document))
         enabled->Add(3824);
 }
 
