@@ -4,6 +4,7 @@
 #include "app/core/LangSupport.h"
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"
+#include "dialogs/FormSelezionaInterni.h"
 #include "document/Document.h"
 #include "mainwindow/MainWndLink.h"
 #include "platform/cadengine/CadManager.h"
@@ -912,7 +913,7 @@ void CCmdExecutor_CadWnd::DoCmd_Edit_Delete()
 
 void CCmdExecutor_CadWnd::DoCmd_Edit_SelectByPolygon()
 {
-    ShowNotAvailable();
+    SelectInsidePolygons(m_Document, m_CadWnd);
 }
 
 void CCmdExecutor_CadWnd::DoCmd_Edit_Fonts()

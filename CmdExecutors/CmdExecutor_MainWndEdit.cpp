@@ -9,6 +9,10 @@
 #include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "dialogs/FormArrayCopy.h"
+#include "dialogs/DlgSelectEntitiesByRules.h"
+#include "dialogs/FormDrawings.h"
+#include "dialogs/FormEntityList.h"
+#include "dialogs/FormFindEntity.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "mainwindow/MainForm.h"
@@ -74,6 +78,18 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 2032:
         if (doc)
             doc->ShowLayersDialog(nullptr, true);
+        return true;
+    case 2016:
+        OpenEntityList(f, f->GetProject(false), doc);
+        return true;
+    case 2025:
+        ShowFindDialog(doc, f);
+        return true;
+    case 2026:
+        EditDrawings(doc, f);
+        return true;
+    case 2038:
+        SelectEntitiesByRules(doc, f);
         return true;
     case 3300:
     case 3301:
@@ -143,10 +159,6 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 2013:
     case 2014:
     case 2015:
-    case 2016:
-    case 2025:
-    case 2026:
-    case 2038:
     case 2042:
     case 3200:
     case 3201:

@@ -309,7 +309,8 @@ void CDocument::SelectInsidePolygon(bool subtract, bool whollyInside)
     for (CCadEntity* e = m_CadManager->FirstSelectEntityObjByType(EWalkClass::PLine); e && plines.size() < MaxPolygons;
          e = m_CadManager->NextSelectEntityObjByType(e, EWalkClass::PLine)) {
         auto* p = dynamic_cast<CEntityPLine*>(e);
-        if (!p)
+        // An open polyline encloses nothing.
+        if (!p || !p->IsClosed())
             continue;
         std::vector<T_POINT2D> pts;
         SVertex v;

@@ -13,5 +13,5 @@ struct TFormLayersParams {
     SSelFilterRecord SelFilter;
     QObject* Combo = nullptr; // the combo box the dialog refreshes; may be null
     bool Flag = false;        // handed through from the caller
-    int Result = 0;           // set by the dialog
+    int Result = 0;           // set by the dialog: the EUID of the resulting layer, 0 for none
 };

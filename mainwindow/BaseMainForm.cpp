@@ -8,6 +8,7 @@
 #include "app/ShellUtils.h"
 #include "app/XMQManager.h"
 #include "dialogs/AutoLabelSettings.h"
+#include "dialogs/FormEntityList.h"
 #include "document/B3DProject.h"
 #include "document/CommandList.h"
 #include "document/Document.h"
@@ -508,6 +509,8 @@ void TBaseMainForm::OnOpenNode(int kind, intptr_t data, const QString&)
         m_Project->OpenWindow(token);
     } else if (token->Kind == TTokenType::ttPointList) {
         OpenPointList(this, m_Project, token->Document);
+    } else if (token->Kind == TTokenType::ttEntityList) {
+        OpenEntityList(this, m_Project, token->Document);
     }
     m_Project->ActivateToken(token);
 }

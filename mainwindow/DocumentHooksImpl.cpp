@@ -3,6 +3,7 @@
 #include "CmdExecutors/CommandMainForm.h"
 #include "dialogs/FormEditFont.h"
 #include "dialogs/FormGetColor.h"
+#include "dialogs/FormLayers.h"
 #include "dialogs/FormScalaConversioneTesti.h"
 #include "document/DocumentHooks.h"
 #include "mainwindow/DlgProgress.h"
@@ -22,6 +23,7 @@ void RegisterDocumentHooks()
     RegisterDocumentInterfaceHooks();
     // The fonts command of any document window, also before a CAD window has been opened.
     InstallFontsDialogHooks();
+    InstallLayersDialogHook();
     hooks.ChooseColour = [](CGCadPalette* palette, int& index) {
         TFormGetColor dlg(QApplication::activeWindow());
         dlg.SetPalette(palette);

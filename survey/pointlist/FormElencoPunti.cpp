@@ -9,6 +9,8 @@
 #include "document/Document.h"
 #include "document/PrjToken.h"
 #include "document/VirtualListEntity.h"
+#include "mainwindow/ListSelection.h"
+#include "mainwindow/ListWindowCommands.h"
 #include "mainwindow/MainWndLink.h"
 #include "platform/cadengine/AttributesDB.h"
 #include "platform/cadengine/BulkSelection.h"
@@ -854,46 +856,8 @@ void TFormElencoPunti::PlaceSortGlyph()
 
 void TFormElencoPunti::SyncSelection(int row)
 {
-    if (!m_List)
-        return;
-    QItemSelectionModel* sm = vstPoints->selectionModel();
-    const int columns = m_Model->columnCount();
-    if (columns == 0)
-        return;
-    if (row >= 0) {
-        const CCadEntity* e = m_List->GetItem(row);
-        const bool want = e && e->ISSelected();
-        if (want != sm->isRowSelected(row, QModelIndex()))
-            sm->select(m_Model->index(row, 0), (want ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                                                   QItemSelectionModel::Rows);
-        return;
-    }
-    // The whole selection, as runs of rows: selecting everything is one range.
-    QItemSelection sel;
-    auto add = [&](int first, int last) {
-        sel.append(QItemSelectionRange(m_Model->index(first, 0), m_Model->index(last, columns - 1)));
-    };
-    const int n = m_List->GetCount();
-    if (m_RunsKnown) {
-        for (auto [first, last] : m_KnownRuns)
-            add(int(first), int(last));
-        sm->select(sel, QItemSelectionModel::ClearAndSelect);
-        return;
-    }
-    CCadEntity* const* rows = m_List->Items().data();
-    auto selected = [rows](int i) { return rows[i] && rows[i]->ISSelected(); };
-    for (int i = 0; i < n;) {
-        if (!selected(i)) {
-            ++i;
-            continue;
-        }
-        int j = i + 1;
-        while (j < n && selected(j))
-            ++j;
-        add(i, j - 1);
-        i = j;
-    }
-    sm->select(sel, QItemSelectionModel::ClearAndSelect);
+    if (m_List)
+        SyncGridSelection(vstPoints->selectionModel(), m_Model, row, m_RunsKnown ? &m_KnownRuns : nullptr);
 }
 
 void TFormElencoPunti::RefreshRows()
@@ -961,31 +925,14 @@ void TFormElencoPunti::GridSelectionChanged(const QItemSelection& selected, cons
 
 void TFormElencoPunti::SelectEntityOfRow(int row)
 {
-    if (m_Destroying || !m_Document || !m_Document->GetCadManager() || !m_List)
-        return;
-    CCadEntity* e = m_List->GetItem(row);
-    if (!e || e->ISSelected())
-        return;
-    CCadManager* m = m_Document->GetCadManager();
-    m->LockUpdate();
-    m->SelectOneEntity(e, EPickMask::All, m_Document->SelFilter().Switches[5]);
-    m->UnlockUpdate();
+    if (!m_Destroying)
+        SelectEntityOfListRow(m_Document, m_List, row);
 }
 
 void TFormElencoPunti::DeselectEntityOfRow(int row)
 {
-    if (m_Destroying || !m_Document || !m_Document->GetCadManager() || !m_List)
-        return;
-    CCadEntity* e = m_List->GetItem(row);
-    if (!e || !e->ISSelected())
-        return;
-    CCadManager* m = m_Document->GetCadManager();
-    m->LockUpdate();
-    e->SetSelected(false);
-    if (m_Document->SelFilter().Switches[5])
-        for (CEntityText* t = e->GetFirstLabel(); t; t = e->GetNextLabel(t))
-            t->SetSelected(false);
-    m->UnlockUpdate();
+    if (!m_Destroying)
+        DeselectEntityOfListRow(m_Document, m_List, row);
 }
 
 void TFormElencoPunti::SelectAllListed()
@@ -1410,35 +1357,13 @@ void TFormElencoPunti::UpdateCommandSets(ICommandSet* enabled, ICommandSet* chec
         return;
     for (int32_t id : {400, 2012, 2016, 2026, 2032, 2033, 2035})
         enabled->Add(id);
-    CDocument* d = m_Document;
-    if (d && !d->IsUndoEmpty())
-        enabled->Add(cmdUndo);
-    if (d && !d->IsRedoEmpty())
-        enabled->Add(cmdRedo);
+    AddListWindowCommandStates(enabled, this, m_Document);
     TMainWndLink* link = TMainWndLink::Instance();
     if (!link)
         return;
-    for (int32_t id : {cmdCut, cmdCopy, cmdPaste})
-        if (link->IsCmdEnabledClipboard(d, id))
-            enabled->Add(id);
-    for (int32_t id : {cmdSelectAll, cmdSelectNone, cmdInvertSelection})
-        if (link->IsCmdEnabledSelect(d, id))
-            enabled->Add(id);
-    if (link->IsCmdEnabledProperties(this, d, nullptr)) {
-        enabled->Add(cmdProperties);
-        enabled->Add(cmdProperties2);
-    }
-    if (link->IsCmdEnabledDelete(d, nullptr))
-        enabled->Add(cmdDelete);
-    if (link->IsCmdEnabledSelectOnlyLabels(d))
-        enabled->Add(2017);
-    if (link->IsCmdEnabledFind(d))
-        enabled->Add(2025);
-    if (link->IsCmdEnabledExcludeLabels(d))
+    if (link->IsCmdEnabledExcludeLabels(m_Document))
         enabled->Add(2041);
-    if (link->IsCmdEnabledTranslate(d))
-        enabled->Add(3800);
-    if (link->IsCmdEnabledRenameCodes(d))
+    if (link->IsCmdEnabledRenameCodes(m_Document))
         enabled->Add(3824);
 }
 

@@ -1,0 +1,160 @@
+// The entity list on a drawing of 1,000,000 entities (points, polylines and texts mixed): a
+// screen after a scroll, one entity added, one deleted, and select all. Each figure is a ratio
+// to the same operation in the point list on the same drawing in the same run (vs_pointlist,
+// aim: 1.5 or less).
+
+#include "bench/BenchCpuTime.h"
+#include "bench/BenchProgram.h"
+#include "dialogs/FormEntityList.h"
+#include "document/Document.h"
+#include "document/VirtualListEntity.h"
+#include "mainwindow/VirtualListModel.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityText.h"
+#include "platform/cadengine/Layer.h"
+#include "platform/ui/VirtualTreeView.h"
+#include "survey/pointlist/FormElencoPunti.h"
+#include "survey/pointlist/PointListModel.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+// CPU time of this thread: the machine is shared, and wall time would count the neighbours.
+double Seconds(const std::function<void()>& work)
+{
+    const double t0 = CpuSeconds();
+    work();
+    return CpuSeconds() - t0;
+}
+
+double Best(int runs, const std::function<void()>& work)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, Seconds(work));
+    return best;
+}
+
+// Half points, a quarter polylines, a quarter texts.
+std::unique_ptr<CDocument> MakeDrawing(int n)
+{
+    auto doc = std::make_unique<CDocument>(nullptr, nullptr, nullptr, 1);
+    doc->CreateCadManager(nullptr);
+    CCadManager* m = doc->GetCadManager();
+    CLayer* layers[4];
+    for (int i = 0; i < 4; ++i) {
+        layers[i] = new CLayer(m);
+        layers[i]->SetName(QStringLiteral("Layer %1").arg(i));
+        layers[i]->AutoCreateEUID();
+    }
+    for (int i = 0; i < n; ++i) {
+        const double x = double((int64_t(i) * 7919) % 100003) * 0.01;
+        const double y = double((int64_t(i) * 104729) % 99991) * 0.01;
+        CCadEntity* e = nullptr;
+        if (i % 4 < 2) {
+            auto* p = new CEntityPoint(m);
+            p->SetXYZ(x, y, 100.0 + i % 13);
+            e = p;
+        } else if (i % 4 == 2) {
+            auto* pl = new CEntityPLine(m);
+            pl->AddVertex(gcVERTEXPOS_LAST, x, y, 0.0);
+            pl->AddVertex(gcVERTEXPOS_LAST, x + 1, y + 1, 0.0);
+            e = pl;
+        } else {
+            auto* t = new CEntityText(m);
+            t->SetText(QStringLiteral("T%1").arg(i));
+            t->SetXYZ(x, y, 0);
+            e = t;
+        }
+        e->SetCode(QString::number(i + 1));
+        e->SetLayer(layers[i % 4]);
+        e->AutoCreateEUID();
+    }
+    return doc;
+}
+
+struct TFigures {
+    double Screen = 0, Add = 0, Delete = 0, SelectAll = 0;
+};
+
+double Screen(TVirtualTreeView* g, QAbstractItemModel* model, int row)
+{
+    g->scrollTo(model->index(row, 0), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    QImage img(g->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    return Best(5, [&] {
+        QPainter p(&img);
+        g->viewport()->render(&p);
+    });
+}
+
+// The operations on one window; `selectAll` is its select-all.
+TFigures Measure(CDocument* doc, TVirtualTreeView* grid, QAbstractItemModel* model, int deepRow,
+                 const std::function<void()>& selectAll)
+{
+    TFigures f;
+    CCadManager* m = doc->GetCadManager();
+    f.Screen = Screen(grid, model, deepRow);
+    CEntityPoint* added = nullptr;
+    f.Add = Seconds([&] {
+        added = new CEntityPoint(m);
+        added->SetXYZ(1, 2, 3);
+        added->SetCode(QStringLiteral("nuovo"));
+        added->AutoCreateEUID();
+        QApplication::processEvents();
+    });
+    f.Delete = Seconds([&] {
+        delete added;
+        QApplication::processEvents();
+    });
+    f.SelectAll = Seconds([&] {
+        selectAll();
+        QApplication::processEvents();
+    });
+    doc->UnselectAll();
+    QApplication::processEvents();
+    return f;
+}
+
+void BM_EntityList(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const int n = 1'000'000;
+        auto doc = MakeDrawing(n);
+        TFigures points, entities;
+        {
+            auto form = std::make_unique<TFormElencoPunti>(nullptr, SFormElencoPuntiParams{doc.get(), 0, nullptr});
+            form->resize(1200, 800);
+            form->show();
+            QApplication::processEvents();
+            points = Measure(doc.get(), form->Grid(), form->Model(), n / 2 - 100, [&] { form->SelectAllListed(); });
+        }
+        {
+            auto form = std::make_unique<TFormEntityList>(nullptr, TFormEntityListParams{doc.get(), 0, 0});
+            form->resize(1200, 800);
+            form->show();
+            QApplication::processEvents();
+            state.counters["rows"] = form->Model()->rowCount();
+            entities = Measure(doc.get(), form->DGLista, form->Model(), n - 200, [&] { doc->SelectAll(); });
+        }
+        state.counters["screen_vs_pointlist"] = entities.Screen / points.Screen;
+        state.counters["add_vs_pointlist"] = entities.Add / points.Add;
+        state.counters["delete_vs_pointlist"] = entities.Delete / points.Delete;
+        state.counters["selectall_vs_pointlist"] = entities.SelectAll / points.SelectAll;
+    }
+}
+BENCHMARK(BM_EntityList)->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunBenchmarksInProgram(argc, argv);
+}
