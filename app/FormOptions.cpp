@@ -422,6 +422,11 @@ void TFormOptions::BuildFields()
     m_Fields->Transfer(NUMOBJ_TO_CONTROLS);
 }
 
+std::array<QLineEdit*, 7> TFormOptions::CodeEdits() const
+{
+    return {CodePoint, CodePLine, CodeText, CodeArc, CodeImage, CodeRef, CodeGroup};
+}
+
 void TFormOptions::LoadFromIni()
 {
     const int cursor = m_Ini->ReadInteger(Grafica, QStringLiteral("CADCursorType"), 0);
@@ -446,7 +451,7 @@ void TFormOptions::LoadFromIni()
     SelectColour(FGCadColor, m_Ini->ReadInteger(Grafica, QStringLiteral("CADDefFgColorRGB"), 0xFFFFFF));
     tbFGTollerance->setValue(m_Ini->ReadInteger(Grafica, QStringLiteral("CADDefTollFgColor"), 0) / 10);
     OnlyNoumbers->setChecked(m_Ini->ReadBool(Grafica, QStringLiteral("CADOnlyNumericCodes"), false));
-    QLineEdit* codes[] = {CodePoint, CodePLine, CodeText, CodeArc, CodeImage, CodeRef, CodeGroup};
+    const auto codes = CodeEdits();
     for (size_t i = 0; i < std::size(CodeKeys); ++i)
         codes[i]->setText(
             m_Ini->ReadString(Grafica, QString::fromLatin1(CodeKeys[i].key), QString::fromLatin1(CodeKeys[i].shown)));
@@ -484,7 +489,7 @@ void TFormOptions::LoadFromDocument()
     FillObjectCombo(lbLayerLabel, m, EObjectList::Layers, m->GetLayerToAutoLabel());
     FillObjectCombo(cbFont, m, EObjectList::Fonts, m->GetFontSelected(), true);
     OnlyNoumbers->setChecked(m->m_IncrementNumericPartOnly);
-    QLineEdit* codes[] = {CodePoint, CodePLine, CodeText, CodeArc, CodeImage, CodeRef, CodeGroup};
+    const auto codes = CodeEdits();
     for (size_t i = 0; i < std::size(CodeKinds); ++i)
         codes[i]->setText(m->GetLastCode(CodeKinds[i]));
 }
@@ -589,7 +594,7 @@ void TFormOptions::ApplyToIni()
     m_Ini->WriteInteger(Grafica, QStringLiteral("CADDefBgColorRGB"), m_Colours->Background);
     m_Ini->WriteInteger(Grafica, QStringLiteral("CADDefFgColorRGB"), m_Colours->Foreground);
     m_Ini->WriteInteger(Grafica, QStringLiteral("CADDefTollFgColor"), m_Colours->Tolerance);
-    QLineEdit* codes[] = {CodePoint, CodePLine, CodeText, CodeArc, CodeImage, CodeRef, CodeGroup};
+    const auto codes = CodeEdits();
     for (size_t i = 0; i < std::size(CodeKeys); ++i) {
         const QString trimmed = codes[i]->text().trimmed();
         codes[i]->setText(trimmed.isEmpty() ? QString::fromLatin1(CodeKeys[i].refill) : trimmed);
@@ -631,7 +636,7 @@ void TFormOptions::ApplyToDocument()
     m_Colours->Tolerance = tbFGTollerance->value() * 10;
     // As typed: a document's codes keep their blanks.
     m->m_IncrementNumericPartOnly = OnlyNoumbers->isChecked();
-    QLineEdit* codes[] = {CodePoint, CodePLine, CodeText, CodeArc, CodeImage, CodeRef, CodeGroup};
+    const auto codes = CodeEdits();
     for (size_t i = 0; i < std::size(CodeKinds); ++i)
         m->SetLastCode(CodeKinds[i], codes[i]->text());
     // The colours reach every document of the project.

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <memory>
 
 class QCheckBox;
@@ -124,10 +125,10 @@ private:
     void BuildFields();
     void LoadFromIni();
     void LoadFromDocument();
-    bool ReadFields();
     void ApplyToIni();
     void ApplyToDocument();
-    bool ReadDecimals();
+    // The code edits in the order of CodeKinds: point, polyline, text, arc, image, reference, group.
+    std::array<QLineEdit*, 7> CodeEdits() const;
 
     TFormOptionsParams m_Params;
     CBrvNoManager* m_Numbers = nullptr;

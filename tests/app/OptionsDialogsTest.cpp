@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -158,7 +159,7 @@ TEST_F(OptionsTest, WithADocumentItsCadManagerTakesTheValuesAsTyped)
     EXPECT_LT(dlg.Pages->indexOf(dlg.TSDebug), 0); // no debug page with a document
     EXPECT_TRUE(dlg.cbLayer->isEnabled());
     dlg.CodePoint->setText(QStringLiteral(" 50 "));
-    dlg.PenSymSize->setText(QStringLiteral("0.004"));
+    dlg.PenSymSize->setText(QStringLiteral("4")); // sizes are shown in millimetres
     dlg.lbLayerLabel->setCurrentIndex(dlg.lbLayerLabel->findText(QStringLiteral("Strade")));
     dlg.btnSwap->click();
     dlg.tbFGTollerance->setValue(7);
@@ -298,8 +299,10 @@ TEST_F(OptionsTest, EachRenderingOptionChangesTheDrawing)
     auto* point = new CEntityPoint(&m);
     point->SetXYZ(40, 50, 0);
     point->SetSymbolSize(4000);
-    if (m.GetObjectCount(EObjectList::PointSymbols) > 0)
-        point->SetSymbol(static_cast<CPointSymbol*>(m.GetObjectPtr(EObjectList::PointSymbols, 0)));
+    auto* symbol = new CPointSymbol(nullptr, &m);
+    symbol->SetDefinition("GSYM 1\nL -2 0 2 0\nL 0 -2 0 2");
+    symbol->AutoCreateEUID();
+    point->SetSymbol(symbol);
     point->AutoCreateEUID();
     auto* hidden = new CEntityPoint(&m);
     hidden->SetXYZ(60, 40, 0);
@@ -313,6 +316,8 @@ TEST_F(OptionsTest, EachRenderingOptionChangesTheDrawing)
     text->SetXYZ(40, 60, 0);
     text->SetFontSize(3000);
     text->AutoCreateEUID();
+    for (CCadEntity* e = m.FirstEntityObj(); e; e = m.NextEntityObj(e))
+        e->SetColor(tagCOLORSTRUCT::Rgb(0, 0, 255));
     const QImage plain = Render(m, {});
     const struct {
         const char* name;

@@ -201,7 +201,7 @@ TEST_F(LabelsTest, AddLabelLabelsSelectedPointsPolylinesAndArcsInOneStep)
             const auto texts = TextsOf(e);
             ASSERT_FALSE(texts.empty());
             CEntityText* t = texts.back();
-            EXPECT_EQ(t->GetText(), QStringLiteral("[Codice]\nriga"));
+            EXPECT_EQ(t->GetUnparsedText(), QStringLiteral("[Codice]\nriga"));
             EXPECT_EQ(t->GetTextAlign(), c.align);
             EXPECT_EQ(t->GetTextFlags(), c.flags);
             EXPECT_NEAR(t->GetFontSize(), 2000, 1e-3);
