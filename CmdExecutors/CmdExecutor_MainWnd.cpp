@@ -160,8 +160,7 @@ bool CCmdExecutor_MainWnd::Handle(int32_t id, intptr_t parameter)
                 CInOutIntObject::FindCadWindow(main, true);
         return true;
     case 331:
-        // The tutorial video list is not part of the program yet.
-        NotAvailable();
+        TutorialVideos();
         return true;
     case 2990: {
         TKeyMapDialog dialog(f, KeyMapFilePath());

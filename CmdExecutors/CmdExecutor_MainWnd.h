@@ -33,6 +33,16 @@ private:
     void ExportByType(const QString& parameter);
     // 3401 (load) and 3402 (save).
     void SymbolsFile(bool save);
+    // ---- options and labels (CmdExecutor_MainWndOptions.cpp) ----
+    // 2012 and 2035: the options dialog in general or units mode.
+    void OptionsDialog(bool units);
+    // 2046: the global CAD options.
+    void GlobalCadOptions();
+    // 3806 and 3824 on the active document.
+    void AddLabelDialog();
+    void RenameCodesDialog();
+    // 331: the tutorial video list.
+    void TutorialVideos();
     // A command whose dialog or operation is not part of the program yet: warning 3101.
     void NotAvailable();
 

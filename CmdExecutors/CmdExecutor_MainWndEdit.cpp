@@ -166,9 +166,7 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 3204:
     case 3206:
     case 3800:
-    case 3806:
     case 3812:
-    case 3824:
     case 3830:
     case 3836:
     case 3837:
@@ -179,11 +177,19 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
         if (cad)
             RunParallels(f, doc);
         return true;
+    case 3806:
+        AddLabelDialog();
+        return true;
+    case 3824:
+        RenameCodesDialog();
+        return true;
     // Dialogs that open also without a document.
     case 2012:
     case 2035:
+        OptionsDialog(id == 2035);
+        return true;
     case 2046:
-        NotAvailable();
+        GlobalCadOptions();
         return true;
     default:
         return false;

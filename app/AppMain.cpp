@@ -3,6 +3,7 @@
 #include "app/AppDebugLog.h"
 #include "app/core/AppFolders.h"
 #include "app/FirstRun.h"
+#include "app/FormGlobalCADOptions.h"
 #include "app/FormSplash.h"
 #include "app/core/IniManager.h"
 #include "app/core/LangSupport.h"
@@ -42,8 +43,8 @@ int GemraStart(TAppStartupRecord record)
     BuildFolderTable(record);
     InitIniManager();
     RunFirstRunSetup();
-    // (The drawing-device and CAD-option libraries get folders 10100, 10500, 10501 and 10502
-    // here, brvcSetFolder and gcSetFolder, once they exist.)
+    // The drawing-device and CAD-option stores keep their options in the configuration folder.
+    InitGlobalCadOptions(GetAppFolder(10100));
 
     bool cancelled = false;
     InitLanguage(nullptr, cancelled, false);

@@ -205,6 +205,13 @@ public:
     int32_t GetCadBackColor() const { return m_CadBackColor; }
     int32_t GetCadForeColor() const { return m_CadForeColor; }
     int32_t GetForeColorTolerance() const { return m_ForeColorTolerance; }
+    // The options dialog's colours; saved with the other options.
+    void SetCadColors(int32_t back, int32_t fore, int32_t tolerance)
+    {
+        m_CadBackColor = back;
+        m_CadForeColor = fore;
+        m_ForeColorTolerance = tolerance;
+    }
     QJsonValue UiStateDocument() override;
     // The program's own clipboard format.
     static QString ClipboardFormat();

@@ -1,6 +1,8 @@
 #include "mainwindow/MainForm.h"
 
 #include "CmdExecutors/CmdExecutor_MainWnd.h"
+#include "dialogs/AutoLabelSettings.h"
+#include "document/Document.h"
 #include "mainwindow/CmdLookUpBox.h"
 #include "mainwindow/DocumentHooksImpl.h"
 #include "mainwindow/KeyMap.h"
@@ -19,6 +21,13 @@
 TMainForm::TMainForm(QWidget* parent) : TStdMainForm(parent)
 {
     RegisterDocumentHooks();
+    // New points take their automatic label from the program-wide settings, and the settings'
+    // layer is the active document's.
+    InstallAutoLabelHook();
+    TAutoLabelSettings::SetActiveManagerSource([this]() -> CCadManager* {
+        CDocument* d = GetActiveDocument();
+        return d ? d->GetCadManager() : nullptr;
+    });
     // Registered here rather than in the designed window's constructor: the executors are this
     // class's, and C++ calls no override before its class is constructed.
     RegisterMainCommands();
@@ -64,6 +73,7 @@ TMainForm::~TMainForm()
     CloseAllMDIChildren();
     FormDestroy();
     m_link.reset();
+    TAutoLabelSettings::SetActiveManagerSource(nullptr);
 }
 
 void TMainForm::CreateExecutors()

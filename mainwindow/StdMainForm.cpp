@@ -1,6 +1,7 @@
 #include "mainwindow/StdMainForm.h"
 
 #include "app/core/AppFolders.h"
+#include "app/FormFilmati.h"
 #include "app/AppDebugLog.h"
 #include "app/core/IniManager.h"
 #include "app/core/LangSupport.h"
@@ -832,6 +833,21 @@ void TStdMainForm::FormDestroy()
     SaveStateOnDestroy();
 }
 
+void TStdMainForm::ShowTutorialVideos()
+{
+    if (m_Filmati) {
+        m_Filmati->raise();
+        m_Filmati->activateWindow();
+        return;
+    }
+    auto* videos = new TFormFilmati(this);
+    m_Filmati = videos;
+    videos->LoadVideoList();
+    videos->ckAvvioAutomatico->setChecked(m_ShowVideosAtStart);
+    videos->OnAutoStartChanged = [this](bool on) { SetVideosAtStartup(on); };
+    videos->show();
+}
+
 void TStdMainForm::LoadOptions()
 {
     TBaseMainForm::LoadOptions();
@@ -848,8 +864,13 @@ void TStdMainForm::ForwardIdle(bool done)
 {
     TBaseMainForm::ForwardIdle(done);
     UpdateModuleToolActions();
-    // The tutorial videos arrive with their window; the debug log opens once when asked for.
-    m_VideosShown = m_VideosShown || m_ShowVideosAtStart;
+    // The tutorial videos open once at start when asked for and their list has an address; the
+    // debug log opens once when asked for.
+    if (!m_VideosShown) {
+        m_VideosShown = true;
+        if (m_ShowVideosAtStart && !TFormFilmati::ListAddress().trimmed().isEmpty())
+            ShowTutorialVideos();
+    }
     InitDebugLog();
 }
 

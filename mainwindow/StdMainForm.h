@@ -8,6 +8,7 @@
 #include "mainwindow/BaseMainForm.h"
 
 #include <QHash>
+#include <QPointer>
 
 class QDockWidget;
 class QListWidget;
@@ -73,6 +74,8 @@ public:
     void LoadOptions() override;
     void SaveOptions() override;
     void SetVideosAtStartup(bool on) { m_ShowVideosAtStart = on; }
+    // The tutorial video list; a second call brings the open one to the front.
+    void ShowTutorialVideos();
     QStringList UiStateInfoLines() override;
     // Shows or hides the information panel.
     void ToggleInfoPanel();
@@ -107,4 +110,5 @@ private:
     bool m_placed = false;
     bool m_ShowVideosAtStart = true;
     bool m_VideosShown = false;
+    QPointer<QWidget> m_Filmati;
 };

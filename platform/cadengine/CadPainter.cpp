@@ -206,6 +206,14 @@ double CCadPainter::PenWidthOf(const CCadEntity* e) const
     return px < 1.5 || !std::isfinite(px) ? 0.0 : std::min(px, 64.0);
 }
 
+void CCadPainter::SetRenderOptions(const SCadRenderOptions& o)
+{
+    Flush();
+    m_HasBatchPen = false;
+    m_Options = o;
+    m_P.setRenderHint(QPainter::Antialiasing, o.VectorsAntiAliasing);
+}
+
 void CCadPainter::Draw(const CCadEntity* e)
 {
     if (m_Lines.size() >= m_PartAt)
@@ -261,6 +269,10 @@ void CCadPainter::DrawPoint(const CEntityPoint* e)
     if (!std::isfinite(half) || half < 1)
         half = 1;
     half = std::min(half, 256.0);
+    if (m_Options.HidePointSymbols) {
+        m_Lines.append(QLineF(c, c + QPointF(0.5, 0))); // the point alone, one pixel
+        return;
+    }
     AppendPointSymbol(m_Lines, &m_Fills, e->GetSymbol(), c, half);
     if (!m_Fills.isEmpty()) {
         // Filled steps are rare: drawn at once, in the pen's colour, over the lines before them.
@@ -312,7 +324,7 @@ void CCadPainter::DrawPLine(const CEntityPLine* e)
 {
     const QRgb rgb = ResolveColor(e->GetColor(), e);
     const double width = PenWidthOf(e);
-    const Qt::PenStyle style = StyleOf(e->GetPenSymbol());
+    const Qt::PenStyle style = m_Options.HideLineSymbols ? Qt::SolidLine : StyleOf(e->GetPenSymbol());
     SVertex v;
     bool have = false;
     QPointF prev, first;
@@ -361,6 +373,13 @@ void CCadPainter::DrawPLine(const CEntityPLine* e)
 
 void CCadPainter::DrawText(const CEntityText* e)
 {
+    if (m_Options.HideTexts)
+        return;
+    if (m_Options.HideTextsOfHiddenPoints) {
+        const CBaseEntity* parent = e->GetParent();
+        if (parent && parent->GetObjectID() == ECadObjType::Point && !static_cast<const CCadEntity*>(parent)->IsVisible())
+            return;
+    }
     T_POINT2D c[4];
     double h = 0, w = 0;
     if (!e->GetTextBox(c, &h, &w))
@@ -423,7 +442,8 @@ void CCadPainter::DrawArc(const CEntityArc* e)
     const int n = int(std::clamp(sweep * rpx / 3.0, 8.0, 4096.0));
     const double dir = e->IsCircle() || !e->GetInvert() ? 1.0 : -1.0;
     const double a0 = e->IsCircle() ? 0.0 : e->GetAlfa();
-    UsePen(ResolveColor(e->GetColor(), e), PenWidthOf(e), StyleOf(e->GetPenSymbol()));
+    UsePen(ResolveColor(e->GetColor(), e), PenWidthOf(e),
+           m_Options.HideLineSymbols ? Qt::SolidLine : StyleOf(e->GetPenSymbol()));
     QPointF prev = Map(cx + r * std::cos(a0), cy + r * std::sin(a0));
     for (int i = 1; i <= n; ++i) {
         const double a = a0 + dir * sweep * i / n;
@@ -455,6 +475,10 @@ void CCadPainter::DrawHatch(const CEntityHatch* e)
     Flush();
     m_HasBatchPen = false;
     const QColor col = QColor::fromRgb(ResolveColor(e->GetColor(), e));
+    if (m_Options.NoFillFigures) {
+        m_P.strokePath(path, QPen(col, 0)); // the outline only
+        return;
+    }
     QBrush brush(col, m_Override.isValid() ? Qt::Dense5Pattern : BrushOf(e->GetBrushSymbol()));
     m_P.fillPath(path, brush);
 }
@@ -462,7 +486,7 @@ void CCadPainter::DrawHatch(const CEntityHatch* e)
 void CCadPainter::DrawImage(const CEntityImage* e)
 {
     const uint32_t flags = e->GetFlags();
-    if (flags & CEntityImage::FlagHidden)
+    if ((flags & CEntityImage::FlagHidden) || m_Options.HideImages)
         return;
     gcIMAGEPARAMS2 prm;
     e->GetParamsEx(&prm);
@@ -491,7 +515,7 @@ void CCadPainter::DrawImage(const CEntityImage* e)
         m_HasBatchPen = false;
         m_P.save();
         m_P.setTransform(place, true);
-        m_P.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        m_P.setRenderHint(QPainter::SmoothPixmapTransform, m_Options.ImagesAntiAliasing);
         m_P.drawImage(QPointF(0, 0), picture);
         m_P.restore();
         return;

@@ -4,6 +4,7 @@
 // symbols at their size on screen. Lines of one pen are gathered and drawn together, a run of one
 // pen in one drawLines call; a long run is drawn in parts only where that paints the same pixels.
 
+#include "platform/cadengine/CadRenderOptions.h"
 #include "platform/cadengine/CadManager.h"
 
 #include <QColor>
@@ -28,6 +29,8 @@ public:
     // Everything in one colour (the selection layer); an invalid colour goes back to the
     // entities' own.
     void SetOverrideColor(const QColor& c) { m_Override = c; }
+    // What to leave out or smooth (the global rendering options of the view's phase).
+    void SetRenderOptions(const SCadRenderOptions& o);
     void Draw(const CCadEntity* e);
     void DrawGhost(const CGhostObject* ghost, const QColor& color);
     void Flush();
@@ -81,4 +84,5 @@ private:
     qsizetype m_RunDrawn = 0;   // lines of the current run already drawn (in parts)
     QVector<QPolygonF> m_Fills; // a symbol's filled steps, drawn at once
     int m_RefDepth = 0;
+    SCadRenderOptions m_Options;
 };

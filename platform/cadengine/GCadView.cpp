@@ -416,12 +416,13 @@ void CGCadView::Render(const QRect& region)
     p.fillRect(region, QColor::fromRgb(bg));
     if (!m_Mgr)
         return;
-    p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     const QRect grown = region.adjusted(-kMarginPx, -kMarginPx, kMarginPx, kMarginPx);
     const SCadBox box = PixelRectToReal(grown);
     const CCadSpatialIndex& index = m_Mgr->GetSpatialIndex();
     CCadPainter painter(p, *m_Mgr, WorldToPixel(), GetUnitsPerPixel(), m_Dpi);
+    painter.SetRenderOptions(
+        CadRenderOptions(m_DynPan ? ECadViewPhase::Pan : m_DynZooming ? ECadViewPhase::Zoom : ECadViewPhase::Still));
     auto draw = [&](CCadEntity* e) {
         if (!e->IsVisible())
             return;

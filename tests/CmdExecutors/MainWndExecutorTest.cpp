@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 #include <map>
@@ -66,9 +67,24 @@ TEST_F(MainWndJobTest, CommandsWaitingForTheirDialogsWarnAndCountAsHandled)
 {
     TMainForm& w = Window();
     // These show their dialogs also without a document.
-    for (int32_t id : {331, 2012, 2035, 2046})
+    for (auto [id, form] : {std::pair{2012, "FormOptions"}, {2035, "FormOptions"}, {2046, "FormGlobalCADOptions"}}) {
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal->objectName();
+                modal->close();
+            }
+        });
         EXPECT_TRUE(w.ExecuteLocal(nullptr, id, false, 0)) << id;
-    EXPECT_EQ(boxes.size(), 4u);
+        EXPECT_EQ(opened, QString::fromLatin1(form)) << id;
+    }
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 331, false, 0));
+    auto* videos = w.findChild<QWidget*>(QStringLiteral("FormFilmati"));
+    ASSERT_NE(videos, nullptr);
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 331, false, 0)); // the one window comes to the front
+    EXPECT_EQ(w.findChildren<QWidget*>(QStringLiteral("FormFilmati")).size(), 1);
+    videos->close();
+    EXPECT_TRUE(boxes.empty());
     ASSERT_NE(OpenJob(), nullptr);
     boxes.clear();
     for (int32_t id : {2002, 2013, 2015, 3201, 3200, 3800, 3812, 3830, 3837})
@@ -166,12 +182,13 @@ TEST_F(MainWndJobTest, AnExceptionInAHandlerIsShownAndTheProgramGoesOn)
         }
         return fixture(text, caption, flags);
     });
-    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2046, false, 0));
+    ASSERT_NE(OpenJob(), nullptr);
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2013, false, 0));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, Exception(2046));
+    EXPECT_EQ(boxes[0].text, Exception(2013));
     EXPECT_TRUE(boxes[0].flags & MB_ICONERROR);
     // The next command runs as ever.
-    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2046, false, 0));
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2013, false, 0));
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, LoadLangString(3101));
     SetMsgBoxHook(fixture);
