@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev
   libsqlite3-dev libeigen3-dev libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core adwaita-icon-theme
 )
 
 install_missing() {

@@ -133,6 +133,22 @@ const TTextRow OtherTexts[] = {
 
 } // namespace
 
+namespace {
+// A child window larger than the window area (a size kept from a larger screen, a window that
+// asks for more than the area has) is fitted inside it, as the main window is to its screen.
+void FitIntoArea(QMdiSubWindow* sub, const QRect& area)
+{
+    if (!sub || area.isEmpty() || sub->isMaximized() || sub->isMinimized())
+        return;
+    const QRect g = sub->geometry();
+    const int width = std::min(g.width(), area.width()), height = std::min(g.height(), area.height());
+    const int left = std::clamp(g.left(), area.left(), area.right() + 1 - width);
+    const int top = std::clamp(g.top(), area.top(), area.bottom() + 1 - height);
+    if (QRect(left, top, width, height) != g)
+        sub->setGeometry(left, top, width, height);
+}
+} // namespace
+
 TStdMainForm::TStdMainForm(QWidget* parent) : TBaseMainForm(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -143,6 +159,7 @@ TStdMainForm::TStdMainForm(QWidget* parent) : TBaseMainForm(parent)
     BuildRibbon();
     BuildClassicBars();
     InitBarsAndActions();
+    AssignCommandIcons();
     m_prjTree->clear();
     TProjectTreeConfig config;
     config.Pane = m_prjPane;
@@ -1090,6 +1107,7 @@ bool TStdMainForm::AddMDIChild(QWidget* window)
             RefreshWindowTabs();
         });
         sub->show();
+        FitIntoArea(sub, m_mdi->viewport()->rect());
     }
     return true;
 }
