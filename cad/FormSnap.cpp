@@ -127,10 +127,11 @@ TFormSnap::TFormSnap(QWidget* cadWindow, QWidget* panel, SSnapDataRecord* snap, 
     for (int i = 0; i < 10; ++i)
         m_FilterBoxes[i] = AddCheck(filterPage, kFilterBoxes[i].Name, kFilterBoxes[i].Msg, kFilterBoxes[i].Text);
     auto* all = new QHBoxLayout;
-    for (const char* name : {"sbTutti", "sbNessuno", "sbInverti"}) {
+    for (auto [name, msg] :
+         {std::pair{"sbTutti", 203002}, std::pair{"sbNessuno", 203003}, std::pair{"sbInverti", 203004}}) {
         auto* b = new QToolButton(filterPage);
         b->setObjectName(QLatin1String(name));
-        b->setText(QLatin1String(name + 2));
+        b->setText(LoadLangString(msg));
         all->addWidget(b);
     }
     static_cast<QVBoxLayout*>(filterPage->layout())->addLayout(all);

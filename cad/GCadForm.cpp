@@ -263,6 +263,9 @@ void TGCadForm::BuildControls()
     MainDefColor->setMaximumWidth(150);
     bar->addWidget(MainDefColor, 1);
     bar->addStretch();
+    // In a narrow window area the bar gives way (its last controls are cut) rather than widen
+    // the window past the area.
+    grid->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* topLayout = new QHBoxLayout(CADTopControlsPanel);
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->addWidget(grid);

@@ -968,6 +968,9 @@ void TStdMainForm::ApplyLanguageTexts()
             a->setText(LoadLangString(id));
     if (QObject* io = m_components.value(QStringLiteral("dxBarSubItemImportExport")))
         io->setProperty("text", LoadLangString(22651));
+    // The sub-menu the item opens carries the same caption.
+    if (auto* ioMenu = findChild<QMenu*>(QStringLiteral("dxBarSubItemImportExport_menu")))
+        ioMenu->setTitle(LoadLangString(22651));
     if (QObject* print = m_components.value(QStringLiteral("dxBarSubItem_PrintApp")))
         print->setProperty("text", LoadLangString(22618));
     m_prjPane->setWindowTitle(LoadLangString(20220));

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QStandardPaths>
+#include <QStringList>
 
 #include <array>
 #include <cmath>
@@ -175,6 +177,14 @@ void DrawGlyph(QPainter& p, EToolGlyph glyph)
 
 void UseFallbackIconTheme()
 {
+    // Platforms without a desktop theme of their own search no icon folder of the system; the
+    // installed themes live in the data folders' "icons".
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                        QStandardPaths::LocateDirectory))
+        if (!paths.contains(dir))
+            paths << dir;
+    QIcon::setThemeSearchPaths(paths);
     QIcon::setFallbackThemeName(QString::fromLatin1(FallbackTheme));
     // A desktop without a theme of its own: the fallback becomes the theme.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))

@@ -6,6 +6,8 @@
 
 #include "app/LangSupport.h"
 #include "cad/GCadForm.h"
+#include "document/B3DProject.h"
+#include "document/PrjToken.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAbstractButton>
@@ -106,24 +108,27 @@ TEST_F(MainWindowTest, EnglishInterfaceShowsNoItalianCaption)
     }
     ASSERT_GT(italianOnly.size(), 100);
 
-    ASSERT_GT(LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), 1033), 0);
+    LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), 1033);
+    ASSERT_EQ(LoadLangString(10001), QStringLiteral("Graphics")) << "the English texts are loaded";
     TMainForm& w = Window();
     w.resize(1400, 900);
     w.show();
-    ASSERT_TRUE(w.OpenProjectFile(MakeProjectFile(QStringLiteral("inglese.gpf"), 3), false, true));
-    auto* cad = dynamic_cast<TGCadForm*>(w.GetActiveCadForm());
+    TGCadForm* cad = OpenWithDrawingWindow(MakeProjectFile(QStringLiteral("inglese.gpf"), 3));
     ASSERT_NE(cad, nullptr);
     cad->SnapView(true);
     cad->TrackerView();
     QCoreApplication::processEvents();
 
+    // The document's own title is the user's data (this file's is Italian), not a caption.
+    const QString title = w.GetProject(false)->GetToken(0, true)->DocumentName;
     QStringList italian;
     QList<QObject*> objects;
     for (QObject* o : w.findChildren<QObject*>())
         objects << o;
     for (QObject* o : objects)
         for (const QString& caption : CaptionsOf(o))
-            if (const auto found = italianOnly.constFind(Plain(caption)); found != italianOnly.cend())
+            if (const auto found = caption == title ? italianOnly.cend() : italianOnly.constFind(Plain(caption));
+                found != italianOnly.cend())
                 italian << QStringLiteral("%1 %2: \"%3\" (%4: \"%5\")")
                                .arg(QString::fromLatin1(o->metaObject()->className()), o->objectName(), caption)
                                .arg(found.value())

@@ -363,8 +363,7 @@ TEST_F(MainWindowTest, LookUpBoxRunsTheTypedCommandAndRespectsARunningPick)
     TMainForm& w = Window();
     w.resize(1200, 800);
     w.show();
-    ASSERT_TRUE(w.OpenProjectFile(MakeProjectFile(QStringLiteral("cerca.gpf"), 3), false, true));
-    auto* cad = dynamic_cast<TCadWindowBase*>(w.GetActiveCadForm());
+    TCadWindowBase* cad = OpenWithDrawingWindow(MakeProjectFile(QStringLiteral("cerca.gpf"), 3));
     ASSERT_NE(cad, nullptr);
     TGCADPanel* panel = cad->GetMainCADPanel();
     TCmdLookUpBox* box = TCmdLookUpBox::Of(&w);
@@ -429,8 +428,7 @@ TEST_F(MainWindowTest, AReopenedDrawingWindowFitsInTheWindowArea)
         w.resize(size);
         w.show();
         QCoreApplication::processEvents();
-        ASSERT_TRUE(w.OpenProjectFile(MakeProjectFile(QStringLiteral("area%1.gpf").arg(++n), 3), false, true));
-        auto* cad = dynamic_cast<TGCadForm*>(w.GetActiveCadForm());
+        TGCadForm* cad = OpenWithDrawingWindow(MakeProjectFile(QStringLiteral("area%1.gpf").arg(++n), 3));
         ASSERT_NE(cad, nullptr);
         cad->SnapView(true);
         QCoreApplication::processEvents();
