@@ -697,12 +697,12 @@ void CCmdExecutor_CadWnd::DoCmd_Tool_AreaPolygon(int32_t callbackCode, intptr_t 
     CCmdExecutor_CadWndBase::DoCmd_Tool_AreaPolygon(callbackCode, callbackObject);
 }
 
+// The arc and circle tools leave their mode list closed: the box shows the mode. An open list
+// takes the next click for itself on X11 (a click outside it only closes it), and the user's first
+// point in the drawing was lost.
 void CCmdExecutor_CadWnd::DoCmd_Tool_Arc()
 {
     CCmdExecutor_CadWndBase::DoCmd_Tool_Arc();
-    TBrvComboBox* box = m_CadWnd->cbTrackerMode;
-    if (box->isVisible() && box->isEnabled())
-        box->showPopup();
 }
 
 void CCmdExecutor_CadWnd::DoCmd_Tool_ArcMode(int mode)
@@ -713,9 +713,6 @@ void CCmdExecutor_CadWnd::DoCmd_Tool_ArcMode(int mode)
 void CCmdExecutor_CadWnd::DoCmd_Tool_Circle()
 {
     CCmdExecutor_CadWndBase::DoCmd_Tool_Circle();
-    TBrvComboBox* box = m_CadWnd->cbTrackerMode;
-    if (box->isVisible() && box->isEnabled())
-        box->showPopup();
 }
 
 void CCmdExecutor_CadWnd::DoCmd_Tool_CircleMode(int mode)

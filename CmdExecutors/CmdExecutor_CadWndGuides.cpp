@@ -3,6 +3,7 @@
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
 
 #include "dialogs/FormGLineStep.h"
+#include "cad/FormSnap.h"
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"
 #include "document/Document.h"
@@ -197,7 +198,12 @@ void CCmdExecutor_CadWnd::DoCmd_Snap(int32_t id)
 {
     SSnapDataRecord& s = m_Document->SnapData();
     bool refresh = true;
-    auto flip = [](bool& f) { f = !f; };
+    // The snap switch or kind this command switched on, if any.
+    bool switchedOn = false;
+    auto flip = [&switchedOn](bool& f) {
+        f = !f;
+        switchedOn = f;
+    };
     switch (id) {
     case 3700:
         flip(s.RefOrigin);
@@ -292,6 +298,12 @@ void CCmdExecutor_CadWnd::DoCmd_Snap(int32_t id)
         default:
             break;
         }
+        switchedOn = false; // the constraints and angle steps are no snap kinds
+    }
+    if (switchedOn && ChooseCursorForSnapping(s)) {
+        refresh = true;
+        if (TGCADPanel* panel = m_CadWnd->GetMainCADPanel())
+            panel->update();
     }
     if (refresh)
         m_CadWnd->CadSettingsChanged();

@@ -127,10 +127,11 @@ TFormSnap::TFormSnap(QWidget* cadWindow, QWidget* panel, SSnapDataRecord* snap, 
     for (int i = 0; i < 10; ++i)
         m_FilterBoxes[i] = AddCheck(filterPage, kFilterBoxes[i].Name, kFilterBoxes[i].Msg, kFilterBoxes[i].Text);
     auto* all = new QHBoxLayout;
-    for (const char* name : {"sbTutti", "sbNessuno", "sbInverti"}) {
+    for (auto [name, msg] :
+         {std::pair{"sbTutti", 203002}, std::pair{"sbNessuno", 203003}, std::pair{"sbInverti", 203004}}) {
         auto* b = new QToolButton(filterPage);
         b->setObjectName(QLatin1String(name));
-        b->setText(QLatin1String(name + 2));
+        b->setText(LoadLangString(msg));
         all->addWidget(b);
     }
     static_cast<QVBoxLayout*>(filterPage->layout())->addLayout(all);
@@ -179,21 +180,26 @@ TFormSnap::TFormSnap(QWidget* cadWindow, QWidget* panel, SSnapDataRecord* snap, 
     QLineEdit* gw = AddField(snapPage, "GridWidth", 99041, u"Larghezza");
     QLineEdit* gh = AddField(snapPage, "GridHeight", 99043, u"Altezza");
     auto addList = [&](const char* name, int msg, const char16_t* label,
-                       std::initializer_list<std::pair<const char16_t*, int>> items) {
+                       std::initializer_list<std::tuple<int, const char16_t*, int>> items) {
         auto* c = new QComboBox(snapPage);
         c->setObjectName(QLatin1String(name));
-        for (auto [text, value] : items)
-            c->addItem(QString::fromUtf16(text), value);
+        for (auto [itemMsg, text, value] : items)
+            c->addItem(Lang(itemMsg, text), value);
         auto* row = new QFormLayout;
         row->addRow(Lang(msg, label), c);
         static_cast<QVBoxLayout*>(snapPage->layout())->addLayout(row);
         return c;
     };
-    QComboBox* mode = addList("GridDrawMode", 99035, u"Disegno", {{u"Nessuno", 1}, {u"Punti", 2}, {u"Crocette", 3}});
+    QComboBox* mode = addList("GridDrawMode", 99035, u"Disegno",
+                              {{99060, u"Nessuno", 1}, {99061, u"Punti", 2}, {99062, u"Crocette", 3}});
     connect(mode, &QComboBox::activated, this, [this] { GrigliaChange(); });
     QLineEdit* sd = AddField(snapPage, "SnapDistance", 99036, u"Distanza max.");
     QComboBox* cursor = addList("CursorType", 99037, u"Cursore",
-                                {{u"Nessuno", 0}, {u"Linee", 1}, {u"R-Mirino", 2}, {u"C-Mirino", 3}, {u"Croce", 4}});
+                                {{99060, u"Nessuno", 0},
+                                 {99063, u"Linee", 1},
+                                 {99064, u"R-Mirino", 2},
+                                 {99065, u"C-Mirino", 3},
+                                 {99066, u"Croce", 4}});
     connect(cursor, &QComboBox::activated, this, [this] { CursorTypeChange(); });
     static_cast<QVBoxLayout*>(snapPage->layout())->addStretch();
     new TFieldExit(gw, [this] { EditGrigliaExit(); });
@@ -344,12 +350,31 @@ void TFormSnap::SelFilterCHG()
         m_Filter->SelectionDistance = 2;
 }
 
+bool ChooseCursorForSnapping(SSnapDataRecord& snap)
+{
+    if (snap.GraphicCursorType != 0)
+        return false;
+    snap.GraphicCursorType = 4; // "Croce" in the cursor list
+    return true;
+}
+
 void TFormSnap::SnapChange()
 {
     if (m_Busy || !m_Snap)
         return;
-    for (const SSnapBox& s : kSnapBoxes)
-        m_Snap->*s.Field = m_SnapBoxes.value(QLatin1String(s.Name))->isChecked();
+    bool ticked = false;
+    for (const SSnapBox& s : kSnapBoxes) {
+        const bool on = m_SnapBoxes.value(QLatin1String(s.Name))->isChecked();
+        // The two exclusions narrow snapping; they switch nothing on.
+        const bool kind =
+            s.Field != &SSnapDataRecord::ExcludeContours && s.Field != &SSnapDataRecord::ExcludeGuideLines;
+        ticked = ticked || (kind && on && !(m_Snap->*s.Field));
+        m_Snap->*s.Field = on;
+    }
+    if (ticked && ChooseCursorForSnapping(*m_Snap)) {
+        Refresh();
+        RepaintPanel();
+    }
 }
 
 void TFormSnap::GrigliaChange()

@@ -20,6 +20,11 @@ class TGCADPanel;
 struct SSelFilterRecord;
 struct SSnapDataRecord;
 
+// The drawing panel snaps only while the document shows a graphic cursor. When the user switches
+// snapping on, or ticks a snap kind, while the cursor type is 0 (none), the cross (4) is chosen
+// for him, as if in this window. True when the cursor type changed.
+bool ChooseCursorForSnapping(SSnapDataRecord& snap);
+
 class TFormSnap : public TCadToolWindow {
 public:
     static constexpr unsigned WM_SNAPVIEW_CLOSED = 1025;

@@ -10,7 +10,7 @@
 TFormTrackInfo::TFormTrackInfo(QWidget* cadWindow) : TCadToolWindow(cadWindow, cadWindow, WM_TRACKINFO_CLOSED)
 {
     setObjectName(QStringLiteral("FormTrackInfo"));
-    SetCaption(QStringLiteral("Informazioni"));
+    SetCaption(LoadLangString(20370)); // the caption of the command that shows it
     StaticText1 = new QLabel(Client());
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setAlignment(Qt::AlignLeft | Qt::AlignTop);

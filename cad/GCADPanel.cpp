@@ -738,11 +738,12 @@ void TGCADPanel::wheelEvent(QWheelEvent* e)
         const int sensitivity = std::clamp(
             GetIniManager()->GetIniInteger(QStringLiteral("WheelSettings"), QStringLiteral("WheelSensivity"), 8), 1,
             32);
-        double f = m_WheelZoom->GetFactor();
-        if (f < 1)
-            f = 1 / f;
-        const double dy = -double(delta) * f * sensitivity / 120.0;
-        p.setY(p.y() + int(std::clamp(dy, -1e6, 1e6))); // truncated toward zero
+        // Each notch drags the same number of pixels, so each notch is the same factor in or out
+        // however fast the wheel turns: n notches in and n out give the scale back. (Scaling the
+        // drag by the zoom reached so far made a quick wheel run away.) Truncation toward zero
+        // keeps the steps in and out alike for fractions of a notch too.
+        const double dy = -double(delta) * sensitivity * kWheelPixelsPerSensitivity / 120.0;
+        p.setY(p.y() + int(std::clamp(dy, -1e6, 1e6)));
         m_WheelZoom->Continue(p, real, real);
         m_View->GetCadManager()->TestAndRepaint();
         m_WheelTimer.start();

@@ -131,6 +131,11 @@ public:
 
     // How long the wheel zoom waits after the last turn before it renders (milliseconds).
     static constexpr int kWheelSettleMs = 400;
+    // Pixels of zoom drag per notch and unit of wheel sensitivity: at the default sensitivity 8
+    // a notch drags 32 pixels, a factor of 2^(32/100), about 1.25.
+    static constexpr int kWheelPixelsPerSensitivity = 4;
+    // The wheel has rested: the zoom renders and ends (the wheel timer's handler).
+    void OnWheelTimer();
     bool IsWheelZooming() const { return m_WheelZooming; }
     // The cursor id shown (-2 the engine's cursor only, -11 busy, 10-23 the tools' cursors).
     int GetCursorId() const { return m_CursorId; }
@@ -150,7 +155,6 @@ protected:
 
 private:
     void Notify(int code);
-    void OnWheelTimer();
     void SetCursorId(int id);
     // The tracker that takes the input: the active one's nested tool while it has one.
     CTrackerBase* InputTracker() const;

@@ -233,10 +233,13 @@ void TGCadForm::BuildControls()
     btnToolEdit = tool("btnToolEdit", QStringLiteral("⌨"));
     btnToolEdit->setToolTip(QStringLiteral("Input coordinate da tastiera"));
     cbTrackerMode = Named(new TBrvComboBox(grid), "cbTrackerMode");
-    cbTrackerMode->setMinimumWidth(150);
+    // The boxes ask for their designed widths and give way in a narrow window area, so that the
+    // window always fits in it.
+    cbTrackerMode->setMinimumWidth(60);
+    cbTrackerMode->setMaximumWidth(150);
     cbTrackerMode->setEnabled(false);
     cbTrackerMode->OnDrawItem = [this](QPainter& p, int i, const QRect& r, bool s) { DrawModeItem(p, i, r, s); };
-    bar->addWidget(cbTrackerMode);
+    bar->addWidget(cbTrackerMode, 1);
     QFont boxFont(QStringLiteral("Tahoma"));
     boxFont.setBold(true);
     CBFont = Named(new TBrvComboBox(grid), "CBFont");
@@ -245,19 +248,24 @@ void TGCadForm::BuildControls()
         box->SetItemHeight(17);
         box->setMaxVisibleItems(25);
         box->setFont(boxFont);
-        box->setMinimumWidth(200);
+        box->setMinimumWidth(80);
+        box->setMaximumWidth(200);
     }
     CBLayer->OnDrawItem = [this](QPainter& p, int i, const QRect& r, bool s) { DrawLayerItem(p, i, r, s); };
     CBFont->OnDrawItem = [this](QPainter& p, int i, const QRect& r, bool s) { DrawFontItem(p, i, r, s); };
-    bar->addWidget(CBFont);
-    bar->addWidget(CBLayer);
+    bar->addWidget(CBFont, 1);
+    bar->addWidget(CBLayer, 1);
     btnOpenLayers = tool("btnOpenLayers", QStringLiteral("☰"));
     btnSelObjLayerOff = tool("btnSelObjLayerOff", QStringLiteral("⊘"));
     btnSelObjLayerOff->setToolTip(QStringLiteral("Spegne il layer che contiene le entità CAD selezionate"));
     MainDefColor = Named(new TFrameSelColor(grid), "MainDefColor");
-    MainDefColor->setMinimumWidth(150);
-    bar->addWidget(MainDefColor);
+    MainDefColor->setMinimumWidth(90);
+    MainDefColor->setMaximumWidth(150);
+    bar->addWidget(MainDefColor, 1);
     bar->addStretch();
+    // In a narrow window area the bar gives way (its last controls are cut) rather than widen
+    // the window past the area.
+    grid->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* topLayout = new QHBoxLayout(CADTopControlsPanel);
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->addWidget(grid);
@@ -283,6 +291,8 @@ void TGCadForm::BuildControls()
     auto label = [&](const char* name, int stretch) {
         auto* l = Named(new QLabel(ToolBarPanel), name);
         l->setFrameShape(QFrame::StyledPanel);
+        // A long help text or hint is cut, never widens the window.
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         status->addWidget(l, stretch);
         return l;
     };

@@ -16,15 +16,33 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 // Takes what the loop answers to out of the queue: message 1027 to the window, and every key
 // meant for the window or its children (Enter and Escape end the pick, the rest is dropped).
 class TModalTrackerFilter : public QObject {
 public:
     enum EPending { None, End, Enter, Escape };
-    explicit TModalTrackerFilter(TCadWindowBase* window) : m_Window(window) { qApp->installEventFilter(this); }
-    ~TModalTrackerFilter() override { qApp->removeEventFilter(this); }
+    explicit TModalTrackerFilter(TCadWindowBase* window) : m_Window(window)
+    {
+        qApp->installEventFilter(this);
+        Running().push_back(this);
+    }
+    ~TModalTrackerFilter() override
+    {
+        qApp->removeEventFilter(this);
+        std::erase(Running(), this);
+    }
+    // Escape ended a pick of the window: every pick still running below it on that window ends
+    // too, as if it had had the Escape, so that no forgotten pick is left waiting.
+    void EscapeOuterLoops() const
+    {
+        for (TModalTrackerFilter* f : Running())
+            if (f != this && f->m_Window == m_Window && f->m_Pending == None)
+                f->m_Pending = Escape;
+    }
     EPending Take()
     {
         const EPending p = m_Pending;
@@ -68,6 +86,11 @@ protected:
     }
 
 private:
+    static std::vector<TModalTrackerFilter*>& Running()
+    {
+        static std::vector<TModalTrackerFilter*> running;
+        return running;
+    }
     TCadWindowBase* m_Window;
     EPending m_Pending = None;
 };
@@ -206,6 +229,7 @@ int TCadWindowBase::RUN_Modal_Tracker(QWidget* requester, bool acceptsActions, i
                         mgr->DoRemakeDispList();
                     TestCadRepaint();
                     AddInfo(LoadLangString(413), 0);
+                    filter.EscapeOuterLoops();
                     result = -1;
                     break;
                 }

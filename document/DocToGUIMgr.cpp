@@ -1,5 +1,6 @@
 #include "document/DocToGUIMgr.h"
 
+#include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "document/DocumentHooks.h"
@@ -89,7 +90,12 @@ void SPrjToken::UpdateCaption()
 {
     if (!Window)
         return;
-    QString caption = ModuleName + QStringLiteral(" - ") + DocumentName;
+    // The drawings' module name is stored as designed ("Grafica"); the caption shows it in the
+    // user's language.
+    QString module = ModuleName;
+    if (module == QLatin1String("Grafica") && !LoadLangString(10001).isEmpty())
+        module = LoadLangString(10001);
+    QString caption = module + QStringLiteral(" - ") + DocumentName;
     if (!ViewName.isEmpty())
         caption += QStringLiteral(" (") + ViewName + QStringLiteral(")");
     if (const auto& set = DocumentHooks().SetWindowCaption)

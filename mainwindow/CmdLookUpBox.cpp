@@ -2,6 +2,7 @@
 
 #include "CmdExecutors/CommandMainForm.h"
 #include "app/core/LangSupport.h"
+#include "platform/ui/ActionHook.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractItemView>
@@ -15,6 +16,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -144,12 +147,32 @@ void TCmdLookUpBox::Fill(const QString& filter)
     const QString text = cmdLookUpCombo->lineEdit()->text();
     const int cursor = cmdLookUpCombo->lineEdit()->cursorPosition();
     cmdLookUpCombo->clear();
-    for (const auto& entry : m_MainForm->GetCommandList(filter, true))
+    for (const auto& entry : RankedByMatch(m_MainForm->GetCommandList(filter, true), filter))
         cmdLookUpCombo->addItem(entry.Text, entry.Id);
     cmdLookUpCombo->setCurrentIndex(-1);
+    // The best match is the one Enter runs until the user picks another.
+    if (!filter.isEmpty() && cmdLookUpCombo->count() > 0)
+        cmdLookUpCombo->view()->setCurrentIndex(cmdLookUpCombo->model()->index(0, 0));
     cmdLookUpCombo->setEditText(text);
     cmdLookUpCombo->lineEdit()->setCursorPosition(cursor);
     m_filling = false;
+}
+
+std::vector<TCommandMainForm::TCommandListEntry>
+TCmdLookUpBox::RankedByMatch(std::vector<TCommandMainForm::TCommandListEntry> entries, const QString& typed)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty())
+        return entries;
+    auto rank = [&t](const QString& caption) {
+        if (caption.compare(t, Qt::CaseInsensitive) == 0)
+            return 0;
+        return caption.startsWith(t, Qt::CaseInsensitive) ? 1 : 2;
+    };
+    // Stable: each rank keeps the list's alphabetical order.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const auto& a, const auto& b) { return rank(a.Text) < rank(b.Text); });
+    return entries;
 }
 
 void TCmdLookUpBox::cmdLookUpComboEnter()
@@ -186,14 +209,19 @@ void TCmdLookUpBox::dxBarButtonExecCmdClick()
     int row = cmdLookUpCombo->currentIndex();
     if (row < 0 && cmdLookUpCombo->view()->isVisible())
         row = cmdLookUpCombo->view()->currentIndex().row();
-    // Typed text that names exactly one listed command chooses it.
-    if (row < 0 && cmdLookUpCombo->count() == 1)
+    // Otherwise the best match of the typed text: the list holds it first.
+    const QString typed = cmdLookUpCombo->lineEdit()->text().trimmed();
+    if (row < 0 && !typed.isEmpty() && typed != Placeholder() && cmdLookUpCombo->count() > 0)
         row = 0;
     if (row < 0 || row >= cmdLookUpCombo->count())
         return;
     const int32_t id = cmdLookUpCombo->itemData(row).toInt();
-    const QString typed = cmdLookUpCombo->lineEdit()->text().trimmed();
     cmdLookUpCombo->hidePopup();
+    // The ribbon's rule: while a pick runs, the main window's hook refuses the command or hands
+    // it over to run once the pick has ended.
+    int at = -1;
+    if (ApplicationActionHandled(m_MainForm->FindCommandAction(id, at)))
+        return;
     m_MainForm->InvalidateCommandStates(true);
     QString text;
     if (!m_MainForm->IsCommandEnabled(id))

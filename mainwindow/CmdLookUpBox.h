@@ -3,13 +3,16 @@
 // the drop-down list shows every matching command of the main window with its icon and
 // shortcut, and Enter or "Avvia comando" runs the chosen one.
 
+#include "CmdExecutors/CommandMainForm.h"
+
 #include <QObject>
 #include <QString>
+
+#include <vector>
 
 class QAction;
 class QComboBox;
 class QToolBar;
-class TCommandMainForm;
 
 class TCmdLookUpBox : public QObject {
     Q_OBJECT
@@ -33,6 +36,10 @@ public:
     void ClearAndClose();
     // The language texts (caption, hint, placeholder).
     void ApplyLanguageTexts();
+    // The entries in the order the list shows them for the typed text: a caption equal to it
+    // first, then those that start with it, then the rest; alphabetical within each.
+    static std::vector<TCommandMainForm::TCommandListEntry>
+    RankedByMatch(std::vector<TCommandMainForm::TCommandListEntry> entries, const QString& typed);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

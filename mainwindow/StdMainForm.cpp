@@ -134,6 +134,22 @@ const TTextRow OtherTexts[] = {
 
 } // namespace
 
+namespace {
+// A child window larger than the window area (a size kept from a larger screen, a window that
+// asks for more than the area has) is fitted inside it, as the main window is to its screen.
+void FitIntoArea(QMdiSubWindow* sub, const QRect& area)
+{
+    if (!sub || area.isEmpty() || sub->isMaximized() || sub->isMinimized())
+        return;
+    const QRect g = sub->geometry();
+    const int width = std::min(g.width(), area.width()), height = std::min(g.height(), area.height());
+    const int left = std::clamp(g.left(), area.left(), area.right() + 1 - width);
+    const int top = std::clamp(g.top(), area.top(), area.bottom() + 1 - height);
+    if (QRect(left, top, width, height) != g)
+        sub->setGeometry(left, top, width, height);
+}
+} // namespace
+
 TStdMainForm::TStdMainForm(QWidget* parent) : TBaseMainForm(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -144,6 +160,7 @@ TStdMainForm::TStdMainForm(QWidget* parent) : TBaseMainForm(parent)
     BuildRibbon();
     BuildClassicBars();
     InitBarsAndActions();
+    AssignCommandIcons();
     m_prjTree->clear();
     TProjectTreeConfig config;
     config.Pane = m_prjPane;
@@ -972,6 +989,9 @@ void TStdMainForm::ApplyLanguageTexts()
             a->setText(LoadLangString(id));
     if (QObject* io = m_components.value(QStringLiteral("dxBarSubItemImportExport")))
         io->setProperty("text", LoadLangString(22651));
+    // The sub-menu the item opens carries the same caption.
+    if (auto* ioMenu = findChild<QMenu*>(QStringLiteral("dxBarSubItemImportExport_menu")))
+        ioMenu->setTitle(LoadLangString(22651));
     if (QObject* print = m_components.value(QStringLiteral("dxBarSubItem_PrintApp")))
         print->setProperty("text", LoadLangString(22618));
     m_prjPane->setWindowTitle(LoadLangString(20220));
@@ -1111,6 +1131,7 @@ bool TStdMainForm::AddMDIChild(QWidget* window)
             RefreshWindowTabs();
         });
         sub->show();
+        FitIntoArea(sub, m_mdi->viewport()->rect());
     }
     return true;
 }

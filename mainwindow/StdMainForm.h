@@ -88,6 +88,8 @@ private:
     QAction* MakeAction(const QString& name, const QString& caption);
     void BuildActions();
     void BuildRibbon();
+    // Pictures for the commands and the ribbon's large buttons (RibbonIcons.cpp).
+    void AssignCommandIcons();
     void BuildClassicBars();
     void BuildPanes();
     void ApplyPlacement();

@@ -157,6 +157,8 @@ void TStdMainForm::BuildModuleRibbonItems()
             break;
         }
     }
+    // Module buttons without a picture of their own get one as the designed buttons do.
+    AssignCommandIcons();
 }
 
 void TStdMainForm::UpdateModuleToolActions()

@@ -107,11 +107,11 @@ TEST_F(CadWindowFixture, WheelZoomsAtThePointerOnceItRests)
     ini->SetFileName(TestHome() + QStringLiteral("/wheel.ini"));
     struct {
         int sensitivity; // 0: not set
-        int pixels;      // dragged by the two notches
+        int pixels;      // dragged by the two notches: each notch the same, 4 per unit of sensitivity
     } cases[] = {
-        {0, 8 + 8},    // 8, then 8 x 1.057 = 8.46 -> 8
-        {40, 32 + 39}, // clamped to 32: 32, then 32 x 1.248 = 39.9 -> 39
-        {-5, 1 + 1},   // clamped to 1
+        {0, 32 + 32},    // the default 8
+        {40, 128 + 128}, // clamped to 32
+        {-5, 4 + 4},     // clamped to 1
     };
     for (const auto& c : cases) {
         if (c.sensitivity)

@@ -24,6 +24,7 @@
 #include "platform/cadengine/TrackerBase.h"
 #include "platform/cadengine/Layer.h"
 #include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPoint.h"
 #include "platform/core/DebugLog.h"
 #include "platform/ui/BrvComboBox.h"
 #include "tests/support/TestEnv.h"
@@ -37,12 +38,15 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 // Records the information lines the window writes.
@@ -648,4 +652,107 @@ TEST(GCadFormHover, TimerWritesItsEntryAndExitLinesExceptAfterARelease)
         EXPECT_EQ(doc.Lines, s.lines) << s.now;
     }
     win.reset();
+}
+
+// The panel snaps only while the document shows a graphic cursor: switching snapping on, or
+// ticking a snap kind, while the cursor type is 0 chooses the cross, as the CAD options window
+// would; nothing else touches the cursor type.
+TEST_F(GCadFormFixture, SwitchingSnappingOnChoosesTheCrossCursor)
+{
+    auto win = Open();
+    auto command = [&](int32_t id) { return [&win, id] { win->ExecuteCommand(nullptr, id, 0); }; };
+    auto tick = [&](const char* box) {
+        return [&win, box] {
+            win->SnapView(true);
+            TFormSnap* snap = win->GetSnapView();
+            snap->Control<QCheckBox>(QLatin1String(box))->setChecked(true);
+            snap->SnapChange();
+        };
+    };
+    struct Case {
+        const char* what;
+        int cursorBefore;
+        bool snapOnBefore;
+        std::function<void()> act;
+        int cursorAfter;
+    } cases[] = {
+        {"snap switched on", 0, false, command(3703), 4},
+        {"point kind ticked", 0, false, command(3705), 4},
+        {"vertex kind ticked", 0, true, command(3704), 4},
+        {"snap switched off", 0, true, command(3703), 0},
+        {"all snap kinds reset", 0, false, command(3702), 0},
+        {"ortho constraint", 0, false, command(3717), 0},
+        {"a cursor of the user's own stays", 2, false, command(3703), 2},
+        {"point ticked in the CAD options window", 0, false, tick("CKBPunto"), 4},
+        {"an exclusion ticked in the CAD options window", 0, false, tick("CKBCDL"), 0},
+    };
+    for (const Case& c : cases) {
+        win->SnapView(false);
+        doc.SnapData() = SSnapDataRecord{};
+        doc.SnapData().GraphicCursorType = c.cursorBefore;
+        doc.SnapData().SnapOn = c.snapOnBefore;
+        c.act();
+        EXPECT_EQ(doc.SnapData().GraphicCursorType, c.cursorAfter) << c.what;
+        if (TFormSnap* snap = win->GetSnapView())
+            EXPECT_EQ(snap->Control<QComboBox>(QStringLiteral("CursorType"))->currentData().toInt(), c.cursorAfter)
+                << c.what << ": the window shows the cursor chosen";
+    }
+}
+
+// A new document's settings, snapping and the point kind switched on from the ribbon: the pointer
+// near a point lands on it.
+TEST_F(GCadFormFixture, SnappingToAPointWorksOutOfTheBox)
+{
+    auto* point = new CEntityPoint(M());
+    point->SetXYZ(10, 10, 0);
+    point->SetCode(QStringLiteral("1"));
+    point->AutoCreateEUID();
+    auto win = Open();
+    TGCADPanel* panel = win->GetMainCADPanel();
+    panel->GetView()->SetFrame(0, 0, 1000);
+    win->ExecuteCommand(nullptr, 3703, 0);
+    win->ExecuteCommand(nullptr, 3705, 0);
+    T_POINT2D p{10.4, 9.7};
+    QPoint pixel = panel->GetView()->RealToPixel(p.X, p.Y);
+    CCadEntity* snapped = nullptr;
+    double z = -1e100;
+    panel->SnapMouseCoord(true, true, p, pixel, &snapped, &z, false);
+    EXPECT_DOUBLE_EQ(p.X, 10);
+    EXPECT_DOUBLE_EQ(p.Y, 10);
+    EXPECT_EQ(snapped, point);
+    EXPECT_FALSE(panel->GetSnapHint().isEmpty());
+}
+
+// Chosen as from the ribbon, the circle and the arc take the first click in the drawing as their
+// first point, as the line and the polyline do: the mode list the tool drops down does not swallow
+// it. The clicks come through the window, as a user's do.
+TEST_F(GCadFormFixture, CircleAndArcKeepTheFirstClick)
+{
+    auto win = Open();
+    TGCADPanel* panel = win->GetMainCADPanel();
+    panel->GetView()->SetFrame(0, 0, 1000);
+    QWindow* window = win->windowHandle();
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        const char* tool;
+        int32_t command;
+        std::vector<QPoint> clicks; // on the panel
+        ECadObjType built;
+    } cases[] = {
+        {"circle", 1005, {{200, 150}, {260, 150}}, ECadObjType::Arc},
+        {"arc", 1004, {{150, 200}, {200, 140}, {260, 190}}, ECadObjType::Arc},
+        {"line", 1011, {{100, 100}, {300, 120}}, ECadObjType::PLine},
+    };
+    for (const Case& c : cases) {
+        const int before = M()->GetEntityCountByType(c.built);
+        win->ExecuteCommand(nullptr, c.command, 0);
+        QApplication::processEvents();
+        EXPECT_FALSE(win->cbTrackerMode->IsDroppedDown()) << c.tool << ": no open list waits for the click";
+        for (const QPoint& at : c.clicks) {
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, panel->mapTo(win.get(), at));
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(M()->GetEntityCountByType(c.built), before + 1)
+            << c.tool << ": built with " << c.clicks.size() << " clicks";
+    }
 }

@@ -24,7 +24,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 #include <functional>
 #include <memory>
@@ -266,15 +270,88 @@ TEST_F(PanelFixture, NestedLoopsGiveBackOnlyTheirOwn)
         filterOuter = doc.SelFilter().Switches[0] && !doc.SelFilter().Switches[1];
         Later([&] { Click({10, 10}); });
     });
-    Later([&] { Key(panel, Qt::Key_Escape); }, 20);
+    Later([&] { Key(panel, Qt::Key_Return); }, 20);
     const int outerResult = win->RUN_Modal_Tracker(win.get(), true, -1, &outer, 0x01, false);
-    EXPECT_EQ(innerResult, -1);
+    EXPECT_EQ(innerResult, -2);
     EXPECT_TRUE(stillRunning) << "the inner loop must not end the outer one's state";
     EXPECT_TRUE(outerBack);
     EXPECT_TRUE(filterOuter);
     EXPECT_EQ(outerResult, 0);
     EXPECT_FALSE(win->IsModalTrackerRunning());
     EXPECT_EQ(win->GetModalDepth(), 0);
+}
+
+// Picks started inside picks (a command's pick, a constraint's, a dialog's) all end with one
+// Escape: none is left waiting with the main window's actions refused.
+TEST_F(PanelFixture, EscapeEndsEveryRunningPick)
+{
+    for (const int depth : {2, 3}) {
+        std::vector<std::unique_ptr<CTrackGetOneClick>> picks;
+        for (int i = 0; i < depth; ++i)
+            picks.push_back(std::make_unique<CTrackGetOneClick>(&doc, view));
+        std::vector<int> results(depth, 99);
+        std::function<void(int)> run = [&](int level) {
+            if (level + 1 < depth)
+                Later([&, level] { run(level + 1); });
+            else
+                Later([&] { Key(panel, Qt::Key_Escape); }, 20);
+            results[level] = win->RUN_Modal_Tracker(win.get(), true, -7, picks[level].get(), 31, false);
+        };
+        run(0);
+        for (int level = 0; level < depth; ++level)
+            EXPECT_EQ(results[level], -1) << "depth " << depth << ", pick " << level;
+        EXPECT_FALSE(win->IsModalTrackerRunning());
+        EXPECT_EQ(win->GetModalDepth(), 0);
+        EXPECT_EQ(panel->GetTracker(), nullptr);
+    }
+}
+
+// One notch is one fixed factor: n notches in and n out give the scale back, whether the notches
+// come one by one, all in one quick turn, or as one coalesced event.
+TEST_F(PanelFixture, WheelNotchesInAndOutGiveTheScaleBack)
+{
+    auto wheel = [&](int delta) {
+        const QPointF at(300, 200);
+        QWheelEvent e(at, panel->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(panel, &e);
+    };
+    // (notches, per event: 1 one event a notch; n one event for all; settle: the wheel rests
+    // after every event)
+    struct Case {
+        int notches;
+        bool coalesced;
+        bool restEachNotch;
+    } cases[] = {{1, false, true}, {10, false, false}, {30, false, false}, {30, false, true}, {30, true, false}};
+    const double start = view->GetScale();
+    // The factor of one notch, measured.
+    wheel(120);
+    panel->OnWheelTimer();
+    const double notch = start / view->GetScale();
+    EXPECT_GT(notch, 1.1);
+    EXPECT_LT(notch, 1.5);
+    wheel(-120);
+    panel->OnWheelTimer();
+    ASSERT_NEAR(view->GetScale(), start, start * 1e-9);
+    for (const Case& c : cases) {
+        auto turn = [&](int sign) {
+            if (c.coalesced) {
+                wheel(sign * 120 * c.notches);
+            } else {
+                for (int i = 0; i < c.notches; ++i) {
+                    wheel(sign * 120);
+                    if (c.restEachNotch)
+                        panel->OnWheelTimer();
+                }
+            }
+            panel->OnWheelTimer();
+        };
+        turn(+1);
+        EXPECT_NEAR(view->GetScale(), start / std::pow(notch, c.notches), start / std::pow(notch, c.notches) * 1e-6)
+            << c.notches << " notches in";
+        turn(-1);
+        EXPECT_NEAR(view->GetScale(), start, start * 1e-6) << c.notches << " notches in and out";
+    }
 }
 
 namespace {

@@ -3,11 +3,13 @@
 #include "app/core/AppFolders.h"
 #include "app/core/IniManager.h"
 #include "app/core/LangSupport.h"
+#include "cad/GCadForm.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "tests/support/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 void MainWindowTest::SetUp()
@@ -102,4 +104,16 @@ bool MainWindowTest::Enabled(int32_t id)
 void MainWindowTest::Refresh()
 {
     Window().InvalidateCommandStates(true);
+}
+
+TGCadForm* MainWindowTest::OpenWithDrawingWindow(const QString& file)
+{
+    TMainForm& w = Window();
+    CB3DProject* project = w.OpenProjectFile(file, false, true) ? w.GetProject(false) : nullptr;
+    SPrjToken* token = project ? project->GetToken(0, true) : nullptr;
+    if (!token)
+        return nullptr;
+    project->OpenWindow(token);
+    QCoreApplication::processEvents();
+    return dynamic_cast<TGCadForm*>(w.GetActiveCadForm());
 }

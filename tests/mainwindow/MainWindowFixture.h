@@ -29,6 +29,8 @@ protected:
     // table is rebuilt on it. Returns the folder, ending with '/'.
     QString MakeProgramFolder(const QStringList& files, const QStringList& folders);
     void Refresh();
+    // Opens the project file with its first document's drawing window; that window, or null.
+    class TGCadForm* OpenWithDrawingWindow(const QString& file);
 
     struct TBox {
         QString text;

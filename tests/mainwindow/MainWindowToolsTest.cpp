@@ -7,7 +7,12 @@
 #include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
+#include "cad/CadWindowBase.h"
+#include "cad/GCADPanel.h"
+#include "cad/GCadForm.h"
 #include "mainwindow/CmdLookUpBox.h"
+#include "platform/cadengine/TrackGetOneClick.h"
+#include "platform/cadengine/TrackerBase.h"
 #include "mainwindow/KeyMap.h"
 #include "mainwindow/KeyMapDialog.h"
 #include "platform/ui/ListReport.h"
@@ -25,9 +30,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -271,15 +279,19 @@ TEST_F(MainWindowTest, LookUpBoxListsFindsAndRunsCommands)
     EXPECT_TRUE(combo->currentText().isEmpty());
     const int all = combo->count();
     EXPECT_GT(all, 50);
-    // Each caption once, sorted, every one containing the filter.
+    // Each caption once, every one containing the filter: those that start with it first, each
+    // part sorted.
     combo->lineEdit()->setText("pro");
     box->cmdLookUpComboCurChange();
     ASSERT_GT(combo->count(), 0);
     ASSERT_LT(combo->count(), all);
+    auto starts = [&](int i) { return combo->itemText(i).startsWith("pro", Qt::CaseInsensitive); };
     for (int i = 0; i < combo->count(); ++i) {
         EXPECT_TRUE(combo->itemText(i).toUpper().contains("PRO")) << combo->itemText(i).toStdString();
-        if (i)
+        if (i && starts(i) == starts(i - 1))
             EXPECT_LT(combo->itemText(i - 1), combo->itemText(i));
+        if (i)
+            EXPECT_FALSE(starts(i) && !starts(i - 1)) << combo->itemText(i).toStdString();
     }
     EXPECT_EQ(combo->lineEdit()->text(), "pro");
 
@@ -315,4 +327,119 @@ TEST_F(MainWindowTest, LookUpBoxListsFindsAndRunsCommands)
     }
     box->cmdLookUpComboExit();
     EXPECT_EQ(combo->property("tag").toInt(), 0);
+}
+
+// What the box runs for the typed text: the caption equal to it, else the first that starts with
+// it, else the first that contains it; never simply the first of the alphabetical list.
+TEST(LookUpBoxRanking, ExactThenPrefixThenTheRest)
+{
+    const std::vector<TCommandMainForm::TCommandListEntry> list = {
+        {"3D polyline on TIN", 1}, {"Explode group", 2}, {"Group", 3}, {"Group points", 4}, {"Line", 5},
+        {"Linear copy", 6},        {"Polyline", 7},      {"Rotate", 8}};
+    struct Case {
+        const char* typed;
+        std::vector<int32_t> order; // the ids the list shows, in order
+    } cases[] = {
+        {"Line", {5, 6, 1, 7}}, {"line", {5, 6, 1, 7}},         {" LINE ", {5, 6, 1, 7}},
+        {"Group", {3, 4, 2}},   {"lin", {5, 6, 1, 7}},          {"polyline", {7, 1}},
+        {"tat", {8}},           {"", {1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TCommandMainForm::TCommandListEntry> filtered;
+        for (const auto& e : list)
+            if (e.Text.toUpper().contains(QString::fromLatin1(c.typed).trimmed().toUpper()))
+                filtered.push_back(e);
+        std::vector<int32_t> got;
+        for (const auto& e : TCmdLookUpBox::RankedByMatch(filtered, QString::fromLatin1(c.typed)))
+            got.push_back(e.Id);
+        EXPECT_EQ(got, c.order) << c.typed;
+    }
+}
+
+// Typed in the box, a caption runs its own command; while a pick runs, the box refuses as the
+// ribbon does (the pick goes on), and one Escape ends the pick.
+TEST_F(MainWindowTest, LookUpBoxRunsTheTypedCommandAndRespectsARunningPick)
+{
+    TMainForm& w = Window();
+    w.resize(1200, 800);
+    w.show();
+    TCadWindowBase* cad = OpenWithDrawingWindow(MakeProjectFile(QStringLiteral("cerca.gpf"), 3));
+    ASSERT_NE(cad, nullptr);
+    TGCADPanel* panel = cad->GetMainCADPanel();
+    TCmdLookUpBox* box = TCmdLookUpBox::Of(&w);
+    QComboBox* combo = box->Combo();
+    auto caption = [&](const char* name) {
+        int at = -1;
+        return w.FindCommandAction(w.GetCommandId(QString::fromLatin1(name)), at)
+            ->text()
+            .remove('&')
+            .remove("...")
+            .trimmed();
+    };
+    auto type = [&](const QString& text) {
+        box->cmdLookUpComboEnter();
+        combo->lineEdit()->setText(text);
+        box->cmdLookUpComboCurChange();
+    };
+    // The typed caption is the one the box would run, for commands whose captions are part of
+    // others' ("Linea" of "Polilinea", the group commands).
+    for (const char* name : {"tool.draw.line", "tool.draw.polyline", "tool.draw.circle", "tool.draw.circlearc",
+                             "edit.group.make", "edit.group.explode", "tool.draw.point"}) {
+        type(caption(name));
+        ASSERT_GT(combo->count(), 0) << name;
+        EXPECT_EQ(combo->itemData(0).toInt(), w.GetCommandId(QString::fromLatin1(name))) << name;
+    }
+    type(caption("tool.draw.line"));
+    box->dxBarButtonExecCmdClick();
+    ASSERT_NE(panel->GetTracker(), nullptr);
+    EXPECT_EQ(panel->GetTracker()->GetTypeId(), TRK_TYPE_LINE);
+    box->cmdLookUpComboExit();
+
+    // A pick asked by a dialog runs: the box starts nothing, the pick goes on.
+    CTrackGetOneClick pick(cad->GetDocument(), panel->GetView());
+    boxes.clear();
+    bool stillPicking = false;
+    int depthThen = -1;
+    QTimer::singleShot(0, [&] {
+        type(caption("tool.draw.circle"));
+        box->dxBarButtonExecCmdClick();
+        box->cmdLookUpComboExit();
+        stillPicking = cad->IsModalTrackerRunning() && panel->GetTracker() == &pick;
+        depthThen = cad->GetModalDepth();
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &esc);
+    });
+    EXPECT_EQ(cad->RUN_Modal_Tracker(nullptr, false, -1, &pick, 31, false), -1);
+    EXPECT_TRUE(stillPicking);
+    EXPECT_EQ(depthThen, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(caption("tool.draw.circle"))) << boxes[0].text.toStdString();
+    EXPECT_FALSE(cad->IsModalTrackerRunning());
+    EXPECT_EQ(panel->GetTracker()->GetTypeId(), TRK_TYPE_LINE) << "the tool before the pick is back";
+}
+
+// A drawing window reopened from a project fits in the window area, its tool window at the right
+// inside it too, also in a small main window.
+TEST_F(MainWindowTest, AReopenedDrawingWindowFitsInTheWindowArea)
+{
+    TMainForm& w = Window();
+    int n = 0;
+    for (const QSize size : {QSize(1200, 800), QSize(760, 560)}) {
+        w.resize(size);
+        w.show();
+        QCoreApplication::processEvents();
+        TGCadForm* cad = OpenWithDrawingWindow(MakeProjectFile(QStringLiteral("area%1.gpf").arg(++n), 3));
+        ASSERT_NE(cad, nullptr);
+        cad->SnapView(true);
+        QCoreApplication::processEvents();
+        auto* sub = qobject_cast<QMdiSubWindow*>(cad->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        const QRect area = w.MdiArea()->viewport()->rect();
+        EXPECT_TRUE(area.contains(sub->geometry()))
+            << size.width() << ": area " << area.width() << " wide, window " << sub->width();
+        const QPoint rightEdge =
+            cad->CADRightPanel->mapTo(w.MdiArea()->viewport(), QPoint(cad->CADRightPanel->width() - 1, 0));
+        EXPECT_LT(rightEdge.x(), area.width()) << size.width() << ": the CAD options window is in sight";
+        ASSERT_TRUE(w.CloseProject());
+    }
 }

@@ -91,3 +91,48 @@ TEST_F(MainWindowTest, InformationLineKeepsItsNewestLines)
     AddMainInfoMessage(QStringLiteral("nota"), 1);
     EXPECT_EQ(list->item(0)->text(), LoadLangString(10003) + QStringLiteral(" : nota"));
 }
+
+// No large button of the ribbon is text alone: standard commands show the icon theme's pictures
+// (the bundled fallback theme where the desktop has none), the drawing tools glyphs of our own.
+TEST_F(MainWindowTest, EveryLargeRibbonButtonHasAPicture)
+{
+    TMainForm& w = Window();
+    int large = 0;
+    for (QToolButton* b : w.Ribbon()->findChildren<QToolButton*>()) {
+        if (!b->property("ribbonLarge").toBool())
+            continue;
+        ++large;
+        EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString() << " \"" << b->text().toStdString() << "\"";
+    }
+    EXPECT_GT(large, 10);
+    auto drawn = [](const QIcon& icon) {
+        const QImage img = icon.pixmap(32, 32).toImage();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qAlpha(img.pixel(x, y)) > 0)
+                    return true;
+        return false;
+    };
+    struct Case {
+        const char* action;
+        const char* theme; // null: our glyph
+    } cases[] = {
+        {"ActionOpenFile", "document-open"},  {"ActionSaveFile", "document-save"},
+        {"ActionUndo", "edit-undo"},          {"ActionRedo", "edit-redo"},
+        {"CadActionFitAll", "zoom-fit-best"}, {"ActionSimplePrint", "document-print"},
+        {"ActionFind", "edit-find"},          {"ActionDeleteSel", "edit-delete"},
+        {"CadActionMMPoint", nullptr},        {"CadActionMMPLine", nullptr},
+        {"CadActionMMCircle", nullptr},       {"CadActionMMArc", nullptr},
+        {"CadActionMMText", nullptr},         {"CadActionMMHatch", nullptr},
+    };
+    for (const Case& c : cases) {
+        QAction* a = w.Action(QLatin1String(c.action));
+        ASSERT_NE(a, nullptr) << c.action;
+        EXPECT_TRUE(drawn(a->icon())) << c.action;
+        if (c.theme)
+            EXPECT_EQ(a->icon().name(), QLatin1String(c.theme)) << c.action;
+    }
+    // The glyphs differ from one another.
+    EXPECT_NE(w.Action(QStringLiteral("CadActionMMCircle"))->icon().pixmap(32, 32).toImage(),
+              w.Action(QStringLiteral("CadActionMMArc"))->icon().pixmap(32, 32).toImage());
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Pictures for commands: the desktop's icon theme where a standard icon fits, with the Adwaita
+// theme of its Debian package as the fallback (a desktop without a theme, or one that lacks an
+// icon, still shows it), and glyphs drawn here for the drawing tools, which no icon theme has.
+
+#include <QIcon>
+#include <QString>
+
+enum class EToolGlyph {
+    Point,
+    Line,
+    Polyline,
+    Polygon,
+    Rectangle,
+    Circle,
+    Arc,
+    Text,
+    Hatch,
+    Select,
+    Pan,
+    Snap,
+    Constraint,
+    Guide,
+    Measure,
+    Layers,
+    Windows
+};
+
+// Makes the fallback theme known to Qt; the program calls it once at start, before any icon.
+void UseFallbackIconTheme();
+// The theme's icon of that name (the desktop's theme first, then the fallback); a null icon when
+// neither has it.
+QIcon StandardIcon(const QString& themeName);
+// A glyph drawn in the sizes the ribbon and the menus ask for (16 to 48 pixels).
+QIcon ToolGlyphIcon(EToolGlyph glyph);
