@@ -8,6 +8,7 @@
 #include "CmdExecutors/InOutIntObject.h"
 #include "app/LangSupport.h"
 #include "cad/CadWindowBase.h"
+#include "dialogs/FormEditPaletta.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "mainwindow/MainForm.h"
@@ -108,6 +109,18 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
         if (cad)
             NotAvailable();
         return true;
+    case 2015:
+        if (doc && cad) {
+            // The palette is saved with the drawing but outside undo: a change marks the document.
+            TFormEditPalettaParams params;
+            params.CadManager = cad;
+            params.Palette = &cad->GetPalette();
+            params.MarkModified = [doc] { doc->SetModifiedFlag(); };
+            TFormEditPaletta dlg(f, params);
+            if (dlg.exec() == QDialog::Accepted)
+                doc->NotifyWindows(DOCCHANGED_ALL);
+        }
+        return true;
     case 3835:
         if (doc)
             RunSortPointsByProjection(doc, CInOutIntObject::FindCadWindow(doc, false), f);
@@ -121,7 +134,6 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     // Dialogs and document operations still to come.
     case 2013:
     case 2014:
-    case 2015:
     case 2016:
     case 2018:
     case 2019:

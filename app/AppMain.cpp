@@ -10,6 +10,7 @@
 
 #include "mainwindow/MainForm.h"
 
+#include "platform/cadengine/HatchRegistry.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
@@ -42,8 +43,14 @@ int GemraStart(TAppStartupRecord record)
     BuildFolderTable(record);
     InitIniManager();
     RunFirstRunSetup();
-    // (The drawing-device and CAD-option libraries get folders 10100, 10500, 10501 and 10502
-    // here, brvcSetFolder and gcSetFolder, once they exist.)
+    // The CAD-option layer's folders: configuration, symbols, predefined and user symbols (the
+    // hatch patterns are read from the last two). (The drawing-device layer's brvcSetFolder comes
+    // here once it exists.)
+    {
+        const int folderIds[] = {10100, 10500, 10501, 10502};
+        for (int i = 0; i < 4; ++i)
+            gcSetFolder(i, GetAppFolderPath(folderIds[i]).GetPath());
+    }
 
     bool cancelled = false;
     InitLanguage(nullptr, cancelled, false);

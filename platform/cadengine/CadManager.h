@@ -168,6 +168,9 @@ public:
     CDrawing* GetDrawingZero() const { return m_DrawingZero; }
     CPenSymbol* GetPenSymbolByName(const QString& name) const;
     CBrushSymbolBrevant* GetBrushSymbolByName(const QString& name) const;
+    // A new brush symbol with a new EUID filling with the hatch registry's pattern of that name
+    // (the name is its name too).
+    CBrushSymbolBrevant* ICreateACADBrushSymbol(const QString& patternName);
     CEntityTriangles* GetTrianglesByName(const QString& name) const;
     bool EntityIsVisible(const CCadEntity* e) const;
 
