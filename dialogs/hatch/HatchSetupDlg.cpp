@@ -149,6 +149,7 @@ THatchSetupDlg::THatchSetupDlg(QWidget* owner, bool showFillModes) : QDialog(own
     HatchesListBox->setItemDelegate(m_Delegate);
     CompactViewCB = new QCheckBox(tsHatches);
     CompactViewCB->setObjectName(QStringLiteral("CompactViewCB"));
+    CompactViewCB->setText(LoadLangString(204004));
     auto* categoryRow = new QHBoxLayout;
     auto* categoryLabel = new QLabel(LoadLangString(204003), tsHatches);
     categoryRow->addWidget(categoryLabel);
