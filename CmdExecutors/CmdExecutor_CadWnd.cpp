@@ -5,6 +5,7 @@
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"
 #include "dialogs/FormSelezionaInterni.h"
+#include "dialogs/hatch/HatchEntityEditDlg.h"
 #include "document/Document.h"
 #include "mainwindow/MainWndLink.h"
 #include "platform/cadengine/CadManager.h"
@@ -838,7 +839,11 @@ void CCmdExecutor_CadWnd::DoCmd_View_Altimetric()
 void CCmdExecutor_CadWnd::DoCmd_Tool_Hatch()
 {
     DoCmd_KeyDown_Escape(true);
-    ShowNotAvailable();
+    if (!m_Document || !CadManager())
+        return;
+    // A new hatch each time, its boundary starting from the selection.
+    THatchEntityEditDlg dlg(m_CadWnd, false, m_Document);
+    dlg.exec();
 }
 
 void CCmdExecutor_CadWnd::DoCmd_Tool_ImgCorrRefGrid()

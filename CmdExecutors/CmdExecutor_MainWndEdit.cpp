@@ -13,6 +13,7 @@
 #include "dialogs/FormDrawings.h"
 #include "dialogs/FormEntityList.h"
 #include "dialogs/FormFindEntity.h"
+#include "dialogs/FormEditPaletta.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "mainwindow/MainForm.h"
@@ -145,6 +146,18 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
             doc->NotifyWindows(DOCCHANGED_ALL);
         }
         return true;
+    case 2015:
+        if (doc && cad) {
+            // The palette is saved with the drawing but outside undo: a change marks the document.
+            TFormEditPalettaParams params;
+            params.CadManager = cad;
+            params.Palette = &cad->GetPalette();
+            params.MarkModified = [doc] { doc->SetModifiedFlag(); };
+            TFormEditPaletta dlg(f, params);
+            if (dlg.exec() == QDialog::Accepted)
+                doc->NotifyWindows(DOCCHANGED_ALL);
+        }
+        return true;
     case 3835:
         if (doc)
             RunSortPointsByProjection(doc, CInOutIntObject::FindCadWindow(doc, false), f);
@@ -158,7 +171,6 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     // Dialogs and document operations still to come.
     case 2013:
     case 2014:
-    case 2015:
     case 2042:
     case 3200:
     case 3201:

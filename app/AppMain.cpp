@@ -11,6 +11,7 @@
 
 #include "mainwindow/MainForm.h"
 
+#include "platform/cadengine/HatchRegistry.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
@@ -45,6 +46,14 @@ int GemraStart(TAppStartupRecord record)
     RunFirstRunSetup();
     // The drawing-device and CAD-option stores keep their options in the configuration folder.
     InitGlobalCadOptions(GetAppFolder(10100));
+    // The CAD-option layer's folders: configuration, symbols, predefined and user symbols (the
+    // hatch patterns are read from the last two). (The drawing-device layer's brvcSetFolder comes
+    // here once it exists.)
+    {
+        const int folderIds[] = {10100, 10500, 10501, 10502};
+        for (int i = 0; i < 4; ++i)
+            gcSetFolder(i, GetAppFolderPath(folderIds[i]).GetPath());
+    }
 
     bool cancelled = false;
     InitLanguage(nullptr, cancelled, false);

@@ -42,6 +42,12 @@ QString FormatRealDecimals(int decimals, double value)
     return QString::fromUtf16(_Double2StrDecW(value, buffer, 255, decimals));
 }
 
+QString AngleToText(bool withUnit, double radians)
+{
+    char16_t buffer[255];
+    return QString::fromUtf16(_Angle2StrExW(radians, buffer, 255, withUnit));
+}
+
 bool CDocument::AskCoordinates(double& x, double& y, double& z, bool extended)
 {
     if (extended)

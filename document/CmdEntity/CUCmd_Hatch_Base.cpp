@@ -2,6 +2,7 @@
 
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityHatch.h"
+#include "platform/cadengine/HatchRing.h"
 
 CUCmd_Hatch_CreateEntity::CUCmd_Hatch_CreateEntity(const CUCmd_Hatch_CreateEntity_Params& p)
     : CUCmd_Hatch_Base(p.CadManager, true)
@@ -23,6 +24,7 @@ CUCmd_Hatch_CreateEntity::CUCmd_Hatch_CreateEntity(const CUCmd_Hatch_CreateEntit
     m_PathIDs = p.PathIDs;
     m_PathVertices = p.PathVertices;
     m_PathVertices.resize(m_PathIDs.size());
+    m_Attributes = p.Attributes;
 }
 
 CUCmd_Hatch_DeleteEntity::CUCmd_Hatch_DeleteEntity(CCadEntity* hatch)
@@ -63,7 +65,12 @@ bool CUCmd_Hatch_Base::Rebuild()
     m_Snap.ApplyCommon(h);
     h->SetAssociative(m_Associative);
     h->SetHatchFillMode(int32_t(m_FillMode));
+    m_PathVertices.resize(m_PathIDs.size());
     for (size_t i = 0; i < m_PathIDs.size(); ++i) {
+        // A new hatch that is not associative takes its boundary entities' outlines as they are
+        // now; once taken they stay with the command.
+        if (!m_Associative && m_PathFlags.empty() && m_PathIDs[i] && m_PathVertices[i].empty())
+            HatchPathFromEntity(m_Snap.Mgr->FindEntityByUniqueID(m_PathIDs[i]), m_PathVertices[i]);
         const bool hasVertices = i < m_PathVertices.size() && !m_PathVertices[i].empty();
         // A captured hatch comes back as it was; a new one takes the vertices of free paths only.
         const bool ownVertices = hasVertices && (!m_Associative || !m_PathFlags.empty());
@@ -75,6 +82,15 @@ bool CUCmd_Hatch_Base::Rebuild()
         }
     }
     m_Snap.Finish(h);
+    // Later builds get the attributes back from the snapshot.
+    if (!m_Attributes.empty()) {
+        if (CAttributesDB* db = h->GetAttributesDB(true)) {
+            for (const gcENTITYATTRIBUTE& a : m_Attributes)
+                db->AddCloneOfThisAttribute(&a);
+            db->__Release();
+        }
+        m_Attributes.clear();
+    }
     return true;
 }
 
@@ -83,5 +99,6 @@ bool CUCmd_Hatch_Base::OnDiscard()
     m_PathIDs.clear();
     m_PathVertices.clear();
     m_PathFlags.clear();
+    m_Attributes.clear();
     return CUCmd_EntityBase::OnDiscard();
 }

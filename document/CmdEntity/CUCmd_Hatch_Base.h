@@ -3,6 +3,7 @@
 // the boundary entities (associative) or as the hatch's own path vertices, path by path.
 
 #include "document/CmdEntity/CUCmd_EntityBase.h"
+#include "platform/cadengine/AttributesDB.h"
 
 #include <vector>
 
@@ -25,6 +26,8 @@ struct CUCmd_Hatch_Entity_Params {
     std::vector<std::vector<gcHATCHPATHVERTEX>> PathVertices; // per path, its own vertices
     uint32_t Drawing = 0;
     bool Select = false;
+    // Attributes the new hatch starts with (a replacement keeps the old hatch's).
+    std::vector<gcENTITYATTRIBUTE> Attributes;
 };
 using CUCmd_Hatch_CreateEntity_Params = CUCmd_Hatch_Entity_Params;
 
@@ -42,6 +45,7 @@ protected:
     std::vector<gcUNIQUEID> m_PathIDs;
     std::vector<uint32_t> m_PathFlags;
     std::vector<std::vector<gcHATCHPATHVERTEX>> m_PathVertices;
+    std::vector<gcENTITYATTRIBUTE> m_Attributes; // for the first build only
 };
 
 class CUCmd_Hatch_CreateEntity : public CUCmd_Hatch_Base {

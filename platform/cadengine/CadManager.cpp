@@ -643,6 +643,15 @@ CBrushSymbolBrevant* CCadManager::GetBrushSymbolByName(const QString& name) cons
     return static_cast<CBrushSymbolBrevant*>(GetObjectByName(name, EObjectList::BrushSymbols));
 }
 
+CBrushSymbolBrevant* CCadManager::ICreateACADBrushSymbol(const QString& patternName)
+{
+    auto* b = new CBrushSymbolBrevant(nullptr, this);
+    b->SetName(patternName);
+    b->AutoCreateEUID();
+    b->SetHatchPatternName(patternName);
+    return b;
+}
+
 CEntityTriangles* CCadManager::GetTrianglesByName(const QString& name) const
 {
     for (CCadEntity* e = m_First; e; e = e->m_Next)

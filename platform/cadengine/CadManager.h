@@ -175,6 +175,9 @@ public:
     int MakeSymbolBySelEntity(CSymbolStepCount* count, const T_POINT2D& origin) const;
     int MakeSymbolBySelEntity(class CCadSymbol* symbol, const T_POINT2D& origin) const;
     CBrushSymbolBrevant* GetBrushSymbolByName(const QString& name) const;
+    // A new brush symbol with a new EUID filling with the hatch registry's pattern of that name
+    // (the name is its name too).
+    CBrushSymbolBrevant* ICreateACADBrushSymbol(const QString& patternName);
     CEntityTriangles* GetTrianglesByName(const QString& name) const;
     bool EntityIsVisible(const CCadEntity* e) const;
 

@@ -11,6 +11,7 @@
 #include "platform/cadengine/EntityReference.h"
 #include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/HatchRing.h"
+#include "platform/cadengine/HatchRegistry.h"
 #include "platform/cadengine/Font.h"
 #include "platform/cadengine/GhostArc.h"
 #include "platform/cadengine/GhostPLine.h"
@@ -455,8 +456,7 @@ void CCadPainter::DrawArc(const CEntityArc* e)
 
 void CCadPainter::DrawHatch(const CEntityHatch* e)
 {
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
+    std::vector<QPolygonF> rings;
     std::vector<T_POINT2D> points;
     for (int i = 0; i < e->GetPathCount(); ++i) {
         QPolygonF ring;
@@ -468,19 +468,66 @@ void CCadPainter::DrawHatch(const CEntityHatch* e)
                 ring.append(p);
         }
         if (ring.size() > 2)
-            path.addPolygon(ring), path.closeSubpath();
+            rings.push_back(std::move(ring));
     }
-    if (path.isEmpty())
+    if (rings.empty())
         return;
-    Flush();
-    m_HasBatchPen = false;
     const QColor col = QColor::fromRgb(ResolveColor(e->GetColor(), e));
     if (m_Options.NoFillFigures) {
-        m_P.strokePath(path, QPen(col, 0)); // the outline only
+        QPainterPath outline; // the outline only
+        for (const QPolygonF& ring : rings)
+            outline.addPolygon(ring), outline.closeSubpath();
+        Flush();
+        m_HasBatchPen = false;
+        m_P.strokePath(outline, QPen(col, 0));
         return;
     }
-    QBrush brush(col, m_Override.isValid() ? Qt::Dense5Pattern : BrushOf(e->GetBrushSymbol()));
-    m_P.fillPath(path, brush);
+    auto fill = [&](const QBrush& brush) {
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        for (const QPolygonF& ring : rings)
+            path.addPolygon(ring), path.closeSubpath();
+        Flush();
+        m_HasBatchPen = false;
+        m_P.fillPath(path, brush);
+    };
+    const CBrushSymbolBrevant* symbol = e->GetBrushSymbol();
+    // A pattern hatch keeps its lines when selected, in the selection's colour.
+    if (symbol && symbol->IsHatchPattern()) {
+        THatchRegistryRef registry;
+        SHatchPatternInfo info;
+        if (HHATCHPATTERN pattern = registry->FindPattern(symbol->GetHatchPatternName(), &info)) {
+            // The pattern's lines in pixels: the view's scale and turn from how it maps the x axis.
+            const QPointF o = Map(0, 0), x1 = Map(1, 0);
+            const double ppu = std::hypot(x1.x() - o.x(), x1.y() - o.y());
+            SHatchRenderRequest rq;
+            rq.Pattern = pattern;
+            rq.Outline = std::move(rings);
+            rq.Scale = e->GetACADBrushSymbolScaling() * ppu;
+            rq.Rotation = e->GetBrushSymbolRotation() + std::atan2(o.y() - x1.y(), x1.x() - o.x());
+            rq.Origin = o;
+            rq.YDown = true;
+            rq.MinSpacing = 2.0;
+            rq.MaxPrimitives = 400000;
+            const double width = MicronsToPixels(double(e->GetBrushThick()) * m_Mgr.Scales.BrushThick);
+            UsePen(col.rgb(), width < 1.5 || !std::isfinite(width) ? 0.0 : std::min(width, 64.0));
+            rq.Sink = [this](const SHatchPrimitive& prim) {
+                // a dot as the shortest line that still lights its pixel
+                m_Lines.append((prim.Flags & 1) ? QLineF(prim.P1, prim.P1 + QPointF(0.5, 0)) : QLineF(prim.P1, prim.P2));
+            };
+            const int drawn = registry->Render(rq);
+            rings = std::move(rq.Outline);
+            if (drawn == kHatchTint) {
+                QColor tint = col;
+                tint.setAlpha(110);
+                fill(tint);
+            } else if (drawn == kHatchSolid) {
+                fill(col);
+            }
+            return;
+        }
+    }
+    fill(QBrush(col, m_Override.isValid() ? Qt::Dense5Pattern : BrushOf(symbol)));
 }
 
 void CCadPainter::DrawImage(const CEntityImage* e)

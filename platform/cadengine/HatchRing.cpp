@@ -1,5 +1,8 @@
 #include "platform/cadengine/HatchRing.h"
 
+#include "platform/cadengine/EntityArc.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/SVertex.h"
 #include "platform/cadengine/SpatialIndex.h"
 
 #include <algorithm>
@@ -90,4 +93,27 @@ bool HatchRingBounds(const gcHATCHPATHVERTEX* v, int count, SCadBox& box, bool& 
             add(cx + r * std::cos(q), cy + r * std::sin(q));
     }
     return mine;
+}
+
+bool HatchPathFromEntity(const CCadEntity* e, std::vector<gcHATCHPATHVERTEX>& out)
+{
+    out.clear();
+    if (!e)
+        return false;
+    if (e->GetObjectID() == ECadObjType::PLine) {
+        const auto* pl = static_cast<const CEntityPLine*>(e);
+        SVertex v;
+        for (bool ok = pl->FirstVertex(v); ok; ok = pl->NextVertex(v))
+            out.push_back({v.X, v.Y, 0.0, 0});
+        if (out.size() < 3)
+            out.clear();
+    } else if (e->GetObjectID() == ECadObjType::Arc) {
+        const auto* arc = static_cast<const CEntityArc*>(e);
+        double cx = 0, cy = 0;
+        arc->GetCenter(cx, cy);
+        const double r = std::fabs(arc->GetRay());
+        if (arc->IsCircle() && r > 0 && Usable(cx, cy))
+            out = {{cx + r, cy, 1.0, 0}, {cx - r, cy, 1.0, 0}};
+    }
+    return !out.empty();
 }

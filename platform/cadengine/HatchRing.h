@@ -18,3 +18,8 @@ void HatchRingPoints(const gcHATCHPATHVERTEX* v, int count, double tolerance, st
 // Grows `box` (started empty by the caller with `any` false) by the path, arcs to their
 // outermost points; false when the path had no usable vertex.
 bool HatchRingBounds(const gcHATCHPATHVERTEX* v, int count, SCadBox& box, bool& any);
+
+class CCadEntity;
+// The outline of a boundary entity as a hatch path: a polyline's vertices, a full circle as two
+// half circles. False (nothing) for other entities and for a polyline without three vertices.
+bool HatchPathFromEntity(const CCadEntity* e, std::vector<gcHATCHPATHVERTEX>& out);

@@ -3,11 +3,13 @@
 #include "platform/cadengine/BrushSymbolBrevant.h"
 #include "platform/cadengine/CadPainter.h"
 #include "platform/cadengine/GCadPalette.h"
+#include "platform/cadengine/HatchRegistry.h"
 #include "platform/cadengine/PenSymbol.h"
 #include "platform/cadengine/PointSymbol.h"
 
 #include <QPainter>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -63,8 +65,63 @@ void CPickerPainter::SymbolBox(const CCadSymbol* symbol, const QRect& r, int& wi
     width = symbol && symbol->GetObjectID() == ECadObjType::PointSymbol ? height : std::abs(r.width()) / 3 - 6;
 }
 
+double CPickerPainter::FitPatternScale(const IHatchRegistry& registry, HHATCHPATTERN pattern, EFitRule rule)
+{
+    const double failed = rule == EFitRule::Chooser ? 0.0 : 1.0;
+    SHatchMeasure m;
+    m.Pattern = pattern;
+    m.Scale = 0.05;
+    for (;;) {
+        if (registry.Measure(m) != 0)
+            return failed;
+        const double* v = m.Measures;
+        const bool readable = rule == EFitRule::Chooser
+                                  ? v[3] > 5 && (v[2] == 0 || v[2] > 10) && (v[1] == 0 || v[0] > 5)
+                                  : v[0] > 3 && (v[1] == 0 || v[1] > 4);
+        if (readable)
+            return m.Scale;
+        m.Scale *= 2;
+        if (!std::isfinite(m.Scale) || std::fabs(m.Scale) > 1e38)
+            return failed;
+    }
+}
+
+void CPickerPainter::DrawPattern(QPainter& p, const IHatchRegistry& registry, HHATCHPATTERN pattern, const QRect& box,
+                                 double scale, const QColor& colour)
+{
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    SHatchRenderRequest rq;
+    rq.Pattern = pattern;
+    rq.Outline = {QPolygonF(QRectF(0, 0, box.width(), box.height()))};
+    rq.Scale = scale;
+    rq.YDown = true;
+    rq.MaxPrimitives = 20000; // a preview of a pattern too fine to see draws nothing
+    QVector<QLineF> lines;
+    QVector<QPoint> dots;
+    const QPointF at = box.topLeft();
+    rq.Sink = [&](const SHatchPrimitive& prim) {
+        // whole pixels, as the preview's own pixels
+        const QPoint a = (prim.P1 + at).toPoint(), b = (prim.P2 + at).toPoint();
+        if (prim.Flags & 1) {
+            dots.append(a);
+        } else {
+            lines.append(QLineF(a, b));
+            dots.append(b);
+        }
+    };
+    registry.Render(rq);
+    p.save();
+    p.setClipRect(box, Qt::IntersectClip);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(colour, 0));
+    p.drawLines(lines);
+    p.drawPoints(dots.constData(), int(dots.size()));
+    p.restore();
+}
+
 void CPickerPainter::DrawSymbolItem(QPainter& p, const CCadSymbol* symbol, const QRect& r, QRgb colour,
-                                    const QString& text)
+                                    const QString& text, bool fitPatterns)
 {
     int w = 0, h = 0;
     SymbolBox(symbol, r, w, h);
@@ -87,11 +144,30 @@ void CPickerPainter::DrawSymbolItem(QPainter& p, const CCadSymbol* symbol, const
             p.drawLine(left, top + h / 2, left + w, top + h / 2);
             break;
         }
-        case ECadObjType::BrushSymbol:
+        case ECadObjType::BrushSymbol: {
             p.setRenderHint(QPainter::Antialiasing, false);
-            p.fillRect(QRect(left, top, w, h),
-                       QBrush(ink, CCadPainter::BrushStyleOf(static_cast<const CBrushSymbolBrevant*>(symbol))));
+            const auto* brush = static_cast<const CBrushSymbolBrevant*>(symbol);
+            const QRect box(left, top, w, h);
+            if (fitPatterns) {
+                THatchRegistryRef registry;
+                SHatchPatternInfo info;
+                const HHATCHPATTERN pattern =
+                    brush->IsHatchPattern() ? registry->FindPattern(brush->GetHatchPatternName(), &info) : nullptr;
+                p.setPen(QPen(p.pen().color(), 0));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(box);
+                if (pattern && info.Name.compare(QLatin1String("SOLID"), Qt::CaseInsensitive) != 0) {
+                    const double scale =
+                        FitPatternScale(*registry.get(), pattern, EFitRule::BrushPicker);
+                    DrawPattern(p, *registry.get(), pattern, box.adjusted(1, 1, 0, 0), scale, ink);
+                    break;
+                }
+                p.fillRect(box.adjusted(1, 1, 0, 0), QBrush(ink, CCadPainter::BrushStyleOf(brush)));
+                break;
+            }
+            p.fillRect(box, QBrush(ink, CCadPainter::BrushStyleOf(brush)));
             break;
+        }
         default:
             break;
         }

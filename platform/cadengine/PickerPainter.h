@@ -5,11 +5,14 @@
 
 #include <QRgb>
 
+class QColor;
 class QPainter;
 class QRect;
 class QString;
 class CGCadPalette;
 class CCadSymbol;
+class IHatchRegistry;
+using HHATCHPATTERN = const void*;
 
 class CPickerPainter {
 public:
@@ -23,7 +26,21 @@ public:
     // third of the width for pen and brush symbols) showing the symbol in the colour (a point
     // symbol centred, a pen symbol as a line across, a brush symbol filling the box), the text
     // 6 pixels after the box.
-    static void DrawSymbolItem(QPainter& p, const CCadSymbol* symbol, const QRect& r, QRgb colour, const QString& text);
+    // With fitPatterns (the pickers' frames), a brush symbol made from a hatch registry pattern
+    // (not "SOLID") is drawn as that pattern at the scale that makes it readable in the box,
+    // framed in the painter's pen.
+    static void DrawSymbolItem(QPainter& p, const CCadSymbol* symbol, const QRect& r, QRgb colour, const QString& text,
+                               bool fitPatterns = false);
+
+    // The scale at which a pattern reads well in a preview: from 0.05, doubled until the
+    // registry's measures pass the rule. The chooser's rule gives 0 when the registry cannot
+    // measure the pattern or the scale passes 1e38; the brush pickers' rule gives 1.0 then.
+    enum class EFitRule { Chooser, BrushPicker };
+    static double FitPatternScale(const IHatchRegistry& registry, HHATCHPATTERN pattern, EFitRule rule);
+    // The pattern rendered into a box of the painter at a scale (box pixels per pattern unit),
+    // in one colour: lines, and dots as single pixels.
+    static void DrawPattern(QPainter& p, const IHatchRegistry& registry, HHATCHPATTERN pattern, const QRect& box,
+                            double scale, const QColor& colour);
     // The preview box of a symbol item: height and width (0 or less: no room for one).
     static void SymbolBox(const CCadSymbol* symbol, const QRect& r, int& width, int& height);
 };

@@ -87,9 +87,9 @@ TEST_F(MainWndJobTest, CommandsWaitingForTheirDialogsWarnAndCountAsHandled)
     EXPECT_TRUE(boxes.empty());
     ASSERT_NE(OpenJob(), nullptr);
     boxes.clear();
-    for (int32_t id : {2002, 2013, 2015, 3201, 3200, 3800, 3812, 3830, 3837})
+    for (int32_t id : {2002, 2013, 3201, 3200, 3800, 3812, 3830, 3837})
         EXPECT_TRUE(w.ExecuteLocal(nullptr, id, false, 0)) << id;
-    ASSERT_EQ(boxes.size(), 9u);
+    ASSERT_EQ(boxes.size(), 8u);
     for (const TBox& b : boxes)
         EXPECT_EQ(b.text, LoadLangString(3101));
 }

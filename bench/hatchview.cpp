@@ -1,0 +1,195 @@
+// Hatched parcels in a CAD view: a full redraw into 1920x1080 of a map of 100k closed parcels
+// (6-12 vertices), a third hatched with the building pattern and a third with diagonal lines,
+// at full extent (the patterns too fine: flat tints) and at 1:500 (the patterns' lines), against
+// a bare QPainter loop drawing the same outlines, pattern lines and tints, prepared before timing
+// (counter vs_floor).
+#include "bench/BenchCpuTime.h"
+#include "platform/cadengine/BrushSymbolBrevant.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityHatch.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/GCadView.h"
+#include "platform/cadengine/HatchRegistry.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+constexpr int kW = 1920, kH = 1080;
+constexpr int kParcels = 100'000;
+
+struct Map {
+    CCadManager m;
+    std::vector<std::vector<QPointF>> rings; // drawing units
+    std::vector<CEntityHatch*> hatches;      // per parcel, or null
+    double side = 0;
+};
+
+std::unique_ptr<Map> MakeMap()
+{
+    auto d = std::make_unique<Map>();
+    CBrushSymbolBrevant* building = d->m.ICreateACADBrushSymbol(QStringLiteral("EDIFICATO"));
+    CBrushSymbolBrevant* lines = d->m.ICreateACADBrushSymbol(QStringLiteral("DIAG45"));
+    const int perRow = int(std::sqrt(double(kParcels)));
+    const double cell = 30.0;
+    d->side = perRow * cell;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> radius(8, 14), jitter(-0.2, 0.2);
+    std::uniform_int_distribution<int> corners(6, 12);
+    for (int i = 0; i < kParcels; ++i) {
+        const double cx = (i % perRow + 0.5) * cell, cy = (i / perRow + 0.5) * cell;
+        const int n = corners(rng);
+        auto* pl = new CEntityPLine(&d->m);
+        std::vector<QPointF> ring;
+        for (int k = 0; k < n; ++k) {
+            const double a = (k + 0.5 + jitter(rng)) * 2 * M_PI / n, r = radius(rng);
+            ring.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+            pl->AddVertex(gcVERTEXPOS_LAST, ring.back().x(), ring.back().y(), 0);
+        }
+        pl->SetClosed(true);
+        pl->SetPenThick(0);
+        CEntityHatch* h = nullptr;
+        if (i % 3 != 2) {
+            h = new CEntityHatch(&d->m);
+            h->AddPath(pl->GetGCADUniqueID(), 0);
+            for (const QPointF& q : ring)
+                h->AddPathVertex(0, {q.x(), q.y(), 0, 0});
+            h->SetBrushSymbol(i % 3 == 0 ? building : lines);
+            h->SetACADBrushSymbolScaling(2.0);
+            h->SetBrushThick(0);
+            h->SetColor(tagCOLORSTRUCT::Rgb(200, 0, 0));
+        }
+        d->rings.push_back(std::move(ring));
+        d->hatches.push_back(h);
+    }
+    return d;
+}
+
+// What the floor draws, in pixels: per parcel its outline, then its hatch's lines or tint.
+struct Prepared {
+    QVector<QLineF> outline;
+    QVector<QLineF> pattern;
+    QPolygonF tint;
+};
+
+std::vector<Prepared> Prepare(const Map& d, const QTransform& t, IHatchRegistry* reg)
+{
+    std::vector<Prepared> out(d.rings.size());
+    const QRectF screen(-2, -2, kW + 4, kH + 4);
+    for (size_t i = 0; i < d.rings.size(); ++i) {
+        QPolygonF px;
+        for (const QPointF& q : d.rings[i])
+            px.append(t.map(q));
+        if (!px.boundingRect().intersects(screen))
+            continue;
+        Prepared& p = out[i];
+        for (int k = 0; k < px.size(); ++k)
+            p.outline.append(QLineF(px[k], px[(k + 1) % px.size()]));
+        if (const CEntityHatch* h = d.hatches[i]) {
+            SHatchRenderRequest rq;
+            rq.Pattern = reg->FindPattern(h->GetBrushSymbol()->GetHatchPatternName(), nullptr);
+            rq.Outline = {px};
+            const QPointF o = t.map(QPointF(0, 0)), x1 = t.map(QPointF(1, 0));
+            rq.Scale = h->GetACADBrushSymbolScaling() * std::hypot(x1.x() - o.x(), x1.y() - o.y());
+            rq.Origin = o;
+            rq.YDown = true;
+            rq.MinSpacing = 2.0;
+            rq.MaxPrimitives = 400000;
+            rq.Sink = [&p](const SHatchPrimitive& prim) { p.pattern.append(QLineF(prim.P1, prim.P2)); };
+            if (reg->Render(rq) == kHatchTint)
+                p.tint = px;
+        }
+    }
+    return out;
+}
+
+void Floor(const std::vector<Prepared>& prepared, QImage& img)
+{
+    img.fill(Qt::white);
+    QPainter p(&img);
+    QPen black(Qt::black, 0), red(QColor(200, 0, 0), 0);
+    black.setCapStyle(Qt::FlatCap);
+    red.setCapStyle(Qt::FlatCap);
+    QColor tint(200, 0, 0, 110);
+    for (const Prepared& q : prepared) {
+        if (q.outline.isEmpty())
+            continue;
+        p.setPen(black);
+        p.drawLines(q.outline);
+        if (!q.pattern.isEmpty()) {
+            p.setPen(red);
+            p.drawLines(q.pattern);
+        }
+        if (!q.tint.isEmpty()) {
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            path.addPolygon(q.tint);
+            path.closeSubpath();
+            p.fillPath(path, tint);
+        }
+    }
+}
+
+void Run(benchmark::State& state, bool detail)
+{
+    gcSetFolder(2, QStringLiteral(GEMRA_PATTERN_FOLDER));
+    auto d = MakeMap();
+    CGCadView view(&d->m, "BENCH");
+    view.SetClientSize(kW, kH);
+    if (detail) {
+        // 1:500 on a 96 dpi screen: 1920 pixels are 254 m.
+        const double w = kW / 96.0 * 0.0254 * 500, h = kH / 96.0 * 0.0254 * 500;
+        const double cx = d->side / 2, cy = d->side / 2;
+        view.FitWindowEx({cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2});
+    } else {
+        view.FitAll(0, 0);
+    }
+    d->m.GetSpatialIndex();
+    THatchRegistryRef reg;
+    const std::vector<Prepared> prepared = Prepare(*d, view.WorldToPixel(), reg.get());
+    QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    double engine = 0, bare = 0;
+    for (auto _ : state) {
+        const double t0 = CpuSeconds();
+        view.RegenerateAll();
+        {
+            QPainter p(&img);
+            view.Paint(p);
+        }
+        const double t1 = CpuSeconds();
+        Floor(prepared, img);
+        const double t2 = CpuSeconds();
+        engine += t1 - t0;
+        bare += t2 - t1;
+    }
+    state.counters["vs_floor"] = bare > 0 ? engine / bare : 0;
+}
+
+void BM_HatchedMapFullExtent(benchmark::State& s)
+{
+    Run(s, false);
+}
+void BM_HatchedMap1to500(benchmark::State& s)
+{
+    Run(s, true);
+}
+} // namespace
+
+BENCHMARK(BM_HatchedMapFullExtent)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HatchedMap1to500)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
