@@ -77,6 +77,7 @@ struct TBench {
         const double a = CpuSeconds();
         cad->PDupList_Begin();
         doc->ImportFile(&owner, 4, path, 0);
+        cad->PDupList_Settle();
         const double s = CpuSeconds() - a;
         cad->PDupList_End();
         return s;
@@ -107,6 +108,7 @@ void BM_TableImport(benchmark::State& state)
         cad->PDupList_Begin();
         const double a = CpuSeconds();
         doc->ImportFile(&b.owner, 4, part, 0);
+        cad->PDupList_Settle();
         overlap = std::min(overlap, CpuSeconds() - a);
         dups = cad->PDupList_GetCount();
         cad->PDupList_End();

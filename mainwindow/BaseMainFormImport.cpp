@@ -24,6 +24,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -162,53 +163,97 @@ bool TBaseMainForm::ImportAsNewDocument(const QString& drivers, const QString& g
 
 namespace {
 
-// The user's choice for the pairs of codes the import met: the new point of each pair and the
-// existing one it met.
-void ApplyDuplicateChoice(TBaseMainForm* form, CDocument* doc, CCadManager* cad)
+CEntityPoint* PointByEUID(CCadManager* cad, uint32_t euid)
 {
-    TFormImportaLibrettoParams params;
-    params.CadManager = cad;
-    params.Info = LoadLangMessage(HInstance, 1320, cad->PDupList_GetCount());
-    if (!TFormImportaLibretto::Execute(form, params))
-        return;
-    struct TPair {
-        CEntityPoint* E;
-        CEntityPoint* D;
-    };
-    std::vector<TPair> pairs;
+    CBaseEntity* e = euid ? cad->FindEntityByEUID(euid) : nullptr;
+    return e && e->GetObjectID() == ECadObjType::Point ? static_cast<CEntityPoint*>(e) : nullptr;
+}
+
+// A pair of the duplicate list by EUIDs: the choice runs commands and dialogs, and a point is
+// looked up again each time it is needed.
+struct TDupPair {
+    uint32_t E; // the point the drawing had
+    uint32_t D; // the imported point with its code
+};
+
+// The pairs whose two points are there, in list order.
+std::vector<TDupPair> DuplicatePairs(CCadManager* cad)
+{
+    std::vector<TDupPair> pairs;
     for (int i = 0; i < cad->PDupList_GetCount(); ++i) {
         CEntityPoint* e = cad->PDupList_GetExistPoint(i);
         CEntityPoint* d = cad->PDupList_GetDupPoint(i);
         if (e && d)
-            pairs.push_back({e, d});
+            pairs.push_back({e->GetEUID(), d->GetEUID()});
     }
+    return pairs;
+}
+
+// One pair per point of the drawing: where the file repeats a code the drawing had, only its
+// first point takes the drawing point's place or name; the others keep the free codes they took.
+std::vector<TDupPair> FirstPairPerExisting(const std::vector<TDupPair>& pairs)
+{
+    std::vector<TDupPair> out;
+    std::unordered_set<uint32_t> seen;
+    for (const TDupPair& p : pairs)
+        if (seen.insert(p.E).second)
+            out.push_back(p);
+    return out;
+}
+
+// The user's choice for the pairs of codes the import met. Answers how many points of the
+// drawing the imported ones replaced.
+int ApplyDuplicateChoice(TBaseMainForm* form, CDocument* doc, CCadManager* cad)
+{
+    const std::vector<TDupPair> pairs = DuplicatePairs(cad);
+    TFormImportaLibrettoParams params;
+    params.CadManager = cad;
+    params.Info = LoadLangMessage(HInstance, 1320, int(pairs.size()));
+    if (!TFormImportaLibretto::Execute(form, params))
+        return 0;
     auto dropNew = [&] {
-        for (const TPair& p : pairs) {
-            doc->RenameFieldBookPoint(p.D, p.E->GetCode());
-            doc->DeletePointWithFieldBookRecord(p.D);
+        for (const TDupPair& p : pairs) {
+            CEntityPoint* e = PointByEUID(cad, p.E);
+            CEntityPoint* d = PointByEUID(cad, p.D);
+            if (!d)
+                continue;
+            if (e)
+                doc->RenameFieldBookPoint(d, e->GetCode());
+            doc->DeletePointWithFieldBookRecord(d);
         }
     };
+    int replaced = 0;
     if (params.SkipDuplicates) {
         dropNew();
     } else if (params.UpdateExisting) {
-        for (const TPair& p : pairs) {
-            const QString a = p.E->GetCode();
-            const QString b = p.D->GetCode();
-            p.E->SetCode(b + u'#');
-            p.D->SetCode(a);
-            doc->RenameFieldBookPoint(p.E, a);
-            doc->DeletePointWithFieldBookRecord(p.E);
+        for (const TDupPair& p : FirstPairPerExisting(pairs)) {
+            CEntityPoint* e = PointByEUID(cad, p.E);
+            CEntityPoint* d = PointByEUID(cad, p.D);
+            if (!e || !d)
+                continue;
+            const QString a = e->GetCode();
+            const QString b = d->GetCode();
+            e->SetCode(b + u'#');
+            d->SetCode(a);
+            doc->RenameFieldBookPoint(e, a);
+            doc->DeletePointWithFieldBookRecord(e);
+            ++replaced;
         }
     } else if (params.RenameExisting || params.RenameNew) {
         doc->UnselectAll();
-        for (const TPair& p : pairs) {
+        const std::vector<TDupPair> chosen = params.RenameExisting ? FirstPairPerExisting(pairs) : pairs;
+        for (const TDupPair& p : chosen) {
+            CEntityPoint* e = PointByEUID(cad, p.E);
+            CEntityPoint* d = PointByEUID(cad, p.D);
+            if (!e || !d)
+                continue;
             if (params.RenameExisting) {
-                const QString a = p.E->GetCode();
-                p.E->SetCode(p.D->GetCode() + u'#');
-                p.D->SetCode(a);
-                p.E->SetSelected(true);
+                const QString a = e->GetCode();
+                e->SetCode(d->GetCode() + u'#');
+                d->SetCode(a);
+                e->SetSelected(true);
             } else {
-                p.D->SetSelected(true);
+                d->SetSelected(true);
             }
         }
         form->ExecuteCommand(nullptr, 3824, reinterpret_cast<intptr_t>(doc));
@@ -218,14 +263,18 @@ void ApplyDuplicateChoice(TBaseMainForm* form, CDocument* doc, CCadManager* cad)
         else
             doc->MarkFieldBookPoints(false);
         CStandardRotoTraslaObj object;
-        for (const TPair& p : pairs) {
+        for (const TDupPair& p : FirstPairPerExisting(pairs)) {
+            CEntityPoint* e = PointByEUID(cad, p.E);
+            CEntityPoint* d = PointByEUID(cad, p.D);
+            if (!e || !d)
+                continue;
             SRotoTraslaCouple c;
-            c.srcEUID = p.D->GetEUID();
-            c.srcX = p.D->GetX();
-            c.srcY = p.D->GetY();
-            c.dstEUID = p.E->GetEUID();
-            c.dstX = p.E->GetX();
-            c.dstY = p.E->GetY();
+            c.srcEUID = p.D;
+            c.srcX = d->GetX();
+            c.srcY = d->GetY();
+            c.dstEUID = p.E;
+            c.dstX = e->GetX();
+            c.dstY = e->GetY();
             c.weight = 1.0;
             c.residE = -1e100;
             c.residN = -1e100;
@@ -236,14 +285,41 @@ void ApplyDuplicateChoice(TBaseMainForm* form, CDocument* doc, CCadManager* cad)
         if (form->RotoTranslate(doc, &object))
             dropNew();
     }
+    return replaced;
 }
 
-void ResolveDuplicates(TBaseMainForm* form, CDocument* doc, CCadManager* cad)
+int ResolveDuplicates(TBaseMainForm* form, CDocument* doc, CCadManager* cad)
 {
-    ApplyDuplicateChoice(form, doc, cad);
+    const int replaced = ApplyDuplicateChoice(form, doc, cad);
     // Whatever was chosen, also nothing, the drawing's field book catches up with its points.
     if (TSmartRef<IFBDocument> book = fbDocumentFromUID(cad->GetFieldBookDocUID()))
         book->Update(0);
+    return replaced;
+}
+
+// What the import left in the drawing, for the information line: the points loaded, those that
+// hold another code than the file gave them, those left out, and those of the drawing replaced.
+QStringList ImportReport(CCadManager* cad, const QString& path, int replaced)
+{
+    int loaded = 0, leftOut = 0;
+    for (const uint32_t euid : cad->PDupList_Imported()) {
+        if (PointByEUID(cad, euid))
+            ++loaded;
+        else
+            ++leftOut;
+    }
+    int renamed = 0;
+    for (const CCadManager::SCodeRename& r : cad->PDupList_Renames())
+        if (CEntityPoint* p = PointByEUID(cad, r.EUID); p && p->GetCode().compare(r.OldCode, Qt::CaseInsensitive) != 0)
+            ++renamed;
+    QStringList lines{LoadLangMessage(HInstance, 1324, QFileInfo(path).fileName(), loaded)};
+    if (renamed)
+        lines << LoadLangMessage(HInstance, 1325, renamed);
+    if (leftOut)
+        lines << LoadLangMessage(HInstance, 1326, leftOut);
+    if (replaced)
+        lines << LoadLangMessage(HInstance, 1327, replaced);
+    return lines;
 }
 
 } // namespace
@@ -289,6 +365,8 @@ bool TBaseMainForm::ImportFile(CDocument* document, const QString& drivers, bool
             const int before = cad->GetEntityCount();
             cad->PDupList_Begin();
             const bool ok = document->ImportFile(this, 4, path, index);
+            // The codes that clashed are given free ones only now that the whole file is in.
+            cad->PDupList_Settle();
             const QString error = dm->LastErrorText();
             document->InvertSelection();
             cad->UnlockUpdate();
@@ -302,8 +380,12 @@ bool TBaseMainForm::ImportFile(CDocument* document, const QString& drivers, bool
             else if (!error.isEmpty())
                 brvMsgBox(this, LoadLangMessage(HInstance, 1323, path, error), QCoreApplication::applicationName(),
                           MB_OK | MB_ICONWARNING);
+            int replaced = 0;
             if (cad->PDupList_GetCount() >= 1)
-                ResolveDuplicates(this, document, cad);
+                replaced = ResolveDuplicates(this, document, cad);
+            if (added)
+                for (const QString& line : ImportReport(cad, path, replaced))
+                    AddInfoLine(line, 0);
             cad->PDupList_End();
             if (auto* view = dynamic_cast<CGCadView*>(cad->GetViewByName(QStringLiteral("GEMRA_MAIN_VIEW"))))
                 view->FitAll(10, 10);

@@ -29,6 +29,8 @@ public:
     virtual GUID ModelGuid(int32_t model) const = 0;
     // Message id of the model's text ("part0|part1|part2|patterns").
     virtual int32_t ModelTextId(int32_t model) const { return 1000 + model; }
+    // Message id of the driver's description (IDRDriverDescription).
+    virtual int32_t DescriptionTextId() const { return 1000; }
     // Whether each model object keeps a reference on the host for its whole life.
     virtual bool ModelsHoldHost() const { return false; }
 

@@ -112,6 +112,15 @@ struct IDRDriverInterface : IUnknown {
     virtual HRESULT FindModelIndex(GUID guid, int32_t* index) = 0;
 };
 
+// What the driver is, in the user's words ("Orvik GSI instruments: ..."), from its message file:
+// an interface of its own beside IDRDriverInterface, so that a host asks for it with
+// QueryInterface and falls back on the file name when a driver does not have it.
+struct IDRDriverDescription : IUnknown {
+    GEMRA_INTERFACE_ID("{0BB1A390-6CFD-433F-B602-99B3104C5DEA}");
+    // S_OK with the text; S_FALSE with an empty text when the driver's message file has none.
+    virtual HRESULT GetDescription(CLWideStr* text) = 0;
+};
+
 // The exports of every driver library, for hosts resolving them by name.
 using TCreateDriverInterfaceFn = HRESULT (*)(IDRHost* host, IDRDriverInterface** driver);
 using TDrdSetLangFn = void (*)(const char* folder, int32_t lcid);

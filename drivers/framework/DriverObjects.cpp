@@ -119,7 +119,7 @@ private:
     bool m_holdsHost;
 };
 
-class TDRDriver final : public TComObject<IDRDriverInterface> {
+class TDRDriver final : public TComObject<IDRDriverInterface, IDRDriverDescription> {
 public:
     explicit TDRDriver(IDRHost* host) : m_host(host)
     {
@@ -139,6 +139,13 @@ public:
             return E_POINTER;
         name->Assign(QString::fromLatin1(DriverDefinition().FileName()));
         return S_OK;
+    }
+    HRESULT GetDescription(CLWideStr* text) override
+    {
+        if (!text)
+            return E_POINTER;
+        *text = GetDriverMessage(DriverDefinition().DescriptionTextId());
+        return text->IsEmpty() ? S_FALSE : S_OK;
     }
     HRESULT GetDriverGUID(GUID* guid) override
     {

@@ -636,8 +636,10 @@ HRESULT TDRJobImp::ApplyResection(ResectionBlock* block)
     for (int i = 0; i < 3; ++i)
         if (IsUsableReal(coords[i]))
             st.d.values.Set(DRA_EAST + i, coords[i]);
-    if (IsUsableReal(rec.OrientationAngle))
+    if (IsUsableReal(rec.OrientationAngle)) {
         st.orientation = rec.OrientationAngle;
+        st.orientationGiven = true;
+    }
     for (int32_t k = 0; k < rec.ObservationCount; ++k) {
         const ResectionObservation& o = rec.Observations[k];
         const auto p = st.Append(o.TargetName->c_str());

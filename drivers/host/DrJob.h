@@ -187,6 +187,7 @@ public:
 
     double instrumentHeight;
     double orientation = 0;
+    bool orientationGiven = false; // the driver gave it (a solved free station), not the default 0
     bool implicit = false; // opened by the job for observations without a station
     double extraValue1;
     double extraValue2;

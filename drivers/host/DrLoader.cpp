@@ -50,7 +50,8 @@ QString TDRDriverLoader::ResolveDriverPath(const QString& driver)
         return driver;
     // a bare name is a driver of the program's DRD folder, with or without its extension
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/DRD/");
-    const QString file = driver.endsWith(QStringLiteral(".drd"), Qt::CaseInsensitive) ? driver : driver + QStringLiteral(".drd");
+    const QString file =
+        driver.endsWith(QStringLiteral(".drd"), Qt::CaseInsensitive) ? driver : driver + QStringLiteral(".drd");
     if (QFileInfo(dir + file).isFile() || !QFileInfo(driver).isFile())
         return dir + file;
     return driver;
@@ -58,5 +59,18 @@ QString TDRDriverLoader::ResolveDriverPath(const QString& driver)
 
 QString HResultText(HRESULT hr)
 {
-    return QStringLiteral("0x%1").arg(uint32_t(hr), 8, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x"));
+    return QStringLiteral("0x%1")
+        .arg(uint32_t(hr), 8, 16, QLatin1Char('0'))
+        .toUpper()
+        .replace(QLatin1String("0X"), QLatin1String("0x"));
+}
+
+QString DriverDescription(IDRDriverInterface* driver)
+{
+    TSmartRef<IDRDriverDescription> description;
+    CLWideStr text;
+    if (!driver || driver->QueryInterface(IDRDriverDescription::iid, description.PutVoid()) != S_OK || !description ||
+        description->GetDescription(&text) != S_OK)
+        return QString();
+    return text.ToQString().trimmed();
 }

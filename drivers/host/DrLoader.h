@@ -36,5 +36,8 @@ private:
     QString m_error;
 };
 
+// The driver's own description (IDRDriverDescription); empty when it gives none.
+QString DriverDescription(IDRDriverInterface* driver);
+
 // "0x80004005" for a result code.
 QString HResultText(HRESULT hr);

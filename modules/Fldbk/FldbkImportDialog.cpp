@@ -17,6 +17,9 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 const QString kSection = QStringLiteral("DataRecLoad");
 }
@@ -73,11 +76,30 @@ TFldbkImportDialog::TFldbkImportDialog(const QString& driverFolder, const QStrin
     const QStringList drivers =
         QDir(driverFolder)
             .entryList({QStringLiteral("*.drd")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
-    for (const QString& d : drivers)
-        m_driver->addItem(QFileInfo(d).completeBaseName(), QDir(driverFolder).filePath(d));
+    // Each driver by what it says it is (a newcomer cannot tell from "tsdrvOrvik" which reads
+    // GSI), in that order; the file name when it says nothing, and as the tip.
+    struct TEntry {
+        QString text, path;
+    };
+    std::vector<TEntry> entries;
+    for (const QString& d : drivers) {
+        const QString path = QDir(driverFolder).filePath(d);
+        CFldbkJobReader reader;
+        QString text = reader.LoadDriver(path) ? reader.Description() : QString();
+        if (text.isEmpty())
+            text = QFileInfo(d).completeBaseName();
+        entries.push_back({text, path});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+        return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
+    });
+    for (const TEntry& e : entries) {
+        m_driver->addItem(e.text, e.path);
+        m_driver->setItemData(m_driver->count() - 1, QFileInfo(e.path).fileName(), Qt::ToolTipRole);
+    }
     const TIniFile ini(m_iniPath);
     m_lastFolder = ini.ReadString(kSection, QStringLiteral("Folder"));
-    const int lastDriver = m_driver->findText(ini.ReadString(kSection, QStringLiteral("Driver")), Qt::MatchFixedString);
+    const int lastDriver = DriverIndex(ini.ReadString(kSection, QStringLiteral("Driver")));
     const int lastModel = ini.ReadInteger(kSection, QStringLiteral("Model"), 0);
     connect(m_driver, &QComboBox::currentIndexChanged, this, &TFldbkImportDialog::DriverChanged);
     if (drivers.isEmpty()) {
@@ -94,6 +116,14 @@ TFldbkImportDialog::TFldbkImportDialog(const QString& driverFolder, const QStrin
 }
 
 TFldbkImportDialog::~TFldbkImportDialog() = default;
+
+int TFldbkImportDialog::DriverIndex(const QString& baseName) const
+{
+    for (int i = 0; i < m_driver->count(); ++i)
+        if (QFileInfo(m_driver->itemData(i).toString()).completeBaseName().compare(baseName, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
 
 bool TFldbkImportDialog::HasDrivers() const
 {
@@ -187,7 +217,7 @@ void TFldbkImportDialog::accept()
     const TFldbkImportChoice c = Choice();
     TIniFile ini(m_iniPath);
     ini.BeginUpdate();
-    ini.WriteString(kSection, QStringLiteral("Driver"), m_driver->currentText());
+    ini.WriteString(kSection, QStringLiteral("Driver"), QFileInfo(c.driverPath).completeBaseName());
     ini.WriteInteger(kSection, QStringLiteral("Model"), c.modelIndex);
     if (!c.file.isEmpty())
         ini.WriteString(kSection, QStringLiteral("Folder"), QFileInfo(c.file).absolutePath());

@@ -1,8 +1,8 @@
 #pragma once
-// The choice of an instrument job: a driver of the drivers' folder, one of its models (text parts
-// 0 to 2), and the job file (with the model's file patterns, text part 3) or, for models with a
-// control form, "From the instrument". The last driver, model and folder are remembered in the
-// module's ini file.
+// The choice of an instrument job: a driver of the drivers' folder (listed by the description it
+// gives, else by file name), one of its models by name (text parts 0 to 2), and the job file
+// (with the model's file patterns, text part 3) or, for models with a control form, "From the
+// instrument". The last driver, model and folder are remembered in the module's ini file.
 
 #include "modules/Fldbk/FldbkJobReader.h"
 
@@ -45,6 +45,8 @@ private:
     void ModelChanged(int index);
     void Browse();
     void UpdateOk();
+    // The driver of that file name without extension ("tsdrvOrvikB"), or -1.
+    int DriverIndex(const QString& baseName) const;
 
     QString m_driverFolder;
     QString m_iniPath;

@@ -30,7 +30,11 @@ void AddCount(QStringList& report, int32_t id, int64_t n)
 void ReportLeftOut(QStringList& report, const CFldbkJobReader& reader, const TDRJobImp& job,
                    const TFldbkPointPlan& plan)
 {
-    AddCount(report, 152, plan.observationsWithoutCoordinates);
+    const TFldbkJobReduction& r = plan.reduction;
+    AddCount(report, 152, r.fromStationWithoutCoordinates);
+    AddCount(report, 162, r.incomplete);
+    AddCount(report, 163, r.badDistance);
+    AddCount(report, 164, r.badZenith);
     AddCount(report, 153, plan.stationsWithoutCoordinates);
     AddCount(report, 154, plan.knownWithoutCoordinates);
     AddCount(report, 155, plan.repeatedNames);
@@ -41,6 +45,16 @@ void ReportLeftOut(QStringList& report, const CFldbkJobReader& reader, const TDR
     for (int k = 0; k < int(TDRDropKind::Count); ++k)
         if (const int64_t n = job.Drops().Count(TDRDropKind(k)))
             report << FldbkMsg(158).arg(n).arg(QLatin1String(TDRDropLog::KindText(TDRDropKind(k))));
+}
+
+// How many observations became points, and by which orientation rule their stations turned.
+void ReportReduction(QStringList& report, const TFldbkJobReduction& r)
+{
+    AddCount(report, 165, r.reduced);
+    AddCount(report, 166, r.stationsByRule[int(TFldbkOrientationRule::Instrument)]);
+    AddCount(report, 167, r.stationsByRule[int(TFldbkOrientationRule::Backsight)]);
+    AddCount(report, 168, r.stationsByRule[int(TFldbkOrientationRule::HzAsAzimuth)]);
+    AddCount(report, 169, r.knownTargets);
 }
 
 } // namespace
@@ -108,6 +122,7 @@ TFldbkImportResult CFldbkJobImport::Run(IRav3OMain* document, const TFldbkImport
     record.renamed = int64_t(pairs.size());
     record.date = QDateTime::currentDateTimeUtc();
     result.report << FldbkMsg(150).arg(source).arg(record.placed);
+    ReportReduction(result.report, plan.reduction);
     if (!pairs.empty()) {
         result.report << FldbkMsg(151).arg(pairs.size());
         for (const TFldbkCodePair& p : pairs)

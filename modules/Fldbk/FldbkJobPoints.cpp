@@ -38,6 +38,24 @@ public:
             ++withoutCoordinates;
             return;
         }
+        Place(d, d.values.Get(41), d.values.Get(42), Use(d.values, 43) == TUse::Usable ? d.values.Get(43) : kUndefined);
+    }
+
+    // An observation reduced to coordinates from its station.
+    void OfferReduced(const TDRObjectData& d, const TFldbkReducedPoint& r)
+    {
+        if (!std::isfinite(r.e) || !std::isfinite(r.n) || std::fabs(r.e) > kMaxCoordinate ||
+            std::fabs(r.n) > kMaxCoordinate) {
+            ++m_plan.outOfRange;
+            return;
+        }
+        const bool usableH = std::isfinite(r.h) && r.h != kUndefined && std::fabs(r.h) <= kMaxCoordinate;
+        Place(d, r.e, r.n, usableH ? r.h : kUndefined);
+    }
+
+private:
+    void Place(const TDRObjectData& d, double x, double y, double z)
+    {
         const QString name = d.name.ToQString().trimmed();
         if (name.isEmpty()) {
             ++m_plan.unnamed;
@@ -55,13 +73,12 @@ public:
         if (p.name.isEmpty())
             p.name = d.altText.ToQString().trimmed();
         p.codeValue = d.code.ToQString().trimmed();
-        p.x = d.values.Get(41);
-        p.y = d.values.Get(42);
-        p.z = Use(d.values, 43) == TUse::Usable ? d.values.Get(43) : kUndefined;
+        p.x = x;
+        p.y = y;
+        p.z = z;
         m_plan.points.push_back(std::move(p));
     }
 
-private:
     TFldbkPointPlan& m_plan;
     QSet<QString> m_names;
 };
@@ -71,15 +88,30 @@ private:
 TFldbkPointPlan PlanJobPoints(const TDRJobImp& job)
 {
     TFldbkPointPlan plan;
+    plan.reduction = ReduceJobObservations(job);
     TPlanner planner(plan);
     for (const auto& k : job.KnownPoints())
         planner.Offer(k->d, plan.knownWithoutCoordinates);
-    for (const auto& s : job.Stations())
-        if (!s->implicit) // the job's stand-in for observations made without a station is no point
-            planner.Offer(s->d, plan.stationsWithoutCoordinates);
-    for (const auto& s : job.Stations())
-        for (const auto& m : s->points)
-            planner.Offer(m->d, plan.observationsWithoutCoordinates);
+    const auto& stations = job.Stations();
+    for (size_t i = 0; i < stations.size(); ++i) {
+        const TFldbkStationReduction& r = plan.reduction.stations[i];
+        // The job's stand-in for observations made without a station is no point; a station that
+        // took its coordinates from another point of its name is placed as that point.
+        if (!stations[i]->implicit && !(r.hasCoordinates && !r.ownCoordinates))
+            planner.Offer(stations[i]->d, plan.stationsWithoutCoordinates);
+    }
+    for (size_t i = 0; i < stations.size(); ++i)
+        for (size_t j = 0; j < stations[i]->points.size(); ++j) {
+            const TFldbkReducedPoint& r = plan.reduction.stations[i].points[j];
+            if (r.fate == TFldbkObservationFate::OwnCoordinates)
+                planner.Offer(stations[i]->points[j]->d, plan.observationsWithoutCoordinates);
+            else if (r.fate == TFldbkObservationFate::Reduced)
+                planner.OfferReduced(stations[i]->points[j]->d, r);
+            else if (r.fate == TFldbkObservationFate::KnownTarget)
+                ++plan.observationsOfPlacedPoints; // its point is placed from elsewhere
+            else
+                ++plan.observationsWithoutCoordinates;
+        }
     return plan;
 }
 

@@ -4,12 +4,14 @@
 // One point per distinct name, known points first, then stations, then measured points (station
 // by station), each only with usable first and second coordinates (41, 42); the elevation is 43
 // when usable, else the undefined one. Code = the job's point name, name = its remark or else its
-// alternative text, code value = its code. Observations without coordinates are not reduced to
-// coordinates: they are counted, as is every other object that is left out, so the report can
-// say so.
+// alternative text, code value = its code. Observations without coordinates of their own are
+// reduced to coordinates from their station (FldbkJobReduction.h); a station that takes its
+// coordinates from another point of its name is that point. What cannot be placed is counted by
+// kind, so the report can say so.
 
 #include "platform/strings/WideStr.h"
 #include "drivers/host/DrJob.h"
+#include "modules/Fldbk/FldbkJobReduction.h"
 
 #include <QString>
 
@@ -31,7 +33,9 @@ struct TFldbkPointPlan {
     std::vector<TFldbkJobPoint> points;
     int64_t knownWithoutCoordinates = 0;
     int64_t stationsWithoutCoordinates = 0;
-    int64_t observationsWithoutCoordinates = 0;
+    int64_t observationsWithoutCoordinates = 0; // every observation neither given nor reduced
+    int64_t observationsOfPlacedPoints = 0;     // backsights and shots taken again: not lost
+    TFldbkJobReduction reduction;               // why, and what was reduced
     int64_t repeatedNames = 0;
     int64_t outOfRange = 0; // a coordinate not finite or beyond 1e45
     int64_t unnamed = 0;    // a point without a name has no code to take

@@ -61,6 +61,7 @@ bool CFldbkJobReader::LoadDriver(const QString& path, const QString& settingsFol
 {
     m_models.clear();
     m_driverName.clear();
+    m_description.clear();
     m_error.clear();
     if (!settingsFolder.isEmpty())
         m_host->SetFolder(DRH_FOLDER_SETTINGS, settingsFolder);
@@ -74,6 +75,7 @@ bool CFldbkJobReader::LoadDriver(const QString& path, const QString& settingsFol
         m_driverName = name.ToQString();
     if (m_driverName.isEmpty())
         m_driverName = QFileInfo(path).fileName();
+    m_description = DriverDescription(d);
     int32_t count = 0;
     if (FAILED(d->GetModelCount(&count)) || count < 0)
         count = 0;

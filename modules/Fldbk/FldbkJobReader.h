@@ -36,6 +36,8 @@ public:
     const std::vector<TFldbkModelInfo>& Models() const { return m_models; }
     // The driver's file name as it gives it (e.g. "TSDRVORVIKB.DRD").
     const QString& DriverName() const { return m_driverName; }
+    // What the driver says it is, in the module's language; empty when it does not say.
+    const QString& Description() const { return m_description; }
 
     // The job of a file, read whole; false with Error() when the file or the driver failed (the
     // job then holds what was read and must not be used).
@@ -56,6 +58,7 @@ private:
     TDRDriverLoader m_loader;
     std::vector<TFldbkModelInfo> m_models;
     QString m_driverName;
+    QString m_description;
     QString m_error;
 };
 

@@ -274,16 +274,31 @@ public:
     void MakeNextIncrementalCode(QString& code, ECodeKind kind);
     // The requested code when no point has it, else the next free one after it.
     QString GetUniquePointCode(const QString& requested) const;
+    // A point given a new code: its EUID, the code it had and the one it took.
+    struct SCodeRename {
+        uint32_t EUID;
+        QString OldCode;
+        QString NewCode;
+    };
     // ---- points an import brings whose code is taken ----
-    // Between Begin and End, a point given its code with SetImportedPointCode whose code another
-    // point has takes the next free code and is listed with the point it met.
+    // Between Begin and End every point given its code with SetImportedPointCode is an imported
+    // point. An imported point whose code a point of the drawing had before the import (not one
+    // the import brought) is listed with that point; it, and an imported point whose code an
+    // earlier imported point has (a code repeated in the file), keep the code until Settle gives
+    // them the next free one. Renaming only after the whole file is in keeps a later point of the
+    // file from being pushed off its own code by an earlier one. End settles what is left.
     void PDupList_Begin();
+    void PDupList_Settle();
     void PDupList_End();
     int32_t PDupList_GetCount() const { return int32_t(m_DupList.size()); }
     // The points of a pair; null when gone since.
     CEntityPoint* PDupList_GetExistPoint(int32_t index) const;
     CEntityPoint* PDupList_GetDupPoint(int32_t index) const;
-    // Gives a new point its code (see above); returns the code it took.
+    // The EUIDs of the points imported since Begin, in order.
+    const std::vector<uint32_t>& PDupList_Imported() const { return m_DupImportedOrder; }
+    // The imported points Settle gave a new code: the code they came with and the one they took.
+    const std::vector<SCodeRename>& PDupList_Renames() const { return m_DupRenames; }
+    // Gives a new point its code (see above); returns the code it holds until Settle.
     QString SetImportedPointCode(CEntityPoint* point, const QString& code);
     // Every point with that code, ignoring case.
     void FindPointsByCode(const QString& code, std::vector<CEntityPoint*>& out) const;
@@ -295,11 +310,6 @@ public:
     void SetNextPointCode(const QString& code) { m_NextPointCode = code; }
     // Gives every point with an empty or repeated code (ignoring case) a unique one, the first
     // point of a code keeping it; returns how many changed, and lists them when asked.
-    struct SCodeRename {
-        uint32_t EUID;
-        QString OldCode;
-        QString NewCode;
-    };
     int MakeUniqueCode(std::vector<SCodeRename>* renames = nullptr);
 
     // ---- shared texts ----
@@ -525,6 +535,12 @@ private:
     };
     std::vector<SDupPair> m_DupList;
     bool m_DupListActive = false;
+    bool IsImportedPoint(const CEntityPoint* p) const;
+    std::unordered_set<uint32_t> m_DupImported;    // EUIDs of the points the open import brought
+    std::vector<uint32_t> m_DupImportedOrder;      // the same, in order
+    std::vector<uint32_t> m_DupPending;            // imported points waiting for a free code
+    std::vector<SCodeRename> m_DupRenames;
+    std::vector<CEntityPoint*> m_DupScratch;
     struct SDupProbe {
         uint64_t Lo = 0, Hi = 0; // numbers known taken; Hi 0: none
     };

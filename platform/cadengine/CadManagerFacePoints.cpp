@@ -57,6 +57,8 @@ HRESULT CCadManagerFace::IEndDuplicateList()
 
 int32_t CCadManagerFace::IGetDuplicateCount()
 {
+    // A caller asks once its points are in: those waiting for a code take it now.
+    m_Manager->PDupList_Settle();
     return m_Manager->PDupList_GetCount();
 }
 

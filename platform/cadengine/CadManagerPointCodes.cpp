@@ -1,19 +1,40 @@
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPoint.h"
 
+namespace {
+CEntityPoint* PointOf(CBaseEntity* e)
+{
+    return e && e->GetObjectID() == ECadObjType::Point ? static_cast<CEntityPoint*>(e) : nullptr;
+}
+} // namespace
+
 void CCadManager::PDupList_Begin()
 {
     m_DupList.clear();
     m_DupProbes.clear();
+    m_DupImported.clear();
+    m_DupImportedOrder.clear();
+    m_DupPending.clear();
+    m_DupRenames.clear();
     m_DupListActive = true;
 }
 
 void CCadManager::PDupList_End()
 {
+    PDupList_Settle();
     m_DupList.clear();
     m_DupProbes.clear();
+    m_DupImported.clear();
+    m_DupImportedOrder.clear();
+    m_DupRenames.clear();
     m_CodeIndex.DropNumbered();
     m_DupListActive = false;
+}
+
+bool CCadManager::IsImportedPoint(const CEntityPoint* p) const
+{
+    const uint32_t euid = p->GetEUID();
+    return euid && m_DupImported.count(euid);
 }
 
 QString CCadManager::NextFreeImportCode(const QString& code)
@@ -67,13 +88,6 @@ QString CCadManager::NextFreeImportCode(const QString& code)
     return candidate;
 }
 
-namespace {
-CEntityPoint* PointOf(CBaseEntity* e)
-{
-    return e && e->GetObjectID() == ECadObjType::Point ? static_cast<CEntityPoint*>(e) : nullptr;
-}
-} // namespace
-
 CEntityPoint* CCadManager::PDupList_GetExistPoint(int32_t index) const
 {
     if (index < 0 || size_t(index) >= m_DupList.size())
@@ -90,21 +104,53 @@ CEntityPoint* CCadManager::PDupList_GetDupPoint(int32_t index) const
 
 QString CCadManager::SetImportedPointCode(CEntityPoint* point, const QString& code)
 {
-    if (!m_DupListActive) {
-        point->SetCode(code);
+    point->SetCode(code);
+    if (!m_DupListActive)
         return code;
+    const uint32_t euid = point->AutoCreateEUID();
+    if (m_DupImported.insert(euid).second)
+        m_DupImportedOrder.push_back(euid);
+    std::vector<CEntityPoint*>& same = m_DupScratch;
+    same.clear();
+    FindPointsByCode(code, same);
+    CEntityPoint* met = nullptr;
+    bool repeated = false;
+    for (CEntityPoint* p : same) {
+        if (p == point)
+            continue;
+        if (IsImportedPoint(p))
+            repeated = true;
+        else if (!met)
+            met = p;
     }
-    CEntityPoint* met = FindPointByUniqueCode(code);
-    if (met == point)
-        met = nullptr;
-    if (!met) {
-        point->SetCode(code);
-        return code;
+    if (met) {
+        // Among points of the drawing that share a code, the first in drawing order is the one met.
+        if (CEntityPoint* first = FindPointByUniqueCode(code); first && first != point && !IsImportedPoint(first))
+            met = first;
+        m_DupList.push_back({met->AutoCreateEUID(), euid});
     }
-    const QString unique = NextFreeImportCode(code);
-    point->SetCode(unique);
-    m_DupList.push_back({met->AutoCreateEUID(), point->AutoCreateEUID()});
-    return unique;
+    if (met || repeated)
+        m_DupPending.push_back(euid);
+    return code;
+}
+
+void CCadManager::PDupList_Settle()
+{
+    std::vector<CEntityPoint*>& same = m_DupScratch;
+    for (const uint32_t euid : m_DupPending) {
+        CEntityPoint* p = PointOf(FindEntityByEUID(euid));
+        if (!p)
+            continue;
+        same.clear();
+        FindPointsByCode(p->GetCode(), same);
+        if (same.size() < 2)
+            continue; // what it met has gone or changed its code since
+        const QString old = p->GetCode();
+        const QString unique = NextFreeImportCode(old);
+        p->SetCode(unique);
+        m_DupRenames.push_back({euid, old, unique});
+    }
+    m_DupPending.clear();
 }
 
 void CCadManager::FindPointsByCode(const QString& code, std::vector<CEntityPoint*>& out) const

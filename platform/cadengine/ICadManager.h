@@ -26,8 +26,10 @@ struct ICadManager : IUnknown {
     // The entity of an EUID; null and E_FAIL when none has it, E_POINTER for a null out pointer.
     virtual HRESULT IFindEntityByEUID(uint32_t euid, IGCADEntity** entity) = 0;
     // A new point at x, y, z with its code and its name (null: none) on the selected layer, as a
-    // document driver brings it: while the import's duplicate list is open a code another point
-    // has is replaced by the next free one and the pair listed. euid (may be null) receives its
+    // document driver brings it: while the import's duplicate list is open a code a point of
+    // the drawing had before the import, or one an earlier imported point has, is replaced by the
+    // next free one once all are in (at IGetDuplicateCount or IEndDuplicateList), and a point met
+    // in the drawing is listed with the new one. euid (may be null) receives its
     // EUID. E_INVALIDARG for a null or empty code or a coordinate that is not finite.
     virtual HRESULT IAddPoint(double x, double y, double z, const char16_t* code, const char16_t* name,
                               uint32_t* euid) = 0;
@@ -38,7 +40,7 @@ struct ICadManager : IUnknown {
     virtual HRESULT IBeginDuplicateList() = 0;
     virtual HRESULT IEndDuplicateList() = 0;
     // The pairs listed since the list was opened: the code of the point met and the code the new
-    // point took instead. E_INVALIDARG for an index out of range, E_FAIL when a point is gone.
+    // point took instead (the count first gives the waiting points their codes). E_INVALIDARG for an index out of range, E_FAIL when a point is gone.
     virtual int32_t IGetDuplicateCount() = 0;
     virtual HRESULT IGetDuplicate(int32_t index, CLWideStr* existingCode, CLWideStr* newCode) = 0;
     // Destroys an entity without an undo step: an import takes back what it placed when it cannot

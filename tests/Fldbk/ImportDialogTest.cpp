@@ -52,9 +52,12 @@ TEST(FldbkImportDialog, ListsDriversModelsAndOffersTheInstrumentOnlyWithAControl
     const DialogParts p = Parts(d);
     ASSERT_TRUE(p.driver && p.model && p.file && p.download && p.ok);
     ASSERT_TRUE(d.HasDrivers());
+    // by the description the driver gives, in that order; by file name when it gives none
     ASSERT_EQ(p.driver->count(), 2);
-    EXPECT_EQ(p.driver->itemText(0), "testdrv");
-    EXPECT_EQ(p.driver->itemText(1), "tsdrvOrvikB");
+    EXPECT_EQ(p.driver->itemText(0), "Orvik GSI instruments: GSI field books and known points, GeoCOM control");
+    EXPECT_EQ(p.driver->itemData(0, Qt::ToolTipRole).toString(), "tsdrvOrvikB.drd");
+    EXPECT_EQ(p.driver->itemText(1), "testdrv");
+    p.driver->setCurrentIndex(1);
 
     // the test driver: only its second model has a control form
     EXPECT_EQ(p.model->count(), 3);
@@ -69,7 +72,7 @@ TEST(FldbkImportDialog, ListsDriversModelsAndOffersTheInstrumentOnlyWithAControl
     EXPECT_FALSE(p.download->isChecked()) << "a model without a control form cannot download";
 
     // the GSI driver: its fifteen models by name, every one with a control form
-    p.driver->setCurrentIndex(1);
+    p.driver->setCurrentIndex(0);
     ASSERT_EQ(p.model->count(), 15);
     EXPECT_EQ(p.model->itemText(2), "Orvik GSI (series 3)");
     EXPECT_FALSE(p.download->isHidden());
@@ -89,7 +92,7 @@ TEST(FldbkImportDialog, ListsDriversModelsAndOffersTheInstrumentOnlyWithAControl
     EXPECT_EQ(saved.ReadInteger("DataRecLoad", "Model", -1), 2);
     EXPECT_EQ(saved.ReadString("DataRecLoad", "Folder"), QFileInfo(c.file).absolutePath());
     TFldbkImportDialog again(DriverFolder(), ini);
-    EXPECT_EQ(Parts(again).driver->currentText(), "tsdrvOrvikB");
+    EXPECT_TRUE(Parts(again).driver->currentData().toString().endsWith("/tsdrvOrvikB.drd"));
     EXPECT_EQ(Parts(again).model->currentIndex(), 2);
 }
 

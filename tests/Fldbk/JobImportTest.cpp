@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <set>
+
 namespace {
 
 constexpr double kUndefined = -1e100;
@@ -44,10 +46,25 @@ std::map<QString, TDrawnPoint> ExpectedFromDrdtool(const QJsonObject& job)
     return out;
 }
 
-void ExpectSamePoints(const std::map<QString, TDrawnPoint>& drawn, const std::map<QString, TDrawnPoint>& expected,
-                      const QString& what)
+// The observations drdtool prints without coordinates of their own: the ones a reduction may place.
+std::set<QString> ObservationsWithoutCoordinates(const QJsonObject& job)
 {
-    ASSERT_EQ(drawn.size(), expected.size()) << qPrintable(what);
+    std::set<QString> out;
+    for (const QJsonValue& s : job.value("stations").toArray())
+        for (const QJsonValue& o : s.toObject().value("observations").toArray()) {
+            const QJsonObject v = o.toObject().value("values").toObject();
+            if (!v.contains("41") || !v.contains("42"))
+                out.insert(o.toObject().value("name").toString());
+        }
+    return out;
+}
+
+// Every point with coordinates in the job is drawn as the job gives it; any other drawn point is
+// an observation the reduction placed.
+void ExpectSamePoints(const std::map<QString, TDrawnPoint>& drawn, const std::map<QString, TDrawnPoint>& expected,
+                      const std::set<QString>& reducible, const QString& what)
+{
+    ASSERT_GE(drawn.size(), expected.size()) << qPrintable(what);
     for (const auto& [code, e] : expected) {
         const auto it = drawn.find(code);
         ASSERT_NE(it, drawn.end()) << qPrintable(what) << " " << qPrintable(code);
@@ -57,6 +74,11 @@ void ExpectSamePoints(const std::map<QString, TDrawnPoint>& drawn, const std::ma
         EXPECT_DOUBLE_EQ(d.x, e.x) << qPrintable(what) << " " << qPrintable(code);
         EXPECT_DOUBLE_EQ(d.y, e.y) << qPrintable(what) << " " << qPrintable(code);
         EXPECT_DOUBLE_EQ(d.z, e.z) << qPrintable(what) << " " << qPrintable(code);
+    }
+    for (const auto& [code, d] : drawn) {
+        if (!expected.count(code)) {
+            EXPECT_TRUE(reducible.count(code)) << qPrintable(what) << " " << qPrintable(code);
+        }
     }
 }
 
@@ -71,7 +93,8 @@ TEST_F(FldbkTest, GsiFixturesGiveThePointsDrdtoolPrints)
         NewDocument();
         const TProcessRun r = RunDrdtool({"import", "tsdrvOrvikB", "3", Gsi(file)});
         ASSERT_TRUE(r.code == 0 || r.code == 3) << qPrintable(file) << qPrintable(r.err);
-        const auto expected = ExpectedFromDrdtool(QJsonDocument::fromJson(r.out).object());
+        const QJsonObject job = QJsonDocument::fromJson(r.out).object();
+        const auto expected = ExpectedFromDrdtool(job);
         const TFldbkImportResult result = Import(OrvikB(), 2, Gsi(file));
         if (expected.empty()) {
             EXPECT_FALSE(result.placed) << qPrintable(file);
@@ -79,10 +102,10 @@ TEST_F(FldbkTest, GsiFixturesGiveThePointsDrdtoolPrints)
         } else {
             ++withPoints;
             ASSERT_TRUE(result.placed) << qPrintable(file) << qPrintable(result.error);
-            EXPECT_EQ(result.record.placed, int64_t(expected.size())) << qPrintable(file);
+            EXPECT_EQ(result.record.placed, int64_t(Points().size())) << qPrintable(file);
             EXPECT_EQ(result.record.renamed, 0) << qPrintable(file);
         }
-        ExpectSamePoints(Points(), expected, file);
+        ExpectSamePoints(Points(), expected, ObservationsWithoutCoordinates(job), file);
         EXPECT_TRUE(m_Boxes.isEmpty()) << qPrintable(file) << ": nothing to ask in an empty drawing";
     }
     EXPECT_GE(withPoints, 4) << "most fixtures carry coordinates";
@@ -93,8 +116,9 @@ TEST_F(FldbkTest, StationJobGivesItsPointsWithCodesNamesAndValues)
     const TFldbkImportResult result = Import(OrvikB(), 2, Gsi("station_job.gsi"));
     ASSERT_TRUE(result.placed) << qPrintable(result.error);
     const auto points = Points();
-    // the known point (last in the file) and the station, which the job holds twice
-    ASSERT_EQ(points.size(), 2u);
+    // the known point (last in the file), the station, which the job holds twice, and the two
+    // observations with a distance (see the next test)
+    ASSERT_EQ(points.size(), 4u);
     ASSERT_TRUE(points.count("ST1"));
     EXPECT_DOUBLE_EQ(points.at("ST1").x, 100.0);
     EXPECT_DOUBLE_EQ(points.at("ST1").y, 200.0);
@@ -105,16 +129,43 @@ TEST_F(FldbkTest, StationJobGivesItsPointsWithCodesNamesAndValues)
     EXPECT_DOUBLE_EQ(points.at("K1").z, 1.0);
     EXPECT_EQ(points.at("K1").codeValue, "FENC");
     EXPECT_TRUE(result.report.join('\n').contains("1 repeated point names")) << qPrintable(result.report.join('\n'));
-    // observations without target coordinates are counted, not reduced
-    EXPECT_FALSE(points.count("P2"));
-    EXPECT_TRUE(result.report.join('\n').contains("3 observations without coordinates"));
     EXPECT_GT(result.record.notPlaced, 0);
-    EXPECT_TRUE(result.report.join('\n').contains("observations without coordinates"))
-        << qPrintable(result.report.join('\n'));
     EXPECT_TRUE(result.report.first().contains(QString::number(result.record.placed)));
     ASSERT_EQ(m_Log.Records().size(), 1u);
     EXPECT_EQ(m_Log.Records()[0].driver, "TSDRVORVIKB.DRD");
     EXPECT_EQ(m_Log.Records()[0].placed, int64_t(points.size()));
+}
+
+// The station job's radiated observations, reduced by hand: ST1 at (100, 200, 10), instrument
+// height 1.5, no orientation and no backsight, so Hz is the azimuth.
+// - the first: Hz 100 gon, Z 100 gon, sd 12.346, target 1.3: (112.346, 200, 10 + 1.5 - 1.3)
+// - P2, read in face 2 (Hz 200, V 300 gon) is face 1 Hz 0, Z 100: sd 5 due north: (100, 205, 11.5)
+// - P3 has angles only and stays out.
+TEST_F(FldbkTest, AStationJobPlacesItsRadiatedObservations)
+{
+    const TFldbkImportResult result = Import(OrvikB(), 2, Gsi("station_job.gsi"));
+    ASSERT_TRUE(result.placed) << qPrintable(result.error);
+    const auto points = Points();
+    const TDrawnPoint* first = nullptr;
+    for (const auto& [code, p] : points)
+        if (code.startsWith("P") && code.contains("1"))
+            first = &p;
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->x, 112.346, 1e-9);
+    EXPECT_NEAR(first->y, 200, 1e-9);
+    EXPECT_NEAR(first->z, 10.2, 1e-9);
+    EXPECT_EQ(first->codeValue, "7");
+    ASSERT_TRUE(points.count("P2"));
+    EXPECT_NEAR(points.at("P2").x, 100, 1e-9);
+    EXPECT_NEAR(points.at("P2").y, 205, 1e-9);
+    EXPECT_NEAR(points.at("P2").z, 11.5, 1e-9);
+    EXPECT_FALSE(points.count("P3"));
+    const QString report = result.report.join('\n');
+    EXPECT_TRUE(report.contains("2 observations reduced to coordinates")) << qPrintable(report);
+    EXPECT_TRUE(report.contains("1 stations without orientation: their horizontal angles were taken as azimuths"))
+        << qPrintable(report);
+    EXPECT_TRUE(report.contains("1 observations without a horizontal angle or a distance not placed"))
+        << qPrintable(report);
 }
 
 TEST_F(FldbkTest, CodesAlreadyInTheDrawingTakeTheNextFreeCodeAndAreReported)
@@ -193,7 +244,7 @@ TEST_F(FldbkTest, DownloadFillsTheJobThroughTheModelsControlForm)
     EXPECT_DOUBLE_EQ(points.at("B1").z, 3.125);
     EXPECT_DOUBLE_EQ(points.at("B2").z, kUndefined);
     EXPECT_TRUE(m_Log.Records()[0].file.isEmpty());
-    EXPECT_TRUE(result.report.join('\n').contains("1 observations without coordinates"))
+    EXPECT_TRUE(result.report.join('\n').contains("1 observations from stations without coordinates"))
         << qPrintable(result.report.join('\n'));
     EXPECT_TRUE(result.report.join('\n').contains("1 stations without coordinates"));
 
@@ -221,7 +272,7 @@ TEST_F(FldbkTest, MangledJobsPlaceWhatTheReaderKeepsAndNameWhatItDrops)
             NewDocument();
             const TFldbkImportResult r = Import(OrvikB(), 2, WriteHomeFile("variant.gsi", variant.bytes));
             ASSERT_TRUE(r.placed) << fixture << " " << qPrintable(variant.label) << qPrintable(r.error);
-            ExpectSamePoints(Points(), whole, QString::fromLatin1(fixture) + " " + variant.label);
+            ExpectSamePoints(Points(), whole, {}, QString::fromLatin1(fixture) + " " + variant.label);
         }
         int compared = 0;
         ForEachMangledInput(bytes, [&](const TMangledInput& in) {
@@ -237,11 +288,11 @@ TEST_F(FldbkTest, MangledJobsPlaceWhatTheReaderKeepsAndNameWhatItDrops)
             const TProcessRun tool = RunDrdtool({"import", "tsdrvOrvikB", "3", path});
             if (tool.code != 0 && tool.code != 3)
                 return; // drdtool refuses the file too; the import said why above
-            const auto expected = ExpectedFromDrdtool(QJsonDocument::fromJson(tool.out).object());
-            ExpectSamePoints(Points(), expected, what);
+            const QJsonObject job = QJsonDocument::fromJson(tool.out).object();
+            ExpectSamePoints(Points(), ExpectedFromDrdtool(job), ObservationsWithoutCoordinates(job), what);
             if (tool.code == 3 && r.placed)
-                EXPECT_GT(r.report.size(), 1) << qPrintable(what) << ": drdtool reported drops: "
-                                              << qPrintable(tool.err);
+                EXPECT_GT(r.report.size(), 1)
+                    << qPrintable(what) << ": drdtool reported drops: " << qPrintable(tool.err);
         });
         EXPECT_GT(compared, 30) << fixture;
     }

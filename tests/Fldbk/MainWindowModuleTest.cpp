@@ -130,9 +130,10 @@ TEST_F(FldbkWindowTest, RunByNameTheJobComesInAndTheProjectRemembersIt)
     PlayImportDialog([](QDialog* d) { ChooseGsiJob(d, TestDataDir() + "/gsi/station_job.gsi"); }, &saw);
     ASSERT_TRUE(w.ExecuteCommandByName(nullptr, kCommand, 0));
     ASSERT_TRUE(saw);
-    EXPECT_EQ(doc->GetCadManager()->GetEntityCount(), before + 2) << "the station and the known point";
+    EXPECT_EQ(doc->GetCadManager()->GetEntityCount(), before + 4)
+        << "the station, the known point and the two observations with a distance";
     EXPECT_EQ(doc->GetUndoCount(), 0) << "an irreversible change: nothing to undo, no empty step";
-    EXPECT_TRUE(w.UiStateInfoLines().join('\n').contains("2 punti inseriti"))
+    EXPECT_TRUE(w.UiStateInfoLines().join('\n').contains("4 punti inseriti"))
         << qPrintable(w.UiStateInfoLines().join('\n'));
 
     saveAnswers.push_back(Path(QStringLiteral("saved.gpf")));
@@ -142,7 +143,7 @@ TEST_F(FldbkWindowTest, RunByNameTheJobComesInAndTheProjectRemembersIt)
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_TRUE(saved[0].file.endsWith("station_job.gsi"));
     EXPECT_EQ(saved[0].driver, "TSDRVORVIKB.DRD");
-    EXPECT_EQ(saved[0].placed, 2);
+    EXPECT_EQ(saved[0].placed, 4);
 
     // reopened and saved again: the module read its record back
     ASSERT_TRUE(w.OpenProjectFile(file, false, true));
@@ -150,5 +151,5 @@ TEST_F(FldbkWindowTest, RunByNameTheJobComesInAndTheProjectRemembersIt)
     ASSERT_TRUE(w.SaveProject(true));
     saved = SavedImports(w.GetProject(false)->GetProjectFileName());
     ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0].placed, 2);
+    EXPECT_EQ(saved[0].placed, 4);
 }

@@ -213,7 +213,7 @@ TEST_F(ModuleTest, TheCommandLoadsTheChosenJobAndTheProjectKeepsTheRecord)
     PlayImportDialog(
         [](QDialog* d) {
             // the last driver and model come back from the module's ini file
-            EXPECT_EQ(d->findChild<QComboBox*>("cbDriver")->currentText(), "tsdrvOrvikB");
+            EXPECT_TRUE(d->findChild<QComboBox*>("cbDriver")->currentData().toString().endsWith("/tsdrvOrvikB.drd"));
             EXPECT_EQ(d->findChild<QComboBox*>("cbModel")->currentIndex(), 2);
             d->findChild<QLineEdit*>("edFile")->setText(Gsi("station_job.gsi"));
             d->findChild<QPushButton*>("btnOk")->click();

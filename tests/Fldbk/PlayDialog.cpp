@@ -35,7 +35,9 @@ void PlayImportDialog(std::function<void(QDialog*)> play, bool* saw)
 void ChooseGsiJob(QDialog* d, const QString& job)
 {
     auto* driver = d->findChild<QComboBox*>("cbDriver");
-    driver->setCurrentIndex(driver->findText("tsdrvOrvikB"));
+    for (int i = 0; i < driver->count(); ++i)
+        if (driver->itemData(i).toString().endsWith("/tsdrvOrvikB.drd"))
+            driver->setCurrentIndex(i);
     d->findChild<QComboBox*>("cbModel")->setCurrentIndex(2);
     d->findChild<QLineEdit*>("edFile")->setText(job);
     d->findChild<QPushButton*>("btnOk")->click();

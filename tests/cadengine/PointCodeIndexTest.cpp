@@ -71,21 +71,58 @@ TEST(PointCodeIndex, ImportedPointsMeetingATakenCodeAreRenamedAndListed)
     delete outside;
     m.PDupList_Begin();
     auto* d1 = new CEntityPoint(&m);
-    EXPECT_EQ(m.SetImportedPointCode(d1, "100"), "102");
+    EXPECT_EQ(m.SetImportedPointCode(d1, "100"), "100"); // held until the whole file is in
     auto* n = new CEntityPoint(&m);
     EXPECT_EQ(m.SetImportedPointCode(n, "200"), "200");
     auto* d2 = new CEntityPoint(&m);
-    EXPECT_EQ(m.SetImportedPointCode(d2, "200"), "201"); // meets a point of the same import
-    ASSERT_EQ(m.PDupList_GetCount(), 2);
+    EXPECT_EQ(m.SetImportedPointCode(d2, "200"), "200"); // repeated in the file: renamed, not listed
+    m.PDupList_Settle();
+    EXPECT_EQ(d1->GetCode(), "102");
+    EXPECT_EQ(n->GetCode(), "200");
+    EXPECT_EQ(d2->GetCode(), "201");
+    ASSERT_EQ(m.PDupList_GetCount(), 1);
     EXPECT_EQ(m.PDupList_GetExistPoint(0), e1);
     EXPECT_EQ(m.PDupList_GetDupPoint(0), d1);
-    EXPECT_EQ(m.PDupList_GetExistPoint(1), n);
-    EXPECT_EQ(m.PDupList_GetDupPoint(1), d2);
-    delete d2; // a deleted point answers null, the pair keeps its place
-    EXPECT_EQ(m.PDupList_GetDupPoint(1), nullptr);
+    ASSERT_EQ(m.PDupList_Renames().size(), 2u);
+    EXPECT_EQ(m.PDupList_Renames()[1].OldCode, "200");
+    EXPECT_EQ(m.PDupList_Renames()[1].NewCode, "201");
+    EXPECT_EQ(m.PDupList_Imported(), (std::vector<uint32_t>{d1->GetEUID(), n->GetEUID(), d2->GetEUID()}));
+    delete d1; // a deleted point answers null, the pair keeps its place
+    EXPECT_EQ(m.PDupList_GetDupPoint(0), nullptr);
     EXPECT_EQ(m.PDupList_GetDupPoint(5), nullptr);
     m.PDupList_End();
     EXPECT_EQ(m.PDupList_GetCount(), 0);
+}
+
+// The first-day fault: a drawing with 1, 2, 3 and a file with 1 to 10. Only 1, 2 and 3 clash;
+// 4 to 10 keep their codes, and the three that clash take codes after the whole file.
+TEST(PointCodeIndex, OnlyCodesTheDrawingHadBeforeTheImportClash)
+{
+    CCadManager m;
+    for (const char* c : {"1", "2", "3"})
+        Pt(m, c);
+    m.PDupList_Begin();
+    std::vector<CEntityPoint*> imported;
+    for (int i = 1; i <= 10; ++i) {
+        imported.push_back(new CEntityPoint(&m));
+        m.SetImportedPointCode(imported.back(), QString::number(i));
+    }
+    m.PDupList_Settle();
+    EXPECT_EQ(m.PDupList_GetCount(), 3);
+    QStringList codes;
+    for (CEntityPoint* p : imported)
+        codes << p->GetCode();
+    EXPECT_EQ(codes, (QStringList{"11", "12", "13", "4", "5", "6", "7", "8", "9", "10"}));
+    // A point the file repeats whose code also clashes is listed with the same drawing point.
+    m.PDupList_End();
+    m.PDupList_Begin();
+    auto* a = new CEntityPoint(&m);
+    auto* b = new CEntityPoint(&m);
+    m.SetImportedPointCode(a, "2");
+    m.SetImportedPointCode(b, "2");
+    m.PDupList_End(); // settles what waits
+    EXPECT_EQ(a->GetCode(), "14");
+    EXPECT_EQ(b->GetCode(), "15");
 }
 
 TEST(PointCodeIndex, DuplicatesInADenseBlockTakeTheCodesAfterIt)
@@ -96,17 +133,25 @@ TEST(PointCodeIndex, DuplicatesInADenseBlockTakeTheCodesAfterIt)
     Pt(m, "A009");
     Pt(m, "A010");
     m.PDupList_Begin();
+    std::vector<CEntityPoint*> points;
+    for (const char* c : {"P5", "P1999", "p7", "A009", "A009"}) {
+        points.push_back(new CEntityPoint(&m));
+        m.SetImportedPointCode(points.back(), QString::fromLatin1(c));
+    }
+    m.PDupList_Settle();
     QStringList got;
-    for (const char* c : {"P5", "P1999", "p7", "A009", "A009"})
-        got << m.SetImportedPointCode(new CEntityPoint(&m), QString::fromLatin1(c));
+    for (CEntityPoint* p : points)
+        got << p->GetCode();
     EXPECT_EQ(got, (QStringList{"P2001", "P2002", "p2003", "A011", "A012"}));
     EXPECT_EQ(m.PDupList_GetCount(), 5);
     // A code freed before the list opened again is found again.
     m.PDupList_End();
     delete m.FindPointByUniqueCode("P3");
     m.PDupList_Begin();
-    EXPECT_EQ(m.SetImportedPointCode(new CEntityPoint(&m), "P2"), "P3");
+    auto* p = new CEntityPoint(&m);
+    m.SetImportedPointCode(p, "P2");
     m.PDupList_End();
+    EXPECT_EQ(p->GetCode(), "P3");
 }
 
 namespace {
@@ -183,13 +228,13 @@ std::pair<QStringList, QStringList> RunBoth(const std::vector<SRenameStep>& step
             Pt(plain, s.Code);
             break;
         case 'i': {
+            // Settled at once, so that each step's code can be compared with the plain rule's.
             auto* p = new CEntityPoint(&fast);
-            const int before = fast.PDupList_GetCount();
-            const QString got = fast.SetImportedPointCode(p, s.Code);
-            const CEntityPoint* met = fast.PDupList_GetCount() > before ? fast.PDupList_GetExistPoint(before) : nullptr;
-            a << s.Code + " -> " + got + " met " + (met ? met->GetCode() : QString());
+            fast.SetImportedPointCode(p, s.Code);
+            fast.PDupList_Settle();
+            a << s.Code + " -> " + p->GetCode();
             const auto [code, metCode] = rule.Place(plain, new CEntityPoint(&plain), s.Code);
-            b << s.Code + " -> " + code + " met " + metCode;
+            b << s.Code + " -> " + code;
             break;
         }
         case 'r':

@@ -28,6 +28,8 @@ TEST(Drdtool, InfoListsTheModelsOfTheInstalledDriver)
     ASSERT_EQ(r.code, 0) << qPrintable(r.err);
     const QJsonObject info = QJsonDocument::fromJson(r.out).object();
     EXPECT_EQ(info.value("file").toString(), "TSDRVORVIKB.DRD");
+    // what the driver says it is, so that a user can tell which driver reads GSI
+    EXPECT_TRUE(info.value("description").toString().contains("GSI")) << qPrintable(r.out);
     EXPECT_EQ(info.value("guid").toString(), "{68B18728-D933-47D3-BA0A-0B434CA7170C}");
     EXPECT_EQ(info.value("defaultModel").toString(), "{6984A19D-0E17-4BA8-9ED6-22B2E19CA368}");
     const QJsonArray models = info.value("models").toArray();
@@ -107,6 +109,8 @@ TEST(Drdtool, QuestionsAreAnsweredFromTheAnswersFileOrTakeTheirDefault)
         RunDrdtool({"--answers", answers, "--lang", lang, "info", kPluginDir + "/testdrv_nomsg.drd"});
     EXPECT_EQ(answered.code, 0);
     EXPECT_EQ(QJsonDocument::fromJson(answered.out).object().value("modelCount").toInt(), 3);
+    EXPECT_EQ(QJsonDocument::fromJson(answered.out).object().value("description").toString(), "")
+        << "without its message file a driver has no description";
 
     const QString broken = WriteHomeFile("broken.txt", "no equals sign\n");
     EXPECT_EQ(RunDrdtool({"--answers", broken, "info", "tsdrvOrvikB"}).code, 1);

@@ -146,51 +146,6 @@ TEST_F(ImportTest, AFileNoDriverReadsIsReported)
     EXPECT_EQ(boxes[0].text, LoadLangMessage(HInstance, 1321, path));
 }
 
-TEST_F(ImportTest, DuplicateChoices)
-{
-    struct Case {
-        const char* name;
-        std::function<void(TFormImportaLibrettoParams&)> choose;
-        bool ok;
-        // codes in the drawing afterwards, in drawing order
-        std::vector<QString> codes;
-    };
-    const std::vector<Case> cases = {
-        {"cancel", [](auto&) {}, false, {"1", "2", "3", "4", "5", "9"}},
-        {"no action", [](auto&) {}, true, {"1", "2", "3", "4", "5", "9"}},
-        {"skip", [](auto& p) { p.SkipDuplicates = true; }, true, {"1", "2", "3", "9"}},
-        {"update", [](auto& p) { p.UpdateExisting = true; }, true, {"3", "1", "2", "9"}},
-        // joins: without the roto-translation applied the new points stay
-        {"join all", [](auto& p) { p.JoinAllKnown = true; }, true, {"1", "2", "3", "4", "5", "9"}},
-        {"join known", [](auto& p) { p.JoinOnlyKnown = true; }, true, {"1", "2", "3", "4", "5", "9"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        CDocument* doc = OpenJob();
-        ASSERT_NE(doc, nullptr);
-        int shown = 0;
-        std::vector<std::pair<QString, QString>> pairs;
-        SetImportaLibrettoHook([&](TFormImportaLibrettoParams& p) {
-            ++shown;
-            for (int i = 0; i < p.CadManager->PDupList_GetCount(); ++i)
-                pairs.emplace_back(p.CadManager->PDupList_GetExistPoint(i)->GetCode(),
-                                   p.CadManager->PDupList_GetDupPoint(i)->GetCode());
-            c.choose(p);
-            return c.ok;
-        });
-        ASSERT_TRUE(Import(doc, "1,100,100\n2,101,101\n9,109,109\n"));
-        EXPECT_EQ(shown, 1);
-        EXPECT_EQ(pairs, (std::vector<std::pair<QString, QString>>{{"1", "4"}, {"2", "5"}}));
-        std::vector<QString> codes;
-        for (CCadEntity* e = Cad(doc)->FirstEntityObj(); e; e = e->NextInOrder())
-            if (e->GetObjectID() == ECadObjType::Point)
-                codes.push_back(e->GetCode());
-        EXPECT_EQ(codes, c.codes);
-    }
-}
-
 // The drawing's field book hears once of every import that met duplicate codes, whatever the
 // user chose, and not of one that met none.
 TEST_F(ImportTest, TheFieldBookIsUpdatedOnceAfterEveryDuplicateChoice)

@@ -112,6 +112,7 @@ int Info(IDRDriverInterface* d, QTextStream& out, QTextStream& err)
     CLWideStr name;
     d->GetFileName(&name);
     root.insert(QStringLiteral("file"), name.ToQString());
+    root.insert(QStringLiteral("description"), DriverDescription(d));
     GUID g{};
     d->GetDriverGUID(&g);
     root.insert(QStringLiteral("guid"), GuidText(g));
