@@ -4,6 +4,7 @@
 #   ./build.sh test            installs what is missing, builds, runs every test
 #   ./build.sh clang           builds the whole tree with clang (the "fuzz" preset, build-fuzz/)
 #                              and replays every fuzz entry point over its corpus
+#   ./build.sh clang-check     passes every source of the g++ build through clang's front end
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -58,8 +59,14 @@ case "${1:-}" in
     cmake --build --preset fuzz
     ctest --preset fuzz -L fuzz -j "$(nproc)"
     ;;
+  clang-check)
+    packages+=(clang python3)
+    install_missing
+    cmake --preset default
+    python3 cmake/clang_syntax_check.py build
+    ;;
   *)
-    echo "usage: $0 run [ARGS...] | $0 test | $0 clang" >&2
+    echo "usage: $0 run [ARGS...] | $0 test | $0 clang | $0 clang-check" >&2
     exit 2
     ;;
 esac

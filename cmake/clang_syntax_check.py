@@ -72,7 +72,7 @@ def main():
                 failed += 1
                 print(f"clang rejects {os.path.relpath(src, source_root)}:\n{err}", flush=True)
     shutil.rmtree(pch_copies, ignore_errors=True)
-    print(f"clang syntax check: {len(jobs) - failed} passed, {failed} failed")
+    print(f"clang front end: {len(jobs) - failed} sources accepted, {failed} rejected")
     return 1 if failed else 0
 
 

@@ -1,6 +1,7 @@
 // The document's builders of new entities: points, polylines, guide lines, arcs, texts and labels
 // from what the drawing tools collect, each change made of undoable commands.
 
+#include "document/AutoLabelScope.h"
 #include "document/Document.h"
 
 #include "document/CmdEntity/CUCmd_Arc_Base.h"
@@ -160,7 +161,7 @@ CUCmd_Point_CreateEntity* CDocument::CreatePoint(TCommandPerformerGroup* group, 
         cmd->SetDrawing(drawing->GetEUID());
     step.Group()->Add(cmd);
     TAutoLabel label;
-    if (DocumentHooks().AutoLabel && DocumentHooks().AutoLabel(label)) {
+    if (!TNoAutoLabelScope::Active() && DocumentHooks().AutoLabel && DocumentHooks().AutoLabel(label)) {
         CUCmd_Text_CreateEntity_Params t;
         t.ParentCommand = cmd;
         t.CadManager = m;

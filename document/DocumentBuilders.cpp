@@ -1,6 +1,7 @@
 // The builders the document hands to add-on modules: contour lines of the active 3D model,
 // polylines and points, each entity one undo step of the document.
 
+#include "document/AutoLabelScope.h"
 #include "document/CDLManager.h"
 #include "document/CDLObject.h"
 #include "document/CmdEntity/CUCmd_Point_Base.h"
@@ -226,6 +227,7 @@ HRESULT CPointBuilder::Create(int32_t, int32_t tag, const char16_t* tagText, uin
     if (!m)
         return kBuildFailed;
     TCreationTag creation(m_Document, tag, tagText);
+    TNoAutoLabelScope noLabel;
     CUCmd_Point_CreateEntity* cmd =
         m_Document->CreatePoint(nullptr, m->GetDefaultColor(), m_X, m_Y, m_Z, m->Defaults.PointSymbolSize * 0.000001,
                                 m->GetPointSymbolSelected(), nullptr, 0, nullptr, nullptr, nullptr);

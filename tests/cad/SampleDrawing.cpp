@@ -81,6 +81,7 @@ void Build(CCadManager& m)
     }
     // A reference to the parcel, smaller and turned.
     auto* ref = new CEntityReference(&m);
+    parcel->SetNodeCoords(0, 0, 0); // the reference maps the origin onto its insertion point
     ref->SetReferenced(parcel, false);
     ref->SetInsertionPoint(-300, 450, 0);
     ref->SetScale(0.5, 0.5);
