@@ -501,7 +501,8 @@ void TFormOptions::umSistemaClick()
     const int system = umSistema->currentData().toInt();
     const std::pair<QComboBox*, int> lists[] = {{umDistanza, 1}, {umEst, 5},       {umNord, 6},    {umQuota, 7},
                                                 {umSpessore, 2}, {umDimensione, 3}, {umDistSnap, 4}};
-    for (const auto& [box, quantity] : lists) {
+    for (const auto& [listBox, quantity] : lists) {
+        QComboBox* box = listBox; // a lambda may not capture a structured binding under clang 14
         box->clear();
         auto fill = [box](const auto& units) {
             for (const SUnit& u : units)
