@@ -5,7 +5,7 @@ Reads the compile commands of a configured g++ build (compile_commands.json) and
 tree's own sources through `clang++ -fsyntax-only` with the same defines and include paths, in
 parallel. A full second build with clang would double CI's time; a syntax pass catches what differs
 between the two front ends (the language rules they disagree on) at a fraction of it.
-Usage: clang_syntax_check.py BUILD_DIR [CLANG++]
+Usage: clang_syntax_check.py BUILD_DIR [CLANG++] [PATH...]  (PATH: check only sources whose path contains it)
 """
 import concurrent.futures
 import json
@@ -20,6 +20,7 @@ import tempfile
 def main():
     build = os.path.abspath(sys.argv[1])
     clang = sys.argv[2] if len(sys.argv) > 2 else "clang++"
+    only = sys.argv[3:]
     source_root = os.path.dirname(build)
     with open(os.path.join(build, "compile_commands.json")) as f:
         entries = json.load(f)
@@ -39,6 +40,8 @@ def main():
         src = os.path.abspath(os.path.join(e["directory"], e["file"]))
         if not src.startswith(source_root + "/") or src.startswith(build + "/"):
             continue  # generated files (moc, resources) are Qt's, not ours
+        if only and not any(o in src for o in only):
+            continue
         args = shlex.split(e["command"])[1:]
         out = [clang, "-fsyntax-only", "-Wno-unknown-warning-option"]
         i = 0

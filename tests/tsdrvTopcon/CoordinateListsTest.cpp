@@ -22,7 +22,7 @@ TEST_F(Topcon, GroupSeparatedRecords)
     HRESULT hr = S_OK;
     ImportJson(2, "S|\x1dST\r\nnofields\r\n", &hr);
     EXPECT_EQ(hr, HRESULT(0x80070007));
-    EXPECT_EQ(ImportJson(2, "\x04S|\x1dA\r\n", &hr).value("stations").toArray().size(), 0);
+    EXPECT_EQ(ImportJson(2, "\x04S|\x1d" "A\r\n", &hr).value("stations").toArray().size(), 0);
     EXPECT_EQ(hr, S_OK);
 }
 

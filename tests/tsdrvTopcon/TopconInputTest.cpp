@@ -83,7 +83,7 @@ TEST_F(Topcon, CoordinateListsTellRowsOfAnotherLayout)
          "P2         12          1000.000    5000.000  100.000 FENCE\r\n\r\n",
          1, 1},
         {2, Fixture("records.txt"), 2, 1},
-        {2, "S|\x1dST1\x1dBASE\x1dtall\x1d\x1d\x1d1000.000\x1d5000.000\x1d100.000\x1d\r\n", 0, 1},
+        {2, "S|\x1d" "ST1\x1d" "BASE\x1d" "tall\x1d" "\x1d" "\x1d" "1000.000\x1d" "5000.000\x1d" "100.000\x1d" "\r\n", 0, 1},
     };
     for (const auto& c : cases) {
         const int64_t before = host->UnreadTotal();
