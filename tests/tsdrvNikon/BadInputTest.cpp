@@ -13,7 +13,8 @@ TEST_F(NikonDriver, EveryReaderSurvivesMangledInput)
         int32_t model;
         const char* fixture;
     } readers[] = {{1, "galileo1.txt"}, {2, "galileo2.txt"}, {4, "book.psn"},    {5, "book.rec"},   {6, "nome.rec"},
-                   {13, "survey.psi"},  {14, "survey.raw"},  {16, "tripod.raw"}, {28, "blocks.txt"}};
+                   {13, "survey.psi"},  {14, "survey.raw"},  {16, "tripod.raw"}, {28, "blocks.txt"},
+                   {16, "traverse.rw5"}};
     for (const auto& r : readers) {
         ForEachMangledInput(Fixture(r.fixture), [&](const TMangledInput& input) {
             TDRJobImp job;
@@ -32,6 +33,7 @@ TEST_F(NikonDriver, LineEndsGiveTheSameJob)
                                          {13, "survey.psi"},
                                          {14, "survey.raw"},
                                          {16, "tripod.raw"},
+                                         {16, "traverse.rw5"},
                                          {28, "blocks.txt"}}) {
         const std::vector<TMangledInput> variants = LineEndVariants(Fixture(fixture));
         const QJsonObject first = ImportJson(model, variants.front().bytes);

@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <vector>
+
 namespace {
 
 struct TModelFixture {
@@ -182,7 +184,10 @@ TEST_F(SokkiaInput, MangledInputGivesAResultNeverACrash)
 {
     // The readers' own refusals; anything else must be a success.
     const HRESULT allowed[] = {S_OK, HRESULT(0x80070007), HRESULT(0x8007FFFF)};
-    for (const TModelFixture& f : kFixtures) {
+    // the job fixtures, and a job whose codes carry the instrument's padding
+    std::vector<TModelFixture> fixtures(std::begin(kFixtures), std::end(kFixtures));
+    fixtures.push_back({1, "padded_codes.sdr"});
+    for (const TModelFixture& f : fixtures) {
         if (f.model != 1 && SokkiaFormatKind(f.model) == 1)
             continue; // the same reader as model 1
         ForEachMangledInput(SokkiaFixture(f.file), [&](const TMangledInput& c) {
