@@ -41,11 +41,14 @@ function(gemra_add_driver name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# gemra_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [WITHOUT_WIDGETS]) builds a
+# gemra_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [WITHOUT_WIDGETS] [XVFB]) builds a
 # GoogleTest program run offscreen, with HOME and the XDG folders pointed at a temporary folder by
-# the shared test main. WITHOUT_WIDGETS runs it in a QGuiApplication and links no widgets.
+# the shared test main. WITHOUT_WIDGETS runs it in a QGuiApplication and links no widgets. XVFB runs
+# the program (the listing of its tests included) on a virtual X server with the xcb platform, for
+# tests that need OpenGL: Qt's offscreen platform has none for widgets.
+find_program(GEMRA_XVFB_RUN xvfb-run)
 function(gemra_add_test name)
-  cmake_parse_arguments(ARG "WITHOUT_WIDGETS" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WITHOUT_WIDGETS;XVFB" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   gemra_setup_target(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -54,10 +57,20 @@ function(gemra_add_test name)
   else()
     target_link_libraries(${name} PRIVATE gemra_testmain ${ARG_LIBS})
   endif()
+  set(platform "QT_QPA_PLATFORM=offscreen")
+  if(ARG_XVFB)
+    if(NOT GEMRA_XVFB_RUN)
+      message(WARNING "xvfb-run not found: the tests of ${name} are built but not run (install xvfb)")
+      return()
+    endif()
+    set(platform "QT_QPA_PLATFORM=xcb")
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+      "${GEMRA_XVFB_RUN};-a;-s;-screen 0 1280x1024x24;env;QT_QPA_PLATFORM=xcb")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${platform}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
