@@ -6,6 +6,7 @@
 
 #include "platform/com/Unknown.h"
 
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -22,11 +23,19 @@ struct ILImage : IUnknown {
     // caller; 0 when none.
     virtual uint32_t ShareHandle() = 0;
     virtual QString GetFileName() = 0;
+    // Writes the picture: code 6 BMP, 75 JPEG (quality 75), 10 PNG. 0 on success; on a failure
+    // an existing file keeps its old content.
+    virtual int32_t SaveToFile(const QString& path, int32_t code) = 0;
+    // Puts the picture on the clipboard; 0 on success.
+    virtual int32_t CopyToClipboard() = 0;
 
 protected:
     ~ILImage() = default;
 };
 } // namespace KImgMgr
+
+// A new image over a picture (one reference for the caller); a failure for a null picture.
+HRESULT imgCreateNew(const QImage& picture, KImgMgr::ILImage** image);
 
 // Loads a picture file; S_OK with the image (one reference) or a failure and null for a missing,
 // damaged or unknown file.
