@@ -278,6 +278,11 @@ CViewObject::~CViewObject()
         m_Mgr->RemoveView(this);
 }
 
+bool CViewObject::IsLockUpdate() const
+{
+    return m_LockDepth > 0 || (m_Mgr && m_Mgr->IsLockedForUpdate());
+}
+
 void CCadManager::AddView(CViewObject* view)
 {
     if (view && std::find(m_Views.begin(), m_Views.end(), view) == m_Views.end())

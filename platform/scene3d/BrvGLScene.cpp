@@ -416,9 +416,9 @@ public:
         const double t = -o.z / dir.z;
         if (t < 0)
             return 2;
-        p.x = o.x + t * dir.x;
-        p.y = o.y + t * dir.y;
-        p.z = 0.0;
+        p.X = o.x + t * dir.x;
+        p.Y = o.y + t * dir.y;
+        p.Z = 0.0;
         return 1;
     }
     int GetWorldPointForcedDepth(int x, int y, float depth, tagT_POINT3D& p) const override
@@ -427,9 +427,9 @@ public:
         const QVector3D w = Unproject(x + 0.5f, y + 0.5f, depth, &ok);
         if (!ok)
             return 2;
-        p.x = w.x();
-        p.y = w.y();
-        p.z = w.z();
+        p.X = w.x();
+        p.Y = w.y();
+        p.Z = w.z();
         return 0;
     }
     int Ray(int x, int y, TBrv3DVector& origin, TBrv3DVector& direction) const override

@@ -1,6 +1,8 @@
 #pragma once
 // The records and enumerations the 3D scene and its callers share.
 
+#include "platform/geometry/GeoTypes.h"
+
 #include <cstdint>
 
 // A vector or a point of three doubles.
@@ -10,11 +12,6 @@ struct TBrv3DVector {
     double z = 0.0;
 };
 
-struct tagT_POINT3D {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
 
 // Two corners of a box.
 struct T_RECT3D {

@@ -106,14 +106,14 @@ TEST_F(PickTest, WorldPointsTellFoundNoDepthAndNone)
     float depth = 0;
     EXPECT_TRUE(scene->GetDepthAt(kW / 2, kH / 2, depth));
     EXPECT_EQ(scene->GetWorldPoint(kW / 2, kH / 2, p), 0);
-    EXPECT_NEAR(p.z, 0.2, 1e-3);
-    EXPECT_NEAR(p.x, 0.0, 0.01);
+    EXPECT_NEAR(p.Z, 0.2, 1e-3);
+    EXPECT_NEAR(p.X, 0.0, 0.01);
     // Off the quad: no depth; x and y still found on the plane z = 0.
     EXPECT_FALSE(scene->GetDepthAt(2, 2, depth));
     EXPECT_EQ(scene->GetWorldPoint(2, 2, p), 1);
-    EXPECT_LT(p.x, -0.1);
-    EXPECT_LT(p.y, -0.1);
-    EXPECT_EQ(p.z, 0.0);
+    EXPECT_LT(p.X, -0.1);
+    EXPECT_LT(p.Y, -0.1);
+    EXPECT_EQ(p.Z, 0.0);
     EXPECT_EQ(scene->GetWorldPoint(-1, 5, p), 2);
     EXPECT_EQ(scene->GetWorldPoint(kW, 5, p), 2);
     // A forced depth gives a point on the ray through the pixel.
@@ -160,7 +160,7 @@ TEST_F(PickTest, ADrawingPointComesBackThroughSceneUnits)
     });
     tagT_POINT3D found{};
     ASSERT_EQ(scene->GetWorldPoint(kW / 2, kH / 2, found), 0);
-    EXPECT_NEAR(found.x / s + c.x, wx, 0.1);
-    EXPECT_NEAR(found.y / s + c.y, wy, 0.1);
-    EXPECT_NEAR(found.z / (zf * s) + c.z, wz, 0.1);
+    EXPECT_NEAR(found.X / s + c.x, wx, 0.1);
+    EXPECT_NEAR(found.Y / s + c.y, wy, 0.1);
+    EXPECT_NEAR(found.Z / (zf * s) + c.z, wz, 0.1);
 }

@@ -1,0 +1,87 @@
+#pragma once
+// The link between a document's drawing and its 3D view: a view of the CAD engine, so the engine
+// tells it of changes, selection and colours as it tells the 2D views. It keeps the frame of the
+// scene (box, centre, scale, Z factor), the display options, the selection colours and the
+// entity under the cursor, and draws polylines and points into the display lists, each entity
+// under its EUID as pick name.
+
+#include "platform/cadengine/NotifyManager.h"
+#include "platform/cadengine/ViewObject.h"
+#include "platform/scene3d/IBrvGLDraw.h"
+#include "platform/scene3d/TBrv3DBoundingBox.h"
+
+#include <cstdint>
+
+class CCadEntity;
+class CEntityPLine;
+class CEntityPoint;
+class IView3DHost;
+
+class TView3DObject : public CViewObject, private INotifyReceiver {
+public:
+    TView3DObject(IView3DHost* host, CCadManager* mgr);
+    ~TView3DObject() override;
+
+    // CViewObject
+    void OnDrawingChanged(bool full, const std::vector<SCadBox>& boxes, bool selection) override;
+    int32_t SetPaperColor(const tagCOLORSTRUCT& background, const tagCOLORSTRUCT& foreground,
+                          uint32_t tolerance) override;
+    void OnManagerGone() override;
+
+    // Box, centre and scale from the drawing, then a regeneration fitted to the unit box.
+    void UpdateExtents();
+    bool ComputeBoundingBox(TBrv3DBoundingBox& box) const;
+    // The colour an entity is drawn in, as plain RGB.
+    tagCOLORSTRUCT ResolveEntityColor(tagCOLORSTRUCT color, const CCadEntity* entity) const;
+
+    void DrawPolylines(IBrvGLDraw& gl, TBrvGLDisplayListType kind);
+    void DrawPolyline(IBrvGLDraw& gl, TBrvGLDisplayListType kind, const CEntityPLine* pline);
+    void DrawPoints(IBrvGLDraw& gl, TBrvGLDisplayListType kind);
+    void DrawPoint(IBrvGLDraw& gl, TBrvGLDisplayListType kind, const CEntityPoint* point);
+
+    // Scene units: (x - cx) × s, (y - cy) × s, (z - cz) × s × Z factor; and back.
+    TBrv3DVector ToScene(double x, double y, double z) const;
+    TBrv3DVector FromScene(double X, double Y, double Z) const;
+    static bool IsValidCoord(double v) { return v >= -1e45 && v <= 1e45; }
+
+    // The entity under the cursor, held by its EUID: one deleted meanwhile is simply not found.
+    void SetHighlighted(uint32_t euid) { highlightEUID_ = euid; }
+    uint32_t HighlightedEUID() const { return highlightEUID_; }
+    CCadEntity* Highlighted() const;
+
+    const TBrv3DBoundingBox& Box() const { return box_; }
+    TBrv3DVector Centre() const { return centre_; }
+    double Scale() const { return s_; }
+
+    // Options (changed by the window, which regenerates what they affect).
+    double zFactor = 1.0;
+    double normalsFactor = 3.0;
+    int pointSize = 1;
+    int shadingType = 0;
+    bool showTINs = true;
+    bool showPolylines = false;
+    bool showPoints = false;
+    bool pointsAsDots = true;
+    bool showContourLines = false;
+    TBrvGLColor selColor1 = TBrvGLColor::FromColorRef(0x0000FF);
+    TBrvGLColor selColor2 = TBrvGLColor::FromColorRef(0xFFFF00);
+
+private:
+    // INotifyReceiver: notices 1 and 2 refill the window's model list.
+    void OnNotify(const SGCadNotice& notice) override;
+    HRESULT QueryInterface(REFIID, void** ppv) override;
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+
+    void Marked(IBrvGLDraw& gl, TBrvGLDisplayListType kind, bool second);
+    void PlainColor(IBrvGLDraw& gl, const CCadEntity* e);
+    void ColorOf(IBrvGLDraw& gl, const TBrvGLColor& c) { gl.Color(c.Red(), c.Green(), c.Blue()); }
+
+    IView3DHost* host_;
+    TBrv3DBoundingBox box_;
+    TBrv3DVector centre_;
+    double scales_[3] = {1, 1, 1};
+    double s_ = 1.0;
+    uint32_t highlightEUID_ = 0;
+    bool registered_ = false;
+};

@@ -1,0 +1,298 @@
+// The 3D view object through a recording drawing interface: the box and its Z factor, extruded
+// and plain polylines, the selected and highlighted styles, the contrast rule, invalid vertices
+// and the engine's hooks.
+
+#include "terrain/view3d/IView3DHost.h"
+#include "terrain/view3d/TView3DObject.h"
+
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double U = UNDEFINED_REAL;
+
+// Writes every call as a short line of text.
+class RecordingDraw : public IBrvGLDraw {
+public:
+    std::vector<std::string> calls;
+    std::vector<TBrv3DVector> vertices;
+
+    void Begin(TBrvGLPrimitive p) override { Add("begin " + std::to_string(p)); }
+    void End() override { Add("end"); }
+    void Vertex(double x, double y, double z) override
+    {
+        vertices.push_back({x, y, z});
+        Add("v");
+    }
+    void Normal(double, double, double) override { Add("normal"); }
+    void Color(std::uint8_t r, std::uint8_t g, std::uint8_t b) override
+    {
+        Add("color " + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b));
+    }
+    void Material(float, float, float) override { Add("material"); }
+    void LineWidth(float w) override
+    {
+        std::ostringstream o;
+        o << "width " << w;
+        Add(o.str());
+    }
+    void PointSize(float) override { Add("pointsize"); }
+    void LineStipple(bool on, int factor, std::uint16_t pattern) override
+    {
+        std::ostringstream o;
+        o << "stipple " << on;
+        if (on)
+            o << " " << factor << " " << std::hex << pattern;
+        Add(o.str());
+    }
+    void DepthFunc(TBrvGLDepthFunc f) override { Add("depth " + std::to_string(f)); }
+    void PolygonSmooth(bool) override { Add("smooth"); }
+    void LoadName(std::uint32_t n) override { Add("name " + std::to_string(n)); }
+    void EnableLighting(bool on) override { Add(on ? "light on" : "light off"); }
+    void RestoreLighting() override { Add("light restore"); }
+    bool IsColorMaterial() const override { return true; }
+
+    int Count(const std::string& what) const
+    {
+        int n = 0;
+        for (const std::string& c : calls)
+            n += c == what;
+        return n;
+    }
+
+private:
+    void Add(const std::string& s) { calls.push_back(s); }
+};
+
+class Host : public IView3DHost {
+public:
+    std::vector<std::string> log;
+    bool onTop = false;
+    void UpdateDisplayLists(bool zoom, TBrvGLDisplayListsSet set) override
+    {
+        log.push_back("update " + std::to_string(zoom) + " " + std::to_string(set));
+    }
+    void RegenerateScene(bool zoom) override { log.push_back("regen " + std::to_string(zoom)); }
+    void RepaintScene() override { log.push_back("repaint"); }
+    void FillModelsList() override { log.push_back("models"); }
+    void PaperColorChanged(const TBrvGLColor& c) override { log.push_back("paper " + std::to_string(c.colorref)); }
+    bool CanSelectPolylines() const override { return true; }
+    bool CanSelectPoints() const override { return true; }
+    bool CanSelectContourLines() const override { return false; }
+    bool SelectionOnTop() const override { return onTop; }
+};
+
+CEntityPLine* PLine(CCadManager& m, const std::vector<std::vector<double>>& xyz, bool closed = false)
+{
+    auto* pl = new CEntityPLine(&m);
+    for (const auto& v : xyz)
+        pl->AddVertex(-3, v[0], v[1], v[2]);
+    pl->SetClosed(closed);
+    pl->AutoCreateEUID();
+    pl->SetColor(tagCOLORSTRUCT::Rgb(10, 20, 30));
+    return pl;
+}
+
+} // namespace
+
+TEST(View3DObject, TheBoxWidensItsHeightsByTheZFactor)
+{
+    CCadManager m;
+    Host host;
+    TView3DObject view(&host, &m);
+    view.showPolylines = true;
+    view.zFactor = 2.0;
+    PLine(m, {{0, 0, 100}, {50, 20, 110}, {10, 40, U}});
+    TBrv3DBoundingBox box;
+    ASSERT_TRUE(view.ComputeBoundingBox(box));
+    EXPECT_DOUBLE_EQ(box.zmin, 95);
+    EXPECT_DOUBLE_EQ(box.zmax, 115);
+    EXPECT_DOUBLE_EQ(box.xmax, 50);
+    EXPECT_DOUBLE_EQ(box.ymax, 40); // an undefined height still widens x and y
+    // Hidden kinds do not count: an empty drawing still gives a usable box.
+    view.showPolylines = false;
+    ASSERT_TRUE(view.ComputeBoundingBox(box));
+    EXPECT_FALSE(box.IsEmpty());
+    view.UpdateExtents();
+    EXPECT_GT(view.Scale(), 0.0);
+    EXPECT_EQ(host.log.back(), "regen 1");
+}
+
+TEST(View3DObject, ExtrusionTypesGiveTheirTops)
+{
+    struct Case {
+        int type;
+        double height;
+        bool rectangle;
+        double topOfSecond; // z of the top of the second vertex, drawing units
+    } cases[] = {{2, 12.5, true, 12.5}, {1, 12.5, true, 17.5}, {2, -1e100, false, 0}, {0, 12.5, false, 0}};
+    for (const Case& c : cases) {
+        CCadManager m;
+        Host host;
+        TView3DObject view(&host, &m);
+        view.showPolylines = true;
+        CEntityPLine* p = PLine(m, {{0, 0, 3}, {10, 0, 5}});
+        p->SetTipoEstrusione(c.type);
+        p->SetQuotaEstrusione(c.height);
+        view.UpdateExtents();
+        RecordingDraw gl;
+        view.DrawPolyline(gl, dltNormalNonTIN, p);
+        if (c.rectangle) {
+            ASSERT_EQ(gl.vertices.size(), 5u) << c.type;
+            const TBrv3DVector top = view.FromScene(gl.vertices[2].x, gl.vertices[2].y, gl.vertices[2].z);
+            EXPECT_NEAR(top.z, c.topOfSecond, 1e-9) << c.type;
+            EXPECT_EQ(gl.Count("light off"), 0);
+        } else {
+            EXPECT_EQ(gl.vertices.size(), 2u) << c.type; // a plain line
+            EXPECT_EQ(gl.Count("light off"), 1);
+        }
+    }
+}
+
+TEST(View3DObject, ASelectedPolylineIsPlainInItsListAndDashedAndLiftedWhenSelected)
+{
+    CCadManager m;
+    Host host;
+    TView3DObject view(&host, &m);
+    view.showPolylines = true;
+    CEntityPLine* p = PLine(m, {{0, 0, 0}, {10, 0, 0}});
+    view.UpdateExtents();
+    p->SetSelected(true, false);
+
+    RecordingDraw plain;
+    view.DrawPolyline(plain, dltNormalNonTIN, p);
+    EXPECT_EQ(plain.Count("color 10,20,30"), 1);
+    EXPECT_EQ(plain.Count("stipple 1 3 f0f"), 0);
+
+    RecordingDraw sel;
+    view.DrawPolyline(sel, dltSelected, p);
+    EXPECT_EQ(sel.Count("stipple 1 3 f0f"), 1);
+    EXPECT_EQ(sel.Count("stipple 1 3 f0f0"), 1);
+    EXPECT_EQ(sel.Count("color 255,0,0"), 1);   // selection colour 1
+    EXPECT_EQ(sel.Count("color 0,255,255"), 1); // selection colour 2
+    EXPECT_EQ(sel.Count("depth 1"), 1);         // LEQUAL without selection-on-top
+    EXPECT_EQ(sel.calls.back(), "stipple 0");
+    ASSERT_EQ(sel.vertices.size(), 4u);
+    EXPECT_NEAR(view.FromScene(sel.vertices[0].x, sel.vertices[0].y, sel.vertices[0].z).z, 0.001, 1e-9);
+
+    p->SetSelected(false, false);
+    RecordingDraw none;
+    view.DrawPolyline(none, dltSelected, p);
+    EXPECT_TRUE(none.calls.empty());
+}
+
+TEST(View3DObject, AClosedPolylineWithAnInvalidFirstVertexStartsAtTheLastAndBreaksAtTheFirst)
+{
+    CCadManager m;
+    Host host;
+    TView3DObject view(&host, &m);
+    view.showPolylines = true;
+    CEntityPLine* p = PLine(m, {{U, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true);
+    view.UpdateExtents();
+    RecordingDraw gl;
+    view.DrawPolyline(gl, dltNormalNonTIN, p);
+    // Strip 1: the last vertex alone (broken at the first); strip 2: vertices 2, 3 and 4.
+    EXPECT_EQ(gl.Count("begin 2"), 2);
+    EXPECT_EQ(gl.vertices.size(), 4u);
+    EXPECT_NEAR(view.FromScene(gl.vertices[0].x, gl.vertices[0].y, 0).x, 0, 1e-9);
+    EXPECT_NEAR(view.FromScene(gl.vertices[0].x, gl.vertices[0].y, 0).y, 10, 1e-9);
+}
+
+TEST(View3DObject, AColourTooNearThePaperTakesTheContrastColour)
+{
+    CCadManager m;
+    Host host;
+    TView3DObject view(&host, &m);
+    view.SetPaperColor(tagCOLORSTRUCT::Rgb(255, 255, 255), tagCOLORSTRUCT::Rgb(1, 2, 3), 50);
+    // |5| × 3 = 15 → MulDiv(15, 1000, 765) = 20 ≤ 50.
+    tagCOLORSTRUCT c = view.ResolveEntityColor(tagCOLORSTRUCT::Rgb(250, 250, 250), nullptr);
+    EXPECT_EQ(c.value[0], 1);
+    EXPECT_EQ(c.value[2], 3);
+    c = view.ResolveEntityColor(tagCOLORSTRUCT::Rgb(200, 100, 50), nullptr);
+    EXPECT_EQ(c.value[0], 200);
+    EXPECT_EQ(host.log.front(), "paper " + std::to_string(0xFFFFFF));
+}
+
+TEST(View3DObject, TheHighlightIsHeldByEuidSoADeletedEntityIsNotFound)
+{
+    CCadManager m;
+    Host host;
+    TView3DObject view(&host, &m);
+    CEntityPLine* p = PLine(m, {{0, 0, 0}, {10, 0, 0}});
+    view.SetHighlighted(p->GetEUID());
+    EXPECT_EQ(view.Highlighted(), p);
+    delete p;
+    EXPECT_EQ(view.Highlighted(), nullptr);
+}
+
+TEST(View3DObject, TheEngineHooksUpdateRegenerateAndRepaintUnlessLocked)
+{
+    CCadManager m;
+    Host host;
+    TView3DObject view(&host, &m);
+    const std::string selectedAndHighlight = "update 0 " + std::to_string(DisplayListBit(dltSelected) | DisplayListBit(dltHighlight));
+    struct Case {
+        bool full, selection, locked;
+        std::vector<std::string> want;
+    } cases[] = {
+        {false, true, false, {selectedAndHighlight, "repaint"}},
+        {true, true, false, {selectedAndHighlight, "regen 0", "repaint"}},
+        {true, true, true, {"repaint"}},
+    };
+    for (const Case& c : cases) {
+        host.log.clear();
+        if (c.locked)
+            view.LockUpdate();
+        view.OnDrawingChanged(c.full, {}, c.selection);
+        if (c.locked)
+            view.UnlockUpdate();
+        EXPECT_EQ(host.log, c.want);
+    }
+    // The manager's own lock locks the view too.
+    m.LockUpdate();
+    EXPECT_TRUE(view.IsLockUpdate());
+    m.UnlockUpdate();
+    EXPECT_FALSE(view.IsLockUpdate());
+    // Notices 1 and 2 refill the model list.
+    host.log.clear();
+    m.Notify(1);
+    m.Notify(2);
+    m.Notify(3);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"models", "models"}));
+}
+
+TEST(View3DObject, PointsAsDotsOrCrossesAndMarkedTwice)
+{
+    CCadManager m;
+    Host host;
+    TView3DObject view(&host, &m);
+    view.showPoints = true;
+    auto* pt = new CEntityPoint(&m);
+    pt->SetXYZ(5, 5, 1);
+    pt->AutoCreateEUID();
+    view.UpdateExtents();
+    RecordingDraw dot;
+    view.DrawPoint(dot, dltNormalNonTIN, pt);
+    EXPECT_EQ(dot.Count("begin 0"), 1);
+    view.pointsAsDots = false;
+    RecordingDraw cross;
+    view.DrawPoint(cross, dltNormalNonTIN, pt);
+    EXPECT_EQ(cross.Count("begin 2"), 2);
+    RecordingDraw marked;
+    view.DrawPoint(marked, dltHighlight, pt);
+    EXPECT_EQ(marked.Count("begin 2"), 4);
+    EXPECT_EQ(marked.Count("width 2"), 2);
+    auto* bad = new CEntityPoint(&m);
+    bad->SetXYZ(U, 5, 1);
+    RecordingDraw none;
+    view.DrawPoint(none, dltNormalNonTIN, bad);
+    EXPECT_EQ(none.Count("v"), 0);
+}
