@@ -209,8 +209,28 @@ void TView3DObject::Marked(IBrvGLDraw& gl, TBrvGLDisplayListType kind, bool seco
     ColorOf(gl, second ? selColor2 : selColor1);
 }
 
-void TView3DObject::PlainColor(IBrvGLDraw& gl, const CCadEntity* e)
+TView3DObject::EStyle TView3DObject::StyleFor(TBrvGLDisplayListType kind, bool selected, bool plainShown)
 {
+    switch (kind) {
+    case dltNormalNonTIN:
+    case dltSelectable:
+        return plainShown ? EStyle::Plain : EStyle::Skip;
+    case dltSelected:
+        return selected ? EStyle::Marked : EStyle::Skip;
+    case dltHighlight:
+        return EStyle::Marked;
+    default:
+        return EStyle::Skip;
+    }
+}
+
+void TView3DObject::ApplyStyle(IBrvGLDraw& gl, TBrvGLDisplayListType kind, EStyle style, const CCadEntity* e)
+{
+    if (style == EStyle::Marked) {
+        Marked(gl, kind, false);
+        return;
+    }
+    gl.LineWidth(1.0f);
     const tagCOLORSTRUCT c = ResolveEntityColor(e->GetColor(), e);
     gl.Color(c.value[0], c.value[1], c.value[2]);
 }
@@ -232,35 +252,16 @@ void TView3DObject::DrawPolyline(IBrvGLDraw& gl, TBrvGLDisplayListType kind, con
     const bool C = p->IsCDL(), S = p->ISSelected();
     const double H = p->GetQuotaEstrusione();
     const int T = p->GetTipoEstrusione();
-    bool marked = false;
-    switch (kind) {
-    case dltNormalNonTIN:
-        if (C ? !showContourLines : !showPolylines)
-            return;
-        break;
-    case dltSelectable:
-        if (C ? !(showContourLines && host_ && host_->CanSelectContourLines())
-              : !(showPolylines && host_ && host_->CanSelectPolylines()))
-            return;
-        break;
-    case dltSelected:
-        if (!S)
-            return;
-        marked = true;
-        break;
-    case dltHighlight:
-        marked = true;
-        break;
-    default:
+    const bool plainShown = kind == dltSelectable
+                                ? (C ? showContourLines && host_ && host_->CanSelectContourLines()
+                                     : showPolylines && host_ && host_->CanSelectPolylines())
+                                : (C ? showContourLines : showPolylines);
+    const EStyle style = StyleFor(kind, S, plainShown);
+    if (style == EStyle::Skip)
         return;
-    }
+    const bool marked = style == EStyle::Marked;
     const uint32_t name = p->GetEUID();
-    if (marked)
-        Marked(gl, kind, false);
-    else {
-        gl.LineWidth(1.0f);
-        PlainColor(gl, p);
-    }
+    ApplyStyle(gl, kind, style, p);
     const std::vector<SVertexXYZ> v = Vertices(p);
     const size_t n = v.size();
     if (IsValidCoord(H) && T != 0) {
@@ -333,28 +334,11 @@ void TView3DObject::DrawPoint(IBrvGLDraw& gl, TBrvGLDisplayListType kind, const 
 {
     if (!p || !p->IsVisible())
         return;
-    bool marked = false;
-    switch (kind) {
-    case dltNormalNonTIN:
-    case dltSelectable:
-        break;
-    case dltSelected:
-        if (!p->ISSelected())
-            return;
-        marked = true;
-        break;
-    case dltHighlight:
-        marked = true;
-        break;
-    default:
+    const EStyle style = StyleFor(kind, p->ISSelected(), true);
+    if (style == EStyle::Skip)
         return;
-    }
-    if (marked)
-        Marked(gl, kind, false);
-    else {
-        gl.LineWidth(1.0f);
-        PlainColor(gl, p);
-    }
+    const bool marked = style == EStyle::Marked;
+    ApplyStyle(gl, kind, style, p);
     gl.EnableLighting(false);
     gl.DepthFunc(host_ && host_->SelectionOnTop() ? gdAlways : gdLessOrEqual);
     double x, y, z;

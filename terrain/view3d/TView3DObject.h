@@ -74,7 +74,11 @@ private:
     uint32_t Release() override { return 1; }
 
     void Marked(IBrvGLDraw& gl, TBrvGLDisplayListType kind, bool second);
-    void PlainColor(IBrvGLDraw& gl, const CCadEntity* e);
+    // How an entity goes into a list: not at all, in its own colour, or marked (dashed in the
+    // selection colours) as selected or highlighted.
+    enum class EStyle { Skip, Plain, Marked };
+    static EStyle StyleFor(TBrvGLDisplayListType kind, bool selected, bool plainShown);
+    void ApplyStyle(IBrvGLDraw& gl, TBrvGLDisplayListType kind, EStyle style, const CCadEntity* e);
     void ColorOf(IBrvGLDraw& gl, const TBrvGLColor& c) { gl.Color(c.Red(), c.Green(), c.Blue()); }
 
     IView3DHost* host_;

@@ -4,11 +4,8 @@
 #include "terrain/view3d/TBrvOpenGLViewPanel.h"
 #include "tests/support/TestEnv.h"
 
-#include "platform/com/SmartRef.h"
-
 #include <QImageReader>
 #include <QMouseEvent>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -67,8 +64,6 @@ protected:
 
 TEST_F(PanelTest, AFreshPanelBuildsAllSevenListsThenOnlyAnythingElse)
 {
-    drawn.clear();
-    // The first paint may already have built them; start from a panel with no lists.
     TBrvOpenGLViewPanel fresh;
     std::vector<int> kinds;
     fresh.OnDrawScene = [&](TBrvOpenGLViewPanel*, IBrvGLScene*, TBrvGLDisplayListType k) { kinds.push_back(k); };
@@ -137,11 +132,9 @@ TEST_F(PanelTest, PanPositionsAreClampedToTheClientArea)
 
 TEST_F(PanelTest, ALeftDragWithoutCtrlRepaintsWithoutTurningAndWithCtrlTurns)
 {
-    float d0 = 0;
     panel.UpdateSceneNoRegen();
     tagT_POINT3D corner0;
     ASSERT_EQ(panel.GetWorldCoordinates(110, 45, corner0), 0);
-    (void)d0;
     drawn.clear();
     int frames = panel.RenderCount();
     SendMouse(QEvent::MouseButtonPress, {150, 50}, Qt::LeftButton, Qt::LeftButton);
