@@ -1,8 +1,9 @@
 // A project whose drawing holds one million survey points (codes, some typologies, some field-book
 // links, coordinates to the millimetre in a national grid): save (with the backup rotation) and
-// load of the project file, against writing and reading the same number of bytes with a plain
-// file stream in the same run. Prints the times, the ratio to that floor (aim: 3 or less), and
-// the bytes a point takes in memory (aim: under 200) and on disk.
+// load of the project file, against a floor in the same run that writes the same bytes with the
+// save's safety steps and reads them back with read(2). Prints save and load apart against the
+// floor, the ratio of both to it (aim: 3 or less), and the bytes a point takes in memory (aim:
+// under 200) and on disk.
 #include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
@@ -10,18 +11,20 @@
 #include "platform/cadengine/EntityPoint.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -70,24 +73,81 @@ void AddSurveyPoints(CCadManager* cad)
     cad->UnlockUpdate();
 }
 
-// Writing and reading `bytes` bytes with a plain file stream: the floor of the project's save and
-// load.
-double PlainStreamMs(const QString& file, size_t bytes)
+// The floor of the project's save and load, timed apart: the same bytes written as the save
+// writes them (a temporary file beside the target, fsync, the old file linked as its backup, the
+// rename, the folder's fsync) and read back with read(2) into a buffer made before the clock
+// starts.
+struct TFloor {
+    double saveMs = 0, loadMs = 0;
+};
+
+bool WriteAllFd(int fd, const char* p, size_t n)
 {
-    std::vector<char> data(bytes, 'x');
-    const auto a = Clock::now();
-    {
-        std::ofstream out(file.toStdString(), std::ios::binary);
-        out.write(data.data(), std::streamsize(data.size()));
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= size_t(w);
     }
-    std::vector<char> back(bytes);
-    {
-        std::ifstream in(file.toStdString(), std::ios::binary);
-        in.read(back.data(), std::streamsize(back.size()));
+    return true;
+}
+
+TFloor HonestFloor(const QString& folder, const std::vector<char>& bytes, std::vector<char>& back)
+{
+    const std::string target = (folder + QStringLiteral("/floor.gpf")).toStdString();
+    const std::string temp = target + ".tmp";
+    const std::string backup = target + ".bak";
+    const std::string link = backup + ".tmp~";
+    const std::string dir = folder.toStdString();
+    // an older file, so that the timed write links a backup as the save does
+    if (int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666); fd >= 0) {
+        WriteAllFd(fd, "old", 3);
+        ::close(fd);
     }
-    const double ms = Ms(a, Clock::now());
+    TFloor floor;
+    auto a = Clock::now();
+    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool ok = fd >= 0 && WriteAllFd(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    ::unlink(link.c_str());
+    ok = ok && ::link(target.c_str(), link.c_str()) == 0 && ::rename(link.c_str(), backup.c_str()) == 0;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        ok = ok && ::fsync(dfd) == 0;
+        ::close(dfd);
+    }
+    floor.saveMs = Ms(a, Clock::now());
+    a = Clock::now();
+    size_t got = 0;
+    fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd >= 0 && got < back.size()) {
+        const ssize_t r = ::read(fd, back.data() + got, back.size() - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += size_t(r);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    floor.loadMs = Ms(a, Clock::now());
     benchmark::DoNotOptimize(back.data());
-    return ms;
+    if (!ok || got != bytes.size())
+        std::printf("the floor could not write or read its file\n");
+    return floor;
+}
+
+std::vector<char> FileBytes(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = f.readAll();
+    return std::vector<char>(all.begin(), all.end());
 }
 
 void BM_ProjectMillionSurveyPoints(benchmark::State& state)
@@ -116,16 +176,24 @@ void BM_ProjectMillionSurveyPoints(benchmark::State& state)
                 state.SkipWithError("load failed");
             loadMs = Ms(a, Clock::now());
         }
-        const auto fileBytes = size_t(QFileInfo(file).size());
-        const double floorMs = PlainStreamMs(g_folder + QStringLiteral("/plain.bin"), fileBytes);
+        const std::vector<char> bytes = FileBytes(file);
+        const auto fileBytes = bytes.size();
+        std::vector<char> back(fileBytes);
+        const TFloor floor = HonestFloor(g_folder, bytes, back);
+        const double floorMs = floor.saveMs + floor.loadMs;
         const double ratio = (saveMs + loadMs) / floorMs;
-        std::printf("save %.0f ms, load %.0f ms; plain stream of the same bytes %.0f ms; ratio %.2f (aim <= 3)\n",
-                    saveMs, loadMs, floorMs, ratio);
+        std::printf("save %.0f ms against the floor's %.0f ms (%.2fx); load %.0f ms against the floor's %.0f ms "
+                    "(%.2fx); save + load %.2fx the floor (aim <= 3)\n",
+                    saveMs, floor.saveMs, saveMs / floor.saveMs, loadMs, floor.loadMs, loadMs / floor.loadMs, ratio);
         std::printf("memory %.0f bytes a point (aim < 200), file %.1f bytes a point (%.1f MB, %d points)\n",
                     memoryPerPoint, double(fileBytes) / kPoints, fileBytes / 1e6, kPoints);
         state.counters["save_ms"] = saveMs;
         state.counters["load_ms"] = loadMs;
         state.counters["floor_ms"] = floorMs;
+        state.counters["floor_save_ms"] = floor.saveMs;
+        state.counters["floor_load_ms"] = floor.loadMs;
+        state.counters["save_ratio"] = saveMs / floor.saveMs;
+        state.counters["load_ratio"] = loadMs / floor.loadMs;
         state.counters["ratio"] = ratio;
         state.counters["mem_B_per_point"] = memoryPerPoint;
         state.counters["file_B_per_point"] = double(fileBytes) / kPoints;

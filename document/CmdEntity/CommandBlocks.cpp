@@ -1,6 +1,6 @@
 #include "document/CmdEntity/CommandBlocks.h"
 
-#include "platform/cadengine/CadBlockPool.h"
+#include "platform/core/CadBlockPool.h"
 
 #include <array>
 #include <atomic>

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 void TParsedFileCache::Add(const TParsedRow& row)
@@ -16,15 +17,22 @@ void TParsedFileCache::Add(const TParsedRow& row)
     e.code = row.code;
     e.firstField = uint32_t(m_fields.size());
     e.fieldCount = row.fields.empty() ? 0 : uint32_t(row.fields.size() - 1);
+    // the row's texts go into the buffer in one step, each zero-ended
+    size_t total = 0;
+    for (const std::u16string& f : row.fields)
+        total += f.size() + 1;
+    const size_t at = m_text.size();
+    m_text.resize(at + std::max<size_t>(total, 1)); // no code text: an empty one
+    char16_t* const base = m_text.data();
+    char16_t* o = base + at;
     for (const std::u16string& f : row.fields) {
-        m_fields.emplace_back(uint32_t(m_text.size()), uint32_t(f.size()));
-        m_text.insert(m_text.end(), f.begin(), f.end());
-        m_text.push_back(0);
+        m_fields.emplace_back(uint32_t(o - base), uint32_t(f.size()));
+        std::memcpy(o, f.data(), f.size() * sizeof(char16_t));
+        o += f.size();
+        *o++ = 0;
     }
-    if (row.fields.empty()) { // no code text: an empty one
-        m_fields.emplace_back(uint32_t(m_text.size()), 0u);
-        m_text.push_back(0);
-    }
+    if (row.fields.empty())
+        m_fields.emplace_back(uint32_t(at), 0u);
     m_entries.push_back(e);
 }
 

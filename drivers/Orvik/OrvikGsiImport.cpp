@@ -1,6 +1,7 @@
 #include "drivers/Orvik/OrvikGsiImport.h"
 
 #include "drivers/framework/GsiJobWords.h"
+#include "drivers/framework/GsiLineReader.h"
 #include "platform/numbers/RealValue.h"
 
 #include <QString>
@@ -35,7 +36,8 @@ public:
 
     void Run(IStream* source)
     {
-        while (ReadGsiRow(source, m_row, &m_source)) {
+        TGsiLineReader lines(source);
+        while (lines.Next(m_row, &m_source)) {
             if (m_row.IsMessage || m_row.WordCount == 0)
                 return;
             const int32_t first = m_row.Words[0].WordIndex;

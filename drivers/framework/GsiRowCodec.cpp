@@ -1,5 +1,7 @@
 #include "drivers/framework/GsiRowCodec.h"
 
+#include "drivers/framework/GsiLineReader.h"
+
 #include "platform/numbers/RealValue.h"
 #include "platform/storage/Stream.h"
 #include "platform/strings/Cp1252.h"
@@ -90,43 +92,6 @@ void SetText(GSIWORD& w, std::u16string_view data)
     const size_t n = std::min(data.size(), size_t(GSI_WORD_TEXT_MAX));
     std::copy_n(data.data(), n, w.Text);
     w.Text[n] = 0;
-}
-
-bool IsLineEnd(char c)
-{
-    return c == '\r' || c == '\n';
-}
-
-// Passes over the rest of a line whose first bytes filled the read buffer, a buffer at a time,
-// and leaves the stream after its line end; true when the line held more bytes.
-bool SkipRestOfLine(IStream* stream)
-{
-    char buffer[GSI_LINE_MAX];
-    bool more = false;
-    for (;;) {
-        uint32_t got = 0;
-        if (FAILED(stream->Read(buffer, GSI_LINE_MAX, &got)) || got == 0)
-            return more;
-        const char* e = std::find_if(buffer, buffer + got, IsLineEnd);
-        if (e != buffer)
-            more = true;
-        if (e == buffer + got)
-            continue;
-        size_t after = size_t(e - buffer) + 1;
-        if (*e == '\r') {
-            if (after < got) {
-                if (buffer[after] == '\n')
-                    ++after;
-            } else {
-                char c = 0;
-                uint32_t one = 0;
-                if (SUCCEEDED(stream->Read(&c, 1, &one)) && one == 1 && c != '\n')
-                    stream->Seek(-1, STREAM_SEEK_CUR, nullptr);
-            }
-        }
-        stream->Seek(int64_t(after) - int64_t(got), STREAM_SEEK_CUR, nullptr);
-        return more;
-    }
 }
 
 } // namespace
@@ -262,55 +227,9 @@ int ParseGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, co
 
 int ReadGsiRow(IStream* stream, ORVIKGSIROW& row, CLWideStr* source)
 {
-    if (!stream)
-        return 0;
-    char buffer[GSI_LINE_MAX];
-    for (;;) {
-        uint32_t got = 0;
-        if (FAILED(stream->Read(buffer, GSI_LINE_MAX, &got)) || got == 0)
-            return 0;
-        size_t content = got; // bytes before the line end
-        size_t line = got;    // bytes of the line with its line end
-        bool tooLong = false;
-        bool splitLf = false; // the LF of a CR LF pair that the buffer cut
-        const char* e = std::find_if(buffer, buffer + got, IsLineEnd);
-        if (e != buffer + got) {
-            content = size_t(e - buffer);
-            line = content + 1;
-            if (*e == '\r' && line < got && buffer[line] == '\n')
-                ++line;
-        }
-        if (FAILED(stream->Seek(int64_t(line) - int64_t(got), STREAM_SEEK_CUR, nullptr)))
-            return 0;
-        if (line == got && got == GSI_LINE_MAX) {
-            // The buffer is full: a lone CR may have its LF next, and a line without an end in it
-            // goes on. The rest of such a line is passed over so that it never becomes rows of
-            // its own.
-            if (content < got) {
-                char c = 0;
-                uint32_t one = 0;
-                if (buffer[content] == '\r' && SUCCEEDED(stream->Read(&c, 1, &one)) && one == 1) {
-                    if (c == '\n')
-                        splitLf = true;
-                    else
-                        stream->Seek(-1, STREAM_SEEK_CUR, nullptr);
-                }
-            } else {
-                tooLong = SkipRestOfLine(stream);
-            }
-        }
-        std::u16string text = Cp1252ToU16(std::string_view(buffer, line));
-        if (splitLf)
-            text += u'\n';
-        if (TrimBlanksW(text).empty() && !tooLong)
-            continue;
-        if (source)
-            source->Assign(text);
-        ParseGsiRow(text, {}, {}, row);
-        if (tooLong)
-            row.IsValid = 0;
-        return 1;
-    }
+    // one line's window at a time: the stream is left just after the line
+    TGsiLineReader lines(stream, GSI_LINE_MAX);
+    return lines.Next(row, source);
 }
 
 HRESULT ReadGsiRows(IStream* stream, TGsiRowList& rows)
@@ -320,8 +239,9 @@ HRESULT ReadGsiRows(IStream* stream, TGsiRowList& rows)
     try {
         if (FAILED(stream->Seek(0, STREAM_SEEK_SET, nullptr)))
             return S_OK; // read errors end the reading as the end of the stream does
+        TGsiLineReader lines(stream);
         TGsiRowItem item;
-        while (ReadGsiRow(stream, item.Row, &item.Source))
+        while (lines.Next(item.Row, &item.Source))
             rows.push_back(std::move(item));
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

@@ -8,14 +8,14 @@ TGsiRowSource::TGsiRowSource(IStream* stream)
 {
     // read errors end the reading as the end of the stream does
     if (stream && SUCCEEDED(stream->Seek(0, STREAM_SEEK_SET, nullptr)))
-        m_stream = stream;
+        m_lines = std::make_unique<TGsiLineReader>(stream);
 }
 
 bool TGsiRowSource::ReadNext(TGsiRowItem& item, bool withSource)
 {
-    if (!m_stream)
+    if (!m_lines)
         return false;
-    while (ReadGsiRow(m_stream, item.Row, withSource ? &item.Source : nullptr)) {
+    while (m_lines->Next(item.Row, withSource ? &item.Source : nullptr)) {
         if (!item.Row.IsValid) {
             if (withSource)
                 ++m_invalid;
@@ -61,15 +61,15 @@ void TGsiRowSource::Scan(const std::function<bool(const TGsiRowItem&)>& visit)
     for (size_t i = 0; i < m_held; ++i)
         if (!visit(m_slots[m_head + i]))
             return;
-    if (!m_stream)
+    if (!m_lines)
         return;
-    uint64_t back = 0;
-    if (FAILED(m_stream->Seek(0, STREAM_SEEK_CUR, &back)))
-        return;
+    const uint64_t back = m_lines->Position();
+    m_lines->Hold(true);
     TGsiRowItem item;
     while (ReadNext(item, false) && visit(item)) {
     }
-    m_stream->Seek(int64_t(back), STREAM_SEEK_SET, nullptr);
+    m_lines->Rewind(back);
+    m_lines->Hold(false);
 }
 
 void TGsiRowSource::SetSkip(bool (*skip)(const GSIFormat::ORVIKGSIROW& row))

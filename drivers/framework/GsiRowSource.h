@@ -4,9 +4,11 @@
 // (Scan), so that a long file is never held as parsed rows. Invalid rows are not handed out: they
 // are counted, so that the reader can tell the host how many it could not read.
 
+#include "drivers/framework/GsiLineReader.h"
 #include "drivers/framework/GsiRowCodec.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TGsiRowSource {
@@ -33,7 +35,7 @@ private:
     // The next row for the reader; a scan (withSource false) looks ahead and counts nothing.
     bool ReadNext(TGsiRowItem& item, bool withSource);
 
-    IStream* m_stream = nullptr;
+    std::unique_ptr<TGsiLineReader> m_lines;
     // The rows held ahead are m_slots[m_head .. m_head + m_held); slots and their buffers are
     // reused, so that a long read does not allocate a row for every line.
     std::vector<TGsiRowItem> m_slots;

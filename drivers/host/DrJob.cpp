@@ -1,5 +1,6 @@
 #include "drivers/host/DrJob.h"
 
+#include "platform/core/CadBlockPool.h"
 #include "platform/numbers/RealValue.h"
 
 #include <algorithm>
@@ -238,6 +239,41 @@ HRESULT TDRMeasuredPointImp::GetFlag(int32_t* flag)
         return E_POINTER;
     *flag = d.flag;
     return S_OK;
+}
+
+// ---- points, pooled
+
+namespace {
+CCadBlockPool& MeasuredPointPool()
+{
+    static CCadBlockPool* pool = new CCadBlockPool(sizeof(TDRMeasuredPointImp)); // outlives static teardown
+    return *pool;
+}
+CCadBlockPool& KnownPointPool()
+{
+    static CCadBlockPool* pool = new CCadBlockPool(sizeof(TDRKnownPointImp));
+    return *pool;
+}
+} // namespace
+
+void* TDRMeasuredPointImp::operator new(size_t n)
+{
+    return MeasuredPointPool().AllocateSized(n);
+}
+
+void TDRMeasuredPointImp::operator delete(void* p, size_t n) noexcept
+{
+    MeasuredPointPool().FreeSized(p, n);
+}
+
+void* TDRKnownPointImp::operator new(size_t n)
+{
+    return KnownPointPool().AllocateSized(n);
+}
+
+void TDRKnownPointImp::operator delete(void* p, size_t n) noexcept
+{
+    KnownPointPool().FreeSized(p, n);
 }
 
 // ---- station

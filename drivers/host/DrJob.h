@@ -154,6 +154,9 @@ private:
 class TDRMeasuredPointImp final : public TDRJobObjectImp<IDRMeasuredPoint> {
 public:
     explicit TDRMeasuredPointImp(const char16_t* name) : TDRJobObjectImp(name) {}
+    // A job holds its points by the hundred thousand: they come from a pool of their own.
+    static void* operator new(size_t n);
+    static void operator delete(void* p, size_t n) noexcept;
     HRESULT SetTargetHeight(double height) override;
     HRESULT GetTargetHeight(double* height) override;
     HRESULT SetLinkFlag(int32_t flag) override;
@@ -169,6 +172,8 @@ public:
 class TDRKnownPointImp final : public TDRJobObjectImp<IDRKnownPoint> {
 public:
     explicit TDRKnownPointImp(const char16_t* name) : TDRJobObjectImp(name) {}
+    static void* operator new(size_t n);
+    static void operator delete(void* p, size_t n) noexcept;
 };
 
 class TDRStationImp final : public TDRJobObjectImp<IDRStation> {

@@ -1,5 +1,5 @@
 #include "platform/cadengine/CadTypes.h"
-#include "platform/cadengine/CadBlockPool.h"
+#include "platform/core/CadBlockPool.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/PropertyValue.h"
 #include "platform/cadengine/SVertex.h"

@@ -1,5 +1,5 @@
 #include "platform/cadengine/EntityPoint.h"
-#include "platform/cadengine/CadBlockPool.h"
+#include "platform/core/CadBlockPool.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/CadStream.h"
 #include "platform/cadengine/PointSymbol.h"

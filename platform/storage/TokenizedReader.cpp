@@ -2,6 +2,7 @@
 
 #include "platform/strings/Cp1252.h"
 
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -66,6 +67,7 @@ public:
             *row = nullptr;
         m_row.clear();
         bool any = false;
+        // the row is cut in the buffer and converted whole, piece by piece where it spans blocks
         for (;;) {
             if (m_pos == m_buf.size()) {
                 const HRESULT hr = Fill();
@@ -77,20 +79,28 @@ public:
                     break; // last line without an end
                 }
             }
-            const uint8_t b = m_buf[m_pos++];
             if (m_skipLf) {
                 m_skipLf = false;
-                if (b == '\n')
+                if (m_buf[m_pos] == '\n') {
+                    ++m_pos;
                     continue;
+                }
             }
-            if (b == '\n')
-                break;
-            if (b == '\r') {
-                m_skipLf = true; // CR LF is one line end, a lone CR another
-                break;
+            const uint8_t* from = m_buf.data() + m_pos;
+            const uint8_t* end = m_buf.data() + m_buf.size();
+            const uint8_t* e = from;
+            while (e != end && *e != '\n' && *e != '\r')
+                ++e;
+            if (e != from) {
+                any = true;
+                AppendCp1252ToU16(std::string_view(reinterpret_cast<const char*>(from), size_t(e - from)), m_row);
             }
-            any = true;
-            m_row.push_back(Cp1252ToUnicode(b));
+            m_pos = size_t(e - m_buf.data());
+            if (e == end)
+                continue;
+            ++m_pos;
+            m_skipLf = *e == '\r'; // CR LF is one line end, a lone CR another
+            break;
         }
         ++m_rowNumber;
         if (length)

@@ -281,15 +281,8 @@ public:
         return OpenElement(name, STGTY_STREAM, out, [&](int64_t id) -> IStream* {
             if (!m_st->writable && !FitsInFile(id))
                 return nullptr;
-            Stmt q(m_st->db, "SELECT data FROM elem WHERE id = ?");
-            if (!q)
-                return nullptr;
-            sqlite3_bind_int64(q.s, 1, id);
-            if (sqlite3_step(q.s) != SQLITE_ROW)
-                return nullptr;
-            const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 0));
-            std::vector<uint8_t> bytes(data, data + sqlite3_column_bytes(q.s, 0));
-            if (!m_st->ReadParts(id, bytes))
+            std::vector<uint8_t> bytes;
+            if (!ReadFirstPart(id, bytes) || !m_st->ReadParts(id, bytes))
                 return nullptr;
             return new CVfsStream(m_st, id, std::move(bytes), name);
         });
@@ -424,6 +417,45 @@ private:
             return hr;
         *out = make(id);
         return S_OK;
+    }
+    // The stream's bytes as stored in its own row, read straight into the vector by the blob
+    // calls (one copy, not one into the database's buffer and another out of it); a value the
+    // blob calls cannot open (a NULL, an old file's text) is read as a column.
+    bool ReadFirstPart(int64_t id, std::vector<uint8_t>& bytes)
+    {
+        sqlite3_blob* blob = nullptr;
+        if (sqlite3_blob_open(m_st->db, "main", "elem", "data", id, 0, &blob) == SQLITE_OK) {
+            // through a small buffer that stays in the cache: growing the vector by its size
+            // first would clear all of its memory only to write it again
+            const int n = sqlite3_blob_bytes(blob);
+            bool ok = n >= 0;
+            if (ok) {
+                bytes.reserve(size_t(n));
+                std::vector<uint8_t> chunk(size_t(std::min(n, 256 * 1024)));
+                for (int at = 0; ok && at < n;) {
+                    const int part = std::min(n - at, int(chunk.size()));
+                    ok = sqlite3_blob_read(blob, chunk.data(), part, at) == SQLITE_OK;
+                    if (ok)
+                        bytes.insert(bytes.end(), chunk.data(), chunk.data() + part);
+                    at += part;
+                }
+            }
+            sqlite3_blob_close(blob);
+            if (ok)
+                return true;
+            bytes.clear();
+        } else if (blob) {
+            sqlite3_blob_close(blob);
+        }
+        Stmt q(m_st->db, "SELECT data FROM elem WHERE id = ?");
+        if (!q)
+            return false;
+        sqlite3_bind_int64(q.s, 1, id);
+        if (sqlite3_step(q.s) != SQLITE_ROW)
+            return false;
+        const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 0));
+        bytes.assign(data, data + sqlite3_column_bytes(q.s, 0));
+        return true;
     }
     template <class I, class Make>
     HRESULT OpenElement(const char16_t* name, uint32_t type, I** out, Make make)

@@ -40,10 +40,19 @@ std::string U16ToCp1252(std::u16string_view text)
 std::u16string Cp1252ToU16(std::string_view bytes)
 {
     std::u16string out;
-    out.reserve(bytes.size());
-    for (char c : bytes)
-        out.push_back(Cp1252ToUnicode(static_cast<uint8_t>(c)));
+    AppendCp1252ToU16(bytes, out);
     return out;
+}
+
+void AppendCp1252ToU16(std::string_view bytes, std::u16string& out)
+{
+    const size_t at = out.size();
+    out.resize(at + bytes.size());
+    char16_t* o = out.data() + at;
+    for (char c : bytes) {
+        const auto b = static_cast<uint8_t>(c);
+        *o++ = b >= 0x80 && b <= 0x9F ? kHigh[b - 0x80] : char16_t(b);
+    }
 }
 
 QByteArray QStringToCp1252(const QString& text)

@@ -21,3 +21,5 @@ QString QStringFromCp1252(const QByteArray& bytes);
 QString QStringFromCp1252(std::string_view bytes);
 std::string U16ToCp1252(std::u16string_view text);
 std::u16string Cp1252ToU16(std::string_view bytes);
+// The same added to the end of out (readers that convert row after row keep its buffer).
+void AppendCp1252ToU16(std::string_view bytes, std::u16string& out);

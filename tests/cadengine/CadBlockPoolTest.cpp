@@ -1,4 +1,4 @@
-#include "platform/cadengine/CadBlockPool.h"
+#include "platform/core/CadBlockPool.h"
 #include "platform/cadengine/CadBulkAllocator.h"
 
 #include <gtest/gtest.h>

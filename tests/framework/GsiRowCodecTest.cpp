@@ -1,6 +1,7 @@
 // GSI rows: words, units, blocks, texts, malformed rows, and lines read from a stream.
 
 #include "drivers/framework/GsiRowCodec.h"
+#include "drivers/framework/GsiLineReader.h"
 #include "drivers/framework/GsiRowSource.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/storage/Stream.h"
@@ -351,4 +352,67 @@ TEST(GsiRowSource, InvalidRowsAreCountedOnceAndNotHandedOut)
     }
     EXPECT_EQ(taken, u"ABC") << "the rows after an invalid one are read";
     EXPECT_EQ(source.InvalidRows(), 4);
+}
+
+// Lines cut from large blocks are the lines cut one window at a time, wherever a block ends: line
+// ends at and around the window's last byte, a CR LF split by it, an over-long line, blank lines.
+TEST(GsiLineReader, BlocksCutTheLinesReadGsiRowCuts)
+{
+    std::string text;
+    for (size_t length : {1021u, 1022u, 1023u, 1024u, 2047u, 3000u, 16u, 0u, 5u}) {
+        for (const char* end : {"\r\n", "\r", "\n"}) {
+            std::string line = "110001+000000P1 ";
+            line.resize(std::max(line.size(), length), 'x');
+            line.resize(length);
+            text += line + end;
+        }
+    }
+    text += "*110002+00000000000000P2 \r\n   \r\n110003+000000P3";
+    std::vector<std::u16string> expected;
+    {
+        const auto s = StreamOf(text);
+        ORVIKGSIROW row;
+        CLWideStr source;
+        while (ReadGsiRow(s.Get(), row, &source))
+            expected.push_back(source.Str() + (row.IsValid ? u"|valid" : u"|invalid"));
+    }
+    ASSERT_GT(expected.size(), 20u);
+    for (uint32_t block : {1023u, 1024u, 1500u, 4096u, 256u * 1024}) {
+        const auto s = StreamOf(text);
+        std::vector<std::u16string> got;
+        {
+            TGsiLineReader lines(s.Get(), block);
+            ORVIKGSIROW row;
+            CLWideStr source;
+            while (lines.Next(row, &source))
+                got.push_back(source.Str() + (row.IsValid ? u"|valid" : u"|invalid"));
+        }
+        EXPECT_EQ(got, expected) << "block " << block;
+        uint64_t pos = 0;
+        s->Seek(0, STREAM_SEEK_CUR, &pos);
+        EXPECT_EQ(pos, text.size()) << "the stream is left after the last line";
+    }
+}
+
+// A read ahead comes back to the line after the last one taken, also past what it holds.
+TEST(GsiLineReader, RewindComesBackAfterAReadAhead)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "110001+0000" + std::to_string(1000 + i) + " \r\n";
+    const auto s = StreamOf(text);
+    TGsiLineReader lines(s.Get(), 1024);
+    ORVIKGSIROW row;
+    CLWideStr source;
+    ASSERT_EQ(lines.Next(row, &source), 1);
+    const uint64_t back = lines.Position();
+    lines.Hold(true);
+    int ahead = 0;
+    while (lines.Next(row))
+        ++ahead;
+    EXPECT_EQ(ahead, 2999);
+    lines.Rewind(back);
+    lines.Hold(false);
+    ASSERT_EQ(lines.Next(row, &source), 1);
+    EXPECT_EQ(std::u16string(row.Words[0].Text), u"1001");
 }

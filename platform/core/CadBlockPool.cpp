@@ -1,4 +1,4 @@
-#include "platform/cadengine/CadBlockPool.h"
+#include "platform/core/CadBlockPool.h"
 
 #include <sys/mman.h>
 

@@ -1,5 +1,6 @@
 #pragma once
-// Fixed-size, 8-byte aligned blocks for entities a drawing holds by the million (points).
+// Fixed-size, 8-byte aligned blocks for objects held by the million (the points of a drawing or
+// of an instrument job).
 // Blocks come from 2 MB chunks whose pages are made resident at once. A chunk whose last block is
 // freed is kept empty while the empty ones are no more than those in use (at least one), so that
 // an undo and its redo of a big step reuse the same memory instead of having the system clear
