@@ -58,6 +58,7 @@ function(gemra_add_test name)
     target_link_libraries(${name} PRIVATE gemra_testmain ${ARG_LIBS})
   endif()
   set(platform "QT_QPA_PLATFORM=offscreen")
+  set(lock "")
   if(ARG_XVFB)
     if(NOT GEMRA_XVFB_RUN)
       message(WARNING "xvfb-run not found: the tests of ${name} are built but not run (install xvfb)")
@@ -66,11 +67,14 @@ function(gemra_add_test name)
     set(platform "QT_QPA_PLATFORM=xcb")
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
       "${GEMRA_XVFB_RUN};-a;-s;-screen 0 1280x1024x24;env;QT_QPA_PLATFORM=xcb")
+    # xvfb-run -a picks its display number without a lock: two servers started at once can
+    # take the same one, so these tests run one after another.
+    set(lock RESOURCE_LOCK xvfb)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${platform}"
+    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${platform}" ${lock}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
