@@ -482,6 +482,10 @@ void CCadPainter::DrawHatch(const CEntityHatch* e)
         m_P.strokePath(outline, QPen(col, 0));
         return;
     }
+    if (e->GetPathCount() > 1)
+        rings = HatchFillModeRings(rings, e->GetHatchFillMode());
+    if (rings.empty())
+        return;
     auto fill = [&](const QBrush& brush) {
         QPainterPath path;
         path.setFillRule(Qt::OddEvenFill);
