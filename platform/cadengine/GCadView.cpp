@@ -388,7 +388,9 @@ void CGCadView::EnsureCache()
         return;
     if (!m_CacheValid || m_Cache.size() != QSize(m_W, m_H)) {
         if (m_Cache.size() != QSize(m_W, m_H))
-            m_Cache = QImage(m_W, m_H, QImage::Format_ARGB32_Premultiplied);
+            // Opaque: the background is always filled, and an opaque picture is copied onto the
+            // screen, not blended.
+            m_Cache = QImage(m_W, m_H, QImage::Format_RGB32);
         m_DirtyRects.clear();
         Render(QRect(0, 0, m_W, m_H));
         m_CacheValid = true;
