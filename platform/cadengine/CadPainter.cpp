@@ -476,6 +476,7 @@ void CCadPainter::DrawHatch(const CEntityHatch* e)
         QPolygonF ring;
         // arcs as chords within a quarter of a pixel
         HatchRingPoints(e->GetPathVertex(i), e->GetPathVertexCount(i), m_Upp / 4, points);
+        ring.reserve(qsizetype(points.size()));
         for (const T_POINT2D& v : points) {
             const QPointF p = Map(v.X, v.Y);
             if (SanePixel(p))

@@ -412,10 +412,14 @@ void CGCadView::EnsureCache()
 void CGCadView::Render(const QRect& region)
 {
     ++m_RenderCount;
+    const QRgb bg = m_Mgr ? m_Mgr->GetViewColors().Background : 0xFFFFFFFF;
+    // The whole picture is filled at memory speed; a strip through the painter.
+    if (region == m_Cache.rect())
+        m_Cache.fill(QColor::fromRgb(bg));
     QPainter p(&m_Cache);
     p.setClipRect(region);
-    const QRgb bg = m_Mgr ? m_Mgr->GetViewColors().Background : 0xFFFFFFFF;
-    p.fillRect(region, QColor::fromRgb(bg));
+    if (region != m_Cache.rect())
+        p.fillRect(region, QColor::fromRgb(bg));
     if (!m_Mgr)
         return;
     const QRect grown = region.adjusted(-kMarginPx, -kMarginPx, kMarginPx, kMarginPx);
