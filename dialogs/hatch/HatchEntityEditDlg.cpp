@@ -5,6 +5,7 @@
 #include "dialogs/DialogButtons.h"
 #include "dialogs/FrameSelBrushSymbol.h"
 #include "dialogs/FrameSelColor.h"
+#include "dialogs/HiddenForPick.h"
 #include "document/CmdEntity/CUCmd_Hatch_Base.h"
 #include "document/CommandPerformerGroup.h"
 #include "document/Document.h"
@@ -342,9 +343,8 @@ void THatchEntityEditDlg::btnAddClick()
 {
     if (!m_Manager || !m_InOut)
         return;
-    QWidget* hidden = m_HostForm ? m_HostForm : this;
-    const bool wasVisible = hidden->isVisible();
-    hidden->hide();
+    {
+    THiddenForPick hidden(m_HostForm ? m_HostForm : this);
     for (;;) {
         uint32_t euid = 0;
         const HRESULT hr = m_InOut->GetEntity(&euid);
@@ -356,8 +356,7 @@ void THatchEntityEditDlg::btnAddClick()
             break;
         ShowInfo(AddResultText(AddEntity(e)));
     }
-    if (wasVisible)
-        hidden->show();
+    }
     lbBoundaryEntities->viewport()->update();
 }
 

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -456,4 +457,27 @@ TEST_F(Hatch, DialogPreviewDrawsThePatternInsideTheBoundaryOrSaysWhatIsWrong)
     // The preview makes nothing.
     EXPECT_TRUE(Hatches().empty());
     EXPECT_EQ(m_Doc->GetUndoList() ? m_Doc->GetUndoList()->GetUndoCount() : 0u, 0u);
+}
+
+TEST_F(Hatch, PickingBoundariesFromTheRunningDialogKeepsItOpen)
+{
+    // Run modally as the drawing tool runs it; the picks hide it and it comes back, still modal.
+    CEntityPLine* square = Square(0, 0);
+    THatchEntityEditDlg dlg(nullptr, false, m_Doc.get());
+    TScriptedInOut io;
+    io.Entities = {square->GetEUID()};
+    dlg.SetInOutManager(&io);
+    bool visibleAfter = false, running = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        dlg.btnAddClick();
+        QTimer::singleShot(0, &dlg, [&] {
+            running = true; // the modal run did not end with the pick
+            visibleAfter = dlg.isVisible();
+            dlg.reject();
+        });
+    });
+    dlg.exec();
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(visibleAfter);
+    EXPECT_EQ(dlg.lbBoundaryEntities->count(), 1);
 }
