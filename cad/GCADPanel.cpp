@@ -576,6 +576,8 @@ void TGCADPanel::DoPaint(QPainter& p)
             PaintMarkers(p);
             if (m_DynConstraints)
                 m_DynConstraints->Paint(p, *m_View);
+            if (m_Tracker)
+                m_Tracker->PaintOverlay(p);
             if (m_Imp->IsFocusRectShown()) {
                 p.save();
                 p.setPen(QPen(Qt::black, 1, Qt::DotLine));

@@ -89,20 +89,31 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        // The style draws the cell's background and focus; the text is drawn here, elided on one
+        // line, which costs a fraction of the style's laying out of each cell.
         QStyleOptionViewItem o(option);
         initStyleOption(&o, index);
+        const QString text = o.text;
+        o.text.clear();
+        const QWidget* w = option.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
         const QVariant swatch = index.data(SwatchRole);
-        if (swatch.isValid())
-            o.text.clear();
-        o.textElideMode = Qt::ElideRight;
-        QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &o, painter);
         if (swatch.isValid()) {
             painter->save();
             painter->setPen(Qt::NoPen);
             painter->setBrush(swatch.value<QColor>());
             painter->drawRect(option.rect.adjusted(8, 3, -8, -3));
             painter->restore();
+            return;
         }
+        if (text.isEmpty())
+            return;
+        const QRect content = option.rect.adjusted(3, 0, -3, 0);
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(content, int(o.displayAlignment) | Qt::TextSingleLine,
+                          option.fontMetrics.elidedText(text, Qt::ElideRight, content.width()));
     }
 };
 } // namespace

@@ -1,11 +1,13 @@
 #include "dialogs/FormLayers.h"
 
+#include "app/core/IniManager.h"
 #include "app/core/LangSupport.h"
 #include "dialogs/FrameSelColor.h"
 #include "document/CommandPerformerGroup.h"
 #include "document/Document.h"
 #include "document/DocumentHooks.h"
 #include "document/LayerState.h"
+#include "mainwindow/BaseMainForm.h"
 #include "platform/cadengine/CadEntity.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/Layer.h"
@@ -24,10 +26,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -230,6 +234,15 @@ TFormLayers::TFormLayers(QWidget* owner, TFormLayersParams& params) : QDialog(ow
         m_Rows.push_back(r);
     }
 
+    TimerEditMode = new QTimer(this);
+    TimerEditMode->setSingleShot(true);
+    TimerEditMode->setInterval(kEditHoldMs);
+    // Held on a name or thickness: edited in place, as a double click would. The view opens no
+    // editor while its button is down, so the editor opens as the button comes up.
+    connect(TimerEditMode, &QTimer::timeout, this, [this] {
+        m_HoldDone = m_HoldRow >= 0 && (m_HoldColumn == 0 || m_HoldColumn == 5);
+    });
+    LayersDrawGrid->viewport()->installEventFilter(this);
     connect(LayersDrawGrid, &QTableWidget::itemSelectionChanged, this, [this] { GridSelectionChanged(); });
     connect(LayersDrawGrid, &QTableWidget::cellPressed, this, [this](int row, int column) {
         if (column >= 1 && column <= 3)
@@ -632,6 +645,31 @@ void TFormLayers::ToggleDetails()
     s_DetailsHidden = !s_DetailsHidden;
 }
 
+bool TFormLayers::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == LayersDrawGrid->viewport()) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            // By position: the grid's rows are made again as the press selects.
+            const QModelIndex cell = LayersDrawGrid->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+            m_HoldRow = cell.isValid() ? cell.row() : -1;
+            m_HoldColumn = cell.column();
+            m_HoldDone = false;
+            TimerEditMode->start();
+        } else if (e->type() == QEvent::MouseButtonRelease) {
+            TimerEditMode->stop();
+            if (m_HoldDone) {
+                m_HoldDone = false;
+                // After the view has taken the release.
+                QTimer::singleShot(0, this, [this, row = m_HoldRow, column = m_HoldColumn] {
+                    if (QTableWidgetItem* it = LayersDrawGrid->item(row, column))
+                        LayersDrawGrid->editItem(it);
+                });
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
 void TFormLayers::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
@@ -644,6 +682,11 @@ void TFormLayers::showEvent(QShowEvent* e)
     const int avail = LayersDrawGrid->viewport()->width() - LayersDrawGrid->verticalScrollBar()->sizeHint().width() - 2;
     for (int i = 0; i < 6; ++i)
         LayersDrawGrid->SetColWidth(i, int(std::floor(double(widths[i]) / sum * std::max(avail, 200))));
+    // Widths the user left at the last "Conferma" win over the computed ones.
+    const QString section = QString::fromLatin1(GridSection);
+    if (GetIniManager()->GetIniInteger(section, QStringLiteral("COL_COUNT"), 0) == 6)
+        TBaseMainForm::LoadGridColumns(section, LayersDrawGrid);
+    TimerEditMode->stop();
 }
 
 bool TFormLayers::Apply()
@@ -652,6 +695,7 @@ bool TFormLayers::Apply()
     CDocument* doc = m_Params.Document;
     if (!m || !doc)
         return true;
+    TBaseMainForm::SaveGridColumns(QString::fromLatin1(GridSection), LayersDrawGrid);
     m->LockUpdate();
     auto* group = new TCommandPerformerGroup(0x33, doc->GetUndoName(m_Removed.empty() ? 3002 : 3041));
     CLayer* result = nullptr;

@@ -18,6 +18,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class TBrvDrawGrid;
 class TFrameSelColor;
 
@@ -84,9 +85,15 @@ public:
     QCheckBox* ckPrintable = nullptr;
     QLabel* lblCurrent = nullptr;
     QLabel* lblSTATUS = nullptr;
+    // A button held down this long on a name or thickness cell edits it in place.
+    static constexpr int kEditHoldMs = 1500;
+    QTimer* TimerEditMode = nullptr;
+    // The ini section of the grid's column widths.
+    static constexpr const char* GridSection = "LAYERS_GRID";
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void FillGrid();
@@ -104,6 +111,8 @@ private:
     std::vector<SRow> m_Rows;
     std::vector<SRemoved> m_Removed;
     int m_Current = 0;
+    int m_HoldRow = -1, m_HoldColumn = -1; // the cell where the button went down
+    bool m_HoldDone = false;          // held long enough: the editor opens as the button comes up
     bool m_Busy = false;
     static bool s_DetailsHidden;
 };

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -90,6 +91,47 @@ int ValidateRinominaCodici(const SRinominaCodiciOptions& o)
     return 0;
 }
 
+// The document's progress over the renaming's passes; silent for small selections.
+class CRenameProgress {
+public:
+    CRenameProgress(CDocument* document, int selected, int passes)
+        : m_Doc(selected >= kRinominaProgressFrom ? document : nullptr), m_Total(double(selected) * passes)
+    {
+        if (!m_Doc)
+            return;
+        m_Doc->ProgressBegin();
+        m_Doc->SetProgressCaption(reinterpret_cast<const char16_t*>(LoadLangString(3054).utf16()));
+        m_Doc->SetProgressPercent(0, nullptr);
+    }
+    ~CRenameProgress()
+    {
+        if (m_Doc)
+            m_Doc->ProgressEnd();
+    }
+    CRenameProgress(const CRenameProgress&) = delete;
+    CRenameProgress& operator=(const CRenameProgress&) = delete;
+    // One entity of a pass done; false once the user asked to stop.
+    bool Step()
+    {
+        if (!m_Doc || m_Stopped)
+            return !m_Stopped;
+        const int percent = int(std::min(99.0, ++m_Done * 100.0 / m_Total));
+        if (percent != m_Percent) {
+            m_Percent = percent;
+            int32_t stop = 0;
+            m_Doc->SetProgressPercent(percent, &stop);
+            m_Stopped = stop != 0;
+        }
+        return !m_Stopped;
+    }
+
+private:
+    CDocument* m_Doc;
+    double m_Total, m_Done = 0;
+    int m_Percent = 0;
+    bool m_Stopped = false;
+};
+
 bool RinominaCodici(CDocument* document, const SRinominaCodiciOptions& options, SCodeRenaming& result)
 {
     result = {};
@@ -99,6 +141,17 @@ bool RinominaCodici(CDocument* document, const SRinominaCodiciOptions& options, 
     const QString prefix = options.prefix.trimmed();
     const QString postfix = options.postfix.trimmed();
 
+    // The table, renumbering, prefix and postfix, conflicts and the commands each walk the selection.
+    const int passes = 3 + (options.renumber ? 1 : 0) + (options.addPrefix || options.addPostfix ? 1 : 0);
+    CRenameProgress progress(document, m->GetSelEntityCount(), passes);
+    auto stopped = [&] {
+        if (progress.Step())
+            return false;
+        result = {};
+        result.errorId = 103520;
+        return true;
+    };
+
     // 1. The table: every selected entity but point labels, keyed by its code; an empty or
     // repeated code gets a temporary key.
     std::vector<SEntry> table;
@@ -106,6 +159,8 @@ bool RinominaCodici(CDocument* document, const SRinominaCodiciOptions& options, 
     TBrvStdCode temp(QStringLiteral("$$TEMP$$0000000001"));
     bool pointsOnly = true;
     for (CCadEntity* e = m->FirstSelectEntityObj(); e; e = m->NextSelectEntityObj(e)) {
+        if (stopped())
+            return false;
         if (IsPointLabel(e))
             continue;
         QString key = e->GetCode();
@@ -131,6 +186,8 @@ bool RinominaCodici(CDocument* document, const SRinominaCodiciOptions& options, 
         std::unordered_set<QString> given;
         TBrvStdCode current(options.firstCode.trimmed());
         for (SEntry& entry : table) {
+            if (stopped())
+                return false;
             while (given.count(Key(current.AsString())) || held.count(Key(current.AsString()))) {
                 current.MakeNext();
                 if (++steps > maxSteps) {
@@ -147,6 +204,8 @@ bool RinominaCodici(CDocument* document, const SRinominaCodiciOptions& options, 
     // 4. Prefix and postfix; an entity without a usable code keeps it.
     if (options.addPrefix || options.addPostfix) {
         for (SEntry& entry : table) {
+            if (stopped())
+                return false;
             QString code = entry.destination.isEmpty() ? entry.key : entry.destination;
             if (TBrvStdCode(code).StartsWithIC(TempPrefix))
                 continue;
@@ -169,6 +228,8 @@ bool RinominaCodici(CDocument* document, const SRinominaCodiciOptions& options, 
         if (keeps(entry) && !entry.entity->GetCode().isEmpty())
             taken.insert(Key(entry.entity->GetCode()));
     for (SEntry& entry : table) {
+        if (stopped())
+            return false;
         if (keeps(entry))
             continue;
         TBrvStdCode code(entry.destination.isEmpty() ? entry.key : entry.destination);
@@ -198,11 +259,14 @@ bool RinominaCodici(CDocument* document, const SRinominaCodiciOptions& options, 
         if (renames(entry))
             group->Add(MakeUndoPropertyString(m, CodeProperty, entry.entity,
                                               QString::asprintf("$$$TMPCODE_%d", ++counter)));
-    for (const SEntry& entry : table)
+    for (const SEntry& entry : table) {
+        if (stopped())
+            return false;
         if (renames(entry)) {
             result.renamed.emplace_back(entry.entity->GetCode(), entry.destination);
             group->Add(MakeUndoPropertyString(m, CodeProperty, entry.entity, entry.destination));
         }
+    }
     if (group->GetCount() == 0)
         return true;
     TUpdateLock lock(m);

@@ -32,7 +32,9 @@ int ValidateRinominaCodici(const SRinominaCodiciOptions& options);
 
 // Renames the selected entities of the document with validated options, as one undo step.
 // Gives the (old, new) codes in table order; false (nothing changed) with the message id when no
-// free code could be found.
+// free code could be found or the user stopped it. From this many selected entities the work
+// shows the document's progress, which can stop it before anything is changed.
+constexpr int kRinominaProgressFrom = 10000;
 struct SCodeRenaming {
     std::vector<std::pair<QString, QString>> renamed;
     int errorId = 0;

@@ -103,8 +103,10 @@ public:
     virtual void BuildModuleRibbonItems() {}
 
     // ---- grid layouts ----
-    virtual void SaveGridColumns(const QString& section, TBrvDrawGrid* grid);
-    virtual void LoadGridColumns(const QString& section, TBrvDrawGrid* grid);
+    // Column widths of a grid in a section of the main ini file (COL_COUNT, COL_n); dialogs
+    // keep theirs through these too.
+    static void SaveGridColumns(const QString& section, TBrvDrawGrid* grid);
+    static void LoadGridColumns(const QString& section, TBrvDrawGrid* grid);
 
     // ---- command-state rules ----
     virtual bool IsCmdEnabledClipboard(CDocument* document, int32_t id);

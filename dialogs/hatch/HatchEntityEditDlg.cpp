@@ -5,6 +5,7 @@
 #include "dialogs/DialogButtons.h"
 #include "dialogs/FrameSelBrushSymbol.h"
 #include "dialogs/FrameSelColor.h"
+#include "dialogs/HiddenForPick.h"
 #include "document/CmdEntity/CUCmd_Hatch_Base.h"
 #include "document/CommandPerformerGroup.h"
 #include "document/Document.h"
@@ -16,6 +17,10 @@
 #include "platform/cadengine/EntityArc.h"
 #include "platform/cadengine/EntityHatch.h"
 #include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/HatchRegistry.h"
+#include "platform/cadengine/HatchRing.h"
+#include "platform/cadengine/CadPainter.h"
+#include "platform/cadengine/PickerPainter.h"
 #include "platform/cadengine/Layer.h"
 #include "platform/numbers/NumConvert.h"
 #include "platform/ui/MessageBox.h"
@@ -28,6 +33,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -147,6 +153,15 @@ THatchEntityEditDlg::THatchEntityEditDlg(QWidget* owner, bool embedded, CDocumen
     grid->addWidget(frmSelColor, 3, 1, 1, 3);
     grid->addWidget(new QLabel(LoadLangString(205013), gbProperties), 4, 0);
     grid->addWidget(cbThickness, 4, 1);
+    btnPreview = new QPushButton(LoadLangString(205015), gbProperties);
+    btnPreview->setObjectName(QStringLiteral("btnPreview"));
+    grid->addWidget(btnPreview, 4, 2, 1, 2);
+    imgPreview = new QLabel(gbProperties);
+    imgPreview->setObjectName(QStringLiteral("imgPreview"));
+    imgPreview->setFixedSize(240, 120);
+    imgPreview->setFrameShape(QFrame::StyledPanel);
+    imgPreview->setAlignment(Qt::AlignCenter);
+    grid->addWidget(imgPreview, 5, 0, 1, 4, Qt::AlignHCenter);
 
     auto* bottom = new QVBoxLayout(pnlBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
@@ -169,6 +184,7 @@ THatchEntityEditDlg::THatchEntityEditDlg(QWidget* owner, bool embedded, CDocumen
     connect(btnMoveUp, &QPushButton::clicked, this, [this] { btnMoveUpClick(); });
     connect(btnMoveDown, &QPushButton::clicked, this, [this] { btnMoveDownClick(); });
     connect(btnLayers, &QPushButton::clicked, this, [this] { btnLayersClick(); });
+    connect(btnPreview, &QPushButton::clicked, this, [this] { btnPreviewClick(); });
     connect(btnOk, &QPushButton::clicked, this, [this] {
         if (Apply())
             accept();
@@ -327,9 +343,8 @@ void THatchEntityEditDlg::btnAddClick()
 {
     if (!m_Manager || !m_InOut)
         return;
-    QWidget* hidden = m_HostForm ? m_HostForm : this;
-    const bool wasVisible = hidden->isVisible();
-    hidden->hide();
+    {
+    THiddenForPick hidden(m_HostForm ? m_HostForm : this);
     for (;;) {
         uint32_t euid = 0;
         const HRESULT hr = m_InOut->GetEntity(&euid);
@@ -341,8 +356,7 @@ void THatchEntityEditDlg::btnAddClick()
             break;
         ShowInfo(AddResultText(AddEntity(e)));
     }
-    if (wasVisible)
-        hidden->show();
+    }
     lbBoundaryEntities->viewport()->update();
 }
 
@@ -463,6 +477,52 @@ bool THatchEntityEditDlg::ReadValues(SValues& v, QString& error) const
     v.Layer = cbLayer->currentIndex() >= 0 ? cbLayer->currentData().toUInt() : 0;
     frmSelColor->GetColor(v.Color);
     return true;
+}
+
+void THatchEntityEditDlg::btnPreviewClick()
+{
+    SValues v;
+    QString error;
+    if (!ReadValues(v, error)) {
+        imgPreview->clear();
+        brvMsgBox(nullptr, error, windowTitle(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    // The boundaries' outlines, arcs as chords within a thousandth of their extent.
+    std::vector<QPolygonF> rings;
+    std::vector<gcHATCHPATHVERTEX> path;
+    std::vector<T_POINT2D> points;
+    for (gcUNIQUEID uid : v.Paths) {
+        const CCadEntity* e = m_Manager->FindEntityByUniqueID(uid);
+        if (!e || !HatchPathFromEntity(e, path))
+            continue;
+        double x0, y0, x1, y1;
+        const double tolerance = e->GetExtents(x0, y0, x1, y1) ? std::max(x1 - x0, y1 - y0) / 1000 : 0;
+        HatchRingPoints(path.data(), int(path.size()), tolerance, points);
+        QPolygonF ring;
+        for (const T_POINT2D& q : points)
+            ring.append(QPointF(q.X, q.Y));
+        if (ring.size() > 2)
+            rings.push_back(std::move(ring));
+    }
+    const CBrushSymbolBrevant* brush = frmSelBrushSymbol->GetSymbol();
+    HHATCHPATTERN pattern = nullptr;
+    if (brush && brush->IsHatchPattern())
+        pattern = THatchRegistryRef()->FindPattern(brush->GetHatchPatternName(), nullptr);
+    // By layer shows black: the layer's colour may be the preview's white.
+    QColor colour = Qt::black;
+    if (v.Color.kind == gcCOLOR_PALETTE || v.Color.kind == gcCOLOR_RGB) {
+        const int ref = frmSelColor->GetScreenColor(v.Color);
+        colour = QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF);
+    }
+    QPixmap picture(imgPreview->size());
+    picture.fill(Qt::white);
+    {
+        QPainter p(&picture);
+        CPickerPainter::DrawHatchPreview(p, picture.rect(), rings, pattern, CCadPainter::BrushStyleOf(brush), v.Scale,
+                                         v.Rotation, 0, colour);
+    }
+    imgPreview->setPixmap(picture);
 }
 
 QStringList THatchEntityEditDlg::PageState() const

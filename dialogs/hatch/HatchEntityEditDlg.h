@@ -64,6 +64,8 @@ public:
     void btnMoveUpClick();
     void btnMoveDownClick();
     void btnLayersClick();
+    // Draws the hatch the page would make into imgPreview; a page that does not read shows why.
+    void btnPreviewClick();
     // The text of a boundary entry as the list draws it.
     QString EntryText(int row) const;
 
@@ -89,6 +91,8 @@ public:
     QPushButton* btnLayers;
     TFrameSelColor* frmSelColor;
     QComboBox* cbThickness;
+    QPushButton* btnPreview;
+    QLabel* imgPreview;
     QWidget* pnlBottom;
     QPushButton* btnOk;
     QPushButton* btnCancel;

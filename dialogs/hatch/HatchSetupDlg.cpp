@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -191,8 +192,21 @@ THatchSetupDlg::THatchSetupDlg(QWidget* owner, bool showFillModes) : QDialog(own
         modeGrid->addLayout(texts, i, 1);
     }
     ModeButtons[0]->setChecked(true);
+    btnPreview = new QPushButton(LoadLangString(204010), tsFillModes);
+    btnPreview->setObjectName(QStringLiteral("btnPreview"));
+    imgPreview = new QLabel(tsFillModes);
+    imgPreview->setObjectName(QStringLiteral("imgPreview"));
+    imgPreview->setFixedSize(170, 170);
+    imgPreview->setFrameShape(QFrame::StyledPanel);
+    auto* previewColumn = new QVBoxLayout;
+    previewColumn->addWidget(btnPreview);
+    previewColumn->addWidget(imgPreview);
+    previewColumn->addStretch(1);
+    auto* modesRow = new QHBoxLayout;
+    modesRow->addWidget(modes, 1);
+    modesRow->addLayout(previewColumn);
     auto* modesLayout = new QVBoxLayout(tsFillModes);
-    modesLayout->addWidget(modes);
+    modesLayout->addLayout(modesRow);
     modesLayout->addStretch(1);
 
     PageControl->addTab(tsHatches, LoadLangString(204001));
@@ -207,11 +221,46 @@ THatchSetupDlg::THatchSetupDlg(QWidget* owner, bool showFillModes) : QDialog(own
     connect(CompactViewCB, &QCheckBox::toggled, this, [this] { CompactViewCBClick(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(btnPreview, &QPushButton::clicked, this, [this] { btnPreviewClick(); });
     connect(HatchesListBox, &QListWidget::itemDoubleClicked, this, [this] { btnOkClick(); });
     FormCreate();
 }
 
 THatchSetupDlg::~THatchSetupDlg() = default;
+
+std::vector<QPolygonF> THatchSetupDlg::PreviewSample()
+{
+    auto square = [](double x0, double y0, double x1, double y1) {
+        return QPolygonF({QPointF(x0, y0), QPointF(x1, y0), QPointF(x1, y1), QPointF(x0, y1)});
+    };
+    return {square(0, 0, 100, 100), square(50, 0, 150, 100), square(20, 50, 80, 150)};
+}
+
+void THatchSetupDlg::btnPreviewClick()
+{
+    const HHATCHPATTERN pattern = ItemPattern(HatchesListBox->currentRow());
+    int mode = 0;
+    for (int i = 0; i < 6; ++i)
+        if (ModeButtons[i]->isChecked()) {
+            mode = i;
+            break;
+        }
+    double scale = 1.0;
+    SHatchPatternInfo info;
+    if (pattern && m_Registry->GetPatternInfo(pattern, info)) {
+        scale = CPickerPainter::FitPatternScale(*m_Registry.get(), pattern, CPickerPainter::EFitRule::Chooser);
+        if (scale == 0)
+            scale = info.DefaultScale != 0 ? info.DefaultScale : 1.0;
+    }
+    QPixmap picture(imgPreview->size());
+    picture.fill(Qt::white);
+    {
+        QPainter p(&picture);
+        CPickerPainter::DrawHatchPreview(p, picture.rect(), PreviewSample(), pattern, Qt::NoBrush, scale, 0, mode,
+                                         Qt::black);
+    }
+    imgPreview->setPixmap(picture);
+}
 
 void THatchSetupDlg::FormCreate()
 {

@@ -6,6 +6,9 @@
 #include "platform/cadengine/HatchRegistry.h"
 
 #include <QDialog>
+#include <QPolygonF>
+
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -37,6 +40,10 @@ public:
     // Stores the choice and closes; beeps and stays open without a pattern or a fill mode.
     void btnOkClick();
     void btnCancelClick();
+    // Draws the selected pattern over three overlapping squares with the pressed fill mode.
+    void btnPreviewClick();
+    // The sample the preview fills, in preview pixels.
+    static std::vector<QPolygonF> PreviewSample();
     // The pattern of a list item (null outside the list).
     HHATCHPATTERN ItemPattern(int row) const;
 
@@ -48,6 +55,8 @@ public:
     QCheckBox* CompactViewCB;
     QToolButton* ModeButtons[6];
     QLabel* ModeLabels[12];
+    QPushButton* btnPreview;
+    QLabel* imgPreview;
     QPushButton* btnOk;
     QPushButton* btnCancel;
 

@@ -101,6 +101,8 @@ CCadPainter::CCadPainter(QPainter& p, CCadManager& mgr, const QTransform& t, dou
 CCadPainter::~CCadPainter()
 {
     Flush();
+    if (m_Registry)
+        m_Registry->Release();
 }
 
 void CCadPainter::Flush()
@@ -175,9 +177,21 @@ void CCadPainter::UsePen(QRgb rgb, double width, Qt::PenStyle style)
     if (m_HasBatchPen && rgb == m_BatchRgb && width == m_BatchWidth && style == m_BatchStyle)
         return;
     Flush();
-    m_BatchPen = QPen(QColor::fromRgb(rgb), width);
-    m_BatchPen.setStyle(style);
-    m_BatchPen.setCapStyle(Qt::FlatCap);
+    SPenSlot* slot = nullptr;
+    for (SPenSlot& s : m_Pens)
+        if (s.Rgb == rgb && s.Width == width && s.Style == style)
+            slot = &s;
+    if (!slot) {
+        slot = &m_Pens[m_NextPenSlot];
+        m_NextPenSlot = (m_NextPenSlot + 1) % int(std::size(m_Pens));
+        slot->Pen = QPen(QColor::fromRgb(rgb), width);
+        slot->Pen.setStyle(style);
+        slot->Pen.setCapStyle(Qt::FlatCap);
+        slot->Rgb = rgb;
+        slot->Width = width;
+        slot->Style = style;
+    }
+    m_BatchPen = slot->Pen;
     m_BatchRgb = rgb;
     m_BatchWidth = width;
     m_BatchStyle = style;
@@ -457,11 +471,12 @@ void CCadPainter::DrawArc(const CEntityArc* e)
 void CCadPainter::DrawHatch(const CEntityHatch* e)
 {
     std::vector<QPolygonF> rings;
-    std::vector<T_POINT2D> points;
+    std::vector<T_POINT2D>& points = m_RingPoints;
     for (int i = 0; i < e->GetPathCount(); ++i) {
         QPolygonF ring;
         // arcs as chords within a quarter of a pixel
         HatchRingPoints(e->GetPathVertex(i), e->GetPathVertexCount(i), m_Upp / 4, points);
+        ring.reserve(qsizetype(points.size()));
         for (const T_POINT2D& v : points) {
             const QPointF p = Map(v.X, v.Y);
             if (SanePixel(p))
@@ -482,6 +497,10 @@ void CCadPainter::DrawHatch(const CEntityHatch* e)
         m_P.strokePath(outline, QPen(col, 0));
         return;
     }
+    if (e->GetPathCount() > 1)
+        rings = HatchFillModeRings(rings, e->GetHatchFillMode());
+    if (rings.empty())
+        return;
     auto fill = [&](const QBrush& brush) {
         QPainterPath path;
         path.setFillRule(Qt::OddEvenFill);
@@ -494,9 +513,14 @@ void CCadPainter::DrawHatch(const CEntityHatch* e)
     const CBrushSymbolBrevant* symbol = e->GetBrushSymbol();
     // A pattern hatch keeps its lines when selected, in the selection's colour.
     if (symbol && symbol->IsHatchPattern()) {
-        THatchRegistryRef registry;
-        SHatchPatternInfo info;
-        if (HHATCHPATTERN pattern = registry->FindPattern(symbol->GetHatchPatternName(), &info)) {
+        if (!m_Registry)
+            m_Registry = gcGetHatchRegistry();
+        if (symbol != m_PatternBrush) {
+            m_PatternBrush = symbol;
+            m_Pattern = m_Registry ? m_Registry->FindPattern(symbol->GetHatchPatternName(), nullptr) : nullptr;
+        }
+        IHatchRegistry* registry = m_Registry;
+        if (HHATCHPATTERN pattern = m_Pattern) {
             // The pattern's lines in pixels: the view's scale and turn from how it maps the x axis.
             const QPointF o = Map(0, 0), x1 = Map(1, 0);
             const double ppu = std::hypot(x1.x() - o.x(), x1.y() - o.y());

@@ -15,6 +15,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <vector>
 
 class QPainter;
 class CGhostObject;
@@ -78,6 +79,22 @@ private:
     QRgb m_BatchRgb = 0;
     double m_BatchWidth = 0;
     Qt::PenStyle m_BatchStyle = Qt::SolidLine;
+    // The last pens made: a map alternates a few pens entity by entity (outline, hatch), and a
+    // pen made anew each time costs an allocation.
+    struct SPenSlot {
+        QRgb Rgb = 0;
+        double Width = -1;
+        Qt::PenStyle Style = Qt::NoPen;
+        QPen Pen;
+    };
+    SPenSlot m_Pens[4];
+    int m_NextPenSlot = 0;
+    // The registry pattern of the last pattern brush drawn: a map has a few brushes, hatch
+    // after hatch, and a look-up by name costs the name's text each time.
+    class IHatchRegistry* m_Registry = nullptr; // counted, taken at the first pattern hatch
+    const class CBrushSymbolBrevant* m_PatternBrush = nullptr;
+    const void* m_Pattern = nullptr;
+    std::vector<T_POINT2D> m_RingPoints; // reused hatch after hatch
     QVector<QLineF> m_Lines;
     int m_PartSize = 8192;
     qsizetype m_PartAt = 8192;  // gathered lines at which a part is tried next

@@ -45,6 +45,18 @@ SCadRenderOptions CadRenderOptions(ECadViewPhase phase)
     return o;
 }
 
+bool CadPhaseDrawsOtherwise(ECadViewPhase phase)
+{
+    if (phase == ECadViewPhase::Still)
+        return false;
+    const SCadRenderOptions a = CadRenderOptions(phase), b = CadRenderOptions(ECadViewPhase::Still);
+    return a.VectorsAntiAliasing != b.VectorsAntiAliasing || a.ImagesAntiAliasing != b.ImagesAntiAliasing ||
+           a.HideImages != b.HideImages || a.HidePointSymbols != b.HidePointSymbols ||
+           a.HideLineSymbols != b.HideLineSymbols || a.NoFillFigures != b.NoFillFigures ||
+           a.NoTrgShading != b.NoTrgShading || a.NoImagesTransparency != b.NoImagesTransparency ||
+           a.HideTexts != b.HideTexts || a.HideTextsOfHiddenPoints != b.HideTextsOfHiddenPoints;
+}
+
 bool gcGetGlobalOption(int option, int* value, int)
 {
     if (option < 0 || option >= GcOptionCount || !value)

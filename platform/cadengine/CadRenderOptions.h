@@ -28,6 +28,9 @@ using TCadRenderOptionsSource = std::function<SCadRenderOptions(ECadViewPhase)>;
 void SetCadRenderOptionsSource(TCadRenderOptionsSource source);
 // The options a view draws with now: the device's, completed with the CAD options.
 SCadRenderOptions CadRenderOptions(ECadViewPhase phase);
+// Whether a pan or zoom draws otherwise than a still view: the views then draw each moving
+// frame with those options instead of moving their last picture.
+bool CadPhaseDrawsOtherwise(ECadViewPhase phase);
 
 // The CAD options, by number: 0 send the vertices to draw to the display list, 1 hide the texts
 // of hidden points, 2 multithreaded drawing. False for an unknown number.

@@ -388,7 +388,9 @@ void CGCadView::EnsureCache()
         return;
     if (!m_CacheValid || m_Cache.size() != QSize(m_W, m_H)) {
         if (m_Cache.size() != QSize(m_W, m_H))
-            m_Cache = QImage(m_W, m_H, QImage::Format_ARGB32_Premultiplied);
+            // Opaque: the background is always filled, and an opaque picture is copied onto the
+            // screen, not blended.
+            m_Cache = QImage(m_W, m_H, QImage::Format_RGB32);
         m_DirtyRects.clear();
         Render(QRect(0, 0, m_W, m_H));
         m_CacheValid = true;
@@ -410,19 +412,27 @@ void CGCadView::EnsureCache()
 void CGCadView::Render(const QRect& region)
 {
     ++m_RenderCount;
+    const QRgb bg = m_Mgr ? m_Mgr->GetViewColors().Background : 0xFFFFFFFF;
+    // The whole picture is filled at memory speed; a strip through the painter.
+    if (region == m_Cache.rect())
+        m_Cache.fill(QColor::fromRgb(bg));
     QPainter p(&m_Cache);
     p.setClipRect(region);
-    const QRgb bg = m_Mgr ? m_Mgr->GetViewColors().Background : 0xFFFFFFFF;
-    p.fillRect(region, QColor::fromRgb(bg));
+    if (region != m_Cache.rect())
+        p.fillRect(region, QColor::fromRgb(bg));
     if (!m_Mgr)
         return;
-    p.setRenderHint(QPainter::TextAntialiasing, true);
     const QRect grown = region.adjusted(-kMarginPx, -kMarginPx, kMarginPx, kMarginPx);
-    const SCadBox box = PixelRectToReal(grown);
+    DrawEntities(p, PixelRectToReal(grown), WorldToPixel(), GetUnitsPerPixel(), ECadViewPhase::Still);
+}
+
+void CGCadView::DrawEntities(QPainter& p, const SCadBox& box, const QTransform& worldToPixel, double upp,
+                             ECadViewPhase phase)
+{
+    p.setRenderHint(QPainter::TextAntialiasing, true);
     const CCadSpatialIndex& index = m_Mgr->GetSpatialIndex();
-    CCadPainter painter(p, *m_Mgr, WorldToPixel(), GetUnitsPerPixel(), m_Dpi);
-    painter.SetRenderOptions(
-        CadRenderOptions(m_DynPan ? ECadViewPhase::Pan : m_DynZooming ? ECadViewPhase::Zoom : ECadViewPhase::Still));
+    CCadPainter painter(p, *m_Mgr, worldToPixel, upp, m_Dpi);
+    painter.SetRenderOptions(CadRenderOptions(phase));
     auto draw = [&](CCadEntity* e) {
         if (!e->IsVisible())
             return;
@@ -495,8 +505,29 @@ bool CGCadView::Paint(QPainter& p)
         return false;
     const QRgb bg = m_Mgr->GetViewColors().Background;
     if (m_DynPan || m_DynZooming) {
-        // Previews move or scale the last image; the drawing is rendered once they end.
         p.fillRect(QRect(0, 0, m_W, m_H), QColor::fromRgb(bg));
+        const ECadViewPhase phase = m_DynPan ? ECadViewPhase::Pan : ECadViewPhase::Zoom;
+        if (CadPhaseDrawsOtherwise(phase)) {
+            // The options leave something out while moving: each frame is drawn with them.
+            QTransform move;
+            if (m_DynPan) {
+                move.translate(m_DynOffset.x(), m_DynOffset.y());
+            } else {
+                move.translate(m_DynZoomAt.x(), m_DynZoomAt.y());
+                move.scale(m_DynZoom, m_DynZoom);
+                move.translate(-m_DynZoomAt.x(), -m_DynZoomAt.y());
+            }
+            const QRect seen = move.inverted().mapRect(QRectF(0, 0, m_W, m_H)).toAlignedRect();
+            const double z = m_DynPan ? 1.0 : m_DynZoom;
+            p.save();
+            p.setClipRect(QRect(0, 0, m_W, m_H));
+            ++m_MovingFrames;
+            DrawEntities(p, PixelRectToReal(seen.adjusted(-kMarginPx, -kMarginPx, kMarginPx, kMarginPx)),
+                         WorldToPixel() * move, GetUnitsPerPixel() / z, phase);
+            p.restore();
+            return true;
+        }
+        // Otherwise previews move or scale the last image; the drawing is rendered once they end.
         if (m_CacheValid) {
             if (m_DynPan) {
                 p.drawImage(m_DynOffset, m_Cache);

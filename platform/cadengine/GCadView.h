@@ -4,6 +4,7 @@
 // from a cached image of the drawing that it re-renders only where the drawing changed; the
 // selection, the ghosts and the graphic cursor are layers painted over the cache.
 
+#include "platform/cadengine/CadRenderOptions.h"
 #include "platform/cadengine/FrameParams.h"
 #include "platform/cadengine/ViewObject.h"
 
@@ -108,6 +109,8 @@ public:
     void RegenerateSelection() { RequestRepaint(QRect()); }
     // Counts how many renders of the cache (whole or partial) happened: for tests and benches.
     uint64_t GetRenderCount() const { return m_RenderCount; }
+    // Frames drawn while moving because the pan or zoom options leave something out.
+    uint64_t GetMovingFrameCount() const { return m_MovingFrames; }
     uint64_t GetDrawnEntityCount() const { return m_DrawnCount; }
     const QImage& GetCache() const { return m_Cache; }
 
@@ -118,6 +121,8 @@ private:
     void RequestRepaint(const QRect& r);
     void EnsureCache();
     void Render(const QRect& region);
+    void DrawEntities(QPainter& p, const SCadBox& box, const QTransform& worldToPixel, double upp,
+                      ECadViewPhase phase);
     void PaintOverlays(QPainter& p);
 
     int m_W = 0, m_H = 0;
@@ -133,6 +138,7 @@ private:
     std::vector<CCadEntity*> m_InView;
     std::vector<QRect> m_DirtyRects;
     uint64_t m_RenderCount = 0;
+    uint64_t m_MovingFrames = 0;
     uint64_t m_DrawnCount = 0;
 
     bool m_DynPan = false, m_DynZooming = false;

@@ -5,6 +5,8 @@
 #include "platform/cadengine/SVertex.h"
 #include "platform/cadengine/SpatialIndex.h"
 
+#include <QPainterPath>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -116,4 +118,43 @@ bool HatchPathFromEntity(const CCadEntity* e, std::vector<gcHATCHPATHVERTEX>& ou
             out = {{cx + r, cy, 1.0, 0}, {cx - r, cy, 1.0, 0}};
     }
     return !out.empty();
+}
+
+std::vector<QPolygonF> HatchFillModeRings(const std::vector<QPolygonF>& rings, int mode)
+{
+    if (mode < 1 || mode > 5 || rings.empty())
+        return rings;
+    // Each path on its own, its crossings filled as the path draws alone.
+    auto area = [](const QPolygonF& ring) {
+        QPainterPath p;
+        p.setFillRule(Qt::OddEvenFill);
+        p.addPolygon(ring);
+        p.closeSubpath();
+        return p.simplified();
+    };
+    QPainterPath result;
+    if (mode == 2) {
+        result = area(rings[0]);
+        for (size_t i = 1; i < rings.size() && !result.isEmpty(); ++i)
+            result = result.intersected(area(rings[i]));
+    } else if (mode == 5) {
+        QPainterPath others;
+        for (size_t i = 1; i < rings.size(); ++i)
+            others = others.united(area(rings[i]));
+        result = area(rings[0]).subtracted(others);
+    } else {
+        // One pass: the union so far, and what two or more paths cover so far.
+        QPainterPath all, twice;
+        for (const QPolygonF& ring : rings) {
+            const QPainterPath a = area(ring);
+            twice = twice.united(a.intersected(all));
+            all = all.united(a);
+        }
+        result = mode == 4 ? all : mode == 3 ? twice : all.subtracted(twice);
+    }
+    std::vector<QPolygonF> out;
+    for (const QPolygonF& ring : result.toSubpathPolygons())
+        if (ring.size() > 2)
+            out.push_back(ring);
+    return out;
 }

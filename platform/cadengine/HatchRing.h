@@ -6,6 +6,8 @@
 
 #include "platform/cadengine/CadTypes.h"
 
+#include <QPolygonF>
+
 #include <vector>
 
 struct SCadBox;
@@ -23,3 +25,10 @@ class CCadEntity;
 // The outline of a boundary entity as a hatch path: a polyline's vertices, a full circle as two
 // half circles. False (nothing) for other entities and for a polyline without three vertices.
 bool HatchPathFromEntity(const CCadEntity* e, std::vector<gcHATCHPATHVERTEX>& out);
+
+// The rings that bound what a hatch of the given fill mode covers, filled odd-even, from its
+// paths' rings (pixels or drawing units alike):
+// 0 the paths alternate where they overlap (the rings themselves); 1 only what exactly one path
+// covers; 2 only what every path covers; 3 what two or more paths cover; 4 the union of the
+// paths; 5 the first path less the others. Another mode draws as 0.
+std::vector<QPolygonF> HatchFillModeRings(const std::vector<QPolygonF>& rings, int mode);

@@ -4,10 +4,12 @@
 #include "platform/cadengine/CadPainter.h"
 #include "platform/cadengine/GCadPalette.h"
 #include "platform/cadengine/HatchRegistry.h"
+#include "platform/cadengine/HatchRing.h"
 #include "platform/cadengine/PenSymbol.h"
 #include "platform/cadengine/PointSymbol.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 #include <cstdlib>
@@ -117,6 +119,76 @@ void CPickerPainter::DrawPattern(QPainter& p, const IHatchRegistry& registry, HH
     p.setPen(QPen(colour, 0));
     p.drawLines(lines);
     p.drawPoints(dots.constData(), int(dots.size()));
+    p.restore();
+}
+
+void CPickerPainter::DrawHatchPreview(QPainter& p, const QRect& box, const std::vector<QPolygonF>& rings,
+                                      HHATCHPATTERN pattern, int brushStyle, double scale, double rotation,
+                                      int fillMode, const QColor& colour)
+{
+    QRectF bounds;
+    for (const QPolygonF& ring : rings)
+        bounds = bounds.isNull() ? ring.boundingRect() : bounds.united(ring.boundingRect());
+    const QRectF inner = QRectF(box).adjusted(4, 4, -4, -4);
+    if (bounds.isEmpty() || inner.isEmpty() || !std::isfinite(bounds.width()) || !std::isfinite(bounds.height()))
+        return;
+    // Drawing units to box pixels, y turned down, the rings centred.
+    const double f = std::min(inner.width() / bounds.width(), inner.height() / bounds.height());
+    if (!std::isfinite(f) || !(f > 0))
+        return;
+    QTransform t;
+    t.translate(inner.center().x(), inner.center().y());
+    t.scale(f, -f);
+    t.translate(-bounds.center().x(), -bounds.center().y());
+    std::vector<QPolygonF> mapped;
+    for (const QPolygonF& ring : rings)
+        mapped.push_back(t.map(ring));
+    QPainterPath outline;
+    for (const QPolygonF& ring : mapped)
+        outline.addPolygon(ring), outline.closeSubpath();
+    std::vector<QPolygonF> covered = mapped.size() > 1 ? HatchFillModeRings(mapped, fillMode) : mapped;
+    QPainterPath area;
+    area.setFillRule(Qt::OddEvenFill);
+    for (const QPolygonF& ring : covered)
+        area.addPolygon(ring), area.closeSubpath();
+
+    p.save();
+    p.setClipRect(box, Qt::IntersectClip);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    int drawn = kHatchUnknown;
+    if (pattern && !covered.empty()) {
+        THatchRegistryRef registry;
+        SHatchRenderRequest rq;
+        rq.Pattern = pattern;
+        rq.Outline = covered;
+        rq.Scale = scale * f;
+        rq.Rotation = rotation;
+        rq.Origin = t.map(QPointF(0, 0));
+        rq.YDown = true;
+        rq.MinSpacing = 2.0;
+        rq.MaxPrimitives = 200000;
+        QVector<QLineF> lines;
+        rq.Sink = [&](const SHatchPrimitive& prim) {
+            lines.append((prim.Flags & 1) ? QLineF(prim.P1, prim.P1 + QPointF(0.5, 0)) : QLineF(prim.P1, prim.P2));
+        };
+        if (std::isfinite(rq.Scale) && rq.Scale > 0)
+            drawn = registry->Render(rq);
+        if (drawn == kHatchRendered) {
+            p.setPen(QPen(colour, 0));
+            p.drawLines(lines);
+        } else if (drawn == kHatchTint) {
+            QColor tint = colour;
+            tint.setAlpha(110);
+            p.fillPath(area, tint);
+        } else if (drawn == kHatchSolid) {
+            p.fillPath(area, colour);
+        }
+    }
+    if (drawn == kHatchUnknown)
+        p.fillPath(area, QBrush(colour, Qt::BrushStyle(brushStyle)));
+    p.setPen(QPen(colour, 0));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(outline);
     p.restore();
 }
 

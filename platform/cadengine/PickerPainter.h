@@ -3,7 +3,10 @@
 // one item of a list: a swatch or a symbol preview at the left of the item's rectangle and the
 // item's text after it, vertically centred, in the painter's current pen.
 
+#include <QPolygonF>
 #include <QRgb>
+
+#include <vector>
 
 class QColor;
 class QPainter;
@@ -41,6 +44,13 @@ public:
     // in one colour: lines, and dots as single pixels.
     static void DrawPattern(QPainter& p, const IHatchRegistry& registry, HHATCHPATTERN pattern, const QRect& box,
                             double scale, const QColor& colour);
+    // A hatch as it would be made, fitted into the box with a small margin: its rings (drawing
+    // units, y up) through the fill mode, outlined, and filled with the pattern (scale in pattern
+    // units per drawing unit, rotation in radians; a tint where its lines fall closer than 2
+    // pixels) or, without one, with the brush style, in the colour.
+    static void DrawHatchPreview(QPainter& p, const QRect& box, const std::vector<QPolygonF>& rings,
+                                 HHATCHPATTERN pattern, int brushStyle, double scale, double rotation, int fillMode,
+                                 const QColor& colour);
     // The preview box of a symbol item: height and width (0 or less: no room for one).
     static void SymbolBox(const CCadSymbol* symbol, const QRect& r, int& width, int& height);
 };

@@ -27,6 +27,11 @@ public:
     // pixels along its direction).
     static constexpr int kTurnHandlePixels = 24;
     bool GetTurnHandle(const CCadEntity* e, T_POINT2D& centre, T_POINT2D& handle) const;
+    // The grips on screen: a square on each vertex in view of the one selected polyline (none
+    // when more than kMaxGripSquares would show), the arm and round handle of a text or image.
+    static constexpr int kGripHalfPixels = 3;
+    static constexpr int kMaxGripSquares = 4096;
+    void PaintOverlay(QPainter& p) const override;
 
 protected:
     void OnBox(const T_POINT2D& a, const T_POINT2D& b, bool dragged) override;

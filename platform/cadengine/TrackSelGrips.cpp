@@ -10,7 +10,10 @@
 #include "platform/cadengine/GhostPLine.h"
 #include "platform/cadengine/TrackSel.h"
 
+#include <QPainter>
+
 #include <cmath>
+#include <vector>
 
 namespace {
 double Dist(const T_POINT2D& a, const T_POINT2D& b)
@@ -38,6 +41,54 @@ bool CTrackSel::GetTurnHandle(const CCadEntity* e, T_POINT2D& centre, T_POINT2D&
     const double d = m_View->PixelToRealSz(kTurnHandlePixels);
     handle = {centre.X + d * std::cos(a), centre.Y + d * std::sin(a)};
     return true;
+}
+
+void CTrackSel::PaintOverlay(QPainter& p) const
+{
+    CCadManager* mgr = m_View ? m_View->GetCadManager() : nullptr;
+    if (!mgr || !m_Doc || m_Mode != 1 || mgr->GetSelEntityCount() != 1)
+        return;
+    const CCadEntity* e = mgr->FirstSelectEntityObj();
+    if (!e || !e->IsVisible())
+        return;
+    const QColor ink = QColor::fromRgb(mgr->GetViewColors().Selection);
+    const QRect screen = QRect(0, 0, m_View->GetWidth(), m_View->GetHeight()).adjusted(-8, -8, 8, 8);
+    const int h = kGripHalfPixels;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    if (e->GetObjectID() == ECadObjType::PLine) {
+        auto* pl = static_cast<const CEntityPLine*>(e);
+        std::vector<QPoint> at;
+        SVertex v;
+        for (bool ok = pl->FirstVertex(v); ok; ok = pl->NextVertex(v)) {
+            const QPoint q = m_View->RealToPixel(v.X, v.Y);
+            if (!screen.contains(q))
+                continue;
+            if (at.size() == size_t(kMaxGripSquares)) {
+                at.clear(); // too dense to pick one anyway: the drawing stays readable
+                break;
+            }
+            at.push_back(q);
+        }
+        p.setPen(QPen(Qt::black, 0));
+        p.setBrush(ink);
+        for (const QPoint& q : at)
+            p.drawRect(QRect(q.x() - h, q.y() - h, 2 * h + 1, 2 * h + 1));
+    } else if (e->GetObjectID() == ECadObjType::Text || e->GetObjectID() == ECadObjType::Image) {
+        T_POINT2D centre, handle;
+        if (GetTurnHandle(e, centre, handle)) {
+            const QPoint c = m_View->RealToPixel(centre.X, centre.Y);
+            const QPoint k = m_View->RealToPixel(handle.X, handle.Y);
+            p.setPen(QPen(ink, 0, Qt::DashLine));
+            p.drawLine(c, k);
+            p.setPen(QPen(Qt::black, 0));
+            p.setBrush(ink);
+            p.drawRect(QRect(c.x() - h, c.y() - h, 2 * h + 1, 2 * h + 1));
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.drawEllipse(QPointF(k), h + 1, h + 1);
+        }
+    }
+    p.restore();
 }
 
 bool CTrackSel::FindGrip(const T_POINT2D& at)

@@ -69,6 +69,8 @@ enum ETrackKey : int32_t {
     TRK_KEY_F9 = 120
 };
 
+class QPainter;
+
 class CTrackerBase {
 public:
     CTrackerBase(CDocumentBase* doc, CGCadView* view, int32_t kind, int32_t typeId, int32_t cursorId);
@@ -159,6 +161,8 @@ public:
     // ---- rubber-band geometry the panel paints ----
     CGhostObject* GetGhost() const { return m_Ghost; }
     CGhostObject* GetGhost2() const { return m_Ghost2; }
+    // Marks of the tool's own the panel paints over a still frame (the selection tool's grips).
+    virtual void PaintOverlay(QPainter&) const {}
 
     // ---- what a command hands the tool ----
     int32_t m_CallbackCode = 0;

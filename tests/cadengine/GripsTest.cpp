@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -183,4 +186,76 @@ TEST_F(GripsTest, TheTurningHandleOfATextAndAnImageWithCtrlAsCopy)
         EXPECT_TRUE(doc.calls[2].copy);
         EXPECT_NEAR(doc.calls[2].angle, -M_PI / 2, 1e-9);
     }
+}
+
+namespace {
+// How many pixels of the selection colour the grips leave on a white 1000 x 1000 image, and
+// whether the one at the given pixel is of that colour.
+struct SGripShot {
+    QImage img{1000, 1000, QImage::Format_ARGB32};
+    int Count(QRgb ink) const
+    {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += (img.pixel(x, y) | 0xFF000000) == (ink | 0xFF000000);
+        return n;
+    }
+};
+SGripShot Shoot(const CTrackSel& sel)
+{
+    SGripShot s;
+    s.img.fill(Qt::white);
+    QPainter p(&s.img);
+    sel.PaintOverlay(p);
+    return s;
+}
+} // namespace
+
+TEST_F(GripsTest, GripsArePaintedOnTheVerticesOfTheOneSelectedPolylineAndBesideATextOnly)
+{
+    const QRgb ink = mgr.GetViewColors().Selection;
+    auto* l = Line({{400, 400}, {500, 400}, {500, 480}});
+    auto* other = Line({{100, 100}, {200, 100}});
+    EXPECT_EQ(Shoot(sel).Count(ink), 0); // nothing selected
+    l->SetSelected(true, false);
+    const SGripShot one = Shoot(sel);
+    for (const T_POINT2D& v : {T_POINT2D{400, 400}, T_POINT2D{500, 400}, T_POINT2D{500, 480}}) {
+        const QPoint q = Px(v.X, v.Y);
+        EXPECT_EQ(one.img.pixel(q) | 0xFF000000, ink | 0xFF000000) << v.X << "," << v.Y;
+    }
+    const int side = 2 * CTrackSel::kGripHalfPixels + 1; // three squares, nothing else
+    EXPECT_GE(one.Count(ink), 3 * 9);
+    EXPECT_LE(one.Count(ink), 3 * side * side);
+    EXPECT_NE(one.img.pixel(Px(450, 400)) | 0xFF000000, ink | 0xFF000000); // between vertices: none
+    // Two selected, or another mode: no grips, as no grip can be dragged then.
+    other->SetSelected(true, false);
+    EXPECT_EQ(Shoot(sel).Count(ink), 0);
+    other->SetSelected(false, false);
+    sel.SetMode(2);
+    EXPECT_EQ(Shoot(sel).Count(ink), 0);
+    sel.SetMode(1);
+    // A text: the handle where the drag takes it.
+    mgr.UnselectAllEntity();
+    auto* t = new CEntityText(&mgr);
+    t->SetText(QStringLiteral("casa"));
+    t->SetXYZ(300, 700, 0);
+    t->AutoCreateEUID();
+    t->SetSelected(true, false);
+    T_POINT2D centre, handle;
+    ASSERT_TRUE(sel.GetTurnHandle(t, centre, handle));
+    const SGripShot text = Shoot(sel);
+    EXPECT_EQ(text.img.pixel(Px(handle.X, handle.Y)) | 0xFF000000, ink | 0xFF000000);
+    EXPECT_EQ(text.img.pixel(Px(centre.X, centre.Y)) | 0xFF000000, ink | 0xFF000000);
+}
+
+TEST_F(GripsTest, APolylineTooDenseOnScreenShowsNoSquares)
+{
+    const QRgb ink = mgr.GetViewColors().Selection;
+    auto* p = new CEntityPLine(&mgr);
+    for (int i = 0; i <= CTrackSel::kMaxGripSquares; ++i)
+        p->AddVertex(gcVERTEXPOS_LAST, 100 + (i % 800), 100 + i / 800 * 100, 0.0);
+    p->AutoCreateEUID();
+    p->SetSelected(true, false);
+    EXPECT_EQ(Shoot(sel).Count(ink), 0);
 }

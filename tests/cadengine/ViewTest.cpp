@@ -12,6 +12,7 @@
 #include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/GCadView.h"
 #include "platform/cadengine/GhostPLine.h"
+#include "platform/cadengine/HatchRing.h"
 #include "platform/cadengine/Layer.h"
 #include "platform/cadengine/PenSymbol.h"
 #include "platform/cadengine/PointSymbol.h"
@@ -20,6 +21,7 @@
 #include "platform/storage/Stream.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -387,6 +389,79 @@ TEST(CadView, PickingSkipsFrozenLayersLockedDrawingsAndHiddenEntities)
     EXPECT_EQ(m.FindNearestEntityObj(105, 105, 0.01), h);
 }
 
+namespace {
+QPolygonF Square(double x0, double y0, double x1, double y1)
+{
+    return QPolygonF({QPointF(x0, y0), QPointF(x1, y0), QPointF(x1, y1), QPointF(x0, y1)});
+}
+} // namespace
+
+// Three squares: A [0,10]², B [5,15]x[0,10], C [2,8]x[5,15]. Probe points by how many squares
+// cover them and which.
+TEST(HatchFillModes, EachModeCoversTheZonesItNames)
+{
+    const std::vector<QPolygonF> rings = {Square(0, 0, 10, 10), Square(5, 0, 15, 10), Square(2, 5, 8, 15)};
+    struct SProbe {
+        QPointF at;
+        const char* what;
+    };
+    const SProbe probes[] = {
+        {{1, 1}, "A only"},   {{14, 1}, "B only"},   {{5, 14}, "C only"},     {{7, 2}, "A and B"},
+        {{3, 7}, "A and C"},  {{7.5, 7}, "A, B, C"}, {{20, 20}, "none"},
+    };
+    const struct {
+        int mode;
+        bool inside[7];
+    } cases[] = {
+        {0, {true, true, true, false, false, true, false}},   // alternating
+        {1, {true, true, true, false, false, false, false}},  // exactly one
+        {2, {false, false, false, false, false, true, false}}, // all three
+        {3, {false, false, false, true, true, true, false}},   // two or more
+        {4, {true, true, true, true, true, true, false}},      // union
+        {5, {true, false, false, false, false, false, false}}, // A less the others
+        {9, {true, true, true, false, false, true, false}},   // unknown: as 0
+    };
+    for (const auto& c : cases) {
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        for (const QPolygonF& ring : HatchFillModeRings(rings, c.mode))
+            path.addPolygon(ring), path.closeSubpath();
+        for (size_t i = 0; i < std::size(probes); ++i)
+            EXPECT_EQ(path.contains(probes[i].at), c.inside[i]) << "mode " << c.mode << ", " << probes[i].what;
+    }
+    // Nothing shared: intersection empty, the rest as drawn.
+    const std::vector<QPolygonF> apart = {Square(0, 0, 1, 1), Square(5, 5, 6, 6)};
+    EXPECT_TRUE(HatchFillModeRings(apart, 2).empty());
+    EXPECT_TRUE(HatchFillModeRings({}, 4).empty());
+}
+
+TEST(CadView, AHatchOfTwoPathsDrawsWhatItsFillModeCovers)
+{
+    CCadManager m;
+    auto* h = new CEntityHatch(&m);
+    for (int i = 0; i < 2; ++i) {
+        h->AddPath(0, 0);
+        const double x0 = 20 + 20 * i;
+        for (auto [x, y] : {std::pair{x0, 30.0}, {x0 + 40, 30.0}, {x0 + 40, 70.0}, {x0, 70.0}})
+            h->AddPathVertex(i, {x, y, 0, 0});
+    }
+    h->SetColor(tagCOLORSTRUCT::Rgb(255, 0, 0));
+    Shot s(m);
+    s.view.FitWindowEx({0, 0, 100, 100});
+    const struct {
+        int mode;
+        QRgb left, middle; // [20,40] is the first path only, [40,60] both
+    } cases[] = {{0, kRed, 0xFFFFFFFFu}, {2, 0xFFFFFFFFu, kRed}, {4, kRed, kRed}, {5, kRed, 0xFFFFFFFFu}};
+    for (const auto& c : cases) {
+        h->SetHatchFillMode(c.mode);
+        s.view.RegenerateAll();
+        s.Paint();
+        EXPECT_EQ(s.At(30, 50), c.left) << c.mode;
+        EXPECT_EQ(s.At(50, 50), c.middle) << c.mode;
+        EXPECT_EQ(s.At(70, 50), c.mode == 5 || c.mode == 2 ? 0xFFFFFFFFu : kRed) << c.mode;
+    }
+}
+
 TEST(CadView, DrawsEachTypeWhereItLies)
 {
     CCadManager m;
@@ -548,6 +623,63 @@ TEST(CadView, DynamicPanMovesTheImageAndRendersOnceAtTheEnd)
     s.Paint();
     EXPECT_EQ(s.view.RealToPixel(50, 50), before + QPoint(30, 0));
     EXPECT_EQ(s.img.pixel(before + QPoint(30, 0)) | 0xFF000000u, 0xFF000000u);
+}
+
+TEST(CadView, PanAndZoomOptionsThatLeaveSomethingOutDrawEveryMovingFrameWithThem)
+{
+    // Texts left out while moving, drawn when still.
+    SetCadRenderOptionsSource([](ECadViewPhase phase) {
+        SCadRenderOptions o;
+        o.HideTexts = phase != ECadViewPhase::Still;
+        return o;
+    });
+    CCadManager m;
+    Line(m, {{10, 20}, {90, 20}});
+    auto* t = new CEntityText(&m);
+    t->SetText("MMMM");
+    t->SetFontSize(10000);
+    t->SetXYZ(20, 60, 0);
+    Shot s(m);
+    s.view.FitWindowEx({0, 0, 100, 100});
+    s.Paint();
+    const int still = s.CountNear(35, 65, 40, 0xFF000000u);
+    ASSERT_GT(still, 20);
+    const uint64_t renders = s.view.GetRenderCount();
+    const QPoint line = s.view.RealToPixel(50, 20);
+
+    s.view.StartPan();
+    s.view.ScrollTo(10, 0);
+    s.Paint();
+    EXPECT_EQ(s.view.GetMovingFrameCount(), 1u);
+    EXPECT_EQ(s.view.GetRenderCount(), renders); // the still picture is kept for the end
+    EXPECT_EQ(s.CountNear(35, 65, 40, 0xFF000000u), 0);
+    EXPECT_EQ(s.img.pixel(line + QPoint(10, 0)) | 0xFF000000u, 0xFF000000u); // the line, moved
+    s.view.EndPan();
+    s.Paint();
+    EXPECT_GT(s.CountNear(35, 65, 45, 0xFF000000u), 20);
+
+    const QPoint at(100, 100);
+    const QPoint lineNow = s.view.RealToPixel(50, 20);
+    s.view.StartDynamicZoom(at.x(), at.y());
+    s.view.DynamicZoom(1.2);
+    s.Paint();
+    EXPECT_EQ(s.view.GetMovingFrameCount(), 2u);
+    EXPECT_EQ(s.img.pixel(at + (lineNow - at) * 1.2) | 0xFF000000u, 0xFF000000u); // scaled about the pointer
+    int text = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            text += y < at.y() + (lineNow.y() - at.y()) * 1.2 - 3 && (s.img.pixel(x, y) | 0xFF000000u) == 0xFF000000u;
+    EXPECT_EQ(text, 0);
+    s.view.EndDynamicZoom();
+
+    // Nothing left out: the moving picture is the still one, moved.
+    SetCadRenderOptionsSource(nullptr);
+    s.Paint();
+    s.view.StartPan();
+    s.view.ScrollTo(0, 5);
+    s.Paint();
+    EXPECT_EQ(s.view.GetMovingFrameCount(), 2u);
+    s.view.EndPan();
 }
 
 TEST(CadView, ImagesShowTheirPictureByThePlacementOrACrossedFrameWithout)

@@ -8,6 +8,7 @@
 #include "document/CommandList.h"
 #include "document/CreatePointsParams.h"
 #include "document/DocumentHooks.h"
+#include "document/DocumentModuleHooks.h"
 #include "platform/cadengine/EntityArc.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/document/DocTestFixture.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -409,4 +411,59 @@ TEST_F(LabelsTest, AHundredThousandPointsRenamedInOneStep)
     EXPECT_EQ(points[n - 1]->GetCode(), QStringLiteral("P") + QString::number(n - 1));
     m_Doc->Undo();
     EXPECT_EQ(points[50]->GetCode(), QStringLiteral("50"));
+}
+
+TEST_F(LabelsTest, ALargeRenamingShowsProgressAndAStopChangesNothing)
+{
+    const int n = kRinominaProgressFrom;
+    std::vector<CEntityPoint*> points;
+    for (int i = 0; i < n; ++i) {
+        points.push_back(NewPoint(i, 0, 0, QString::number(i)));
+        points.back()->SetSelected(true, false);
+    }
+    struct SSeen {
+        int begins = 0, ends = 0, stopAt = 101;
+        std::vector<int> percents;
+    } seen;
+    const TDocumentModuleHooks saved = DocumentModuleHooks();
+    DocumentModuleHooks().ProgressBegin = [&] { return ++seen.begins, true; };
+    DocumentModuleHooks().ProgressEnd = [&] { return ++seen.ends, true; };
+    DocumentModuleHooks().SetProgressPercent = [&](int percent, bool& stop) {
+        seen.percents.push_back(percent);
+        stop = percent >= seen.stopAt;
+        return true;
+    };
+    const QString before = Print();
+    for (int stopAt : {60, 101}) {
+        seen = {};
+        seen.stopAt = stopAt;
+        SCodeRenaming result;
+        const bool done = RinominaCodici(m_Doc.get(), Options(true, "A1"), result);
+        EXPECT_EQ(seen.begins, 1) << stopAt;
+        EXPECT_EQ(seen.ends, 1) << stopAt;
+        ASSERT_FALSE(seen.percents.empty());
+        EXPECT_TRUE(std::is_sorted(seen.percents.begin(), seen.percents.end()));
+        if (stopAt <= 100) {
+            EXPECT_FALSE(done);
+            EXPECT_EQ(result.errorId, 103520);
+            EXPECT_TRUE(result.renamed.empty());
+            EXPECT_EQ(Print(), before);
+            EXPECT_EQ(Steps(), 0u);
+            EXPECT_EQ(seen.percents.back(), stopAt);
+        } else {
+            EXPECT_TRUE(done);
+            EXPECT_GE(seen.percents.back(), 90);
+            EXPECT_EQ(Steps(), 1u);
+            EXPECT_EQ(points[n - 1]->GetCode(), QStringLiteral("A") + QString::number(n));
+        }
+    }
+    // Below the threshold the work is silent.
+    seen = {};
+    for (int i = 1; i < n; ++i)
+        points[size_t(i)]->SetSelected(false, false);
+    SCodeRenaming result;
+    EXPECT_TRUE(RinominaCodici(m_Doc.get(), Options(true, "Z1"), result));
+    EXPECT_EQ(seen.begins, 0);
+    EXPECT_TRUE(seen.percents.empty());
+    DocumentModuleHooks() = saved;
 }

@@ -1,10 +1,12 @@
 // The layers dialog on a real document: names made and refused, flags of several rows, and
 // "Conferma" as one undo step (a removal through the layer-delete command, so one undo brings
 // the layer and its entities back).
+#include "app/core/IniManager.h"
 #include "dialogs/FormLayers.h"
 #include "document/CommandList.h"
 #include "document/DocumentHooks.h"
 #include "platform/cadengine/Layer.h"
+#include "platform/ui/BrvDrawGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/document/DocTestFixture.h"
 
@@ -13,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -226,4 +229,61 @@ TEST_F(LayersDialogTest, TheDocumentOpensTheDialogThroughItsHook)
     });
     EXPECT_EQ(m_Doc->ShowLayersDialog(nullptr, true), int(m_Layers[0]->GetEUID()));
     DocumentHooks() = saved;
+}
+
+TEST_F(LayersDialogTest, AButtonHeldOnANameEditsItInPlaceAndAShortPressDoesNot)
+{
+    TFormLayersParams p = Params();
+    TFormLayers d(nullptr, p);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d)); // an editor without focus closes at once
+    d.TimerEditMode->setInterval(30); // the hold, shortened for the test
+    QAbstractItemView* grid = d.LayersDrawGrid;
+    const int row = RowOf(d, QStringLiteral("Edifici"));
+    struct {
+        int column;
+        int holdMs;
+        bool edits;
+    } cases[] = {{0, 0, false}, {0, 120, true}, {5, 120, true}, {4, 120, false}};
+    for (const auto& c : cases) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, c.column));
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        if (c.holdMs)
+            QTest::qWait(c.holdMs);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::qWait(60); // a timer left running would fire now
+        bool editing = false; // an open editor: a line edit of the grid not hidden
+        for (const QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>())
+            editing = editing || !editor->isHidden();
+        EXPECT_EQ(editing, c.edits) << c.column << " " << c.holdMs;
+        QTest::keyClick(grid->viewport()->focusWidget() ? grid->viewport()->focusWidget() : grid, Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(m_Layers[1]->GetName(), QStringLiteral("Edifici")); // nothing typed, nothing renamed
+}
+
+TEST_F(LayersDialogTest, ColumnWidthsLeftAtConfermaComeBackAtTheNextOpening)
+{
+    QTemporaryDir dir;
+    const QString saved = GetIniManager()->FileName();
+    GetIniManager()->SetFileName(dir.filePath(QStringLiteral("BrevantSuite.ini")));
+    int widths[6];
+    {
+        TFormLayersParams p = Params();
+        TFormLayers d(nullptr, p);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        for (int i = 0; i < 6; ++i)
+            d.LayersDrawGrid->SetColWidth(i, widths[i] = 41 + 7 * i);
+        ASSERT_TRUE(d.Apply());
+    }
+    TFormLayersParams p = Params();
+    TFormLayers d(nullptr, p);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(d.LayersDrawGrid->ColWidth(i), widths[i]) << i;
+    GetIniManager()->SetFileName(saved);
 }

@@ -5,6 +5,7 @@
 #include "dialogs/hatch/HatchEntityEditDlg.h"
 #include "dialogs/hatch/HatchSetupDlg.h"
 #include "document/Document.h"
+#include "document/CommandList.h"
 #include "document/DocumentAsk.h"
 #include "platform/cadengine/AttributesDB.h"
 #include "platform/cadengine/BrushSymbolBrevant.h"
@@ -27,9 +28,12 @@
 #include <QGroupBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -385,4 +389,95 @@ TEST_F(Hatch, EmbeddedEditKeepsCodeNameAndAttributesAndChangesOnlyWhatDiffers)
     ASSERT_EQ(Hatches().size(), 1u);
     EXPECT_EQ(Hatches().front()->GetGCADUniqueID(), uid);
     EXPECT_DOUBLE_EQ(Hatches().front()->GetACADBrushSymbolScaling(), 1.0);
+}
+
+namespace {
+// Dark pixels of a label's picture inside a rectangle.
+int InkIn(const QLabel* label, const QRect& r)
+{
+    const QImage img = label->pixmap().toImage();
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += img.valid(x, y) && qGray(img.pixel(x, y)) < 128;
+    return n;
+}
+} // namespace
+
+TEST_F(Hatch, ChooserPreviewFillsTheSampleAsThePressedModeSays)
+{
+    THatchSetupDlg dlg(nullptr, true);
+    THatchRegistryRef reg;
+    const HHATCHPATTERN zeta = reg->FindPattern(QStringLiteral("ZETA"), nullptr);
+    for (int i = 0; i < dlg.HatchesListBox->count(); ++i)
+        if (dlg.ItemPattern(i) == zeta)
+            dlg.HatchesListBox->setCurrentRow(i);
+    ASSERT_EQ(dlg.ItemPattern(dlg.HatchesListBox->currentRow()), zeta);
+    // The sample's squares, A [0,100]², B [50,150]x[0,100], C [20,80]x[50,150], y up, fitted into
+    // the picture: the zone of A alone and the zone all three share, inside their outlines.
+    const QSize size = dlg.imgPreview->size();
+    const double f = (std::min(size.width(), size.height()) - 8) / 150.0;
+    auto zone = [&](double x0, double y0, double x1, double y1) {
+        auto px = [&](double x, double y) {
+            return QPoint(int(size.width() / 2.0 + (x - 75) * f), int(size.height() / 2.0 - (y - 75) * f));
+        };
+        return QRect(px(x0, y1), px(x1, y0)).normalized();
+    };
+    const QRect aOnly = zone(5, 5, 45, 45), allThree = zone(55, 55, 75, 95);
+    const struct {
+        int mode;
+        bool aOnly, allThree;
+    } cases[] = {{0, true, true}, {1, true, false}, {2, false, true}, {3, false, true}, {4, true, true}, {5, true, false}};
+    for (const auto& c : cases) {
+        dlg.ModeButtons[c.mode]->click();
+        dlg.btnPreview->click();
+        ASSERT_FALSE(dlg.imgPreview->pixmap().isNull());
+        EXPECT_EQ(InkIn(dlg.imgPreview, aOnly) > 0, c.aOnly) << c.mode;
+        EXPECT_EQ(InkIn(dlg.imgPreview, allThree) > 0, c.allThree) << c.mode;
+    }
+}
+
+TEST_F(Hatch, DialogPreviewDrawsThePatternInsideTheBoundaryOrSaysWhatIsWrong)
+{
+    THatchEntityEditDlg dlg(nullptr, false, m_Doc.get());
+    ChoosePattern(dlg.frmSelBrushSymbol, QStringLiteral("ZETA"));
+    dlg.btnPreview->click(); // no boundary yet
+    EXPECT_EQ(m_Boxes.size(), 1);
+    EXPECT_TRUE(dlg.imgPreview->pixmap().isNull());
+    EXPECT_TRUE(Hatches().empty());
+    dlg.AddEntity(Square(0, 0));
+    dlg.edScalingFactor->setText(QStringLiteral("2"));
+    dlg.btnPreview->click();
+    ASSERT_FALSE(dlg.imgPreview->pixmap().isNull());
+    // The square fills the picture's height, centred: lines inside, nothing beside it.
+    const QSize size = dlg.imgPreview->size();
+    const int side = size.height() - 8, left = (size.width() - side) / 2;
+    EXPECT_GT(InkIn(dlg.imgPreview, QRect(left + 3, 7, side - 6, side - 6)), side);
+    EXPECT_EQ(InkIn(dlg.imgPreview, QRect(0, 0, left - 2, size.height())), 0);
+    // The preview makes nothing.
+    EXPECT_TRUE(Hatches().empty());
+    EXPECT_EQ(m_Doc->GetUndoList() ? m_Doc->GetUndoList()->GetUndoCount() : 0u, 0u);
+}
+
+TEST_F(Hatch, PickingBoundariesFromTheRunningDialogKeepsItOpen)
+{
+    // Run modally as the drawing tool runs it; the picks hide it and it comes back, still modal.
+    CEntityPLine* square = Square(0, 0);
+    THatchEntityEditDlg dlg(nullptr, false, m_Doc.get());
+    TScriptedInOut io;
+    io.Entities = {square->GetEUID()};
+    dlg.SetInOutManager(&io);
+    bool visibleAfter = false, running = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        dlg.btnAddClick();
+        QTimer::singleShot(0, &dlg, [&] {
+            running = true; // the modal run did not end with the pick
+            visibleAfter = dlg.isVisible();
+            dlg.reject();
+        });
+    });
+    dlg.exec();
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(visibleAfter);
+    EXPECT_EQ(dlg.lbBoundaryEntities->count(), 1);
 }
