@@ -4,6 +4,7 @@
 #include "cadastre/CatastoObject.h"
 #include "cadastre/FormParticellaProperty.h"
 #include "document/Document.h"
+#include "platform/cadengine/CadManager.h"
 #include "mainwindow/MainForm.h"
 #include "platform/ui/MessageBox.h"
 
@@ -86,10 +87,13 @@ void CCmdExecutor_MainWnd_Cadastre::Handle(int32_t id, CDocument* document)
     }
     case 4104: {
         CCatastoObject* c = Cadastre(document);
+        CCadManager* m = document->GetCadManager();
         if (c && !c->m_bHasProposal)
             ErrorBox(1332);
+        else if (c && m && m->GetSelPLineCount() > 0)
+            c->MergeParcels();
         else if (c)
-            NotAvailable();
+            NotAvailable(); // picking the parcels needs the CAD window's parcel tools
         break;
     }
     default:

@@ -107,6 +107,9 @@ public:
     void FitViewToDrawing(CGCadView* view, const QString& name);
     // Replaces "Proposta" by a copy of the survey (one undo step).
     void CopySurveyBook();
+    // Merges the selected parcels of "Proposta" (one undo step); refuses parcels that do not
+    // form one connected area, deleting nothing.
+    void MergeParcels();
 
     // The "WMFDataReport" stream. Save always answers 0. Load answers 0, or 1 when the version is
     // unknown, the stream is cut or corrupt, or the orientation record is refused; whole entries
