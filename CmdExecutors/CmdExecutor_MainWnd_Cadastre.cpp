@@ -79,10 +79,12 @@ void CCmdExecutor_MainWnd_Cadastre::Handle(int32_t id, CDocument* document)
     }
     case 4103: {
         CCatastoObject* c = Cadastre(document);
-        if (c && !c->m_bAdapted)
+        if (c && !c->m_bAdapted) {
             ErrorBox(1331);
-        else if (c)
-            NotAvailable();
+        } else if (c) {
+            c->ElaborateProposal(m_MainForm);
+            m_MainForm->DefineBuilding(document, -1);
+        }
         break;
     }
     case 4104: {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CDocument;
+class QWidget;
 class CDrawing;
 class CGCadView;
 class CStandardRotoTraslaObj;
@@ -110,6 +111,8 @@ public:
     // Merges the selected parcels of "Proposta" (one undo step); refuses parcels that do not
     // form one connected area, deleting nothing.
     void MergeParcels();
+    // Parcel processing of the proposal (one undo step); `owner` parents its message boxes.
+    void ElaborateProposal(QWidget* owner);
 
     // The "WMFDataReport" stream. Save always answers 0. Load answers 0, or 1 when the version is
     // unknown, the stream is cut or corrupt, or the orientation record is refused; whole entries

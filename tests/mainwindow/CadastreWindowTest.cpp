@@ -123,7 +123,7 @@ TEST_F(MainWindowTest, CadastreCommandsAnswerOrRefuse)
     EXPECT_FALSE(executor.Execute(nullptr, 4400, 0));
     EXPECT_FALSE(executor.Execute(nullptr, 4099, 0));
     EXPECT_TRUE(boxes.empty());
-    // No proposal yet: processing and merging refuse.
+    // No proposal yet (a new object of a document without one): processing and merging refuse.
     executor.Execute(nullptr, 4103, 0);
     executor.Execute(nullptr, 4104, 0);
     ASSERT_EQ(boxes.size(), 2u);
