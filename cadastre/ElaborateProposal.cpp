@@ -27,7 +27,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <memory>
 
@@ -44,20 +43,6 @@ struct TIntersectionPointRec {
     T_POINT3D Point;
     CEntityPoint* PointEntity;
 };
-
-uint32_t FloatBits(float f)
-{
-    uint32_t u = 0;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
-float BitsFloat(uint32_t u)
-{
-    float f = 0;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
 
 bool Usable(const SVertex& v)
 {
@@ -149,7 +134,7 @@ void CCatastoObject::ElaborateProposal(QWidget* owner)
             if (!Usable(s) || !Usable(v))
                 return true;
             const uint32_t colour = SegmentColor(p, v).Packed();
-            const uint32_t thick = FloatBits(SegmentThickness(p, v));
+            const uint32_t thick = ThicknessToEdgeAttr(SegmentThickness(p, v));
             if (onMap) {
                 crossings.clear();
                 CollectRedLineSplitPoints(m, proposta, crossings, T_POINT3D{v.X, v.Y, v.Z}, T_POINT3D{s.X, s.Y, s.Z});
@@ -208,14 +193,7 @@ void CCatastoObject::ElaborateProposal(QWidget* owner)
         CGhostPLine ghost(nullptr, 128, 128);
         CBaseEntity* buildingBrush = m->FindEntityByEUID(301);
         for (int f = 0; f < faces; ++f) {
-            ghost.Clear();
-            for (int k = 0; k < graph.GetFaceNodeCount(f); ++k) {
-                T_POINT3D p;
-                uintptr_t ref = 0;
-                uint32_t colour = 0, thick = 0;
-                if (graph.GetFaceNode(f, k, p, ref, colour, thick))
-                    ghost.AddVertex(p.X, p.Y, p.Z, uint32_t(ref), tagCOLORSTRUCT::FromPacked(colour), BitsFloat(thick));
-            }
+            FaceToGhost(graph, f, ghost);
             T_POINT2D inner;
             graph.GetFaceInnerPoint(f, inner);
             const double faceArea = graph.GetFaceArea(f);

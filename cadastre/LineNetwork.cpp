@@ -5,15 +5,18 @@
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/Drawing.h"
 #include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/GhostPLine.h"
 #include "platform/cadengine/Layer.h"
 #include "platform/cadengine/PenSymbol.h"
 #include "platform/cadengine/SpatialIndex.h"
 #include "platform/geometry/GeometryPrimitives.h"
 #include "platform/geometry/PlaneGeometry.h"
 #include "platform/numbers/RealValue.h"
+#include "survey/geometry/GrafoObject.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -244,4 +247,36 @@ void CollectSelectionSplitPoints(CCadManager* m, TPointList& out, bool keepOwnEl
                                  const T_POINT3D& s)
 {
     Collect(EMember::Selection, m, nullptr, out, keepOwnElevation, e, s);
+}
+
+uint32_t ThicknessToEdgeAttr(gcTHICKNESSINMICRONS thick)
+{
+    uint32_t u = 0;
+    std::memcpy(&u, &thick, 4);
+    return u;
+}
+
+gcTHICKNESSINMICRONS EdgeAttrToThickness(uint32_t attr)
+{
+    gcTHICKNESSINMICRONS f = 0;
+    std::memcpy(&f, &attr, 4);
+    return f;
+}
+
+void FaceToGhost(CGrafoObject& graph, int face, CGhostPLine& ghost)
+{
+    ghost.Clear();
+    for (int k = 0; k < graph.GetFaceNodeCount(face); ++k) {
+        T_POINT3D p;
+        uintptr_t ref = 0;
+        uint32_t colour = 0, thick = 0;
+        if (graph.GetFaceNode(face, k, p, ref, colour, thick))
+            ghost.AddVertex(p.X, p.Y, p.Z, uint32_t(ref), tagCOLORSTRUCT::FromPacked(colour),
+                            EdgeAttrToThickness(thick));
+    }
+    const int n = ghost.GetVertexCount();
+    double x0, y0, z0, x1, y1, z1;
+    if (n > 1 && ghost.GetVertex(0, x0, y0, z0) && ghost.GetVertex(n - 1, x1, y1, z1) &&
+        PointsEqual2D({x0, y0}, {x1, y1}, 0.0001))
+        ghost.DeleteVertex(n - 1);
 }

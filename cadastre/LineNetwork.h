@@ -25,6 +25,8 @@ class CCadManager;
 class CCadEntity;
 class CDrawing;
 class CEntityPLine;
+class CGrafoObject;
+class CGhostPLine;
 
 using TPointList = std::vector<T_POINT3D>;
 
@@ -56,3 +58,10 @@ void CollectRedLineSplitPoints(CCadManager* m, CDrawing* drawing, TPointList& ou
 // `keepOwnElevation` is set (contour lines keep their height).
 void CollectSelectionSplitPoints(CCadManager* m, TPointList& out, bool keepOwnElevation, const T_POINT3D& e,
                                  const T_POINT3D& s);
+
+// A segment's thickness as the second attribute of a graph edge, and back.
+uint32_t ThicknessToEdgeAttr(gcTHICKNESSINMICRONS thick);
+gcTHICKNESSINMICRONS EdgeAttrToThickness(uint32_t attr);
+// The ghost takes one vertex per node of the face, with the colour and thickness of the edge that
+// reaches it and the EUID of its point; a last vertex repeating the first within 0.0001 is dropped.
+void FaceToGhost(CGrafoObject& graph, int face, CGhostPLine& ghost);

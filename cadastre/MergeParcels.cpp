@@ -22,27 +22,12 @@
 
 #include <QCoreApplication>
 
-#include <cstring>
 #include <unordered_set>
 
 namespace {
 
 constexpr int kMsgMergeName = 3060;
 constexpr int kMsgNotConnected = 1343;
-
-uint32_t FloatBits(float f)
-{
-    uint32_t u = 0;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
-float BitsFloat(uint32_t u)
-{
-    float f = 0;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
 
 // Every segment of the polyline becomes an edge, its ends named by their points' codes and
 // carrying their EUIDs, with the segment's colour and thickness.
@@ -52,7 +37,7 @@ void AddEdges(CGrafoObject& graph, const CEntityPLine* p)
         auto name = [](const SVertex& v) { return v.pPoint ? v.pPoint->GetCode() : QString(); };
         auto ref = [](const SVertex& v) { return v.pPoint ? uintptr_t(v.pPoint->GetEUID()) : uintptr_t(0); };
         graph.AddEdge(name(a), T_POINT3D{a.X, a.Y, a.Z}, ref(a), name(b), T_POINT3D{b.X, b.Y, b.Z}, ref(b),
-                      SegmentColor(p, b).Packed(), FloatBits(SegmentThickness(p, b)));
+                      SegmentColor(p, b).Packed(), ThicknessToEdgeAttr(SegmentThickness(p, b)));
         return true;
     });
 }
@@ -73,24 +58,6 @@ bool IsConnected(const CGrafoObject& graph)
                 todo.push_back(next);
     }
     return int(seen.size()) == n;
-}
-
-void FaceToGhost(CGrafoObject& graph, int face, CGhostPLine& ghost)
-{
-    ghost.Clear();
-    for (int k = 0; k < graph.GetFaceNodeCount(face); ++k) {
-        T_POINT3D p;
-        uintptr_t ref = 0;
-        uint32_t colour = 0, thick = 0;
-        if (graph.GetFaceNode(face, k, p, ref, colour, thick))
-            ghost.AddVertex(p.X, p.Y, p.Z, uint32_t(ref), tagCOLORSTRUCT::FromPacked(colour), BitsFloat(thick));
-    }
-    // The ring is closed by the polyline's flag, not by a repeated vertex.
-    const int n = ghost.GetVertexCount();
-    double x0, y0, z0, x1, y1, z1;
-    if (n > 1 && ghost.GetVertex(0, x0, y0, z0) && ghost.GetVertex(n - 1, x1, y1, z1) &&
-        PointsEqual2D({x0, y0}, {x1, y1}, 0.0001))
-        ghost.DeleteVertex(n - 1);
 }
 
 // Incomes come from the parcel with the largest income times area (the first of equal ones).
