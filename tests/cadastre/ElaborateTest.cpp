@@ -125,3 +125,57 @@ TEST_F(ElaborateTest, NoFacesKeepsTheLines)
 }
 
 } // namespace
+
+#include "app/core/LangSupport.h"
+#include "document/DocumentModuleHooks.h"
+#include "platform/com/ProgressInterface.h"
+
+namespace {
+
+// A progress dialog whose user presses Stop at once.
+struct TStopAtOnce : IProgressInterface {
+    HRESULT QueryInterface(REFIID, void** ppv) override
+    {
+        if (ppv)
+            *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+    void SetTitle(const char16_t*) override {}
+    void SetMessageLineCount(int) override {}
+    void SetMessageLine(int, const char16_t*) override {}
+    void SetPercent(int, bool* stop) override
+    {
+        if (stop)
+            *stop = true;
+    }
+    void AddReportLine(int, const char16_t*) override {}
+    void Begin() override {}
+    void End() override {}
+    void Suspend() override {}
+    void Resume() override {}
+    void SetMarquee(bool) override {}
+    bool GetMarquee() override { return false; }
+    bool IsHidden() override { return false; }
+};
+
+TEST_F(ElaborateTest, AStoppedFaceSearchKeepsTheProposalLines)
+{
+    Grid(4, 1);
+    auto saved = DocumentModuleHooks().CreateProgressObject;
+    DocumentModuleHooks().CreateProgressObject = [] { return new TStopAtOnce; };
+    CCatastoObject obj(m_Doc.get());
+    obj.ElaborateProposal(nullptr);
+    DocumentModuleHooks().CreateProgressObject = saved;
+    const TCounts c = Count();
+    EXPECT_EQ(c.parcels, 0);
+    EXPECT_EQ(c.lines, 1);   // the red line stays, with its crossing vertices
+    EXPECT_EQ(c.points, 5);  // the step holds the crossing points
+    ASSERT_FALSE(m_Boxes.isEmpty());
+    EXPECT_EQ(m_Boxes.back(), LoadLangString(1342));
+    m_Doc->Undo();
+    EXPECT_EQ(Count().points, 0);
+}
+
+} // namespace
