@@ -5,6 +5,7 @@
 #include "document/CopySelOptions.h"
 #include "document/Document.h"
 #include "document/DocumentHooks.h"
+#include "mainwindow/MainForm.h"
 #include "mainwindow/MainWndLink.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/Drawing.h"
@@ -68,7 +69,9 @@ QByteArray ConvertOldOrientationRecord(const QByteArray& old)
     if (old.size() < kOldOrientationRecordSize)
         return rec;
     auto put32 = [&](int at, uint32_t v) { std::memcpy(rec.data() + at, &v, 4); };
-    auto copy = [&](int from, int width, int to) { std::memcpy(rec.data() + to, old.constData() + from, size_t(width)); };
+    auto copy = [&](int from, int width, int to) {
+        std::memcpy(rec.data() + to, old.constData() + from, size_t(width));
+    };
     put32(0, kOrientationRecordSize);
     const bool withScale = old[56] != 0;
     const bool anisotropic = old[57] != 0;
@@ -165,8 +168,7 @@ CDrawing* CCatastoObject::SetViewMode(int mode)
     m->DoRepaint();
     // The field-book module redraws its schema views on each toggle pair.
     if (const auto& run = DocumentHooks().ExecuteCommandByName) {
-        QObject* mainWindow = TMainWndLink::Instance() ? reinterpret_cast<QObject*>(TMainWndLink::Instance()->MainForm())
-                                                       : nullptr;
+        QObject* mainWindow = TMainWndLink::Instance() ? TMainWndLink::Instance()->MainForm() : nullptr;
         for (const char* name : {"xmq.fldbk.schema.survey.toggle", "xmq.fldbk.schema.pf.toggle",
                                  "xmq.fldbk.schema.survey.toggle", "xmq.fldbk.schema.pf.toggle"})
             run(mainWindow, Name(name));
@@ -246,8 +248,8 @@ void CCatastoObject::CopySurveyBook()
 
     m->UnselectAllEntity();
     // Children run as they are added: the label moves below need the copies to exist.
-    auto group =
-        std::make_unique<TCommandPerformerGroup>(cpfDefault | cpfExecuteOnAdd, QStringLiteral("Catasto copia libretto"));
+    auto group = std::make_unique<TCommandPerformerGroup>(cpfDefault | cpfExecuteOnAdd,
+                                                          QStringLiteral("Catasto copia libretto"));
     if (!libretto)
         libretto = NewDrawing(m, kDrawingLibretto);
     if (proposta) {

@@ -53,7 +53,8 @@ bool Usable(const SVertex& v)
 std::vector<CEntityPLine*> PLinesOf(CCadManager* m, CDrawing* d, bool processableOnly)
 {
     std::vector<CEntityPLine*> out;
-    for (CCadEntity* e = m->FirstEntityObjByType(EWalkClass::PLine); e; e = m->NextEntityObjByType(e, EWalkClass::PLine))
+    for (CCadEntity* e = m->FirstEntityObjByType(EWalkClass::PLine); e;
+         e = m->NextEntityObjByType(e, EWalkClass::PLine))
         if (e->GetObjectID() == ECadObjType::PLine && e->GetDrawing() == d &&
             (!processableOnly || IsProcessablePolyline(e)))
             out.push_back(static_cast<CEntityPLine*>(e));
@@ -124,7 +125,8 @@ void CCatastoObject::ElaborateProposal(QWidget* owner)
 
     // Step 2: the graph of the map lines, cut where red lines cross them, and the red lines.
     CGrafoObject graph;
-    for (CCadEntity* e = m->FirstEntityObjByType(EWalkClass::PLine); e; e = m->NextEntityObjByType(e, EWalkClass::PLine)) {
+    for (CCadEntity* e = m->FirstEntityObjByType(EWalkClass::PLine); e;
+         e = m->NextEntityObjByType(e, EWalkClass::PLine)) {
         if (e->GetObjectID() != ECadObjType::PLine || (e->GetDrawing() != proposta && e->GetDrawing() != extract) ||
             !IsProcessablePolyline(e))
             continue;

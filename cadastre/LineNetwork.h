@@ -48,8 +48,7 @@ bool IsProcessablePolyline(const CCadEntity* entity);
 
 // The crossings of S-E with the processable polylines of `drawing`; a crossing within 0.001 of an
 // end of either segment is not one.
-void CollectCrossingPoints(CCadManager* m, CDrawing* drawing, TPointList& out, const T_POINT3D& e,
-                           const T_POINT3D& s);
+void CollectCrossingPoints(CCadManager* m, CDrawing* drawing, TPointList& out, const T_POINT3D& e, const T_POINT3D& s);
 // S, the crossings with the red segments of the processable polylines of `drawing`, then E.
 void CollectRedLineSplitPoints(CCadManager* m, CDrawing* drawing, TPointList& out, const T_POINT3D& e,
                                const T_POINT3D& s);

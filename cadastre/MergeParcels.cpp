@@ -241,7 +241,7 @@ void CCatastoObject::MergeParcels()
             group->Add(MakeUndoPropertyColor(m, 3, pline, tagCOLORSTRUCT::Palette(2)));
         }
     }
-    m_Document->AddLabelsToSelection(group.get(), m->GetLayerSelected(), m->GetFontSelected(), m->GetDefaultColor(),
-                                     0, 0, QStringLiteral("[CODICE]"), 0, 2000.0f, 17, 0, false);
+    m_Document->AddLabelsToSelection(group.get(), m->GetLayerSelected(), m->GetFontSelected(), m->GetDefaultColor(), 0,
+                                     0, QStringLiteral("[CODICE]"), 0, 2000.0f, 17, 0, false);
     m_Document->AddCommand(group.release());
 }

@@ -62,7 +62,8 @@ void TBaseMainForm::AddBuildingCommands(CDocument* d, int mode, TCommandPerforme
         if (e->GetObjectID() == ECadObjType::PLine && inDrawings(e))
             parcels.push_back(static_cast<CEntityPLine*>(e));
     std::vector<CEntityPLine*> all;
-    for (CCadEntity* e = m->FirstEntityObjByType(EWalkClass::PLine); e; e = m->NextEntityObjByType(e, EWalkClass::PLine))
+    for (CCadEntity* e = m->FirstEntityObjByType(EWalkClass::PLine); e;
+         e = m->NextEntityObjByType(e, EWalkClass::PLine))
         if (e->GetObjectID() == ECadObjType::PLine && inDrawings(e))
             all.push_back(static_cast<CEntityPLine*>(e));
 

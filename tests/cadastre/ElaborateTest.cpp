@@ -170,8 +170,8 @@ TEST_F(ElaborateTest, AStoppedFaceSearchKeepsTheProposalLines)
     DocumentModuleHooks().CreateProgressObject = saved;
     const TCounts c = Count();
     EXPECT_EQ(c.parcels, 0);
-    EXPECT_EQ(c.lines, 1);   // the red line stays, with its crossing vertices
-    EXPECT_EQ(c.points, 5);  // the step holds the crossing points
+    EXPECT_EQ(c.lines, 1);  // the red line stays, with its crossing vertices
+    EXPECT_EQ(c.points, 5); // the step holds the crossing points
     ASSERT_FALSE(m_Boxes.isEmpty());
     EXPECT_EQ(m_Boxes.back(), LoadLangString(1342));
     m_Doc->Undo();

@@ -61,9 +61,12 @@ TEST_F(LineNetworkTest, ColourLetters)
     const struct {
         tagCOLORSTRUCT colour;
         char letter;
-    } cases[] = {{tagCOLORSTRUCT::Rgb(255, 0, 0), 'R'},   {tagCOLORSTRUCT::Rgb(255, 255, 0), 'N'},
-                 {tagCOLORSTRUCT::Rgb(0, 0, 255), 'N'},   {tagCOLORSTRUCT::Rgb(10, 90, 20), 'V'},
-                 {tagCOLORSTRUCT::Kind(gcCOLOR_ASENTITY), 'V'}, {tagCOLORSTRUCT::Kind(gcCOLOR_BYLAYER), 'R'},
+    } cases[] = {{tagCOLORSTRUCT::Rgb(255, 0, 0), 'R'},
+                 {tagCOLORSTRUCT::Rgb(255, 255, 0), 'N'},
+                 {tagCOLORSTRUCT::Rgb(0, 0, 255), 'N'},
+                 {tagCOLORSTRUCT::Rgb(10, 90, 20), 'V'},
+                 {tagCOLORSTRUCT::Kind(gcCOLOR_ASENTITY), 'V'},
+                 {tagCOLORSTRUCT::Kind(gcCOLOR_BYLAYER), 'R'},
                  {tagCOLORSTRUCT::Rgb(0, 0, 0), 'N'}};
     for (const auto& c : cases)
         EXPECT_EQ(ColorLetter(p, c.colour), QChar(c.letter)) << int(c.colour.kind) << c.letter;
@@ -92,9 +95,9 @@ TEST_F(LineNetworkTest, CollectorsOnTheEdgeCases)
     // ending on the segment), a collinear line, and a second line 0.0004 beside x = 2.
     Line({{2, -1, 0}, {2, 1, 0}}, map);
     Line({{4, -1, 0}, {5, -1, 0}, {5, 1, 0}, {4, 1, 0}}, map, true); // sides x=4 and x=5 cross
-    Line({{7, -1, 0}, {7, 0, 0}}, map);                                // ends on S-E
-    Line({{3, 0, 0}, {6, 0, 0}}, map);                                 // collinear: no crossing
-    Line({{2.0004, -1, 0}, {2.0004, 1, 0}}, map);                      // same place as x = 2
+    Line({{7, -1, 0}, {7, 0, 0}}, map);                              // ends on S-E
+    Line({{3, 0, 0}, {6, 0, 0}}, map);                               // collinear: no crossing
+    Line({{2.0004, -1, 0}, {2.0004, 1, 0}}, map);                    // same place as x = 2
     const T_POINT3D s{0, 0, 0}, e{10, 0, 0};
     TPointList out;
     CollectCrossingPoints(Mgr(), map, out, e, s);

@@ -96,7 +96,7 @@ TEST_F(ParcelDataTest, ExcludedBuildingsByPenAndFlags)
     const struct {
         uint32_t pen; // 0: none
         bool building, process, excluded;
-    } cases[] = {{201, true, false, true}, {0, true, false, true},  {202, true, false, false},
+    } cases[] = {{201, true, false, true}, {0, true, false, true},     {202, true, false, false},
                  {201, true, true, false}, {201, false, false, false}, {203, true, false, false}};
     for (const auto& c : cases) {
         CEntityPLine* p = NewParcel({{0, 0}, {10, 0}, {10, 10}}, nullptr);
