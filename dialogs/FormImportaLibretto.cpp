@@ -1,6 +1,7 @@
 #include "dialogs/FormImportaLibretto.h"
 
 #include "app/core/LangSupport.h"
+#include "cadastre/CatastoObject.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPoint.h"
 
@@ -79,10 +80,10 @@ TFormImportaLibretto::TFormImportaLibretto(QWidget* owner, TFormImportaLibrettoP
             CEntityPoint* d = cad->PDupList_GetDupPoint(i);
             if (!e || !d)
                 continue; // the numbers of the following lines skip it
-            lbLista->addItem(QStringLiteral("%1|%2|%3|")
-                                 .arg(QString::number(i + 1), -4)
-                                 .arg(e->GetCode(), -22)
-                                 .arg(d->GetCode(), -22));
+            // Padded piece by piece: a code holding "%2" stays as it is.
+            lbLista->addItem(PadRightAndAppendChar(QString::number(i + 1), 4, u'|') +
+                             PadRightAndAppendChar(e->GetCode(), 22, u'|') +
+                             PadRightAndAppendChar(d->GetCode(), 22, u'|'));
         }
     rbRototraslazione->setChecked(true);
     resize(560, 480);

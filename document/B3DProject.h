@@ -73,7 +73,13 @@ public:
     bool GetDocumentViewFrame(const CDocument* document, SFrameParams& frame) const;
     void SetDocumentViewFrame(const CDocument* document, const SFrameParams& frame);
     // The registry tells the project that it destroys a document.
-    void ForgetDocument(const CDocument* document) { m_ViewFrames.erase(document); }
+    // A document is about to be freed: what the project and the main window hold of it goes.
+    void ForgetDocument(const CDocument* document)
+    {
+        m_ViewFrames.erase(document);
+        if (m_Link.DocumentClosing)
+            m_Link.DocumentClosing(document);
+    }
 
     // ---- thin forwarders to the registry ----
     TDocToGUIMgr* GetTokenManager() const { return m_Tokens.get(); }
@@ -117,6 +123,8 @@ public:
     bool SaveProjectAs(const QString& path);
     bool LoadProject(const QString& path, bool fieldBookFile, bool quiet);
     bool ReadApplicationData(IStorage* fileSystem, bool quiet, int32_t& appId);
+    // Hands the "WMFDataReport" stream, when there is one, to the main window's cadastre object.
+    void LoadCadastreData(IStorage* root, bool quiet);
     HRESULT SaveDocument(IStorage* documents, int tokenIndex);
     void LoadDocument(IStorage* documents, const QString& storageName, TPostponedWindowOpenList& postponed,
                       int& problems);

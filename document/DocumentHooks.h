@@ -8,6 +8,7 @@
 // captioned, shown, focused nor repainted.
 
 #include "platform/cadengine/FrameParams.h"
+#include "platform/com/HResult.h"
 
 #include <QString>
 
@@ -26,6 +27,7 @@ class CGCadPalette;
 struct SContourStyle;
 struct SCDLOptionValues;
 struct IInOutManager;
+struct IStream;
 
 // The automatic label a new point gets: its text template, height in metres (0 or less: the
 // engine's default) and offset from the point.
@@ -113,4 +115,12 @@ struct TProjectWindowLink {
     // Fills the project pane from the registry (a document node per document token, a view node
     // under it per view token), then shows the pane and expands it when asked.
     std::function<void(bool showPane, bool expand)> FillProjectTree;
+    // The cadastre object's stream ("WMFDataReport"): whether the main window has the object, its
+    // writing, and its making for the document named (when missing) then its reading; the load
+    // answers 0, or not 0 when the stream was refused or read only in part.
+    std::function<bool()> HasCadastreObject;
+    std::function<HRESULT(IStream* stream)> SaveCadastreData;
+    std::function<int32_t(CDocument* document, IStream* stream)> LoadCadastreData;
+    // A document of the project is about to be freed.
+    std::function<void(const CDocument* document)> DocumentClosing;
 };

@@ -23,6 +23,7 @@ namespace {
 constexpr int kMsgCodesRepaired = 1130;
 // The safety copy of a field book could not be made (file, copy).
 constexpr int kMsgOldCopyFailed = 1131;
+constexpr int kMsgCadastreDataDamaged = 1341;
 
 const char16_t* W(const QString& s)
 {
@@ -236,6 +237,12 @@ bool CB3DProject::SaveProject()
         m_OpenDocuments = nullptr;
         m_StorageNames.clear();
     }
+    if (SUCCEEDED(hr) && m_Link.HasCadastreObject && m_Link.HasCadastreObject() && m_Link.SaveCadastreData) {
+        TSmartRef<IStream> report;
+        hr = root->CreateStream(PRJ_WMFDATAREPORT, STGM_CREATE_WRITE_EXCLUSIVE, report.Put());
+        if (SUCCEEDED(hr))
+            hr = m_Link.SaveCadastreData(report.Get());
+    }
     SStorageSnapshot writtenModuleData;
     if (SUCCEEDED(hr))
         hr = SaveModulesData(root.Get(), writtenModuleData);
@@ -351,6 +358,20 @@ void CB3DProject::LoadDocument(IStorage* documents, const QString& storageName, 
         p->End();
 }
 
+void CB3DProject::LoadCadastreData(IStorage* root, bool quiet)
+{
+    uint32_t type = 0;
+    TSmartRef<IStream> report;
+    if (!m_Link.LoadCadastreData || root->ElementExists(PRJ_WMFDATAREPORT, &type) != S_OK || type != STGTY_STREAM ||
+        FAILED(root->OpenStream(PRJ_WMFDATAREPORT, STGM_READ_EXCLUSIVE, report.Put())))
+        return;
+    // The rest of the project is usable without the cadastre data: the load goes on, and says
+    // once that this part was not read whole.
+    if (m_Link.LoadCadastreData(GetMainDocument(), report.Get()) != 0 && !quiet)
+        brvMsgBox(m_MainWindow, LoadLangString(kMsgCadastreDataDamaged), AppTitle(),
+                  MB_OK | MB_ICONWARNING | MB_TOPMOST);
+}
+
 bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quiet)
 {
     TWaitCursor wait;
@@ -437,6 +458,7 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
         // gives it back unchanged.
         m_KeptModuleData = std::move(moduleData);
         LoadModulesData(root.Get(), problems == 0);
+        LoadCadastreData(root.Get(), quiet);
         m_OpenFileSystem = nullptr;
         root.Reset();
         if (problems > 0) {

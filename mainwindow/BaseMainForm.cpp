@@ -7,6 +7,7 @@
 #include "app/core/LangSupport.h"
 #include "app/ShellUtils.h"
 #include "app/XMQManager.h"
+#include "cadastre/CatastoObject.h"
 #include "dialogs/AutoLabelSettings.h"
 #include "dialogs/FormEntityList.h"
 #include "document/B3DProject.h"
@@ -65,6 +66,7 @@ TBaseMainForm::TBaseMainForm(QWidget* parent)
 
 TBaseMainForm::~TBaseMainForm()
 {
+    FreeCadastreObject();
     delete m_Project;
     m_Project = nullptr;
     DestroyModuleManager();
@@ -148,11 +150,39 @@ void TBaseMainForm::LinkProject(CB3DProject* project)
     link.SaveProjectWithDialog = [this](CB3DProject*) { return SaveProject(true); };
     link.RefreshWindowCaptions = [this] { RefreshWindowTabs(); };
     link.FillProjectTree = [this](bool showPane, bool expand) { FillProjectTree(showPane, expand); };
+    link.HasCadastreObject = [this] { return m_Cadastre != nullptr; };
+    link.SaveCadastreData = [this](IStream* stream) {
+        return m_Cadastre ? HRESULT(m_Cadastre->SaveReportData(stream)) : S_OK;
+    };
+    link.LoadCadastreData = [this](CDocument* document, IStream* stream) -> int32_t {
+        CreateCadastreObject(document);
+        return m_Cadastre ? m_Cadastre->LoadReportData(stream) : 1;
+    };
+    // The object works on its document: it goes with it.
+    link.DocumentClosing = [this](const CDocument* document) {
+        if (m_Cadastre && m_Cadastre->GetDocument() == document)
+            FreeCadastreObject();
+    };
     // A field book becomes the project's first document through its document driver.
     link.ImportFieldBook = [this](const QString& path) {
         return ImportAsNewDocument(QStringLiteral("fbkdrv.dvq"), path, false) && m_Project &&
                m_Project->GetTokenCount(true) > 0;
     };
+}
+
+void TBaseMainForm::CreateCadastreObject(CDocument* document)
+{
+    if (m_Cadastre)
+        return;
+    if (!document)
+        document = GetActiveDocument();
+    if (document)
+        m_Cadastre = new CCatastoObject(document);
+}
+
+void TBaseMainForm::FreeCadastreObject()
+{
+    delete std::exchange(m_Cadastre, nullptr);
 }
 
 CB3DProject* TBaseMainForm::GetProject(bool create)
@@ -212,6 +242,7 @@ bool TBaseMainForm::CloseProject()
         return false;
     CloseAllMDIChildren();
     CloseAllModuleWindows();
+    FreeCadastreObject();
     delete m_Project;
     m_Project = nullptr;
     m_ActiveChild = nullptr;

@@ -21,6 +21,8 @@ class CBrvNoManager;
 class CDocument;
 class CDriversManager;
 class CStandardRotoTraslaObj;
+class CCatastoObject;
+class TCommandPerformerGroup;
 class CXMQManager;
 class TBrvDrawGrid;
 struct SPrjToken;
@@ -71,6 +73,17 @@ public:
     // Runs the roto-translation dialog on the prepared couples; true when it was applied.
     virtual bool RotoTranslate(CDocument* document, CStandardRotoTraslaObj* object) { return false; }
     int GetImportFilterIndex() const { return m_ImportFilterIndex; }
+
+    // ---- cadastre ----
+    // Makes the cadastre object for the document (or the active one) when there is none.
+    virtual void CreateCadastreObject(CDocument* document);
+    virtual CCatastoObject* GetCadastreObject() { return m_Cadastre; }
+    void FreeCadastreObject();
+    // Sets (1), clears (0), toggles (2) or re-applies (other modes) the building flag of the
+    // selected parcels of "EstrattoDiMappa" and "Proposta", with the building look; one undo step.
+    virtual void DefineBuilding(CDocument* document, int mode);
+    // The same changes added to a group the caller hands to the document.
+    static void AddBuildingCommands(CDocument* document, int mode, TCommandPerformerGroup* group);
 
     // ---- child windows ----
     virtual bool IsCommandChild(QWidget* window);
@@ -246,6 +259,7 @@ protected:
     QList<QIcon> m_ModuleSmallImages; // the module tools' icons, by the tools' image index
     QList<QIcon> m_ModuleLargeImages;
     CB3DProject* m_Project = nullptr;
+    CCatastoObject* m_Cadastre = nullptr; // owned; never outlives its document or the project
     QPointer<QWidget> m_ActiveChild;
     QList<QPointer<QWidget>> m_ChildWindows;
     QList<QPointer<QWidget>> m_ModuleWindows;

@@ -319,7 +319,7 @@ void TBaseMainForm::UpdateCadastreCommandStates(ICommandSet* enabled, ICommandSe
     const bool w = ShownInCadWindow(d);
     const int s = SelAll(d);
     const int p = Sel(d, ECadObjType::PLine);
-    const bool cadastre = false; // the cadastre object arrives with the cadastre commands
+    const bool cadastre = m_Cadastre != nullptr;
     auto set = [&](int32_t id, bool on) { on ? enabled->Add(id) : enabled->Remove(id); };
     for (int32_t id = 4100; id <= 4128; ++id)
         set(id, true);

@@ -1,6 +1,7 @@
 #include "mainwindow/MainForm.h"
 
 #include "CmdExecutors/CmdExecutor_MainWnd.h"
+#include "CmdExecutors/CmdExecutor_MainWnd_Cadastre.h"
 #include "dialogs/AutoLabelSettings.h"
 #include "document/Document.h"
 #include "mainwindow/CmdLookUpBox.h"
@@ -78,7 +79,7 @@ TMainForm::~TMainForm()
 
 void TMainForm::CreateExecutors()
 {
-    // The chain asks the last added first; the cadastre and 3D-model executors join it when
-    // they exist.
+    // The chain asks the last added first; the 3D-model executor joins it when it exists.
     AddExecutor(new CCmdExecutor_MainWnd(this), true);
+    AddExecutor(new CCmdExecutor_MainWnd_Cadastre(this), true);
 }

@@ -60,6 +60,13 @@ public:
     gcUNIQUEID GetUIDOfEntityUsedToComputeThisIsoLine() const { return m_IsoSource; }
     void SetUIDOfEntityUsedToComputeThisIsoLine(gcUNIQUEID uid) { m_IsoSource = uid; }
 
+    // Whether a plan point lies inside the ring of the vertices (even-odd; the ring is closed
+    // whatever the flag). Vertices without usable plan coordinates are left out; fewer than three
+    // usable vertices enclose nothing.
+    bool CheckPointInner(double x, double y) const;
+    // A point inside the ring, away from its sides: the middle of the widest inside stretch of a
+    // horizontal line through the ring; false when the ring encloses no area.
+    bool GetInnerPoint(double& x, double& y) const;
     double GetArea() const;      // signed shoelace area of the closed ring, absolute value
     double GetPerimetro() const; // 2D length, closing segment included when closed
     double GetSviluppo2D() const { return GetPerimetro(); }
