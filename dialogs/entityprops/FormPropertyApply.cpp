@@ -278,12 +278,12 @@ void TFormProperty::ApplySurveyBook(CCadEntity* e, TCommandPerformerGroup* g)
     const SNew& n = m_New;
     if (n.Quality != D.Quality) {
         SPropertyValue cur;
-        if (m->GetEntityProperty(e, gcPROP_FB_QUALITY, cur) && cur.Kind == gcPVK_INT) {
+        if (e->GetProperty(gcPROP_FB_QUALITY, cur) && cur.Kind == gcPVK_INT) {
             if (n.Quality == 0 && cur.Int == 3) {
                 // A known point becoming surveyed keeps its coordinates as they are now.
                 for (int32_t id : {gcPROP_POINT_X, gcPROP_POINT_Y, gcPROP_POINT_Z}) {
                     SPropertyValue c;
-                    if (m->GetEntityProperty(e, id, c) && c.Kind == gcPVK_DOUBLE)
+                    if (e->GetProperty(id, c) && c.Kind == gcPVK_DOUBLE)
                         g->Add(MakeUndoPropertyDouble(m, id, e, c.Double));
                 }
             }

@@ -11,6 +11,8 @@
 #include "platform/cadengine/AttributesDB.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityArc.h"
+#include "platform/cadengine/EntityHatch.h"
+#include "platform/fieldbook/FieldBook.h"
 #include "platform/cadengine/EntityImage.h"
 #include "platform/cadengine/PointSymbol.h"
 #include "platform/numbers/CBrvNoBaseObj.h"
@@ -504,6 +506,106 @@ TEST_F(PropertyDialog, PointSymbolChosenGoesToEverySelectedPoint)
     for (CEntityPoint* p : {p1, p2}) {
         EXPECT_EQ(Prop(p, gcPROP_POINT_SYMBOL).EUID, chosen->GetEUID());
         EXPECT_DOUBLE_EQ(Prop(p, gcPROP_POINT_SYMBOLSIZE).Double, 1500000.0);
+    }
+}
+} // namespace
+
+namespace {
+TEST_F(PropertyDialog, HatchesWithOtherEntitiesLeaveTheSelectionAndAloneTheFirstStays)
+{
+    auto* h1 = new CEntityHatch(Mgr());
+    h1->AutoCreateEUID();
+    auto* h2 = new CEntityHatch(Mgr());
+    h2->AutoCreateEUID();
+    auto* p = NewPoint(0, 0);
+    CAttributesDB* db = p->GetAttributesDB(true);
+    db->AddTextAttribute(gcEAC_ANNOTATIONS, Annotation(1), QStringLiteral("nota"));
+    db->__Release();
+    Select({h1, p, h2});
+    {
+        auto d = Open();
+        EXPECT_FALSE(h1->ISSelected());
+        EXPECT_FALSE(h2->ISSelected());
+        EXPECT_TRUE(p->ISSelected());
+        EXPECT_EQ(d->ecGlobal->text(), FormatLangString(2000, 1));
+        EXPECT_EQ(d->edAnnotation[0]->text(), QStringLiteral("nota")) << "the point alone";
+        EXPECT_FALSE(Shown(*d, d->TSHatch));
+    }
+    Select({h1, h2});
+    auto d = Open();
+    EXPECT_TRUE(h1->ISSelected());
+    EXPECT_FALSE(h2->ISSelected());
+    EXPECT_TRUE(Shown(*d, d->TSHatch));
+    EXPECT_NE(d->HatchPage(), nullptr);
+    // Loaded twice: the hatch page's panel is on its page once.
+    EXPECT_EQ(d->TSHatch->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+}
+
+TEST_F(PropertyDialog, SurveyBookPageWritesQualityAfterTheCoordinatesAndTheFlagBits)
+{
+    auto* p = NewPoint(100, 200, 3);
+    p->SetFieldBookUID(4711);
+    TSmartRef<IFBPoint> fb = fbCreatePoint(4711);
+    fb->SetQuality(3);
+    auto* plain = NewPoint(5, 5);
+    Select({plain});
+    {
+        auto d = Open();
+        EXPECT_FALSE(Shown(*d, d->TSTopografia));
+    }
+    Select({p});
+    auto d = Open();
+    ASSERT_TRUE(Shown(*d, d->TSTopografia));
+    EXPECT_EQ(d->libQualita->currentIndex(), 0);
+    EXPECT_EQ(d->libQualitaInfo->text(), LoadLangString(21810));
+    d->libQualita->setCurrentIndex(1); // surveyed
+    d->prePuntoIsolatoAttiva->setChecked(true);
+    d->prePuntoIsolatoDirezione->setChecked(true);
+    d->preFidicialiPlnAttendibilita->setEditText(QStringLiteral("12ab"));
+    ASSERT_TRUE(d->ConfirmOk());
+    ASSERT_EQ(m_Doc->GetUndoCount(), 1);
+    std::vector<int32_t> ids;
+    for (auto* c : LastCommands())
+        ids.push_back(c->GetPropertyId());
+    EXPECT_EQ(ids, (std::vector<int32_t>{gcPROP_POINT_X, gcPROP_POINT_Y, gcPROP_POINT_Z, gcPROP_FB_QUALITY,
+                                         gcPROP_FB_FLAGS, gcPROP_FB_PLANI_REL}));
+    EXPECT_EQ(fb->GetQuality(), 0);
+    EXPECT_EQ(Prop(p, gcPROP_FB_FLAGS).Int & 3, 3);
+    EXPECT_EQ(Prop(p, gcPROP_FB_PLANI_REL).Int, 12);
+}
+
+TEST_F(PropertyDialog, ImagePlacementIsRefusedWithScaleZeroAndGoesToEveryImageOtherwise)
+{
+    gcIMAGEPARAMS2 pp;
+    pp.OriginX = 10;
+    pp.OriginY = 20;
+    pp.InvScaleX = 0.5;
+    pp.InvScaleY = 0.5;
+    auto* a = new CEntityImage(Mgr());
+    a->SetParamsEx(&pp);
+    a->AutoCreateEUID();
+    auto* b = new CEntityImage(Mgr());
+    b->SetParamsEx(&pp);
+    b->AutoCreateEUID();
+    Select({a, b});
+    {
+        auto d = Open();
+        ASSERT_TRUE(Shown(*d, d->TSImmagine));
+        EXPECT_DOUBLE_EQ(d->Data().Placement[2], 2.0);
+        Type(d->imScalaX, QStringLiteral("0"));
+        EXPECT_FALSE(d->ConfirmOk());
+        ASSERT_EQ(m_Boxes.size(), 1);
+        EXPECT_EQ(m_Boxes[0], LoadLangString(70146));
+        EXPECT_EQ(m_Doc->GetUndoCount(), 0);
+        Type(d->imScalaX, QStringLiteral("4"));
+        ASSERT_TRUE(d->ConfirmOk());
+    }
+    for (CEntityImage* e : {a, b}) {
+        gcIMAGEPARAMS2 now;
+        e->GetParamsEx(&now);
+        EXPECT_DOUBLE_EQ(now.InvScaleX, 0.25);
+        EXPECT_DOUBLE_EQ(now.InvScaleY, 0.5);
+        EXPECT_DOUBLE_EQ(now.OriginX, 10);
     }
 }
 } // namespace
