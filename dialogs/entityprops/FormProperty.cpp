@@ -8,6 +8,7 @@
 #include "dialogs/FrameSelColor.h"
 #include "dialogs/FrameSelPenSymbol.h"
 #include "dialogs/FrameSelPointSymbol.h"
+#include "dialogs/entityprops/FormEditPLineVertex.h"
 #include "dialogs/hatch/HatchEntityEditDlg.h"
 #include "document/Document.h"
 #include "document/GemraCadManager.h"
@@ -152,8 +153,8 @@ TFormProperty::~TFormProperty()
 {
     if (!m_Released)
         EndEdit(false);
-    // The hatch page's widgets live on our page: it goes before the page does.
-    m_Hatch.reset();
+    // The embedded pages' widgets live on our pages: they go before the pages do.
+    DropPages();
 }
 
 void TFormProperty::BuildForm()
@@ -686,11 +687,7 @@ void TFormProperty::ResetLoad()
     }
     for (auto*& r : m_AnnotationRec)
         r = nullptr;
-    if (m_Hatch) {
-        // Its panel lives on our page: it goes with it.
-        delete m_Hatch->pnlBottom;
-        m_Hatch.reset();
-    }
+    DropPages();
     m_Data = SPropertyDlgData();
     m_Released = false;
 }
@@ -937,9 +934,28 @@ bool HatchCheck(void* page)
 }
 } // namespace
 
+void TFormProperty::DropPages()
+{
+    if (m_Hatch) {
+        delete m_Hatch->pnlBottom;
+        m_Hatch.reset();
+    }
+    if (m_Vertex) {
+        m_Vertex->ReleasePanel();
+        m_Vertex.reset();
+    }
+}
+
 void TFormProperty::CreatePages()
 {
     CCadManager* m = m_Params.Manager;
+    if (m_Data.PLines == 1) {
+        m_Vertex = std::make_unique<TFormEditPLineVertex>(this);
+        if (m_Vertex->LoadFromSelection(m_Params.Document))
+            m_Vertex->Embed(this, TSPlineVertices);
+        else
+            m_Vertex.reset();
+    }
     if (m_Data.Total == 1 && m_Data.Hatches == 1) {
         m_Hatch = std::make_unique<THatchEntityEditDlg>(this, true, m_Params.Document);
         m_Hatch->EmbedInto(this, TSHatch);
@@ -1133,7 +1149,7 @@ void TFormProperty::ShowPages()
     const SPropertyDlgData& D = m_Data;
     const std::pair<QWidget*, bool> pages[] = {
         {TSGlobal, true},           {TSPoint, D.Points > 0},       {TSTopografia, D.SurveyPoints > 0},
-        {TSPLine, D.PLines > 0},    {TSPlineVertices, false},      {TSArc, D.Arcs > 0},
+        {TSPLine, D.PLines > 0},    {TSPlineVertices, m_Vertex != nullptr},      {TSArc, D.Arcs > 0},
         {TSText, D.Texts > 0},      {TSImmagine, D.Images > 0},    {TSReference, D.References > 0},
         {TSHatch, m_Hatch != nullptr}, {TSInfo, true},             {TSAttributes, false},
         {TSEntityImages, false}};
@@ -1221,6 +1237,8 @@ void TFormProperty::LoadFromSelection()
     if (m_Data.SurveyPoints > 0)
         ReadSurveyBook();
     // Our checks go in after the hatch page's, so they run before it changes the hatch.
+    if (m_Vertex)
+        AddOkCheck(&TFormEditPLineVertex::CheckRowsOf, m_Vertex.get());
     AddOkCheck(&TFormProperty::CheckThicknesses, this);
     ShowValues();
     LoadAnnotations(annotations);

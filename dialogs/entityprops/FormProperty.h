@@ -31,6 +31,7 @@ class TFrameSelColor;
 class TFrameSelPenSymbol;
 class TFrameSelPointSymbol;
 class THatchEntityEditDlg;
+class TFormEditPLineVertex;
 struct gcENTITYATTRIBUTE;
 
 struct TFormPropertyParams {
@@ -72,6 +73,7 @@ public:
     const SPropertyDlgData& Data() const { return m_Data; }
     int InfoLineCount() const { return m_InfoCount; }
     THatchEntityEditDlg* HatchPage() const { return m_Hatch.get(); }
+    TFormEditPLineVertex* VertexPage() const { return m_Vertex.get(); }
 
     // Pages.
     QTabWidget* PageControlProperty;
@@ -195,6 +197,9 @@ private:
     CAttributesDB* m_Annotations = nullptr;
     gcENTITYATTRIBUTE* m_AnnotationRec[4] = {};
     std::unique_ptr<THatchEntityEditDlg> m_Hatch;
+    std::unique_ptr<TFormEditPLineVertex> m_Vertex;
+    // Drops the embedded pages with what they put on our pages.
+    void DropPages();
     int m_InfoCount = 0;
     bool m_Released = true;
     bool m_Shown = false;

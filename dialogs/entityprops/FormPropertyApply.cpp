@@ -9,6 +9,7 @@
 #include "dialogs/FrameSelColor.h"
 #include "dialogs/FrameSelPenSymbol.h"
 #include "dialogs/FrameSelPointSymbol.h"
+#include "dialogs/entityprops/FormEditPLineVertex.h"
 #include "document/CmdEntity/CUCmd_EntAttribute_AddDelete.h"
 #include "document/CmdEntity/CUCmd_Image_Base.h"
 #include "document/CmdUndoProperty.h"
@@ -413,6 +414,9 @@ void TFormProperty::EndEdit(bool apply)
     CCadManager* m = m_Params.Manager;
     CDocument* doc = m_Params.Document;
     if (apply && m && doc && !m_Released) {
+        // The embedded list pages, each its own group inside the confirmation's step.
+        if (m_Vertex && m_Vertex->Changed())
+            m_Vertex->ApplyChanges();
         if (m_Fields)
             m_Fields->Transfer(NUMOBJ_FROM_CONTROLS);
         ReadControls();
