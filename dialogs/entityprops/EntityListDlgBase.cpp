@@ -246,7 +246,10 @@ void TEntityListDlgBase::Embed(QWidget* host, QWidget* parent)
         BottomPanel->setParent(parent);
         if (!parent->layout())
             new QVBoxLayout(parent);
-        parent->layout()->addWidget(BottomPanel);
+        if (auto* box = qobject_cast<QVBoxLayout*>(parent->layout()))
+            box->insertWidget(0, BottomPanel, 1); // above what the page already shows
+        else
+            parent->layout()->addWidget(BottomPanel);
         BottomPanel->show();
     }
     SetupGrid();

@@ -8,6 +8,7 @@
 #include "dialogs/FrameSelColor.h"
 #include "dialogs/FrameSelPenSymbol.h"
 #include "dialogs/FrameSelPointSymbol.h"
+#include "dialogs/entityprops/DlgEditEntityAttributes.h"
 #include "dialogs/entityprops/FormEditPLineVertex.h"
 #include "dialogs/hatch/HatchEntityEditDlg.h"
 #include "document/Document.h"
@@ -559,7 +560,6 @@ void TFormProperty::BuildForm()
     {
         auto* l = new QVBoxLayout(TSAttributes);
         ecAttributes = Named(new QLabel(TSAttributes), "ecAttributes");
-        l->addStretch(1);
         l->addWidget(ecAttributes);
     }
 }
@@ -944,6 +944,10 @@ void TFormProperty::DropPages()
         m_Vertex->ReleasePanel();
         m_Vertex.reset();
     }
+    if (m_Attributes) {
+        m_Attributes->ReleasePanel();
+        m_Attributes.reset();
+    }
 }
 
 void TFormProperty::CreatePages()
@@ -956,6 +960,11 @@ void TFormProperty::CreatePages()
         else
             m_Vertex.reset();
     }
+    m_Attributes = std::make_unique<TDlgEditEntityAttributes>(this);
+    if (m_Attributes->SetDocument(m_Params.Document))
+        m_Attributes->Embed(this, TSAttributes);
+    else
+        m_Attributes.reset();
     if (m_Data.Total == 1 && m_Data.Hatches == 1) {
         m_Hatch = std::make_unique<THatchEntityEditDlg>(this, true, m_Params.Document);
         m_Hatch->EmbedInto(this, TSHatch);
@@ -1151,7 +1160,7 @@ void TFormProperty::ShowPages()
         {TSGlobal, true},           {TSPoint, D.Points > 0},       {TSTopografia, D.SurveyPoints > 0},
         {TSPLine, D.PLines > 0},    {TSPlineVertices, m_Vertex != nullptr},      {TSArc, D.Arcs > 0},
         {TSText, D.Texts > 0},      {TSImmagine, D.Images > 0},    {TSReference, D.References > 0},
-        {TSHatch, m_Hatch != nullptr}, {TSInfo, true},             {TSAttributes, false},
+        {TSHatch, m_Hatch != nullptr}, {TSInfo, true},             {TSAttributes, m_Attributes != nullptr},
         {TSEntityImages, false}};
     for (const auto& [page, shown] : pages)
         PageControlProperty->setTabVisible(PageControlProperty->indexOf(page), shown);

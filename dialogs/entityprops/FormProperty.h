@@ -32,6 +32,7 @@ class TFrameSelPenSymbol;
 class TFrameSelPointSymbol;
 class THatchEntityEditDlg;
 class TFormEditPLineVertex;
+class TDlgEditEntityAttributes;
 struct gcENTITYATTRIBUTE;
 
 struct TFormPropertyParams {
@@ -74,6 +75,7 @@ public:
     int InfoLineCount() const { return m_InfoCount; }
     THatchEntityEditDlg* HatchPage() const { return m_Hatch.get(); }
     TFormEditPLineVertex* VertexPage() const { return m_Vertex.get(); }
+    TDlgEditEntityAttributes* AttributesPage() const { return m_Attributes.get(); }
 
     // Pages.
     QTabWidget* PageControlProperty;
@@ -198,6 +200,7 @@ private:
     gcENTITYATTRIBUTE* m_AnnotationRec[4] = {};
     std::unique_ptr<THatchEntityEditDlg> m_Hatch;
     std::unique_ptr<TFormEditPLineVertex> m_Vertex;
+    std::unique_ptr<TDlgEditEntityAttributes> m_Attributes;
     // Drops the embedded pages with what they put on our pages.
     void DropPages();
     int m_InfoCount = 0;

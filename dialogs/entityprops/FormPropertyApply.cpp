@@ -9,6 +9,7 @@
 #include "dialogs/FrameSelColor.h"
 #include "dialogs/FrameSelPenSymbol.h"
 #include "dialogs/FrameSelPointSymbol.h"
+#include "dialogs/entityprops/DlgEditEntityAttributes.h"
 #include "dialogs/entityprops/FormEditPLineVertex.h"
 #include "document/CmdEntity/CUCmd_EntAttribute_AddDelete.h"
 #include "document/CmdEntity/CUCmd_Image_Base.h"
@@ -417,6 +418,8 @@ void TFormProperty::EndEdit(bool apply)
         // The embedded list pages, each its own group inside the confirmation's step.
         if (m_Vertex && m_Vertex->Changed())
             m_Vertex->ApplyChanges();
+        if (m_Attributes)
+            m_Attributes->ApplyChanges();
         if (m_Fields)
             m_Fields->Transfer(NUMOBJ_FROM_CONTROLS);
         ReadControls();
