@@ -9,6 +9,7 @@
 #include "dialogs/FrameSelPenSymbol.h"
 #include "dialogs/FrameSelPointSymbol.h"
 #include "dialogs/entityprops/DlgEditEntityAttributes.h"
+#include "dialogs/entityprops/DlgEditEntityImages.h"
 #include "dialogs/entityprops/FormEditPLineVertex.h"
 #include "dialogs/hatch/HatchEntityEditDlg.h"
 #include "document/Document.h"
@@ -948,6 +949,10 @@ void TFormProperty::DropPages()
         m_Attributes->ReleasePanel();
         m_Attributes.reset();
     }
+    if (m_Images) {
+        m_Images->ReleasePanel();
+        m_Images.reset();
+    }
 }
 
 void TFormProperty::CreatePages()
@@ -965,6 +970,13 @@ void TFormProperty::CreatePages()
         m_Attributes->Embed(this, TSAttributes);
     else
         m_Attributes.reset();
+    if (m_Data.Total == 1) {
+        m_Images = std::make_unique<TDlgEditEntityImages>(this);
+        if (m_Images->SetDocument(m_Params.Document))
+            m_Images->Embed(this, TSEntityImages);
+        else
+            m_Images.reset();
+    }
     if (m_Data.Total == 1 && m_Data.Hatches == 1) {
         m_Hatch = std::make_unique<THatchEntityEditDlg>(this, true, m_Params.Document);
         m_Hatch->EmbedInto(this, TSHatch);
@@ -1161,7 +1173,7 @@ void TFormProperty::ShowPages()
         {TSPLine, D.PLines > 0},    {TSPlineVertices, m_Vertex != nullptr},      {TSArc, D.Arcs > 0},
         {TSText, D.Texts > 0},      {TSImmagine, D.Images > 0},    {TSReference, D.References > 0},
         {TSHatch, m_Hatch != nullptr}, {TSInfo, true},             {TSAttributes, m_Attributes != nullptr},
-        {TSEntityImages, false}};
+        {TSEntityImages, m_Images != nullptr}};
     for (const auto& [page, shown] : pages)
         PageControlProperty->setTabVisible(PageControlProperty->indexOf(page), shown);
     PageControlProperty->setCurrentIndex(1);

@@ -33,6 +33,7 @@ class TFrameSelPointSymbol;
 class THatchEntityEditDlg;
 class TFormEditPLineVertex;
 class TDlgEditEntityAttributes;
+class TDlgEditEntityImages;
 struct gcENTITYATTRIBUTE;
 
 struct TFormPropertyParams {
@@ -76,6 +77,7 @@ public:
     THatchEntityEditDlg* HatchPage() const { return m_Hatch.get(); }
     TFormEditPLineVertex* VertexPage() const { return m_Vertex.get(); }
     TDlgEditEntityAttributes* AttributesPage() const { return m_Attributes.get(); }
+    TDlgEditEntityImages* ImagesPage() const { return m_Images.get(); }
 
     // Pages.
     QTabWidget* PageControlProperty;
@@ -201,6 +203,7 @@ private:
     std::unique_ptr<THatchEntityEditDlg> m_Hatch;
     std::unique_ptr<TFormEditPLineVertex> m_Vertex;
     std::unique_ptr<TDlgEditEntityAttributes> m_Attributes;
+    std::unique_ptr<TDlgEditEntityImages> m_Images;
     // Drops the embedded pages with what they put on our pages.
     void DropPages();
     int m_InfoCount = 0;

@@ -10,6 +10,7 @@
 #include "dialogs/FrameSelPenSymbol.h"
 #include "dialogs/FrameSelPointSymbol.h"
 #include "dialogs/entityprops/DlgEditEntityAttributes.h"
+#include "dialogs/entityprops/DlgEditEntityImages.h"
 #include "dialogs/entityprops/FormEditPLineVertex.h"
 #include "document/CmdEntity/CUCmd_EntAttribute_AddDelete.h"
 #include "document/CmdEntity/CUCmd_Image_Base.h"
@@ -420,6 +421,8 @@ void TFormProperty::EndEdit(bool apply)
             m_Vertex->ApplyChanges();
         if (m_Attributes)
             m_Attributes->ApplyChanges();
+        if (m_Images)
+            m_Images->ApplyChanges();
         if (m_Fields)
             m_Fields->Transfer(NUMOBJ_FROM_CONTROLS);
         ReadControls();
