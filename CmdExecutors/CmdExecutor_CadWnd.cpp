@@ -5,6 +5,7 @@
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"
 #include "dialogs/FormSelezionaInterni.h"
+#include "dialogs/entityprops/FormProperty.h"
 #include "dialogs/hatch/HatchEntityEditDlg.h"
 #include "document/Document.h"
 #include "mainwindow/MainWndLink.h"
@@ -893,7 +894,7 @@ void CCmdExecutor_CadWnd::DoCmd_Edit_Properties(int32_t id)
     CTrackerBase* t = panel ? panel->GetTracker() : nullptr;
     if (!t || dynamic_cast<CTrackSel*>(t) || dynamic_cast<CTrackPan*>(t)) {
         if (!m_Document->IsSelectionEmpty())
-            ShowNotAvailable(); // the entity property dialogs are not part of the program yet
+            ShowEntityProperties(m_CadWnd, m_Document);
     } else if (id == 2010) {
         int key = TRK_KEY_ENTER;
         panel->ForwardKeyToTracker(key);

@@ -8,6 +8,7 @@
 #include "CmdExecutors/InOutIntObject.h"
 #include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
+#include "dialogs/entityprops/FormEditPLineVertex.h"
 #include "dialogs/FormArrayCopy.h"
 #include "dialogs/DlgSelectEntitiesByRules.h"
 #include "dialogs/FormDrawings.h"
@@ -162,6 +163,10 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
         if (doc)
             RunSortPointsByProjection(doc, CInOutIntObject::FindCadWindow(doc, false), f);
         return true;
+    case 2013:
+        if (doc)
+            TFormEditPLineVertex::RunStandalone(f, doc);
+        return true;
     // The active document's notice: not on this system.
     case 2002:
     case 2003:
@@ -169,7 +174,6 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 2028:
     case 3205:
     // Dialogs and document operations still to come.
-    case 2013:
     case 2014:
     case 2042:
     case 3200:

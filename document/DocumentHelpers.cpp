@@ -9,6 +9,7 @@
 #include "document/CommandList.h"
 #include "document/CommandPerformerGroup.h"
 #include "document/Document.h"
+#include "document/EntityFileFolder.h"
 #include "document/DocumentHooks.h"
 #include "document/XmqTipologieInterface.h"
 #include "platform/cadengine/CadManager.h"
@@ -171,6 +172,12 @@ QString CDocument::GetProjectFolder() const
     if (!m_Project || m_Project->GetProjectFileName().isEmpty())
         return QString();
     return QFileInfo(m_Project->GetProjectFileName()).absolutePath();
+}
+
+QString GetEntityFileFolder(const CDocument* document)
+{
+    const QString folder = document ? document->GetProjectFolder() : QString();
+    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 HRESULT CDocument::CheckProjectFolder(const char16_t* caption, const char16_t* prompt)

@@ -438,12 +438,13 @@ void TreeGridKeyDown(TVirtualTreeView* tree, int& key, Qt::KeyboardModifiers shi
     } else if (key >= Qt::Key_0 && key <= Qt::Key_9) {
         edit->setText(QString(QChar(u'0' + (key - Qt::Key_0))));
     } else {
-        // Lower case when Caps Lock agrees with Shift. Qt tells no Caps Lock state: an upper-case
-        // text typed without Shift reveals it.
-        const bool shifted = shift & Qt::ShiftModifier;
-        const bool capsLock = !shifted && keyText.size() == 1 && keyText[0].isUpper();
+        // The key's own text when it has one: the system has applied Caps Lock and Shift to it
+        // (lower case when they agree). Without one, Shift alone decides.
         const QString letter = QString(QChar(u'a' + (key - Qt::Key_A)));
-        edit->setText(capsLock == shifted ? letter : letter.toUpper());
+        if (keyText.size() == 1 && keyText[0].toLower() == letter[0])
+            edit->setText(keyText);
+        else
+            edit->setText(shift & Qt::ShiftModifier ? letter.toUpper() : letter);
     }
     Q_UNUSED(keypad);
 }

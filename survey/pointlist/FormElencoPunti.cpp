@@ -3,6 +3,7 @@
 #include "CmdExecutors/CommandSet.h"
 #include "app/core/LangSupport.h"
 #include "dialogs/FormGetColor.h"
+#include "dialogs/entityprops/FormProperty.h"
 #include "document/B3DProject.h"
 #include "document/CmdUndoProperty.h"
 #include "document/CommandPerformerGroup.h"
@@ -1433,10 +1434,7 @@ void TFormElencoPunti::ShowProperties()
     if (vstPoints->IsEditing()) {
         vstPoints->EndEditNode();
     } else if (m_Document) {
-        // The entity property dialog is not in this program yet: say so, as for every command
-        // that waits for it.
-        brvMsgBox(this, Msg(3101, "Funzione non ancora disponibile."), QGuiApplication::applicationDisplayName(),
-                  MB_OK | MB_ICONWARNING);
+        ShowEntityProperties(this, m_Document);
     }
     if (vstPoints->isVisible())
         vstPoints->setFocus();

@@ -6,6 +6,7 @@
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
 #include "CmdExecutors/CommandSet.h"
 #include "app/core/LangSupport.h"
+#include "dialogs/entityprops/FormProperty.h"
 #include "cad/FormSnap.h"
 #include "cad/GCADPanel.h"
 #include "platform/cadengine/CadManager.h"
@@ -286,6 +287,25 @@ TEST_F(CadWndTest, EnterMovesTheFocusInAFieldAndEndsTheRunningTool)
     CEntityPLine* made = static_cast<CEntityPLine*>(M()->LastEntityObjByType(EWalkClass::PLine));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetVertexCount(), 2);
+}
+
+TEST_F(CadWndTest, PropertiesOpenTheDialogOnTheSelectionWithTheSelectionTool)
+{
+    auto* p = new CEntityPoint(M());
+    p->SetXYZ(5, 5, 0);
+    p->AutoCreateEUID();
+    Run(400);
+    TFormProperty::TRunner saved = TFormProperty::Runner();
+    int opened = 0;
+    TFormProperty::Runner() = [&](TFormProperty& d) { opened += d.Data().Points; };
+    EXPECT_TRUE(Run(2009));
+    EXPECT_EQ(opened, 0) << "nothing selected: no dialog";
+    M()->SelectOneEntity(p);
+    Panel()->setFocus();
+    EXPECT_TRUE(Run(2009));
+    EXPECT_TRUE(Run(2010));
+    TFormProperty::Runner() = saved;
+    EXPECT_EQ(opened, 2);
 }
 
 TEST_F(CadWndTest, DeleteGoesToTheToolWithoutSelectionAndDeletesTheSelectionInOneStep)

@@ -9,10 +9,12 @@
 #include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "cad/GCADPanel.h"
+#include "dialogs/entityprops/FormEditPLineVertex.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "mainwindow/MainCommandTable.h"
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityPLine.h"
 #include "platform/ui/Ribbon.h"
 
 #include <QApplication>
@@ -87,11 +89,35 @@ TEST_F(MainWndJobTest, CommandsWaitingForTheirDialogsWarnAndCountAsHandled)
     EXPECT_TRUE(boxes.empty());
     ASSERT_NE(OpenJob(), nullptr);
     boxes.clear();
-    for (int32_t id : {2002, 2013, 3201, 3200, 3800, 3812, 3830, 3837})
+    for (int32_t id : {2002, 3201, 3200, 3800, 3812, 3830, 3837})
         EXPECT_TRUE(w.ExecuteLocal(nullptr, id, false, 0)) << id;
-    ASSERT_EQ(boxes.size(), 8u);
+    ASSERT_EQ(boxes.size(), 7u);
     for (const TBox& b : boxes)
         EXPECT_EQ(b.text, LoadLangString(3101));
+}
+
+TEST_F(MainWndJobTest, VertexListOpensOnTheSelectedPolyline)
+{
+    TMainForm& w = Window();
+    TCadWindowBase* cad = OpenJob();
+    ASSERT_NE(cad, nullptr);
+    CDocument* doc = cad->GetDocument();
+    auto* p = new CEntityPLine(doc->GetCadManager());
+    p->AddVertex(gcVERTEXPOS_LAST, 0, 0, 0);
+    p->AddVertex(gcVERTEXPOS_LAST, 5, 0, 0);
+    p->AddVertex(gcVERTEXPOS_LAST, 5, 5, 0);
+    p->AutoCreateEUID();
+    const TFormEditPLineVertex::TRunner saved = TFormEditPLineVertex::Runner();
+    int rows = -1;
+    TFormEditPLineVertex::Runner() = [&](TFormEditPLineVertex& d) { rows = d.RecordCount(); };
+    boxes.clear();
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2013, false, 0));
+    EXPECT_EQ(rows, -1) << "no polyline selected: no dialog";
+    doc->GetCadManager()->SelectOneEntity(p);
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2013, false, 0));
+    TFormEditPLineVertex::Runner() = saved;
+    EXPECT_EQ(rows, 3);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(MainWndJobTest, SelectAllGoesToTheActiveCadWindowElseToTheDocument)
@@ -183,12 +209,12 @@ TEST_F(MainWndJobTest, AnExceptionInAHandlerIsShownAndTheProgramGoesOn)
         return fixture(text, caption, flags);
     });
     ASSERT_NE(OpenJob(), nullptr);
-    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2013, false, 0));
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 3201, false, 0));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, Exception(2013));
+    EXPECT_EQ(boxes[0].text, Exception(3201));
     EXPECT_TRUE(boxes[0].flags & MB_ICONERROR);
     // The next command runs as ever.
-    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2013, false, 0));
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 3201, false, 0));
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, LoadLangString(3101));
     SetMsgBoxHook(fixture);

@@ -1,6 +1,7 @@
 #include "tests/pointlist/PointListFixture.h"
 
 #include "app/core/LangSupport.h"
+#include "dialogs/entityprops/FormProperty.h"
 #include "document/CmdUndoProperty.h"
 #include "document/CommandPerformerGroup.h"
 #include "platform/cadengine/Layer.h"
@@ -279,4 +280,19 @@ TEST_F(PointListTest, TheDocumentClosingDuringAnEditLeavesTheWindowEmpty)
     m_Form->DeleteSelected();
     m_Form->InsertNewPoint();
     EXPECT_TRUE(m_Form->CellText(0, pcCode).isEmpty());
+}
+
+TEST_F(PointListTest, EnterOpensThePropertyDialogOnTheSelectedPoints)
+{
+    auto pts = MakePoints(3);
+    Open();
+    Mgr()->UnselectAllEntity();
+    pts[0]->SetSelected(true);
+    pts[2]->SetSelected(true);
+    TFormProperty::TRunner saved = TFormProperty::Runner();
+    int points = -1;
+    TFormProperty::Runner() = [&](TFormProperty& d) { points = d.Data().Points; };
+    m_Form->ShowProperties();
+    TFormProperty::Runner() = saved;
+    EXPECT_EQ(points, 2);
 }

@@ -120,7 +120,8 @@ TEST(TreeGridEditors, TypingStartsEditingWithTheKeyAndShiftTabStopsAtColumnOne)
     QCoreApplication::processEvents();
     EXPECT_EQ(f.newTexts, QStringList({"1:2:a"}));
 
-    QTest::keyClick(&f.tree, Qt::Key_A, Qt::ShiftModifier);
+    // As a keyboard sends it: Shift gives the key the text "A".
+    QTest::sendKeyEvent(QTest::Click, &f.tree, Qt::Key_A, QStringLiteral("A"), Qt::ShiftModifier);
     ASSERT_TRUE(f.tree.IsEditing());
     edit = dynamic_cast<TVTStringEditLink*>(f.tree.EditLink())->Editor(); // the old one may linger
     EXPECT_EQ(edit->text(), QStringLiteral("A"));
@@ -165,4 +166,36 @@ TEST(TreeGridEditors, PageStepIsReadFromTheKeyOptions)
     ASSERT_TRUE(SaveTreePageRowDelta(path, 25));
     EXPECT_EQ(LoadTreePageRowDelta(path), 25);
     QFile::remove(path);
+}
+
+TEST(TreeGridEditors, ALetterStartsTheEditorWithTheCaseTheSystemGaveIt)
+{
+    // The key's text carries Caps Lock and Shift as the system applied them: Caps Lock with
+    // Shift types a lower-case letter.
+    struct {
+        Qt::KeyboardModifiers mods;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {Qt::NoModifier, "a", "a"},           // neither
+        {Qt::ShiftModifier, "a", "a"},        // Caps Lock and Shift
+        {Qt::ShiftModifier, "A", "A"},        // Shift alone
+        {Qt::NoModifier, "A", "A"},           // Caps Lock alone
+        {Qt::ShiftModifier, "", "A"},         // no text: Shift decides
+        {Qt::NoModifier, "", "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(int(c.mods)));
+        TTreeFixture f;
+        f.tree.setCurrentIndex(f.model.index(1, 2));
+        int key = Qt::Key_A;
+        bool through = true;
+        TreeGridKeyDown(&f.tree, key, c.mods, -1, through, QString::fromLatin1(c.text));
+        EXPECT_FALSE(through);
+        ASSERT_TRUE(f.tree.IsEditing());
+        auto* link = dynamic_cast<TVTStringEditLink*>(f.tree.EditLink());
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->Editor()->text(), QString::fromLatin1(c.expected));
+        f.tree.CancelEditNode();
+    }
 }

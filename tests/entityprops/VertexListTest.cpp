@@ -1,0 +1,249 @@
+// The polyline vertex list: row edits and their links, the row buttons, the rows refused on OK,
+// the pick, and the step it makes standalone and embedded in the property dialog.
+#include "app/core/LangSupport.h"
+#include "dialogs/entityprops/FormEditPLineVertex.h"
+#include "dialogs/entityprops/FormProperty.h"
+#include "document/CommandList.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/numbers/NumConvert.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/VirtualTreeView.h"
+#include "tests/document/DocTestFixture.h"
+#include "tests/support/ScriptedInOut.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+class VertexList : public DocTest {
+protected:
+    void SetUp() override
+    {
+        DocTest::SetUp();
+        m_Prev = SetMsgBoxHook([this](const QString& text, const QString&, unsigned) {
+            m_Boxes << text;
+            return m_Answer;
+        });
+    }
+    void TearDown() override { SetMsgBoxHook(m_Prev); }
+    // A polyline of n vertices at (i, 10 i), selected, and its dialog loaded and shown.
+    std::unique_ptr<TFormEditPLineVertex> Load(int n)
+    {
+        m_PLine = new CEntityPLine(Mgr());
+        for (int i = 0; i < n; ++i)
+            m_PLine->AddVertex(gcVERTEXPOS_LAST, i, 10.0 * i, 1.0);
+        m_PLine->AutoCreateEUID();
+        Mgr()->SelectOneEntity(m_PLine);
+        auto d = std::make_unique<TFormEditPLineVertex>(nullptr);
+        EXPECT_TRUE(d->LoadFromSelection(m_Doc.get()));
+        d->SetInOutManager(&m_Script);
+        d->show();
+        return d;
+    }
+    static void Select(TFormEditPLineVertex& d, std::initializer_list<int> rows)
+    {
+        d.Grid->selectionModel()->clearSelection();
+        for (int r : rows)
+            d.Grid->selectionModel()->select(d.Grid->model()->index(r, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    static std::vector<double> Xs(TFormEditPLineVertex& d)
+    {
+        std::vector<double> out;
+        for (const auto& r : d.Rows())
+            out.push_back(r.X);
+        return out;
+    }
+    QStringList m_Boxes;
+    TMsgBoxHook m_Prev;
+    int m_Answer = IDOK;
+    CEntityPLine* m_PLine = nullptr;
+    TScriptedInOut m_Script;
+};
+
+TEST_F(VertexList, NoPolylineOrAGuideLineLoadsNothing)
+{
+    TFormEditPLineVertex d(nullptr);
+    EXPECT_FALSE(d.LoadFromSelection(m_Doc.get()));
+    EXPECT_FALSE(d.LoadFromSelection(nullptr));
+    NewPoint(0, 0)->SetSelected(true);
+    EXPECT_FALSE(d.LoadFromSelection(m_Doc.get()));
+}
+
+TEST_F(VertexList, RowButtonsMoveReverseAndKeepTheSelectionInTheRows)
+{
+    auto d = Load(5);
+    Select(*d, {1, 2});
+    d->btnMoveVtxUpClick();
+    EXPECT_EQ(Xs(*d), (std::vector<double>{1, 2, 0, 3, 4}));
+    EXPECT_EQ(d->Grid->SelectedRows(), (QList<int>{0, 1})) << "the selection moved with its rows";
+    EXPECT_FALSE(d->btnMoveVtxUp->isEnabled());
+    d->btnMoveVtxDownClick();
+    EXPECT_EQ(Xs(*d), (std::vector<double>{0, 1, 2, 3, 4}));
+    d->btnInvertVtxOrderClick();
+    EXPECT_EQ(Xs(*d), (std::vector<double>{4, 3, 2, 1, 0}));
+    EXPECT_EQ(d->Grid->SelectedRows(), (QList<int>{2, 3}));
+}
+
+TEST_F(VertexList, DeletingAsksAndNeverLeavesFewerThanTwoRows)
+{
+    auto d = Load(5);
+    Select(*d, {1, 2, 3});
+    m_Answer = IDCANCEL;
+    d->btnDelCurrVtxClick();
+    EXPECT_EQ(d->RecordCount(), 5);
+    m_Answer = IDOK;
+    d->btnDelCurrVtxClick();
+    ASSERT_EQ(m_Boxes.size(), 2);
+    EXPECT_EQ(m_Boxes[1], FormatLangString(46022, 3));
+    EXPECT_EQ(Xs(*d), (std::vector<double>{0, 4}));
+    EXPECT_EQ(d->Grid->SelectedRows(), (QList<int>{1})) << "the row now at the first deleted index";
+    m_Boxes.clear();
+    d->btnDelCurrVtxClick();
+    ASSERT_EQ(m_Boxes.size(), 1);
+    EXPECT_EQ(m_Boxes[0], LoadLangString(46023));
+    EXPECT_EQ(d->RecordCount(), 2);
+}
+
+TEST_F(VertexList, CellEditsSetCoordinatesLinksAndThicknessAndBadTextChangesNothing)
+{
+    CEntityPoint* pt = NewPoint(50, 60, 7, QStringLiteral("PX"));
+    auto d = Load(3);
+    using C = TFormEditPLineVertex;
+    d->SetCellText(0, C::colCode, QStringLiteral(" PX "));
+    EXPECT_EQ(d->Rows()[0].Point, pt->GetEUID());
+    EXPECT_EQ(d->Rows()[0].X, 50);
+    d->SetCellText(0, C::colThick, _Double2StrW(0.0005, NUM_KIND_THICK));
+    EXPECT_EQ(d->Rows()[0].Point, pt->GetEUID()) << "thickness keeps the link";
+    EXPECT_DOUBLE_EQ(d->Rows()[0].Thick, 0.0005);
+    struct {
+        const char* text;
+        bool changes;
+    } cases[] = {{"abc", false}, {"1e39", false}, {"", false}, {"12.5", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto before = d->Rows()[1];
+        d->SetCellText(1, C::colY, QString::fromLatin1(c.text));
+        if (c.changes) {
+            EXPECT_DOUBLE_EQ(d->Rows()[1].Y, 12.5);
+        } else {
+            EXPECT_EQ(d->Rows()[1].Y, before.Y);
+            EXPECT_EQ(d->CellText(1, C::colY), _Double2StrW(before.Y, NUM_KIND_NORTH));
+        }
+    }
+    d->SetCellText(0, C::colX, QStringLiteral("51"));
+    EXPECT_EQ(d->Rows()[0].Point, 0u) << "a coordinate typed unlinks";
+    d->SetCellText(2, C::colCode, QStringLiteral("NESSUNO"));
+    EXPECT_EQ(d->Rows()[2].X, 2) << "an unknown code keeps the coordinates";
+    d->QuotaFissa->setText(QStringLiteral("99"));
+    d->BtnImpostaClick();
+    for (const auto& r : d->Rows()) {
+        EXPECT_EQ(r.Z, 99);
+        EXPECT_EQ(r.Point, 0u);
+    }
+}
+
+TEST_F(VertexList, AnInsertedRowWithoutCoordinatesIsRefusedUntilPicked)
+{
+    CEntityPoint* pt = NewPoint(70, 80, 9);
+    auto d = Load(3);
+    Select(*d, {1});
+    d->btnAddVtxAfterCurrentClick();
+    ASSERT_EQ(d->RecordCount(), 4);
+    EXPECT_EQ(d->Rows()[2].X, UNDEFINED_REAL);
+    Select(*d, {0});
+    d->btnOk->click();
+    EXPECT_EQ(d->result(), QDialog::Rejected) << "still open";
+    ASSERT_EQ(m_Boxes.size(), 1);
+    EXPECT_EQ(m_Boxes[0], FormatLangString(46025, 3));
+    EXPECT_EQ(d->Grid->SelectedRows(), (QList<int>{2}));
+    // A cancelled pick leaves it; a pick on a point links it.
+    d->btnGetCoordClick();
+    EXPECT_EQ(d->Rows()[2].X, UNDEFINED_REAL);
+    m_Script.Points.push_back({70, 80, 9, pt->GetEUID()});
+    d->btnGetCoordClick();
+    EXPECT_EQ(d->Rows()[2].Point, pt->GetEUID());
+    EXPECT_TRUE(d->CheckRows());
+    d->ApplyChanges();
+    ASSERT_EQ(m_PLine->GetVertexCount(), 4);
+    EXPECT_EQ(m_Doc->GetUndoCount(), 1);
+    EXPECT_TRUE(m_Doc->GetUndoCaption().contains(LoadLangString(3000)));
+    m_Doc->Undo();
+    EXPECT_EQ(m_PLine->GetVertexCount(), 3);
+}
+
+TEST_F(VertexList, StandaloneOkRecordsAStepEvenUntouched)
+{
+    auto d = Load(3);
+    d->ApplyChanges();
+    EXPECT_EQ(m_Doc->GetUndoCount(), 1);
+}
+
+TEST_F(VertexList, EmbeddedPageJoinsThePropertyStepAndUntouchedAddsNothing)
+{
+    auto* p = new CEntityPLine(Mgr());
+    for (int i = 0; i < 3; ++i)
+        p->AddVertex(gcVERTEXPOS_LAST, i, i, 0);
+    p->AutoCreateEUID();
+    Mgr()->SelectOneEntity(p);
+    {
+        TFormProperty d(nullptr, TFormPropertyParams{m_Doc.get(), Mgr()});
+        d.show();
+        ASSERT_NE(d.VertexPage(), nullptr);
+        EXPECT_TRUE(d.PageControlProperty->isTabVisible(d.PageControlProperty->indexOf(d.TSPlineVertices)));
+        EXPECT_EQ(d.TSPlineVertices->findChildren<TVirtualTreeView*>().size(), 1) << "loaded twice, shown once";
+        ASSERT_TRUE(d.ConfirmOk());
+        EXPECT_EQ(m_Doc->GetUndoCount(), 0);
+    }
+    TFormProperty d(nullptr, TFormPropertyParams{m_Doc.get(), Mgr()});
+    d.show();
+    d.VertexPage()->SetCellText(1, TFormEditPLineVertex::colZ, QStringLiteral("5"));
+    d.plClosed->setChecked(true);
+    ASSERT_TRUE(d.ConfirmOk());
+    ASSERT_EQ(m_Doc->GetUndoCount(), 1);
+    SVertex v;
+    p->FirstVertex(v);
+    p->NextVertex(v);
+    EXPECT_EQ(v.Z, 5);
+    EXPECT_TRUE(p->IsClosed());
+    m_Doc->Undo();
+    p->FirstVertex(v);
+    p->NextVertex(v);
+    EXPECT_EQ(v.Z, 0);
+    EXPECT_FALSE(p->IsClosed());
+}
+
+TEST_F(VertexList, EmbeddedRowWithoutCoordinatesRefusesThePropertyDialog)
+{
+    auto d0 = Load(3); // selects the polyline
+    d0.reset();
+    TFormProperty d(nullptr, TFormPropertyParams{m_Doc.get(), Mgr()});
+    d.show();
+    TFormEditPLineVertex* page = d.VertexPage();
+    ASSERT_NE(page, nullptr);
+    Select(*page, {0});
+    page->btnAddVtxBeforeCurrentClick();
+    EXPECT_FALSE(d.ConfirmOk());
+    EXPECT_EQ(m_Boxes.size(), 1);
+    EXPECT_EQ(m_PLine->GetVertexCount(), 3);
+    EXPECT_EQ(m_Doc->GetUndoCount(), 0);
+}
+
+TEST_F(VertexList, TypingOnACellStartsItsEditor)
+{
+    auto d = Load(3);
+    d->Grid->setFocus();
+    d->Grid->setCurrentIndex(d->Grid->model()->index(1, TFormEditPLineVertex::colZ));
+    QTest::keyClick(d->Grid, Qt::Key_7);
+    ASSERT_TRUE(d->Grid->IsEditing());
+    d->Grid->CancelEditNode();
+    d->Grid->setCurrentIndex(d->Grid->model()->index(1, TFormEditPLineVertex::colRow));
+    QTest::keyClick(d->Grid, Qt::Key_7);
+    EXPECT_FALSE(d->Grid->IsEditing()) << "the row number is not edited";
+    QTest::keyClick(d->Grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(d->Grid->IsEditing());
+}
+} // namespace
