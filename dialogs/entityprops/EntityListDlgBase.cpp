@@ -87,6 +87,7 @@ TEntityListDlgBase::TEntityListDlgBase(QWidget* owner, std::vector<SListColumn> 
     Grid->SetEditDelay(200);
     m_Model = new TListDlgModel(this);
     Grid->setModel(m_Model);
+    PanelLayout->addWidget(Grid, 1);
     top->addWidget(BottomPanel, 1);
     auto* strip = new QHBoxLayout;
     strip->addStretch(1);
@@ -98,7 +99,10 @@ TEntityListDlgBase::TEntityListDlgBase(QWidget* owner, std::vector<SListColumn> 
     strip->addWidget(btnOk);
     strip->addWidget(btnCancel);
     top->addLayout(strip);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        EndCellEdit();
+        accept();
+    });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     Grid->OnEditing = [this](int row, int column) { return !m_Busy && !m_Destroying && CanEdit(row, column); };
@@ -271,6 +275,12 @@ void TEntityListDlgBase::showEvent(QShowEvent* e)
     if (RecordCount() > 0)
         SelectOnly(0);
     UpdateButtons();
+}
+
+void TEntityListDlgBase::EndCellEdit()
+{
+    if (Grid && Grid->IsEditing())
+        Grid->EndEditNode();
 }
 
 void TEntityListDlgBase::SelectAllRows()

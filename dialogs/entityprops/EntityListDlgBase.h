@@ -40,6 +40,8 @@ public:
     void ReleasePanel();
     bool IsBusy() const { return m_Busy; }
 
+    // Accepts a cell still being edited, so an OK pressed meanwhile applies what was typed.
+    void EndCellEdit();
     void SelectAllRows();
     void UnselectAllRows();
     void InvertSelection();

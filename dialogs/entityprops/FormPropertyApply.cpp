@@ -138,6 +138,12 @@ bool TFormProperty::CheckThicknesses(void* self)
 bool TFormProperty::ConfirmOk()
 {
     CDocument* doc = m_Params.Document;
+    // A cell of a list page still open takes its text before anything is checked.
+    for (TEntityListDlgBase* page : {static_cast<TEntityListDlgBase*>(m_Vertex.get()),
+                                     static_cast<TEntityListDlgBase*>(m_Attributes.get()),
+                                     static_cast<TEntityListDlgBase*>(m_Images.get())})
+        if (page)
+            page->EndCellEdit();
     // The hatch page's step and ours make one undo step; a refusal leaves none.
     const bool own = doc && !doc->HasCommandGroup();
     if (own)

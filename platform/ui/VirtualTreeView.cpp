@@ -826,17 +826,21 @@ bool TVTStringEditLink::PrepareEdit(TVirtualTreeView* tree, int row, int column)
         if (t)
             t->EndEditNodeAsync();
     });
-    // Escape cancels (the key never reaches the window behind); leaving the editor accepts.
+    // Escape cancels, Enter accepts; neither key reaches the window behind (a dialog would take
+    // Enter as its default button and close before the typed value is applied). Leaving the
+    // editor accepts.
     struct TEscape : QObject {
         QPointer<TVirtualTreeView> tree;
+        static bool Taken(int key) { return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter; }
         bool eventFilter(QObject*, QEvent* e) override
         {
-            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            if (e->type() == QEvent::KeyPress && Taken(static_cast<QKeyEvent*>(e)->key())) {
                 if (tree)
-                    tree->CancelEditNodeAsync();
+                    static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape ? tree->CancelEditNodeAsync()
+                                                                        : tree->EndEditNodeAsync();
                 return true;
             }
-            if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            if (e->type() == QEvent::ShortcutOverride && Taken(static_cast<QKeyEvent*>(e)->key())) {
                 e->accept();
                 return true;
             }

@@ -11,6 +11,8 @@
 #include "tests/document/DocTestFixture.h"
 #include "tests/support/ScriptedInOut.h"
 
+#include <QApplication>
+#include <QLayout>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,6 +216,61 @@ TEST_F(VertexList, EmbeddedPageJoinsThePropertyStepAndUntouchedAddsNothing)
     p->NextVertex(v);
     EXPECT_EQ(v.Z, 0);
     EXPECT_FALSE(p->IsClosed());
+}
+
+// The grid is laid out with its buttons: standalone and on the property dialog's page it takes
+// the room between the title and the row buttons, never a corner of its own size.
+TEST_F(VertexList, TheGridFillsItsPanelStandaloneAndEmbedded)
+{
+    auto d = Load(3);
+    QApplication::processEvents();
+    EXPECT_GE(d->Grid->parentWidget()->layout()->indexOf(d->Grid), 0);
+    EXPECT_GT(d->Grid->height(), 100);
+    EXPECT_GT(d->Grid->width(), d->width() / 2);
+    d.reset();
+    TFormProperty p(nullptr, TFormPropertyParams{m_Doc.get(), Mgr()});
+    p.resize(700, 560);
+    p.show();
+    p.PageControlProperty->setCurrentWidget(p.TSPlineVertices);
+    QApplication::processEvents();
+    TVirtualTreeView* grid = p.VertexPage()->Grid;
+    EXPECT_GT(grid->height(), 100);
+    EXPECT_GT(grid->width(), p.TSPlineVertices->width() / 2);
+}
+
+// Enter in a cell being edited ends that edit only: the dialog stays open (its default button
+// must not take the key), and OK applies what was typed even with a cell still open.
+TEST_F(VertexList, EnterInACellEndsTheEditAndOkAppliesAnOpenCell)
+{
+    auto* pl = new CEntityPLine(Mgr());
+    for (int i = 0; i < 3; ++i)
+        pl->AddVertex(gcVERTEXPOS_LAST, i, i, 0);
+    pl->AutoCreateEUID();
+    Mgr()->SelectOneEntity(pl);
+    TFormProperty d(nullptr, TFormPropertyParams{m_Doc.get(), Mgr()});
+    d.show();
+    d.PageControlProperty->setCurrentWidget(d.TSPlineVertices);
+    TVirtualTreeView* grid = d.VertexPage()->Grid;
+    ASSERT_TRUE(grid->EditNode(1, TFormEditPLineVertex::colZ));
+    auto* editor = grid->viewport()->findChild<QLineEdit*>(QStringLiteral("VTStringEditor"));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(grid->IsEditing());
+    ASSERT_TRUE(grid->EditNode(2, TFormEditPLineVertex::colZ));
+    auto* link = dynamic_cast<TVTStringEditLink*>(grid->EditLink());
+    ASSERT_NE(link, nullptr);
+    editor = link->Editor();
+    editor->setText(QStringLiteral("7"));
+    ASSERT_TRUE(d.ConfirmOk()); // the cell is still open
+    SVertex v;
+    pl->FirstVertex(v);
+    pl->NextVertex(v);
+    EXPECT_EQ(v.Z, 5);
+    pl->NextVertex(v);
+    EXPECT_EQ(v.Z, 7);
 }
 
 TEST_F(VertexList, EmbeddedRowWithoutCoordinatesRefusesThePropertyDialog)
