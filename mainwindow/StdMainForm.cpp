@@ -1122,11 +1122,14 @@ bool TStdMainForm::AddMDIChild(QWidget* window)
     if (!TBaseMainForm::AddMDIChild(window))
         return false;
     if (m_mdi && !qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
-        QPointer<QMdiSubWindow> sub = m_mdi->addSubWindow(window);
-        // A window deleted on its own (its token closed) takes its frame with it.
-        connect(window, &QObject::destroyed, this, [this, sub] {
-            if (sub)
-                sub->deleteLater();
+        QMdiSubWindow* sub = m_mdi->addSubWindow(window);
+        // A window deleted on its own (its token closed) takes its frame with it. When the frame
+        // itself is being destroyed (and takes the window with it) it is no longer a sub-window:
+        // the guard holds it as a plain object, and the deferred delete dies with it.
+        QPointer<QObject> frame = sub;
+        connect(window, &QObject::destroyed, this, [this, frame] {
+            if (frame)
+                frame->deleteLater();
             m_ChildWindows.removeAll(nullptr);
             RefreshWindowTabs();
         });
