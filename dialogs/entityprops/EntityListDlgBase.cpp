@@ -140,6 +140,11 @@ TEntityListDlgBase::TEntityListDlgBase(QWidget* owner, std::vector<SListColumn> 
 TEntityListDlgBase::~TEntityListDlgBase()
 {
     m_Destroying = true;
+    // The grid outlives this object (it is a child widget, deleted later, or sits on another
+    // dialog's page) and its header still asks the model for captions: the model answers from
+    // this object, so the grid lets go of it first.
+    if (Grid)
+        Grid->setModel(nullptr);
 }
 
 void TEntityListDlgBase::ReleasePanel()
