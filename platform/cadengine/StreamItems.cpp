@@ -41,19 +41,6 @@ HRESULT ReadSized(IStream* s, QByteArray& out)
 
 } // namespace
 
-uint64_t StreamBytesLeft(IStream* stream)
-{
-    if (!stream)
-        return 0;
-    uint64_t pos = 0;
-    if (FAILED(stream->Seek(0, STREAM_SEEK_CUR, &pos)))
-        return 0;
-    STATSTG st;
-    if (FAILED(stream->Stat(&st, STATFLAG_NONAME)))
-        return 0;
-    return st.cbSize > pos ? st.cbSize - pos : 0;
-}
-
 HRESULT _WriteINTEGER(IStream* stream, int32_t value)
 {
     return stream ? WriteU32(stream, uint32_t(value)) : E_POINTER;

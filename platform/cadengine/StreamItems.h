@@ -24,5 +24,3 @@ HRESULT _ReadBool(IStream* stream, bool& value);
 HRESULT _ReadSTRING(IStream* stream, QByteArray& text, bool flag);
 HRESULT _ReadBLOB(IStream* stream, QByteArray& data);
 
-// Bytes between the stream's position and its end (0 when the stream cannot tell).
-uint64_t StreamBytesLeft(IStream* stream);

@@ -280,6 +280,24 @@ HRESULT StgOpenFile(const char16_t* path, uint32_t mode, uint32_t, IStream** out
     return S_OK;
 }
 
+bool StreamBytesLeft(IStream* s, uint64_t& left)
+{
+    left = 0;
+    STATSTG st{};
+    uint64_t pos = 0;
+    if (!s || FAILED(s->Stat(&st, STATFLAG_NONAME)) || FAILED(s->Seek(0, STREAM_SEEK_CUR, &pos)))
+        return false;
+    left = st.cbSize > pos ? st.cbSize - pos : 0;
+    return true;
+}
+
+uint64_t StreamBytesLeft(IStream* s)
+{
+    uint64_t left = 0;
+    StreamBytesLeft(s, left);
+    return left;
+}
+
 HRESULT StreamReadExact(IStream* s, void* pv, uint32_t cb)
 {
     uint32_t got = 0;

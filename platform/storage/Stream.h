@@ -64,4 +64,9 @@ HRESULT StgOpenFile(const char16_t* path, uint32_t mode, uint32_t reserved, IStr
 
 // Reads exactly cb bytes or fails with STG_E_READFAULT (a short stream).
 HRESULT StreamReadExact(IStream* s, void* pv, uint32_t cb);
+// Bytes between the stream's position and its end, asked before a declared length sizes
+// anything. False when the stream cannot tell its size or position; a position past the end
+// leaves none. The one-argument form gives 0 when the stream cannot tell.
+bool StreamBytesLeft(IStream* s, uint64_t& left);
+uint64_t StreamBytesLeft(IStream* s);
 HRESULT StreamWriteAll(IStream* s, const void* pv, uint32_t cb);

@@ -191,11 +191,8 @@ private:
     // short instead.
     bool Holds(uint64_t n)
     {
-        STATSTG st{};
-        uint64_t pos = 0;
-        if (FAILED(m_stream->Stat(&st, STATFLAG_NONAME)) || FAILED(m_stream->Seek(0, STREAM_SEEK_CUR, &pos)))
-            return true;
-        return pos <= st.cbSize && st.cbSize - pos >= n;
+        uint64_t left = 0;
+        return !StreamBytesLeft(m_stream.Get(), left) || left >= n;
     }
     HRESULT Read(void* p, uint32_t n) { return StreamReadExact(m_stream.Get(), p, n) == S_OK ? S_OK : Fail(); }
     HRESULT Fail()
