@@ -4,6 +4,7 @@
 #include "app/core/IniManager.h"
 #include "app/core/LangSupport.h"
 #include "dialogs/FormModificaListaFigure.h"
+#include "dialogs/entityprops/FormProperty.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "document/PrjToken.h"
@@ -713,10 +714,10 @@ bool TFormEntityList::ExecuteCommand(TCommandInvokePath* path, int32_t id, intpt
         return true;
     case cmdProperties:
     case cmdProperties2:
-        // The entity property dialog is not in this program yet: say so, as every command that
-        // waits for it does.
-        if (m_Document)
-            brvMsgBox(this, LoadLangString(3101), QApplication::applicationDisplayName(), MB_OK | MB_ICONWARNING);
+        if (m_Document) {
+            ShowEntityProperties(this, m_Document);
+            RefreshRows();
+        }
         return true;
     case cmdDelete:
         DeleteSelected();

@@ -6,6 +6,7 @@
 #include "app/core/IniManager.h"
 #include "dialogs/FormEntityList.h"
 #include "dialogs/FormModificaListaFigure.h"
+#include "dialogs/entityprops/FormProperty.h"
 #include "document/VirtualListEntity.h"
 #include "mainwindow/ColumnManager.h"
 #include "mainwindow/VirtualListModel.h"
@@ -200,6 +201,23 @@ TEST_F(EntityListTest, SelectionIsMirroredBothWays)
     // Delete with nothing selected does nothing and is handled.
     EXPECT_TRUE(m_Form->ExecuteCommand(nullptr, 2011, 0));
     EXPECT_EQ(Rows().size(), 6u);
+}
+
+TEST_F(EntityListTest, PropertiesOpensThePropertyDialogOnTheSelection)
+{
+    NewPoint(1, 1, 0, QStringLiteral("10"));
+    NewPoint(2, 2, 0, QStringLiteral("20"));
+    Open();
+    m_Form->Model()->EntityAt(1)->SetSelected(true);
+    int runs = 0;
+    TFormProperty::TRunner previous = TFormProperty::Runner();
+    TFormProperty::Runner() = [&](TFormProperty&) { ++runs; };
+    for (int32_t id : {2009, 2010})
+        EXPECT_TRUE(m_Form->ExecuteCommand(nullptr, id, 0));
+    TFormProperty::Runner() = previous;
+    EXPECT_EQ(runs, 2) << "both property commands open the dialog";
+    EXPECT_TRUE(m_Boxes.isEmpty()) << "no 'not available' warning";
+    EXPECT_EQ(Rows(), Walk(kAll));
 }
 
 TEST_F(EntityListTest, SortingByHeaderAndBackToCadOrder)
