@@ -1,10 +1,12 @@
 #include "CmdExecutors/CmdExecutor_MainWnd_Cadastre.h"
 
 #include "app/core/LangSupport.h"
+#include "cad/GCadForm.h"
 #include "cadastre/CatastoObject.h"
 #include "cadastre/FormParticellaProperty.h"
 #include "document/Document.h"
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/PenSymbol.h"
 #include "mainwindow/MainForm.h"
 #include "platform/ui/MessageBox.h"
 
@@ -45,6 +47,11 @@ CCatastoObject* CCmdExecutor_MainWnd_Cadastre::Cadastre(CDocument* document)
 void CCmdExecutor_MainWnd_Cadastre::ErrorBox(int messageId)
 {
     brvMsgBox(m_MainForm, LoadLangString(messageId), QCoreApplication::applicationName(), MB_OK | MB_ICONERROR);
+}
+
+TGCadForm* CCmdExecutor_MainWnd_Cadastre::ActiveCadWindow() const
+{
+    return dynamic_cast<TGCadForm*>(m_MainForm->GetActiveCadForm());
 }
 
 void CCmdExecutor_MainWnd_Cadastre::NotAvailable()
@@ -88,16 +95,55 @@ void CCmdExecutor_MainWnd_Cadastre::Handle(int32_t id, CDocument* document)
         break;
     }
     case 4104: {
-        CCatastoObject* c = Cadastre(document);
+        TGCadForm* window = ActiveCadWindow();
+        CCatastoObject* c = window ? Cadastre(document) : nullptr;
         CCadManager* m = document->GetCadManager();
-        if (c && !c->m_bHasProposal)
+        if (!c || !m)
+            break;
+        if (!c->m_bHasProposal) {
             ErrorBox(1332);
-        else if (c && m && m->GetSelPLineCount() > 0)
+        } else if (m->GetSelPLineCount() > 0) {
             c->MergeParcels();
-        else if (c)
-            NotAvailable(); // picking the parcels needs the CAD window's parcel tools
+        } else {
+            // Pick the parcels of the proposal to merge, a merge each Enter, until Escape.
+            document->UnselectAll();
+            while (window->PickParcels(TGCadForm::kParcelsProposta) == 1) {
+                c->MergeParcels();
+                document->UnselectAll();
+            }
+        }
         break;
     }
+    case 4116:
+        if (TGCadForm* window = ActiveCadWindow())
+            window->PickParcels(TGCadForm::kParcelsProposta | TGCadForm::kParcelsEstratto);
+        break;
+    case 4117:
+    case 4118:
+    case 4119: {
+        static constexpr uint8_t kPalette[] = {1, 7, 3}; // red, blue (black on white), green
+        if (TGCadForm* window = ActiveCadWindow())
+            window->SetParcelLineColor(tagCOLORSTRUCT::Palette(kPalette[id - 4117]));
+        break;
+    }
+    case 4120:
+    case 4121:
+    case 4122: {
+        TGCadForm* window = ActiveCadWindow();
+        CCadManager* m = document->GetCadManager();
+        if (window && m)
+            window->SetParcelLineType(
+                dynamic_cast<CPenSymbol*>(m->FindEntityByEUID(gcEUID_PEN_SOLID + uint32_t(id - 4120))));
+        break;
+    }
+    case 4126:
+        // Enabled only once the object exists; the tool does not start without it, nor with the
+        // object of another document.
+        if (TGCadForm* window = ActiveCadWindow()) {
+            CCatastoObject* c = m_MainForm->GetCadastreObject();
+            window->AnnexBuilding(c && c->GetDocument() == window->GetDocument() ? c : nullptr);
+        }
+        break;
     default:
         NotAvailable();
         break;

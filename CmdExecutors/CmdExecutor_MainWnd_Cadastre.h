@@ -8,6 +8,7 @@
 class TMainForm;
 class CDocument;
 class CCatastoObject;
+class TGCadForm;
 
 class CCmdExecutor_MainWnd_Cadastre : public CCmdExecutorBase {
 public:
@@ -19,6 +20,8 @@ private:
     // The cadastre object for the document, made when missing.
     CCatastoObject* Cadastre(CDocument* document);
     void ErrorBox(int messageId);
+    // The active child when it is a 2D CAD window, else null.
+    TGCadForm* ActiveCadWindow() const;
     // Warning 3101: a command whose operation the program does not have.
     void NotAvailable();
 

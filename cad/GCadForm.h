@@ -36,6 +36,10 @@ class CTrackArc;
 class CTrackPLine;
 class CTrackerBase;
 class TDynamicConstraintManager;
+class CCatastoObject;
+class CDocument;
+class CEntityPLine;
+class CPenSymbol;
 
 // The text of a real by the number library's extended conversion (kind, with the unit when
 // flag is set), at most 255 characters.
@@ -76,6 +80,27 @@ public:
     void RemakeComboColor();
     void SpecialNewPoint(int commandId);
     void NotifyGalleryDropDown(bool open) { m_GalleryDropped = open; }
+
+    // ---- parcel tools of the cadastre commands ----
+    // Search flags of FindParcelAt.
+    static constexpr int kParcelsProposta = 1, kParcelsEstratto = 2, kParcelsBuildings = 4, kParcelsNotBuildings = 8;
+    // Moves proposal points onto places clicked in the map extract, a pair at a time, one undo
+    // step a pair, until Escape.
+    void AdaptParcelsManually(CCatastoObject* cadastre);
+    // Clicks toggle the selection of the parcel under them: 1 when ended with Enter, 0 with
+    // Escape (the selection then cleared).
+    int PickParcels(int searchFlags);
+    // The selected parcel lines take the colour (one step); without a selection each picked
+    // segment does (a step each).
+    bool SetParcelLineColor(const tagCOLORSTRUCT& colour);
+    // As the colour, for the pen symbol (null: none) of whole polylines.
+    bool SetParcelLineType(CPenSymbol* penSymbol);
+    // Joins a building of the map extract with the parcel it belongs to, in one step.
+    void AnnexBuilding(CCatastoObject* cadastre);
+    // The smallest parcel of the drawings the flags allow that holds the point; null when none.
+    CEntityPLine* FindParcelAt(int searchFlags, const CEntityPLine* excluded, double x, double y) const;
+    void HighlightParcel(CEntityPLine* pline);
+    static bool ParcelsContainOneAnother(CDocument* document, const CEntityPLine* a, const CEntityPLine* b);
 
     // ---- information line (the main window's) ----
     void ShowOnOffInfo(bool on) override;
@@ -166,6 +191,9 @@ protected:
     void OnGetEntityTimer(uint64_t nowMs);
 
 private:
+    bool ParcelToolsReady() const;
+    // A modal pick of the parcel tools: 0 done, -2 Enter, -1 Escape (also when it cannot run).
+    int RunParcelPick(CTrackerBase* tracker, int selFlags, int cancelResult);
     void BuildControls();
     void CreateLocalActions();
     void RegisterCommands();

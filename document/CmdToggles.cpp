@@ -226,14 +226,26 @@ CCmdSetVertexAttribute::CCmdSetVertexAttribute(CCadManager* manager, const SVert
     m_PLineEUID = owner ? owner->GetEUID() : 0;
 }
 
+CCmdSetVertexAttribute::CCmdSetVertexAttribute(CCadManager* manager, const SVertex& vertex,
+                                               const tagCOLORSTRUCT& colour)
+    : CCmdSetVertexAttribute(manager, vertex, 0, 0)
+{
+    m_ColourForm = true;
+    m_Colour = colour;
+}
+
 bool CCmdSetVertexAttribute::DoExecute()
 {
     CEntityPLine* pline = nullptr;
     CCadVertex* vertex = FindVertex(m_Manager, m_PLineEUID, m_VertexUID, &pline);
     if (!vertex)
         return false;
-    std::swap(vertex->Data1, m_Data1);
-    std::swap(vertex->Data2, m_Data2);
+    if (m_ColourForm) {
+        std::swap(vertex->Color, m_Colour);
+    } else {
+        std::swap(vertex->Data1, m_Data1);
+        std::swap(vertex->Data2, m_Data2);
+    }
     m_Manager->Notify(gcNOTIFY_VERTEX_ATTR_CHANGED, pline, 1);
     return true;
 }

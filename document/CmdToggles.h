@@ -128,10 +128,12 @@ private:
     double m_OldX = UNDEFINED_REAL, m_OldY = UNDEFINED_REAL, m_OldZ = UNDEFINED_REAL;
 };
 
-// Swaps the two data words of a polyline vertex.
+// Swaps the two data words of a polyline vertex, or (the colour form) the colour of the segment
+// that ends at the vertex.
 class CCmdSetVertexAttribute : public CCmdEntityPerformer {
 public:
     CCmdSetVertexAttribute(CCadManager* manager, const SVertex& vertex, uint32_t data1, uint32_t data2);
+    CCmdSetVertexAttribute(CCadManager* manager, const SVertex& vertex, const tagCOLORSTRUCT& colour);
     uint32_t GetEntity() const override { return m_PLineEUID; }
 
 protected:
@@ -142,7 +144,9 @@ private:
     CCadManager* m_Manager;
     gcUNIQUEID m_VertexUID = 0;
     uint32_t m_PLineEUID = 0;
-    uint32_t m_Data1, m_Data2;
+    uint32_t m_Data1 = 0, m_Data2 = 0;
+    bool m_ColourForm = false;
+    tagCOLORSTRUCT m_Colour{};
 };
 
 class CCmdSetTextEscapement : public CCmdEntityPerformer {

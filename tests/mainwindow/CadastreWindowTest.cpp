@@ -176,3 +176,30 @@ TEST_F(MainWindowTest, DefineBuildingTogglesEachParcelInOneStep)
     EXPECT_EQ(b->GetColor().Packed(), tagCOLORSTRUCT::Palette(2).Packed());
     EXPECT_EQ(inner->GetColor().Packed(), tagCOLORSTRUCT::Palette(254).Packed());
 }
+
+TEST_F(MainWindowTest, ParcelLineCommandsReachTheActiveDrawingWindow)
+{
+    TMainForm& w = Window();
+    ASSERT_NE(OpenWithDrawingWindow(MakeProjectFile(QStringLiteral("cat5.gpf"), 0)), nullptr);
+    CDocument* doc = w.GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    CCadManager* m = doc->GetCadManager();
+    CEntityPLine* parcel = Square(m, 0, 0, 10, AddDrawing(m, kDrawingProposta));
+    parcel->SetSelected(true, false);
+    CCmdExecutor_MainWnd_Cadastre executor(&w);
+    const int steps = doc->GetUndoCount();
+    // Blue is palette colour 7, green 3; the line types are the pens 201 to 203.
+    executor.Execute(nullptr, 4118, 0);
+    EXPECT_TRUE(CMP_GC_COLOR(parcel->GetColor(), tagCOLORSTRUCT::Palette(7)));
+    executor.Execute(nullptr, 4119, 0);
+    EXPECT_TRUE(CMP_GC_COLOR(parcel->GetColor(), tagCOLORSTRUCT::Palette(3)));
+    executor.Execute(nullptr, 4120, 0);
+    SPropertyValue pen;
+    ASSERT_TRUE(parcel->GetProperty(6, pen));
+    EXPECT_EQ(pen.EUID, 201u);
+    EXPECT_EQ(doc->GetUndoCount(), steps + 3);
+    EXPECT_TRUE(boxes.empty()) << "no command of these says it is not available";
+    // Annexing needs the document's own cadastre object: without one it does not start.
+    executor.Execute(nullptr, 4126, 0);
+    EXPECT_EQ(doc->GetUndoCount(), steps + 3);
+}
