@@ -1,0 +1,45 @@
+// The harness as a user runs it: a generated map extract processed and undone, and a project out.
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+SRun Probe(const QStringList& args)
+{
+    QProcess p;
+    p.start(QDir::currentPath() + "/cadastre_probe", args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(CadastreProbe, ARedRowSplitsItsParcelsAndUndoTakesThemBack)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("catasto.gpf");
+    const SRun r = Probe({"--grid", "4", "--red-row", "1", "--elaborate", "--undo", "--project", project});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "map parcels=16\n"
+                     "elaborate faces=20 parcels=20 points=5 sup_cens=1600.000 undo=1\n"
+                     "undo parcels=0 lines=1\n");
+    EXPECT_GT(QFileInfo(project).size(), 0);
+}
+
+TEST(CadastreProbe, RefusesWhatItCannotBuild)
+{
+    for (const QStringList& args : {QStringList{}, QStringList{"--grid", "0"}, QStringList{"--grid", "x"},
+                                    QStringList{"--grid", "3", "--red-row", "3"}, QStringList{"--grid", "3", "--undo"},
+                                    QStringList{"--grid", "3", "--what"}})
+        EXPECT_EQ(Probe(args).exitCode, 2) << args.join(' ').toStdString();
+}
