@@ -531,6 +531,9 @@ void TBaseMainForm::FillTreeCallbacks(TProjectTreeConfig& c)
 void TBaseMainForm::OnOpenNode(int kind, intptr_t data, const QString&)
 {
     SPrjToken* token = NodeToken(kind, data);
+    // The drawing node opens its document's drawing window.
+    if (token && token->Kind == TTokenType::ttDrawing)
+        token = m_Project->FindDocumentToken(token->Document);
     if (!token)
         return;
     if (token->Window) {

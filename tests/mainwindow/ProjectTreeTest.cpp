@@ -6,10 +6,12 @@
 #include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
+#include "document/PrjToken.h"
 #include "platform/ini/IniFile.h"
 
 #include <QDockWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -119,4 +121,23 @@ TEST_F(MainWindowTest, TreeShowsDocumentsAndRenamesThem)
     answers = {IDYES};
     m.DeleteSelected();
     EXPECT_EQ(project->GetTokenCount(true), 2);
+}
+
+TEST_F(MainWindowTest, TheDrawingNodeOpensItsDocumentsWindow)
+{
+    TMainForm& w = Window();
+    CB3DProject* project = w.GetProject(true);
+    SPrjToken* main = project->New(1, QStringLiteral("Rilievo"), false, false, QStringLiteral("Grafica"));
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->Window, nullptr) << "made without its window, as a project saved with it closed";
+    QTreeWidget* tree = w.ProjectTree();
+    QTreeWidgetItem* drawing = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->parent() && (*it)->parent()->text(0) == QStringLiteral("Rilievo") && !drawing)
+            drawing = *it; // the first child: the drawing
+    ASSERT_NE(drawing, nullptr);
+    tree->setCurrentItem(drawing);
+    w.ProjectTreeManager().OpenSelected();
+    EXPECT_NE(main->Window, nullptr);
+    EXPECT_EQ(w.GetActiveDocument(), main->Document);
 }
