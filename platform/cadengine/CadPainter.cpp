@@ -340,10 +340,12 @@ void CCadPainter::DrawPLine(const CEntityPLine* e)
     const QRgb rgb = ResolveColor(e->GetColor(), e);
     const double width = PenWidthOf(e);
     const Qt::PenStyle style = m_Options.HideLineSymbols ? Qt::SolidLine : StyleOf(e->GetPenSymbol());
+    // A segment is drawn in the colour of the vertex it ends at; the closing segment of a
+    // closed polyline ends at the first vertex.
     SVertex v;
     bool have = false;
     QPointF prev, first;
-    tagCOLORSTRUCT prevColor{};
+    tagCOLORSTRUCT firstColor = tagCOLORSTRUCT::Kind(gcCOLOR_ASENTITY);
     QPolygonF poly;
     auto segment = [&](const QPointF& a, const QPointF& b, const tagCOLORSTRUCT& col) {
         if (!m_Override.isValid() && col.kind != gcCOLOR_ASENTITY)
@@ -362,13 +364,13 @@ void CCadPainter::DrawPLine(const CEntityPLine* e)
         if (dashed) {
             poly.append(p);
         } else if (have) {
-            segment(prev, p, prevColor);
+            segment(prev, p, v.Color);
         } else if (poly.isEmpty()) {
             first = p;
+            firstColor = v.Color;
             poly.append(p);
         }
         prev = p;
-        prevColor = v.Color;
         have = true;
     }
     if (dashed) {
@@ -383,7 +385,7 @@ void CCadPainter::DrawPLine(const CEntityPLine* e)
         return;
     }
     if (e->IsClosed() && have && !poly.isEmpty() && e->GetVertexCount() > 2)
-        segment(prev, first, prevColor);
+        segment(prev, first, firstColor);
 }
 
 void CCadPainter::DrawText(const CEntityText* e)
@@ -677,8 +679,8 @@ void CCadPainter::DrawGhost(const CGhostObject* ghost, const QColor& color)
                 !Usable(b.X, b.Y))
                 continue;
             QPen p = pen;
-            if (a.Color.kind != gcCOLOR_ASENTITY && a.Color.kind != gcCOLOR_BYLAYER)
-                p.setColor(QColor::fromRgb(m_Mgr.GetPalette().ToRgb(a.Color, color.rgb())));
+            if (b.Color.kind != gcCOLOR_ASENTITY && b.Color.kind != gcCOLOR_BYLAYER)
+                p.setColor(QColor::fromRgb(m_Mgr.GetPalette().ToRgb(b.Color, color.rgb())));
             m_P.setPen(p);
             m_P.drawLine(Map(a.X, a.Y), Map(b.X, b.Y));
         }

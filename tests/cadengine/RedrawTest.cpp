@@ -328,3 +328,30 @@ TEST(CadRedraw, LongRunsDrawnInPartsPaintAsWhole)
         }
     }
 }
+
+// A segment takes the colour of the vertex it ends at (the closing segment the first vertex's),
+// as the cadastre reads a proposal line's colour letters.
+TEST(CadRedraw, ASegmentIsDrawnInTheColourOfItsEndVertex)
+{
+    CCadManager m;
+    auto* l = new CEntityPLine(&m);
+    for (const QPointF& q : {QPointF(10, 10), QPointF(90, 10), QPointF(90, 90), QPointF(10, 90)})
+        l->AddVertex(gcVERTEXPOS_LAST, q.x(), q.y(), 0);
+    l->SetClosed(true);
+    l->SetColor(tagCOLORSTRUCT::Rgb(0, 0, 0));
+    l->VertexAt(2)->Color = tagCOLORSTRUCT::Rgb(255, 0, 0); // ends the east side
+    l->VertexAt(0)->Color = tagCOLORSTRUCT::Rgb(0, 0, 255); // ends the closing west side
+    QImage img(100, 100, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        QTransform t(1, 0, 0, -1, 0, 100); // y up
+        CCadPainter cp(p, m, t, 1.0, 96);
+        cp.Draw(l);
+    }
+    auto colourAt = [&](int x, int y) { return QColor(img.pixel(x, 100 - y)); };
+    EXPECT_EQ(colourAt(90, 50), QColor(255, 0, 0)) << "east side, ending at vertex 2";
+    EXPECT_EQ(colourAt(10, 50), QColor(0, 0, 255)) << "closing west side, ending at vertex 0";
+    EXPECT_EQ(colourAt(50, 10), QColor(0, 0, 0)) << "south side, its end vertex drawn as the polyline";
+    EXPECT_EQ(colourAt(50, 90), QColor(0, 0, 0)) << "north side";
+}
