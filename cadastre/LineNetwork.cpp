@@ -65,16 +65,41 @@ TMemberRules Rules(EMember m)
     }
 }
 
-// The candidates in drawing order: those whose box meets the segment's, filtered.
-std::vector<CEntityPLine*> Candidates(CCadManager* m, const T_POINT3D& s, const T_POINT3D& e, double tol,
-                                      const std::function<bool(CEntityPLine*)>& accept)
+// The segment walk of WalkPLineSegments for callers inside this file, without a std::function
+// (and its allocation) a polyline.
+template <class F> void ForEachSegment(const CEntityPLine* pline, F&& f)
+{
+    if (!pline)
+        return;
+    SVertex a;
+    if (!pline->FirstVertex(a))
+        return;
+    SVertex b = a;
+    if (!pline->NextVertex(b))
+        return;
+    // NextVertexEx gives the first vertex once more after the last on a closed polyline.
+    for (int guard = pline->GetVertexCount() + 1; guard > 0; --guard) {
+        if (!f(a, b))
+            return;
+        if (b.hVertex == pline->VertexAt(0) && pline->IsClosed())
+            return; // the closing segment was the last
+        a = b;
+        if (!pline->NextVertexEx(b))
+            return;
+    }
+}
+
+// The candidates in drawing order, into `out`: those whose box meets the segment's, filtered.
+template <class Accept>
+void Candidates(CCadManager* m, const T_POINT3D& s, const T_POINT3D& e, double tol, Accept&& accept,
+                std::vector<CEntityPLine*>& out)
 {
     SCadBox box;
     box.MinX = std::min(s.X, e.X) - tol;
     box.MinY = std::min(s.Y, e.Y) - tol;
     box.MaxX = std::max(s.X, e.X) + tol;
     box.MaxY = std::max(s.Y, e.Y) + tol;
-    std::vector<CEntityPLine*> out;
+    out.clear();
     m->GetSpatialIndex().Query(box, [&](CCadEntity* c) {
         if (c->GetObjectID() == ECadObjType::PLine) {
             auto* p = static_cast<CEntityPLine*>(c);
@@ -86,7 +111,6 @@ std::vector<CEntityPLine*> Candidates(CCadManager* m, const T_POINT3D& s, const 
     std::sort(out.begin(), out.end(), [](const CEntityPLine* a, const CEntityPLine* b) {
         return CCadManager::GetOrderKey(a) < CCadManager::GetOrderKey(b);
     });
-    return out;
 }
 
 double ElevationAlong(const T_POINT2D& a, const T_POINT2D& b, double za, double zb, const T_POINT2D& x)
@@ -108,13 +132,18 @@ void Collect(EMember member, CCadManager* m, CDrawing* drawing, TPointList& out,
     const size_t first = out.size();
     if (rules.ends)
         out.push_back(s);
+    // The flag's key is looked up by name once a call, not once a candidate.
+    CAuxDataKey* processKey = member == EMember::Selection ? nullptr : ProcessFlagKey(m);
     auto accept = [&](CEntityPLine* p) {
         if (member == EMember::Selection)
             return p->ISSelected();
-        return p->GetDrawing() == drawing && drawing && IsProcessablePolyline(p);
+        return p->GetDrawing() == drawing && drawing && IsProcessablePolyline(p, processKey);
     };
-    for (CEntityPLine* p : Candidates(m, s, e, rules.tol, accept)) {
-        WalkPLineSegments(p, [&](const SVertex& a, const SVertex& b) {
+    // One buffer for the candidates of every call (the collectors run once a segment).
+    thread_local std::vector<CEntityPLine*> candidates;
+    Candidates(m, s, e, rules.tol, accept, candidates);
+    for (CEntityPLine* p : candidates) {
+        ForEachSegment(p, [&](const SVertex& a, const SVertex& b) {
             if (!Usable2D(a) || !Usable2D(b))
                 return true;
             if (member == EMember::RedLine && !IsRedSegment(p, b))
@@ -160,24 +189,7 @@ void Collect(EMember member, CCadManager* m, CDrawing* drawing, TPointList& out,
 
 void WalkPLineSegments(const CEntityPLine* pline, const std::function<bool(const SVertex& a, const SVertex& b)>& f)
 {
-    if (!pline)
-        return;
-    SVertex a;
-    if (!pline->FirstVertex(a))
-        return;
-    SVertex b = a;
-    if (!pline->NextVertex(b))
-        return;
-    // NextVertexEx gives the first vertex once more after the last on a closed polyline.
-    for (int guard = pline->GetVertexCount() + 1; guard > 0; --guard) {
-        if (!f(a, b))
-            return;
-        if (b.hVertex == pline->VertexAt(0) && pline->IsClosed())
-            return; // the closing segment was the last
-        a = b;
-        if (!pline->NextVertexEx(b))
-            return;
-    }
+    ForEachSegment(pline, f);
 }
 
 tagCOLORSTRUCT SegmentColor(const CEntityPLine* pline, const SVertex& end)
@@ -220,10 +232,20 @@ bool IsProcessablePolyline(const CCadEntity* entity)
 {
     if (!entity || !entity->GetCadManager())
         return true;
+    return IsProcessablePolyline(entity, ProcessFlagKey(entity->GetCadManager()));
+}
+
+CAuxDataKey* ProcessFlagKey(CCadManager* m)
+{
+    return m ? m->GetAuxDataDNS(QString::fromUtf16(kCatastoNamespace), QStringLiteral("ELABORA_FABB"), false) : nullptr;
+}
+
+bool IsProcessablePolyline(const CCadEntity* entity, CAuxDataKey* key)
+{
+    if (!entity || !entity->GetCadManager())
+        return true;
     if (const CPenSymbol* pen = entity->GetPenSymbol(); pen && pen->GetEUID() != 201)
         return false;
-    CCadManager* m = entity->GetCadManager();
-    CAuxDataKey* key = m->GetAuxDataDNS(QString::fromUtf16(kCatastoNamespace), QStringLiteral("ELABORA_FABB"), false);
     CAuxDataInterface* store = const_cast<CCadEntity*>(entity)->GetAuxDataInt(false);
     if (!key || !store)
         return true;

@@ -23,6 +23,7 @@
 
 class CCadManager;
 class CCadEntity;
+class CAuxDataKey;
 class CDrawing;
 class CEntityPLine;
 class CGrafoObject;
@@ -45,6 +46,9 @@ bool IsRedSegment(const CEntityPLine* pline, const SVertex& end);
 
 // Continuous or no pen symbol, and parcel data that does not say "do not process".
 bool IsProcessablePolyline(const CCadEntity* entity);
+// The same with the manager's key of that flag looked up beforehand (null: no entity has it).
+bool IsProcessablePolyline(const CCadEntity* entity, CAuxDataKey* key);
+CAuxDataKey* ProcessFlagKey(CCadManager* m);
 
 // The crossings of S-E with the processable polylines of `drawing`; a crossing within 0.001 of an
 // end of either segment is not one.
