@@ -122,6 +122,33 @@ void CDocument::TransformAllEntities(TCommandPerformerGroup* group, SDrawSelPara
     TransformEntities(this, group, params, false);
 }
 
+namespace {
+// A label keeps its place beside its parent: when the parent is transformed, each of its labels
+// moves by the distance its parent's reference point moves (its angle and size stay). Labels
+// hold their own positions, so without this they stayed behind whenever their parent moved.
+void AddLabelFollowCommands(TCommandPerformerGroup* group, CCadEntity* entity, const SDrawSelParams& p)
+{
+    if (entity->GetObjectID() == ECadObjType::Text || !entity->GetFirstLabel())
+        return;
+    double x = 0, y = 0, z = 0;
+    if (!entity->GetReferencePoint(x, y, z) || !IsUsableReal(x) || !IsUsableReal(y))
+        return;
+    double nx = x, ny = y, nz = IsUsableReal(z) ? z : 0;
+    p.CALCULATE(nx, ny, nz);
+    const double dx = nx - x, dy = ny - y;
+    if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0 && dy == 0))
+        return;
+    for (CEntityText* t = entity->GetFirstLabel(); t; t = entity->GetNextLabel(t)) {
+        if (t->IsPositionLocked() || t->IsNoChange())
+            continue;
+        double lx, ly, lz;
+        t->GetXYZ(lx, ly, lz);
+        if (IsUsableReal(lx) && IsUsableReal(ly))
+            group->Add(new CCmdTextSetPosition(t, lx + dx, ly + dy, lz));
+    }
+}
+} // namespace
+
 void CDocument::AddEntityTransformCommands(TCommandPerformerGroup* group, CCadEntity* entity, SDrawSelParams p)
 {
     CCadManager* m = GetCadManager();
@@ -129,6 +156,7 @@ void CDocument::AddEntityTransformCommands(TCommandPerformerGroup* group, CCadEn
         return;
     if (entity->IsPositionLocked() || entity->IsNoChange())
         return;
+    AddLabelFollowCommands(group, entity, p);
     switch (entity->GetObjectID()) {
     case ECadObjType::Image:
         AddImageTransformCommand(group, entity, p);
@@ -138,9 +166,13 @@ void CDocument::AddEntityTransformCommands(TCommandPerformerGroup* group, CCadEn
         double x, y, z;
         t->GetXYZ(x, y, z);
         CBaseEntity* parent = t->GetParent();
+        auto* parentEntity = dynamic_cast<CCadEntity*>(parent);
+        const bool parentMoves = parent && (parent->ISSelected() || (parentEntity && parentEntity->GetEntityGroup() &&
+                                                                      parentEntity->GetEntityGroup()->ISSelected()));
         if (!parent) {
             p.CALCULATE(x, y, z);
-        } else if (parent->ISSelected() || p.Operation != SDrawSelParams::Move) {
+        } else if (parentMoves || p.Operation != SDrawSelParams::Move) {
+            // A label of a parent that is transformed too follows it (AddLabelFollowCommands).
             break;
         } else {
             x += p.MoveX;

@@ -351,6 +351,50 @@ TEST_F(EditingOpsTest, MovingTheSelectionMovesFreeLabelsOnlyWithAMove)
     EXPECT_TRUE(Cycles(before));
 }
 
+TEST_F(EditingOpsTest, LabelsFollowTheirMovedParentsAlsoInsideAGroup)
+{
+    // A selected point with its label selected too, a selected polyline with a label, and a point
+    // with a label moved as a member of a selected group.
+    CEntityPoint* p = NewPoint(0, 0, 5, QStringLiteral("1"));
+    CEntityText* pl = p->AddLabel(QStringLiteral("[Codice]"));
+    pl->SetXYZ(1, 2, 0);
+    CEntityPLine* line = NewPLine({{0, 0}, {4, 0}});
+    CEntityText* ll = line->AddLabel(QStringLiteral("Confine"));
+    CEntityPoint* member = NewPoint(30, 30, 0, QStringLiteral("2"));
+    CEntityText* ml = member->AddLabel(QStringLiteral("[Codice]"));
+    ml->SetXYZ(31, 31, 0);
+    member->SetSelected(true, false);
+    m_Doc->GroupSelection();
+    CCadEntity* group = member->GetEntityGroup();
+    ASSERT_NE(group, nullptr);
+    m_Doc->UnselectAll();
+    for (CCadEntity* e : std::initializer_list<CCadEntity*>{p, pl, line, group})
+        e->SetSelected(true, false);
+    double llx, lly, llz;
+    ll->GetXYZ(llx, lly, llz);
+    const QString before = Print();
+    m_Doc->TranslateSelection(false, nullptr, 10, 20, UNDEFINED_REAL);
+    EXPECT_EQ(member->GetX(), 40);
+    struct Case {
+        CEntityText* label;
+        double x, y;
+    } cases[] = {{pl, 11, 22}, {ll, llx + 10, lly + 20}, {ml, 41, 51}};
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(c.label->GetX(), c.x) << c.label->GetUnparsedText().toStdString();
+        EXPECT_DOUBLE_EQ(c.label->GetY(), c.y) << c.label->GetUnparsedText().toStdString();
+    }
+    EXPECT_TRUE(Cycles(before));
+    // A rotation moves a label with its parent's place; the label keeps its own angle.
+    SDrawSelParams rotate;
+    rotate.Operation = SDrawSelParams::Rotate;
+    rotate.Angle = M_PI / 2;
+    const uint16_t angle = pl->GetEscapement();
+    ASSERT_TRUE(m_Doc->DragTransformSelection(0, &rotate, false));
+    EXPECT_NEAR(pl->GetX() - p->GetX(), 1, 1e-9);
+    EXPECT_NEAR(pl->GetY() - p->GetY(), 2, 1e-9);
+    EXPECT_EQ(pl->GetEscapement(), angle);
+}
+
 TEST_F(EditingOpsTest, MirroringAHalfCircleFlipsItsDirection)
 {
     auto* arc = new CEntityArc(Mgr());
