@@ -1,10 +1,15 @@
 // The triangulation engine on survey-sized input: a million points in a 1 km square at
-// E 500,000 N 5,000,000 rounded to mm with 2,000 breakline segments (some crossing), timed from
-// the first AddVertex to the end of Triangulate, against CGAL's constrained Delaunay on the same
-// input when it is installed, else against sorting the points by x then y. Also a 1000 x 1000
-// grid, saving and loading the million-point TIN, and ten million cloud points.
+// E 500,000 N 5,000,000 rounded to mm, without and with 2,000 breakline segments (some crossing),
+// timed in CPU from the first AddVertex to the end of Triangulate, against CGAL's constrained
+// Delaunay on the same input in the same run when it is installed, else against sorting the
+// points by x then y. The result is then checked exactly: every triangle counter-clockwise, every
+// unconstrained edge locally Delaunay, the links consistent, every breakline a chain of edges
+// (counter check_failures, 0 when all is well). Also a 1000 x 1000 grid, saving and loading the
+// million-point TIN, and ten million cloud points.
+#include "bench/BenchCpuTime.h"
 #include "platform/tin/PointCloudStore.h"
 #include "platform/tin/TinMesh.h"
+#include "platform/tin/TinPredicates.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +18,7 @@
 #include <cmath>
 #include <fstream>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 #ifdef GEMRA_TIN_BENCH_CGAL
@@ -62,9 +68,15 @@ SInput MakeInput(int n, int segments)
     return in;
 }
 
-double OurTime(const SInput& in, tin::CTinMesh& m)
+// CPU milliseconds of the calling thread: the machine is shared.
+double CpuMs()
 {
-    const auto t0 = Clock::now();
+    return CpuSeconds() * 1000.0;
+}
+
+double OurTime(const SInput& in, tin::CTinMesh& m, std::vector<uint32_t>* handles = nullptr)
+{
+    const double t0 = CpuMs();
     std::vector<uint32_t> h(in.pts.size());
     for (size_t i = 0; i < in.pts.size(); ++i)
         h[i] = m.AddVertex(in.pts[i].x, in.pts[i].y, in.pts[i].z);
@@ -74,7 +86,10 @@ double OurTime(const SInput& in, tin::CTinMesh& m)
         m.AddBreaklineVertex(bl, h[b]);
     }
     m.Triangulate(nullptr, nullptr);
-    return Ms(t0, Clock::now());
+    const double t1 = CpuMs();
+    if (handles)
+        handles->swap(h);
+    return t1 - t0;
 }
 
 double PeerTime(const SInput& in, const char** name)
@@ -83,7 +98,7 @@ double PeerTime(const SInput& in, const char** name)
     using K = CGAL::Exact_predicates_inexact_constructions_kernel;
     using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, CGAL::Default, CGAL::Exact_intersections_tag>;
     *name = "vs_cgal";
-    const auto t0 = Clock::now();
+    const double t0 = CpuMs();
     CDT cdt;
     std::vector<K::Point_2> p;
     p.reserve(in.pts.size());
@@ -93,55 +108,152 @@ double PeerTime(const SInput& in, const char** name)
     for (const auto& [a, b] : in.segs)
         cdt.insert_constraint(p[a], p[b]);
     benchmark::DoNotOptimize(cdt.number_of_faces());
-    return Ms(t0, Clock::now());
+    return CpuMs() - t0;
 #else
     *name = "vs_sort";
-    const auto t0 = Clock::now();
+    const double t0 = CpuMs();
     std::vector<std::pair<double, double>> xy;
     xy.reserve(in.pts.size());
     for (const auto& v : in.pts)
         xy.push_back({v.x, v.y});
     std::sort(xy.begin(), xy.end());
     benchmark::DoNotOptimize(xy.data());
-    return Ms(t0, Clock::now());
+    return CpuMs() - t0;
 #endif
 }
 
 double SortTime(const std::vector<tin::SVertex>& pts)
 {
-    const auto t0 = Clock::now();
+    const double t0 = CpuMs();
     std::vector<std::pair<double, double>> xy;
     xy.reserve(pts.size());
     for (const auto& v : pts)
         xy.push_back({v.x, v.y});
     std::sort(xy.begin(), xy.end());
     benchmark::DoNotOptimize(xy.data());
-    return Ms(t0, Clock::now());
+    return CpuMs() - t0;
 }
 
-void BM_MillionPointsBreaklines(benchmark::State& state)
+// Exact plane predicates of the check: CGAL's when it is there (independent of the engine),
+// else the engine's own exact evaluations (never its filters).
+int CheckOrient(const tin::SVertex& a, const tin::SVertex& b, const tin::SVertex& c)
 {
-    const SInput in = MakeInput(1'000'000 - 4000, 2000);
+#ifdef GEMRA_TIN_BENCH_CGAL
+    using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+    return int(CGAL::orientation(K::Point_2(a.x, a.y), K::Point_2(b.x, b.y), K::Point_2(c.x, c.y)));
+#else
+    return tin::Orient2DExact(a.x, a.y, b.x, b.y, c.x, c.y);
+#endif
+}
+
+int CheckInCircle(const tin::SVertex& a, const tin::SVertex& b, const tin::SVertex& c, const tin::SVertex& d)
+{
+#ifdef GEMRA_TIN_BENCH_CGAL
+    using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+    return int(CGAL::side_of_oriented_circle(K::Point_2(a.x, a.y), K::Point_2(b.x, b.y), K::Point_2(c.x, c.y),
+                                             K::Point_2(d.x, d.y)));
+#else
+    return tin::InCircleExact(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
+#endif
+}
+
+// Faults of the answered mesh: links, orientation, local Delaunay, breaklines as chains of edges.
+uint32_t CheckMesh(const tin::CTinMesh& m, const SInput& in, const std::vector<uint32_t>& handles)
+{
+    uint32_t faults = 0;
+    std::unordered_map<uint32_t, std::vector<uint32_t>> adj; // constrained edges
+    for (uint32_t t = 0; t < m.TriangleSlots(); ++t) {
+        if (!m.TriangleAlive(t))
+            continue;
+        const tin::SVertex &a = m.Vertex(m.Corner(t, 0)), &b = m.Vertex(m.Corner(t, 1)), &c = m.Vertex(m.Corner(t, 2));
+        faults += CheckOrient(a, b, c) <= 0;
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t n = m.Neighbor(t, i);
+            if (m.EdgeConstrained(t, i) && (n == tin::kNone || n / 3 > t)) {
+                const uint32_t u = m.Corner(t, (i + 1) % 3), w = m.Corner(t, (i + 2) % 3);
+                adj[u].push_back(w);
+                adj[w].push_back(u);
+            }
+            if (n == tin::kNone)
+                continue;
+            const uint32_t t2 = n / 3, j = n % 3;
+            if (!m.TriangleAlive(t2) || m.Neighbor(t2, j) != 3 * t + i ||
+                m.Corner(t2, (j + 1) % 3) != m.Corner(t, (i + 2) % 3) ||
+                m.Corner(t2, (j + 2) % 3) != m.Corner(t, (i + 1) % 3) ||
+                m.EdgeConstrained(t, i) != m.EdgeConstrained(t2, j)) {
+                ++faults;
+                continue;
+            }
+            if (!m.EdgeConstrained(t, i) && CheckInCircle(a, b, c, m.Vertex(m.Corner(t2, j))) > 0)
+                ++faults;
+        }
+    }
+    // each segment: constrained edges from one end to the other along it (made crossing vertices
+    // lie on it within rounding)
+    for (const auto& [ia, ib] : in.segs) {
+        const uint32_t from = handles[ia], to = handles[ib];
+        const tin::SVertex &A = m.Vertex(from), &B = m.Vertex(to);
+        const double len = std::hypot(B.x - A.x, B.y - A.y);
+        uint32_t cur = from, prev = 0;
+        for (int guard = 0; guard < 100000 && cur != to; ++guard) {
+            uint32_t next = 0;
+            double best = -1;
+            for (uint32_t w : adj[cur]) {
+                const tin::SVertex& W = m.Vertex(w);
+                const double dist = std::fabs((B.x - A.x) * (W.y - A.y) - (B.y - A.y) * (W.x - A.x)) / len;
+                const double along = ((W.x - A.x) * (B.x - A.x) + (W.y - A.y) * (B.y - A.y)) / len;
+                if (w != prev && dist < 1e-6 && along > best) {
+                    best = along;
+                    next = w;
+                }
+            }
+            if (!next)
+                break;
+            prev = cur;
+            cur = next;
+        }
+        faults += cur != to;
+    }
+    return faults;
+}
+
+// One run: the peer and ours on the same input, one after the other, in CPU time.
+void MillionPoints(benchmark::State& state, int segments)
+{
+    const SInput in = MakeInput(1'000'000 - 2 * segments, segments);
     for (auto _ : state) {
         const char* peerName = nullptr;
         const double peer = PeerTime(in, &peerName);
         const long rss0 = RssKb();
         double ours;
-        uint32_t verts, tris, crossings;
+        uint32_t tris, crossings, faults;
         {
             tin::CTinMesh m;
-            ours = OurTime(in, m);
-            verts = m.VertexCount();
+            std::vector<uint32_t> handles;
+            ours = OurTime(in, m, &handles);
             tris = m.TriangleCount();
             crossings = m.Stats().crossings;
-            state.counters["bytes_per_vertex"] = (RssKb() - rss0) * 1024.0 / verts;
+            state.counters["bytes_per_vertex"] = (RssKb() - rss0) * 1024.0 / m.VertexCount();
+            faults = CheckMesh(m, in, handles);
         }
         state.counters["ours_ms"] = ours;
         state.counters["peer_ms"] = peer;
         state.counters[peerName] = ours / peer;
         state.counters["triangles"] = tris;
         state.counters["crossings"] = crossings;
+        state.counters["check_failures"] = faults;
     }
+}
+
+void BM_MillionPoints(benchmark::State& state)
+{
+    MillionPoints(state, 0);
+}
+BENCHMARK(BM_MillionPoints)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MillionPointsBreaklines(benchmark::State& state)
+{
+    MillionPoints(state, 2000);
 }
 BENCHMARK(BM_MillionPointsBreaklines)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -169,12 +281,12 @@ void BM_SaveLoadMillion(benchmark::State& state)
     OurTime(in, m);
     for (auto _ : state) {
         const double peer = SortTime(in.pts);
-        const auto t0 = Clock::now();
+        const double t0 = CpuMs();
         std::vector<uint8_t> data;
         m.Save(data);
         tin::CTinMesh back;
         back.Load(data.data(), data.size(), nullptr);
-        const double ours = Ms(t0, Clock::now());
+        const double ours = CpuMs() - t0;
         state.counters["save_load_ms"] = ours;
         state.counters["save_load_vs_sort"] = ours / peer;
         state.counters["stream_MB"] = data.size() / 1e6;

@@ -11,7 +11,7 @@ namespace tin {
 namespace {
 
 constexpr uint32_t kInf = 0; // the vertex at infinity
-constexpr double kHashCell = 1e-5;
+constexpr double kHashCell = 1e-4; // a merge looks in one cell, seldom two
 constexpr double kHashLimit = 1e12; // beyond it only exact duplicates can be closer than 1e-6
 
 inline uint64_t EdgeKey(uint32_t u, uint32_t w)
@@ -130,15 +130,17 @@ uint64_t CTinMesh::CellKey(double x, double y, int64_t dx, int64_t dy) const
     return CellHash(int64_t(std::floor(x * (1.0 / kHashCell))) + dx, int64_t(std::floor(y * (1.0 / kHashCell))) + dy);
 }
 
+// Chained buckets, at most one vertex a bucket on average: the table stays small, which costs
+// less than the odd vertex of another cell read on the way.
 void CTinMesh::HashRebuild(size_t slots)
 {
     size_t n = 1024;
     while (n < slots)
         n *= 2;
     m_HashHead.assign(n, kNone);
-    m_HashNext.assign(m_V.size(), kNone);
+    m_HashNext.resize(std::max(m_V.size(), n)); // every entry is written when its vertex goes in
     for (uint32_t v = 1; v < m_V.size(); ++v)
-        HashInsert(v);
+        HashPlace(v);
 }
 
 void CTinMesh::HashDrop()
@@ -147,13 +149,29 @@ void CTinMesh::HashDrop()
     std::vector<uint32_t>().swap(m_HashNext);
 }
 
-void CTinMesh::HashInsert(uint32_t v)
+void CTinMesh::HashPlace(uint32_t v)
 {
-    if (m_HashNext.size() <= v)
-        m_HashNext.resize(std::max<size_t>(v + 1, m_HashNext.size() * 2), kNone);
     const size_t slot = CellKey(m_V[v].x, m_V[v].y, 0, 0) & (m_HashHead.size() - 1);
     m_HashNext[v] = m_HashHead[slot];
     m_HashHead[slot] = v;
+}
+
+void CTinMesh::HashInsert(uint32_t v)
+{
+    if (v >= m_HashHead.size() || v >= m_HashNext.size())
+        HashRebuild(2 * (size_t(v) + 1)); // places every vertex, v among them
+    else
+        HashPlace(v);
+}
+
+void CTinMesh::HashEraseLast(uint32_t v, double x, double y)
+{
+    // the latest placed vertex heads its bucket
+    if (m_HashHead.empty())
+        return;
+    const size_t slot = CellKey(x, y, 0, 0) & (m_HashHead.size() - 1);
+    if (m_HashHead[slot] == v)
+        m_HashHead[slot] = m_HashNext[v];
 }
 
 uint32_t CTinMesh::HashFind(double x, double y) const
@@ -198,8 +216,8 @@ uint32_t CTinMesh::AddVertex(double x, double y, double z, bool* merged)
         return 0;
     if (!std::isfinite(z) || !IsDefinedZ(z))
         z = kUndefinedZ;
-    if (m_HashHead.empty() || m_V.size() * 2 > m_HashHead.size())
-        HashRebuild(std::max<size_t>(m_V.size() * 8, 1024)); // rebuilt at every fourfold growth
+    if (m_HashHead.empty())
+        HashRebuild(2 * m_V.size());
     ++m_Stats.inputVertices;
     if (const uint32_t old = HashFind(x, y)) {
         ++m_Stats.merged;
@@ -436,14 +454,13 @@ bool CTinMesh::InsertPoint(uint32_t v, uint32_t hint, bool constrained)
         if (c != kInf && m_V[c].x == px && m_V[c].y == py)
             return false;
     }
+    // marks in the flags: kInCavity, and kDropped while the cavity is shrunk
     static thread_local std::vector<uint32_t> cavity, stack;
-    static thread_local std::vector<uint8_t> inCav;
     cavity.clear();
     stack.clear();
-    if (inCav.size() < m_F.size())
-        inCav.resize(m_F.size() * 2, 0);
+    auto inCav = [&](uint32_t t) { return (m_F[t] & kInCavity) != 0; };
     auto add = [&](uint32_t t) {
-        inCav[t] = 1;
+        m_F[t] |= kInCavity;
         cavity.push_back(t);
         stack.push_back(t);
     };
@@ -458,7 +475,7 @@ bool CTinMesh::InsertPoint(uint32_t v, uint32_t hint, bool constrained)
             if (n == kNone)
                 continue;
             const uint32_t tn = n / 3;
-            if (inCav[tn])
+            if (inCav(tn))
                 continue;
             if (InConflict(tn, px, py))
                 add(tn);
@@ -474,7 +491,7 @@ bool CTinMesh::InsertPoint(uint32_t v, uint32_t hint, bool constrained)
         for (uint32_t t : cavity)
             for (int i = 0; i < 3; ++i) {
                 const uint32_t n = m_N[3 * t + i];
-                if (n != kNone && inCav[n / 3])
+                if (n != kNone && inCav(n / 3))
                     continue;
                 bound.push_back({m_T[3 * t + (i + 1) % 3], m_T[3 * t + (i + 2) % 3], n, t, bool(m_F[t] & (1u << i))});
             }
@@ -492,36 +509,33 @@ bool CTinMesh::InsertPoint(uint32_t v, uint32_t hint, bool constrained)
                 break;
             if (bad == t0) {
                 for (uint32_t t : cavity)
-                    inCav[t] = 0;
+                    m_F[t] &= uint8_t(~kInCavity);
                 return false;
             }
             // drop it and keep what is still connected to the first triangle
             for (uint32_t t : cavity)
-                inCav[t] = 2;
-            inCav[bad] = 0;
+                m_F[t] = uint8_t((m_F[t] & ~kInCavity) | kDropped);
+            m_F[bad] &= uint8_t(~kDropped);
             std::vector<uint32_t> keep{t0};
-            inCav[t0] = 1;
+            m_F[t0] = uint8_t((m_F[t0] & ~kDropped) | kInCavity);
             for (size_t k = 0; k < keep.size(); ++k) {
                 const uint32_t t = keep[k];
                 for (int i = 0; i < 3; ++i) {
                     const uint32_t n = m_N[3 * t + i];
-                    if (n != kNone && inCav[n / 3] == 2 && !(m_F[t] & (1u << i))) {
-                        inCav[n / 3] = 1;
+                    if (n != kNone && (m_F[n / 3] & kDropped) && !(m_F[t] & (1u << i))) {
+                        m_F[n / 3] = uint8_t((m_F[n / 3] & ~kDropped) | kInCavity);
                         keep.push_back(n / 3);
                     }
                 }
             }
             for (uint32_t t : cavity)
-                if (inCav[t] == 2)
-                    inCav[t] = 0;
+                m_F[t] &= uint8_t(~kDropped);
             cavity.swap(keep);
             collect();
         }
     }
     for (uint32_t t : cavity)
-        inCav[t] = 0;
-    for (uint32_t t : cavity)
-        KillTriangle(t);
+        KillTriangle(t); // the flags go with it
     // fan: triangle (u, w, v) for each boundary edge; linked by their shared edges through v
     static thread_local std::vector<std::pair<uint32_t, uint32_t>> byStart;
     byStart.clear();
@@ -542,8 +556,6 @@ bool CTinMesh::InsertPoint(uint32_t v, uint32_t hint, bool constrained)
                 break;
             }
     }
-    if (inCav.size() < m_F.size())
-        inCav.resize(m_F.size() * 2, 0);
     return true;
 }
 
@@ -698,11 +710,7 @@ bool CTinMesh::InsertSegment(uint32_t a, uint32_t b, uint8_t kinds, uint32_t& bu
                     m_VTri.pop_back();
                     if (!m_VColor.empty())
                         m_VColor.pop_back();
-                    if (!m_HashNext.empty() && m_HashHead.size()) {
-                        const size_t slot = CellKey(x, y, 0, 0) & (m_HashHead.size() - 1);
-                        if (m_HashHead[slot] == xv)
-                            m_HashHead[slot] = m_HashNext[xv];
-                    }
+                    HashEraseLast(xv, x, y);
                     work.push_back({cp, cq, oldKinds});
                     ++m_Stats.unresolved;
                     allOk = false;
@@ -724,11 +732,8 @@ bool CTinMesh::InsertSegment(uint32_t a, uint32_t b, uint8_t kinds, uint32_t& bu
             continue;
         }
         // collect the outer boundary of the crossed triangles
-        static thread_local std::vector<uint8_t> mark;
-        if (mark.size() < m_F.size())
-            mark.resize(m_F.size() * 2, 0);
         for (uint32_t c : crossed)
-            mark[c] = 1;
+            m_F[c] |= kInCavity;
         struct Out {
             uint64_t key; // directed u -> w
             uint32_t outside;
@@ -738,15 +743,13 @@ bool CTinMesh::InsertSegment(uint32_t a, uint32_t b, uint8_t kinds, uint32_t& bu
         for (uint32_t c : crossed)
             for (int i = 0; i < 3; ++i) {
                 const uint32_t n = m_N[3 * c + i];
-                if (n != kNone && mark[n / 3])
+                if (n != kNone && (m_F[n / 3] & kInCavity))
                     continue;
                 const uint32_t u = m_T[3 * c + (i + 1) % 3], w = m_T[3 * c + (i + 2) % 3];
                 outs.push_back({(uint64_t(u) << 32) | w, n, bool(m_F[c] & (1u << i))});
             }
-        for (uint32_t c : crossed) {
-            mark[c] = 0;
+        for (uint32_t c : crossed)
             KillTriangle(c);
-        }
         left.push_back(end);
         right.push_back(end);
         // pseudo-polygons: left chain a..end above a->end, right chain below
@@ -833,22 +836,75 @@ ETriangulateResult CTinMesh::Triangulate(const StopCallback& stop, std::vector<s
         }
         std::sort(order.begin(), order.end());
     }
+    // The points are inserted in that order with the vertices laid out in it (permuted in place,
+    // no copy), so each insertion reads and writes memory near the previous one; afterwards the
+    // corners are mapped back to the vertex handles and the vertices put back. order[r - 1] holds
+    // the handle of rank r in its low half, a mark of the permutation's cycles in bit 32.
+    constexpr uint64_t kSeen = uint64_t(1) << 32;
+    for (uint64_t& o : order)
+        o &= 0xFFFFFFFFu;
+    auto handleOf = [&](uint32_t r) { return r == kInf ? kInf : uint32_t(order[r - 1]); };
+    for (uint32_t r = 1; r <= n; ++r) {
+        if (order[r - 1] & kSeen)
+            continue;
+        const SVertex first = m_V[r];
+        for (uint32_t j = r;;) {
+            order[j - 1] |= kSeen;
+            const uint32_t k = handleOf(j);
+            if (k == r) {
+                m_V[j] = first;
+                break;
+            }
+            m_V[j] = m_V[k];
+            j = k;
+        }
+    }
+    auto backToHandles = [&]() {
+        for (uint32_t& corner : m_T)
+            corner = handleOf(corner);
+        for (uint32_t r = 1; r <= n; ++r) {
+            if (!(order[r - 1] & kSeen))
+                continue;
+            SVertex carry = m_V[r];
+            uint32_t carryTri = m_VTri[r];
+            for (uint32_t j = r;;) {
+                order[j - 1] &= ~kSeen;
+                const uint32_t dest = handleOf(j);
+                if (dest == r) {
+                    m_V[r] = carry;
+                    m_VTri[r] = carryTri;
+                    break;
+                }
+                std::swap(carry, m_V[dest]);
+                std::swap(carryTri, m_VTri[dest]);
+                j = dest;
+            }
+        }
+        std::vector<uint64_t>().swap(order);
+    };
+    bool stopped = false;
     // first triangle: two points and the first point not collinear with them
-    const uint32_t a = uint32_t(order[0]), b = uint32_t(order[1]);
-    size_t ci = 2;
-    while (ci < n && Orient(a, b, uint32_t(order[ci])) == 0)
-        ++ci;
-    if (ci == n) {
+    const uint32_t a = 1, b = 2;
+    uint32_t c = 3;
+    while (c <= n && Orient(a, b, c) == 0)
+        ++c;
+    if (c > n) {
+        backToHandles();
         say("all points collinear: no triangles");
         return ETriangulateResult::Collinear;
     }
-    uint32_t c = uint32_t(order[ci]);
     uint32_t pa = a, pb = b;
     if (Orient(a, b, c) < 0)
         std::swap(pa, pb);
-    m_T.reserve(size_t(n) * 6 + 64);
-    m_N.reserve(size_t(n) * 6 + 64);
-    m_F.reserve(size_t(n) * 2 + 32);
+    // room for the triangles of every point and of the vertices made where breaklines cross (a
+    // few per piece), so the arrays are not copied while the breaklines go in
+    uint64_t pieces = 0;
+    for (const auto& vs : m_BLVerts)
+        pieces += vs.size();
+    const size_t room = size_t(n) + 2 * size_t(std::min<uint64_t>(pieces, n)) + 16;
+    m_T.reserve(room * 6);
+    m_N.reserve(room * 6);
+    m_F.reserve(room * 2);
     const uint32_t t0 = NewTriangle(pa, pb, c);
     const uint32_t g0 = NewTriangle(pb, pa, kInf), g1 = NewTriangle(c, pb, kInf), g2 = NewTriangle(pa, c, kInf);
     // t0 edges: 0 (pb,c), 1 (c,pa), 2 (pa,pb); ghost (u,w,inf): edge 2 is (u,w), 0 (w,inf), 1 (inf,u)
@@ -859,24 +915,19 @@ ETriangulateResult CTinMesh::Triangulate(const StopCallback& stop, std::vector<s
     Link(3 * g1 + 0, 3 * g0 + 1); // (pb,inf) with (inf,pb)
     Link(3 * g2 + 0, 3 * g1 + 1); // (c,inf) with (inf,c)
     uint32_t hint = t0;
-    bool stopped = false;
-    for (size_t k = 2; k < n; ++k) {
-        if (k == ci)
+    for (uint32_t v = 3; v <= n; ++v) {
+        if (v == c)
             continue;
-        const uint32_t v = uint32_t(order[k]);
-        if ((k & 0xFFFF) == 0 && stop && stop(int(k * 80 / n))) {
+        if ((v & 0xFFFF) == 0 && stop && stop(int(uint64_t(v) * 80 / n))) {
             stopped = true;
             break;
         }
         if (InsertPoint(v, hint, false))
             hint = m_VTri[v];
     }
-    std::vector<uint64_t>().swap(order);
+    backToHandles();
     // constraints
     // a bound on the work of the constraints, so no input can keep it going for ever
-    uint64_t pieces = 0;
-    for (const auto& vs : m_BLVerts)
-        pieces += vs.size();
     uint32_t budget = uint32_t(std::min<uint64_t>(0xFFFFFFF0u, 64 * pieces + 4 * uint64_t(m_V.size()) + 100000));
     for (size_t bl = 0; bl < m_BLVerts.size() && !stopped; ++bl) {
         const auto& vs = m_BLVerts[bl];

@@ -123,9 +123,13 @@ public:
 
 private:
     static constexpr uint8_t kDead = 0x80;
+    // marks of a triangle while a point or a breakline goes in; cleared before it returns
+    static constexpr uint8_t kInCavity = 0x40, kDropped = 0x20;
 
     // hash of vertices for merging while building
     void HashInsert(uint32_t v);
+    void HashPlace(uint32_t v);
+    void HashEraseLast(uint32_t v, double x, double y);
     uint32_t HashFind(double x, double y) const;
     void HashRebuild(size_t slots);
     void HashDrop();

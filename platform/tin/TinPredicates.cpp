@@ -183,10 +183,6 @@ struct SCheckedArith {
     }
 };
 
-constexpr double kEps = std::numeric_limits<double>::epsilon() * 0.5;
-constexpr double kOrientBound = (3.0 + 16.0 * kEps) * kEps;
-constexpr double kInCircleBound = (10.0 + 96.0 * kEps) * kEps;
-
 } // namespace
 
 int Orient2DExact(double ax, double ay, double bx, double by, double cx, double cy)
@@ -200,17 +196,9 @@ int Orient2DExact(double ax, double ay, double bx, double by, double cx, double 
     return SignOf(dl, d);
 }
 
-int Orient2D(double ax, double ay, double bx, double by, double cx, double cy)
+int predicates_detail::Orient2DUndecided(double ax, double ay, double bx, double by, double cx, double cy, double det,
+                                         double detsum)
 {
-    const double detleft = (ax - cx) * (by - cy);
-    const double detright = (ay - cy) * (bx - cx);
-    const double det = detleft - detright;
-    const double detsum = std::fabs(detleft) + std::fabs(detright);
-    const double bound = kOrientBound * detsum;
-    if (det > bound)
-        return 1;
-    if (-det > bound)
-        return -1;
     if (detsum == 0.0 && std::isfinite(det))
         return 0;
     SCheckedArith c;
@@ -251,25 +239,9 @@ int InCircleExact(double ax, double ay, double bx, double by, double cx, double 
     return SignOf(s2l, s2);
 }
 
-int InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+int predicates_detail::InCircleUndecided(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+                                         double dy)
 {
-    const double adx = ax - dx, bdx = bx - dx, cdx = cx - dx;
-    const double ady = ay - dy, bdy = by - dy, cdy = cy - dy;
-    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-    const double alift = adx * adx + ady * ady;
-    const double cdxady = cdx * ady, adxcdy = adx * cdy;
-    const double blift = bdx * bdx + bdy * bdy;
-    const double adxbdy = adx * bdy, bdxady = bdx * ady;
-    const double clift = cdx * cdx + cdy * cdy;
-    const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
-    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
-                             (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
-                             (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
-    const double bound = kInCircleBound * permanent;
-    if (det > bound)
-        return 1;
-    if (-det > bound)
-        return -1;
     SCheckedArith k;
     const double ex = k.Sub(ax, dx), fx = k.Sub(bx, dx), gx = k.Sub(cx, dx);
     const double ey = k.Sub(ay, dy), fy = k.Sub(by, dy), gy = k.Sub(cy, dy);
