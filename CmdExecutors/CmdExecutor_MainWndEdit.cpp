@@ -22,6 +22,7 @@
 #include "platform/ui/MessageBox.h"
 #include "survey/pointdialogs/PointDialogCommands.h"
 #include "survey/sortbyprj/SortPtsByPrjCommand.h"
+#include "terrain/earthworks/FormDlgBarbette.h"
 
 #include <QCoreApplication>
 
@@ -183,7 +184,6 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 3206:
     case 3800:
     case 3812:
-    case 3830:
     case 3836:
     case 3837:
         if (doc)
@@ -192,6 +192,10 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 3807:
         if (cad)
             RunParallels(f, doc);
+        return true;
+    case 3830:
+        if (cad)
+            RunSlopeBarbs(f, doc);
         return true;
     case 3806:
         AddLabelDialog();

@@ -33,6 +33,7 @@ class CDriversManager;
 class CB3DProject;
 class CBrvNoManager;
 class CLayer;
+struct SLcBarbsParams;
 class CPenSymbol;
 class CBrushSymbolBrevant;
 class CPointSymbol;
@@ -207,6 +208,14 @@ public:
     CEntityPLine* CreateSegment3D(TCommandPerformerGroup* group, double x1, double y1, double z1, double x2, double y2,
                                   double z2);
     void CreateGuideLineFromGhost(TCommandPerformerGroup* group, const CGhostPLine* ghost);
+    // Slope barbs between two polylines as one polyline (one undo step), the strokes separated
+    // by pen-up vertices; kind 1 strokes in the cut colour, the others in the fill colour. The
+    // number of strokes made, or the calculation's negative code; no stroke makes nothing.
+    int32_t CreateSlopeBarbs(CEntityPLine* first, CEntityPLine* second, tagCOLORSTRUCT fillColor,
+                             tagCOLORSTRUCT cutColor, double step, CLayer* layer, bool documentCut,
+                             bool documentFill, int32_t type);
+    // The barb record as CreateSlopeBarbs hands it to the calculation.
+    static SLcBarbsParams MakeSlopeBarbsParams(bool documentCut, bool documentFill, int32_t type, double step);
     void DeleteAllGuideLines();
     CEntityArc* CreateArcFromGhost(CGhostArc* ghost) override;
     bool SetArcFromGhost(CEntityArc* arc, CGhostArc* ghost) override;
