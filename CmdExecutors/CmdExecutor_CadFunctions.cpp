@@ -10,6 +10,7 @@
 #include "survey/pointdialogs/FormCreaPunti.h"
 #include "survey/pointdialogs/FormImpostaQuota.h"
 #include "survey/sortbyprj/SortPtsByPrjCommand.h"
+#include "terrain/earthworks/ScaviSpianamenti.h"
 #include "terrain/models/DlgTraslaTriangolazioni.h"
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"
@@ -192,7 +193,10 @@ void CCmdExecutor_CadWnd::DoCmd_CadFn_PLineExplode()
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_Pitch()
 {
-    ShowNotAvailable();
+    if (!m_Document->GetCadManager())
+        return;
+    CInOutIntObject input(m_Wnd, m_Document); // the dialog's picks, freed with the handler
+    RunPadDesign(m_Wnd, m_Document, MainView(), &input);
 }
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_PolygonCreate()
