@@ -10,6 +10,8 @@
 #include "survey/pointdialogs/FormCreaPunti.h"
 #include "survey/pointdialogs/FormImpostaQuota.h"
 #include "survey/sortbyprj/SortPtsByPrjCommand.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "terrain/earthworks/FormPiazzola.h"
 #include "terrain/earthworks/ScaviSpianamenti.h"
 #include "terrain/models/DlgTraslaTriangolazioni.h"
 #include "cad/GCADPanel.h"
@@ -22,6 +24,8 @@
 #include "platform/cadengine/TrackMirrorSel.h"
 #include "platform/cadengine/TrackRotateSel.h"
 #include "platform/cadengine/TrackZoomSel.h"
+
+#include <QCheckBox>
 
 #include <cmath>
 #include <memory>
@@ -196,7 +200,20 @@ void CCmdExecutor_CadWnd::DoCmd_CadFn_Pitch()
     if (!m_Document->GetCadManager())
         return;
     CInOutIntObject input(m_Wnd, m_Document); // the dialog's picks, freed with the handler
-    RunPadDesign(m_Wnd, m_Document, MainView(), &input);
+    TFormPiazzola dlg(m_Wnd);
+    TGCadForm* wnd = m_Wnd;
+    dlg.SetCursorSink([wnd](double x, double y) { wnd->ShowGraphicCursorAt(x, y); });
+    dlg.SetInOutObject(&input);
+    dlg.SetCadManager(m_Document->GetCadManager());
+    dlg.FillModelList();
+    if (dlg.exec() == QDialog::Accepted) {
+        // OK asks for both; should either be gone since, nothing is designed.
+        CEntityPLine* perimeter = dlg.GetPerimeter();
+        I3DModel* model = dlg.GetModel();
+        if (perimeter && model)
+            DesignPadSlopes(MainView(), m_Document, model, perimeter, !dlg.ckClean->isChecked(), &dlg);
+    }
+    dlg.FreeSideRecords();
 }
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_PolygonCreate()

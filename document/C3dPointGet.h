@@ -2,40 +2,22 @@
 // One 3D point held by value, handed to the advanced calculations. Counted from 0: its receiver
 // adds the first reference; the last release deletes it.
 
+#include "document/ZeroCounted.h"
 #include "platform/geometry/I3dPointGet.h"
 #include "platform/numbers/RealValue.h"
 
-class C3dPointGet final : public I3dPointGet {
+class C3dPointGet final : public TZeroCounted<I3dPointGet> {
 public:
     C3dPointGet(double x, double y, double z) : m_X(x), m_Y(y), m_Z(z) {}
 
-    HRESULT QueryInterface(REFIID, void** ppv) override
-    {
-        if (ppv)
-            *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++m_Refs; }
-    uint32_t Release() override
-    {
-        if (m_Refs == 0)
-            return 0;
-        if (--m_Refs == 0) {
-            delete this;
-            return 0;
-        }
-        return m_Refs;
-    }
     bool HasX() override { return IsUsableReal(m_X, USABLE_LIMIT_DIALOG); }
     bool HasY() override { return IsUsableReal(m_Y, USABLE_LIMIT_DIALOG); }
     bool HasZ() override { return IsUsableReal(m_Z, USABLE_LIMIT_DIALOG); }
     double X() override { return m_X; }
     double Y() override { return m_Y; }
     double Z() override { return m_Z; }
-    uint32_t GetRefCount() const { return m_Refs; }
 
 private:
-    ~C3dPointGet() = default;
+    ~C3dPointGet() override = default;
     double m_X, m_Y, m_Z;
-    uint32_t m_Refs = 0;
 };

@@ -25,24 +25,6 @@ C3dPointArray::C3dPointArray(CCadManager* manager, CEntityPLine* pline) : m_Mana
         m_Vertices.push_back(v.hVertex);
 }
 
-HRESULT C3dPointArray::QueryInterface(REFIID, void** ppv)
-{
-    if (ppv)
-        *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-uint32_t C3dPointArray::Release()
-{
-    if (m_Refs == 0)
-        return 0;
-    if (--m_Refs == 0) {
-        delete this;
-        return 0;
-    }
-    return m_Refs;
-}
-
 bool C3dPointArray::GetPoint(int32_t index, I3dPointGet** out)
 {
     if (!out || !m_Manager || !m_PLine || index < 0 || index >= GetCount())

@@ -1,8 +1,6 @@
 #include "terrain/earthworks/FormPiazzola.h"
 
 #include "app/core/LangSupport.h"
-#include "cad/CadWindowBase.h"
-#include "document/IInOutManager.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
@@ -12,6 +10,7 @@
 #include "platform/numbers/NumUnits.h"
 #include "platform/numbers/RealValue.h"
 #include "terrain/NamedWidget.h"
+#include "terrain/PickClosedPLine.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -130,14 +129,6 @@ TFormPiazzola::TFormPiazzola(QWidget* owner) : QDialog(owner)
 }
 
 TFormPiazzola::~TFormPiazzola() = default;
-
-void TFormPiazzola::SetCadWindow(TCadWindowBase* window)
-{
-    if (window)
-        m_ShowCursor = [window](double x, double y) { window->ShowGraphicCursorAt(x, y); };
-    else
-        m_ShowCursor = nullptr;
-}
 
 void TFormPiazzola::FillModelList()
 {
@@ -303,14 +294,7 @@ void TFormPiazzola::sbPerimeterClick()
     if (!m_InOut)
         return;
     hide();
-    const std::u16string prompt = LoadLangString(21200).toStdU16String();
-    m_InOut->ShowMessage(prompt.c_str());
-    uint32_t euid = 0;
-    CEntityPLine* picked = nullptr;
-    if (m_InOut->GetPolyline(&euid) == 1 && m_CadManager)
-        if (CBaseEntity* e = m_CadManager->FindEntityByEUID(euid); e && e->GetObjectID() == ECadObjType::PLine)
-            picked = static_cast<CEntityPLine*>(e);
-    if (picked && picked->IsClosed())
+    if (CEntityPLine* picked = PickClosedPLine(m_InOut, m_CadManager))
         SetPerimeter(picked);
     show();
 }

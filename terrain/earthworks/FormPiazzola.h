@@ -19,7 +19,6 @@ class QPushButton;
 class QToolButton;
 class CCadManager;
 class CEntityPLine;
-class TCadWindowBase;
 struct I3DModel;
 struct IInOutManager;
 
@@ -41,9 +40,7 @@ public:
 
     void SetInOutObject(IInOutManager* inOut) { m_InOut = inOut; }
     void SetCadManager(CCadManager* manager) { m_CadManager = manager; }
-    // The window whose graphic cursor marks the chosen side's vertex.
-    void SetCadWindow(TCadWindowBase* window);
-    // Where the cursor goes instead (tests); replaces the window's.
+    // Shows the owning CAD window's graphic cursor at the chosen side's vertex.
     void SetCursorSink(std::function<void(double, double)> sink) { m_ShowCursor = std::move(sink); }
 
     // Lists the drawing's TINs, chooses the first, and takes the first selected polyline as the

@@ -1,7 +1,6 @@
 #include "terrain/earthworks/ScaviSpianamenti.h"
 
 #include "app/core/LangSupport.h"
-#include "cad/CadWindowBase.h"
 #include "document/Document.h"
 #include "document/PendingCommandGroup.h"
 #include "platform/cadengine/CadManager.h"
@@ -19,7 +18,6 @@
 #include "terrain/earthworks/FormPiazzola.h"
 #include "terrain/earthworks/Ugemraadapter.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -337,24 +335,4 @@ bool DesignPadSlopes(CGCadView* view, CDocument* document, I3DModel* model, CEnt
         document->UnselectAll();
     }
     return true;
-}
-
-void RunPadDesign(TCadWindowBase* window, CDocument* document, CGCadView* view, IInOutManager* inOut)
-{
-    CCadManager* m = document ? document->GetCadManager() : nullptr;
-    if (!m)
-        return;
-    TFormPiazzola dlg(window);
-    dlg.SetCadWindow(window);
-    dlg.SetInOutObject(inOut);
-    dlg.SetCadManager(m);
-    dlg.FillModelList();
-    if (dlg.exec() == QDialog::Accepted) {
-        CEntityPLine* perimeter = dlg.GetPerimeter();
-        I3DModel* model = dlg.GetModel();
-        // The dialog's OK asks for both; should either be gone, the design is not run.
-        if (perimeter && model)
-            DesignPadSlopes(view, document, model, perimeter, !dlg.ckClean->isChecked(), &dlg);
-    }
-    dlg.FreeSideRecords();
 }

@@ -42,9 +42,3 @@ void BuildSideSlopeLines(I3DModel* model, CDocument* document, const SLatoRecord
 void SelectStraySlopeLines(CCadManager* manager, const std::vector<T_POINT2D>& perimeter, int32_t sideTag,
                            int sideIndex);
 void BuildPadOutline(CCadManager* manager, int32_t firstTag, int32_t lastTag, const SPadOutlineParams& params);
-
-class TCadWindowBase;
-struct IInOutManager;
-// The command: the pad dialog on the window's document, then the design. Nothing when the
-// dialog is cancelled or, after OK, the perimeter or the model is missing.
-void RunPadDesign(TCadWindowBase* window, CDocument* document, CGCadView* view, IInOutManager* inOut);

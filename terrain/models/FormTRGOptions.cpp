@@ -243,8 +243,9 @@ void TFormTRGOptions::btnOkClick()
             tin->SetColor(color);
             if (cbLayer->currentIndex() >= 0)
                 tin->SetLayer(LayerOf(cbLayer));
+            // Item 0 is "by layer"; anything else typed or chosen is a thickness.
             double thick = 0;
-            if (LineThick->currentIndex() != 0) {
+            if (LineThick->currentText() != LineThick->itemText(0)) {
                 const double v = _Str2DoubleW(LineThick->currentText(), NUM_KIND_THICK);
                 thick = IsUsableReal(v, USABLE_LIMIT_DIALOG) ? v * 1000000.0 : 0.0;
             }

@@ -130,11 +130,12 @@ TEST_F(PadDialogTest, ChoosingASideShowsItsSlopesAndPutsTheCursorAtItsVertex)
         const char* typed;
         double cut;
     };
-    // Empty is 0; a text that does not read keeps the value before it.
+    // Empty is 0; a text that does not read keeps the value before it (pasted, so that no
+    // half-typed text comes between).
     const Case cases[] = {{"150", 150}, {"", 0}, {"abc", 0}, {"75.5", 75.5}, {"1e300", 75.5}, {"-20", -20}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        Type(d->PendenzaScavo, QString::fromLatin1(c.typed));
+        d->PendenzaScavo->setText(QString::fromLatin1(c.typed));
         EXPECT_DOUBLE_EQ(d->GetSide(2)->CutSlope, c.cut);
         EXPECT_DOUBLE_EQ(d->GetSide(2)->FillSlope, 200.0);
         EXPECT_DOUBLE_EQ(d->GetSide(1)->CutSlope, 200.0);
@@ -161,7 +162,7 @@ TEST_F(PadDialogTest, SetAllGivesEverySideTheSameSlopesAndBothFaces)
         EXPECT_DOUBLE_EQ(d->GetSide(i)->FillSlope, 66.6);
         EXPECT_TRUE(d->GetSide(i)->CutOn);
         EXPECT_TRUE(d->GetSide(i)->FillOn);
-        EXPECT_EQ(d->ListaLati->item(i)->text().right(25), QStringLiteral("PS = 120.0 : PR = 66.6").right(25));
+        EXPECT_TRUE(d->ListaLati->item(i)->text().endsWith(QStringLiteral(" PS = 120.0 : PR = 66.6")));
     }
     EXPECT_EQ(GetPadSideRecord(d.get(), 4), nullptr);
     EXPECT_EQ(GetPadSideRecord(d.get(), -1), nullptr);

@@ -10,6 +10,8 @@
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityTriangles.h"
 #include "platform/cadengine/Layer.h"
+#include "platform/numbers/NumConvert.h"
+#include "platform/numbers/NumUnits.h"
 #include "terrain/models/FormTRGOptions.h"
 #include "terrain/models/FormTrgColorByPLine.h"
 
@@ -152,7 +154,7 @@ TEST_F(TrgOptionsTest, ANamedTinShowsItsModeColourThicknessAndLayer)
     tagCOLORSTRUCT c;
     d->FrameSelColor->GetColor(c);
     EXPECT_EQ(c, tagCOLORSTRUCT::Palette(3));
-    EXPECT_EQ(d->LineThick->currentText(), QStringLiteral("0.5mm"));
+    EXPECT_DOUBLE_EQ(_Str2DoubleW(d->LineThick->currentText(), NUM_KIND_THICK), 0.0005);
     EXPECT_EQ(d->cbLayer->currentText(), QStringLiteral("Terreno"));
     // Thickness 0 is "by layer", item 0.
     t->SetPenThick(0.0f);

@@ -180,10 +180,10 @@ TEST_F(CDLStylesTest, TheStylesLookComesBackOnOkAndStaysOnCancel)
         EXPECT_EQ(c, tagCOLORSTRUCT::Palette(3));
         dlg.cbLayerN->setCurrentIndex(dlg.cbLayerN->findText(QStringLiteral("Direttrici")));
         dlg.ColoreDirettrici->SetPaletteIndex(5);
-        Type(dlg.LineThickD, QStringLiteral("0.0007"));
-        Type(dlg.PenSymSizeN, QStringLiteral("0.004"));
-        Type(dlg.SymLineThickN, QStringLiteral("0.0002"));
         dlg.show();
+        Type(dlg.LineThickD, QStringLiteral("0.7"));
+        Type(dlg.PenSymSizeN, QStringLiteral("4"));
+        Type(dlg.SymLineThickN, QStringLiteral("0.2"));
         QTest::mouseClick(ok ? dlg.btnOk : dlg.btnCancel, Qt::LeftButton);
         EXPECT_EQ(n.LayerEUID, ok ? b->GetEUID() : a->GetEUID());
         EXPECT_EQ(i.Color, ok ? tagCOLORSTRUCT::Palette(5) : index.Color);
