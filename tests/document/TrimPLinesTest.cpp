@@ -15,7 +15,7 @@
 
 namespace {
 struct P3 {
-    double X, Y, Z;
+    double X = 0, Y = 0, Z = 0;
 };
 using TPiece = std::vector<P3>;
 
@@ -200,7 +200,7 @@ TEST_F(TrimPLinesTest, PiecesTakeTheirSourcesLookAndTag)
     arc->SetColor(tagCOLORSTRUCT::Palette(5));
     arc->SetTag(78);
     arc->SetSelected(true, false);
-    CEntityPLine* cutter = NewPLine({{5, -5}, {5, 5}, {20, 10}});
+    CEntityPLine* cutter = NewPLine({{5, -5}, {5, 5}, {20, 10}, {20, -10}});
     Cut(cutter);
     for (CEntityPLine* p : PLinesOf(Mgr())) {
         if (p == cutter)
