@@ -1,7 +1,7 @@
 // The CAD functions of the CAD window driven by picks: rotating, scaling, mirroring and moving
 // the selection, placing references and the zoomed detail; and the functions whose document
 // operation or dialog the program does not have yet, which say so (warning 3101) and count as
-// handled.
+// handled. The polyline edits are in CmdExecutor_CadFnPLines.cpp.
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
 
 #include "CmdExecutors/InOutIntObject.h"
@@ -128,47 +128,7 @@ void CCmdExecutor_CadWnd::DoCmd_CadFn_Translate2D()
 
 // ---- waiting for their document operations and dialogs ----
 
-void CCmdExecutor_CadWnd::DoCmd_CadFn_PLineExtend()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_Trim()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_Join()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_Break()
-{
-    ShowNotAvailable();
-}
-
 void CCmdExecutor_CadWnd::DoCmd_CadFn_AreaDivision()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_Orthogonalize()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_VertexAdd()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_VertexDelete()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_PointsProject()
 {
     ShowNotAvailable();
 }
@@ -179,20 +139,10 @@ void CCmdExecutor_CadWnd::DoCmd_CadFn_PointsCreate()
         ExecuteCreaPuntiDialog(m_Document);
 }
 
-void CCmdExecutor_CadWnd::DoCmd_CadFn_Connect()
-{
-    ShowNotAvailable();
-}
-
 void CCmdExecutor_CadWnd::DoCmd_CadFn_PLinePrjOverTin()
 {
     if (CCadManager* m = m_Document->GetCadManager())
         m_Document->ProjectPolylinesOnTin(m->GetActiveTriangles());
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_PLineExplode()
-{
-    ShowNotAvailable();
 }
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_Pitch()
@@ -214,16 +164,6 @@ void CCmdExecutor_CadWnd::DoCmd_CadFn_Pitch()
             DesignPadSlopes(MainView(), m_Document, model, perimeter, !dlg.ckClean->isChecked(), &dlg);
     }
     dlg.FreeSideRecords();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_PolygonCreate()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_OuterBoundary()
-{
-    ShowNotAvailable();
 }
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_PrjBuildingSurvey()

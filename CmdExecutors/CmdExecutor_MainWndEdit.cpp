@@ -168,6 +168,10 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
         if (doc)
             TFormEditPLineVertex::RunStandalone(f, doc);
         return true;
+    case 2014:
+        if (doc)
+            doc->InvertVertexOrderOfSelection();
+        return true;
     // The active document's notice: not on this system.
     case 2002:
     case 2003:
@@ -175,7 +179,6 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 2028:
     case 3205:
     // Dialogs and document operations still to come.
-    case 2014:
     case 2042:
     case 3200:
     case 3201:
