@@ -305,7 +305,11 @@ bool DesignPadSlopes(CGCadView* view, CDocument* document, I3DModel* model, CEnt
             document->SetCreationTag(edgeTag);
             CEntityPLine* segment = document->CreateSegment3D(nullptr, end.X, end.Y, end.Z, start.X, start.Y, start.Z);
             document->SetCreationTag(0);
-            (void)segment; // the cutting entity of the side's trim
+            // The side's lines cut where they cross the side: the pieces keep the side's tag.
+            document->UnselectAll();
+            document->SelectByTag(side.SideTag, side.SideTag);
+            if (segment)
+                document->TrimPLines(segment, true, 1, 0.0, nullptr);
             document->UnselectAll();
             SelectStraySlopeLines(m, plan, side.SideTag, k);
             document->DeleteSelection(nullptr);
@@ -315,6 +319,10 @@ bool DesignPadSlopes(CGCadView* view, CDocument* document, I3DModel* model, CEnt
         document->UnselectAll();
         document->SelectByTag(edgeTag, edgeTag);
         document->DeleteSelection(nullptr);
+        document->UnselectAll();
+        // The slope lines of all sides cut where they cross each other.
+        document->SelectByTag(firstTag, lastTag);
+        document->TrimPLines(nullptr, true, 1, 0.0, nullptr);
         document->UnselectAll();
 
         if (outlineWanted) {

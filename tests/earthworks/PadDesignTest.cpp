@@ -224,3 +224,21 @@ TEST_F(PadDesignTest, StraySlopeLinesAreTheOnesInsideOrCrossingAnotherSide)
         delete p;
     }
 }
+
+TEST_F(PadDesignTest, ASideAcrossTheTerrainKeepsTheOutsidePiecesOfItsLines)
+{
+    // Clockwise from (40, 40): side 1 runs along y = 60 at 105 while the terrain there rises
+    // from 104 to 106, so its fill line crosses the side at x = 50 and runs on inside the pad.
+    CEntityPLine* pad = Pad(105, true);
+    ASSERT_TRUE(Design(pad, false));
+    int fillPieces = 0;
+    for (CEntityPLine* p : PLines()) {
+        if (p == pad || p->GetTag() != 3 || !CMP_GC_COLOR(p->GetColor(), tagCOLORSTRUCT::Palette(3)))
+            continue;
+        ++fillPieces;
+        SVertex v;
+        for (bool more = p->FirstVertex(v); more; more = p->NextVertex(v))
+            EXPECT_GE(v.Y, 60 - 1e-6) << v.X; // cut at the side: nothing left inside
+    }
+    EXPECT_GE(fillPieces, 1);
+}
