@@ -95,6 +95,7 @@ int32_t CDocument::CreateSlopeBarbs(CEntityPLine* first, CEntityPLine* second, t
     style.BrushSymbolSize = 0.005;
     style.PenThick = 0.0001;
     style.BrushThick = 0.0001;
-    CreatePLineFromGhost(nullptr, &ghost, false, false, &style, nullptr, false, false, false, nullptr, nullptr, nullptr);
+    CreatePLineFromGhost(nullptr, &ghost, false, false, &style, nullptr, false, false, false, nullptr, nullptr,
+                         nullptr);
     return result;
 }

@@ -100,12 +100,24 @@ TFormCDLOptions::TFormCDLOptions(QWidget* owner) : QDialog(owner)
         }
     };
     buildGroup(gbN,
-               {{34021, plSmoothTypeN}, {34019, plSmoothLevelN}, {34013, SelPenSymbolN}, {34008, cbLayerN},
-                {34009, ColoreNormali}, {34010, PenSymSizeN}, {34017, LineThickN}, {34015, SymLineThickN}},
+               {{34021, plSmoothTypeN},
+                {34019, plSmoothLevelN},
+                {34013, SelPenSymbolN},
+                {34008, cbLayerN},
+                {34009, ColoreNormali},
+                {34010, PenSymSizeN},
+                {34017, LineThickN},
+                {34015, SymLineThickN}},
                btnLayersNorm);
     buildGroup(gbD,
-               {{34024, plSmoothTypeD}, {34025, plSmoothLevelD}, {34006, SelPenSymbolD}, {34014, cbLayerD},
-                {34007, ColoreDirettrici}, {34016, PenSymSizeD}, {34012, LineThickD}, {34011, SymLineThickD}},
+               {{34024, plSmoothTypeD},
+                {34025, plSmoothLevelD},
+                {34006, SelPenSymbolD},
+                {34014, cbLayerD},
+                {34007, ColoreDirettrici},
+                {34016, PenSymSizeD},
+                {34012, LineThickD},
+                {34011, SymLineThickD}},
                btnLayersDir);
     gbN->setTitle(LoadLangString(34035));
     gbD->setTitle(LoadLangString(34034));
@@ -115,8 +127,8 @@ TFormCDLOptions::TFormCDLOptions(QWidget* owner) : QDialog(owner)
     auto* subHeading = NamedWidget<QLabel>(this, "lblSubHeading");
     subHeading->setText(LoadLangString(34027));
     auto* range = new QGridLayout;
-    const std::pair<int, QLineEdit*> rangeRows[] = {
-        {34018, QUOTA_MIN}, {34020, QUOTA_MAX}, {34022, PASSO_N}, {34023, PASSO_D}, {34036, edMinLength}, {34037, edMinArea}};
+    const std::pair<int, QLineEdit*> rangeRows[] = {{34018, QUOTA_MIN}, {34020, QUOTA_MAX},   {34022, PASSO_N},
+                                                    {34023, PASSO_D},   {34036, edMinLength}, {34037, edMinArea}};
     int r = 0;
     for (const auto& [id, e] : rangeRows) {
         range->addWidget(new QLabel(LoadLangString(id), this), r / 2, (r % 2) * 2);
@@ -155,12 +167,14 @@ TFormCDLOptions::TFormCDLOptions(QWidget* owner) : QDialog(owner)
 
 TFormCDLOptions::SGroup TFormCDLOptions::GroupN() const
 {
-    return {plSmoothTypeN, plSmoothLevelN, SelPenSymbolN, cbLayerN, ColoreNormali, PenSymSizeN, LineThickN, SymLineThickN};
+    return {plSmoothTypeN, plSmoothLevelN, SelPenSymbolN, cbLayerN,
+            ColoreNormali, PenSymSizeN,    LineThickN,    SymLineThickN};
 }
 
 TFormCDLOptions::SGroup TFormCDLOptions::GroupD() const
 {
-    return {plSmoothTypeD, plSmoothLevelD, SelPenSymbolD, cbLayerD, ColoreDirettrici, PenSymSizeD, LineThickD, SymLineThickD};
+    return {plSmoothTypeD,    plSmoothLevelD, SelPenSymbolD, cbLayerD,
+            ColoreDirettrici, PenSymSizeD,    LineThickD,    SymLineThickD};
 }
 
 void TFormCDLOptions::SetTexts()
@@ -194,9 +208,8 @@ void TFormCDLOptions::ShowStyle(const SGroup& g, const SContourStyle& s)
     ShowNumbers(g, s);
     g.penSymbol->SetCadManager(m_CadManager);
     CBaseEntity* sym = s.PenSymbolEUID ? m_CadManager->FindEntityByEUID(s.PenSymbolEUID) : nullptr;
-    g.penSymbol->SetSymbol(sym && sym->GetObjectID() == ECadObjType::PenSymbol
-                               ? static_cast<CPenSymbol*>(sym)
-                               : m_CadManager->GetPenSymbolSelected());
+    g.penSymbol->SetSymbol(sym && sym->GetObjectID() == ECadObjType::PenSymbol ? static_cast<CPenSymbol*>(sym)
+                                                                               : m_CadManager->GetPenSymbolSelected());
     RefillLayerCombo(g.layer, 0);
     CLayer* layer = StyleLayer(m_CadManager, s.LayerEUID);
     g.layer->setCurrentIndex(layer ? g.layer->findData(QVariant::fromValue(static_cast<void*>(layer))) : -1);

@@ -79,8 +79,8 @@ bool IsLong(int32_t type, int64_t station, int32_t shortPerLong)
 }
 } // namespace
 
-int32_t lcBuildBarbs(I3dPointArrayGet* first, I3dPointArrayGet* second, const SLcBarbsParams* params,
-                     I3dLineDraw* sink, IWorkInProgress* progress)
+int32_t lcBuildBarbs(I3dPointArrayGet* first, I3dPointArrayGet* second, const SLcBarbsParams* params, I3dLineDraw* sink,
+                     IWorkInProgress* progress)
 {
     if (!first || !second || !params || !sink || params->Size != sizeof(SLcBarbsParams) || params->Type < 0 ||
         params->Type > 3)

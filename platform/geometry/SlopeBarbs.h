@@ -53,5 +53,5 @@ enum : int32_t {
 
 // The number of strokes drawn (0 when a line has fewer than two usable points), or one of the
 // negative codes above. progress may be null.
-int32_t lcBuildBarbs(I3dPointArrayGet* first, I3dPointArrayGet* second, const SLcBarbsParams* params,
-                     I3dLineDraw* sink, IWorkInProgress* progress);
+int32_t lcBuildBarbs(I3dPointArrayGet* first, I3dPointArrayGet* second, const SLcBarbsParams* params, I3dLineDraw* sink,
+                     IWorkInProgress* progress);

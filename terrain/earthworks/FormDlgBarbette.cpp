@@ -37,8 +37,8 @@ TFormDlgBarbette::TFormDlgBarbette(QWidget* owner) : QDialog(owner)
     btnCancel = NamedWidget<QPushButton>(this, "btnCancel");
 
     auto* grid = new QGridLayout;
-    const std::pair<int, QWidget*> rows[] = {{30009, cbLayer}, {30010, FrameSelColorScavo},
-                                             {30006, FrameSelColorRilevato}, {30008, PASSO}, {30007, cbTipo}};
+    const std::pair<int, QWidget*> rows[] = {
+        {30009, cbLayer}, {30010, FrameSelColorScavo}, {30006, FrameSelColorRilevato}, {30008, PASSO}, {30007, cbTipo}};
     int r = 0;
     for (const auto& [id, w] : rows) {
         grid->addWidget(new QLabel(LoadLangString(id), this), r, 0);

@@ -248,8 +248,8 @@ void BuildPadOutline(CCadManager* m, int32_t firstTag, int32_t lastTag, const SP
     }
 }
 
-bool DesignPadSlopes(CGCadView* view, CDocument* document, I3DModel* model, CEntityPLine* perimeter,
-                     bool outlineWanted, const TFormPiazzola* dialog)
+bool DesignPadSlopes(CGCadView* view, CDocument* document, I3DModel* model, CEntityPLine* perimeter, bool outlineWanted,
+                     const TFormPiazzola* dialog)
 {
     CCadManager* m = document ? document->GetCadManager() : nullptr;
     if (!m || !model || !perimeter || perimeter->GetVertexCount() < 2)

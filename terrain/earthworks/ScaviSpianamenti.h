@@ -35,8 +35,8 @@ struct SPadOutlineParams {
 
 // False, with nothing changed, when the design cannot run (no CAD manager or model, fewer than
 // two perimeter vertices, the sides' tags beyond the largest tag; the last says so).
-bool DesignPadSlopes(CGCadView* view, CDocument* document, I3DModel* model, CEntityPLine* perimeter,
-                     bool outlineWanted, const TFormPiazzola* dialog);
+bool DesignPadSlopes(CGCadView* view, CDocument* document, I3DModel* model, CEntityPLine* perimeter, bool outlineWanted,
+                     const TFormPiazzola* dialog);
 void BuildSideSlopeLines(I3DModel* model, CDocument* document, const SLatoRecord& side, const SPadSideParams& params);
 // Selects the slope lines of side `sideIndex` that are to go.
 void SelectStraySlopeLines(CCadManager* manager, const std::vector<T_POINT2D>& perimeter, int32_t sideTag,

@@ -35,10 +35,7 @@ protected:
         first->SetColor(tagCOLORSTRUCT::Palette(7));
         second->SetColor(tagCOLORSTRUCT::Palette(7));
     }
-    CEntityPLine* Newest() const
-    {
-        return static_cast<CEntityPLine*>(Mgr()->LastEntityObjByType(EWalkClass::PLine));
-    }
+    CEntityPLine* Newest() const { return static_cast<CEntityPLine*>(Mgr()->LastEntityObjByType(EWalkClass::PLine)); }
     CEntityPLine* first = nullptr;
     CEntityPLine* second = nullptr;
 };
@@ -50,8 +47,8 @@ TEST_F(SlopeBarbsDocTest, TheRecordCarriesTheFlagsTypeAndStepAtTheirOffsets)
         bool cut, fill;
         uint32_t flags;
     };
-    for (const Case c : {Case{false, false, 0x87}, Case{true, true, 0x82}, Case{true, false, 0x83},
-                         Case{false, true, 0x86}}) {
+    for (const Case c :
+         {Case{false, false, 0x87}, Case{true, true, 0x82}, Case{true, false, 0x83}, Case{false, true, 0x86}}) {
         SCOPED_TRACE(c.flags);
         const SLcBarbsParams p = CDocument::MakeSlopeBarbsParams(c.cut, c.fill, 2, 7.5);
         EXPECT_EQ(At<uint32_t>(p, 0), 1064u);
@@ -78,9 +75,10 @@ TEST_F(SlopeBarbsDocTest, TheLineSinkKeepsCutAndFillStrokesApartAndDropsTheOther
         bool kept;
         tagCOLORSTRUCT color;
     };
-    const Case cases[] = {{1, true, cut},         {3, true, fill},         {0, true, fill},
-                          {2, false, fill},       {0x12, false, fill},     {0x01000001, false, cut},
-                          {0x20000003, false, fill}, {0x00800001, true, cut}, {0x4, true, fill}};
+    const Case cases[] = {
+        {1, true, cut},      {3, true, fill},          {0, true, fill},           {2, false, fill},
+        {0x12, false, fill}, {0x01000001, false, cut}, {0x20000003, false, fill}, {0x00800001, true, cut},
+        {0x4, true, fill}};
     int expected = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);

@@ -138,7 +138,10 @@ public:
 
 const uint32_t kOptions[6] = {64, 1, 0, 0, 0, 0};
 // z = level.
-T_PLANE Level(double z) { return {0, 0, -1, z}; }
+T_PLANE Level(double z)
+{
+    return {0, 0, -1, z};
+}
 } // namespace
 
 TEST(MeshPlaneCut, AHillCutLevelGivesOneClosedRingAtThatElevation)

@@ -136,8 +136,12 @@ TEST(SlopeBarbs, TheKindFollowsTheHigherEdgeAndTheFlagsLeaveKindsOut)
         uint32_t kind;
     };
     const Case cases[] = {
-        {0x82, false, 20, LC_BARB_KIND_FILL}, {0x83, false, 0, 0},  {0x86, false, 20, LC_BARB_KIND_FILL},
-        {0x82, true, 20, LC_BARB_KIND_CUT},   {0x86, true, 0, 0},   {0x83, true, 20, LC_BARB_KIND_CUT},
+        {0x82, false, 20, LC_BARB_KIND_FILL},
+        {0x83, false, 0, 0},
+        {0x86, false, 20, LC_BARB_KIND_FILL},
+        {0x82, true, 20, LC_BARB_KIND_CUT},
+        {0x86, true, 0, 0},
+        {0x83, true, 20, LC_BARB_KIND_CUT},
         {0x87, true, 0, 0},
     };
     for (const Case& c : cases) {

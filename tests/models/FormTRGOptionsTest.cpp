@@ -116,9 +116,8 @@ TEST_F(TrgOptionsTest, OkNeedsANameThatNewModeHasNotUsedWhateverTheCase)
         bool ok;
     };
     const Case cases[] = {
-        {"", true, false},          {"@#!", true, false},      {"rilievo", true, false},
-        {"RILIEVO", true, false},   {"Rilievo 2", true, true}, {"rilievo", false, true},
-        {"Progetto(1).b", true, true},
+        {"", true, false},         {"@#!", true, false},     {"rilievo", true, false},      {"RILIEVO", true, false},
+        {"Rilievo 2", true, true}, {"rilievo", false, true}, {"Progetto(1).b", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -135,7 +135,7 @@ TEST_F(CDLStylesTest, SmoothingShowsAsTypeAndLevelAndComesBackSigned)
         int32_t back;
     };
     const Case cases[] = {
-        {-3, 1, "3", -1, nullptr, -3}, {4, 2, "4", -1, nullptr, 4},  {0, 0, "0", -1, nullptr, 0},
+        {-3, 1, "3", -1, nullptr, -3}, {4, 2, "4", -1, nullptr, 4}, {0, 0, "0", -1, nullptr, 0},
         {0, 0, "0", 2, "0", 0},        {-3, 1, "3", 2, "-5", 5},    {2, 2, "2", 0, nullptr, 0},
     };
     for (const Case& c : cases) {
