@@ -1,7 +1,7 @@
 // The CAD functions of the CAD window driven by picks: rotating, scaling, mirroring and moving
 // the selection, placing references and the zoomed detail; and the functions whose document
 // operation or dialog the program does not have yet, which say so (warning 3101) and count as
-// handled.
+// handled. The polyline edits are in CmdExecutor_CadFnPLines.cpp.
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
 
 #include "CmdExecutors/InOutIntObject.h"
@@ -10,6 +10,9 @@
 #include "survey/pointdialogs/FormCreaPunti.h"
 #include "survey/pointdialogs/FormImpostaQuota.h"
 #include "survey/sortbyprj/SortPtsByPrjCommand.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "terrain/earthworks/FormPiazzola.h"
+#include "terrain/earthworks/ScaviSpianamenti.h"
 #include "terrain/models/DlgTraslaTriangolazioni.h"
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"
@@ -21,6 +24,8 @@
 #include "platform/cadengine/TrackMirrorSel.h"
 #include "platform/cadengine/TrackRotateSel.h"
 #include "platform/cadengine/TrackZoomSel.h"
+
+#include <QCheckBox>
 
 #include <cmath>
 #include <memory>
@@ -123,47 +128,7 @@ void CCmdExecutor_CadWnd::DoCmd_CadFn_Translate2D()
 
 // ---- waiting for their document operations and dialogs ----
 
-void CCmdExecutor_CadWnd::DoCmd_CadFn_PLineExtend()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_Trim()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_Join()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_Break()
-{
-    ShowNotAvailable();
-}
-
 void CCmdExecutor_CadWnd::DoCmd_CadFn_AreaDivision()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_Orthogonalize()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_VertexAdd()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_VertexDelete()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_PointsProject()
 {
     ShowNotAvailable();
 }
@@ -174,35 +139,31 @@ void CCmdExecutor_CadWnd::DoCmd_CadFn_PointsCreate()
         ExecuteCreaPuntiDialog(m_Document);
 }
 
-void CCmdExecutor_CadWnd::DoCmd_CadFn_Connect()
-{
-    ShowNotAvailable();
-}
-
 void CCmdExecutor_CadWnd::DoCmd_CadFn_PLinePrjOverTin()
 {
     if (CCadManager* m = m_Document->GetCadManager())
         m_Document->ProjectPolylinesOnTin(m->GetActiveTriangles());
 }
 
-void CCmdExecutor_CadWnd::DoCmd_CadFn_PLineExplode()
-{
-    ShowNotAvailable();
-}
-
 void CCmdExecutor_CadWnd::DoCmd_CadFn_Pitch()
 {
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_PolygonCreate()
-{
-    ShowNotAvailable();
-}
-
-void CCmdExecutor_CadWnd::DoCmd_CadFn_OuterBoundary()
-{
-    ShowNotAvailable();
+    if (!m_Document->GetCadManager())
+        return;
+    CInOutIntObject input(m_Wnd, m_Document); // the dialog's picks, freed with the handler
+    TFormPiazzola dlg(m_Wnd);
+    TGCadForm* wnd = m_Wnd;
+    dlg.SetCursorSink([wnd](double x, double y) { wnd->ShowGraphicCursorAt(x, y); });
+    dlg.SetInOutObject(&input);
+    dlg.SetCadManager(m_Document->GetCadManager());
+    dlg.FillModelList();
+    if (dlg.exec() == QDialog::Accepted) {
+        // OK asks for both; should either be gone since, nothing is designed.
+        CEntityPLine* perimeter = dlg.GetPerimeter();
+        I3DModel* model = dlg.GetModel();
+        if (perimeter && model)
+            DesignPadSlopes(MainView(), m_Document, model, perimeter, !dlg.ckClean->isChecked(), &dlg);
+    }
+    dlg.FreeSideRecords();
 }
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_PrjBuildingSurvey()

@@ -178,6 +178,8 @@ public:
     void HighlightTriangle(struct ITrgManager* trg, uint32_t triangle) const;
     void AfterTriangleEdit(class CEntityTriangles* tin) const;
     void DeleteOrColourTriangles(bool colour);
+    // Join (connect) by picks: two polylines, each at its vertex nearest to the pick.
+    void PickTwoPLines(int titleId, int firstId, int secondId, bool connect);
     // ---- end of the CAD functions ----
 
 private:

@@ -22,6 +22,7 @@
 #include "platform/ui/MessageBox.h"
 #include "survey/pointdialogs/PointDialogCommands.h"
 #include "survey/sortbyprj/SortPtsByPrjCommand.h"
+#include "terrain/earthworks/FormDlgBarbette.h"
 
 #include <QCoreApplication>
 
@@ -167,6 +168,10 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
         if (doc)
             TFormEditPLineVertex::RunStandalone(f, doc);
         return true;
+    case 2014:
+        if (doc)
+            doc->InvertVertexOrderOfSelection();
+        return true;
     // The active document's notice: not on this system.
     case 2002:
     case 2003:
@@ -174,7 +179,6 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 2028:
     case 3205:
     // Dialogs and document operations still to come.
-    case 2014:
     case 2042:
     case 3200:
     case 3201:
@@ -183,7 +187,6 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 3206:
     case 3800:
     case 3812:
-    case 3830:
     case 3836:
     case 3837:
         if (doc)
@@ -192,6 +195,10 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 3807:
         if (cad)
             RunParallels(f, doc);
+        return true;
+    case 3830:
+        if (cad)
+            RunSlopeBarbs(f, doc);
         return true;
     case 3806:
         AddLabelDialog();

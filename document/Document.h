@@ -15,6 +15,7 @@
 #include "platform/cadengine/PropertyValue.h"
 #include "platform/com/Guid.h"
 #include "platform/com/SmartRef.h"
+#include "platform/geometry/GeoTypes.h"
 
 #include <QPointer>
 #include <QString>
@@ -33,6 +34,7 @@ class CDriversManager;
 class CB3DProject;
 class CBrvNoManager;
 class CLayer;
+struct SLcBarbsParams;
 class CPenSymbol;
 class CBrushSymbolBrevant;
 class CPointSymbol;
@@ -51,6 +53,8 @@ struct SDrawSelParams;
 struct I3DModel;
 class CUCmd_Point_CreateEntity;
 class CUCmd_PLine_CreateEntity;
+class CUCmd_Arc_CreateEntity;
+class CEntityArc;
 struct IFBProject;
 class CEntityTriangles;
 struct sMergeTrgParams;
@@ -207,8 +211,20 @@ public:
     CEntityPLine* CreateSegment3D(TCommandPerformerGroup* group, double x1, double y1, double z1, double x2, double y2,
                                   double z2);
     void CreateGuideLineFromGhost(TCommandPerformerGroup* group, const CGhostPLine* ghost);
+    // Slope barbs between two polylines as one polyline (one undo step), the strokes separated
+    // by pen-up vertices; kind 1 strokes in the cut colour, the others in the fill colour. The
+    // number of strokes made, or the calculation's negative code; no stroke makes nothing.
+    int32_t CreateSlopeBarbs(CEntityPLine* first, CEntityPLine* second, tagCOLORSTRUCT fillColor,
+                             tagCOLORSTRUCT cutColor, double step, CLayer* layer, bool documentCut,
+                             bool documentFill, int32_t type);
+    // The barb record as CreateSlopeBarbs hands it to the calculation.
+    static SLcBarbsParams MakeSlopeBarbsParams(bool documentCut, bool documentFill, int32_t type, double step);
     void DeleteAllGuideLines();
     CEntityArc* CreateArcFromGhost(CGhostArc* ghost) override;
+    // The ghost's arc with the look, layer and tag of `templ` (the current ones without it), into
+    // the caller's group or as its own step.
+    CUCmd_Arc_CreateEntity* CreateArcFromGhost(TCommandPerformerGroup* group, const CGhostArc* ghost,
+                                               const CEntityArc* templ);
     bool SetArcFromGhost(CEntityArc* arc, CGhostArc* ghost) override;
     bool ReplacePLineFromGhost(CEntityPLine* pline, CGhostPLine* ghost, bool closed) override;
     void ReplacePLineVertices(TCommandPerformerGroup* group, CEntityPLine* pline, bool closed,
@@ -240,6 +256,54 @@ public:
     void OffsetSelection(double distance, double zShift);
     // count copies, copy k at k times the distance and k times the elevation shift.
     void CreateOffsetCopies(int count, double distance, double zShift);
+
+    // ---- joining and breaking polylines (DocumentJoin.cpp) ----
+    // The selected polylines (two or more) chained into one new polyline, in selection order or
+    // each next one the nearest by its ends (reorder).
+    void JoinSelectedPLines(bool deleteSources, bool close, bool reorder);
+    // Splits the polyline at one of its vertices: an open one into two, a closed one opened there.
+    void BreakPLine(CEntityPLine* pline, const SVertex& vertex);
+
+    // ---- polyline edits (DocumentPLineEdit.cpp), each one undo step ----
+    // B's vertices go to the picked end of A, B's picked end next to it; B is deleted.
+    void JoinTwoPLines(CEntityPLine* first, CEntityPLine* second, const SVertex& secondVertex,
+                       const SVertex& firstVertex);
+    // The picked end vertices of both move to the crossing of their end segments.
+    void ConnectPLines(CEntityPLine* first, CEntityPLine* second, const SVertex& secondVertex,
+                       const SVertex& firstVertex);
+    // The end of each selected polyline nearer the boundary moves onto it along its end segment.
+    void ExtendPLine(CEntityPLine* boundary);
+    void OrthogonalizeSelection();
+    // Into the caller's group (the caller commits) or its own step.
+    void DeleteVertex(CEntityPLine* pline, const SVertex& vertex, TCommandPerformerGroup* group);
+    // The ghost's vertices, in order, inserted before the reference vertex.
+    void InsertVerticesFromGhost(CEntityPLine* pline, const CGhostPLine* ghost, const SVertex& reference);
+    // Moves each selected point onto the polyline or arc (copies of them with keepCopies) and,
+    // on a polyline, adds a vertex there linked to the point.
+    void ProjectPointsOnPLine(CCadEntity* target, bool keepCopies);
+    // Each selected polyline into two-vertex polylines like it.
+    void ExplodeSelectedPLines(bool deleteSources);
+    // A closed polyline wrapping the selected points.
+    void CreateOuterBoundaryOfPoints();
+
+    // ---- cutting polylines and arcs at their crossings (DocumentTrim.cpp) ----
+    // Cuts every selected polyline and arc where `cutter` crosses it, or without a cutter where
+    // the other selected entities do; each piece becomes a new entity like its source. Elevation
+    // mode: 1 the source's (interpolated along segments, undefined on arcs), 2 fixedZ, 3 the
+    // active TIN's. With deleteSources a source that gave pieces is deleted. Into the caller's
+    // group, or one undo step of its own.
+    void TrimPLines(CCadEntity* cutter, bool deleteSources, int elevationMode, double fixedZ,
+                    TCommandPerformerGroup* group);
+    // The active TIN's elevation at the point; undefined without one or outside it.
+    double ElevationFromActiveTIN(double x, double y) const;
+    // The crossings of segment a-b with a polyline or an arc appended to target, which is then
+    // ordered by distance from a. False when `other` is neither.
+    bool CollectSegmentIntersections(const CCadEntity* other, CGhostPLine* target, const T_POINT3D& a,
+                                     const T_POINT3D& b, int elevationMode, double fixedZ) const;
+    // The arc's start, its crossings with a polyline or an arc, and its end appended to target,
+    // which is then ordered along the arc (by azimuth for a full circle).
+    void CollectArcIntersections(const CEntityArc* arc, const CCadEntity* other, CGhostPLine* target,
+                                 int elevationMode, double fixedZ) const;
     void TransformSelectedEntities(TCommandPerformerGroup* group, SDrawSelParams params);
     void TransformAllEntities(TCommandPerformerGroup* group, SDrawSelParams params);
     void AddEntityTransformCommands(TCommandPerformerGroup* group, CCadEntity* entity, SDrawSelParams params);
@@ -317,7 +381,8 @@ public:
     // Switches off the layers of the selected entities; without undoable the layers change at
     // once after the user agreed to drop the undo history. False when it did not run.
     bool HideLayersOfSelection(bool undoable);
-    // One undo step inverting every selected polyline; false when none is selected.
+    // One undo step inverting every selected polyline, announced before and after each (also on
+    // undo and redo); false when none is selected.
     bool InvertVertexOrderOfSelection();
     // The layers dialog's result field (0 without CAD manager or dialog).
     int ShowLayersDialog(QObject* combo, bool flag);
@@ -576,3 +641,10 @@ bool TextMatches(bool wholeWords, const QString& text, const QString& pattern);
 // The smallest plane distance between an end of a and an end of b; the largest double when
 // either is missing.
 double PLineEndsMinDistance(const CEntityPLine* a, const CEntityPLine* b);
+// Chains of vertices for joins. The vertex is appended unless it repeats the chain's end (within
+// 0.001 in plan and in elevation, an elevation that cannot be compared counting as equal); an
+// appended vertex becomes the chain's end. False when not appended.
+bool AppendGhostVertexIfNew(CGhostPLine* ghost, const SVertex& vertex, T_POINT3D& chainEnd, uint32_t pointRef);
+// The polyline's vertices, forward or backward; only the first goes through the repeat test.
+void AppendPLineToGhost(const CEntityPLine* pline, CGhostPLine* ghost, T_POINT3D& chainEnd, bool forward);
+void AppendGhostVertices(CGhostPLine* target, const CGhostPLine* source);

@@ -412,20 +412,32 @@ int32_t ArcModeOf(const CGhostArc* ghost)
 CEntityArc* CDocument::CreateArcFromGhost(CGhostArc* ghost)
 {
     CCadManager* m = GetCadManager();
+    CUCmd_Arc_CreateEntity* cmd = CreateArcFromGhost(nullptr, ghost, nullptr);
+    if (!cmd)
+        return nullptr;
+    Repaint(m);
+    return EntityOf<CEntityArc>(m, cmd->GetEntity(), ECadObjType::Arc);
+}
+
+CUCmd_Arc_CreateEntity* CDocument::CreateArcFromGhost(TCommandPerformerGroup* group, const CGhostArc* ghost,
+                                                      const CEntityArc* templ)
+{
+    CCadManager* m = GetCadManager();
     if (!m_UndoList || !m || !ghost)
         return nullptr;
-    uint32_t euid = 0;
-    {
-        TUpdateLock lock(m);
-        auto group = std::make_unique<TCommandPerformerGroup>(cpfDefault, GetUndoName(3012));
-        SVertex v[3];
-        ArcVertices(m, ghost, v);
-        QString last = m->GetLastCode(ECodeKind::Arc);
-        m->MakeNextIncrementalCode(last, ECodeKind::Arc);
-        CUCmd_Arc_CreateEntity_Params p;
+    TOwnStep step(this, group, 3012);
+    SVertex v[3];
+    ArcVertices(m, ghost, v);
+    QString last = m->GetLastCode(ECodeKind::Arc);
+    m->MakeNextIncrementalCode(last, ECodeKind::Arc);
+    CUCmd_Arc_CreateEntity_Params p;
+    if (templ) {
+        p = ArcCreateParamsLike(m, templ);
+        p.UserValue = templ->GetTag();
+        p.Select = false;
+    } else {
         p.CadManager = m;
         p.Name = m_CreationName;
-        p.Code = last;
         p.PenSymbol = EuidOrZero(m->GetPenSymbolSelected());
         p.BrushSymbol = EuidOrZero(m->GetBrushSymbolSelected());
         p.Layer = EuidOrZero(m->GetLayerSelected());
@@ -434,23 +446,23 @@ CEntityArc* CDocument::CreateArcFromGhost(CGhostArc* ghost)
         p.PenSymbolSize = m->Defaults.PenSymbolSize;
         p.BrushSymbolSize = m->Defaults.BrushSymbolSize;
         p.Color = m->GetDefaultColor();
-        p.Vertex1 = v[0];
-        p.Vertex2 = v[1];
-        p.Vertex3 = v[2];
-        p.Mode = ArcModeOf(ghost);
-        p.Circle = ghost->IsCircle();
-        p.Radius = ghost->GetRay();
-        p.StartAngle = ghost->GetAlfa();
-        p.EndAngle = ghost->GetBeta();
-        p.Invert = ghost->IsCircle() ? false : ghost->GetArcDirection();
         p.UserValue = m_CreationTag;
-        auto* cmd = new CUCmd_Arc_CreateEntity(p);
-        group->Add(cmd);
-        if (CommitGroup(this, group.release()))
-            euid = cmd->GetEntity();
     }
-    Repaint(m);
-    return EntityOf<CEntityArc>(m, euid, ECadObjType::Arc);
+    p.Code = last;
+    p.Vertex1 = v[0];
+    p.Vertex2 = v[1];
+    p.Vertex3 = v[2];
+    p.Mode = ArcModeOf(ghost);
+    p.Circle = ghost->IsCircle();
+    p.Radius = ghost->GetRay();
+    p.StartAngle = ghost->GetAlfa();
+    p.EndAngle = ghost->GetBeta();
+    p.Invert = ghost->IsCircle() ? false : ghost->GetArcDirection();
+    auto* cmd = new CUCmd_Arc_CreateEntity(p);
+    step.Group()->Add(cmd);
+    if (step.IsOwn() && !step.Commit())
+        cmd = nullptr;
+    return cmd;
 }
 
 bool CDocument::SetArcFromGhost(CEntityArc* arc, CGhostArc* ghost)

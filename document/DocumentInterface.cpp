@@ -291,21 +291,6 @@ int32_t CDocument::ChooseColour(uint8_t* colour)
     return 1;
 }
 
-bool CDocument::InvertVertexOrderOfSelection()
-{
-    CCadManager* m = GetCadManager();
-    if (!m)
-        return false;
-    auto group = std::make_unique<TCommandPerformerGroup>(0x33, QString());
-    for (CCadEntity* e = m->FirstSelectEntityObjByType(EWalkClass::PLine); e;
-         e = m->NextSelectEntityObjByType(e, EWalkClass::PLine))
-        group->Add(new CCmdInvertVertexOrder(m, static_cast<CEntityPLine*>(e)));
-    if (group->GetCount() == 0)
-        return false;
-    AddCommand(group.release()); // one step for every selected polyline
-    return true;
-}
-
 HRESULT CDocument::InvertSelectedVertexOrder()
 {
     InvertVertexOrderOfSelection();

@@ -243,6 +243,12 @@ bool CEntityArc::ContainsAngle(double a) const
     return d <= GetSweep() + 1e-12;
 }
 
+double CEntityArc::GetPointParam(double x, double y) const
+{
+    const double a = std::atan2(y - m_CY, x - m_CX);
+    return m_Invert && !m_Circle ? angRound0_2PIGRE(m_Alfa - a) : angRound0_2PIGRE(a - m_Alfa);
+}
+
 bool CEntityArc::GetReferencePoint(double& x, double& y, double& z) const
 {
     x = m_CX;

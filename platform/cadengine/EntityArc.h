@@ -33,6 +33,9 @@ public:
     double GetSweep() const; // radians, > 0
     // Whether the direction `a` (radians) from the centre meets the arc.
     bool ContainsAngle(double a) const;
+    // The angle swept from the start, along the arc's own direction, to the point's direction
+    // from the centre: 0 to 2 pi. A circle is measured from its start angle counter-clockwise.
+    double GetPointParam(double x, double y) const;
     double GetPerimetro() const;
     double GetArea() const;
 

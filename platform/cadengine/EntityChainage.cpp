@@ -134,6 +134,52 @@ double CEntityPLine::GetVertexProg(int position) const
     return UNDEFINED_REAL;
 }
 
+bool CEntityPLine::GetFirstVertexByProg(double prog, SVertex& out) const
+{
+    out = SVertex();
+    double start = GetProgStart();
+    if (!IsUsableReal(start))
+        start = 0;
+    if (!std::isfinite(prog) || prog < start)
+        return false;
+    double at = start;
+    SVertex a, b;
+    if (!FirstVertex(a))
+        return false;
+    const CCadVertex* first = a.hVertex;
+    for (b = a; NextVertexEx(b); a = b) {
+        if (IsUsableReal(a.X) && IsUsableReal(a.Y) && IsUsableReal(b.X) && IsUsableReal(b.Y)) {
+            at += std::hypot(b.X - a.X, b.Y - a.Y);
+            if (prog <= at) {
+                out = b;
+                return true;
+            }
+        }
+        if (b.hVertex == first)
+            break;
+    }
+    return false;
+}
+
+bool CEntityPLine::GetNearestVertex(double x, double y, double radius, SVertex& out) const
+{
+    out = SVertex();
+    double best = radius;
+    bool found = false;
+    SVertex v;
+    for (bool ok = FirstVertex(v); ok; ok = NextVertex(v)) {
+        if (!IsUsableReal(v.X) || !IsUsableReal(v.Y))
+            continue;
+        const double d = std::hypot(v.X - x, v.Y - y);
+        if (found ? d < best : d <= best) {
+            best = d;
+            out = v;
+            found = true;
+        }
+    }
+    return found;
+}
+
 bool CEntityPLine::GetCentroid(double& x, double& y) const
 {
     std::vector<T_POINT2D> pts;

@@ -85,6 +85,11 @@ public:
     // Chainage of a vertex by its position (from GetProgStart); undefined for a bad position or
     // a vertex without usable plan coordinates.
     double GetVertexProg(int position) const;
+    // The vertex that ends the segment (the closing one included) holding the chainage; false
+    // before the start, past the end or when no segment is usable.
+    bool GetFirstVertexByProg(double prog, SVertex& v) const;
+    // The vertex nearest in plan to (x, y) within radius; false when none is that close.
+    bool GetNearestVertex(double x, double y, double radius, SVertex& v) const;
     // Closed (3 vertices or more, with an area): the centroid of the area; otherwise the middle
     // of the line weighted by length. False without a length.
     bool GetCentroid(double& x, double& y) const override;

@@ -349,7 +349,8 @@ void TI3dContourLineSet::CreatePolylines()
     style.BrushSymbolEUID = m->GetBrushSymbolSelected() ? m->GetBrushSymbolSelected()->GetEUID() : 0;
     CLayer* layer = m->GetLayerSelected();
     style.LayerEUID = layer ? layer->GetEUID() : 0;
-    style.Color = layer ? layer->GetColor() : m_Color;
+    // The set's own colour: the pad design tells cut lines from fill lines by it.
+    style.Color = m_Color;
     style.PenSymbolSize = 0.0005;
     style.BrushSymbolSize = 0.005;
     style.PenThick = 0.0001;

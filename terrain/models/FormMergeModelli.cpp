@@ -10,6 +10,7 @@
 #include "platform/numbers/NumConvert.h"
 #include "platform/numbers/NumUnits.h"
 #include "platform/strings/StripString.h"
+#include "terrain/PickClosedPLine.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -191,14 +192,7 @@ void TFormMergeModelli::sbPerimeterClick()
     if (!m_InOut)
         return;
     hide();
-    const std::u16string prompt = LoadLangString(21200).toStdU16String();
-    m_InOut->ShowMessage(prompt.c_str());
-    uint32_t euid = 0;
-    CEntityPLine* picked = nullptr;
-    if (m_InOut->GetPolyline(&euid) == 1 && m_CadManager)
-        if (CBaseEntity* e = m_CadManager->FindEntityByEUID(euid); e && e->GetObjectID() == ECadObjType::PLine)
-            picked = static_cast<CEntityPLine*>(e);
-    if (picked && picked->IsClosed()) {
+    if (CEntityPLine* picked = PickClosedPLine(m_InOut, m_CadManager)) {
         m_Perimeter = picked;
         PTEXT->setText(picked->GetCode() + QStringLiteral(" - ") + picked->GetName());
     } else {
