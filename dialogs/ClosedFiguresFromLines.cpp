@@ -15,6 +15,7 @@
 #include "survey/geometry/GrafoObject.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include <memory>
 #include <string>

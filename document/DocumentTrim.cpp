@@ -389,13 +389,13 @@ uint32_t PointRefOf(const SVertex& v)
 }
 
 // The walk along one polyline, cutting it at each crossing.
-SPieces CutPLine(CEntityPLine* p, const SElevation& el, TCutIndex& index)
+// hits: the caller's buffer of the crossings of one segment.
+SPieces CutPLine(CEntityPLine* p, const SElevation& el, TCutIndex& index, CGhostPLine& hits)
 {
     SPieces out;
     out.Source = p;
     const bool closed = p->IsClosed();
     TVerts l, first;
-    CGhostPLine hits;
     bool firstTaken = false; // a closed polyline's first piece waits for its last one
     bool split = false;
     auto close = [&]() {
@@ -510,12 +510,13 @@ void CDocument::TrimPLines(CCadEntity* cutter, bool deleteSources, int elevation
     std::vector<SPieces> results;
     {
         TCutIndex index(others);
+        CGhostPLine hits(nullptr, 16, 16);
         for (CCadEntity* e : selected) {
             // The cutting line is not cut by itself.
             if (e == cutter)
                 continue;
             if (e->GetObjectID() == ECadObjType::PLine)
-                results.push_back(CutPLine(static_cast<CEntityPLine*>(e), el, index));
+                results.push_back(CutPLine(static_cast<CEntityPLine*>(e), el, index, hits));
             else if (e->GetObjectID() == ECadObjType::Arc)
                 results.push_back(CutArc(this, static_cast<CEntityArc*>(e), others, el));
         }
@@ -528,6 +529,7 @@ void CDocument::TrimPLines(CCadEntity* cutter, bool deleteSources, int elevation
         own = std::make_unique<TCommandPerformerGroup>(cpfDefault, GetUndoName(3053));
         group = own.get();
     }
+    CGhostPLine g(nullptr, 16, 16); // one buffer for every piece
     for (const SPieces& r : results) {
         if (r.Empty())
             continue;
@@ -535,7 +537,7 @@ void CDocument::TrimPLines(CCadEntity* cutter, bool deleteSources, int elevation
         if (r.Source->GetObjectID() == ECadObjType::PLine) {
             auto* p = static_cast<CEntityPLine*>(r.Source);
             for (const TVerts& piece : r.Lines) {
-                CGhostPLine g;
+                g.Clear();
                 for (const auto& v : piece)
                     g.AddVertex(v.X, v.Y, v.Z, v.PointRef, v.Color, v.Thick);
                 if (p->IsGuideLine())

@@ -387,3 +387,99 @@ TEST_F(CadFnHandlers, OriginAndClippingByPicks)
     Run(3838, {Escape()});
     EXPECT_FALSE(Said(414));
 }
+
+namespace {
+CEntityPLine* Line(CCadManager* m, std::initializer_list<T_POINT2D> pts, bool closed = false)
+{
+    auto* p = new CEntityPLine(m);
+    for (const T_POINT2D& q : pts)
+        p->AddVertex(gcVERTEXPOS_LAST, q.X, q.Y, 0.0);
+    p->SetClosed(closed);
+    p->AutoCreateEUID();
+    return p;
+}
+
+std::vector<CEntityPLine*> PLinesIn(CCadManager* m)
+{
+    std::vector<CEntityPLine*> out;
+    for (CCadEntity* e = m->FirstEntityObj(); e; e = m->NextEntityObj(e))
+        if (e->GetObjectID() == ECadObjType::PLine)
+            out.push_back(static_cast<CEntityPLine*>(e));
+    return out;
+}
+} // namespace
+
+TEST_F(CadFnHandlers, BreakSplitsAtThePickedVertexInOneStep)
+{
+    CEntityPLine* p = Line(M(), {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}});
+    // Escape: nothing, no report.
+    Run(3811, {Escape()});
+    EXPECT_FALSE(Said(414));
+    EXPECT_FALSE(Said(416));
+    // Nothing under the pick: refused.
+    Run(3811, {Click(20, 30)});
+    EXPECT_EQ(Last(), LoadLangString(416));
+    EXPECT_EQ(doc.GetUndoCount(), 0);
+    Run(3811, {Click(21, 0)});
+    EXPECT_EQ(Last(), LoadLangString(414));
+    EXPECT_EQ(doc.GetUndoCount(), 1);
+    ASSERT_EQ(PLinesIn(M()).size(), 2u);
+    EXPECT_EQ(p->GetVertexCount(), 3);
+    EXPECT_EQ(PLinesIn(M())[1]->GetVertexCount(), 3);
+    doc.Undo();
+    ASSERT_EQ(PLinesIn(M()).size(), 1u);
+    EXPECT_EQ(p->GetVertexCount(), 5);
+}
+
+TEST_F(CadFnHandlers, JoinAndConnectByPicksAtTheNearestEnds)
+{
+    CEntityPLine* a = Line(M(), {{0, 0}, {10, 0}});
+    Line(M(), {{20, 0}, {30, 0}});
+    // The second pick on the first polyline is refused.
+    Run(3810, {Click(9, 0), Click(1, 0)});
+    EXPECT_EQ(Last(), LoadLangString(416));
+    Run(3810, {Click(9, 0), Escape()});
+    EXPECT_EQ(doc.GetUndoCount(), 0);
+    Run(3810, {Click(9, 0), Click(21, 0)});
+    EXPECT_EQ(Last(), LoadLangString(414));
+    ASSERT_EQ(PLinesIn(M()).size(), 1u);
+    ASSERT_EQ(a->GetVertexCount(), 4);
+    EXPECT_DOUBLE_EQ(a->VertexAt(2)->X, 20);
+    EXPECT_DOUBLE_EQ(a->VertexAt(3)->X, 30);
+    EXPECT_EQ(doc.GetUndoCount(), 1);
+
+    // Connect: the facing ends meet where their end segments cross.
+    CEntityPLine* h = Line(M(), {{0, 50}, {10, 50}});
+    CEntityPLine* v = Line(M(), {{20, 60}, {20, 70}});
+    Run(3820, {Click(9, 50), Click(20, 61)});
+    EXPECT_EQ(Last(), LoadLangString(414));
+    EXPECT_DOUBLE_EQ(h->VertexAt(1)->X, 20);
+    EXPECT_DOUBLE_EQ(v->VertexAt(0)->Y, 50);
+}
+
+TEST_F(CadFnHandlers, DeleteVerticesUntilEscapeEachOneStep)
+{
+    CEntityPLine* p = Line(M(), {{0, 0}, {10, 0}, {20, 0}, {30, 0}});
+    Run(3816, {Click(10, 0), Click(20, 0), Escape()});
+    EXPECT_EQ(p->GetVertexCount(), 2);
+    EXPECT_EQ(doc.GetUndoCount(), 2);
+    EXPECT_EQ(Last(), LoadLangString(414));
+}
+
+TEST_F(CadFnHandlers, DirectEditsExplodeSquareAndWrapInOneStepEach)
+{
+    CEntityPLine* square = Line(M(), {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+    square->SetSelected(true, false);
+    win->ExecuteLocal(nullptr, 3827, false, 0);
+    EXPECT_EQ(doc.GetUndoCount(), 1);
+    EXPECT_EQ(PLinesIn(M()).size(), 4u);
+    doc.Undo();
+    EXPECT_EQ(PLinesIn(M()).size(), 1u);
+    doc.UnselectAll();
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {0.0, 10.0}, {5.0, 5.0}})
+        Point(x + 100, y, 0)->SetSelected(true, false);
+    win->ExecuteLocal(nullptr, 3831, false, 0);
+    ASSERT_EQ(PLinesIn(M()).size(), 2u);
+    EXPECT_TRUE(PLinesIn(M())[1]->IsClosed());
+    EXPECT_EQ(PLinesIn(M())[1]->GetVertexCount(), 4);
+}
