@@ -77,7 +77,7 @@ void AddEntity(TCommandPerformerGroup* group, CCadManager* m, const CRotoTraslaB
             AddIf(group, MakeUndoPropertyDouble(m, gcPROP_ARC_RADIUS, a, t->TransformLength(a->GetRay())));
         for (int i = 0; i < a->GetVertexCount(); ++i) {
             SVertex v;
-            if (a->GetVertex(i, v))
+            if (i == 0 ? a->GetVertex_1(v) : i == 1 ? a->GetVertex_2(v) : a->GetVertex_3(v))
                 AddVertex(group, m, t, v);
         }
         break;

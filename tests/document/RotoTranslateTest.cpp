@@ -192,7 +192,7 @@ TEST_F(RotoTranslateTest, ACopyGoesToItsDrawingAndUndoRemovesItButNotTheDrawing)
         }
     }
     EXPECT_EQ(copies, 2);
-    m_Doc->GetUndoList()->Undo();
+    m_Doc->GetUndoList()->Undo(1);
     EXPECT_EQ(Mgr()->GetEntityCountByType(ECadObjType::Point), 1);
     EXPECT_NE(Mgr()->GetObjectByName(QStringLiteral("Rototraslati"), EObjectList::Drawings), nullptr);
 }
