@@ -8,11 +8,8 @@
 #include "transform/rototransl/FormNewRotoTraslaByParams.h"
 #include "transform/rototransl/ModalRunner.h"
 #include "transform/rototransl/NewRTDialog.h"
-#include "transform/rototransl/ParamRotoTraslaObj.h"
 #include "transform/rototransl/StandardRotoTraslaObj.h"
 
-#include <cmath>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -29,10 +26,6 @@ void Apply(CDocument* doc, CRotoTraslaBaseObj* t, const SRotoTraslaApplyOptions&
         doc->ClearUndo();
 }
 
-void PutDouble(GfxRotoTransStreamableCoeffs& r, size_t offset, double v)
-{
-    std::memcpy(r.data + offset - 16, &v, sizeof v);
-}
 } // namespace
 
 bool TBaseMainForm::RotoTranslate(CDocument* document, CStandardRotoTraslaObj* object)
@@ -69,33 +62,9 @@ bool TBaseMainForm::RotoTranslateByParams(CDocument* document, CStandardRotoTras
     dialog.SetRotoTraslaObj(object);
     if (RunRotoTraslaModal(dialog) != QDialog::Accepted)
         return false;
-    const double ox = dialog.GetOriginX(), oy = dialog.GetOriginY();
-    const double sx = dialog.GetScaleX(), sy = dialog.GetScaleY();
-    std::unique_ptr<CRotoTraslaBaseObj> t;
-    if (sx != sy) {
-        // Kind 20 turns clockwise for a positive angle.
-        const double a = (dialog.IsClockwise() ? 1.0 : -1.0) * dialog.GetAngle();
-        GfxRotoTransStreamableCoeffs r;
-        r.kind = 20;
-        PutDouble(r, GfxRotoTransStreamableCoeffs::B20_XB, ox);
-        PutDouble(r, GfxRotoTransStreamableCoeffs::B20_YB, oy);
-        PutDouble(r, GfxRotoTransStreamableCoeffs::B20_K, sx);
-        PutDouble(r, GfxRotoTransStreamableCoeffs::B20_M, sy);
-        PutDouble(r, GfxRotoTransStreamableCoeffs::B20_COS, std::cos(a));
-        PutDouble(r, GfxRotoTransStreamableCoeffs::B20_SIN, std::sin(a));
-        PutDouble(r, GfxRotoTransStreamableCoeffs::B20_DSTX, ox + dialog.GetTranslationX());
-        PutDouble(r, GfxRotoTransStreamableCoeffs::B20_DSTY, oy + dialog.GetTranslationY());
-        auto standard = std::make_unique<CStandardRotoTraslaObj>();
-        if (!standard->SetSolverParams(&r))
-            return false;
-        t = std::move(standard);
-    } else {
-        // The parametric object turns counter-clockwise for a positive angle.
-        const double a = (dialog.IsClockwise() ? -1.0 : 1.0) * dialog.GetAngle();
-        auto param = std::make_unique<CParamRotoTraslaObj>();
-        param->SetParams(T_POINT2D{ox, oy}, a, sx, dialog.GetTranslationX(), dialog.GetTranslationY());
-        t = std::move(param);
-    }
+    const std::unique_ptr<CRotoTraslaBaseObj> t = dialog.MakeTransformation();
+    if (!t)
+        return false;
     Apply(document, t.get(), *dialog.GetApplyOptions(), dialog.GetModelsList());
     return true;
 }

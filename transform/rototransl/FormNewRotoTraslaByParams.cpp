@@ -1,6 +1,6 @@
 #include "transform/rototransl/FormNewRotoTraslaByParams.h"
 
-#include "CmdExecutors/InOutIntObject.h"
+#include "document/IInOutManager.h"
 #include "app/core/LangSupport.h"
 #include "document/Document.h"
 #include "platform/cadengine/CadManager.h"
@@ -13,6 +13,8 @@
 #include "transform/rototransl/FormFattoreDiScala.h"
 #include "transform/rototransl/ModalRunner.h"
 #include "transform/rototransl/NewRTOptionsDialog.h"
+#include "transform/rototransl/ParamRotoTraslaObj.h"
+#include "transform/rototransl/StandardRotoTraslaObj.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -38,8 +41,9 @@ TFormNewRotoTraslaByParams::TFormNewRotoTraslaByParams(QWidget* owner, CDocument
 {
     setObjectName(QStringLiteral("FormNewRotoTraslaByParams"));
     setWindowTitle(LoadLangString(211200));
-    m_OwnInOut = std::make_unique<CInOutIntObject>(this, document);
-    m_InOut = m_OwnInOut.get();
+    if (document)
+        document->CreateInOutObject(&m_OwnInOut);
+    m_InOut = m_OwnInOut;
 
     auto edit = [this](const char* name) {
         auto* e = new QLineEdit(this);
@@ -144,6 +148,8 @@ TFormNewRotoTraslaByParams::TFormNewRotoTraslaByParams(QWidget* owner, CDocument
 
 TFormNewRotoTraslaByParams::~TFormNewRotoTraslaByParams()
 {
+    if (m_OwnInOut && m_Document)
+        m_Document->DeleteInOutObject(m_OwnInOut);
     if (m_Fields) {
         m_Fields->UnselectForm();
         delete m_Fields;
@@ -292,4 +298,38 @@ void TFormNewRotoTraslaByParams::Confirm()
     m_Options = params.options;
     m_Models = std::move(params.models);
     accept();
+}
+
+namespace {
+void PutDouble(GfxRotoTransStreamableCoeffs& r, size_t offset, double v)
+{
+    std::memcpy(r.data + offset - 16, &v, sizeof v);
+}
+} // namespace
+
+std::unique_ptr<CRotoTraslaBaseObj> TFormNewRotoTraslaByParams::MakeTransformation() const
+{
+    if (m_ScaleX != m_ScaleY) {
+        // Kind 20 turns clockwise for a positive angle.
+        const double a = (IsClockwise() ? 1.0 : -1.0) * m_Angle;
+        GfxRotoTransStreamableCoeffs r;
+        r.kind = 20;
+        PutDouble(r, GfxRotoTransStreamableCoeffs::B20_XB, m_OriginX);
+        PutDouble(r, GfxRotoTransStreamableCoeffs::B20_YB, m_OriginY);
+        PutDouble(r, GfxRotoTransStreamableCoeffs::B20_K, m_ScaleX);
+        PutDouble(r, GfxRotoTransStreamableCoeffs::B20_M, m_ScaleY);
+        PutDouble(r, GfxRotoTransStreamableCoeffs::B20_COS, std::cos(a));
+        PutDouble(r, GfxRotoTransStreamableCoeffs::B20_SIN, std::sin(a));
+        PutDouble(r, GfxRotoTransStreamableCoeffs::B20_DSTX, m_OriginX + m_TraslaX);
+        PutDouble(r, GfxRotoTransStreamableCoeffs::B20_DSTY, m_OriginY + m_TraslaY);
+        auto standard = std::make_unique<CStandardRotoTraslaObj>();
+        if (!standard->SetSolverParams(&r))
+            return nullptr;
+        return standard;
+    }
+    // The parametric object turns counter-clockwise for a positive angle.
+    auto param = std::make_unique<CParamRotoTraslaObj>();
+    param->SetParams(T_POINT2D{m_OriginX, m_OriginY}, (IsClockwise() ? -1.0 : 1.0) * m_Angle, m_ScaleX, m_TraslaX,
+                     m_TraslaY);
+    return param;
 }

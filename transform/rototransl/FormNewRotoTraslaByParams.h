@@ -12,7 +12,7 @@
 class CBrvNoBaseObj;
 class CCadManager;
 class CDocument;
-class CInOutIntObject;
+class CRotoTraslaBaseObj;
 class CStandardRotoTraslaObj;
 class QLineEdit;
 class QPushButton;
@@ -43,6 +43,10 @@ public:
     const SRotoTraslaApplyOptions* GetApplyOptions() const { return &m_Options; }
     // The chosen models; the caller takes them (the dialog's list is emptied).
     std::vector<I3DModel*> GetModelsList() { return std::move(m_Models); }
+    // The transformation of the values: with equal scales a parametric similarity, otherwise a
+    // solved kind-20 record; both turn the same way for the chosen direction. Null when the
+    // record is refused.
+    std::unique_ptr<CRotoTraslaBaseObj> MakeTransformation() const;
     // The field book never receives a transformation by parameters.
     bool GetNoFieldBookPoints() const { return true; }
 
@@ -84,7 +88,7 @@ private:
 
     CDocument* m_Document;
     CCadManager* m_Manager;
-    std::unique_ptr<CInOutIntObject> m_OwnInOut;
+    IInOutManager* m_OwnInOut = nullptr; // the document's, given back in the destructor
     IInOutManager* m_InOut = nullptr;
     CStandardRotoTraslaObj* m_RotoTrasla = nullptr;
     CBrvNoBaseObj* m_Fields = nullptr;

@@ -1,6 +1,6 @@
 #include "transform/rototransl/NewRTDialog.h"
 
-#include "CmdExecutors/InOutIntObject.h"
+#include "document/IInOutManager.h"
 #include "app/core/AppFolders.h"
 #include "app/core/LangSupport.h"
 #include "document/Document.h"
@@ -12,6 +12,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/VTEditors.h"
 #include "platform/ui/VirtualTreeView.h"
+#include "transform/reports/dmRprt_NewRT.h"
 #include "transform/rototransl/ModalRunner.h"
 #include "transform/rototransl/NewRTOptionsDialog.h"
 #include "transform/rototransl/StandardRotoTraslaObj.h"
@@ -73,7 +74,11 @@ QString WithRow(int id, int row)
 
 TNewRTDialog::TPrinter& Printer()
 {
-    static TNewRTDialog::TPrinter printer;
+    static TNewRTDialog::TPrinter printer = [](QWidget* owner, const QString& title, CDocument* doc,
+                                               CStandardRotoTraslaObj* object) {
+        TdmRprt_NewRT report(owner);
+        report.Print(title, doc, object);
+    };
     return printer;
 }
 } // namespace
@@ -162,8 +167,9 @@ TNewRTDialog::TNewRTDialog(QWidget* owner, TNewRTDialogParams* params)
         m_Params->noFieldBookPoints = true;
         m_Params->models.clear();
     }
-    m_OwnInOut = std::make_unique<CInOutIntObject>(this, params ? params->document : nullptr);
-    m_InOut = m_OwnInOut.get();
+    if (params && params->document)
+        params->document->CreateInOutObject(&m_OwnInOut);
+    m_InOut = m_OwnInOut;
 
     vstPoints = new TVirtualTreeView(this);
     vstPoints->setObjectName(QStringLiteral("vstPoints"));
@@ -298,7 +304,11 @@ TNewRTDialog::TNewRTDialog(QWidget* owner, TNewRTDialogParams* params)
     UpdateButtons();
 }
 
-TNewRTDialog::~TNewRTDialog() = default;
+TNewRTDialog::~TNewRTDialog()
+{
+    if (m_OwnInOut && m_Params && m_Params->document)
+        m_Params->document->DeleteInOutObject(m_OwnInOut);
+}
 
 void TNewRTDialog::showEvent(QShowEvent* e)
 {

@@ -15,7 +15,6 @@
 
 class CCadManager;
 class CDocument;
-class CInOutIntObject;
 class CStandardRotoTraslaObj;
 class QComboBox;
 class QLabel;
@@ -118,7 +117,7 @@ private:
     TNewRTDialogParams* m_Params;
     CStandardRotoTraslaObj* m_Object;
     CCadManager* m_Manager;
-    std::unique_ptr<CInOutIntObject> m_OwnInOut;
+    IInOutManager* m_OwnInOut = nullptr; // the document's, given back in the destructor
     IInOutManager* m_InOut = nullptr;
     TNewRTGridModel* m_Model = nullptr;
     TNewRTHeaderTable m_Headers;
