@@ -564,6 +564,7 @@ void TNewRTDialog::PickPoint(bool source)
     const int row = FocusedRow();
     if (!m_Object || !m_InOut || row < 0 || row > CoupleCount())
         return;
+    const bool wasVisible = isVisible();
     hide();
     const QString prompt = WithRow(source ? 211046 : 211047, row);
     m_InOut->ShowMessage(reinterpret_cast<const char16_t*>(prompt.utf16()));
@@ -592,7 +593,8 @@ void TNewRTDialog::PickPoint(bool source)
             }
         }
     }
-    show();
+    if (wasVisible)
+        show();
     Recalculate();
     UpdateButtons();
 }
