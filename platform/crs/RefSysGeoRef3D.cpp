@@ -23,9 +23,9 @@ bool Usable(const SGeoRef3DCouple& c)
 // Rotations about X, Y, Z whose product Rz Ry Rx is r.
 Eigen::Vector3d EulerXYZ(const Eigen::Matrix3d& r)
 {
-    const double sb = std::clamp(-r(2, 0), -1.0, 1.0);
-    const double b = std::asin(sb);
-    if (std::fabs(sb) > 1.0 - 1e-12) // gimbal lock: only a - c (or a + c) is fixed; put it in c
+    const double cb = std::hypot(r(0, 0), r(1, 0));
+    const double b = std::atan2(-r(2, 0), cb);
+    if (cb < 1e-9) // gimbal lock: only the difference (or sum) of a and c is fixed; put it in c
         return {0.0, b, std::atan2(-r(0, 1), r(1, 1))};
     return {std::atan2(r(2, 1), r(2, 2)), b, std::atan2(r(1, 0), r(0, 0))};
 }

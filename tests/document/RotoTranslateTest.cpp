@@ -100,10 +100,18 @@ TEST_F(RotoTranslateTest, EveryKindMovesInOneStepThatUndoesAndRedoesExactly)
     EXPECT_NEAR(x, pp.X, 1e-9);
     EXPECT_NEAR(y, pp.Y, 1e-9);
     EXPECT_EQ(z, 5);
-    unselected->GetXYZ(x, y, z);
+    // The vertex on the unselected point moves like any vertex; the one on the selected point
+    // ends where its point went.
+    std::vector<SVertex> vs;
+    SVertex v;
+    for (bool ok = l->FirstVertex(v); ok; ok = l->NextVertex(v))
+        vs.push_back(v);
+    ASSERT_EQ(vs.size(), 4u);
     const T_POINT2D uv = Apply(*t, 0, 10);
-    EXPECT_NEAR(x, uv.X, 1e-9); // the vertex carried the unselected point with it
-    EXPECT_NEAR(y, uv.Y, 1e-9);
+    EXPECT_NEAR(vs[3].X, uv.X, 1e-9);
+    EXPECT_NEAR(vs[3].Y, uv.Y, 1e-9);
+    EXPECT_NEAR(vs[2].X, pp.X, 1e-9);
+    EXPECT_NEAR(vs[1].X, Apply(*t, 20, 0).X, 1e-9);
     EXPECT_EQ(label->GetX(), labelX); // a label keeps its place
     EXPECT_EQ(label->GetY(), labelY);
     free->GetXYZ(x, y, z);

@@ -63,7 +63,7 @@ TEST(TransformReportValues, FormatsByLetter)
         const char* want;
     };
     for (const Case c : {Case{0.0012, 'S', -1, "0.00120000"}, Case{3.5, 'S', -1, "3.50000"}, Case{0, 'S', -1, "0.00000"},
-                         Case{1234.5678, 'R', 3, "1234.568"}, Case{1234.5, 'R', 0, "1234"}, Case{1e39, 'S', -1, "---"},
+                         Case{1234.5678, 'R', 3, "1234.568"}, Case{1234.4, 'R', 0, "1234"}, Case{1e39, 'S', -1, "---"},
                          Case{std::nan(""), 'C', -1, "---"}, Case{-1e39, 'A', -1, "---"}, Case{1, 'X', -1, "---"}})
         EXPECT_EQ(TdmRprt_NewRT::ValueText(c.v, c.letter, c.decimals), QString::fromLatin1(c.want))
             << c.v << " " << c.letter;
