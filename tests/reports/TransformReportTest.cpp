@@ -7,6 +7,7 @@
 #include "platform/geometry/RotoTransSolver.h"
 #include "platform/ui/ListReport.h"
 #include "tests/support/TestEnv.h"
+#include "transform/reports/dmRprt_GeoRef.h"
 #include "transform/reports/dmRprt_NewRT.h"
 #include "transform/rototransl/StandardRotoTraslaObj.h"
 
@@ -159,4 +160,44 @@ TEST_F(TransformReportTest, AComputedReportReadsBackFromPdfAndHtml)
     // A folder that cannot take the file: no file, failure.
     EXPECT_FALSE(withCreator.ExportPdf(dir.filePath(QStringLiteral("no/such/rt.pdf"))));
     EXPECT_TRUE(withCreator.ExportHtml(dir.filePath(QStringLiteral("rt.html"))));
+}
+
+TEST_F(TransformReportTest, TheGeoreferencingReportTakesItsOwnTextsAndCodes)
+{
+    CStandardRotoTraslaObj o;
+    for (int i = 0; i < 4; ++i) {
+        SRotoTraslaCouple c;
+        c.srcX = 10.0 * i, c.srcY = 5.0 * (i % 2), c.dstX = 1000 + 20.0 * i, c.dstY = 2000 + 10.0 * (i % 2);
+        o.AddCouple(c);
+    }
+    const QStringList codes{QStringLiteral("P1"), QStringLiteral("P2")};
+    TdmRprt_GeoRef none(nullptr);
+    none.MakeReport(QStringLiteral("G"), &o, &codes);
+    EXPECT_EQ(none.ReportField(QStringLiteral("CalcMethod2")), LoadLangString(52215));
+    EXPECT_TRUE(none.VersionText().startsWith(QStringLiteral("Brevant Suite 365 ")));
+    EXPECT_EQ(none.ReportField(QStringLiteral("sComputedBy")),
+              LoadLangString(52216).replace(QStringLiteral("%s"), none.VersionText()));
+    struct Case {
+        int kind;
+        int method;
+        bool part;
+    };
+    for (const Case c : {Case{15, 52049, true}, Case{14, 52215, false}, Case{11, 52214, false}, Case{18, 52214, false},
+                         Case{20, 52052, true}}) {
+        ASSERT_TRUE(o.Compute(c.kind == 20 ? 20 : c.kind == 18 ? 17 : c.kind)) << c.kind;
+        GfxRotoTransStreamableCoeffs r;
+        ASSERT_TRUE(o.GetSolverParams(&r));
+        r.kind = uint32_t(c.kind);
+        if (c.kind == 18 || c.kind == 11 || c.kind == 14)
+            ASSERT_TRUE(o.SetSolverParams(&r));
+        TdmRprt_GeoRef g(nullptr);
+        g.SetPartsFolder(TestBinDir() + QStringLiteral("/Reports/rtf_parts/"));
+        const TListReport rep = g.MakeReport(QStringLiteral("G"), &o, &codes);
+        EXPECT_EQ(g.ReportField(QStringLiteral("CalcMethod2")), LoadLangString(c.method)) << c.kind;
+        EXPECT_EQ(!rep.RichText().startsWith(u'<') ? false : true, c.part) << c.kind;
+        const auto rows = rep.TableRows();
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows[1][5], QStringLiteral("P2"));
+        EXPECT_EQ(rows[2][5], QString()); // no code past the list
+    }
 }

@@ -1,5 +1,7 @@
 #include "transform/reports/dmRprt_NewRT.h"
 
+#include "transform/reports/CalcTechText.h"
+
 #include "app/core/AppFolders.h"
 #include "app/core/LangSupport.h"
 #include "document/Document.h"
@@ -149,15 +151,16 @@ bool TdmRprt_NewRT::Params(GfxRotoTransStreamableCoeffs& out) const
     return m_Object && m_Object->GetSolverParams(&out);
 }
 
-QString TdmRprt_NewRT::CalcTech() const
+QString FillCalcTechText(const GfxRotoTransStreamableCoeffs* params, const QString& partsFolder, int otherKindText,
+                         int noParamsText, bool geoRef)
 {
-    GfxRotoTransStreamableCoeffs p;
-    if (!Params(p))
-        return LoadLangString(213016);
+    if (!params || (geoRef && params->kind == 14))
+        return LoadLangString(noParamsText);
+    const GfxRotoTransStreamableCoeffs& p = *params;
     const int kind = int(p.kind);
-    const QString part = PartName(kind);
+    const QString part = geoRef && (kind == 11 || kind == 18) ? QString() : TdmRprt_NewRT::PartName(kind);
     if (part.isEmpty())
-        return LoadLangString(213015);
+        return LoadLangString(otherKindText);
     QString first;
     QString text;
     bool found = false;
@@ -170,7 +173,7 @@ QString TdmRprt_NewRT::CalcTech() const
         const QString name = part + u'_' + lang + QStringLiteral(".html");
         if (first.isEmpty())
             first = name;
-        const QString path = FindNoCase(m_PartsFolder, name);
+        const QString path = FindNoCase(partsFolder, name);
         QFile f(path);
         if (!path.isEmpty() && f.open(QIODevice::ReadOnly)) {
             text = QString::fromUtf8(f.readAll());
@@ -223,8 +226,14 @@ QString TdmRprt_NewRT::CalcTech() const
         break;
     }
     for (const SPlaceholder& v : values)
-        text.replace(u'[' + QString::fromLatin1(v.key) + u']', ValueText(v.value, v.letter, v.decimals).toHtmlEscaped());
+        text.replace(u'[' + QString::fromLatin1(v.key) + u']', TdmRprt_NewRT::ValueText(v.value, v.letter, v.decimals).toHtmlEscaped());
     return text;
+}
+
+QString TdmRprt_NewRT::CalcTech() const
+{
+    GfxRotoTransStreamableCoeffs p;
+    return FillCalcTechText(Params(p) ? &p : nullptr, m_PartsFolder, 213015, 213016, false);
 }
 
 QString TdmRprt_NewRT::ReportField(const QString& field) const
