@@ -78,6 +78,8 @@ TFormNewRotoTraslaByParams::TFormNewRotoTraslaByParams(QWidget* owner, CDocument
     BTN_OK = button(LoadLangString(500), "BTN_OK");
     btnCancel = button(LoadLangString(504), "btnCancel");
     BTN_OK->setDefault(true);
+    for (QPushButton* b : {btnGetAngolo, btnGetOrigine, btnGetTrasla, btnScala, btnScalaY})
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(dots) + 24);
 
     auto* title = new QLabel(LoadLangString(211201), this);
     QFont bold = title->font();

@@ -209,9 +209,12 @@ TNewRTDialog::TNewRTDialog(QWidget* owner, TNewRTDialogParams* params)
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(LoadLangString(211020), this));
     top->addWidget(cbCalcMethod);
-    top->addWidget(lblCalcError, 1);
-    for (QPushButton* b : {btnLoadPtList, btnSavePtList, btnCopyPtList, btnPrint})
+    top->addWidget(lblCalcError);
+    top->addStretch(1);
+    for (QPushButton* b : {btnLoadPtList, btnSavePtList, btnCopyPtList, btnPrint}) {
+        b->setFixedWidth(b->sizeHint().height() + 8);
         top->addWidget(b);
+    }
     auto* bottom = new QHBoxLayout;
     for (QPushButton* b : {btnDelete, btnPickSrcPt, btnPickDstPt})
         bottom->addWidget(b);
