@@ -26,6 +26,14 @@ void Apply(CDocument* doc, CRotoTraslaBaseObj* t, const SRotoTraslaApplyOptions&
         doc->ClearUndo();
 }
 
+// The caller's couple object, or one made for this call.
+CStandardRotoTraslaObj* GivenOrOwn(CStandardRotoTraslaObj* given, std::unique_ptr<CStandardRotoTraslaObj>& own)
+{
+    if (given)
+        return given;
+    own = std::make_unique<CStandardRotoTraslaObj>();
+    return own.get();
+}
 } // namespace
 
 bool TBaseMainForm::RotoTranslate(CDocument* document, CStandardRotoTraslaObj* object)
@@ -33,10 +41,7 @@ bool TBaseMainForm::RotoTranslate(CDocument* document, CStandardRotoTraslaObj* o
     if (!document)
         return false;
     std::unique_ptr<CStandardRotoTraslaObj> own;
-    if (!object) {
-        own = std::make_unique<CStandardRotoTraslaObj>();
-        object = own.get();
-    }
+    object = GivenOrOwn(object, own);
     TNewRTDialogParams params;
     params.document = document;
     params.rotoTrasla = object;
@@ -54,10 +59,7 @@ bool TBaseMainForm::RotoTranslateByParams(CDocument* document, CStandardRotoTras
     if (!document)
         return false;
     std::unique_ptr<CStandardRotoTraslaObj> own;
-    if (!object) {
-        own = std::make_unique<CStandardRotoTraslaObj>();
-        object = own.get();
-    }
+    object = GivenOrOwn(object, own);
     TFormNewRotoTraslaByParams dialog(this, document);
     dialog.SetRotoTraslaObj(object);
     if (RunRotoTraslaModal(dialog) != QDialog::Accepted)
