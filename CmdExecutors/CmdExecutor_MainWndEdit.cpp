@@ -186,11 +186,17 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 3204:
     case 3206:
     case 3800:
-    case 3812:
     case 3836:
-    case 3837:
         if (doc)
             NotAvailable();
+        return true;
+    case 3812:
+        if (doc)
+            f->RotoTranslate(doc, nullptr);
+        return true;
+    case 3837:
+        if (doc)
+            f->RotoTranslateByParams(doc, nullptr);
         return true;
     case 3807:
         if (cad)

@@ -1,5 +1,7 @@
 #include "cad/GCadForm.h"
 
+#include "document/DocumentAsk.h"
+
 #include "survey/pointdialogs/PointDialogCommands.h"
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
 
@@ -1048,14 +1050,6 @@ void TGCadForm::MainDefColorcbCOLORChange()
 }
 
 // ---- polygon report ----
-
-QString FormatRealDecimalsEx(int kind, bool flag, double value)
-{
-    char16_t buf[256];
-    buf[0] = 0;
-    _Double2StrEx(value, buf, 256, kind, flag);
-    return QString::fromUtf16(buf);
-}
 
 void TGCadForm::ShowPolygonAreaAndPerimeter(const CGhostPLine* ghost, bool cancelled)
 {

@@ -41,10 +41,6 @@ class CDocument;
 class CEntityPLine;
 class CPenSymbol;
 
-// The text of a real by the number library's extended conversion (kind, with the unit when
-// flag is set), at most 255 characters.
-QString FormatRealDecimalsEx(int kind, bool flag, double value);
-
 class TGCadForm : public TCadWindowBase {
 public:
     // Private messages beyond the base's.

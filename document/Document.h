@@ -50,6 +50,8 @@ struct CCadVertex;
 struct SContourStyle;
 struct SCopySelOptions;
 struct SDrawSelParams;
+struct SRotoTraslaApplyOptions;
+class CRotoTraslaBaseObj;
 struct I3DModel;
 class CUCmd_Point_CreateEntity;
 class CUCmd_PLine_CreateEntity;
@@ -313,6 +315,14 @@ public:
                               double dz);
     void ArrayCopyRadial(bool alongCircle, int copies, double cx, double cy, double rx, double ry, double step,
                          double dz);
+    // A computed plane transformation on the selection (or on copies of it in the drawing named
+    // by message 1018), as one undo step; the options say which sizes and angles follow it.
+    void RotoTranslateSelection(CRotoTraslaBaseObj* transformation, SRotoTraslaApplyOptions options);
+    // The same transformation on TINs (vertices in plan) and point clouds (a georeference refitted
+    // from samples), in place and not undoable: callers clear the history first. A null entry or
+    // a model that is neither is skipped; a cloud that cannot be refitted keeps its georeference.
+    void RotoTranslateModels(CRotoTraslaBaseObj* transformation, const std::vector<I3DModel*>& models,
+                             SRotoTraslaApplyOptions options);
     // Every entity: the first axis point to the origin, the second onto the east axis.
     void TransformBuildingSurvey(double x1, double y1, double x2, double y2);
     bool FitLineToPoints(T_POINT2D& first, T_POINT2D& second) const;

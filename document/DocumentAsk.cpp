@@ -42,6 +42,14 @@ QString FormatRealDecimals(int decimals, double value)
     return QString::fromUtf16(_Double2StrDecW(value, buffer, 255, decimals));
 }
 
+QString FormatRealDecimalsEx(int kind, bool flag, double value)
+{
+    char16_t buffer[256];
+    buffer[0] = 0;
+    _Double2StrEx(value, buffer, 256, kind, flag);
+    return QString::fromUtf16(buffer);
+}
+
 QString AngleToText(bool withUnit, double radians)
 {
     char16_t buffer[255];

@@ -52,6 +52,9 @@ bool IsDocumentAskOpen();
 
 // A real as text with a count of decimals (-1: the number manager's decimals of reals).
 QString FormatRealDecimals(int decimals, double value);
+// The text of a real by the number library's extended conversion (kind, with the unit when
+// flag is set), at most 255 characters.
+QString FormatRealDecimalsEx(int kind, bool flag, double value);
 // An angle in radians as text in the number manager's angle unit and decimals; with the flag
 // the unit's symbol follows (every caller asks for it).
 QString AngleToText(bool withUnit, double radians);

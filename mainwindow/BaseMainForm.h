@@ -21,6 +21,7 @@ class CBrvNoManager;
 class CDocument;
 class CDriversManager;
 class CStandardRotoTraslaObj;
+struct SGeoRef3DResult;
 class CCatastoObject;
 class TCommandPerformerGroup;
 class CXMQManager;
@@ -70,8 +71,14 @@ public:
     // Loads a file (asked for when path is empty) into a document, selects what it brought and
     // resolves the point codes the document already had; true when the import ran.
     virtual bool ImportFile(CDocument* document, const QString& drivers, bool noActivate, const QString& path);
-    // Runs the roto-translation dialog on the prepared couples; true when it was applied.
-    virtual bool RotoTranslate(CDocument* document, CStandardRotoTraslaObj* object) { return false; }
+    // Runs the roto-translation dialog on the prepared couples (a new object of its own when
+    // null), then applies it to the chosen models and the selection; true when it was applied.
+    virtual bool RotoTranslate(CDocument* document, CStandardRotoTraslaObj* object);
+    // The roto-translation by parameters, applied as RotoTranslate applies; true when applied.
+    virtual bool RotoTranslateByParams(CDocument* document, CStandardRotoTraslaObj* object);
+    // Resets a 3D result record for its kind: identity matrix, zero translation and rotations,
+    // unit scales; kind and error flag are kept.
+    static void InitRotoTrasla3DParams(SGeoRef3DResult* record);
     int GetImportFilterIndex() const { return m_ImportFilterIndex; }
 
     // ---- cadastre ----

@@ -1,5 +1,6 @@
 #include "platform/ui/ListReport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDate>
 #include <QFile>
 #include <QFontMetricsF>
@@ -11,6 +12,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTextDocument>
+
+#include <algorithm>
 
 namespace {
 // Rows keep their spaces: the key map pads its shortcuts into a column.
@@ -21,7 +25,54 @@ QFont RowFont()
     f.setPointSizeF(9);
     return f;
 }
+
+QFont TableFont()
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPointSizeF(7.5);
+    return f;
+}
+
+Qt::Alignment AlignOf(char a)
+{
+    return Qt::AlignVCenter | (a == 'R' ? Qt::AlignRight : a == 'C' ? Qt::AlignHCenter : Qt::AlignLeft);
+}
 } // namespace
+
+void TListReport::SetTable(std::vector<SReportColumn> columns, IReportDataSet* rows,
+                           std::vector<std::pair<QString, QString>> child)
+{
+    m_Columns = std::move(columns);
+    m_DataSet = rows;
+    m_Child = std::move(child);
+}
+
+std::vector<TListReport::SRecord> TListReport::Records() const
+{
+    std::vector<SRecord> out;
+    if (!m_DataSet || m_Columns.empty()) {
+        for (const QString& r : m_Rows)
+            out.push_back({QStringList{r}, {}});
+        return out;
+    }
+    for (m_DataSet->First(); !m_DataSet->Eof(); m_DataSet->Next()) {
+        SRecord r;
+        for (const SReportColumn& c : m_Columns)
+            r.Cells << m_DataSet->Value(c.Field);
+        for (const auto& [label, field] : m_Child)
+            r.Child.emplace_back(label, m_DataSet->Value(field));
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::vector<QStringList> TListReport::TableRows() const
+{
+    std::vector<QStringList> out;
+    for (const SRecord& r : Records())
+        out.push_back(r.Cells);
+    return out;
+}
 
 int TListReport::Render(QPagedPaintDevice& device) const
 {
@@ -30,39 +81,120 @@ int TListReport::Render(QPagedPaintDevice& device) const
         return 0;
     const QRectF page = device.pageLayout().paintRectPixels(device.logicalDpiX());
     const QRectF area(0, 0, page.width(), page.height());
+    const bool table = m_DataSet && !m_Columns.empty();
     QFont titleFont = RowFont();
     titleFont.setPointSizeF(14);
     titleFont.setBold(true);
-    const QFont rowFont = RowFont();
-    QFont footFont = rowFont;
+    const QFont rowFont = table ? TableFont() : RowFont();
+    QFont headFont = rowFont;
+    headFont.setBold(true);
+    QFont footFont = RowFont();
     footFont.setPointSizeF(8);
     const qreal titleH = QFontMetricsF(titleFont, &device).height() * 2;
-    const qreal rowH = QFontMetricsF(rowFont, &device).height() * 1.2;
+    const qreal lineH = QFontMetricsF(RowFont(), &device).height() * 1.3;
+    const qreal rowH = QFontMetricsF(rowFont, &device).height() * 1.4;
     const qreal footH = QFontMetricsF(footFont, &device).height() * 2;
-    const int perPage = std::max(1, int((area.height() - titleH - footH) / rowH));
-    const int pages = std::max(1, int((m_Rows.size() + perPage - 1) / perPage));
+
+    // The rich-text block, laid out at the page's width and resolution.
+    QTextDocument rich;
+    qreal richH = 0;
+    if (!m_RichText.isEmpty()) {
+        rich.documentLayout()->setPaintDevice(&device);
+        rich.setDefaultFont(RowFont());
+        rich.setHtml(m_RichText);
+        rich.setTextWidth(area.width());
+        richH = rich.size().height();
+    }
+    const qreal firstTop = titleH + lineH * m_Heading.size() + richH + (richH > 0 ? lineH / 2 : 0);
+    const std::vector<SRecord> records = Records();
+    const qreal headerH = table ? rowH : 0;
+    const qreal recordH = rowH * (1 + qreal(m_Child.size()));
+    const qreal bottom = area.height() - footH;
+
+    // Which records go on which page.
+    std::vector<std::pair<int, int>> pages; // first, end
+    {
+        int i = 0;
+        qreal top = firstTop;
+        do {
+            const int per = std::max(1, int((bottom - top - headerH) / recordH));
+            const int end = std::min<int>(int(records.size()), i + per);
+            pages.emplace_back(i, end);
+            i = end;
+            top = 0;
+        } while (i < int(records.size()));
+    }
+    double weights = 0;
+    for (const SReportColumn& c : m_Columns)
+        weights += std::max(0.01, c.Weight);
+    auto drawCells = [&](qreal y, const QStringList& cells, const QFont& font) {
+        p.setFont(font);
+        qreal x = 0;
+        for (int c = 0; c < int(m_Columns.size()); ++c) {
+            const qreal w = area.width() * std::max(0.01, m_Columns[size_t(c)].Weight) / weights;
+            p.drawText(QRectF(x + 2, y, w - 4, rowH), AlignOf(m_Columns[size_t(c)].Align) | Qt::TextSingleLine,
+                       c < cells.size() ? cells[c] : QString());
+            x += w;
+        }
+    };
     const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
+    const int count = int(pages.size());
+    for (int pg = 0; pg < count; ++pg) {
+        if (pg > 0)
             device.newPage();
         qreal y = 0;
-        if (page == 0) { // the title band is on the first page only
+        if (pg == 0) { // the title band is on the first page only
             p.setFont(titleFont);
             p.drawText(QRectF(0, 0, area.width(), titleH), Qt::AlignLeft | Qt::AlignVCenter, m_Title);
+            y = titleH;
+            p.setFont(RowFont());
+            for (const QString& line : m_Heading) {
+                p.drawText(QRectF(0, y, area.width(), lineH), Qt::AlignLeft | Qt::AlignVCenter, line);
+                y += lineH;
+            }
+            if (richH > 0) {
+                p.save();
+                p.translate(0, y);
+                rich.drawContents(&p);
+                p.restore();
+                y += richH + lineH / 2;
+            }
         }
-        y = titleH;
-        p.setFont(rowFont);
-        for (int i = page * perPage; i < std::min<int>(m_Rows.size(), (page + 1) * perPage); ++i) {
-            p.drawText(QRectF(0, y, area.width(), rowH), Qt::AlignLeft | Qt::AlignVCenter, m_Rows[i]);
+        if (table) {
+            QStringList titles;
+            for (const SReportColumn& c : m_Columns)
+                titles << c.Title;
+            drawCells(y, titles, headFont);
+            p.drawLine(QPointF(0, y + rowH), QPointF(area.width(), y + rowH));
             y += rowH;
+        } else {
+            y = std::max(y, titleH);
+        }
+        for (int i = pages[size_t(pg)].first; i < pages[size_t(pg)].second; ++i) {
+            const SRecord& r = records[size_t(i)];
+            if (table) {
+                drawCells(y, r.Cells, rowFont);
+            } else {
+                p.setFont(rowFont);
+                p.drawText(QRectF(0, y, area.width(), rowH), Qt::AlignLeft | Qt::AlignVCenter, r.Cells.value(0));
+            }
+            y += rowH;
+            for (const auto& [label, value] : r.Child) {
+                p.setFont(rowFont);
+                p.drawText(QRectF(area.width() * 0.05, y, area.width() * 0.3, rowH), Qt::AlignLeft | Qt::AlignVCenter,
+                           label);
+                p.drawText(QRectF(area.width() * 0.35, y, area.width() * 0.6, rowH), Qt::AlignLeft | Qt::AlignVCenter,
+                           value);
+                y += rowH;
+            }
         }
         p.setFont(footFont);
         const QRectF foot(0, area.height() - footH, area.width(), footH);
         p.drawLine(foot.topLeft(), foot.topRight());
         p.drawText(foot, Qt::AlignLeft | Qt::AlignVCenter, date);
-        p.drawText(foot, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%1 / %2").arg(page + 1).arg(pages));
+        p.drawText(foot, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%1 / %2").arg(pg + 1).arg(count));
     }
-    return pages;
+    return count;
 }
 
 void TListReport::Preview(QWidget* owner) const
@@ -78,21 +210,68 @@ void TListReport::Preview(QWidget* owner) const
 
 bool TListReport::ExportPdf(const QString& path) const
 {
-    QPdfWriter pdf(path);
-    pdf.setTitle(m_Title);
-    pdf.setCreator(m_Creator);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    return Render(pdf) > 0 && QFile::exists(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    int pages = 0;
+    {
+        QPdfWriter pdf(&file);
+        pdf.setTitle(m_Creator.isEmpty() ? m_Title : m_Creator);
+        pdf.setCreator(m_Creator);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pages = Render(pdf);
+    } // the writer ends the file as it goes
+    if (pages <= 0) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 QString TListReport::Html() const
 {
     QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>") + m_Title.toHtmlEscaped() +
                    QStringLiteral("</title></head><body>\n<h1>") + m_Title.toHtmlEscaped() +
-                   QStringLiteral("</h1>\n<pre>\n");
-    for (const QString& row : m_Rows)
-        html += row.toHtmlEscaped() + u'\n';
-    html += QStringLiteral("</pre>\n</body></html>\n");
+                   QStringLiteral("</h1>\n");
+    for (const QString& line : m_Heading)
+        html += QStringLiteral("<p>") + line.toHtmlEscaped() + QStringLiteral("</p>\n");
+    if (!m_RichText.isEmpty()) {
+        QTextDocument rich;
+        rich.setHtml(m_RichText);
+        QString body = rich.toHtml();
+        const qsizetype b = body.indexOf(QStringLiteral("<body"));
+        const qsizetype e = body.lastIndexOf(QStringLiteral("</body>"));
+        if (b >= 0 && e > b)
+            body = QStringLiteral("<div") + body.mid(b + 5, e - b - 5) + QStringLiteral("</div>");
+        html += body + u'\n';
+    }
+    if (m_DataSet && !m_Columns.empty()) {
+        html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>");
+        for (const SReportColumn& c : m_Columns)
+            html += QStringLiteral("<th>") + c.Title.toHtmlEscaped() + QStringLiteral("</th>");
+        html += QStringLiteral("</tr>\n");
+        for (const SRecord& r : Records()) {
+            html += QStringLiteral("<tr>");
+            for (int c = 0; c < int(m_Columns.size()); ++c)
+                html += QStringLiteral("<td align=\"%1\">")
+                            .arg(m_Columns[size_t(c)].Align == 'R'   ? QStringLiteral("right")
+                                 : m_Columns[size_t(c)].Align == 'C' ? QStringLiteral("center")
+                                                                     : QStringLiteral("left")) +
+                        r.Cells.value(c).toHtmlEscaped() + QStringLiteral("</td>");
+            html += QStringLiteral("</tr>\n");
+            for (const auto& [label, value] : r.Child)
+                html += QStringLiteral("<tr><td></td><td colspan=\"%1\">").arg(std::max<int>(1, int(m_Columns.size()) - 1)) +
+                        label.toHtmlEscaped() + QStringLiteral(": ") + value.toHtmlEscaped() +
+                        QStringLiteral("</td></tr>\n");
+        }
+        html += QStringLiteral("</table>\n");
+    } else {
+        html += QStringLiteral("<pre>\n");
+        for (const QString& row : m_Rows)
+            html += row.toHtmlEscaped() + u'\n';
+        html += QStringLiteral("</pre>\n");
+    }
+    html += QStringLiteral("</body></html>\n");
     return html;
 }
 

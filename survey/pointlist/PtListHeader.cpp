@@ -72,39 +72,55 @@ void SortPtListHeadersByPosition(TPtListHeaderTable& table)
         table[size_t(i)].Position = i;
 }
 
-void LoadPtListLayout(TPtListHeaderTable& table, const QString& iniPath)
+void LoadHeaderLayout(SPtListHeader* table, int count, const QString& iniPath)
 {
     const TIniFile ini(iniPath);
     if (ini.ReadString(kSection, kVersionKey) != kVersion)
         return;
-    for (int i = 0; i < PtListColumnCount; ++i) {
+    auto find = [&](int id) {
+        for (int i = 0; i < count; ++i)
+            if (table[i].Id == id)
+                return i;
+        return -1;
+    };
+    for (int i = 0; i < count; ++i) {
         const QStringList parts = ini.ReadString(kSection, QString::number(i)).split(u',');
         int id = 0, visible = 0, width = 0;
         if (parts.size() < 3 || !ParseCount(parts[0], id) || !ParseCount(parts[1], visible) ||
             !ParseCount(parts[2], width))
             continue;
-        const int at = FindPtListHeader(table, id);
+        const int at = find(id);
         if (at < 0)
             continue;
         // The entry moves to place i by exchange with the one there, positions and all.
-        std::swap(table[size_t(at)], table[size_t(i)]);
-        std::swap(table[size_t(at)].Position, table[size_t(i)].Position);
-        table[size_t(i)].Visible = visible != 0 ? 1 : 0;
-        table[size_t(i)].Width = std::max(width, PtListMinColumnWidth);
+        std::swap(table[at], table[i]);
+        std::swap(table[at].Position, table[i].Position);
+        table[i].Visible = visible != 0 ? 1 : 0;
+        table[i].Width = std::max(width, PtListMinColumnWidth);
     }
 }
 
-bool SavePtListLayout(const TPtListHeaderTable& table, const QString& iniPath)
+bool SaveHeaderLayout(const SPtListHeader* table, int count, const QString& iniPath)
 {
     TIniFile ini(iniPath);
     ini.BeginUpdate();
     ini.WriteString(kSection, kVersionKey, kVersion);
-    for (int i = 0; i < PtListColumnCount; ++i) {
-        const SPtListHeader& h = table[size_t(i)];
+    for (int i = 0; i < count; ++i) {
+        const SPtListHeader& h = table[i];
         ini.WriteString(kSection, QString::number(i),
                         QStringLiteral("%1,%2,%3").arg(h.Id).arg(h.Visible ? 1 : 0).arg(h.Width));
     }
     return ini.EndUpdate();
+}
+
+void LoadPtListLayout(TPtListHeaderTable& table, const QString& iniPath)
+{
+    LoadHeaderLayout(table.data(), PtListColumnCount, iniPath);
+}
+
+bool SavePtListLayout(const TPtListHeaderTable& table, const QString& iniPath)
+{
+    return SaveHeaderLayout(table.data(), PtListColumnCount, iniPath);
 }
 
 QString PtListLayoutPath()

@@ -51,6 +51,10 @@ int FindPtListHeader(const TPtListHeaderTable& table, int id);
 void SortPtListHeadersByPosition(TPtListHeaderTable& table);
 bool ComparePtListColumnOrder(const SPtListHeader& a, const SPtListHeader& b);
 
+// The same two over any column table of `count` entries kept sorted by position (keys 0 to
+// count - 1): the roto-translation grid's layout shares the scheme.
+void LoadHeaderLayout(SPtListHeader* table, int count, const QString& iniPath);
+bool SaveHeaderLayout(const SPtListHeader* table, int count, const QString& iniPath);
 // Reads section "PtList" of the layout file into the table: nothing unless "version" is
 // "HDRVER0100"; each of keys 0..16 that holds "id,visible,width" (non-negative integers, a known
 // id) moves that entry to the key's position by exchange, sets its visibility and its width

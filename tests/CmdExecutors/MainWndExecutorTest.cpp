@@ -10,6 +10,7 @@
 #include "cad/CadWindowBase.h"
 #include "cad/GCADPanel.h"
 #include "dialogs/entityprops/FormEditPLineVertex.h"
+#include "transform/rototransl/ModalRunner.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "mainwindow/MainCommandTable.h"
@@ -89,11 +90,28 @@ TEST_F(MainWndJobTest, CommandsWaitingForTheirDialogsWarnAndCountAsHandled)
     EXPECT_TRUE(boxes.empty());
     ASSERT_NE(OpenJob(), nullptr);
     boxes.clear();
-    for (int32_t id : {2002, 3201, 3200, 3800, 3812, 3837})
+    for (int32_t id : {2002, 3201, 3200, 3800})
         EXPECT_TRUE(w.ExecuteLocal(nullptr, id, false, 0)) << id;
-    ASSERT_EQ(boxes.size(), 6u);
+    ASSERT_EQ(boxes.size(), 4u);
     for (const TBox& b : boxes)
         EXPECT_EQ(b.text, LoadLangString(3101));
+}
+
+TEST_F(MainWndJobTest, RotoTranslationCommandsOpenTheirDialogs)
+{
+    TMainForm& w = Window();
+    ASSERT_NE(OpenJob(), nullptr);
+    boxes.clear();
+    QStringList opened;
+    const TRotoTraslaModalRunner previous = SetRotoTraslaModalRunner([&opened](QDialog& d) {
+        opened << d.objectName();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 3812, false, 0));
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 3837, false, 0));
+    SetRotoTraslaModalRunner(previous);
+    EXPECT_EQ(opened, QStringList({QStringLiteral("NewRTDialog"), QStringLiteral("FormNewRotoTraslaByParams")}));
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(MainWndJobTest, VertexListOpensOnTheSelectedPolyline)

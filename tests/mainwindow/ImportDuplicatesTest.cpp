@@ -10,7 +10,9 @@
 #include "mainwindow/DocDriverNames.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPoint.h"
+#include "transform/rototransl/ModalRunner.h"
 
+#include <QDialog>
 #include <QFile>
 
 #include <functional>
@@ -19,11 +21,22 @@ namespace {
 
 class ImportDuplicatesTest : public MainWindowTest {
 protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        // The join's roto-translation dialog is cancelled: the new points stay.
+        SetRotoTraslaModalRunner([this](QDialog& d) {
+            RotoTranslations << d.objectName();
+            return int(QDialog::Rejected);
+        });
+    }
     void TearDown() override
     {
         SetImportaLibrettoHook({});
+        SetRotoTraslaModalRunner({});
         MainWindowTest::TearDown();
     }
+    QStringList RotoTranslations;
     // A job whose drawing holds the points 1, 2 and 3.
     CDocument* OpenJob()
     {
