@@ -17,7 +17,9 @@
 #include "dialogs/FormEditPaletta.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
+#include "document/DocumentImages.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/MainImageLoad.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/ui/MessageBox.h"
 #include "survey/pointdialogs/PointDialogCommands.h"
@@ -120,8 +122,23 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
         return true;
     case 3209:
         // An image file named by the parameter (optionally "FitRaster:" first).
-        if (doc && !CommandParameterText(parameter).trimmed().isEmpty())
-            NotAvailable();
+        if (doc) {
+            QString file = CommandParameterText(parameter).trimmed();
+            const QString fit = QStringLiteral("FitRaster:");
+            const bool fitting = file.startsWith(fit, Qt::CaseInsensitive);
+            if (fitting)
+                file = file.mid(fit.size());
+            if (!file.isEmpty())
+                LoadImage(f, doc, file, true, fitting);
+        }
+        return true;
+    case 3200:
+        if (doc)
+            LoadImage(f, doc, QString(), true, false);
+        return true;
+    case 3204:
+        if (doc)
+            UnlockSelectedImages(doc);
         return true;
     case 3207:
         if (cad)
@@ -176,10 +193,8 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     // Dialogs and document operations still to come.
     case 2014:
     case 2042:
-    case 3200:
     case 3201:
     case 3202:
-    case 3204:
     case 3206:
     case 3800:
     case 3812:

@@ -684,9 +684,12 @@ TEST(CadView, PanAndZoomOptionsThatLeaveSomethingOutDrawEveryMovingFrameWithThem
 
 TEST(CadView, ImagesShowTheirPictureByThePlacementOrACrossedFrameWithout)
 {
-    // A 4 x 2 picture, its top row red and its bottom row green, ten units a pixel.
+    // A 4 x 2 picture of 4 x 2 cm, its top row red and its bottom row green, ten units a pixel
+    // (scale 1000: factors 0.001) about the centre (40, 30).
     constexpr QRgb kGreen = 0xFF00C000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
     QImage pic(4, 2, QImage::Format_ARGB32);
+    pic.setDotsPerMeterX(100);
+    pic.setDotsPerMeterY(100);
     for (int x = 0; x < 4; ++x)
         pic.setPixel(x, 0, kRed), pic.setPixel(x, 1, kGreen);
     const uint32_t handle = rasterCreate(pic, "pic.png");
@@ -696,17 +699,17 @@ TEST(CadView, ImagesShowTheirPictureByThePlacementOrACrossedFrameWithout)
     im->SetPixelSize(4, 2);
     gcIMAGEPARAMS2 prm;
     prm.hImage = handle;
-    prm.OriginX = 20;
-    prm.OriginY = 20;
-    prm.InvScaleX = prm.InvScaleY = 0.1;
+    prm.OriginX = 40;
+    prm.OriginY = 30;
+    prm.InvScaleX = prm.InvScaleY = 0.001;
     Shot s(m);
     s.view.FitWindowEx({-20, 0, 80, 100});
     struct Case {
         double rotation;
         double redX, redY, greenX, greenY, outX, outY;
     };
-    // Upright it covers (20..60, 20..40); turned a quarter left, (0..20, 20..60).
-    for (const Case& c : {Case{0, 40, 35, 40, 25, 40, 45}, Case{M_PI / 2, 5, 40, 15, 40, 25, 40}}) {
+    // Upright it covers (20..60, 20..40); turned a quarter left about its centre, (30..50, 10..50).
+    for (const Case& c : {Case{0, 40, 35, 40, 25, 40, 45}, Case{M_PI / 2, 35, 30, 45, 30, 55, 30}}) {
         SCOPED_TRACE(c.rotation);
         prm.NegRotation = -c.rotation;
         im->SetParamsEx(&prm);
