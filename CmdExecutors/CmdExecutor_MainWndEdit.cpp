@@ -21,9 +21,11 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainImageLoad.h"
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityImage.h"
 #include "platform/ui/MessageBox.h"
 #include "survey/pointdialogs/PointDialogCommands.h"
 #include "survey/sortbyprj/SortPtsByPrjCommand.h"
+#include "transform/images/DlgEditImageTransparency.h"
 
 #include <QCoreApplication>
 
@@ -140,6 +142,14 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
         if (doc)
             UnlockSelectedImages(doc);
         return true;
+    case 3206:
+        // The first selected image; the settings are saved with the drawing, outside undo.
+        if (cad)
+            if (auto* image = static_cast<CEntityImage*>(cad->FirstSelectEntityObjByType(EWalkClass::Image))) {
+                TDlgEditImageTransparency dlg(f, image, [doc] { doc->SetModifiedFlag(); });
+                dlg.exec();
+            }
+        return true;
     case 3207:
         if (cad)
             NotAvailable();
@@ -195,7 +205,6 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 2042:
     case 3201:
     case 3202:
-    case 3206:
     case 3800:
     case 3812:
     case 3830:

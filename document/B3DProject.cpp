@@ -152,13 +152,13 @@ public:
         return ok ? S_OK : E_INVALIDARG;
     }
     void* Reserved(int32_t) override { return nullptr; }
-    HRESULT ReadWorldFile(const char16_t* imagePath, STFWParams* params, uint32_t flags) override
+    HRESULT ReadWorldFile(const char16_t* imagePath, SWorldFileParams* params, uint32_t flags) override
     {
         if (!imagePath || !params)
             return E_POINTER;
         return ::ReadWorldFile(Q(imagePath), *params, flags & PRJ_WORLDFILE_QUIET) ? S_OK : S_FALSE;
     }
-    HRESULT WriteWorldFile(const char16_t* imagePath, const STFWParams* params, uint32_t flags) override
+    HRESULT WriteWorldFile(const char16_t* imagePath, const SWorldFileParams* params, uint32_t flags) override
     {
         if (!imagePath || !params)
             return E_POINTER;

@@ -86,6 +86,21 @@ bool PlacementFromTransform(KImgMgr::ILImage* image, IGfxRotoTrans* t, double af
     return true;
 }
 
+// Hands a group to the document; false when the undo list dropped it (its commands are gone).
+bool Commit(CDocument* doc, TCommandPerformerGroup* group)
+{
+    const bool pending = doc->HasCommandGroup();
+    doc->AddCommand(group);
+    return pending || (doc->GetUndoList() && doc->GetUndoList()->GetUndoItem(0) == group);
+}
+
+// The image entity of an id; none when the step that made it was dropped.
+CEntityImage* ImageByEuid(CCadManager* m, uint32_t euid)
+{
+    CBaseEntity* e = euid ? m->FindEntityByEUID(euid) : nullptr;
+    return e && e->GetObjectID() == ECadObjType::Image ? static_cast<CEntityImage*>(e) : nullptr;
+}
+
 // Gives back the reference a placement built here holds on its picture.
 struct TParamsHold {
     gcIMAGEPARAMS2& P;
@@ -99,6 +114,7 @@ CEntityImage* CreateImageEntity(CDocument* doc, const QString& path, const gcIMA
     CCadManager* m = doc ? doc->GetCadManager() : nullptr;
     if (!m || !doc->GetUndoList() || path.isEmpty() || params.Size != sizeof(gcIMAGEPARAMS2))
         return nullptr;
+    uint32_t euid = 0;
     {
         auto group = std::make_unique<TCommandPerformerGroup>(cpfDefault, doc->GetUndoName(3024));
         const QString code = NextCode(m, ECodeKind::Image);
@@ -113,11 +129,15 @@ CEntityImage* CreateImageEntity(CDocument* doc, const QString& path, const gcIMA
         p.Flags = imageFlags;
         p.FlagByte = 0;
         p.UserValue = doc->GetCreationTag();
-        group->Add(new CUCmd_Image_CreateEntity(p));
-        doc->AddCommand(group.release());
+        auto* cmd = new CUCmd_Image_CreateEntity(p);
+        group->Add(cmd);
+        if (Commit(doc, group.release()))
+            euid = cmd->GetEntity();
     }
     RepaintAllViews(m);
-    auto* image = static_cast<CEntityImage*>(m->LastEntityObjByType(EWalkClass::Image));
+    // The image this step made (a new image goes under the others, so it is not the drawing's
+    // last one).
+    auto* image = ImageByEuid(m, euid);
     SCadBox box;
     if (fitView && image && image->GetExtents(box.MinX, box.MinY, box.MaxX, box.MaxY))
         if (auto* view = dynamic_cast<CGCadView*>(m->GetViewByName(QStringLiteral("GEMRA_MAIN_VIEW"))))
@@ -198,6 +218,7 @@ void CreateGeoreferencedImage(CDocument* doc, const QString& path, KImgMgr::ILIm
     if (!PlacementFromTransform(image, transform, 1.0, params, kind))
         return; // the window offers only the kinds that place an image
     TParamsHold hold{params};
+    uint32_t euid = 0;
     {
         auto group = std::make_unique<TCommandPerformerGroup>(cpfDefault, doc->GetUndoName(3033));
         const QString code = NextCode(m, ECodeKind::Image);
@@ -211,11 +232,13 @@ void CreateGeoreferencedImage(CDocument* doc, const QString& path, KImgMgr::ILIm
         p.Params = params;
         p.Flags = uint32_t(imageFlags);
         p.UserValue = doc->GetCreationTag();
-        group->Add(new CUCmd_Image_CreateEntity(p));
-        doc->AddCommand(group.release());
+        auto* cmd = new CUCmd_Image_CreateEntity(p);
+        group->Add(cmd);
+        if (Commit(doc, group.release()))
+            euid = cmd->GetEntity();
     }
     // The new image comes selected.
-    if (CCadEntity* created = m->LastEntityObjByType(EWalkClass::Image)) {
+    if (CCadEntity* created = ImageByEuid(m, euid)) {
         TUpdateLock lock(m);
         created->SetSelected(true, false);
     }

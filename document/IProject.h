@@ -10,10 +10,7 @@
 
 struct IRav3OMain;
 class QObject;
-struct STFWParams;
-
-// Flag of ReadWorldFile and WriteWorldFile: ask nothing.
-inline constexpr uint32_t PRJ_WORLDFILE_QUIET = 0x1;
+struct SWorldFileParams;
 
 struct IProject : IUnknown {
     GEMRA_INTERFACE_ID("{3C1B6F0E-8D42-4A57-9E21-7F5A0C9B2D18}");
@@ -34,9 +31,8 @@ struct IProject : IUnknown {
     virtual HRESULT GetFolder(int32_t folderId, CLWideStr* text) = 0;
     virtual HRESULT GetFolderFile(int32_t folderId, const char16_t* fileName, CLWideStr* text) = 0;
     virtual void* Reserved(int32_t unused) = 0;
-    // The image's world file (Tfwsupport.h): S_OK when read or written, S_FALSE when not.
-    virtual HRESULT ReadWorldFile(const char16_t* imagePath, STFWParams* params, uint32_t flags) = 0;
-    virtual HRESULT WriteWorldFile(const char16_t* imagePath, const STFWParams* params, uint32_t flags) = 0;
+    virtual HRESULT ReadWorldFile(const char16_t* imagePath, SWorldFileParams* params, uint32_t flags) = 0;
+    virtual HRESULT WriteWorldFile(const char16_t* imagePath, const SWorldFileParams* params, uint32_t flags) = 0;
     // The debug log window's interface while that window exists, else null.
     virtual IDebugLog* GetDebugLog() = 0;
     virtual HRESULT CloseDocumentWindow(int32_t kind, const char16_t* documentName, const char16_t* title,

@@ -1,4 +1,4 @@
-#include "transform/images/Tfwsupport.h"
+#include "document/Tfwsupport.h"
 
 #include "app/core/LangSupport.h"
 #include "document/FileManager.h"

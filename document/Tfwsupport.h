@@ -5,12 +5,19 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class CFileManager;
 
 // Fields in record order; the file holds them as A (0), D (2), B (3), E (1), C (4), F (5).
-struct STFWParams {
+// The project interface hands the same record to add-on modules.
+struct SWorldFileParams {
     double Values[6] = {};
 };
+using STFWParams = SWorldFileParams;
+
+// Flag of IProject::ReadWorldFile and WriteWorldFile: ask nothing.
+inline constexpr uint32_t PRJ_WORLDFILE_QUIET = 0x1;
 
 // The world-file path the image's name designs; empty when the image's extension (with its dot)
 // is three characters or fewer.

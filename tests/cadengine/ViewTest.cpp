@@ -18,6 +18,7 @@
 #include "platform/cadengine/PointSymbol.h"
 #include "platform/cadengine/SymbolSteps.h"
 #include "platform/raster/RasterImage.h"
+#include "platform/raster/TranspSettings.h"
 #include "platform/storage/Stream.h"
 
 #include <QPainter>
@@ -745,6 +746,46 @@ TEST(CadView, ImagesShowTheirPictureByThePlacementOrACrossedFrameWithout)
     EXPECT_GE(s.CountNear(40, 20, 1, kBlue), 1);
     EXPECT_EQ(s.At(40, 37), kWhite);
     EXPECT_EQ(rasterRefCount(handle), 1);
+    rasterRelease(handle);
+}
+
+// The transparency settings act on the pixels drawn: a colour made transparent shows what lies
+// under it, the forced colour paints what stays.
+TEST(CadView, TransparentColoursShowTheDrawingUnderTheImage)
+{
+    constexpr QRgb kGreen = 0xFF00C000, kWhite = 0xFFFFFFFF, kBlue = 0xFF0000FF;
+    QImage pic(4, 2, QImage::Format_RGB32);
+    pic.setDotsPerMeterX(100);
+    pic.setDotsPerMeterY(100);
+    for (int x = 0; x < 4; ++x)
+        pic.setPixel(x, 0, kRed), pic.setPixel(x, 1, kGreen);
+    const uint32_t handle = rasterCreate(pic, "pic.png");
+    CCadManager m;
+    auto* im = new CEntityImage(&m);
+    gcIMAGEPARAMS2 prm;
+    prm.hImage = handle;
+    prm.OriginX = 40;
+    prm.OriginY = 30;
+    prm.InvScaleX = prm.InvScaleY = 0.001; // 40 x 20 about (40, 30)
+    im->SetParamsEx(&prm);
+    Shot s(m);
+    s.view.FitWindowEx({-20, 0, 80, 100});
+    STranspSettings t;
+    t.Mode = STranspSettings::ModeByColors;
+    t.ColorCount = 1;
+    t.Colors[0] = imgRgbToColorRef(kRed);
+    im->SetTransparency(t.ToBytes());
+    m.DoRepaint();
+    s.Paint();
+    EXPECT_EQ(s.At(40, 35), kWhite); // the red row is gone
+    EXPECT_EQ(s.At(40, 25), kGreen);
+    t.ForceColor = 1;
+    t.ForcedColor = imgRgbToColorRef(kBlue);
+    im->SetTransparency(t.ToBytes());
+    m.DoRepaint();
+    s.Paint();
+    EXPECT_EQ(s.At(40, 35), kWhite);
+    EXPECT_EQ(s.At(40, 25), kBlue);
     rasterRelease(handle);
 }
 

@@ -13,8 +13,7 @@
 #include "platform/com/SmartRef.h"
 #include "platform/raster/LImage.h"
 #include "platform/raster/RasterImage.h"
-#include "tests/transform/MakeCouple.h"
-#include "transform/rototransl/StandardRotoTraslaObj.h"
+#include "platform/geometry/RotoTransSolver.h"
 
 #include <QImage>
 
@@ -43,6 +42,23 @@ gcIMAGEPARAMS2 CentrePlacement(KImgMgr::ILImage* img, double x, double y, double
     p.InvScaleX = p.InvScaleY = 1.0 / scale;
     return p;
 }
+
+// A solver of the kind fitted to the couples (source, destination); null when it does not solve.
+class TFit {
+public:
+    explicit TFit(uint32_t kind) : m_Solver(CreateGfxRotoTrans()) { m_Solver->SetKind(kind); }
+    void Add(double sx, double sy, double dx, double dy)
+    {
+        GfxRotoTransCouple c;
+        c.srcX = sx, c.srcY = sy, c.dstX = dx, c.dstY = dy;
+        m_Solver->AddCouple(&c);
+    }
+    bool Solve() { return m_Solver->Solve() == S_OK; }
+    IGfxRotoTrans* Solver() const { return m_Solver.Get(); }
+
+private:
+    TSmartRef<IGfxRotoTrans> m_Solver;
+};
 
 T_POINT2D At(const CEntityImage* e, double u, double v)
 {
@@ -174,17 +190,19 @@ TEST_F(ImageOpsTest, GeoreferencedImagesPutEachCoupleOnItsDestination)
     const T_POINT2D src[4] = {{10, 10}, {190, 15}, {185, 90}, {20, 85}};
     for (uint32_t kind : {15u, 16u, 8u, 20u, 17u}) {
         SCOPED_TRACE(kind);
-        CStandardRotoTraslaObj t;
+        TFit t(kind);
         for (const T_POINT2D& s : src) {
             const T_POINT2D d = dest(s.X, s.Y);
-            t.AddCouple(Couple(s.X, s.Y, d.X, d.Y));
+            t.Add(s.X, s.Y, d.X, d.Y);
         }
-        ASSERT_TRUE(t.Compute(int(kind)));
+        ASSERT_TRUE(t.Solve());
         const int before = Mgr()->GetEntityCountByType(ECadObjType::Image);
         CreateGeoreferencedImage(m_Doc.get(), QStringLiteral("/maps/g.tif"), img.Get(), 0, t.Solver());
         ASSERT_EQ(Mgr()->GetEntityCountByType(ECadObjType::Image), before + 1);
-        auto* e = static_cast<CEntityImage*>(Mgr()->LastEntityObjByType(EWalkClass::Image));
-        EXPECT_TRUE(e->ISSelected());
+        // The new image, under the others, is the one selected.
+        auto* e = static_cast<CEntityImage*>(Mgr()->FirstSelectEntityObjByType(EWalkClass::Image));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e, Mgr()->FirstEntityObjByType(EWalkClass::Image));
         gcIMAGEPARAMS2 p;
         e->GetParamsEx(&p);
         EXPECT_EQ(p.Mode, kind == 17u ? 1u : 0u);
@@ -206,11 +224,11 @@ TEST_F(ImageOpsTest, ReplacingBySimilarityLocksAndUndoRestoresPlacementAndLock)
     second->GetParamsEx(&old2);
     first->SetSelected(true, false);
     second->SetSelected(true, false);
-    CStandardRotoTraslaObj t;
+    TFit t(15);
     const T_POINT2D src[3] = {{0, 0}, {200, 0}, {0, 100}};
     for (const T_POINT2D& s : src)
-        t.AddCouple(Couple(s.X, s.Y, 100 + s.X * 0.1, 300 + s.Y * 0.1));
-    ASSERT_TRUE(t.Compute(15));
+        t.Add(s.X, s.Y, 100 + s.X * 0.1, 300 + s.Y * 0.1);
+    ASSERT_TRUE(t.Solve());
     const unsigned steps = Steps();
     GeoreferenceSelectedImage(m_Doc.get(), t.Solver());
     EXPECT_EQ(Steps(), steps + 1);
@@ -230,11 +248,11 @@ TEST_F(ImageOpsTest, ReplacingBySimilarityLocksAndUndoRestoresPlacementAndLock)
     EXPECT_EQ(back.InvScaleX, old1.InvScaleX);
 
     // The affine kind keeps the lock as it was (unlocked here).
-    CStandardRotoTraslaObj affine;
+    TFit affine(17);
     for (const T_POINT2D& s : src)
-        affine.AddCouple(Couple(s.X, s.Y, 100 + s.X * 0.1, 300 + s.Y * 0.2));
-    affine.AddCouple(Couple(200, 100, 120, 320));
-    ASSERT_TRUE(affine.Compute(17));
+        affine.Add(s.X, s.Y, 100 + s.X * 0.1, 300 + s.Y * 0.2);
+    affine.Add(200, 100, 120, 320);
+    ASSERT_TRUE(affine.Solve());
     GeoreferenceSelectedImage(m_Doc.get(), affine.Solver());
     EXPECT_FALSE(first->GetFlags() & CEntityImage::FlagLocked);
     EXPECT_NEAR(At(first, 200, 100).Y, 320, 1e-6);
@@ -266,11 +284,11 @@ TEST(ImageTransform, DefaultsStayWithoutImageOrTransformAndFactorsAreReciprocalS
     EXPECT_EQ(fy, 100);
 
     auto img = Picture();
-    CStandardRotoTraslaObj t;
+    TFit t(15);
     // Scale 100 (a pixel of 1 mm becomes 0.1 m), turned a quarter left.
     for (auto [u, v] : {std::pair{0.0, 0.0}, {200.0, 0.0}, {0.0, 100.0}})
-        t.AddCouple(Couple(u, v, -v * 0.1, u * 0.1));
-    ASSERT_TRUE(t.Compute(15));
+        t.Add(u, v, -v * 0.1, u * 0.1);
+    ASSERT_TRUE(t.Solve());
     ComputeImageTransformFromRotoTrasla(img.Get(), t.Solver(), c, rot, fy, fx);
     EXPECT_NEAR(c.X, -5, 1e-9);
     EXPECT_NEAR(c.Y, 10, 1e-9);

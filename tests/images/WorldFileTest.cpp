@@ -2,6 +2,7 @@
 // them whole, and the affine placement they give a picture.
 
 #include "document/Tfwsupport.h"
+#include "app/core/LangSupport.h"
 #include "platform/cadengine/CadTypes.h"
 #include "platform/cadengine/ModifyImageParams.h"
 #include "platform/raster/TFWGeoRef.h"
@@ -32,10 +33,12 @@ void Write(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// Answers every box with the given button and counts the boxes.
+// Answers every box with the given button and counts the boxes (the texts come from the build's
+// message files).
 struct TAnswer {
     explicit TAnswer(int answer)
     {
+        LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), 1040);
         m_Old = SetMsgBoxHook([this, answer](const QString&, const QString&, unsigned) {
             ++Asked;
             return answer;
@@ -128,7 +131,7 @@ TEST(WorldFile, WritingMakesSixFixedLinesAndReplacesTheFileFound)
 {
     const QString dir = Folder("wf_write");
     STFWParams p;
-    const double v[6] = {0.5, -0.5, 0.125, -0.25, 1500000.1, 5000000.2}; // A E D B C F
+    const double v[6] = {0.5, -0.5, 0.125, -0.25, 1500000.25, 5000000.5}; // A E D B C F
     std::copy(std::begin(v), std::end(v), p.Values);
     {
         TAnswer yes(IDYES);
@@ -137,7 +140,7 @@ TEST(WorldFile, WritingMakesSixFixedLinesAndReplacesTheFileFound)
     }
     const QByteArray text = ReadWholeFile(dir + QStringLiteral("/sheet.JGW"));
     EXPECT_EQ(text, QByteArray("0.500000000000\r\n0.125000000000\r\n-0.250000000000\r\n-0.500000000000\r\n"
-                               "1500000.100000000000\r\n5000000.200000000000\r\n"));
+                               "1500000.250000000000\r\n5000000.500000000000\r\n"));
     STFWParams back;
     ASSERT_TRUE(ReadWorldFile(dir + QStringLiteral("/sheet.jpeg"), back, true));
     for (int i = 0; i < 6; ++i)
