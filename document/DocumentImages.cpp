@@ -101,6 +101,29 @@ CEntityImage* ImageByEuid(CCadManager* m, uint32_t euid)
     return e && e->GetObjectID() == ECadObjType::Image ? static_cast<CEntityImage*>(e) : nullptr;
 }
 
+// One step creating an image under the others: the image kind's next code, the selected layer.
+// The new image's id, 0 when the undo list dropped the step.
+uint32_t CreateImageStep(CDocument* doc, CCadManager* m, int undoName, const QString& path,
+                         const gcIMAGEPARAMS2& params, uint32_t imageFlags)
+{
+    auto group = std::make_unique<TCommandPerformerGroup>(cpfDefault, doc->GetUndoName(undoName));
+    const QString code = NextCode(m, ECodeKind::Image);
+    TUpdateLock lock(m);
+    CUCmd_Image_CreateEntity_Params p;
+    p.CadManager = m;
+    p.Name = doc->GetCreationName();
+    p.Code = code;
+    p.FileName = path;
+    p.Layer = EuidOrZero(m->GetLayerSelected());
+    p.Params = params;
+    p.Flags = imageFlags;
+    p.FlagByte = 0;
+    p.UserValue = doc->GetCreationTag();
+    auto* cmd = new CUCmd_Image_CreateEntity(p);
+    group->Add(cmd);
+    return Commit(doc, group.release()) ? cmd->GetEntity() : 0;
+}
+
 // Gives back the reference a placement built here holds on its picture.
 struct TParamsHold {
     gcIMAGEPARAMS2& P;
@@ -114,26 +137,7 @@ CEntityImage* CreateImageEntity(CDocument* doc, const QString& path, const gcIMA
     CCadManager* m = doc ? doc->GetCadManager() : nullptr;
     if (!m || !doc->GetUndoList() || path.isEmpty() || params.Size != sizeof(gcIMAGEPARAMS2))
         return nullptr;
-    uint32_t euid = 0;
-    {
-        auto group = std::make_unique<TCommandPerformerGroup>(cpfDefault, doc->GetUndoName(3024));
-        const QString code = NextCode(m, ECodeKind::Image);
-        TUpdateLock lock(m);
-        CUCmd_Image_CreateEntity_Params p;
-        p.CadManager = m;
-        p.Name = doc->GetCreationName();
-        p.Code = code;
-        p.FileName = path;
-        p.Layer = EuidOrZero(m->GetLayerSelected());
-        p.Params = params;
-        p.Flags = imageFlags;
-        p.FlagByte = 0;
-        p.UserValue = doc->GetCreationTag();
-        auto* cmd = new CUCmd_Image_CreateEntity(p);
-        group->Add(cmd);
-        if (Commit(doc, group.release()))
-            euid = cmd->GetEntity();
-    }
+    const uint32_t euid = CreateImageStep(doc, m, 3024, path, params, imageFlags);
     RepaintAllViews(m);
     // The image this step made (a new image goes under the others, so it is not the drawing's
     // last one).
@@ -218,25 +222,7 @@ void CreateGeoreferencedImage(CDocument* doc, const QString& path, KImgMgr::ILIm
     if (!PlacementFromTransform(image, transform, 1.0, params, kind))
         return; // the window offers only the kinds that place an image
     TParamsHold hold{params};
-    uint32_t euid = 0;
-    {
-        auto group = std::make_unique<TCommandPerformerGroup>(cpfDefault, doc->GetUndoName(3033));
-        const QString code = NextCode(m, ECodeKind::Image);
-        TUpdateLock lock(m);
-        CUCmd_Image_CreateEntity_Params p;
-        p.CadManager = m;
-        p.Name = doc->GetCreationName();
-        p.Code = code;
-        p.FileName = path;
-        p.Layer = EuidOrZero(m->GetLayerSelected());
-        p.Params = params;
-        p.Flags = uint32_t(imageFlags);
-        p.UserValue = doc->GetCreationTag();
-        auto* cmd = new CUCmd_Image_CreateEntity(p);
-        group->Add(cmd);
-        if (Commit(doc, group.release()))
-            euid = cmd->GetEntity();
-    }
+    const uint32_t euid = CreateImageStep(doc, m, 3033, path, params, uint32_t(imageFlags));
     // The new image comes selected.
     if (CCadEntity* created = ImageByEuid(m, euid)) {
         TUpdateLock lock(m);

@@ -309,8 +309,9 @@ void TDlgEditImageTransparency::AddColor()
     if (!Asker()(this, c))
         return;
     const uint32_t ref = imgRgbToColorRef(c);
-    const uint32_t* end = m_Working.Colors + m_Working.ColorCount;
-    if (std::find(m_Working.Colors, end, ref) != end) {
+    const uint32_t* first = m_Working.Colors;
+    const uint32_t* end = first + m_Working.ColorCount;
+    if (std::find(first, end, ref) != end) {
         Tell(21001);
         return;
     }

@@ -222,7 +222,7 @@ void TFormImageFromFile::PickSide(bool alongX)
     double d = UNDEFINED_REAL;
     {
         THiddenForPick hidden(this);
-        m_InOut->ShowMessage(LoadLangString(alongX ? 21102 : 21103).utf16());
+        m_InOut->ShowMessage(reinterpret_cast<const char16_t*>(LoadLangString(alongX ? 21102 : 21103).utf16()));
         if (m_InOut->GetDistance(&euid, 0, &d) != 1 || !IsUsableReal(d))
             return;
     }
@@ -239,7 +239,7 @@ void TFormImageFromFile::PickAngle()
     double a = UNDEFINED_REAL;
     {
         THiddenForPick hidden(this);
-        m_InOut->ShowMessage(LoadLangString(21104).utf16());
+        m_InOut->ShowMessage(reinterpret_cast<const char16_t*>(LoadLangString(21104).utf16()));
         if (m_InOut->GetAngle(&euid, &a) != 1 || !IsUsableReal(a))
             return;
     }
