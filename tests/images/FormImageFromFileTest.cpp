@@ -54,6 +54,7 @@ TEST_F(FormImageFromFileTest, ScaleAndSizeFollowEachOtherThroughThePaperSize)
     TFormImageFromFileParams p;
     p.Image = img.Get();
     TFormImageFromFile dlg(nullptr, &p, nullptr);
+    dlg.show();
     EXPECT_NEAR(Num(dlg.Width_M), 20, 1e-6); // 0.2 m at scale 100
     EXPECT_NEAR(Num(dlg.Height_M), 10, 1e-6);
     EXPECT_EQ(dlg.Width_Pixel->text(), QStringLiteral("200"));
@@ -72,6 +73,7 @@ TEST_F(FormImageFromFileTest, WithoutAnImageTheFieldsStayApart)
 {
     TFormImageFromFileParams p;
     TFormImageFromFile dlg(nullptr, &p, nullptr);
+    dlg.show();
     Retype(dlg.Width_M, QStringLiteral("40"));
     EXPECT_EQ(p.ScaleX, 100);
     EXPECT_FALSE(dlg.btnPickWidth->isEnabled()); // no picks without an input service
@@ -111,6 +113,7 @@ TEST_F(FormImageFromFileTest, EachButtonEndsWithItsResult)
         TFormImageFromFileParams p;
         p.Image = img.Get();
         TFormImageFromFile dlg(nullptr, &p, nullptr);
+        dlg.show();
         Retype(dlg.CoordX, QStringLiteral("123"));
         QTimer::singleShot(0, &dlg, [&] { dlg.findChild<QPushButton*>(QLatin1String(c.button))->click(); });
         EXPECT_EQ(dlg.exec(), c.result);
