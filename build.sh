@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 
 packages=(
   cmake ninja-build g++ ccache lld pkg-config
-  qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev
+  qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev qt6-image-formats-plugins
   libsqlite3-dev libeigen3-dev libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core adwaita-icon-theme

@@ -17,12 +17,16 @@
 #include "dialogs/FormEditPaletta.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
+#include "document/DocumentImages.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/MainImageLoad.h"
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityImage.h"
 #include "platform/ui/MessageBox.h"
 #include "survey/pointdialogs/PointDialogCommands.h"
 #include "survey/sortbyprj/SortPtsByPrjCommand.h"
 #include "terrain/earthworks/FormDlgBarbette.h"
+#include "transform/images/DlgEditImageTransparency.h"
 
 #include <QCoreApplication>
 
@@ -121,8 +125,31 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
         return true;
     case 3209:
         // An image file named by the parameter (optionally "FitRaster:" first).
-        if (doc && !CommandParameterText(parameter).trimmed().isEmpty())
-            NotAvailable();
+        if (doc) {
+            QString file = CommandParameterText(parameter).trimmed();
+            const QString fit = QStringLiteral("FitRaster:");
+            const bool fitting = file.startsWith(fit, Qt::CaseInsensitive);
+            if (fitting)
+                file = file.mid(fit.size());
+            if (!file.isEmpty())
+                LoadImage(f, doc, file, true, fitting);
+        }
+        return true;
+    case 3200:
+        if (doc)
+            LoadImage(f, doc, QString(), true, false);
+        return true;
+    case 3204:
+        if (doc)
+            UnlockSelectedImages(doc);
+        return true;
+    case 3206:
+        // The first selected image; the settings are saved with the drawing, outside undo.
+        if (cad)
+            if (auto* image = static_cast<CEntityImage*>(cad->FirstSelectEntityObjByType(EWalkClass::Image))) {
+                TDlgEditImageTransparency dlg(f, image, [doc] { doc->SetModifiedFlag(); });
+                dlg.exec();
+            }
         return true;
     case 3207:
         if (cad)
@@ -180,11 +207,8 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 3205:
     // Dialogs and document operations still to come.
     case 2042:
-    case 3200:
     case 3201:
     case 3202:
-    case 3204:
-    case 3206:
     case 3800:
     case 3836:
         if (doc)

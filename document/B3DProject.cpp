@@ -9,6 +9,7 @@
 #include "document/Document.h"
 #include "document/DocumentHooks.h"
 #include "document/GemraCadManager.h"
+#include "document/Tfwsupport.h"
 #include "platform/cadengine/GCadView.h"
 #include "platform/numbers/CBrvNoManager.h"
 #include "platform/ui/MessageBox.h"
@@ -151,9 +152,18 @@ public:
         return ok ? S_OK : E_INVALIDARG;
     }
     void* Reserved(int32_t) override { return nullptr; }
-    // The image georeferencing is not part of the program yet.
-    HRESULT ReadWorldFile(const char16_t*, SWorldFileParams*, uint32_t) override { return E_NOTIMPL; }
-    HRESULT WriteWorldFile(const char16_t*, const SWorldFileParams*, uint32_t) override { return E_NOTIMPL; }
+    HRESULT ReadWorldFile(const char16_t* imagePath, SWorldFileParams* params, uint32_t flags) override
+    {
+        if (!imagePath || !params)
+            return E_POINTER;
+        return ::ReadWorldFile(Q(imagePath), *params, flags & PRJ_WORLDFILE_QUIET) ? S_OK : S_FALSE;
+    }
+    HRESULT WriteWorldFile(const char16_t* imagePath, const SWorldFileParams* params, uint32_t flags) override
+    {
+        if (!imagePath || !params)
+            return E_POINTER;
+        return ::WriteWorldFile(Q(imagePath), *params, flags & PRJ_WORLDFILE_QUIET) ? S_OK : S_FALSE;
+    }
     // The log window installs its interface as the program's sink while it exists.
     IDebugLog* GetDebugLog() override { return BrvCoreKGetDebugLog(); }
     HRESULT CloseDocumentWindow(int32_t kind, const char16_t* documentName, const char16_t* title, IRav3OMain* document,

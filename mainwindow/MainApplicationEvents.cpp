@@ -5,6 +5,7 @@
 #include "document/Document.h"
 #include "mainwindow/CmdLookUpBox.h"
 #include "mainwindow/DocDriverNames.h"
+#include "mainwindow/MainImageLoad.h"
 #include "mainwindow/StdMainForm.h"
 #include "platform/ui/ActionHook.h"
 #include "platform/ui/MessageBox.h"
@@ -136,7 +137,10 @@ void TMainApplicationEvents::HandleDropFiles(const QStringList& files)
         driver = Cxf;
     else if (in({".KML"}))
         driver = Kml;
-    // Images arrive with the image loading of the main window.
+    if (in({".PNG", ".JPG", ".JPEG", ".TIF", ".TIFF", ".BMP", ".GIF"})) {
+        LoadImage(f, f->GetActiveDocument(), path, true, false);
+        return;
+    }
     if (!driver.isEmpty())
         f->ImportFile(f->GetActiveDocument(), Selector(driver), false, path);
 }

@@ -19,6 +19,7 @@
 #include "platform/cadengine/ModifyImageParams.h"
 #include "platform/cadengine/PenSymbol.h"
 #include "platform/raster/RasterImage.h"
+#include "platform/raster/TranspSettings.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -589,7 +590,17 @@ void CCadPainter::DrawImage(const CEntityImage* e)
         m_P.save();
         m_P.setTransform(place, true);
         m_P.setRenderHint(QPainter::SmoothPixmapTransform, m_Options.ImagesAntiAliasing);
-        m_P.drawImage(QPointF(0, 0), picture);
+        const STranspSettings transparency = STranspSettings::FromBytes(e->GetTransparency());
+        if (!transparency.ChangesPixels()) {
+            m_P.drawImage(QPointF(0, 0), picture);
+        } else if (const QPaintDevice* device = m_P.device()) {
+            // The rule goes over the pixels that reach the view only, never the whole picture.
+            const QTransform full = m_P.worldTransform();
+            const QRectF seen = full.inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+            const QRect part = seen.toAlignedRect().adjusted(-1, -1, 1, 1) & picture.rect();
+            if (!part.isEmpty())
+                m_P.drawImage(part.topLeft(), imgApplyTransparency(picture.copy(part), transparency));
+        }
         m_P.restore();
         return;
     }

@@ -142,11 +142,38 @@ void CEntityImage::SetParamsEx(const gcIMAGEPARAMS2* p)
     if (!p)
         return;
     const uint32_t held = m_Params.hImage;
+    const gcIMAGEPARAMS2 before = m_Params;
     m_Params = *p;
     m_Params.Size = sizeof(gcIMAGEPARAMS2);
     if (!rasterAddRef(m_Params.hImage))
         m_Params.hImage = 0; // a handle that names no picture is not kept
     rasterRelease(held);
+    // The picture's size comes from the picture; without one the entity keeps what it knew.
+    gcImageParamsFillSize(m_Params);
+    gcIMAGESIZE z = gcImageParamsGetSize(m_Params);
+    const gcIMAGESIZE was = gcImageParamsGetSize(before);
+    if (z.PixWidth <= 0 || z.PixHeight <= 0) {
+        z.PixWidth = was.PixWidth > 0 ? was.PixWidth : m_PixW;
+        z.PixHeight = was.PixHeight > 0 ? was.PixHeight : m_PixH;
+    }
+    if (!(z.PaperWidth > 0) || !(z.PaperHeight > 0)) {
+        z.PaperWidth = was.PaperWidth;
+        z.PaperHeight = was.PaperHeight;
+    }
+    gcImageParamsSetSize(m_Params, z);
+    m_PixW = z.PixWidth;
+    m_PixH = z.PixHeight;
+    GeometryChanged();
+}
+
+void CEntityImage::SetPixelSize(int w, int h)
+{
+    m_PixW = w;
+    m_PixH = h;
+    gcIMAGESIZE z = gcImageParamsGetSize(m_Params);
+    z.PixWidth = w;
+    z.PixHeight = h;
+    gcImageParamsSetSize(m_Params, z);
     GeometryChanged();
 }
 
@@ -244,6 +271,12 @@ bool CEntityImage::LoadData(CCadStreamReader& r)
     m_PixW = r.GetI32();
     m_PixH = r.GetI32();
     m_Display = r.GetU8();
+    gcIMAGESIZE z = gcImageParamsGetSize(m_Params);
+    if (z.PixWidth <= 0 || z.PixHeight <= 0) {
+        z.PixWidth = m_PixW;
+        z.PixHeight = m_PixH;
+        gcImageParamsSetSize(m_Params, z);
+    }
     return r.Ok();
 }
 

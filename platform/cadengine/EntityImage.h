@@ -42,13 +42,9 @@ public:
     }
     const QString& GetFileName() const { return m_FileName; }
     void SetFileName(const QString& f) { m_FileName = f; }
-    // Pixel size, set by whoever loads the image; 0 when unknown.
-    void SetPixelSize(int w, int h)
-    {
-        m_PixW = w;
-        m_PixH = h;
-        GeometryChanged();
-    }
+    // Pixel size, set by whoever loads the image; 0 when unknown. The size on paper follows at
+    // the default resolution unless the picture gives its own.
+    void SetPixelSize(int w, int h);
     int GetPixelWidth() const { return m_PixW; }
     int GetPixelHeight() const { return m_PixH; }
     // Transparency settings, kept whole as the raster layer defines them.

@@ -2,11 +2,20 @@
 
 #include "platform/geometry/RotoTransSolver.h"
 #include "platform/numbers/RealValue.h"
+#include "platform/raster/LImage.h"
+#include "platform/raster/RasterImage.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace {
+
+double PaperSide(double paper, int32_t pixels)
+{
+    return paper > 0 ? paper : double(pixels) / kImgDefaultDotsPerMeter;
+}
 
 // X = a u + b v + c, Y = d u + e v + f: pixel corner (u, v) to drawing position.
 struct SAffine {
@@ -23,11 +32,16 @@ bool PlacementAffine(const gcIMAGEPARAMS2& p, SAffine& m)
 {
     switch (p.Mode) {
     case 0: {
-        if (p.InvScaleX == 0 || p.InvScaleY == 0)
+        const gcIMAGESIZE z = gcImageParamsGetSize(p);
+        if (p.InvScaleX == 0 || p.InvScaleY == 0 || z.PixWidth <= 0 || z.PixHeight <= 0)
             return false;
-        const double sx = 1.0 / p.InvScaleX, sy = 1.0 / p.InvScaleY;
+        const double w = z.PixWidth, h = z.PixHeight;
+        // Drawing length of one pixel along each side.
+        const double sx = PaperSide(z.PaperWidth, z.PixWidth) / p.InvScaleX / w;
+        const double sy = PaperSide(z.PaperHeight, z.PixHeight) / p.InvScaleY / h;
         const double cs = std::cos(-p.NegRotation), sn = std::sin(-p.NegRotation);
-        m = {cs * sx, -sn * sy, p.OriginX, sn * sx, cs * sy, p.OriginY};
+        const double a = cs * sx, b = -sn * sy, d = sn * sx, e = cs * sy;
+        m = {a, b, p.OriginX - a * w / 2 - b * h / 2, d, e, p.OriginY - d * w / 2 - e * h / 2};
         return m.IsFinite();
     }
     case 1:
@@ -53,6 +67,32 @@ bool KeepsParallels(IGfxRotoTrans* t)
 
 } // namespace
 
+namespace {
+constexpr size_t kSizeOffset = 68 - offsetof(gcIMAGEPARAMS2, Reserved);
+static_assert(offsetof(gcIMAGEPARAMS2, Reserved) == 68);
+static_assert(sizeof(gcIMAGESIZE) <= sizeof(gcIMAGEPARAMS2::Reserved));
+} // namespace
+
+gcIMAGESIZE gcImageParamsGetSize(const gcIMAGEPARAMS2& p)
+{
+    gcIMAGESIZE z;
+    std::memcpy(&z, p.Reserved + kSizeOffset, sizeof z);
+    return z;
+}
+
+void gcImageParamsSetSize(gcIMAGEPARAMS2& p, const gcIMAGESIZE& z)
+{
+    std::memcpy(p.Reserved + kSizeOffset, &z, sizeof z);
+}
+
+void gcImageParamsFillSize(gcIMAGEPARAMS2& p)
+{
+    const QImage picture = rasterPicture(p.hImage);
+    if (!picture.isNull())
+        gcImageParamsSetSize(p, {imgPhysicalWidth(picture), imgPhysicalHeight(picture), picture.width(),
+                                 picture.height()});
+}
+
 bool gcImageParamsPoint(const gcIMAGEPARAMS2& params, double u, double v, T_POINT2D& out)
 {
     SAffine m;
@@ -71,8 +111,11 @@ HRESULT gcModifyImageParams2(const gcIMAGEPARAMS2* in, const gcIMAGEPARAMSXFORM*
     IGfxRotoTrans* t = xform->RotoTrans;
     if (!t)
         return E_POINTER;
+    gcIMAGEPARAMS2 sized = *in;
+    if (gcImageParamsGetSize(sized).PixWidth <= 0 || gcImageParamsGetSize(sized).PixHeight <= 0)
+        gcImageParamsFillSize(sized);
     SAffine m;
-    if (!PlacementAffine(*in, m))
+    if (!PlacementAffine(sized, m))
         return E_INVALIDARG;
     if (t->IsSolved() != S_OK)
         return GFXRT_E_NOTSOLVED;
@@ -102,7 +145,7 @@ HRESULT gcModifyImageParams2(const gcIMAGEPARAMS2* in, const gcIMAGEPARAMSXFORM*
     if (!n.IsFinite() || !(std::fabs(det) > 1e-15 * norm2))
         return GFXRT_E_DEGENERATE;
 
-    gcIMAGEPARAMS2 r = *in;
+    gcIMAGEPARAMS2 r = sized;
     const double lenX = std::hypot(n.a, n.d), lenY = std::hypot(n.b, n.e);
     if (in->Mode == 0 && std::fabs(n.a * n.b + n.d * n.e) <= 1e-10 * lenX * lenY) {
         // Still a rotated, scaled rectangle: keep the sign of the X scale (a mirrored image
@@ -113,10 +156,12 @@ HRESULT gcModifyImageParams2(const gcIMAGEPARAMS2* in, const gcIMAGEPARAMSXFORM*
         const double angle = oldAngle + std::remainder(raw - oldAngle, PIGRE2);
         const double sx = sgn * lenX;
         const double sy = -std::sin(angle) * n.b + std::cos(angle) * n.e;
-        r.OriginX = n.c;
-        r.OriginY = n.f;
-        r.InvScaleX = 1.0 / sx;
-        r.InvScaleY = 1.0 / sy;
+        const gcIMAGESIZE z = gcImageParamsGetSize(r);
+        const double w = z.PixWidth, h = z.PixHeight;
+        r.OriginX = n.a * w / 2 + n.b * h / 2 + n.c;
+        r.OriginY = n.d * w / 2 + n.e * h / 2 + n.f;
+        r.InvScaleX = PaperSide(z.PaperWidth, z.PixWidth) / (sx * w);
+        r.InvScaleY = PaperSide(z.PaperHeight, z.PixHeight) / (sy * h);
         r.NegRotation = -angle;
     } else {
         r.Mode = 1;

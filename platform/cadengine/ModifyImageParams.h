@@ -25,11 +25,26 @@ struct gcIMAGEPARAMSXFORM {
 #pragma pack(pop)
 static_assert(sizeof(gcIMAGEPARAMSXFORM) == 28);
 
-// Drawing position of the pixel corner (u, v) of a placement: mode 0 places the pixel axes by
-// origin, rotation and the two scales; mode 1 by the six affine coefficients
+// Drawing position of the pixel corner (u, v) of a placement (v up from the lower-left corner):
+// mode 0 puts the picture's centre at the origin, turned by minus NegRotation, its sides the
+// paper size divided by the two scale fields; mode 1 by the six affine coefficients
 // (X = a u + b v + c, Y = d u + e v + f, in record order from the origin X field on).
-// False for another mode.
+// False for another mode, and in mode 0 for an unknown pixel size or a zero scale.
 bool gcImageParamsPoint(const gcIMAGEPARAMS2& params, double u, double v, T_POINT2D& out);
+
+// The picture's own size, which a mode-0 placement needs: the engine keeps it in the record's
+// reserved bytes (from byte 68) so that it travels and is saved with the placement, also for a
+// picture that could not be read again.
+struct gcIMAGESIZE {
+    double PaperWidth = 0;  // metres on paper; 0 unknown (then the pixels at the default resolution)
+    double PaperHeight = 0;
+    int32_t PixWidth = 0; // 0 unknown
+    int32_t PixHeight = 0;
+};
+gcIMAGESIZE gcImageParamsGetSize(const gcIMAGEPARAMS2& params);
+void gcImageParamsSetSize(gcIMAGEPARAMS2& params, const gcIMAGESIZE& size);
+// Fills the record's picture size from its image object when it names one.
+void gcImageParamsFillSize(gcIMAGEPARAMS2& params);
 
 // Writes into *out the placement of *in carried by the transformation (in and out may be the
 // same block; every byte but the placement is copied from *in). A mode-0 placement stays mode 0

@@ -90,7 +90,7 @@ TEST_F(MainWndJobTest, CommandsWaitingForTheirDialogsWarnAndCountAsHandled)
     EXPECT_TRUE(boxes.empty());
     ASSERT_NE(OpenJob(), nullptr);
     boxes.clear();
-    for (int32_t id : {2002, 3201, 3200, 3800})
+    for (int32_t id : {2002, 3201, 3202, 3800})
         EXPECT_TRUE(w.ExecuteLocal(nullptr, id, false, 0)) << id;
     ASSERT_EQ(boxes.size(), 4u);
     for (const TBox& b : boxes)

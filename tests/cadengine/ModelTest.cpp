@@ -4,6 +4,7 @@
 #include "platform/cadengine/Drawing.h"
 #include "platform/cadengine/EntityArc.h"
 #include "platform/cadengine/EntityImage.h"
+#include "platform/cadengine/ModifyImageParams.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/EntityText.h"
@@ -476,20 +477,29 @@ TEST(CadImage, ExtentsAreTheCornersWhereThePlacementPutsThem)
     EXPECT_DOUBLE_EQ(y0, 4999990);      // u = 100, v = 0
     EXPECT_DOUBLE_EQ(y1, 5000025);      // u = 0, v = 50
 
-    // Origin, scale 2 and no rotation.
+    // By its centre: a 1 x 0.5 m sheet at scale 100 (factors 0.01) lies 100 x 50 about (10, 20).
     p = gcIMAGEPARAMS2{};
     p.Mode = 0;
     p.OriginX = 10;
     p.OriginY = 20;
-    p.InvScaleX = 0.5;
-    p.InvScaleY = 0.5;
+    p.InvScaleX = 0.01;
+    p.InvScaleY = 0.01;
+    gcImageParamsSetSize(p, {1.0, 0.5, 100, 50});
     p.NegRotation = 0;
     im->SetParamsEx(&p);
     ASSERT_TRUE(im->GetExtents(x0, y0, x1, y1));
-    EXPECT_DOUBLE_EQ(x0, 10);
-    EXPECT_DOUBLE_EQ(y0, 20);
-    EXPECT_DOUBLE_EQ(x1, 210);
-    EXPECT_DOUBLE_EQ(y1, 120);
+    EXPECT_DOUBLE_EQ(x0, -40);
+    EXPECT_DOUBLE_EQ(y0, -5);
+    EXPECT_DOUBLE_EQ(x1, 60);
+    EXPECT_DOUBLE_EQ(y1, 45);
+    // Turned a quarter, about the centre.
+    p.NegRotation = -M_PI / 2;
+    im->SetParamsEx(&p);
+    ASSERT_TRUE(im->GetExtents(x0, y0, x1, y1));
+    EXPECT_NEAR(x0, -15, 1e-9);
+    EXPECT_NEAR(y0, -30, 1e-9);
+    EXPECT_NEAR(x1, 35, 1e-9);
+    EXPECT_NEAR(y1, 70, 1e-9);
 }
 
 // A survey point's code, typology and field-book link live in the point or in shared storage:

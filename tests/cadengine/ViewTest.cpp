@@ -18,6 +18,7 @@
 #include "platform/cadengine/PointSymbol.h"
 #include "platform/cadengine/SymbolSteps.h"
 #include "platform/raster/RasterImage.h"
+#include "platform/raster/TranspSettings.h"
 #include "platform/storage/Stream.h"
 
 #include <QPainter>
@@ -684,9 +685,12 @@ TEST(CadView, PanAndZoomOptionsThatLeaveSomethingOutDrawEveryMovingFrameWithThem
 
 TEST(CadView, ImagesShowTheirPictureByThePlacementOrACrossedFrameWithout)
 {
-    // A 4 x 2 picture, its top row red and its bottom row green, ten units a pixel.
+    // A 4 x 2 picture of 4 x 2 cm, its top row red and its bottom row green, ten units a pixel
+    // (scale 1000: factors 0.001) about the centre (40, 30).
     constexpr QRgb kGreen = 0xFF00C000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
     QImage pic(4, 2, QImage::Format_ARGB32);
+    pic.setDotsPerMeterX(100);
+    pic.setDotsPerMeterY(100);
     for (int x = 0; x < 4; ++x)
         pic.setPixel(x, 0, kRed), pic.setPixel(x, 1, kGreen);
     const uint32_t handle = rasterCreate(pic, "pic.png");
@@ -696,17 +700,17 @@ TEST(CadView, ImagesShowTheirPictureByThePlacementOrACrossedFrameWithout)
     im->SetPixelSize(4, 2);
     gcIMAGEPARAMS2 prm;
     prm.hImage = handle;
-    prm.OriginX = 20;
-    prm.OriginY = 20;
-    prm.InvScaleX = prm.InvScaleY = 0.1;
+    prm.OriginX = 40;
+    prm.OriginY = 30;
+    prm.InvScaleX = prm.InvScaleY = 0.001;
     Shot s(m);
     s.view.FitWindowEx({-20, 0, 80, 100});
     struct Case {
         double rotation;
         double redX, redY, greenX, greenY, outX, outY;
     };
-    // Upright it covers (20..60, 20..40); turned a quarter left, (0..20, 20..60).
-    for (const Case& c : {Case{0, 40, 35, 40, 25, 40, 45}, Case{M_PI / 2, 5, 40, 15, 40, 25, 40}}) {
+    // Upright it covers (20..60, 20..40); turned a quarter left about its centre, (30..50, 10..50).
+    for (const Case& c : {Case{0, 40, 35, 40, 25, 40, 45}, Case{M_PI / 2, 35, 30, 45, 30, 55, 30}}) {
         SCOPED_TRACE(c.rotation);
         prm.NegRotation = -c.rotation;
         im->SetParamsEx(&prm);
@@ -742,6 +746,46 @@ TEST(CadView, ImagesShowTheirPictureByThePlacementOrACrossedFrameWithout)
     EXPECT_GE(s.CountNear(40, 20, 1, kBlue), 1);
     EXPECT_EQ(s.At(40, 37), kWhite);
     EXPECT_EQ(rasterRefCount(handle), 1);
+    rasterRelease(handle);
+}
+
+// The transparency settings act on the pixels drawn: a colour made transparent shows what lies
+// under it, the forced colour paints what stays.
+TEST(CadView, TransparentColoursShowTheDrawingUnderTheImage)
+{
+    constexpr QRgb kGreen = 0xFF00C000, kWhite = 0xFFFFFFFF, kBlue = 0xFF0000FF;
+    QImage pic(4, 2, QImage::Format_RGB32);
+    pic.setDotsPerMeterX(100);
+    pic.setDotsPerMeterY(100);
+    for (int x = 0; x < 4; ++x)
+        pic.setPixel(x, 0, kRed), pic.setPixel(x, 1, kGreen);
+    const uint32_t handle = rasterCreate(pic, "pic.png");
+    CCadManager m;
+    auto* im = new CEntityImage(&m);
+    gcIMAGEPARAMS2 prm;
+    prm.hImage = handle;
+    prm.OriginX = 40;
+    prm.OriginY = 30;
+    prm.InvScaleX = prm.InvScaleY = 0.001; // 40 x 20 about (40, 30)
+    im->SetParamsEx(&prm);
+    Shot s(m);
+    s.view.FitWindowEx({-20, 0, 80, 100});
+    STranspSettings t;
+    t.Mode = STranspSettings::ModeByColors;
+    t.ColorCount = 1;
+    t.Colors[0] = imgRgbToColorRef(kRed);
+    im->SetTransparency(t.ToBytes());
+    m.DoRepaint();
+    s.Paint();
+    EXPECT_EQ(s.At(40, 35), kWhite); // the red row is gone
+    EXPECT_EQ(s.At(40, 25), kGreen);
+    t.ForceColor = 1;
+    t.ForcedColor = imgRgbToColorRef(kBlue);
+    im->SetTransparency(t.ToBytes());
+    m.DoRepaint();
+    s.Paint();
+    EXPECT_EQ(s.At(40, 35), kWhite);
+    EXPECT_EQ(s.At(40, 25), kBlue);
     rasterRelease(handle);
 }
 

@@ -92,3 +92,41 @@ TEST(ImageLoadTest, OpenDialogAsksThroughTheInstalledQuestion)
     dlg->Release();
     imgSetOpenFileAsker(before);
 }
+
+TEST(ImageLoadTest, TiffLoadsWithItsSizeOnPaperInAFormatDrawnDirectly)
+{
+    QImage pic(300, 150, QImage::Format_Indexed8);
+    pic.setColorCount(2);
+    pic.setColor(0, qRgb(0, 0, 0));
+    pic.setColor(1, qRgb(255, 255, 255));
+    pic.fill(1);
+    pic.setDotsPerMeterX(3000); // about 76 DPI
+    pic.setDotsPerMeterY(1500);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(pic.save(&buf, "TIFF"));
+    const QString path = WriteHomeFile(QStringLiteral("map.tif"), bytes);
+    TSmartRef<KImgMgr::ILImage> img;
+    ASSERT_EQ(imgLoadFromFile(path, img.Put()), S_OK);
+    EXPECT_NEAR(img->GetPhysicalWidth(), 0.1, 1e-3);
+    EXPECT_NEAR(img->GetPhysicalHeight(), 0.1, 1e-3);
+    EXPECT_EQ(img->GetDpiX(), 76);
+    const uint32_t h = img->ShareHandle();
+    EXPECT_EQ(rasterPicture(h).format(), QImage::Format_RGB32);
+    rasterRelease(h);
+}
+
+TEST(ImageLoadTest, APictureBeyondTheMachinesMemoryIsRefusedBeforeReading)
+{
+    // A PNG header that announces 1,000,000 x 1,000,000 pixels (four terabytes once converted).
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const char ihdr[] = {0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0x0F, 0x42, 0x40, 0, 0x0F, 0x42, 0x40, 8, 2, 0, 0, 0};
+    png.append(ihdr, sizeof ihdr);
+    png.append(QByteArray(4, '\0')); // a wrong CRC: the size is read all the same
+    const QString path = WriteHomeFile(QStringLiteral("huge.png"), png);
+    TSmartRef<KImgMgr::ILImage> img;
+    const HRESULT hr = imgLoadFromFile(path, img.Put());
+    EXPECT_TRUE(hr == E_OUTOFMEMORY || hr == E_FAIL) << hr;
+    EXPECT_FALSE(img);
+}

@@ -29,7 +29,9 @@ gcIMAGEPARAMS2 Placement(double ox, double oy)
     p.InvScaleX = 4;
     p.InvScaleY = 5;
     p.NegRotation = -0.3;
-    p.Reserved[10] = 0x5A;
+    // Placed by its centre: a paper size of a metre a pixel at scales 1/4 and 1/5.
+    gcImageParamsSetSize(p, {kWidth, kHeight, int32_t(kWidth), int32_t(kHeight)});
+    p.Reserved[60] = 0x5A;
     return p;
 }
 

@@ -1,0 +1,56 @@
+// The main window's image commands: an image named by the parameter is placed by its world file,
+// a damaged one is refused with a message, unlocking is one undo step.
+
+#include "tests/CmdExecutors/MainWndFixture.h"
+
+#include "app/core/LangSupport.h"
+#include "cad/CadWindowBase.h"
+#include "document/Document.h"
+#include "mainwindow/MainForm.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityImage.h"
+#include "tests/support/TestEnv.h"
+
+#include <QDir>
+#include <QImage>
+
+TEST_F(MainWndJobTest, AnImageWithAWorldFileLandsWhereTheFileSays)
+{
+    TMainForm& w = Window();
+    ASSERT_NE(OpenJob(), nullptr);
+    CCadManager* cad = Doc()->GetCadManager();
+    const QString dir = QDir(TestHome()).filePath(QStringLiteral("imgcmd"));
+    QDir().mkpath(dir);
+    QImage pic(40, 20, QImage::Format_RGB32);
+    pic.fill(Qt::darkGreen);
+    ASSERT_TRUE(pic.save(dir + QStringLiteral("/ortho.png")));
+    // Half-metre pixels, the upper-left pixel's centre at (1000.25, 2000.75).
+    WriteHomeFile(QStringLiteral("imgcmd/ortho.pgw"), "0.5\n0\n0\n-0.5\n1000.25\n2000.75\n");
+    const int images = cad->GetEntityCountByType(ECadObjType::Image);
+    // "FitRaster:" asks nothing about the world file.
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 3209, false, Param(QStringLiteral("FitRaster:") + dir + "/ortho.png")));
+    ASSERT_EQ(cad->GetEntityCountByType(ECadObjType::Image), images + 1);
+    auto* e = static_cast<CEntityImage*>(cad->LastEntityObjByType(EWalkClass::Image));
+    double x0, y0, x1, y1;
+    ASSERT_TRUE(e->GetExtents(x0, y0, x1, y1));
+    EXPECT_NEAR(x0, 1000, 1e-9);
+    EXPECT_NEAR(x1, 1020, 1e-9);
+    EXPECT_NEAR(y0, 1991, 1e-9);
+    EXPECT_NEAR(y1, 2001, 1e-9);
+    EXPECT_TRUE(BoxTexts().isEmpty());
+
+    // A damaged file is refused with a message and adds nothing.
+    WriteHomeFile(QStringLiteral("imgcmd/broken.png"), "\x89PNG\r\n\x1a\n garbage");
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 3209, false, Param(dir + QStringLiteral("/broken.png"))));
+    EXPECT_EQ(cad->GetEntityCountByType(ECadObjType::Image), images + 1);
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts().front().contains(QStringLiteral("broken.png")));
+
+    // Unlocking the selected image is one undo step.
+    e->SetFlags(e->GetFlags() | CEntityImage::FlagLocked);
+    e->SetSelected(true, false);
+    const int steps = Doc()->GetUndoCount();
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 3204, false, 0));
+    EXPECT_FALSE(e->GetFlags() & CEntityImage::FlagLocked);
+    EXPECT_EQ(Doc()->GetUndoCount(), steps + 1);
+}

@@ -1,0 +1,298 @@
+// The document's raster image operations: creation from a placement, from a solved point-pair
+// transformation and by a new georeference; unlocking; the correction grid; scaling by factors.
+
+#include "tests/document/DocTestFixture.h"
+
+#include "document/CommandList.h"
+#include "document/DocumentImages.h"
+#include "document/ImageTransform.h"
+#include "platform/cadengine/EntityImage.h"
+#include "platform/cadengine/EntityImageCorrRefGrid.h"
+#include "platform/cadengine/GhostPLine.h"
+#include "platform/cadengine/ModifyImageParams.h"
+#include "platform/com/SmartRef.h"
+#include "platform/raster/LImage.h"
+#include "platform/raster/RasterImage.h"
+#include "platform/geometry/RotoTransSolver.h"
+
+#include <QImage>
+
+#include <cmath>
+
+namespace {
+// A 200 x 100 picture of 20 x 10 cm (1000 dots a metre).
+TSmartRef<KImgMgr::ILImage> Picture(int w = 200, int h = 100)
+{
+    QImage pic(w, h, QImage::Format_RGB32);
+    pic.fill(Qt::gray);
+    pic.setDotsPerMeterX(1000);
+    pic.setDotsPerMeterY(1000);
+    TSmartRef<KImgMgr::ILImage> img;
+    imgCreateNew(pic, img.Put());
+    return img;
+}
+
+gcIMAGEPARAMS2 CentrePlacement(KImgMgr::ILImage* img, double x, double y, double scale)
+{
+    gcIMAGEPARAMS2 p;
+    p.hImage = img->ShareHandle();
+    p.Mode = 0;
+    p.OriginX = x;
+    p.OriginY = y;
+    p.InvScaleX = p.InvScaleY = 1.0 / scale;
+    return p;
+}
+
+// A solver of the kind fitted to the couples (source, destination); null when it does not solve.
+class TFit {
+public:
+    explicit TFit(uint32_t kind) : m_Solver(CreateGfxRotoTrans()) { m_Solver->SetKind(kind); }
+    void Add(double sx, double sy, double dx, double dy)
+    {
+        GfxRotoTransCouple c;
+        c.srcX = sx, c.srcY = sy, c.dstX = dx, c.dstY = dy;
+        m_Solver->AddCouple(&c);
+    }
+    bool Solve() { return m_Solver->Solve() == S_OK; }
+    IGfxRotoTrans* Solver() const { return m_Solver.Get(); }
+
+private:
+    TSmartRef<IGfxRotoTrans> m_Solver;
+};
+
+T_POINT2D At(const CEntityImage* e, double u, double v)
+{
+    gcIMAGEPARAMS2 p;
+    e->GetParamsEx(&p);
+    T_POINT2D out{};
+    EXPECT_TRUE(gcImageParamsPoint(p, u, v, out));
+    return out;
+}
+} // namespace
+
+class ImageOpsTest : public DocTest {
+protected:
+    unsigned Steps() const { return m_Doc->GetUndoList()->GetUndoCount(); }
+    CEntityImage* NewImage(double x, double y, double scale = 100)
+    {
+        auto img = Picture();
+        gcIMAGEPARAMS2 p = CentrePlacement(img.Get(), x, y, scale);
+        CEntityImage* e = CreateImageEntity(m_Doc.get(), QStringLiteral("/maps/a.png"), p, 0, false);
+        rasterRelease(p.hImage);
+        return e;
+    }
+};
+
+TEST_F(ImageOpsTest, AnImageIsPlacedByItsCentreAndScaleAndUndoneWhole)
+{
+    Mgr()->SetLastCode(ECodeKind::Image, QStringLiteral("IMG7"));
+    CEntityImage* e = NewImage(1000, 2000, 100);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->GetCode(), QStringLiteral("IMG8"));
+    EXPECT_EQ(Mgr()->FirstEntityObj(), e); // under every other entity
+    EXPECT_EQ(Steps(), 1u);
+    // 20 x 10 cm at scale 100: 20 x 10 m about the centre.
+    double x0, y0, x1, y1;
+    ASSERT_TRUE(e->GetExtents(x0, y0, x1, y1));
+    EXPECT_NEAR(x0, 990, 1e-9);
+    EXPECT_NEAR(y0, 1995, 1e-9);
+    EXPECT_NEAR(x1, 1010, 1e-9);
+    EXPECT_NEAR(y1, 2005, 1e-9);
+    m_Doc->Undo();
+    EXPECT_EQ(Mgr()->GetEntityCountByType(ECadObjType::Image), 0);
+    m_Doc->Redo();
+    ASSERT_EQ(Mgr()->GetEntityCountByType(ECadObjType::Image), 1);
+    auto* back = static_cast<CEntityImage*>(Mgr()->FirstEntityObjByType(EWalkClass::Image));
+    EXPECT_NEAR(At(back, 0, 0).X, 990, 1e-9);
+}
+
+TEST_F(ImageOpsTest, WrongArgumentsCreateNothing)
+{
+    auto img = Picture();
+    gcIMAGEPARAMS2 p = CentrePlacement(img.Get(), 0, 0, 1);
+    EXPECT_EQ(CreateImageEntity(m_Doc.get(), QString(), p, 0, false), nullptr);
+    p.Size = 139;
+    EXPECT_EQ(CreateImageEntity(m_Doc.get(), QStringLiteral("a.png"), p, 0, false), nullptr);
+    rasterRelease(p.hImage);
+    EXPECT_EQ(Steps(), 0u);
+    EXPECT_EQ(Mgr()->GetEntityCount(), 0);
+}
+
+TEST_F(ImageOpsTest, ScalingTextsTakesTheLargerFactorAndImagesBothAlongTheirSides)
+{
+    for (auto [f1, f2] : {std::pair{2.0, 3.0}, {3.0, 2.0}}) {
+        CEntityText* t = NewText(QStringLiteral("A"), 0, 0);
+        const float before = t->GetFontSize();
+        ScaleTextOrImage(m_Doc.get(), t, f1, f2);
+        EXPECT_FLOAT_EQ(t->GetFontSize(), before * 3);
+    }
+    CEntityImage* e = NewImage(0, 0, 100);
+    const unsigned steps = Steps();
+    ScaleTextOrImage(m_Doc.get(), e, 2, 4);
+    EXPECT_EQ(Steps(), steps + 1);
+    double x0, y0, x1, y1;
+    ASSERT_TRUE(e->GetExtents(x0, y0, x1, y1));
+    EXPECT_NEAR(x1 - x0, 40, 1e-9);
+    EXPECT_NEAR(y1 - y0, 40, 1e-9);
+
+    // An affine placement is not scaled and leaves no step.
+    gcIMAGEPARAMS2 p;
+    e->GetParamsEx(&p);
+    p.Mode = 1;
+    p.OriginX = 0.1, p.OriginY = 0, p.D28 = 0, p.D36 = 0, p.InvScaleX = 0.1, p.InvScaleY = 0;
+    e->SetParamsEx(&p);
+    ScaleTextOrImage(m_Doc.get(), e, 2, 2);
+    EXPECT_EQ(Steps(), steps + 1);
+}
+
+TEST_F(ImageOpsTest, TheCorrectionGridTakesTheGhostCornersInOrder)
+{
+    CGhostPLine three;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}})
+        three.AddVertex(x, y, 0);
+    CreateImageCorrRefGrid(m_Doc.get(), &three); // another count makes nothing, and no crash
+    EXPECT_EQ(Mgr()->GetEntityCountByType(ECadObjType::ImageCorrRefGrid), 0);
+
+    CGhostPLine ghost;
+    const T_POINT2D corners[4] = {{0, 0}, {30, 0}, {30, 60}, {0, 60}};
+    for (const T_POINT2D& c : corners)
+        ghost.AddVertex(c.X, c.Y, 0);
+    CreateImageCorrRefGrid(m_Doc.get(), &ghost);
+    auto* g = static_cast<CEntityImageCorrRefGrid*>(Mgr()->FirstEntityObjByType(EWalkClass::ImageCorrRefGrid));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->GetRowCount(), 4);
+    ASSERT_EQ(g->GetColCount(), 4);
+    const int rc[4][2] = {{0, 0}, {0, 3}, {3, 3}, {3, 0}};
+    for (int i = 0; i < 4; ++i) {
+        T_POINT2D p{};
+        ASSERT_TRUE(g->GetGridPtCoordsByRC(rc[i][0], rc[i][1], p));
+        EXPECT_DOUBLE_EQ(p.X, corners[i].X) << i;
+        EXPECT_DOUBLE_EQ(p.Y, corners[i].Y) << i;
+    }
+    T_POINT2D inner{};
+    ASSERT_TRUE(g->GetGridPtCoordsByRC(1, 1, inner));
+    EXPECT_NEAR(inner.X, 10, 1e-9);
+    EXPECT_NEAR(inner.Y, 20, 1e-9);
+    EXPECT_EQ(Steps(), 1u);
+}
+
+// Each calculation kind of the georeferencing window places the picture so that every couple's
+// source pixel lands on its destination within a pixel.
+TEST_F(ImageOpsTest, GeoreferencedImagesPutEachCoupleOnItsDestination)
+{
+    auto img = Picture();
+    // A rotated, scaled picture of the couples: source (u, v) -> destination.
+    const double ang = 0.3, k = 0.5;
+    auto dest = [&](double u, double v) {
+        return T_POINT2D{5000 + k * (std::cos(ang) * u - std::sin(ang) * v),
+                         8000 + k * (std::sin(ang) * u + std::cos(ang) * v)};
+    };
+    const T_POINT2D src[4] = {{10, 10}, {190, 15}, {185, 90}, {20, 85}};
+    for (uint32_t kind : {15u, 16u, 8u, 20u, 17u}) {
+        SCOPED_TRACE(kind);
+        TFit t(kind);
+        for (const T_POINT2D& s : src) {
+            const T_POINT2D d = dest(s.X, s.Y);
+            t.Add(s.X, s.Y, d.X, d.Y);
+        }
+        ASSERT_TRUE(t.Solve());
+        const int before = Mgr()->GetEntityCountByType(ECadObjType::Image);
+        CreateGeoreferencedImage(m_Doc.get(), QStringLiteral("/maps/g.tif"), img.Get(), 0, t.Solver());
+        ASSERT_EQ(Mgr()->GetEntityCountByType(ECadObjType::Image), before + 1);
+        // The new image, under the others, is the one selected.
+        auto* e = static_cast<CEntityImage*>(Mgr()->FirstSelectEntityObjByType(EWalkClass::Image));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e, Mgr()->FirstEntityObjByType(EWalkClass::Image));
+        gcIMAGEPARAMS2 p;
+        e->GetParamsEx(&p);
+        EXPECT_EQ(p.Mode, kind == 17u ? 1u : 0u);
+        for (const T_POINT2D& s : src) {
+            const T_POINT2D got = At(e, s.X, s.Y), want = dest(s.X, s.Y);
+            EXPECT_NEAR(got.X, want.X, k) << s.X;
+            EXPECT_NEAR(got.Y, want.Y, k) << s.Y;
+        }
+        m_Doc->UnselectAll();
+    }
+}
+
+TEST_F(ImageOpsTest, ReplacingBySimilarityLocksAndUndoRestoresPlacementAndLock)
+{
+    CEntityImage* first = NewImage(0, 0);
+    CEntityImage* second = NewImage(500, 500);
+    gcIMAGEPARAMS2 old1, old2;
+    first->GetParamsEx(&old1);
+    second->GetParamsEx(&old2);
+    first->SetSelected(true, false);
+    second->SetSelected(true, false);
+    TFit t(15);
+    const T_POINT2D src[3] = {{0, 0}, {200, 0}, {0, 100}};
+    for (const T_POINT2D& s : src)
+        t.Add(s.X, s.Y, 100 + s.X * 0.1, 300 + s.Y * 0.1);
+    ASSERT_TRUE(t.Solve());
+    const unsigned steps = Steps();
+    GeoreferenceSelectedImage(m_Doc.get(), t.Solver());
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_TRUE(first->GetFlags() & CEntityImage::FlagLocked);
+    EXPECT_NEAR(At(first, 200, 100).X, 120, 0.1);
+    EXPECT_NEAR(At(first, 200, 100).Y, 310, 0.1);
+    // Only the first of the selection moves.
+    gcIMAGEPARAMS2 now2;
+    second->GetParamsEx(&now2);
+    EXPECT_EQ(now2.OriginX, old2.OriginX);
+    m_Doc->Undo();
+    EXPECT_FALSE(first->GetFlags() & CEntityImage::FlagLocked);
+    gcIMAGEPARAMS2 back;
+    first->GetParamsEx(&back);
+    EXPECT_EQ(back.Mode, old1.Mode);
+    EXPECT_EQ(back.OriginX, old1.OriginX);
+    EXPECT_EQ(back.InvScaleX, old1.InvScaleX);
+
+    // The affine kind keeps the lock as it was (unlocked here).
+    TFit affine(17);
+    for (const T_POINT2D& s : src)
+        affine.Add(s.X, s.Y, 100 + s.X * 0.1, 300 + s.Y * 0.2);
+    affine.Add(200, 100, 120, 320);
+    ASSERT_TRUE(affine.Solve());
+    GeoreferenceSelectedImage(m_Doc.get(), affine.Solver());
+    EXPECT_FALSE(first->GetFlags() & CEntityImage::FlagLocked);
+    EXPECT_NEAR(At(first, 200, 100).Y, 320, 1e-6);
+}
+
+TEST_F(ImageOpsTest, UnlockingRecordsAStepOnlyForLockedImages)
+{
+    CEntityImage* e = NewImage(0, 0);
+    e->SetSelected(true, false);
+    const unsigned steps = Steps();
+    UnlockSelectedImages(m_Doc.get());
+    EXPECT_EQ(Steps(), steps);
+    e->SetFlags(e->GetFlags() | CEntityImage::FlagLocked);
+    UnlockSelectedImages(m_Doc.get());
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_FALSE(e->GetFlags() & CEntityImage::FlagLocked);
+    m_Doc->Undo();
+    EXPECT_TRUE(e->GetFlags() & CEntityImage::FlagLocked);
+}
+
+TEST(ImageTransform, DefaultsStayWithoutImageOrTransformAndFactorsAreReciprocalScales)
+{
+    T_POINT2D c{1, 1};
+    double rot = 1, fy = 1, fx = 1;
+    ComputeImageTransformFromRotoTrasla(nullptr, nullptr, c, rot, fy, fx);
+    EXPECT_EQ(c.X, 0);
+    EXPECT_EQ(rot, 0);
+    EXPECT_EQ(fx, 100);
+    EXPECT_EQ(fy, 100);
+
+    auto img = Picture();
+    TFit t(15);
+    // Scale 100 (a pixel of 1 mm becomes 0.1 m), turned a quarter left.
+    for (auto [u, v] : {std::pair{0.0, 0.0}, {200.0, 0.0}, {0.0, 100.0}})
+        t.Add(u, v, -v * 0.1, u * 0.1);
+    ASSERT_TRUE(t.Solve());
+    ComputeImageTransformFromRotoTrasla(img.Get(), t.Solver(), c, rot, fy, fx);
+    EXPECT_NEAR(c.X, -5, 1e-9);
+    EXPECT_NEAR(c.Y, 10, 1e-9);
+    EXPECT_NEAR(rot, M_PI / 2, 1e-9);
+    EXPECT_NEAR(fx, 0.01, 1e-12);
+    EXPECT_NEAR(fy, 0.01, 1e-12);
+}
