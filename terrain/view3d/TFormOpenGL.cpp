@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -113,6 +114,8 @@ TFormOpenGL::~TFormOpenGL()
     if (cbSyncCADView && cbSyncCADView->isChecked())
         cbSyncCADView->setChecked(false);
     m_Path.Stop();
+    m_Panel->removeEventFilter(this);
+    pcOptions->tabBar()->removeEventFilter(this);
     // The panel draws through this window: it must draw nothing more once the view object goes.
     if (m_Panel) {
         m_Panel->OnDrawScene = nullptr;

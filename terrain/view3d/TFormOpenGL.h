@@ -11,10 +11,12 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class CDocument;
 class QAbstractButton;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -175,6 +177,8 @@ protected:
 
 private:
     void CreateControls();
+    // A check box of a page whose clicks do nothing while the window fills its controls.
+    QCheckBox* AddCheck(QWidget* page, QBoxLayout* layout, const char* name, int text, std::function<void(bool)> onClick);
     QWidget* CreateViewPage();
     QWidget* CreateLightPage();
     QWidget* CreateSelectPage();

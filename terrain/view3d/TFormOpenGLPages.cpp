@@ -66,6 +66,19 @@ std::uint8_t Channel(std::uint32_t c, int i)
 
 // ---- building ----------------------------------------------------------------------------------
 
+QCheckBox* TFormOpenGL::AddCheck(QWidget* page, QBoxLayout* layout, const char* name, int text,
+                                 std::function<void(bool)> onClick)
+{
+    auto* cb = new QCheckBox(Lang(text), page);
+    cb->setObjectName(QString::fromLatin1(name));
+    connect(cb, &QCheckBox::clicked, this, [this, onClick = std::move(onClick)](bool on) {
+        if (!m_Updating)
+            onClick(on);
+    });
+    layout->addWidget(cb);
+    return cb;
+}
+
 QWidget* TFormOpenGL::CreateViewPage()
 {
     auto* page = new QWidget();
@@ -73,14 +86,7 @@ QWidget* TFormOpenGL::CreateViewPage()
     auto* l = new QVBoxLayout(page);
     l->setContentsMargins(3, 3, 3, 3);
     auto check = [this, page, l](const char* name, int text, std::function<void(bool)> onClick) {
-        auto* cb = new QCheckBox(Lang(text), page);
-        cb->setObjectName(QString::fromLatin1(name));
-        connect(cb, &QCheckBox::clicked, this, [this, onClick](bool on) {
-            if (!m_Updating)
-                onClick(on);
-        });
-        l->addWidget(cb);
-        return cb;
+        return AddCheck(page, l, name, text, std::move(onClick));
     };
     auto nonTin = [this](bool& flag) {
         return [this, &flag](bool on) {
@@ -247,14 +253,7 @@ QWidget* TFormOpenGL::CreateSelectPage()
     auto* l = new QVBoxLayout(page);
     l->setContentsMargins(3, 3, 3, 3);
     auto check = [this, page, l](const char* name, int text, std::function<void(bool)> onClick) {
-        auto* cb = new QCheckBox(Lang(text), page);
-        cb->setObjectName(QString::fromLatin1(name));
-        connect(cb, &QCheckBox::clicked, this, [this, onClick](bool on) {
-            if (!m_Updating)
-                onClick(on);
-        });
-        l->addWidget(cb);
-        return cb;
+        return AddCheck(page, l, name, text, std::move(onClick));
     };
     check("cbSelHotTrack", 101055, [this](bool on) {
         hotTrack = on;

@@ -41,18 +41,13 @@ QWidget* TFormOpenGL::CreateWalkPage()
     tbWalkHeight = slider("tbWalkHeight", 101094, 0, 250, &TFormOpenGL::WalkHeightChange);
     tbWalkZenit = slider("tbWalkZenit", 101092, 0, 10000, &TFormOpenGL::WalkZenitChange);
     auto check = [this, page, l](const char* name, int text, bool TFormOpenGL::*flag, bool showsPath) {
-        auto* cb = new QCheckBox(LoadLangString(text), page);
-        cb->setObjectName(QString::fromLatin1(name));
-        connect(cb, &QCheckBox::clicked, this, [this, flag, showsPath](bool on) {
-            if (m_Updating)
-                return;
+        AddCheck(page, l, name, text, [this, flag, showsPath](bool on) {
             this->*flag = on;
             if (showsPath && m_Panel->IsWalkModeOn()) {
                 UpdateDisplayLists(false, DisplayListBit(dltWalkPath));
                 RepaintScene();
             }
         });
-        l->addWidget(cb);
     };
     check("cbWalkCubicInterpolate", 101066, &TFormOpenGL::interpolatePath, false);
     check("cbWalkShowPath", 101067, &TFormOpenGL::showPath, true);

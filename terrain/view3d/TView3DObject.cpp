@@ -820,24 +820,20 @@ void TView3DObject::DrawWalkPath(IBrvGLDraw& gl, const TBrvWalkPath& path)
         ColorOf(gl, pass == 0 ? selColor1 : selColor2);
         gl.LineWidth(pass == 0 ? 0.5f : 1.0f);
         gl.LoadName(0);
-        gl.Begin(gpLineStrip);
-        for (const TBrvWalkPathElem* e = current; e; e = e->GetNext()) {
-            if (e->GetType() != wpetStraight)
-                continue;
-            vertex(e, 0.0);
-            if (!e->GetNext())
-                vertex(e, 1.0);
+        // Forward from the current element through its starts, and back through its ends; each
+        // strip closes at the path's far point.
+        for (bool forward : {true, false}) {
+            auto step = [forward](const TBrvWalkPathElem* e) { return forward ? e->GetNext() : e->GetPrev(); };
+            gl.Begin(gpLineStrip);
+            for (const TBrvWalkPathElem* e = current; e; e = step(e)) {
+                if (e->GetType() != wpetStraight)
+                    continue;
+                vertex(e, forward ? 0.0 : 1.0);
+                if (!step(e))
+                    vertex(e, forward ? 1.0 : 0.0);
+            }
+            gl.End();
         }
-        gl.End();
-        gl.Begin(gpLineStrip);
-        for (const TBrvWalkPathElem* e = current; e; e = e->GetPrev()) {
-            if (e->GetType() != wpetStraight)
-                continue;
-            vertex(e, 1.0);
-            if (!e->GetPrev())
-                vertex(e, 0.0);
-        }
-        gl.End();
     }
     gl.LineStipple(false);
     gl.DepthFunc(gdLess);
