@@ -482,6 +482,12 @@ void TFormOpenGL::FillModelsList()
 {
     if (!ModelsToShowListBox || m_Destroying || !m_View || !m_View->GetCadManager())
         return;
+    if (m_View->InNotice()) {
+        // The engine tells of a change it is still making (an entity half gone): the list is
+        // read once it has finished.
+        QMetaObject::invokeMethod(this, [this] { FillModelsList(); }, Qt::QueuedConnection);
+        return;
+    }
     CCadManager* mgr = m_View->GetCadManager();
     const bool was = m_Updating;
     m_Updating = true;

@@ -61,8 +61,11 @@ void TView3DObject::OnManagerGone()
 
 void TView3DObject::OnNotify(const SGCadNotice& notice)
 {
-    if ((notice.Code == 1 || notice.Code == 2) && host_)
+    if ((notice.Code == 1 || notice.Code == 2) && host_) {
+        inNotice_ = true;
         host_->FillModelsList();
+        inNotice_ = false;
+    }
 }
 
 HRESULT TView3DObject::QueryInterface(REFIID, void** ppv)

@@ -65,6 +65,8 @@ public:
     uint32_t HighlightedEUID() const { return highlightEUID_; }
     CCadEntity* Highlighted() const;
 
+    // True while the engine's notice is being handled (the drawing may be half-way through a change).
+    bool InNotice() const { return inNotice_; }
     const TBrv3DBoundingBox& Box() const { return box_; }
     TBrv3DVector Centre() const { return centre_; }
     double Scale() const { return s_; }
@@ -111,4 +113,5 @@ private:
     double s_ = 1.0;
     uint32_t highlightEUID_ = 0;
     bool registered_ = false;
+    bool inNotice_ = false;
 };
