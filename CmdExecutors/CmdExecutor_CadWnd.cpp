@@ -829,7 +829,8 @@ void CCmdExecutor_CadWnd::DoCmd_View_New2D()
 
 void CCmdExecutor_CadWnd::DoCmd_View_New3D()
 {
-    ShowNotAvailable();
+    if (TMainWndLink* link = TMainWndLink::Instance(); link && m_Document)
+        link->Open3DView(nullptr, m_Document);
 }
 
 void CCmdExecutor_CadWnd::DoCmd_View_Altimetric()

@@ -21,6 +21,7 @@
 #include "platform/ui/BrvDrawGrid.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
+#include "terrain/view3d/TFormOpenGL.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -229,6 +230,15 @@ bool TBaseMainForm::CloseDocument(CDocument* document, bool ask)
                         MB_YESNO | MB_ICONQUESTION) == IDYES;
     if (!yes)
         return false;
+    // The 3D view goes first: its view object leaves the drawing before the drawing goes.
+    SPrjToken* view = document != m_Project->GetMainDocument()
+                          ? m_Project->FindTokenByDocumentAndKind(document, TTokenType::tt3DView)
+                          : nullptr;
+    if (view)
+        if (QObject* window = view->Window.data()) {
+            view->Window = nullptr;
+            delete window;
+        }
     m_Project->CloseToken(token);
     return true;
 }
@@ -334,6 +344,20 @@ void TBaseMainForm::EnableAllChildren()
 QWidget* TBaseMainForm::GetActiveCadForm()
 {
     return nullptr; // no CAD window class in this build yet
+}
+
+QWidget* TBaseMainForm::GetActive3DView()
+{
+    return qobject_cast<TFormOpenGL*>(ActiveCommandChild());
+}
+
+void TBaseMainForm::Open3DView(SPrjToken* token, CDocument* document)
+{
+    if (!m_Project)
+        return;
+    if (!token && !document)
+        document = GetActiveDocument();
+    Open3DViewWindow(this, m_Project, token, document, windowTitle());
 }
 
 QWidget* TBaseMainForm::GetActiveCommandChild(bool excludeActiveChild)
@@ -545,6 +569,8 @@ void TBaseMainForm::OnOpenNode(int kind, intptr_t data, const QString&)
         OpenPointList(this, m_Project, token->Document);
     } else if (token->Kind == TTokenType::ttEntityList) {
         OpenEntityList(this, m_Project, token->Document);
+    } else if (token->Kind == TTokenType::tt3DView) {
+        Open3DView(token, nullptr);
     }
     m_Project->ActivateToken(token);
 }

@@ -97,6 +97,11 @@ public:
     virtual void DisableOtherChildren(QWidget* window);
     virtual void EnableAllChildren();
     virtual QWidget* GetActiveCadForm();
+    // The active child when it is a 3D view, else null.
+    virtual QWidget* GetActive3DView();
+    // Opens the 3D view of the token's document (without a token: of the document, or of the
+    // active one), or brings forward the one it has.
+    virtual void Open3DView(SPrjToken* token, CDocument* document);
     virtual QWidget* GetActiveCommandChild(bool excludeActiveChild);
     virtual void SetActiveChild(QWidget* window);
     // The window area brought `window` to the front (a click, a tab, the window menu): it becomes

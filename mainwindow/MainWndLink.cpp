@@ -101,6 +101,11 @@ QWidget* TMainWndLink::GetActiveCadForm()
     return m_MainForm->GetActiveCadForm();
 }
 
+void TMainWndLink::Open3DView(SPrjToken* token, CDocument* document)
+{
+    m_MainForm->Open3DView(token, document);
+}
+
 void TMainWndLink::SetPropertiesAllowed(bool allowed)
 {
     m_MainForm->SetPropertiesAllowed(allowed);

@@ -38,6 +38,7 @@ public:
     bool ExecuteCommand(TCommandInvokePath* path, int32_t id, intptr_t parameter);
     bool ExecuteCommandByName(TCommandInvokePath* path, const QString& name, intptr_t parameter);
     QWidget* GetActiveCadForm();
+    void Open3DView(SPrjToken* token, CDocument* document);
     void SetPropertiesAllowed(bool allowed);
 
     // ---- command-state rules ----

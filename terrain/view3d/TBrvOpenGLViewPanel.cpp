@@ -107,6 +107,8 @@ void TBrvOpenGLViewPanel::initializeGL()
         connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { ReleaseScene(); },
                 Qt::UniqueConnection);
     timer_.start(timerTickDelay_);
+    if (!sceneFailed_ && OnSceneCreated)
+        OnSceneCreated(this);
 }
 
 void TBrvOpenGLViewPanel::resizeGL(int, int)

@@ -33,6 +33,9 @@ public:
     TOnGLViewPanelAfterRenderScene OnAfterRenderScene;
     TOnGLViewCheckIsUpdateLocked OnCheckIsUpdateLocked;
     TOnGLViewPanelTimerTick OnTimerTick;
+    // The scene exists (the panel was first shown, or its context came anew): the owner sets the
+    // view it wants.
+    std::function<void(TBrvOpenGLViewPanel*)> OnSceneCreated;
     TOnMouse OnMouseDown;
     TOnMouse OnMouseMove;
     TOnMouse OnMouseUp;

@@ -3,6 +3,11 @@
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityPointCloud.h"
+#include "platform/cadengine/EntityTriangles.h"
+#include "platform/com/SmartRef.h"
+#include "platform/scene3d/TBrvWalkPath.h"
+#include "platform/tin/TinMesh.h"
 #include "platform/cadengine/Layer.h"
 #include "terrain/view3d/IView3DHost.h"
 
@@ -56,8 +61,11 @@ void TView3DObject::OnManagerGone()
 
 void TView3DObject::OnNotify(const SGCadNotice& notice)
 {
-    if ((notice.Code == 1 || notice.Code == 2) && host_)
+    if ((notice.Code == 1 || notice.Code == 2) && host_) {
+        inNotice_ = true;
         host_->FillModelsList();
+        inNotice_ = false;
+    }
 }
 
 HRESULT TView3DObject::QueryInterface(REFIID, void** ppv)
@@ -145,7 +153,8 @@ bool TView3DObject::ComputeBoundingBox(TBrv3DBoundingBox& box) const
         }
     };
     for (CCadEntity* e = m_Mgr->FirstEntityObj(); e; e = m_Mgr->NextEntityObj(e)) {
-        if (!m_Mgr->EntityIsVisible(e))
+        const bool model = e->GetObjectID() == ECadObjType::Triangles || e->GetObjectID() == ECadObjType::PointCloud;
+        if (model ? !IsModelShown(e) : !m_Mgr->EntityIsVisible(e))
             continue;
         switch (e->GetObjectID()) {
         case ECadObjType::Point:
@@ -163,7 +172,22 @@ bool TView3DObject::ComputeBoundingBox(TBrv3DBoundingBox& box) const
                 widen(v.x, v.y, v.z);
             break;
         }
-        default: // terrain models and point clouds are drawn by their own engine
+        case ECadObjType::Triangles:
+        case ECadObjType::PointCloud: {
+            if (!showTINs)
+                break;
+            auto* model = dynamic_cast<I3DModel*>(e);
+            double x0, y0, z0, x1, y1, z1;
+            if (!model || !model->I3DModel_Get3DExtents(x0, y0, z0, x1, y1, z1))
+                break;
+            if (!IsValidCoord(x0) || !IsValidCoord(y0) || !IsValidCoord(x1) || !IsValidCoord(y1))
+                break;
+            const bool zValid = IsValidCoord(z0) && IsValidCoord(z1);
+            widen(x0, y0, zValid ? z0 : UNDEFINED_REAL);
+            widen(x1, y1, zValid ? z1 : UNDEFINED_REAL);
+            break;
+        }
+        default:
             break;
         }
     }
@@ -374,4 +398,463 @@ void TView3DObject::DrawPoint(IBrvGLDraw& gl, TBrvGLDisplayListType kind, const 
     gl.RestoreLighting();
     if (marked)
         gl.LineStipple(false);
+}
+
+// Terrain models and point clouds -------------------------------------------------------------
+
+bool TView3DObject::IsModelShown(const CCadEntity* e)
+{
+    return e && !e->IsHidden();
+}
+
+void TView3DObject::SetModelShown(CCadEntity* e, bool shown)
+{
+    if (e)
+        e->SetHidden(!shown);
+}
+
+void TView3DObject::FaceColor(IBrvGLDraw& gl, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    if (gl.IsColorMaterial())
+        gl.Color(r / 5, g / 5, b / 5);
+    else
+        gl.Material(r * 0.00078125f, g * 0.00078125f, b * 0.00078125f);
+}
+
+bool TView3DObject::ModelColor(std::uint32_t value, std::uint8_t fallback, std::uint8_t rgb[3]) const
+{
+    if (value == tin::kNoColor || value == 0xFFFFFFFFu || value == 0)
+        return false;
+    if (value & 0xFF000000u) {
+        rgb[0] = std::uint8_t(value & 0xFF);
+        rgb[1] = std::uint8_t((value >> 8) & 0xFF);
+        rgb[2] = std::uint8_t((value >> 16) & 0xFF);
+        return true;
+    }
+    // A palette index; an index the palette does not have shows the fallback grey.
+    rgb[0] = rgb[1] = rgb[2] = fallback;
+    if (m_Mgr && value < 256) {
+        const QRgb c = m_Mgr->GetPalette().GetScreenColor(int(value));
+        rgb[0] = std::uint8_t(qRed(c));
+        rgb[1] = std::uint8_t(qGreen(c));
+        rgb[2] = std::uint8_t(qBlue(c));
+    }
+    return true;
+}
+
+void TView3DObject::DrawModels(IBrvGLDraw& gl, int renderType, bool selectionMode, bool showNormals)
+{
+    switch (renderType) {
+    case 0:
+        gl.EnableLighting(false);
+        DrawTinEdges(gl, 1.0f, selectionMode);
+        gl.RestoreLighting();
+        gl.DepthFunc(gdLess);
+        DrawPointClouds(gl, 0, selectionMode, showNormals);
+        break;
+    case 1:
+        DrawShadedTins(gl);
+        gl.DepthFunc(gdLess);
+        DrawPointClouds(gl, 1, selectionMode, showNormals);
+        break;
+    case 2:
+        gl.DepthFunc(gdLess);
+        DrawShadedTins(gl);
+        gl.EnableLighting(false);
+        DrawTinEdges(gl, 0.9f, selectionMode);
+        gl.RestoreLighting();
+        DrawPointClouds(gl, 2, selectionMode, showNormals);
+        break;
+    case 3:
+        gl.DepthFunc(gdLess);
+        DrawTinVertices(gl);
+        gl.DepthFunc(gdLess);
+        DrawPointClouds(gl, 3, selectionMode, showNormals);
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+// Walks the shown TINs that have a triangulation, with the manager held for the call.
+template <class F> void ForEachShownTin(CCadManager* mgr, F&& f)
+{
+    for (CCadEntity* e = mgr->FirstEntityObjByType(EWalkClass::Triangles); e;
+         e = mgr->NextEntityObjByType(e, EWalkClass::Triangles)) {
+        auto* tinEntity = static_cast<CEntityTriangles*>(e);
+        if (!TView3DObject::IsModelShown(tinEntity))
+            continue;
+        TSmartRef<ITrgManager> trg;
+        trg.Attach(tinEntity->GetTRGManagerObject());
+        if (trg)
+            f(tinEntity, trg.Get());
+    }
+}
+
+bool ReadVertex(ITrgManager* trg, std::uint32_t h, STrgVertex& v)
+{
+    v = STrgVertex();
+    return h != 0 && trg->GetVertex(h, &v) >= 0 && TView3DObject::IsValidCoord(v.x) &&
+           TView3DObject::IsValidCoord(v.y) && TView3DObject::IsValidCoord(v.z);
+}
+
+TBrv3DVector FaceNormal(const TBrv3DVector& a, const TBrv3DVector& b, const TBrv3DVector& c)
+{
+    const TBrv3DVector u{a.x - b.x, a.y - b.y, a.z - b.z}, w{b.x - c.x, b.y - c.y, b.z - c.z};
+    TBrv3DVector n{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+    const double l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (l > 0)
+        n = {n.x / l, n.y / l, n.z / l};
+    return n;
+}
+
+} // namespace
+
+void TView3DObject::DrawTinEdges(IBrvGLDraw& gl, float width, bool selectionMode)
+{
+    if (!showTINs || !m_Mgr || selectionMode)
+        return;
+    gl.DepthFunc(gdLessOrEqual);
+    ForEachShownTin(m_Mgr, [&](CEntityTriangles* tinEntity, ITrgManager* trg) {
+        gl.LineWidth(width);
+        const tagCOLORSTRUCT c = ResolveEntityColor(tinEntity->GetColor(), tinEntity);
+        gl.Color(c.value[0], c.value[1], c.value[2]);
+        gl.LoadName(tinEntity->GetEUID());
+        gl.Begin(gpLines);
+        for (std::uint32_t h = trg->FirstSide(); h; h = trg->NextSide(h)) {
+            STrgSide side;
+            STrgVertex a, b;
+            if (trg->GetSide(h, &side) < 0 || !ReadVertex(trg, side.vertex[0], a) || !ReadVertex(trg, side.vertex[1], b))
+                continue;
+            std::uint8_t ca[3], cb[3];
+            const bool hasA = ModelColor(a.color, 255, ca), hasB = ModelColor(b.color, 255, cb);
+            for (int k = 0; k < 2; ++k) {
+                const STrgVertex& v = k == 0 ? a : b;
+                if (!hasA && !hasB) {
+                    gl.Color(c.value[0], c.value[1], c.value[2]);
+                } else {
+                    const bool has = k == 0 ? hasA : hasB;
+                    const std::uint8_t* rgb = k == 0 ? ca : cb;
+                    if (has)
+                        gl.Color(rgb[0], rgb[1], rgb[2]);
+                    else
+                        gl.Color(255, 255, 255);
+                }
+                const TBrv3DVector q = ToScene(v.x, v.y, v.z);
+                gl.Vertex(q.x, q.y, q.z);
+            }
+        }
+        gl.End();
+        gl.LineWidth(1.0f);
+    });
+    gl.DepthFunc(gdLess);
+}
+
+void TView3DObject::DrawWalls(IBrvGLDraw& gl)
+{
+    for (CCadEntity* e = m_Mgr->FirstEntityObjByType(EWalkClass::PLine); e;
+         e = m_Mgr->NextEntityObjByType(e, EWalkClass::PLine)) {
+        const auto* p = static_cast<const CEntityPLine*>(e);
+        const double H = p->GetQuotaEstrusione();
+        const int T = p->GetTipoEstrusione();
+        if (!IsValidCoord(H) || T == 0 || p->GetVertexCount() < 2)
+            continue;
+        const std::vector<SVertexXYZ> v = Vertices(p);
+        const size_t n = v.size();
+        auto top = [&](double z) { return T == 1 ? z + H : T == 2 ? H : z; };
+        const tagCOLORSTRUCT c = ResolveEntityColor(p->GetColor(), p);
+        FaceColor(gl, c.value[0], c.value[1], c.value[2]);
+        gl.LoadName(p->GetEUID());
+        gl.Begin(gpQuads);
+        const size_t segs = p->IsClosed() ? n : n - 1;
+        for (size_t i = 0; i < segs; ++i) {
+            const SVertexXYZ& a = v[i];
+            const SVertexXYZ& b = v[(i + 1) % n];
+            const double ta = top(a.z), tb = top(b.z);
+            if (!Valid3(a.x, a.y, a.z) || !Valid3(b.x, b.y, b.z) || !IsValidCoord(ta) || !IsValidCoord(tb))
+                continue;
+            const TBrv3DVector q[4] = {ToScene(a.x, a.y, a.z), ToScene(b.x, b.y, b.z), ToScene(b.x, b.y, tb),
+                                       ToScene(a.x, a.y, ta)};
+            const TBrv3DVector nrm = FaceNormal(q[0], q[1], q[2]);
+            // Both faces, so the wall is lit from either side.
+            gl.Normal(nrm.x, nrm.y, nrm.z);
+            for (int k = 0; k < 4; ++k)
+                gl.Vertex(q[k].x, q[k].y, q[k].z);
+            gl.Normal(-nrm.x, -nrm.y, -nrm.z);
+            for (int k = 3; k >= 0; --k)
+                gl.Vertex(q[k].x, q[k].y, q[k].z);
+        }
+        gl.End();
+    }
+}
+
+void TView3DObject::DrawShadedTins(IBrvGLDraw& gl)
+{
+    if (!showTINs || !m_Mgr)
+        return;
+    gl.DepthFunc(gdLess);
+    gl.PolygonSmooth(false);
+    DrawWalls(gl);
+    ForEachShownTin(m_Mgr, [&](CEntityTriangles* tinEntity, ITrgManager* trg) {
+        const tagCOLORSTRUCT base = ResolveEntityColor(tinEntity->GetColor(), tinEntity);
+        gl.LoadName(tinEntity->GetEUID());
+        gl.Begin(gpTriangles);
+        for (std::uint32_t h = trg->FirstTriangle(); h; h = trg->NextTriangle(h)) {
+            STrgTriangle t;
+            t.size = sizeof(STrgTriangle);
+            if (trg->GetTriangle(h, &t) < 0)
+                continue;
+            STrgVertex v[3];
+            if (!ReadVertex(trg, t.vertex[0], v[0]) || !ReadVertex(trg, t.vertex[1], v[1]) ||
+                !ReadVertex(trg, t.vertex[2], v[2]))
+                continue;
+            std::uint8_t tc[3] = {base.value[0], base.value[1], base.value[2]};
+            ModelColor(t.color, 255, tc);
+            TBrv3DVector q[3];
+            for (int k = 0; k < 3; ++k)
+                q[k] = ToScene(v[k].x, v[k].y, v[k].z);
+            const TBrv3DVector n = FaceNormal(q[0], q[1], q[2]);
+            switch (shadingType) {
+            case 0:
+                FaceColor(gl, tc[0], tc[1], tc[2]);
+                gl.Normal(n.x, n.y, n.z);
+                for (int k = 0; k < 3; ++k)
+                    gl.Vertex(q[k].x, q[k].y, q[k].z);
+                break;
+            case 1:
+            case 2:
+                for (int k = 0; k < 3; ++k) {
+                    std::uint8_t vc[3] = {base.value[0], base.value[1], base.value[2]};
+                    if (!ModelColor(v[k].color, 255, vc))
+                        std::copy(tc, tc + 3, vc);
+                    FaceColor(gl, vc[0], vc[1], vc[2]);
+                    if (shadingType == 1) {
+                        gl.Normal(n.x, n.y, n.z);
+                    } else {
+                        const double* vn = t.vertexNormal[k];
+                        const bool known = vn[0] != 0 || vn[1] != 0 || vn[2] != 0;
+                        known ? gl.Normal(vn[0], vn[1], vn[2]) : gl.Normal(n.x, n.y, n.z);
+                    }
+                    gl.Vertex(q[k].x, q[k].y, q[k].z);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        gl.End();
+    });
+}
+
+void TView3DObject::DrawTinVertices(IBrvGLDraw& gl)
+{
+    if (!showTINs || !m_Mgr)
+        return;
+    gl.DepthFunc(gdLess);
+    gl.PointSize(float(pointSize));
+    ForEachShownTin(m_Mgr, [&](CEntityTriangles* tinEntity, ITrgManager* trg) {
+        const tagCOLORSTRUCT c = ResolveEntityColor(tinEntity->GetColor(), tinEntity);
+        gl.Color(c.value[0], c.value[1], c.value[2]);
+        gl.LoadName(tinEntity->GetEUID());
+        gl.Begin(gpPoints);
+        std::uint32_t last = c.value[0] | (c.value[1] << 8) | (c.value[2] << 16);
+        for (std::uint32_t h = trg->FirstVertex(); h; h = trg->NextVertex(h)) {
+            STrgVertex v;
+            if (!ReadVertex(trg, h, v))
+                continue;
+            std::uint8_t rgb[3] = {c.value[0], c.value[1], c.value[2]};
+            ModelColor(v.color, 255, rgb);
+            const std::uint32_t now = rgb[0] | (rgb[1] << 8) | (rgb[2] << 16);
+            if (now != last) {
+                gl.Color(rgb[0], rgb[1], rgb[2]);
+                last = now;
+            }
+            const TBrv3DVector q = ToScene(v.x, v.y, v.z);
+            gl.Vertex(q.x, q.y, q.z);
+        }
+        gl.End();
+    });
+}
+
+void TView3DObject::DrawPointClouds(IBrvGLDraw& gl, int renderType, bool selectionMode, bool showNormals)
+{
+    if (!showTINs || !m_Mgr || selectionMode)
+        return;
+    for (CCadEntity* e = m_Mgr->FirstEntityObjByType(EWalkClass::PointCloud); e;
+         e = m_Mgr->NextEntityObjByType(e, EWalkClass::PointCloud)) {
+        const auto* cloud = static_cast<const CEntityPointCloud*>(e);
+        if (!IsModelShown(cloud))
+            continue;
+        const gcPTCLOUDSIMPLIFIEDDRAWOPTIONS o = cloud->GetSimplifiedDrawOptions();
+        SPtCloudSimplifiedMesh mesh;
+        if (!o.showAsReducedDem || !o.demIn3DView || !cloud->GetSimplifiedMesh(mesh)) {
+            DrawCloudPoints(gl, cloud, showNormals);
+        } else if (renderType == 2) {
+            DrawCloudMesh(gl, cloud, mesh, 1);
+            DrawCloudMesh(gl, cloud, mesh, 0);
+        } else {
+            DrawCloudMesh(gl, cloud, mesh, renderType == 3 ? 3 : renderType);
+        }
+    }
+    gl.PointSize(float(pointSize));
+}
+
+void TView3DObject::DrawCloudPoints(IBrvGLDraw& gl, const CEntityPointCloud* cloud, bool showNormals)
+{
+    gl.DepthFunc(gdLess);
+    gl.PointSize(float(pointSize * (showNormals ? 3 : 1)));
+    const tagCOLORSTRUCT c = ResolveEntityColor(cloud->GetColor(), cloud);
+    gl.Color(c.value[0], c.value[1], c.value[2]);
+    gl.LoadName(cloud->GetEUID());
+    const std::uint64_t every = std::max<std::uint32_t>(1, cloud->GetDrawOnePointAnyX());
+    std::uint32_t last = c.value[0] | (c.value[1] << 8) | (c.value[2] << 16);
+    auto colour = [&](int32_t value) {
+        std::uint8_t rgb[3] = {c.value[0], c.value[1], c.value[2]};
+        if (value != -1)
+            ModelColor(std::uint32_t(value), 255, rgb);
+        const std::uint32_t now = rgb[0] | (rgb[1] << 8) | (rgb[2] << 16);
+        if (now != last) {
+            gl.Color(rgb[0], rgb[1], rgb[2]);
+            last = now;
+        }
+    };
+    SPtCloudEnum it;
+    double x, y, z;
+    int32_t col;
+    std::uint64_t index;
+    gl.Begin(gpPoints);
+    cloud->BeginEnumPoints(it);
+    while (cloud->ContinueEnumPoints(it, x, y, z, col, index)) {
+        if (index % every != 0 || !Valid3(x, y, z))
+            continue;
+        colour(col);
+        const TBrv3DVector q = ToScene(x, y, z);
+        gl.Vertex(q.x, q.y, q.z);
+    }
+    gl.End();
+    if (!showNormals)
+        return;
+    gl.PointSize(float(pointSize));
+    gl.Begin(gpLines);
+    cloud->BeginEnumPoints(it);
+    while (cloud->ContinueEnumPoints(it, x, y, z, col, index)) {
+        double nx, ny, nz;
+        if (!Valid3(x, y, z) || !cloud->GetPointNormal(index, nx, ny, nz))
+            continue;
+        colour(col);
+        const TBrv3DVector q = ToScene(x, y, z);
+        const double k = s_ * normalsFactor;
+        gl.Vertex(q.x, q.y, q.z);
+        gl.Vertex(q.x + k * nx, q.y + k * ny, q.z + k * nz);
+    }
+    gl.End();
+}
+
+void TView3DObject::DrawCloudMesh(IBrvGLDraw& gl, const CEntityPointCloud* cloud, const SPtCloudSimplifiedMesh& mesh,
+                                  int what)
+{
+    const tagCOLORSTRUCT c = ResolveEntityColor(cloud->GetColor(), cloud);
+    const size_t nv = mesh.vertices.size() / 3;
+    auto at = [&](std::uint32_t i) {
+        return ToScene(mesh.originX + mesh.vertices[3 * i], mesh.originY + mesh.vertices[3 * i + 1],
+                       mesh.originZ + mesh.vertices[3 * i + 2]);
+    };
+    gl.LoadName(cloud->GetEUID());
+    if (what == 0) {
+        gl.DepthFunc(gdLessOrEqual);
+        gl.LineWidth(1.0f);
+        gl.Color(c.value[0], c.value[1], c.value[2]);
+        gl.Begin(gpLines);
+        for (size_t i = 0; i + 1 < mesh.edges.size(); i += 2) {
+            if (mesh.edges[i] >= nv || mesh.edges[i + 1] >= nv)
+                continue;
+            for (std::uint32_t k : {mesh.edges[i], mesh.edges[i + 1]}) {
+                const TBrv3DVector q = at(k);
+                gl.Vertex(q.x, q.y, q.z);
+            }
+        }
+        gl.End();
+        gl.DepthFunc(gdLess);
+    } else if (what == 1) {
+        gl.PolygonSmooth(false);
+        FaceColor(gl, c.value[0], c.value[1], c.value[2]);
+        gl.Begin(gpTriangles);
+        for (size_t i = 0; i + 2 < mesh.triangles.size(); i += 3) {
+            if (mesh.triangles[i] >= nv || mesh.triangles[i + 1] >= nv || mesh.triangles[i + 2] >= nv)
+                continue;
+            const TBrv3DVector q[3] = {at(mesh.triangles[i]), at(mesh.triangles[i + 1]), at(mesh.triangles[i + 2])};
+            const TBrv3DVector n = FaceNormal(q[0], q[1], q[2]);
+            gl.Normal(n.x, n.y, n.z);
+            for (const TBrv3DVector& p : q)
+                gl.Vertex(p.x, p.y, p.z);
+        }
+        gl.End();
+    } else {
+        gl.DepthFunc(gdLess);
+        gl.PointSize(float(pointSize));
+        gl.Color(c.value[0], c.value[1], c.value[2]);
+        gl.Begin(gpPoints);
+        for (std::uint32_t i = 0; i < nv; ++i) {
+            const TBrv3DVector q = at(i);
+            gl.Vertex(q.x, q.y, q.z);
+        }
+        gl.End();
+    }
+}
+
+// Walk path ----------------------------------------------------------------------------------
+
+void TView3DObject::DrawWalkPath(IBrvGLDraw& gl, const TBrvWalkPath& path)
+{
+    const TBrvWalkPathElem* current = path.GetCurrElem();
+    if (!current)
+        return;
+    gl.EnableLighting(false);
+    gl.DepthFunc(gdAlways);
+    auto vertex = [&](const TBrvWalkPathElem* e, double t) {
+        const TBrv3DVector p = e->Interpolate(t);
+        const TBrv3DVector q = ToScene(p.x, p.y, p.z);
+        gl.Vertex(q.x, q.y, q.z);
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        gl.LineStipple(true, 10, pass == 0 ? 0x0F0F : 0xF0F0);
+        ColorOf(gl, pass == 0 ? selColor1 : selColor2);
+        gl.LineWidth(pass == 0 ? 0.5f : 1.0f);
+        gl.LoadName(0);
+        // Forward from the current element through its starts, and back through its ends; each
+        // strip closes at the path's far point.
+        for (bool forward : {true, false}) {
+            auto step = [forward](const TBrvWalkPathElem* e) { return forward ? e->GetNext() : e->GetPrev(); };
+            gl.Begin(gpLineStrip);
+            for (const TBrvWalkPathElem* e = current; e; e = step(e)) {
+                if (e->GetType() != wpetStraight)
+                    continue;
+                vertex(e, forward ? 0.0 : 1.0);
+                if (!step(e))
+                    vertex(e, forward ? 1.0 : 0.0);
+            }
+            gl.End();
+        }
+    }
+    gl.LineStipple(false);
+    gl.DepthFunc(gdLess);
+    gl.RestoreLighting();
+}
+
+void TView3DObject::DrawWalkPosition(IBrvGLDraw& gl, const TBrvWalkPath& path)
+{
+    gl.DepthFunc(gdAlways);
+    const TBrv3DVector p = path.GetCurrPos();
+    const TBrv3DVector q = ToScene(p.x, p.y, p.z);
+    for (int pass = 0; pass < 2; ++pass) {
+        gl.PointSize(pass == 0 ? 8.0f : 4.0f);
+        pass == 0 ? gl.Color(255, 255, 255) : gl.Color(255, 0, 0);
+        gl.Begin(gpPoints);
+        gl.Vertex(q.x, q.y, q.z);
+        gl.End();
+    }
+    gl.PointSize(float(pointSize));
+    gl.DepthFunc(gdLess);
 }

@@ -15,6 +15,10 @@
 class CCadEntity;
 class CEntityPLine;
 class CEntityPoint;
+class CEntityPointCloud;
+class CEntityTriangles;
+class TBrvWalkPath;
+struct SPtCloudSimplifiedMesh;
 class IView3DHost;
 
 class TView3DObject : public CViewObject, private INotifyReceiver {
@@ -38,6 +42,18 @@ public:
     void DrawPolyline(IBrvGLDraw& gl, TBrvGLDisplayListType kind, const CEntityPLine* pline);
     void DrawPoints(IBrvGLDraw& gl, TBrvGLDisplayListType kind);
     void DrawPoint(IBrvGLDraw& gl, TBrvGLDisplayListType kind, const CEntityPoint* point);
+    // The TIN list for a render type: 0 wireframe, 1 solid, 2 solid and wireframe, 3 points.
+    // Edges and clouds stay out of picking (selectionMode).
+    void DrawModels(IBrvGLDraw& gl, int renderType, bool selectionMode, bool showNormals);
+    void DrawTinEdges(IBrvGLDraw& gl, float width, bool selectionMode);
+    void DrawShadedTins(IBrvGLDraw& gl);
+    void DrawTinVertices(IBrvGLDraw& gl);
+    void DrawPointClouds(IBrvGLDraw& gl, int renderType, bool selectionMode, bool showNormals);
+    void DrawWalkPath(IBrvGLDraw& gl, const TBrvWalkPath& path);
+    void DrawWalkPosition(IBrvGLDraw& gl, const TBrvWalkPath& path);
+    // A TIN's or a cloud's own display switch.
+    static bool IsModelShown(const CCadEntity* e);
+    static void SetModelShown(CCadEntity* e, bool shown);
 
     // Scene units: (x - cx) × s, (y - cy) × s, (z - cz) × s × Z factor; and back.
     TBrv3DVector ToScene(double x, double y, double z) const;
@@ -49,6 +65,8 @@ public:
     uint32_t HighlightedEUID() const { return highlightEUID_; }
     CCadEntity* Highlighted() const;
 
+    // True while the engine's notice is being handled (the drawing may be half-way through a change).
+    bool InNotice() const { return inNotice_; }
     const TBrv3DBoundingBox& Box() const { return box_; }
     TBrv3DVector Centre() const { return centre_; }
     double Scale() const { return s_; }
@@ -80,6 +98,13 @@ private:
     static EStyle StyleFor(TBrvGLDisplayListType kind, bool selected, bool plainShown);
     void ApplyStyle(IBrvGLDraw& gl, TBrvGLDisplayListType kind, EStyle style, const CCadEntity* e);
     void ColorOf(IBrvGLDraw& gl, const TBrvGLColor& c) { gl.Color(c.Red(), c.Green(), c.Blue()); }
+    // The colour of a lit face: a fifth of each channel, as colour or as material.
+    static void FaceColor(IBrvGLDraw& gl, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+    // A colour value of a TIN vertex, triangle or cloud point as RGB; false for "no colour".
+    bool ModelColor(std::uint32_t value, std::uint8_t fallback, std::uint8_t rgb[3]) const;
+    void DrawWalls(IBrvGLDraw& gl);
+    void DrawCloudPoints(IBrvGLDraw& gl, const CEntityPointCloud* cloud, bool showNormals);
+    void DrawCloudMesh(IBrvGLDraw& gl, const CEntityPointCloud* cloud, const SPtCloudSimplifiedMesh& mesh, int what);
 
     IView3DHost* host_;
     TBrv3DBoundingBox box_;
@@ -88,4 +113,5 @@ private:
     double s_ = 1.0;
     uint32_t highlightEUID_ = 0;
     bool registered_ = false;
+    bool inNotice_ = false;
 };

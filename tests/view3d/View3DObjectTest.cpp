@@ -8,6 +8,11 @@
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityPointCloud.h"
+#include "platform/cadengine/EntityTriangles.h"
+#include "platform/com/SmartRef.h"
+#include "platform/scene3d/TBrvWalkPath.h"
+#include "platform/tin/ITrgManager.h"
 
 #include <gtest/gtest.h>
 
@@ -295,4 +300,126 @@ TEST(View3DObject, PointsAsDotsOrCrossesAndMarkedTwice)
     RecordingDraw none;
     view.DrawPoint(none, dltNormalNonTIN, bad);
     EXPECT_EQ(none.Count("v"), 0);
+}
+
+namespace {
+
+// A TIN of two triangles over the unit square at the given heights, in the drawing.
+CEntityTriangles* Tin(CCadManager& m, bool triangulated = true)
+{
+    auto* t = new CEntityTriangles(&m, 7);
+    t->AutoCreateEUID();
+    t->SetColor(tagCOLORSTRUCT::Rgb(100, 150, 200));
+    if (!triangulated)
+        return t;
+    TSmartRef<ITrgManager> trg;
+    EXPECT_EQ(GetTDIObject(trg.Put()), S_OK);
+    const double pts[4][3] = {{0, 0, 10}, {10, 0, 11}, {10, 10, 12}, {0, 10, 13}};
+    for (const auto& q : pts) {
+        STrgInputVertex v;
+        v.x = q[0], v.y = q[1], v.z = q[2];
+        trg->AddVertex(&v);
+    }
+    EXPECT_EQ(trg->Triangulate(nullptr, nullptr), S_OK);
+    t->SetTRGManagerObject(trg.Get());
+    return t;
+}
+
+} // namespace
+
+TEST(View3DObject, TinsDrawTheirEdgesFacesAndVerticesByRenderType)
+{
+    CCadManager m;
+    Host host;
+    TView3DObject view(&host, &m);
+    CEntityTriangles* t = Tin(m);
+    Tin(m, false); // a TIN without triangulation draws nothing
+    view.UpdateExtents();
+    EXPECT_DOUBLE_EQ(view.Box().zmin, 10); // the TIN widens the box
+    struct Case {
+        int renderType;
+        int shading;
+        int lines, triangles, points, normals;
+    } cases[] = {
+        {0, 0, 1, 0, 0, 0}, // five sides, as lines
+        {1, 0, 0, 1, 0, 2}, // flat: one normal a triangle
+        {1, 2, 0, 1, 0, 6}, // Gouraud: one a vertex
+        {1, 7, 0, 1, 0, 0}, // an unknown shading draws no triangle
+        {2, 1, 1, 1, 0, 6}, {3, 0, 0, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        view.shadingType = c.shading;
+        RecordingDraw gl;
+        view.DrawModels(gl, c.renderType, false, false);
+        EXPECT_EQ(gl.Count("begin 1"), c.lines) << c.renderType;
+        EXPECT_EQ(gl.Count("begin 3"), c.triangles) << c.renderType;
+        EXPECT_EQ(gl.Count("begin 0"), c.points) << c.renderType;
+        EXPECT_EQ(gl.Count("normal"), c.normals) << c.renderType << " " << c.shading;
+        EXPECT_EQ(gl.Count("name " + std::to_string(t->GetEUID())), c.lines + c.triangles + c.points);
+    }
+    RecordingDraw edges;
+    view.DrawTinEdges(edges, 1.0f, false);
+    EXPECT_EQ(edges.Count("v"), 10) << "five sides";
+    RecordingDraw faces;
+    view.shadingType = 0;
+    view.DrawShadedTins(faces);
+    EXPECT_EQ(faces.Count("v"), 6);
+    EXPECT_EQ(faces.Count("color 20,30,40"), 2) << "a fifth of each channel, lit to full face-on";
+    // Picking leaves edges out; hidden or switched off, nothing.
+    RecordingDraw picking;
+    view.DrawTinEdges(picking, 1.0f, true);
+    EXPECT_EQ(picking.Count("v"), 0);
+    TView3DObject::SetModelShown(t, false);
+    RecordingDraw hidden;
+    view.DrawModels(hidden, 2, false, false);
+    EXPECT_EQ(hidden.Count("v"), 0);
+}
+
+TEST(View3DObject, CloudsAreThinnedAndShowEveryNormal)
+{
+    CCadManager m;
+    Host host;
+    TView3DObject view(&host, &m);
+    auto* cloud = new CEntityPointCloud(&m);
+    cloud->AutoCreateEUID();
+    std::vector<tin::SCloudPoint> pts;
+    for (int i = 0; i < 10; ++i)
+        pts.push_back({double(i % 4), double(i / 4), 0.1 * i, -1});
+    ASSERT_EQ(cloud->AddPoints(pts.data(), pts.size()), 10u);
+    cloud->SetDrawOnePointAnyX(4);
+    view.UpdateExtents();
+    RecordingDraw gl;
+    view.DrawPointClouds(gl, 1, false, false);
+    EXPECT_EQ(gl.Count("v"), 3) << "points 0, 4 and 8";
+    RecordingDraw normals;
+    view.DrawPointClouds(normals, 1, false, true);
+    EXPECT_EQ(normals.Count("begin 1"), 1);
+    EXPECT_EQ(normals.Count("v"), 3 + 20) << "every point has its normal line";
+    RecordingDraw picking;
+    view.DrawPointClouds(picking, 1, true, false);
+    EXPECT_EQ(picking.Count("v"), 0);
+}
+
+TEST(View3DObject, TheWalkPathIsDrawnBothWaysFromTheCurrentElement)
+{
+    CCadManager m;
+    Host host;
+    TView3DObject view(&host, &m);
+    view.UpdateExtents();
+    TBrvWalkPath path;
+    for (int i = 0; i < 3; ++i) {
+        TBrvWalkPathElem e;
+        e.MakeStraight(i, 0, 0, i + 1, 0, 0);
+        path.AddElem(e);
+    }
+    path.Reset(true);
+    RecordingDraw gl;
+    view.DrawWalkPath(gl, path);
+    // Two passes, each a strip forward (3 starts + the last end) and one backward (the first end
+    // and its start).
+    EXPECT_EQ(gl.Count("begin 2"), 4);
+    EXPECT_EQ(gl.Count("v"), 2 * (4 + 2));
+    EXPECT_EQ(gl.Count("stipple 1 10 f0f"), 1);
+    EXPECT_EQ(gl.Count("stipple 1 10 f0f0"), 1);
+    EXPECT_EQ(gl.Count("name 0"), 2);
 }
