@@ -11,6 +11,7 @@
 #include "document/CmdEntity/CUCmd_Text_Base.h"
 #include "document/CmdEntity/CUCmd_Vertex_Base.h"
 #include "document/CmdUndoProperty.h"
+#include "document/VertexDeleteCommands.h"
 #include "document/CommandList.h"
 #include "document/CommandPerformerGroup.h"
 #include "document/ContourStyle.h"
@@ -380,9 +381,7 @@ void CDocument::DeleteAllGuideLines()
         auto* p = static_cast<CEntityPLine*>(e);
         for (CEntityText* t = p->GetFirstLabel(); t; t = p->GetNextLabel(t))
             group->Add(new CUCmd_FreeLabel(t));
-        SVertex v;
-        for (bool ok = p->LastVertex(v); ok; ok = p->PrevVertex(v))
-            group->Add(new CUCmd_Vertex_Delete(m, v));
+        AddVertexDeleteCommands(group.get(), m, p);
         group->Add(new CUCmd_PLine_DeleteEntity(p));
     }
     if (group->GetCount() == 0)
@@ -511,9 +510,7 @@ void CDocument::ReplacePLineVertices(TCommandPerformerGroup* group, CEntityPLine
     if (!m || !group || !pline || !ghost || pline->GetObjectID() != ECadObjType::PLine)
         return;
     TUpdateLock lock(m);
-    SVertex v;
-    for (bool ok = pline->LastVertex(v); ok; ok = pline->PrevVertex(v))
-        group->Add(new CUCmd_Vertex_Delete(m, v));
+    AddVertexDeleteCommands(group, m, pline);
     for (int i = 0; i < ghost->GetVertexCount(); ++i) {
         const auto* g = ghost->VertexAt(i);
         group->Add(new CUCmd_Vertex_CreateForExistingPline(m, g->X, g->Y, g->Z, i, pline->GetEUID(), g->PointRef,

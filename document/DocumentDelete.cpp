@@ -15,6 +15,7 @@
 #include "document/CmdEntity/CUCmd_Vertex_Base.h"
 #include "document/CommandPerformerGroup.h"
 #include "document/CopySelOptions.h"
+#include "document/VertexDeleteCommands.h"
 #include "platform/cadengine/DrawSelParams.h"
 #include "platform/cadengine/Drawing.h"
 #include "platform/cadengine/Layer.h"
@@ -27,6 +28,20 @@
 
 #include <memory>
 #include <optional>
+
+void AddVertexDeleteCommands(TCommandPerformerGroup* group, CCadManager* m, CEntityPLine* pline)
+{
+    if (!m || !group || !pline)
+        return;
+    SVertex v;
+    for (bool ok = pline->LastVertex(v); ok;) {
+        SVertex prev = v;
+        const bool more = pline->PrevVertex(prev);
+        group->Add(new CUCmd_Vertex_Delete(m, v));
+        v = prev;
+        ok = more;
+    }
+}
 
 void CDocument::AddEntityDeleteCommands(TCommandPerformerGroup* group, CCadEntity* entity, bool freeLabels)
 {
@@ -42,10 +57,7 @@ void CDocument::AddEntityDeleteCommands(TCommandPerformerGroup* group, CCadEntit
         group->Add(new CUCmd_Point_DeleteEntity(entity));
         break;
     case ECadObjType::PLine: {
-        auto* p = static_cast<CEntityPLine*>(entity);
-        SVertex v;
-        for (bool ok = p->LastVertex(v); ok; ok = p->PrevVertex(v))
-            group->Add(new CUCmd_Vertex_Delete(m, v));
+        AddVertexDeleteCommands(group, m, static_cast<CEntityPLine*>(entity));
         group->Add(new CUCmd_PLine_DeleteEntity(entity));
         break;
     }

@@ -60,6 +60,11 @@ private:
 
 } // namespace
 
+void TDlgProgress::SetClock(std::function<double()> now)
+{
+    m_now = now ? std::move(now) : std::function<double()>(SystemNow);
+}
+
 TDlgProgress::TDlgProgress(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_now(SystemNow)

@@ -40,8 +40,8 @@ public:
     void SetSuspended(bool suspended) { m_suspended = suspended; }
     bool IsSuspended() const { return m_suspended; }
 
-    // The clock in seconds; tests put their own.
-    void SetClock(std::function<double()> now) { m_now = std::move(now); }
+    // The clock in seconds; tests put their own, and an empty one gives the system's back.
+    void SetClock(std::function<double()> now);
     int BarWidth() const;
     int BarAreaWidth() const;
     QString TimeText() const;

@@ -393,7 +393,8 @@ TEST_F(PropertyDialog, AnnotationsDifferingShowTheMarkerAndFollowTheFocus)
     EXPECT_EQ(d->edAnnotation[1]->text(), QStringLiteral("comune"));
     d->PageControlProperty->setCurrentWidget(d->TSPoint);
     d->edAnnotation[0]->setFocus();
-    QApplication::sendEvent(d->edAnnotation[0], new QFocusEvent(QEvent::FocusIn));
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(d->edAnnotation[0], &in);
     EXPECT_NE(d->edAnnotation[0]->text(), LoadLangString(70144));
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(d->edAnnotation[0], &out);

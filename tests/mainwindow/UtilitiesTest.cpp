@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -76,6 +77,15 @@ TEST_F(MainWindowTest, ProgressIsThrottledClampedAndStoppable)
     ASSERT_NE(d, nullptr);
     double now = 1000;
     d->SetClock([&] { return now; });
+    // The dialog outlives the test: it must not keep reading this test's clock.
+    struct TSystemClockBack {
+        QPointer<TDlgProgress> dialog;
+        ~TSystemClockBack()
+        {
+            if (dialog)
+                dialog->SetClock({});
+        }
+    } clockBack{d};
     progress.Begin();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
     EXPECT_FALSE(progress.IsHidden());

@@ -59,14 +59,18 @@ std::vector<CEntityPoint*> PointDialogsTest::Points() const
     return out;
 }
 
+namespace {
+// Each poll hands f to the next one by value: a poll holding itself would never be freed.
+void PollForModal(const std::function<void(QWidget*)>& f)
+{
+    if (QWidget* w = QApplication::activeModalWidget())
+        f(w);
+    else
+        QTimer::singleShot(5, [f] { PollForModal(f); });
+}
+} // namespace
+
 void PointDialogsTest::WhenModal(std::function<void(QWidget*)> f)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [f, poll] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            f(w);
-        else
-            QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [f] { PollForModal(f); });
 }

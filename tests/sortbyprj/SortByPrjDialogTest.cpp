@@ -47,17 +47,19 @@ protected:
     bool DoRedo() override { return true; }
 };
 
-// Runs f on the next modal dialog once it is up (the dialog's own exec is running).
+// Runs f on the next modal dialog once it is up (the dialog's own exec is running). Each poll
+// hands f to the next one by value: a poll holding itself would never be freed.
+void PollForModal(const std::function<void(QDialog*)>& f)
+{
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        f(d);
+    else
+        QTimer::singleShot(10, [f] { PollForModal(f); });
+}
+
 void OnNextModal(std::function<void(QDialog*)> f)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [f, poll] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            f(d);
-        else
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [f] { PollForModal(f); });
 }
 
 struct Dialog : ::testing::Test {

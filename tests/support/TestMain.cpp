@@ -18,9 +18,47 @@ using TTestApplication = QApplication;
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define GEMRA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GEMRA_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef GEMRA_LEAK_CHECKED
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace {
 QString g_home;
+
+#ifdef GEMRA_LEAK_CHECKED
+// The leak check runs after the application has closed its display, and closing it unloads the
+// GL driver: what the driver itself leaves behind would be reported in an unknown module, which
+// no suppression can name. One more reference keeps the loaded drivers in memory to the end, so
+// tests/support/lsan.supp can name the one it means.
+void KeepGLDriversLoaded()
+{
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const char* name = info->dlpi_name;
+            if (name && std::strstr(name, "/dri/") && std::strstr(name, "_dri.so"))
+                static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& d : drivers)
+        dlopen(d.c_str(), RTLD_NOW | RTLD_NOLOAD);
 }
+#endif
+} // namespace
 
 QString TestHome()
 {
@@ -57,5 +95,9 @@ int main(int argc, char** argv)
 
     ::testing::InitGoogleTest(&argc, argv);
     TTestApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#ifdef GEMRA_LEAK_CHECKED
+    KeepGLDriversLoaded();
+#endif
+    return result;
 }
