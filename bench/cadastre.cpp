@@ -19,6 +19,7 @@
 #include "platform/cadengine/PropertyValue.h"
 #include "platform/geometry/GeometryPrimitives.h"
 #include "platform/geometry/PlaneGeometry.h"
+#include "tests/cadastre/MapGrid.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/geometry.hpp>
@@ -50,65 +51,21 @@ struct SMap {
     CDrawing* proposal = nullptr;
 };
 
-CDrawing* MakeDrawing(CCadManager* m, const char* name)
-{
-    auto* d = new CDrawing(m, 6);
-    d->AutoCreateEUID();
-    d->SetName(QString::fromLatin1(name));
-    return d;
-}
-
-void Look(CCadEntity* e, uint8_t palette, CDrawing* d)
-{
-    e->SetColor(tagCOLORSTRUCT::Palette(palette));
-    e->SetProperty(6, SPropertyValue::FromEUID(gcEUID_PEN_SOLID));
-    e->SetDrawing(d);
-}
-
 void BuildMap(SMap& map)
 {
     map.doc.CreateCadManager(nullptr);
     CCadManager* m = map.doc.GetCadManager();
     m->LockUpdate();
-    map.extract = MakeDrawing(m, kDrawingEstratto);
-    map.proposal = MakeDrawing(m, kDrawingProposta);
+    map.extract = MakeCadastreDrawing(m, kDrawingEstratto);
+    map.proposal = MakeCadastreDrawing(m, kDrawingProposta);
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> jitter(-2.0, 2.0);
-    std::vector<CEntityPoint*> corners;
-    corners.reserve(size_t(kGrid + 1) * (kGrid + 1));
-    for (int j = 0; j <= kGrid; ++j)
-        for (int i = 0; i <= kGrid; ++i) {
-            auto* p = new CEntityPoint(m);
-            p->SetXYZ(kOriginX + i * kCell + jitter(rng), kOriginY + j * kCell + jitter(rng), 0);
-            p->SetCode(QStringLiteral("%1%").arg(corners.size() + 1));
-            p->AutoCreateEUID();
-            p->SetDrawing(map.extract);
-            corners.push_back(p);
-        }
-    auto corner = [&](int i, int j) { return corners[size_t(j) * (kGrid + 1) + size_t(i)]; };
-    SDatiParticellaCatasto data;
-    data.SUP_CENS = 100;
-    int code = 0;
-    for (int j = 0; j < kGrid; ++j)
-        for (int i = 0; i < kGrid; ++i) {
-            auto* parcel = new CEntityPLine(m);
-            for (CEntityPoint* p : {corner(i, j), corner(i + 1, j), corner(i + 1, j + 1), corner(i, j + 1)})
-                parcel->AddVertex(gcVERTEXPOS_LAST, p);
-            parcel->SetClosed(true);
-            parcel->SetCode(QStringLiteral("P%1").arg(++code));
-            parcel->AutoCreateEUID();
-            Look(parcel, 3, map.extract);
-            SetDatiParticellaCatasto(parcel, &data, true);
-        }
+    BuildParcelGrid(m, map.extract, kGrid, kOriginX, kOriginY, kCell, [&] { return jitter(rng); });
     // Red lines across the middles of rows spread over the map, slightly tilted.
     for (int k = 0; k < kRedLines; ++k) {
         const double row = (k + 0.5) * kGrid / kRedLines;
         const double y = kOriginY + row * kCell;
-        auto* red = new CEntityPLine(m);
-        red->AddVertex(gcVERTEXPOS_LAST, kOriginX - 5, y, 0);
-        red->AddVertex(gcVERTEXPOS_LAST, kOriginX + kGrid * kCell + 5, y + 0.7, 0);
-        red->AutoCreateEUID();
-        Look(red, 1, map.proposal);
+        AddRedLine(m, map.proposal, kOriginX - 5, y, kOriginX + kGrid * kCell + 5, y + 0.7);
     }
     m->UnlockUpdate();
 }

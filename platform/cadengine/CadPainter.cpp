@@ -591,7 +591,9 @@ void CCadPainter::DrawImage(const CEntityImage* e)
         m_P.setTransform(place, true);
         m_P.setRenderHint(QPainter::SmoothPixmapTransform, m_Options.ImagesAntiAliasing);
         const STranspSettings transparency = STranspSettings::FromBytes(e->GetTransparency());
-        if (!transparency.ChangesPixels()) {
+        // The transparency rule costs a pass over the pixels: the options may leave it out while
+        // the user pans or zooms.
+        if (!transparency.ChangesPixels() || m_Options.NoImagesTransparency) {
             m_P.drawImage(QPointF(0, 0), picture);
         } else if (const QPaintDevice* device = m_P.device()) {
             // The rule goes over the pixels that reach the view only, never the whole picture.

@@ -19,6 +19,7 @@
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/PropertyValue.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/cadastre/MapGrid.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -33,61 +34,6 @@ int Usage()
     std::fprintf(stderr,
                  "usage: cadastre_probe --grid N [--red-row R] [--elaborate] [--undo] [--project OUT.gpf]\n");
     return 2;
-}
-
-CDrawing* MakeDrawing(CCadManager* m, const char* name)
-{
-    auto* d = new CDrawing(m, 6);
-    d->AutoCreateEUID();
-    d->SetName(QString::fromLatin1(name));
-    return d;
-}
-
-void Look(CCadEntity* e, uint8_t palette, CDrawing* d)
-{
-    e->SetColor(tagCOLORSTRUCT::Palette(palette));
-    e->SetProperty(6, SPropertyValue::FromEUID(gcEUID_PEN_SOLID));
-    e->SetDrawing(d);
-}
-
-void BuildMap(CCadManager* m, int n, CDrawing* map)
-{
-    // The corner points, row by row from the south-west.
-    std::vector<CEntityPoint*> corners;
-    corners.reserve(size_t(n + 1) * size_t(n + 1));
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) {
-            auto* p = new CEntityPoint(m);
-            p->SetXYZ(i * 10.0, j * 10.0, 0);
-            p->SetCode(QStringLiteral("%1%").arg(corners.size() + 1));
-            p->AutoCreateEUID();
-            p->SetDrawing(map);
-            corners.push_back(p);
-        }
-    auto corner = [&](int i, int j) { return corners[size_t(j) * size_t(n + 1) + size_t(i)]; };
-    int code = 0;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            auto* parcel = new CEntityPLine(m);
-            for (CEntityPoint* p : {corner(i, j), corner(i + 1, j), corner(i + 1, j + 1), corner(i, j + 1)})
-                parcel->AddVertex(gcVERTEXPOS_LAST, p);
-            parcel->SetClosed(true);
-            parcel->SetCode(QStringLiteral("P%1").arg(++code));
-            parcel->AutoCreateEUID();
-            Look(parcel, 3, map);
-            SDatiParticellaCatasto data;
-            data.SUP_CENS = 100;
-            SetDatiParticellaCatasto(parcel, &data, true);
-        }
-}
-
-void AddRedLine(CCadManager* m, int n, int row, CDrawing* proposal)
-{
-    auto* red = new CEntityPLine(m);
-    red->AddVertex(gcVERTEXPOS_LAST, -5, row * 10 + 5, 0);
-    red->AddVertex(gcVERTEXPOS_LAST, n * 10 + 5, row * 10 + 5, 0);
-    red->AutoCreateEUID();
-    Look(red, 1, proposal);
 }
 
 struct SCounts {
@@ -164,11 +110,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cadastre_probe: no drawing\n");
         return 1;
     }
-    CDrawing* map = MakeDrawing(m, kDrawingEstratto);
-    CDrawing* proposal = MakeDrawing(m, kDrawingProposta);
-    BuildMap(m, grid, map);
+    CDrawing* map = MakeCadastreDrawing(m, kDrawingEstratto);
+    CDrawing* proposal = MakeCadastreDrawing(m, kDrawingProposta);
+    BuildParcelGrid(m, map, grid, 0, 0, 10);
+    // Across the middle of row R, 5 m past the grid on each side.
     if (redRow >= 0)
-        AddRedLine(m, grid, redRow, proposal);
+        AddRedLine(m, proposal, -5, redRow * 10 + 5, grid * 10 + 5, redRow * 10 + 5);
     doc->ClearUndo();
     std::printf("map parcels=%d\n", grid * grid);
 

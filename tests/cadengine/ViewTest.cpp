@@ -786,6 +786,17 @@ TEST(CadView, TransparentColoursShowTheDrawingUnderTheImage)
     s.Paint();
     EXPECT_EQ(s.At(40, 35), kWhite);
     EXPECT_EQ(s.At(40, 25), kBlue);
+    // The option that leaves transparency out (while moving) draws the picture as it is.
+    SetCadRenderOptionsSource([](ECadViewPhase) {
+        SCadRenderOptions o;
+        o.NoImagesTransparency = true;
+        return o;
+    });
+    m.DoRepaint();
+    s.Paint();
+    SetCadRenderOptionsSource(nullptr);
+    EXPECT_EQ(s.At(40, 35), kRed);
+    EXPECT_EQ(s.At(40, 25), kGreen);
     rasterRelease(handle);
 }
 

@@ -60,7 +60,7 @@ protected:
 TEST_F(RotoTranslStepsTest, ByParametersTurnsTheSelectionInOneUndoableStep)
 {
     TMainForm& w = Window();
-    ASSERT_TRUE(w.OpenProjectFile(MakeProjectFile(QStringLiteral("job.gpf"), 3), false, true));
+    ASSERT_NE(OpenWithDrawingWindow(MakeProjectFile(QStringLiteral("job.gpf"), 3)), nullptr);
     CDocument* doc = w.GetActiveDocument();
     ASSERT_NE(doc, nullptr);
     CCadManager* m = doc->GetCadManager();

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -66,7 +67,18 @@ protected:
     void SetUp() override
     {
         DocTest::SetUp();
+        // The layout file's folder is the folder table's; without a table it is the working
+        // folder, which the test programs that ctest runs side by side share: each test works in
+        // a folder of its own.
+        ASSERT_TRUE(m_Folder.isValid());
+        m_PreviousFolder = QDir::currentPath();
+        QDir::setCurrent(m_Folder.path());
         QFile::remove(NewRTLayoutPath());
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(m_PreviousFolder);
+        DocTest::TearDown();
     }
     std::unique_ptr<TNewRTDialog> Open()
     {
@@ -91,6 +103,8 @@ protected:
             d.AcceptText(i, rtcDstCode, QStringLiteral("D%1").arg(i + 1));
         }
     }
+    QTemporaryDir m_Folder;
+    QString m_PreviousFolder;
     TNewRTDialogParams m_Params;
     CStandardRotoTraslaObj m_Object;
     TScriptedInOut m_InOut;
