@@ -103,9 +103,11 @@ void TBrvOpenGLViewPanel::initializeGL()
         const QColor bg = palette().color(QPalette::Window);
         scene_->SetColor(gcBackground, TBrvGLColor::FromColorRef(BrvRGB(bg.red(), bg.green(), bg.blue())));
     }
-    if (context())
-        connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { ReleaseScene(); },
-                Qt::UniqueConnection);
+    // A functor connection cannot be unique: the one made for an earlier context is let go.
+    if (context()) {
+        disconnect(contextGone_);
+        contextGone_ = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { ReleaseScene(); });
+    }
     timer_.start(timerTickDelay_);
     if (!sceneFailed_ && OnSceneCreated)
         OnSceneCreated(this);

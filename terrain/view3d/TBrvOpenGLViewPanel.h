@@ -162,6 +162,8 @@ private:
     bool fresh_ = false;
     int renderCount_ = 0;
     QTimer timer_;
+    // The scene goes with its context; one connection for the context the panel has now.
+    QMetaObject::Connection contextGone_;
 
     bool showAxes_ = false;
     bool showLightDir_ = false;
