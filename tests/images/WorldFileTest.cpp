@@ -8,9 +8,13 @@
 #include "platform/raster/TFWGeoRef.h"
 #include "platform/raster/TFWManager.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/MangledInput.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
+#include <QStringList>
+
+#include <cmath>
 #include <QFile>
 #include <QFileInfo>
 
@@ -110,6 +114,49 @@ TEST(WorldFile, MessyFilesReadTheSameAndBadOnesChangeNothing)
     EXPECT_EQ(yes.Asked, 0); // quiet asks nothing
     STFWParams p;
     EXPECT_FALSE(ReadWorldFile(dir + QStringLiteral("/other.tif"), p, false)); // no world file
+}
+
+// The shared table of mangled input: every line end reads the same placement; a cut or noisy
+// file either places (finite values) or is refused with the message that says so, the caller's
+// values untouched. Nothing is refused without a word.
+TEST(WorldFile, MangledFilesPlaceOrSaySoAndEveryLineEndReadsTheSame)
+{
+    const QString dir = Folder("wf_mangled");
+    const QString image = dir + QStringLiteral("/photo.tif");
+    LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), 1040);
+    QStringList boxes;
+    const TMsgBoxHook old = SetMsgBoxHook([&boxes](const QString& text, const QString&, unsigned) {
+        boxes << text;
+        return IDYES;
+    });
+    const QByteArray clean = "0.5\n0\n0\n-0.5\n1000.25\n2000.75\n";
+    for (const TMangledInput& c : LineEndVariants(clean)) {
+        SCOPED_TRACE(c.label.toStdString());
+        Write(dir + QStringLiteral("/photo.tfw"), c.bytes);
+        STFWParams p;
+        ASSERT_TRUE(ReadWorldFile(image, p, true));
+        EXPECT_DOUBLE_EQ(p.Values[4], 1000.25);
+        EXPECT_DOUBLE_EQ(p.Values[5], 2000.75);
+    }
+    const QString refused = LoadLangString(1306);
+    ForEachMangledInput(clean, [&](const TMangledInput& c) {
+        SCOPED_TRACE(c.label.toStdString());
+        Write(dir + QStringLiteral("/photo.tfw"), c.bytes);
+        boxes.clear();
+        STFWParams p;
+        p.Values[0] = 42;
+        if (ReadWorldFile(image, p, false)) {
+            for (double v : p.Values)
+                EXPECT_TRUE(std::isfinite(v));
+        } else {
+            EXPECT_EQ(p.Values[0], 42);
+            bool said = false;
+            for (const QString& b : boxes)
+                said = said || b.contains(refused.left(20));
+            EXPECT_TRUE(said) << "a refused world file is refused with a word";
+        }
+    });
+    SetMsgBoxHook(old);
 }
 
 TEST(WorldFile, TheQuestionDecidesUnlessQuiet)
