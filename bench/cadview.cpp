@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <vector>
@@ -152,6 +153,35 @@ void BM_PanPLines(benchmark::State& s)
     RunDraw(s, PLines(100'000, 10000), true);
 }
 
+// The multithreaded drawing of the CAD options: the same redraw in bands on several threads
+// against one thread, by the wall clock (the work is spread, not saved). vs_one_thread below 1 is
+// what a user gains in waiting.
+void BM_RedrawPointsBanded(benchmark::State& state)
+{
+    auto d = Points(1'000'000, 10000);
+    CGCadView view(&d->m, "BENCH");
+    view.SetClientSize(kW, kH);
+    view.FitAll(0, 0);
+    d->m.GetSpatialIndex();
+    QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    auto redraw = [&](bool banded) {
+        gcSetGlobalOption(2, banded ? 1 : 0);
+        const auto t0 = std::chrono::steady_clock::now();
+        view.RegenerateAll();
+        QPainter p(&img);
+        view.Paint(p);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    double one = 0, banded = 0;
+    for (auto _ : state) {
+        one += redraw(false);
+        banded += redraw(true);
+    }
+    state.counters["bands"] = view.GetLastRenderBands();
+    gcSetGlobalOption(2, 0);
+    state.counters["vs_one_thread"] = one > 0 ? banded / one : 0;
+}
+
 // Queries on a drawing of n points spread so that a fixed-size rectangle holds about 1,000.
 double QueryCost(int n, int rounds)
 {
@@ -190,12 +220,15 @@ BENCHMARK(BM_RedrawPoints)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanPoints)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanPLines)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawPointsBanded)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Queries)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The floors draw on one thread: so do the views (the multithreaded drawing is off).
+    gcSetGlobalOption(2, 0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -11,6 +11,7 @@
 #include "cad/GCADPanel.h"
 #include "document/Document.h"
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/CadRenderOptions.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/GCadView.h"
 #include "platform/cadengine/TrackerBase.h"
@@ -128,6 +129,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     LoadMessageFile(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Lang"), 1040);
+    // The floors draw on one thread: so do the views (the multithreaded drawing is off).
+    gcSetGlobalOption(2, 0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace {
 constexpr double kSaturate = double(1 << 30);
@@ -412,6 +414,9 @@ void CGCadView::EnsureCache()
 void CGCadView::Render(const QRect& region)
 {
     ++m_RenderCount;
+    m_LastBands = 1;
+    if (m_Mgr && region == m_Cache.rect() && RenderInBands())
+        return;
     const QRgb bg = m_Mgr ? m_Mgr->GetViewColors().Background : 0xFFFFFFFF;
     // The whole picture is filled at memory speed; a strip through the painter.
     if (region == m_Cache.rect())
@@ -423,29 +428,103 @@ void CGCadView::Render(const QRect& region)
     if (!m_Mgr)
         return;
     const QRect grown = region.adjusted(-kMarginPx, -kMarginPx, kMarginPx, kMarginPx);
-    DrawEntities(p, PixelRectToReal(grown), WorldToPixel(), GetUnitsPerPixel(), ECadViewPhase::Still);
+    DrawEntities(p, PixelRectToReal(grown), WorldToPixel(), GetUnitsPerPixel(), ECadViewPhase::Still, m_InView,
+                 m_DrawnCount);
+    // A small view of a big drawing need not hold a big list until the next render.
+    if (m_InView.capacity() > 65536 && m_InView.size() < m_InView.capacity() / 4)
+        std::vector<CCadEntity*>().swap(m_InView);
 }
 
-void CGCadView::DrawEntities(QPainter& p, const SCadBox& box, const QTransform& worldToPixel, double upp,
-                             ECadViewPhase phase)
+bool CGCadView::RenderInBands()
 {
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    const CCadSpatialIndex& index = m_Mgr->GetSpatialIndex();
-    CCadPainter painter(p, *m_Mgr, worldToPixel, upp, m_Dpi);
-    painter.SetRenderOptions(CadRenderOptions(phase));
-    auto draw = [&](CCadEntity* e) {
-        if (!e->IsVisible())
-            return;
-        painter.Draw(e);
-        ++m_DrawnCount;
+    int threaded = 0;
+    if (!gcGetGlobalOption(2, &threaded) || !threaded || size_t(m_Mgr->GetEntityCount()) < m_ThreadedMin)
+        return false;
+    // Bands of at least 32 rows: thinner ones would draw the same long lines over and over.
+    const int bands = std::min({int(std::max(1u, std::thread::hardware_concurrency())), 8, m_H / 32});
+    if (bands < 2)
+        return false;
+    const QRgb bg = m_Mgr->GetViewColors().Background;
+    const QTransform worldToPixel = WorldToPixel();
+    const double upp = GetUnitsPerPixel();
+    auto bandTop = [&](int b) { return int(int64_t(m_H) * b / bands); };
+    // What each band draws, in drawing order, sorted out here once: an entity goes to every band
+    // its box (grown by the margin) reaches, as a render of that band alone would take it.
+    std::vector<std::vector<CCadEntity*>> lists(static_cast<size_t>(bands));
+    const double m12 = worldToPixel.m12(), m22 = worldToPixel.m22(), dy = worldToPixel.dy();
+    const QRect whole(0, 0, m_W, m_H);
+    ForEachInView(PixelRectToReal(whole.adjusted(-kMarginPx, -kMarginPx, kMarginPx, kMarginPx)), m_InView,
+                  [&](CCadEntity* e) {
+                      if (!e->IsVisible())
+                          return;
+                      SCadBox b;
+                      double top = -kMarginPx, bottom = m_H + kMarginPx;
+                      if (CCadManager::GetIndexedBox(e, b)) {
+                          // The rows of the box's corners: y' = m12 x + m22 y + dy.
+                          const double ys[4] = {m12 * b.MinX + m22 * b.MinY, m12 * b.MaxX + m22 * b.MinY,
+                                                m12 * b.MinX + m22 * b.MaxY, m12 * b.MaxX + m22 * b.MaxY};
+                          const auto [lo, hi] = std::minmax({ys[0], ys[1], ys[2], ys[3]});
+                          if (std::isfinite(lo) && std::isfinite(hi)) {
+                              top = lo + dy - kMarginPx;
+                              bottom = hi + dy + kMarginPx;
+                          }
+                      }
+                      for (int k = 0; k < bands; ++k)
+                          if (bottom >= bandTop(k) && top <= bandTop(k + 1))
+                              lists[size_t(k)].push_back(e);
+                  });
+    std::vector<QImage> images(static_cast<size_t>(bands));
+    std::vector<uint64_t> drawn(size_t(bands), 0);
+    // Each band is a picture of its own drawn through the same transform, shifted by whole rows.
+    auto renderBand = [&](int k) {
+        const int y0 = bandTop(k), y1 = bandTop(k + 1);
+        QImage& image = images[size_t(k)];
+        image = QImage(m_W, y1 - y0, QImage::Format_RGB32);
+        image.fill(QColor::fromRgb(bg));
+        QPainter p(&image);
+        p.translate(0, -y0);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        CCadPainter painter(p, *m_Mgr, worldToPixel, upp, m_Dpi);
+        painter.SetRenderOptions(CadRenderOptions(ECadViewPhase::Still));
+        for (CCadEntity* e : lists[size_t(k)])
+            painter.Draw(e);
+        drawn[size_t(k)] = lists[size_t(k)].size();
     };
+    std::vector<std::thread> workers;
+    int started = 1;
+    try {
+        for (; started < bands; ++started)
+            workers.emplace_back(renderBand, started);
+    } catch (const std::system_error&) {
+        // No thread to be had: the bands left are drawn here.
+    }
+    renderBand(0);
+    for (int k = started; k < bands; ++k)
+        renderBand(k);
+    for (std::thread& w : workers)
+        w.join();
+    const size_t rowBytes = size_t(m_W) * 4;
+    for (int k = 0; k < bands; ++k) {
+        const QImage& image = images[size_t(k)];
+        for (int row = 0; row < image.height(); ++row)
+            std::memcpy(m_Cache.scanLine(bandTop(k) + row), image.constScanLine(row), rowBytes);
+        m_DrawnCount += drawn[size_t(k)];
+    }
+    m_LastBands = bands;
+    return true;
+}
+
+template <class F>
+void CGCadView::ForEachInView(const SCadBox& box, std::vector<CCadEntity*>& inView, F&& f) const
+{
+    const CCadSpatialIndex& index = m_Mgr->GetSpatialIndex();
     // In drawing order. When most of the drawing is in view a walk of the order is cheaper than
     // sorting what the index gave; when all of it is, the index need not be asked at all.
     auto walk = [&] {
         for (CCadEntity* e = m_Mgr->FirstEntityObj(); e; e = m_Mgr->NextEntityObj(e)) {
             SCadBox b;
             if (CCadManager::GetIndexedBox(e, b) && b.Intersects(box))
-                draw(e);
+                f(e);
         }
     };
     SCadBox all;
@@ -454,20 +533,31 @@ void CGCadView::DrawEntities(QPainter& p, const SCadBox& box, const QTransform& 
         walk();
         return;
     }
-    m_InView.clear();
-    index.Query(box, m_InView);
-    if (m_InView.size() * 4 > size_t(m_Mgr->GetEntityCount())) {
+    inView.clear();
+    index.Query(box, inView);
+    if (inView.size() * 4 > size_t(m_Mgr->GetEntityCount())) {
         walk();
     } else {
-        std::sort(m_InView.begin(), m_InView.end(), [](const CCadEntity* a, const CCadEntity* b) {
+        std::sort(inView.begin(), inView.end(), [](const CCadEntity* a, const CCadEntity* b) {
             return CCadManager::GetOrderKey(a) < CCadManager::GetOrderKey(b);
         });
-        for (CCadEntity* e : m_InView)
-            draw(e);
+        for (CCadEntity* e : inView)
+            f(e);
     }
-    // A small view of a big drawing need not hold a big list until the next render.
-    if (m_InView.capacity() > 65536 && m_InView.size() < m_InView.capacity() / 4)
-        std::vector<CCadEntity*>().swap(m_InView);
+}
+
+void CGCadView::DrawEntities(QPainter& p, const SCadBox& box, const QTransform& worldToPixel, double upp,
+                             ECadViewPhase phase, std::vector<CCadEntity*>& inView, uint64_t& drawn)
+{
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    CCadPainter painter(p, *m_Mgr, worldToPixel, upp, m_Dpi);
+    painter.SetRenderOptions(CadRenderOptions(phase));
+    ForEachInView(box, inView, [&](CCadEntity* e) {
+        if (!e->IsVisible())
+            return;
+        painter.Draw(e);
+        ++drawn;
+    });
 }
 
 void CGCadView::PaintOverlays(QPainter& p)
@@ -523,7 +613,7 @@ bool CGCadView::Paint(QPainter& p)
             p.setClipRect(QRect(0, 0, m_W, m_H));
             ++m_MovingFrames;
             DrawEntities(p, PixelRectToReal(seen.adjusted(-kMarginPx, -kMarginPx, kMarginPx, kMarginPx)),
-                         WorldToPixel() * move, GetUnitsPerPixel() / z, phase);
+                         WorldToPixel() * move, GetUnitsPerPixel() / z, phase, m_InView, m_DrawnCount);
             p.restore();
             return true;
         }

@@ -112,6 +112,11 @@ public:
     // Frames drawn while moving because the pan or zoom options leave something out.
     uint64_t GetMovingFrameCount() const { return m_MovingFrames; }
     uint64_t GetDrawnEntityCount() const { return m_DrawnCount; }
+    // Bands the last whole render was drawn in: more than one when the CAD options ask for
+    // multithreaded drawing and the drawing is big enough to gain from it.
+    int GetLastRenderBands() const { return m_LastBands; }
+    // Entities from which a whole render goes to several threads (tests make it small).
+    void SetThreadedMinimum(size_t entities) { m_ThreadedMin = entities; }
     const QImage& GetCache() const { return m_Cache; }
 
     void OnDrawingChanged(bool full, const std::vector<SCadBox>& boxes, bool selection) override;
@@ -121,8 +126,15 @@ private:
     void RequestRepaint(const QRect& r);
     void EnsureCache();
     void Render(const QRect& region);
+    // Draws the whole cache in horizontal bands, one thread each; false when it is not to be
+    // drawn that way (option off, small drawing, small view).
+    bool RenderInBands();
+    // Calls f for each entity whose indexed box meets a box, in drawing order; `inView` holds the
+    // index's answer.
+    template <class F>
+    void ForEachInView(const SCadBox& box, std::vector<CCadEntity*>& inView, F&& f) const;
     void DrawEntities(QPainter& p, const SCadBox& box, const QTransform& worldToPixel, double upp,
-                      ECadViewPhase phase);
+                      ECadViewPhase phase, std::vector<CCadEntity*>& inView, uint64_t& drawn);
     void PaintOverlays(QPainter& p);
 
     int m_W = 0, m_H = 0;
@@ -140,6 +152,8 @@ private:
     uint64_t m_RenderCount = 0;
     uint64_t m_MovingFrames = 0;
     uint64_t m_DrawnCount = 0;
+    int m_LastBands = 1;
+    size_t m_ThreadedMin = 20000;
 
     bool m_DynPan = false, m_DynZooming = false;
     QPoint m_DynOffset;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <unordered_set>
 
 namespace {
@@ -467,9 +468,12 @@ void HatchParseText(const QString& text, const QString& fileName, QString& categ
 
 namespace {
 IHatchRegistry* g_Registry = nullptr;
+// Views drawing in bands take the registry from several threads at once.
+std::recursive_mutex g_RegistryLock;
 
 void DropProcessRegistry()
 {
+    std::lock_guard<std::recursive_mutex> guard(g_RegistryLock);
     if (g_Registry)
         g_Registry->Release();
     g_Registry = nullptr;
@@ -492,6 +496,7 @@ QString gcGetFolder(int index)
 
 IHatchRegistry* gcGetHatchRegistry()
 {
+    std::lock_guard<std::recursive_mutex> guard(g_RegistryLock);
     if (!g_Registry)
         g_Registry = gcCreateHatchRegistry({g_Folders[2], g_Folders[3]});
     g_Registry->AddRef();

@@ -2,6 +2,7 @@
 
 #include "platform/cadengine/PointSymbol.h"
 
+#include <mutex>
 #include <QList>
 
 #include <cmath>
@@ -120,14 +121,18 @@ const CSymbolSteps& CSymbolSteps::Of(const CPointSymbol* symbol)
     if (!symbol || symbol->GetDefinition().isEmpty())
         return Cross();
     // Keyed by the symbol; the definition kept beside its steps tells whether they still hold
-    // (a copy shares the bytes until the symbol is given another definition). GUI thread only.
+    // (a copy shares the bytes until the symbol is given another definition). Views drawing in
+    // bands ask from several threads at once; a symbol's entry is only rewritten when its
+    // definition changed, which happens on the GUI thread between draws.
     struct SEntry {
         QByteArray Definition;
         CSymbolSteps Steps;
         bool Good = false;
     };
     static std::unordered_map<const CPointSymbol*, SEntry> cache;
+    static std::mutex lock;
     const QByteArray& def = symbol->GetDefinition();
+    std::lock_guard<std::mutex> guard(lock);
     SEntry& e = cache[symbol];
     if (e.Definition.isNull() || (!e.Definition.isSharedWith(def) && e.Definition != def)) {
         e.Definition = def;

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 
 namespace {
 QImage ThroughView(CGCadView& v)
@@ -204,16 +205,40 @@ TEST(CadRedraw, ViewPaintsAsThePlainPath)
 
     CGCadView v(&m, "TEST");
     v.SetClientSize(500, 400);
-    for (const SFrame& f : kFrames) {
-        SetFrame(v, f);
-        const QImage viewed = ThroughView(v), plain = Plain(m, v);
-        EXPECT_EQ(Differ(viewed, plain), 0) << f.name;
-        QImage paper(plain.size(), plain.format());
-        paper.fill(Qt::white);
-        EXPECT_GT(Differ(plain, paper), 10000) << f.name; // it drew
-        // again, from the buffers the first render left
-        EXPECT_EQ(Differ(ThroughView(v), plain), 0) << f.name;
+    // On one thread, and in bands on several (the multithreaded drawing of the CAD options, here
+    // for a drawing of any size): the same pixels either way, the option obeyed.
+    struct SWay {
+        const char* name;
+        int option;
+        size_t minimum;
+        bool banded;
+    };
+    const bool manyThreads = std::thread::hardware_concurrency() > 1;
+    for (const SWay& way : {SWay{"one thread", 1, std::numeric_limits<size_t>::max(), false},
+                            SWay{"bands", 1, 0, manyThreads}, SWay{"option off", 0, 0, false}}) {
+        ASSERT_TRUE(gcSetGlobalOption(2, way.option));
+        v.SetThreadedMinimum(way.minimum);
+        for (const SFrame& f : kFrames) {
+            SetFrame(v, f);
+            const QImage viewed = ThroughView(v), plain = Plain(m, v);
+            EXPECT_EQ(v.GetLastRenderBands() > 1, way.banded) << way.name << ' ' << f.name;
+            QImage paper(plain.size(), plain.format());
+            paper.fill(Qt::white);
+            EXPECT_GT(Differ(plain, paper), 10000) << f.name; // it drew
+            const QImage again = ThroughView(v); // from the buffers the first render left
+            if (way.banded) {
+                // A band draws the runs of one pen of what lies in it: a dashed run starts its
+                // pattern, and a hairline its first pixel, as the lines before it in the band
+                // leave them. A handful of pixels, never a line lost or a seam.
+                EXPECT_LT(Differ(viewed, plain), Differ(plain, paper) / 100) << f.name;
+                EXPECT_EQ(Differ(again, viewed), 0) << f.name;
+            } else {
+                EXPECT_EQ(Differ(viewed, plain), 0) << way.name << ' ' << f.name;
+                EXPECT_EQ(Differ(again, plain), 0) << way.name << ' ' << f.name;
+            }
+        }
     }
+    gcResetGlobalOptionsToDefault();
 }
 
 // The bench's floor: crosses of eight pixels and polylines mapped by the view's transform and
@@ -221,6 +246,7 @@ TEST(CadRedraw, ViewPaintsAsThePlainPath)
 // floor would not be doing the view's work.
 TEST(CadRedraw, PointsAndPolylinesPaintAsABareLoop)
 {
+    ASSERT_TRUE(gcSetGlobalOption(2, 0)); // the bare loop draws on one thread
     CCadManager m;
     m.SetPointSymbolSizeScale(8.0 / 96 * 25400 / CEntityPoint::kDefaultSymbolSize); // 8 pixels at 96 dpi
     std::mt19937 rng(5);
@@ -270,6 +296,7 @@ TEST(CadRedraw, PointsAndPolylinesPaintAsABareLoop)
         }
         EXPECT_EQ(Differ(ThroughView(v), bare), 0) << f.name;
     }
+    gcResetGlobalOptionsToDefault();
 }
 
 // A long run of one pen is drawn in parts; wherever the cuts fall the pixels are those of the run
