@@ -18,8 +18,14 @@ bool CCmdSetDatiParticella::DoExecute()
         return false;
     SDatiParticellaCatasto previous;
     GetDatiParticellaCatasto(pline, &previous);
-    if (!SetDatiParticellaCatasto(pline, &m_Data, true))
-        return false;
+    const bool hadData = HasDatiParticellaCatasto(pline);
+    if (m_HasData) {
+        if (!SetDatiParticellaCatasto(pline, &m_Data, true))
+            return false;
+    } else {
+        RemoveDatiParticellaCatasto(pline);
+    }
     m_Data = previous;
+    m_HasData = hadData;
     return true;
 }

@@ -20,7 +20,38 @@ CAuxDataKey* Key(CCadManager* m, const char* name, bool create)
     return m->GetAuxDataDNS(Ns(), QString::fromLatin1(name), create);
 }
 
+constexpr const char* kKeys[] = {"CLASSE", "QUALITA",     "SUP_CENS",   "SUP_CARTO",   "REDDITO_A",
+                                 "REDDITO_D", "AREA", "COD_P_MADRE", "FABBRICATO", "ELABORA_FABB"};
+
+// Calls f with each of the ten keys the manager holds, on an entity's existing store.
+template <class F>
+void ForEachHeldKey(CCadEntity* entity, F&& f)
+{
+    CCadManager* m = entity ? entity->GetCadManager() : nullptr;
+    CAuxDataInterface* store = entity ? entity->GetAuxDataInt(false) : nullptr;
+    if (!m || !store || !m->GetAuxDataDNS(Ns(), false))
+        return;
+    for (const char* name : kKeys)
+        if (CAuxDataKey* k = Key(m, name, false))
+            f(*store, k);
+}
+
 } // namespace
+
+bool HasDatiParticellaCatasto(CCadEntity* entity)
+{
+    bool any = false;
+    ForEachHeldKey(entity, [&](CAuxDataInterface& store, CAuxDataKey* k) {
+        for (const auto& item : store.Items())
+            any = any || item.Key == k;
+    });
+    return any;
+}
+
+void RemoveDatiParticellaCatasto(CCadEntity* entity)
+{
+    ForEachHeldKey(entity, [](CAuxDataInterface& store, CAuxDataKey* k) { store.Remove(k); });
+}
 
 bool GetDatiParticellaCatasto(CCadEntity* entity, SDatiParticellaCatasto* record)
 {

@@ -31,6 +31,10 @@ bool GetDatiParticellaCatasto(CCadEntity* entity, SDatiParticellaCatasto* record
 // Writes the ten values (keys and the entity's store made when `create`); false when the
 // namespace or the store is missing, with nothing written. Not undoable by itself.
 bool SetDatiParticellaCatasto(CCadEntity* entity, const SDatiParticellaCatasto* record, bool create);
+// Whether the entity holds any of the ten values (a parcel never given data holds none).
+bool HasDatiParticellaCatasto(CCadEntity* entity);
+// Takes the ten values away (the keys stay with the manager). Not undoable by itself.
+void RemoveDatiParticellaCatasto(CCadEntity* entity);
 // A continuous-line building (pen 201 or none) whose data says "do not process".
 bool IsBuildingExcludedFromProcessing(CCadEntity* entity);
 

@@ -123,6 +123,28 @@ TEST_F(MergeTest, MixedSelectionReshapesTheLastNonBuildingAndUndoRestoresItsData
     EXPECT_EQ(InProposal().size(), 3u);
 }
 
+// Parcels drawn by hand carry no register data: undoing their merge leaves the target without
+// any (not a record of defaults), and redoing gives the summed one back.
+TEST_F(MergeTest, UndoLeavesATargetWithoutDataWithoutData)
+{
+    for (double x : {0.0, 10.0})
+        NewParcel({{x, 0}, {x + 10, 0}, {x + 10, 10}, {x, 10}}, m_Prop, QStringLiteral("P"))->SetSelected(true, false);
+    CCatastoObject obj(m_Doc.get());
+    obj.MergeParcels();
+    ASSERT_EQ(InProposal().size(), 1u);
+    const uint32_t target = InProposal()[0]->GetEUID();
+    EXPECT_TRUE(HasDatiParticellaCatasto(InProposal()[0]));
+    m_Doc->Undo();
+    ASSERT_EQ(InProposal().size(), 2u);
+    for (CEntityPLine* p : InProposal())
+        EXPECT_FALSE(HasDatiParticellaCatasto(p)) << p->GetEUID();
+    m_Doc->Redo();
+    auto* merged = dynamic_cast<CCadEntity*>(Mgr()->FindEntityByEUID(target));
+    ASSERT_NE(merged, nullptr);
+    EXPECT_TRUE(HasDatiParticellaCatasto(merged));
+    EXPECT_EQ(InProposal().size(), 1u);
+}
+
 TEST_F(MergeTest, CheckOnlyChangesNothing)
 {
     Parcel(0, 0, QStringLiteral("A"), 1);
