@@ -5,20 +5,33 @@
 // Boost.Geometry R-tree of the same segments, one query per segment and the same exact test of
 // every candidate pair, the same crossings out (deduplicated and ordered alike). The bench fails
 // when the two disagree. Counter vs_floor (aim: within 3).
+// BM_ElaborateProposal times the whole processing (Catasto > Elabora) against a floor that does the
+// same work on an identical map: the R-tree cuts above, the same graph and faces, the mother
+// parcel of each face through an R-tree of the map's parcel boxes, and the same points, vertices,
+// parcels, data and labels made by the document's creation operations in one group. Fails when the
+// two proposals differ. Counter vs_floor (aim: within 2).
 
 #include "bench/BenchCpuTime.h"
 #include "bench/BenchProgram.h"
 #include "cadastre/CatastoObject.h"
 #include "cadastre/LineNetwork.h"
 #include "cadastre/ParcelData.h"
+#include "document/CmdEntity/CUCmd_PLine_Base.h"
+#include "document/CmdEntity/CUCmd_Point_Base.h"
+#include "document/CmdEntity/CUCmd_Vertex_Base.h"
+#include "document/CommandPerformerGroup.h"
 #include "document/Document.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/Drawing.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/GhostPLine.h"
+#include "platform/cadengine/Layer.h"
 #include "platform/cadengine/PropertyValue.h"
 #include "platform/geometry/GeometryPrimitives.h"
 #include "platform/geometry/PlaneGeometry.h"
+#include "platform/ui/MessageBox.h"
+#include "survey/geometry/GrafoObject.h"
 #include "tests/cadastre/MapGrid.h"
 
 #include <benchmark/benchmark.h>
@@ -27,7 +40,9 @@
 #include <boost/iterator/function_output_iterator.hpp>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -245,6 +260,208 @@ void BM_NetworkCuts(benchmark::State& state)
     }
 }
 BENCHMARK(BM_NetworkCuts)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What a processing left in "Proposta": parcels, points, the sum of their SUP_CENS and of their
+// vertices' coordinates.
+struct SProposal {
+    int parcels = 0, points = 0;
+    double supCens = 0, coords = 0;
+    bool operator==(const SProposal& o) const
+    {
+        return parcels == o.parcels && points == o.points && std::fabs(supCens - o.supCens) < 1e-3 &&
+               std::fabs(coords - o.coords) < 1e-3 * std::max(1.0, std::fabs(coords));
+    }
+};
+
+SProposal ProposalOf(SMap& map)
+{
+    CCadManager* m = map.doc.GetCadManager();
+    SProposal r;
+    for (CCadEntity* e = m->FirstEntityObj(); e; e = m->NextEntityObj(e)) {
+        if (e->GetDrawing() != map.proposal)
+            continue;
+        if (e->GetObjectID() == ECadObjType::Point) {
+            ++r.points;
+        } else if (e->GetObjectID() == ECadObjType::PLine && static_cast<CEntityPLine*>(e)->IsClosed()) {
+            ++r.parcels;
+            SDatiParticellaCatasto d;
+            GetDatiParticellaCatasto(e, &d);
+            r.supCens += d.SUP_CENS;
+            SVertex v;
+            auto* p = static_cast<CEntityPLine*>(e);
+            for (bool ok = p->FirstVertex(v); ok; ok = p->NextVertex(v))
+                r.coords += (v.X - kOriginX) + (v.Y - kOriginY);
+        }
+    }
+    return r;
+}
+
+// The floor's processing: the steps of Elabora with the R-tree cuts and an R-tree of the map's
+// parcel boxes in place of the drawing's index.
+void FloorElaborate(SMap& map, const SFloor& f)
+{
+    CCadManager* m = map.doc.GetCadManager();
+    CDocument* doc = &map.doc;
+    m->LockUpdate();
+    auto group = std::make_unique<TCommandPerformerGroup>(cpfDefault | cpfExecuteOnAdd, QStringLiteral("floor"));
+    const QString savedCode = m->GetLastCode(ECodeKind::Point);
+    CLayer* labelLayer = doc->GetOrCreateLayer(QStringLiteral("PROPOSTA_LabelFigure"), nullptr);
+    m->SetLastCode(ECodeKind::Point, QStringLiteral("1000#"));
+    TPointList out;
+    std::vector<uint32_t> hits;
+    // The crossing points and vertices of the red lines.
+    std::map<std::pair<int64_t, int64_t>, CEntityPoint*> made;
+    std::vector<CEntityPLine*> reds;
+    for (CCadEntity* e = m->FirstEntityObjByType(EWalkClass::PLine); e; e = m->NextEntityObjByType(e, EWalkClass::PLine))
+        if (e->GetObjectID() == ECadObjType::PLine && e->GetDrawing() == map.proposal && IsProcessablePolyline(e))
+            reds.push_back(static_cast<CEntityPLine*>(e));
+    for (CEntityPLine* p : reds) {
+        const uint32_t id = p->GetEUID();
+        WalkPLineSegments(p, [&](const SVertex& s, const SVertex& v) {
+            if (!IsRedSegment(p, v))
+                return true;
+            FloorQuery(f, true, {s.X, s.Y}, {v.X, v.Y}, out, hits);
+            const int32_t position = p->GetVertexPosition(v.hVertex);
+            for (const T_POINT3D& x : out) {
+                CEntityPoint*& point = made[{std::llround(x.X * 1000), std::llround(x.Y * 1000)}];
+                if (!point) {
+                    CUCmd_Point_CreateEntity* c = doc->CreatePoint(
+                        group.get(), m->GetDefaultColor(), x.X, x.Y, UNDEFINED_REAL, m->Defaults.PointSymbolSize,
+                        m->GetPointSymbolSelected(), nullptr, 0, m->GetLayerSelected(), map.proposal, nullptr);
+                    point = static_cast<CEntityPoint*>(m->FindEntityByEUID(c->GetEntity()));
+                }
+                group->Add(new CUCmd_Vertex_CreateForExistingPline(m, x.X, x.Y, UNDEFINED_REAL, position, id,
+                                                                   point->GetEUID(), v.Color, v.Thick));
+            }
+            return true;
+        });
+    }
+    // The graph: the map's segments cut at the red lines, and the red segments.
+    CGrafoObject graph;
+    for (CCadEntity* e = m->FirstEntityObjByType(EWalkClass::PLine); e; e = m->NextEntityObjByType(e, EWalkClass::PLine)) {
+        if (e->GetObjectID() != ECadObjType::PLine ||
+            (e->GetDrawing() != map.proposal && e->GetDrawing() != map.extract) || !IsProcessablePolyline(e))
+            continue;
+        auto* p = static_cast<CEntityPLine*>(e);
+        const bool onMap = e->GetDrawing() == map.extract;
+        WalkPLineSegments(p, [&](const SVertex& s, const SVertex& v) {
+            const uint32_t colour = SegmentColor(p, v).Packed();
+            const uint32_t thick = ThicknessToEdgeAttr(SegmentThickness(p, v));
+            if (onMap) {
+                FloorQuery(f, false, {s.X, s.Y}, {v.X, v.Y}, out, hits);
+                for (size_t i = 0; i + 1 < out.size(); ++i)
+                    graph.AddEdge(QString(), out[i], 0, QString(), out[i + 1], 0, colour, thick);
+            } else if (IsRedSegment(p, v)) {
+                auto name = [](const SVertex& x) { return x.pPoint ? x.pPoint->GetCode() : QString(); };
+                graph.AddEdge(name(s), T_POINT3D{s.X, s.Y, s.Z}, 0, name(v), T_POINT3D{v.X, v.Y, v.Z}, 0, colour,
+                              thick);
+            }
+            return true;
+        });
+    }
+    for (CDrawing* d : {map.proposal, map.extract})
+        for (CCadEntity* e = m->FirstEntityObjByType(EWalkClass::Point); e; e = m->NextEntityObjByType(e, EWalkClass::Point))
+            if (e->GetDrawing() == d && e->GetObjectID() == ECadObjType::Point) {
+                double x, y, z;
+                if (e->GetReferencePoint(x, y, z))
+                    graph.SetNodeDataAt({x, y}, e->GetEUID(), e->GetCode());
+            }
+    graph.FindFaces(nullptr, nullptr);
+    // The parcels, each with its mother's data by the R-tree of the map's parcels.
+    std::vector<CEntityPLine*> mapLines;
+    std::vector<BEntry> boxes;
+    for (CCadEntity* e = m->FirstEntityObjByType(EWalkClass::PLine); e; e = m->NextEntityObjByType(e, EWalkClass::PLine))
+        if (e->GetObjectID() == ECadObjType::PLine && e->GetDrawing() == map.extract) {
+            double x0, y0, x1, y1;
+            e->GetExtents(x0, y0, x1, y1);
+            boxes.emplace_back(BBox(BPoint(x0, y0), BPoint(x1, y1)), uint32_t(mapLines.size()));
+            mapLines.push_back(static_cast<CEntityPLine*>(e));
+        }
+    const bgi::rtree<BEntry, bgi::quadratic<16>> parcels(boxes.begin(), boxes.end());
+    doc->UnselectAll();
+    for (CEntityPLine* p : reds)
+        p->SetSelected(true, false);
+    doc->DeleteSelection(group.get());
+    doc->UnselectAll();
+    CGhostPLine ghost(nullptr, 128, 128);
+    std::map<const CEntityPLine*, int> counter;
+    for (int face = 0; face < graph.GetFaceCount(); ++face) {
+        FaceToGhost(graph, face, ghost);
+        T_POINT2D inner;
+        graph.GetFaceInnerPoint(face, inner);
+        const double faceArea = graph.GetFaceArea(face);
+        hits.clear();
+        parcels.query(bgi::intersects(BPoint(inner.X, inner.Y)),
+                      boost::make_function_output_iterator([&](const BEntry& e) { hits.push_back(e.second); }));
+        std::sort(hits.begin(), hits.end());
+        CEntityPLine* mother = nullptr;
+        double bestArea = DBL_MAX;
+        for (uint32_t h : hits) {
+            CEntityPLine* p = mapLines[h];
+            if (!p->IsClosed() || !doc->IsPointInsidePLine(p, inner.X, inner.Y))
+                continue;
+            const double a = p->GetArea();
+            if (a < bestArea && (a - faceArea > 0 || std::fabs(a - faceArea) < 0.01))
+                mother = p, bestArea = a;
+        }
+        SDatiParticellaCatasto data;
+        QString code = QStringLiteral("???");
+        if (mother) {
+            GetDatiParticellaCatasto(mother, &data);
+            code = mother->GetCode() + u'$' + QString::number(++counter[mother]);
+        }
+        CUCmd_PLine_CreateEntity* c = doc->CreatePLineFromGhost(group.get(), &ghost, true, false, nullptr, nullptr,
+                                                                false, false, true, map.proposal, &code, nullptr);
+        auto* parcel = static_cast<CEntityPLine*>(m->FindEntityByEUID(c->GetEntity()));
+        const double k = mother && bestArea > 0.001 ? faceArea / bestArea : 0.0;
+        data.SUP_CENS *= k;
+        data.SUP_CARTO *= k;
+        data.REDDITO_A *= k;
+        data.REDDITO_D *= k;
+        data.AREA *= k;
+        data.COD_P_MADRE = mother ? mother->GetCode() : QString();
+        SetDatiParticellaCatasto(parcel, &data, true);
+    }
+    doc->AddLabelsToSelection(group.get(), labelLayer, m->GetFontSelected(), m->GetDefaultColor(), 0, 0,
+                              QStringLiteral("[CODICE]"), 0, 2000.0f, 17, 0, false);
+    doc->AddCommand(group.release());
+    m->SetLastCode(ECodeKind::Point, savedCode);
+    doc->UnselectAll();
+    m->UnlockUpdate();
+}
+
+void BM_ElaborateProposal(benchmark::State& state)
+{
+    TMsgBoxHook old = SetMsgBoxHook([](const QString&, const QString&, unsigned) { return IDOK; });
+    for (auto _ : state) {
+        SMap ours, plain;
+        BuildMap(ours);
+        BuildMap(plain);
+        // Both start from built indexes: the drawing's and the floor's trees.
+        ours.doc.GetCadManager()->GetSpatialIndex();
+        SFloor floor;
+        BuildFloor(plain, floor);
+        CCatastoObject object(&ours.doc);
+        double t0 = CpuSeconds();
+        object.ElaborateProposal(nullptr);
+        const double elaborate = CpuSeconds() - t0;
+        t0 = CpuSeconds();
+        FloorElaborate(plain, floor);
+        const double floorTime = CpuSeconds() - t0;
+        const SProposal a = ProposalOf(ours), b = ProposalOf(plain);
+        if (!(a == b)) {
+            state.SkipWithError("the processing and the floor made different proposals");
+            break;
+        }
+        state.counters["parcels"] = a.parcels;
+        state.counters["points"] = a.points;
+        state.counters["elaborate_ms"] = elaborate * 1000;
+        state.counters["floor_ms"] = floorTime * 1000;
+        state.counters["vs_floor"] = floorTime > 0 ? elaborate / floorTime : 0;
+    }
+    SetMsgBoxHook(old);
+}
+BENCHMARK(BM_ElaborateProposal)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -27,8 +27,12 @@
 
 #include <cfloat>
 #include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -42,6 +46,41 @@ constexpr int kMsgSearchUnfinished = 1342;
 struct TIntersectionPointRec {
     T_POINT3D Point;
     CEntityPoint* PointEntity;
+};
+
+// The crossing points made so far, found again by position: a grid of cells as wide as the
+// tolerance, so that a point within it lies in one of the nine cells around. The earliest made
+// wins, as a scan of the list in order would find it.
+class CCrossingPoints {
+public:
+    static constexpr double kTol = 0.001;
+    CEntityPoint* Find(double x, double y) const
+    {
+        const int64_t cx = Cell(x), cy = Cell(y);
+        size_t best = SIZE_MAX;
+        for (int64_t i = cx - 1; i <= cx + 1; ++i)
+            for (int64_t j = cy - 1; j <= cy + 1; ++j) {
+                const auto it = m_Cells.find(Key(i, j));
+                if (it == m_Cells.end())
+                    continue;
+                for (size_t k : it->second)
+                    if (k < best && PointsEqual2D({m_List[k].Point.X, m_List[k].Point.Y}, {x, y}, kTol))
+                        best = k;
+            }
+        return best == SIZE_MAX ? nullptr : m_List[best].PointEntity;
+    }
+    void Add(double x, double y, CEntityPoint* point)
+    {
+        m_Cells[Key(Cell(x), Cell(y))].push_back(m_List.size());
+        m_List.push_back({T_POINT3D{x, y, UNDEFINED_REAL}, point});
+    }
+    size_t Count() const { return m_List.size(); }
+
+private:
+    static int64_t Cell(double v) { return int64_t(std::floor(v / kTol)); }
+    static uint64_t Key(int64_t i, int64_t j) { return (uint64_t(i) * 0x9E3779B97F4A7C15ull) ^ uint64_t(j); }
+    std::vector<TIntersectionPointRec> m_List;
+    std::unordered_map<uint64_t, std::vector<size_t>> m_Cells;
 };
 
 bool Usable(const SVertex& v)
@@ -87,7 +126,7 @@ void CCatastoObject::ElaborateProposal(QWidget* owner)
     m->SetLastCode(ECodeKind::Point, QStringLiteral("1000#"));
 
     // Step 1: the red lines get a vertex and a point at each crossing with the map extract.
-    std::vector<TIntersectionPointRec> created;
+    CCrossingPoints created;
     TPointList crossings;
     for (CEntityPLine* p : PLinesOf(m, proposta, true)) {
         const uint32_t plineId = p->GetEUID();
@@ -98,12 +137,7 @@ void CCatastoObject::ElaborateProposal(QWidget* owner)
             crossings.clear();
             CollectCrossingPoints(m, extract, crossings, T_POINT3D{e.X, e.Y, e.Z}, T_POINT3D{s.X, s.Y, s.Z});
             for (const T_POINT3D& x : crossings) {
-                CEntityPoint* point = nullptr;
-                for (const TIntersectionPointRec& r : created)
-                    if (PointsEqual2D({r.Point.X, r.Point.Y}, {x.X, x.Y}, 0.001)) {
-                        point = r.PointEntity;
-                        break;
-                    }
+                CEntityPoint* point = created.Find(x.X, x.Y);
                 if (!point) {
                     CUCmd_Point_CreateEntity* made = m_Document->CreatePoint(
                         group.get(), m->GetDefaultColor(), x.X, x.Y, UNDEFINED_REAL, m->Defaults.PointSymbolSize,
@@ -111,7 +145,7 @@ void CCatastoObject::ElaborateProposal(QWidget* owner)
                     point = made ? dynamic_cast<CEntityPoint*>(m->FindEntityByEUID(made->GetEntity())) : nullptr;
                     if (!point)
                         continue;
-                    created.push_back({T_POINT3D{x.X, x.Y, UNDEFINED_REAL}, point});
+                    created.Add(x.X, x.Y, point);
                 }
                 const int32_t position = closing ? -3 : p->GetVertexPosition(e.hVertex);
                 group->Add(new CUCmd_Vertex_CreateForExistingPline(m, x.X, x.Y, UNDEFINED_REAL, position, plineId,
@@ -120,8 +154,8 @@ void CCatastoObject::ElaborateProposal(QWidget* owner)
             return true;
         });
     }
-    if (!created.empty())
-        Box(owner, LoadLangMessage(HInstance, kMsgPointsCreated, int(created.size())));
+    if (created.Count() > 0)
+        Box(owner, LoadLangMessage(HInstance, kMsgPointsCreated, int(created.Count())));
 
     // Step 2: the graph of the map lines, cut where red lines cross them, and the red lines.
     CGrafoObject graph;
@@ -185,6 +219,18 @@ void CCatastoObject::ElaborateProposal(QWidget* owner)
     if (faces > 0 && finished) {
         // Step 5: the new parcels.
         const std::vector<CEntityPLine*> mapLines = PLinesOf(m, extract, false);
+        // A face's mother is looked for among the map lines whose box holds the face's inner
+        // point, taken in the map's order: the index answers what a scan of every map line would.
+        std::unordered_map<const CCadEntity*, size_t> mapOrder;
+        std::vector<size_t> unindexed; // never left out
+        for (size_t i = 0; i < mapLines.size(); ++i) {
+            mapOrder.emplace(mapLines[i], i);
+            SCadBox b;
+            if (!CCadManager::GetIndexedBox(mapLines[i], b))
+                unindexed.push_back(i);
+        }
+        std::vector<CCadEntity*> near;
+        std::vector<size_t> candidates;
         std::map<const CEntityPLine*, int> faceCounter;
         int unmatched = 0;
         m_Document->UnselectAll();
@@ -194,22 +240,38 @@ void CCatastoObject::ElaborateProposal(QWidget* owner)
         m_Document->UnselectAll();
         CGhostPLine ghost(nullptr, 128, 128);
         CBaseEntity* buildingBrush = m->FindEntityByEUID(301);
+        // Each face's mother first, while the drawing's index is still the map's: parcels made
+        // between two look-ups would each be put into the index on the next one.
+        struct SMother {
+            CEntityPLine* Parcel = nullptr;
+            bool Building = false;
+        };
+        std::vector<SMother> mothers(static_cast<size_t>(faces));
+        const CCadSpatialIndex& index = m->GetSpatialIndex();
         for (int f = 0; f < faces; ++f) {
-            FaceToGhost(graph, f, ghost);
             T_POINT2D inner;
             graph.GetFaceInnerPoint(f, inner);
             const double faceArea = graph.GetFaceArea(f);
             CEntityPLine* mother = nullptr;
             double bestArea = DBL_MAX;
             bool parcelFound = false, buildingFound = false;
-            for (CEntityPLine* p : mapLines) {
-                SDatiParticellaCatasto d;
-                GetDatiParticellaCatasto(p, &d);
+            near.clear();
+            index.Query(SCadBox{inner.X, inner.Y, inner.X, inner.Y}, near);
+            candidates = unindexed;
+            for (CCadEntity* e : near)
+                if (const auto it = mapOrder.find(e); it != mapOrder.end())
+                    candidates.push_back(it->second);
+            std::sort(candidates.begin(), candidates.end());
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            for (size_t i : candidates) {
+                CEntityPLine* p = mapLines[i];
                 if (!p->IsClosed() || !m_Document->IsPointInsidePLine(p, inner.X, inner.Y))
                     continue;
                 const double a = p->GetArea();
                 if (!(a < bestArea && (a - faceArea > 0 || std::fabs(a - faceArea) < 0.01)))
                     continue;
+                SDatiParticellaCatasto d;
+                GetDatiParticellaCatasto(p, &d);
                 if (d.FABBRICATO) {
                     buildingFound = true;
                     if (!parcelFound)
@@ -220,6 +282,13 @@ void CCatastoObject::ElaborateProposal(QWidget* owner)
                     parcelFound = true;
                 }
             }
+            mothers[size_t(f)] = {mother, buildingFound};
+        }
+        for (int f = 0; f < faces; ++f) {
+            FaceToGhost(graph, f, ghost);
+            const double faceArea = graph.GetFaceArea(f);
+            CEntityPLine* mother = mothers[size_t(f)].Parcel;
+            const bool buildingFound = mothers[size_t(f)].Building;
             QString code;
             SDatiParticellaCatasto data;
             QString motherCode;
