@@ -106,8 +106,9 @@ bool Usable(double v)
 
 template <class F> void EachSegment(CCadManager* m, CDrawing* d, F&& f)
 {
+    CAuxDataKey* key = ProcessFlagKey(m);
     for (CCadEntity* e = m->FirstEntityObjByType(EWalkClass::PLine); e; e = m->NextEntityObjByType(e, EWalkClass::PLine))
-        if (e->GetObjectID() == ECadObjType::PLine && e->GetDrawing() == d && IsProcessablePolyline(e)) {
+        if (e->GetObjectID() == ECadObjType::PLine && e->GetDrawing() == d && IsProcessablePolyline(e, key)) {
             auto* p = static_cast<CEntityPLine*>(e);
             WalkPLineSegments(p, [&](const SVertex& s, const SVertex& v) {
                 if (Usable(s.X) && Usable(s.Y) && Usable(v.X) && Usable(v.Y))
