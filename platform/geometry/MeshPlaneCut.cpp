@@ -7,12 +7,18 @@
 #include <unordered_map>
 #include <vector>
 
+bool SMeshCutPoint::operator==(const SMeshCutPoint& o) const
+{
+    return x == o.x && y == o.y && z == o.z;
+}
+
+bool SMeshCutPoint::operator<(const SMeshCutPoint& o) const
+{
+    return std::tie(x, y, z) < std::tie(o.x, o.y, o.z);
+}
+
 namespace {
-struct SP3 {
-    double x, y, z;
-    bool operator==(const SP3& o) const { return x == o.x && y == o.y && z == o.z; }
-    bool operator<(const SP3& o) const { return std::tie(x, y, z) < std::tie(o.x, o.y, o.z); }
-};
+using SP3 = SMeshCutPoint;
 
 struct SP3Hash {
     size_t operator()(const SP3& p) const
@@ -73,26 +79,38 @@ int32_t lcVolumeMeshVsPlane(I3dMeshGet* mesh, const T_PLANE& plane, const uint32
         SP3 c[3];
         const bool ok = ReadCorner(t, 0, c[0]) && ReadCorner(t, 1, c[1]) && ReadCorner(t, 2, c[2]);
         t->Release();
-        if (!ok)
-            continue;
-        double f[3];
-        for (int k = 0; k < 3; ++k)
-            f[k] = plane.A * c[k].x + plane.B * c[k].y + plane.C * c[k].z + plane.D;
-        SP3 cross[2];
-        int m = 0;
-        for (int k = 0; k < 3; ++k) {
-            const int j = (k + 1) % 3;
-            if ((f[k] >= 0) != (f[j] >= 0) && m < 2)
-                cross[m++] = Crossing(c[k], f[k], c[j], f[j]);
-        }
-        if (m == 2 && !(cross[0] == cross[1])) {
-            ends.push_back(cross[0]);
-            ends.push_back(cross[1]);
-        }
+        if (ok)
+            lcPlaneCutTriangle(plane, c, ends);
     }
+    const int32_t lines = lcChainPlaneCutPieces(ends, options[1] & LC_MVP_JOINED,
+                                                (options[0] & LC_MVP_LINES) ? sink : nullptr);
+    if (Cancelled(progress, 100))
+        return LC_MVP_CANCELLED;
+    return lines;
+}
 
+void lcPlaneCutTriangle(const T_PLANE& plane, const SMeshCutPoint c[3], std::vector<SMeshCutPoint>& ends)
+{
+    double f[3];
+    for (int k = 0; k < 3; ++k)
+        f[k] = plane.A * c[k].x + plane.B * c[k].y + plane.C * c[k].z + plane.D;
+    SP3 cross[2];
+    int m = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int j = (k + 1) % 3;
+        if ((f[k] >= 0) != (f[j] >= 0) && m < 2)
+            cross[m++] = Crossing(c[k], f[k], c[j], f[j]);
+    }
+    if (m == 2 && !(cross[0] == cross[1])) {
+        ends.push_back(cross[0]);
+        ends.push_back(cross[1]);
+    }
+}
+
+int32_t lcChainPlaneCutPieces(const std::vector<SMeshCutPoint>& ends, bool joined, I3dContourLineSet* sink)
+{
     const size_t pieces = ends.size() / 2;
-    const bool out = (options[0] & LC_MVP_LINES) && sink;
+    const bool out = sink != nullptr;
     int32_t lines = 0;
     auto emit = [&](const std::vector<SP3>& line, bool closed) {
         ++lines;
@@ -103,7 +121,7 @@ int32_t lcVolumeMeshVsPlane(I3dMeshGet* mesh, const T_PLANE& plane, const uint32
             sink->AddPoint(p.x, p.y, p.z);
         sink->EndLine(closed);
     };
-    if (!(options[1] & LC_MVP_JOINED)) {
+    if (!joined) {
         for (size_t i = 0; i < pieces; ++i)
             emit({ends[2 * i], ends[2 * i + 1]}, false);
         return lines;
@@ -147,7 +165,5 @@ int32_t lcVolumeMeshVsPlane(I3dMeshGet* mesh, const T_PLANE& plane, const uint32
     for (uint32_t e = 0; e < ends.size(); e += 2)
         if (!used[e / 2])
             walk(e);
-    if (Cancelled(progress, 100))
-        return LC_MVP_CANCELLED;
     return lines;
 }

@@ -10,6 +10,7 @@
 #include "platform/geometry/IWorkInProgress.h"
 
 #include <cstdint>
+#include <vector>
 
 // Option word 0: LC_MVP_LINES hands the lines to the sink; word 1: LC_MVP_JOINED chains the
 // pieces into lines (else each piece is a line of its own). Words 2 to 5 are unused.
@@ -25,3 +26,15 @@ enum : int32_t {
 // progress may be null.
 int32_t lcVolumeMeshVsPlane(I3dMeshGet* mesh, const T_PLANE& plane, const uint32_t options[6], const void* reserved,
                             I3dContourLineSet* sink, IWorkInProgress* progress);
+
+// The two steps on their own, for callers that read the triangles otherwise.
+struct SMeshCutPoint {
+    double x, y, z;
+    bool operator==(const SMeshCutPoint& o) const;
+    bool operator<(const SMeshCutPoint& o) const;
+};
+// Appends the piece where the plane crosses a triangle of usable corners (two points), if any.
+void lcPlaneCutTriangle(const T_PLANE& plane, const SMeshCutPoint corners[3], std::vector<SMeshCutPoint>& ends);
+// Chains pieces ends[2i]-ends[2i+1] through their shared points (each piece a line of its own
+// when not joined) and hands the lines to the sink (null: counted only). The number of lines.
+int32_t lcChainPlaneCutPieces(const std::vector<SMeshCutPoint>& ends, bool joined, I3dContourLineSet* sink);

@@ -174,13 +174,25 @@ bool TTrgManagerAdapter::QueryPlanPoint(double x, double y, double* z)
 // ---- TTrgAdapter ----
 TTrgAdapter::TTrgAdapter(ITrgManager* manager, uint32_t triangle) : m_Manager(manager), m_Handle(triangle) {}
 
+bool TTrgAdapter::Read(STrgTriangle& t)
+{
+    if (m_State == 0)
+        m_State = m_Manager && m_Manager->GetTriangle(m_Handle, &m_Record) >= 0 ? 1 : -1;
+    t = m_Record;
+    return m_State > 0;
+}
+
 bool TTrgAdapter::GetVertex(int32_t k, I3dPointGet2** out)
 {
     STrgTriangle t;
-    if (!out || !m_Manager || m_Manager->GetTriangle(m_Handle, &t) < 0)
+    if (!out || !m_Manager || !Read(t))
         return false;
-    if (k >= 0 && k <= 2)
-        return HandOut<TTrgPointAdapter>(out, m_Manager.Get(), t.vertex[k]);
+    if (k >= 0 && k <= 2) {
+        // Read here, through the manager this triangle holds: the corner need not hold it too.
+        STrgVertex v;
+        const bool readable = m_Manager->GetVertex(t.vertex[k], &v) >= 0;
+        return HandOut<TTrgPointAdapter>(out, t.vertex[k], v, readable);
+    }
     if (k != 3)
         return false;
     STrgVertex v[3];
@@ -197,7 +209,7 @@ bool TTrgAdapter::GetVertex(int32_t k, I3dPointGet2** out)
 bool TTrgAdapter::GetSide(int32_t k, I3dTriangleSideGet** out)
 {
     STrgTriangle t;
-    if (!out || !m_Manager || k < 0 || k > 2 || m_Manager->GetTriangle(m_Handle, &t) < 0)
+    if (!out || !m_Manager || k < 0 || k > 2 || !Read(t))
         return false;
     static constexpr int kEnds[3][2] = {{0, 1}, {0, 2}, {1, 2}};
     const uint32_t a = t.vertex[kEnds[k][0]], b = t.vertex[kEnds[k][1]];
@@ -233,9 +245,17 @@ bool TTrgSideAdapter::GetTriangle(int32_t k, I3dTriangleGet** out)
 // ---- TTrgPointAdapter ----
 TTrgPointAdapter::TTrgPointAdapter(ITrgManager* manager, uint32_t vertex) : m_Manager(manager), m_Handle(vertex) {}
 
+TTrgPointAdapter::TTrgPointAdapter(uint32_t vertex, const STrgVertex& record, bool readable)
+    : m_Handle(vertex), m_Record(record), m_State(readable ? 1 : -1)
+{
+}
+
 bool TTrgPointAdapter::Read(STrgVertex& v)
 {
-    return m_Manager && m_Manager->GetVertex(m_Handle, &v) >= 0;
+    if (m_State == 0)
+        m_State = m_Manager && m_Manager->GetVertex(m_Handle, &m_Record) >= 0 ? 1 : -1;
+    v = m_Record;
+    return m_State > 0;
 }
 
 bool TTrgPointAdapter::HasX()

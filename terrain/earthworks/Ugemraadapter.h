@@ -13,6 +13,7 @@
 #include "platform/tin/ITrgManager.h"
 
 #include <memory>
+#include <vector>
 
 class CDocument;
 class CGhostPLine;
@@ -75,7 +76,39 @@ private:
     bool m_ExtentsDone = false;
 };
 
-class TTrgAdapter : public TAdapterOf<I3dTriangleGet> {
+// Adapters of triangles and points come and go several a triangle while a calculation reads a
+// model: their blocks are kept on a short free list rather than given back to the allocator
+// each time (GUI thread only, as the adapters are).
+template <class T> class TPooledAdapter {
+public:
+    static void* operator new(size_t size)
+    {
+        std::vector<void*>& free = FreeList();
+        if (size == sizeof(T) && !free.empty()) {
+            void* p = free.back();
+            free.pop_back();
+            return p;
+        }
+        return ::operator new(size);
+    }
+    static void operator delete(void* p, size_t size)
+    {
+        std::vector<void*>& free = FreeList();
+        if (size == sizeof(T) && free.size() < 64)
+            free.push_back(p);
+        else
+            ::operator delete(p);
+    }
+
+private:
+    static std::vector<void*>& FreeList()
+    {
+        static std::vector<void*> list;
+        return list;
+    }
+};
+
+class TTrgAdapter : public TAdapterOf<I3dTriangleGet>, public TPooledAdapter<TTrgAdapter> {
 public:
     TTrgAdapter(ITrgManager* manager, uint32_t triangle);
     const void* GetKey() override { return &m_Handle; }
@@ -83,8 +116,13 @@ public:
     bool GetSide(int32_t k, I3dTriangleSideGet** out) override;
 
 private:
+    // The record, read once: an adapter lives for one reading of the model.
+    bool Read(STrgTriangle& t);
+
     TSmartRef<ITrgManager> m_Manager;
     uint32_t m_Handle;
+    STrgTriangle m_Record;
+    int8_t m_State = 0; // 0 not read, 1 read, -1 unreadable
 };
 
 class TTrgSideAdapter : public TAdapterOf<I3dTriangleSideGet> {
@@ -99,9 +137,11 @@ private:
     uint32_t m_Handle;
 };
 
-class TTrgPointAdapter : public TAdapterOf<I3dPointGet2> {
+class TTrgPointAdapter : public TAdapterOf<I3dPointGet2>, public TPooledAdapter<TTrgPointAdapter> {
 public:
     TTrgPointAdapter(ITrgManager* manager, uint32_t vertex);
+    // A vertex already read (`readable` false: it could not be): no manager held.
+    TTrgPointAdapter(uint32_t vertex, const STrgVertex& record, bool readable);
     bool HasX() override;
     bool HasY() override;
     bool HasZ() override;
@@ -111,10 +151,13 @@ public:
     const void* GetKey() override { return &m_Handle; }
 
 private:
+    // The record, read once (a calculation asks each coordinate and whether it has it).
     bool Read(STrgVertex& v);
 
     TSmartRef<ITrgManager> m_Manager;
     uint32_t m_Handle;
+    STrgVertex m_Record;
+    int8_t m_State = 0; // 0 not read, 1 read, -1 unreadable
 };
 
 // A point computed from a triangle (its centroid), kept by value.
