@@ -11,6 +11,7 @@
 #include "platform/numbers/CBrvAngle.h"
 #include "platform/numbers/CBrvDist.h"
 #include "platform/geometry/GeometryPrimitives.h"
+#include "platform/ui/DialogPick.h"
 #include "survey/pointdialogs/InOutFactory.h"
 
 #include <QApplication>
@@ -323,7 +324,7 @@ void TFormCoordEx::PickPole()
     if (!m_InOut || !m_P)
         return;
     TFormCoordExParams& p = *m_P;
-    hide();
+    HideForPick(this);
     double x = U, y = U, z = U;
     uint32_t euid = 0;
     PickPoint(m_InOut, LoadLangString(911), x, y, z, euid);
@@ -342,7 +343,7 @@ void TFormCoordEx::PickDestination()
     if (!m_InOut || !m_P)
         return;
     TFormCoordExParams& p = *m_P;
-    hide();
+    HideForPick(this);
     double x = U, y = U, z = U;
     uint32_t euid = 0;
     PickPoint(m_InOut, LoadLangString(910), x, y, z, euid);
@@ -360,7 +361,7 @@ void TFormCoordEx::Measure()
         return;
     TFormCoordExParams& p = *m_P;
     QLineEdit* target = m_LastFocus;
-    hide();
+    HideForPick(this);
     const auto prompt = [this](int id) {
         const QString t = LoadLangString(id);
         m_InOut->ShowPrompt(reinterpret_cast<const char16_t*>(t.utf16()));

@@ -7,6 +7,7 @@
 #include "platform/cadengine/I3DModel.h"
 #include "platform/geometry/GeoTypes.h"
 #include "platform/numbers/NumConvert.h"
+#include "platform/ui/DialogPick.h"
 #include "platform/ui/MessageBox.h"
 #include "survey/pointdialogs/InOutFactory.h"
 
@@ -156,7 +157,7 @@ void TFormImpostaQuota::PickPoint(int button)
     if (!m_Params || !m_Params->InOut)
         return;
     QLineEdit* const* boxes = button < 2 ? Edit2P[button] : Edit3P[button - 2];
-    hide();
+    HideForPick(this);
     double x = UNDEFINED_REAL, y = UNDEFINED_REAL, z = UNDEFINED_REAL;
     uint32_t euid = 0;
     if (!::PickPoint(m_Params->InOut, QString(), x, y, z, euid))

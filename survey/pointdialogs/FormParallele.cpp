@@ -8,6 +8,7 @@
 #include "platform/numbers/CBrvNoManager.h"
 #include "platform/numbers/NumConvert.h"
 #include "platform/numbers/NumFmt.h"
+#include "platform/ui/DialogPick.h"
 #include "platform/ui/MessageBox.h"
 #include "survey/pointdialogs/InOutFactory.h"
 
@@ -251,7 +252,7 @@ void TFormParallele::btnPikLatoClick()
 {
     if (!m_Params || !m_Params->CadManager || !m_Params->InOut)
         return;
-    hide();
+    HideForPick(this);
     uint32_t euid = 0;
     if (PickEntity(m_Params->InOut, LoadLangString(21300), euid)) {
         CBaseEntity* e = m_Params->CadManager->FindEntityByEUID(euid);
@@ -273,7 +274,7 @@ void TFormParallele::DistBtnClick()
 {
     if (!m_Params || !m_Params->InOut)
         return;
-    hide();
+    HideForPick(this);
     double d = UNDEFINED_REAL;
     if (!PickDistance(m_Params->InOut, LoadLangString(21301), d))
         d = UNDEFINED_REAL;

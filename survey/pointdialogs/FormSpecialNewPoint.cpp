@@ -10,6 +10,7 @@
 #include "platform/numbers/CBrvAngle.h"
 #include "platform/numbers/CBrvDist.h"
 #include "platform/numbers/CBrvReal.h"
+#include "platform/ui/DialogPick.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/geometry/GeometryPrimitives.h"
 #include "survey/pointdialogs/InOutFactory.h"
@@ -390,7 +391,7 @@ void TFormSpecialNewPoint::Pick(bool pole)
     if (!m_Params || !m_Params->Document || !m_InOut)
         return;
     ReadPageInputs();
-    hide();
+    HideForPick(this);
     double x = U, y = U, z = U;
     uint32_t euid = 0;
     if (!PickPoint(m_InOut, LoadLangString(751), x, y, z, euid)) {

@@ -9,6 +9,7 @@
 #include "platform/numbers/NumConvert.h"
 #include "platform/numbers/NumUnits.h"
 #include "platform/numbers/RealValue.h"
+#include "platform/ui/DialogPick.h"
 #include "terrain/NamedWidget.h"
 #include "terrain/PickClosedPLine.h"
 
@@ -293,7 +294,7 @@ void TFormPiazzola::sbPerimeterClick()
     m_PerimeterEUID = 0;
     if (!m_InOut)
         return;
-    hide();
+    HideForPick(this);
     if (CEntityPLine* picked = PickClosedPLine(m_InOut, m_CadManager))
         SetPerimeter(picked);
     show();

@@ -276,6 +276,8 @@ bool DesignPadSlopes(CGCadView* view, CDocument* document, I3DModel* model, CEnt
     document->CreateProgressObject(&progressPtr);
     std::unique_ptr<IProgressInterface> progress(progressPtr);
 
+    // Sides with an end of no elevation have no slope to start from: they are left out, and said.
+    int unheighted = 0;
     {
         TPendingCommandGroup group(document, true, LoadLangString(21903));
         TUpdateLock lock(m);
@@ -293,8 +295,10 @@ bool DesignPadSlopes(CGCadView* view, CDocument* document, I3DModel* model, CEnt
             const T_POINT3D& start = walk[size_t(k)];
             const T_POINT3D& end = walk[size_t(k) + 1];
             const SLatoRecord* record = GetPadSideRecord(dialog, k);
-            if (!Finite3(start) || !Finite3(end) || !record)
+            if (!Finite3(start) || !Finite3(end) || !record) {
+                ++unheighted;
                 continue;
+            }
             SPadSideParams side;
             side.Progress = progress.get();
             side.Inside = inside;
@@ -342,5 +346,7 @@ bool DesignPadSlopes(CGCadView* view, CDocument* document, I3DModel* model, CEnt
         }
         document->UnselectAll();
     }
+    if (unheighted > 0)
+        brvMsgBox(nullptr, LoadLangMessage(HInstance, 21905, unheighted), LoadLangString(69000), MB_OK | MB_ICONWARNING);
     return true;
 }

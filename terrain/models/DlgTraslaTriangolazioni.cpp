@@ -7,6 +7,7 @@
 #include "platform/cadengine/I3DModel.h"
 #include "platform/numbers/NumConvert.h"
 #include "platform/numbers/NumUnits.h"
+#include "platform/ui/DialogPick.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
@@ -239,7 +240,7 @@ void TDlgTraslaTriangolazioni::PickInto(QLineEdit* x, QLineEdit* y, QLineEdit* z
 {
     if (!m_InOut)
         return;
-    hide();
+    HideForPick(this);
     uint32_t euid = 0;
     double px = kUndefined, py = kUndefined, pz = kUndefined;
     if (m_InOut->GetPoint(&euid, &px, &py, &pz) == 1) {

@@ -10,6 +10,7 @@
 #include "platform/numbers/NumConvert.h"
 #include "platform/numbers/NumUnits.h"
 #include "platform/strings/StripString.h"
+#include "platform/ui/DialogPick.h"
 #include "terrain/PickClosedPLine.h"
 
 #include <QCheckBox>
@@ -191,7 +192,7 @@ void TFormMergeModelli::sbPerimeterClick()
     m_Perimeter = nullptr;
     if (!m_InOut)
         return;
-    hide();
+    HideForPick(this);
     if (CEntityPLine* picked = PickClosedPLine(m_InOut, m_CadManager)) {
         m_Perimeter = picked;
         PTEXT->setText(picked->GetCode() + QStringLiteral(" - ") + picked->GetName());

@@ -185,6 +185,32 @@ TEST_F(PadDesignTest, SidesBeyondTheLargestTagRefuseTheDesign)
     EXPECT_TRUE(m_Doc->IsUndoEmpty());
 }
 
+// A perimeter drawn without elevations (the plan's clicks) gives its sides nothing to start from:
+// those sides are left out and the user is told how many, rather than a design that silently
+// makes nothing.
+TEST_F(PadDesignTest, SidesWithoutElevationAreLeftOutAndSaid)
+{
+    const double none = UNDEFINED_REAL;
+    struct Case {
+        const char* name;
+        std::vector<T_POINT3D> pts;
+        int boxes;
+        const char* count;
+    } cases[] = {
+        {"all heights", {{40, 40, 130}, {40, 60, 130}, {60, 60, 130}, {60, 40, 130}}, 0, ""},
+        {"one corner without", {{40, 40, 130}, {40, 60, none}, {60, 60, 130}, {60, 40, 130}}, 1, "2"},
+        {"none at all", {{40, 40, none}, {40, 60, none}, {60, 60, none}, {60, 40, none}}, 1, "4"},
+    };
+    for (const Case& c : cases) {
+        m_Boxes.clear();
+        CEntityPLine* pad = NewPLine(c.pts, true);
+        EXPECT_TRUE(Design(pad, false)) << c.name;
+        ASSERT_EQ(m_Boxes.size(), c.boxes) << c.name;
+        if (c.boxes)
+            EXPECT_TRUE(m_Boxes.front().startsWith(QString::fromLatin1(c.count) + u' ')) << c.name;
+    }
+}
+
 TEST_F(PadDesignTest, WithoutModelOrPerimeterNothingHappens)
 {
     CEntityPLine* pad = Pad(130, true);

@@ -10,6 +10,7 @@
 #include "platform/numbers/CBrvDist.h"
 #include "platform/numbers/CBrvReal.h"
 #include "platform/numbers/NumConvert.h"
+#include "platform/ui/DialogPick.h"
 #include "transform/rototransl/FormFattoreDiScala.h"
 #include "transform/rototransl/ModalRunner.h"
 #include "transform/rototransl/NewRTOptionsDialog.h"
@@ -197,7 +198,7 @@ void TFormNewRotoTraslaByParams::Pick(int message, F&& pick)
 {
     m_Fields->Transfer(NUMOBJ_FROM_CONTROLS);
     const bool wasVisible = isVisible();
-    hide();
+    HideForPick(this);
     if (message)
         Info(message);
     if (m_InOut)

@@ -8,6 +8,7 @@
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/numbers/NumConvert.h"
 #include "platform/numbers/RealValue.h"
+#include "platform/ui/DialogPick.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/VTEditors.h"
@@ -568,7 +569,7 @@ void TNewRTDialog::PickPoint(bool source)
     if (!m_Object || !m_InOut || row < 0 || row > CoupleCount())
         return;
     const bool wasVisible = isVisible();
-    hide();
+    HideForPick(this);
     const QString prompt = WithRow(source ? 211046 : 211047, row);
     m_InOut->ShowMessage(reinterpret_cast<const char16_t*>(prompt.utf16()));
     uint32_t euid = 0;
