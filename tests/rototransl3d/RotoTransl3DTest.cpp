@@ -8,6 +8,7 @@
 #include "document/DocumentAsk.h"
 #include "document/CommandList.h"
 #include "platform/numbers/RealValue.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/ScriptedInOut.h"
 #include "transform/rototransl/ModalRunner.h"
@@ -586,4 +587,30 @@ TEST(GeoRef3DAccess, EachKindReadsItsOwnLayout)
     EXPECT_EQ(t[0], 2);
     EXPECT_EQ(a[2], 7);
     EXPECT_EQ(GetGeoRef3DScale(r), 8);
+}
+
+TEST_F(RotoTransl3DTest, TheFileButtonsAskForTheNameAndACancelChangesNothing)
+{
+    QString answer = Path("buttons.rt3d");
+    QStringList titles;
+    const TFileDialogHook prev = SetFileDialogHook([&](const TFileDialogParams& p) {
+        titles << p.Title;
+        EXPECT_EQ(p.Filter, LoadLangString(209020));
+        TFileDialogResult r;
+        r.Accepted = !answer.isEmpty();
+        r.FileName = answer;
+        return r;
+    });
+    auto d = Dialog();
+    d->NewCouple();
+    d->EditCell(true, 0, 2, QStringLiteral("12.5"));
+    d->btnSaveToFile->click();
+    auto e = Dialog();
+    e->btnLoadFromFile->click();
+    answer.clear();
+    e->btnLoadFromFile->click(); // cancelled
+    SetFileDialogHook(prev);
+    EXPECT_EQ(titles, QStringList({LoadLangString(209022), LoadLangString(209019), LoadLangString(209019)}));
+    ASSERT_EQ(Count(*e), 1);
+    EXPECT_DOUBLE_EQ(Couple(*e, 0).src[0], 12.5);
 }

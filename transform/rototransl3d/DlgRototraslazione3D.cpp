@@ -15,17 +15,16 @@
 #include "survey/pointdialogs/InOutFactory.h"
 #include "transform/rototransl/ModalRunner.h"
 #include "transform/rototransl3d/GeoRef3DResultAccess.h"
+#include "transform/rototransl3d/Grid3D.h"
 #include "transform/rototransl3d/Rototraslazione3DResDlg.h"
 
 #include <QAbstractTableModel>
-#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryFile>
@@ -40,7 +39,6 @@ const QString kSource = QStringLiteral("SourcePoints");
 const QString kDestination = QStringLiteral("DestinationPoints");
 const QString kFileType = QStringLiteral("BrvSWCAD3DRototranslationPoints");
 const QString kVersion = QStringLiteral("1.00");
-const int kAxisKinds[3] = {NUM_KIND_EAST, NUM_KIND_NORTH, NUM_KIND_ELEVATION};
 
 bool Defined(double v)
 {
@@ -72,15 +70,6 @@ QString BackupName(const QString& path)
     return fi.path() + QLatin1Char('/') + base + ext;
 }
 
-// The row height an in-place editor needs with the grid's font.
-int EditorRowHeight(QWidget* grid)
-{
-    QComboBox combo;
-    QLineEdit edit;
-    combo.setFont(grid->font());
-    edit.setFont(grid->font());
-    return std::max(combo.sizeHint().height(), edit.sizeHint().height());
-}
 } // namespace
 
 // One grid: the solver's couples by index, one side of each.
@@ -171,7 +160,7 @@ TDlgRototraslazione3D::TDlgRototraslazione3D(QWidget* owner, TDlgRototraslazione
         g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
         g->verticalHeader()->hide();
-        g->verticalHeader()->setDefaultSectionSize(EditorRowHeight(g));
+        g->verticalHeader()->setDefaultSectionSize(Grid3DRowHeight(g));
         g->horizontalHeader()->setStretchLastSection(true);
         g->setMinimumWidth(420);
         return g;
@@ -219,24 +208,25 @@ TDlgRototraslazione3D::TDlgRototraslazione3D(QWidget* owner, TDlgRototraslazione
     connect(btnCalculate, &QPushButton::clicked, this, [this] { Compute(true); });
     connect(btnOk, &QPushButton::clicked, this, [this] { Compute(false); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnLoadFromFile, &QPushButton::clicked, this, [this] {
+    // The point file's open and save dialogs: the chosen name, empty when cancelled.
+    auto askFile = [this](bool save) {
         TFileDialogParams p;
-        p.Title = LoadLangString(209019);
+        p.Save = save;
+        p.Title = LoadLangString(save ? 209022 : 209019);
         p.Filter = LoadLangString(209020);
         p.DefaultExt = LoadLangString(209021);
         const TFileDialogResult r = brvFileDialog(this, p);
-        if (r.Accepted)
-            LoadFromFile(r.FileName);
+        return r.Accepted ? r.FileName : QString();
+    };
+    connect(btnLoadFromFile, &QPushButton::clicked, this, [this, askFile] {
+        const QString path = askFile(false);
+        if (!path.isEmpty())
+            LoadFromFile(path);
     });
-    connect(btnSaveToFile, &QPushButton::clicked, this, [this] {
-        TFileDialogParams p;
-        p.Save = true;
-        p.Title = LoadLangString(209022);
-        p.Filter = LoadLangString(209020);
-        p.DefaultExt = LoadLangString(209021);
-        const TFileDialogResult r = brvFileDialog(this, p);
-        if (r.Accepted)
-            SaveToFile(r.FileName);
+    connect(btnSaveToFile, &QPushButton::clicked, this, [this, askFile] {
+        const QString path = askFile(true);
+        if (!path.isEmpty())
+            SaveToFile(path);
     });
     UpdateButtons();
 }
@@ -284,7 +274,7 @@ QString TDlgRototraslazione3D::CellText(bool source, int row, int column) const
     if (column < 2 || column > 4)
         return {};
     const double* xyz = source ? c.src : c.dst;
-    return FormatRealDecimalsEx(kAxisKinds[column - 2], false, xyz[column - 2]);
+    return FormatRealDecimalsEx(kGrid3DAxisKinds[column - 2], false, xyz[column - 2]);
 }
 
 void TDlgRototraslazione3D::EditCell(bool source, int row, int column, const QString& typed)
@@ -304,7 +294,7 @@ void TDlgRototraslazione3D::EditCell(bool source, int row, int column, const QSt
             xyz[0] = xyz[1] = xyz[2] = UNDEFINED_REAL;
     } else {
         euid = 0;
-        xyz[column - 2] = text.isEmpty() ? UNDEFINED_REAL : _Str2DoubleW(text, kAxisKinds[column - 2]);
+        xyz[column - 2] = text.isEmpty() ? UNDEFINED_REAL : _Str2DoubleW(text, kGrid3DAxisKinds[column - 2]);
     }
     m_Solver->SetCouple(row, &c);
     Repaint();

@@ -6,14 +6,13 @@
 #include "platform/numbers/RealValue.h"
 #include "platform/ui/MessageBox.h"
 #include "transform/rototransl3d/GeoRef3DResultAccess.h"
+#include "transform/rototransl3d/Grid3D.h"
 #include "transform/rototransl3d/dmRepRototraslazione3DRes.h"
 
-#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -24,7 +23,6 @@
 
 namespace {
 constexpr int kTags[11] = {0, 50, 51, 52, 60, 61, 62, 70, 71, 72, 80};
-const int kAxisKinds[3] = {NUM_KIND_EAST, NUM_KIND_NORTH, NUM_KIND_ELEVATION};
 
 TRototraslazione3DResDlg::TPrinter& Printer()
 {
@@ -98,14 +96,7 @@ TRototraslazione3DResDlg::TRototraslazione3DResDlg(QWidget* owner, bool displayO
     grdResults->setObjectName(QStringLiteral("grdResults"));
     grdResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdResults->verticalHeader()->hide();
-    {
-        QComboBox combo;
-        QLineEdit edit;
-        combo.setFont(grdResults->font());
-        edit.setFont(grdResults->font());
-        grdResults->verticalHeader()->setDefaultSectionSize(
-            std::max(combo.sizeHint().height(), edit.sizeHint().height()));
-    }
+    grdResults->verticalHeader()->setDefaultSectionSize(Grid3DRowHeight(grdResults));
     btnGoBack = new QPushButton(this);
     btnGoBack->setObjectName(QStringLiteral("btnGoBack"));
     btnPrint = new QPushButton(this);
@@ -177,9 +168,9 @@ QString TRototraslazione3DResDlg::GridText(int row, int tag) const
     if (axis > 2)
         return {};
     switch (tag / 10) {
-    case 5: return FormatRealDecimalsEx(kAxisKinds[axis], false, r.Src[axis]);
-    case 6: return FormatRealDecimalsEx(kAxisKinds[axis], false, r.Dst[axis]);
-    case 7: return FormatRealDecimalsEx(kAxisKinds[axis], false, r.Resid[axis]);
+    case 5: return FormatRealDecimalsEx(kGrid3DAxisKinds[axis], false, r.Src[axis]);
+    case 6: return FormatRealDecimalsEx(kGrid3DAxisKinds[axis], false, r.Dst[axis]);
+    case 7: return FormatRealDecimalsEx(kGrid3DAxisKinds[axis], false, r.Resid[axis]);
     default: return {};
     }
 }
@@ -188,7 +179,7 @@ QString TRototraslazione3DResDlg::TranslationText(int axis) const
 {
     double t[3];
     GetGeoRef3DTranslation(m_Result, t);
-    return FormatRealDecimalsEx(kAxisKinds[axis], false, t[axis]);
+    return FormatRealDecimalsEx(kGrid3DAxisKinds[axis], false, t[axis]);
 }
 
 QString TRototraslazione3DResDlg::RotationText(int axis) const

@@ -26,20 +26,6 @@ const std::pair<const char*, int> kReportLabels[] = {
 };
 } // namespace
 
-class TdmRepRototraslazione3DRes::TCouples : public IReportDataSet {
-public:
-    TCouples(const TdmRepRototraslazione3DRes* report, int count) : m_Report(report), m_Count(count) {}
-    void First() override { m_Index = 0; }
-    void Next() override { ++m_Index; }
-    bool Eof() const override { return m_Index >= m_Count; }
-    QString Value(const QString& field) const override { return m_Report->CoupleValue(m_Index, field); }
-
-private:
-    const TdmRepRototraslazione3DRes* m_Report;
-    int m_Count;
-    int m_Index = 0;
-};
-
 TdmRepRototraslazione3DRes::TdmRepRototraslazione3DRes(QWidget* owner) : m_Owner(owner) {}
 
 TdmRepRototraslazione3DRes::~TdmRepRototraslazione3DRes() = default;
@@ -98,7 +84,8 @@ TListReport TdmRepRototraslazione3DRes::MakeReport(const QString& title, TRototr
 {
     m_Title = title;
     m_Source = source;
-    m_Couples = std::make_unique<TCouples>(this, source ? int(source->Rows().size()) : 0);
+    m_Couples = std::make_unique<TFieldsDataSet>(source ? int(source->Rows().size()) : 0,
+                                                 [this](int i, const QString& f) { return CoupleValue(i, f); });
     TListReport report;
     report.SetTitle(title);
     report.SetCreator(QApplication::applicationDisplayName());

@@ -32,9 +32,8 @@ public:
     static TPreview& Preview();
 
 private:
-    class TCouples;
     QWidget* m_Owner;
     QString m_Title;
     TRototraslazione3DResDlg* m_Source = nullptr;
-    std::unique_ptr<TCouples> m_Couples;
+    std::unique_ptr<TFieldsDataSet> m_Couples;
 };
