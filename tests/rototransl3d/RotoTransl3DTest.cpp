@@ -614,3 +614,36 @@ TEST_F(RotoTransl3DTest, TheFileButtonsAskForTheNameAndACancelChangesNothing)
     ASSERT_EQ(Count(*e), 1);
     EXPECT_DOUBLE_EQ(Couple(*e, 0).src[0], 12.5);
 }
+
+TEST_F(RotoTransl3DTest, TheBackupExtensionComesFromTheMessageFileOrIsBak)
+{
+    struct Case {
+        QByteArray text; // message 209023
+        const char* backup;
+    };
+    const Case cases[] = {{".old", "list.old"}, {"", "list.bak"}, {"   ", "list.bak"}, {".", "list.bak"},
+                          {"/../x", "list.bak"}, {"sav", "list.sav"}};
+    QTemporaryDir lang;
+    ASSERT_TRUE(lang.isValid());
+    struct TRestore { // the build's messages again, however the test ends
+        ~TRestore()
+        {
+            UnloadMessageFile();
+            UseBuildMessageFiles();
+        }
+    } restore;
+    auto d = Dialog();
+    d->NewCouple();
+    for (const Case& c : cases) {
+        WriteFile(lang.filePath(QStringLiteral("BrevantSuite.ITA")), "209023\t" + c.text + "\n");
+        UnloadMessageFile();
+        LoadMessageFile(lang.path(), 1040);
+        ASSERT_EQ(LoadLangString(209023), QString::fromUtf8(c.text));
+        QDir(m_Dir.path()).removeRecursively();
+        QDir().mkpath(m_Dir.path());
+        WriteFile(Path("list.rt3d"), "old\n");
+        EXPECT_TRUE(d->SaveToFile(Path("list.rt3d"))) << c.text.constData();
+        EXPECT_EQ(ReadFile(m_Dir.filePath(QLatin1String(c.backup))), QByteArray("old\n")) << c.text.constData();
+        EXPECT_EQ(QDir(m_Dir.path()).entryList(QDir::Files).size(), 2) << c.text.constData();
+    }
+}
