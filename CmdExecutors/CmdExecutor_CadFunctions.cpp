@@ -1,7 +1,7 @@
 // The CAD functions of the CAD window driven by picks: rotating, scaling, mirroring and moving
-// the selection, placing references and the zoomed detail; and the functions whose document
-// operation or dialog the program does not have yet, which say so (warning 3101) and count as
-// handled. The polyline edits are in CmdExecutor_CadFnPLines.cpp.
+// the selection, re-aligning a building survey, placing references and the zoomed detail; and
+// the functions whose document operation or dialog the program does not have yet, which say so
+// (warning 3101) and count as handled. The polyline edits are in CmdExecutor_CadFnPLines.cpp.
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
 
 #include "CmdExecutors/InOutIntObject.h"
@@ -14,6 +14,8 @@
 #include "terrain/earthworks/FormPiazzola.h"
 #include "terrain/earthworks/ScaviSpianamenti.h"
 #include "terrain/models/DlgTraslaTriangolazioni.h"
+#include "transform/rototransl/ModalRunner.h"
+#include "transform/translate/FormTrasformaRilEdificio.h"
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"
 #include "document/Document.h"
@@ -96,29 +98,34 @@ void CCmdExecutor_CadWnd::DoCmd_CadFn_Mirror()
 
 // ---- move by two clicks ----
 
-void CCmdExecutor_CadWnd::DoCmd_CadFn_Translate2D()
+bool CCmdExecutor_CadWnd::PickTwoPoints(int title, int first, int second, T_POINT2D& a, T_POINT2D& b)
 {
-    if (!HasCadManager())
-        return;
-    CDocument* doc = m_CadWnd->GetDocument();
     TGCADPanel* panel = m_CadWnd->GetMainCADPanel();
-    CTrackGetOneClick click(doc, panel->GetView());
-    T_POINT2D a, b;
-    Prompts(468, 469);
+    CTrackGetOneClick click(m_CadWnd->GetDocument(), panel->GetView());
+    Prompts(title, first);
     if (!PickPoint(click, a))
-        return;
+        return false;
     // The rubber band from A follows the cursor to the second click.
     CGhostPLine ghost(panel->GetView());
     ghost.AddVertex(a.X, a.Y, kUndefined);
     ghost.AddVertex(a.X, a.Y, kUndefined);
     panel->SetGhost(&ghost, 0);
     panel->DrawGhostNow();
-    Prompt(470);
+    Prompt(second);
     click.m_Pole = a;
     click.SetLastPoint(a.X, a.Y);
     const bool picked = PickPoint(click, b);
     ClearGhost();
-    if (!picked)
+    return picked;
+}
+
+void CCmdExecutor_CadWnd::DoCmd_CadFn_Translate2D()
+{
+    if (!HasCadManager())
+        return;
+    CDocument* doc = m_CadWnd->GetDocument();
+    T_POINT2D a, b;
+    if (!PickTwoPoints(468, 469, 470, a, b))
         return;
     if (b.X - a.X != 0 || b.Y - a.Y != 0)
         doc->TranslateSelection(false, nullptr, b.X - a.X, b.Y - a.Y, kUndefined);
@@ -168,7 +175,34 @@ void CCmdExecutor_CadWnd::DoCmd_CadFn_Pitch()
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_PrjBuildingSurvey()
 {
-    ShowNotAvailable();
+    if (HasCadManager())
+        TransformBuildingSurvey();
+}
+
+void CCmdExecutor_CadWnd::TransformBuildingSurvey()
+{
+    CDocument* doc = m_CadWnd->GetDocument();
+    TFormTrasformaRilEdificio dlg(m_Wnd);
+    dlg.rbCalcolaRetta->setChecked(true);
+    if (RunRotoTraslaModal(dlg) != QDialog::Accepted)
+        return;
+    if (!dlg.rbRettaManuale->isChecked()) {
+        T_POINT2D first, second;
+        if (!doc->FitLineToPoints(first, second))
+            return; // fewer than two distinct points: no line
+        if (dlg.rbCalcolaRetta->isChecked())
+            doc->TransformBuildingSurvey(first.X, first.Y, second.X, second.Y);
+        else
+            doc->AddLineThroughPoints(true, first, second);
+        InvalidateAllViews();
+        return;
+    }
+    T_POINT2D a, b;
+    if (!PickTwoPoints(562, 563, 564, a, b))
+        return;
+    doc->TransformBuildingSurvey(a.X, a.Y, b.X, b.Y);
+    ShowCommandEnd(true);
+    InvalidateAllViews();
 }
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_ImpostaQuota()

@@ -153,6 +153,11 @@ public:
     void DoCmd_CadFn_PolygonCreate();         // 3829
     void DoCmd_CadFn_OuterBoundary();         // 3831
     void DoCmd_CadFn_PrjBuildingSurvey();     // 3832
+    // The re-framing of the whole drawing on a regression line or a picked East axis.
+    void TransformBuildingSurvey();
+    // Two clicks, the second with a rubber line from the first (title and prompts by message
+    // id); false when either was abandoned.
+    bool PickTwoPoints(int title, int first, int second, T_POINT2D& a, T_POINT2D& b);
     void DoCmd_CadFn_ImpostaQuota();          // 3834
     void DoCmd_CadFn_SortByPrj();             // 3835
     void DoCmd_CadFn_RefSetClipTo();          // 3838

@@ -20,6 +20,7 @@
 #include "document/DocumentImages.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainImageLoad.h"
+#include "mainwindow/RotoTranslate3D.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityImage.h"
 #include "platform/ui/MessageBox.h"
@@ -27,6 +28,7 @@
 #include "survey/sortbyprj/SortPtsByPrjCommand.h"
 #include "terrain/earthworks/FormDlgBarbette.h"
 #include "transform/images/DlgEditImageTransparency.h"
+#include "transform/translate/FormTraslaSel.h"
 
 #include <QCoreApplication>
 
@@ -209,10 +211,12 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 2042:
     case 3201:
     case 3202:
-    case 3800:
-    case 3836:
         if (doc)
             NotAvailable();
+        return true;
+    case 3800:
+        if (cad)
+            ExecuteTraslaSelDialog(f, doc);
         return true;
     case 3812:
         if (doc)
@@ -221,6 +225,10 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 3837:
         if (doc)
             f->RotoTranslateByParams(doc, nullptr);
+        return true;
+    case 3836:
+        if (doc)
+            RotoTranslate3D(f, doc);
         return true;
     case 3807:
         if (cad)

@@ -2,6 +2,7 @@
 // place).
 
 #include "document/Document.h"
+#include "document/DocumentGeoRef3D.h"
 
 #include "app/core/LangSupport.h"
 #include "document/CmdEntity/CUCmd_Image_Base.h"
@@ -261,5 +262,29 @@ void CDocument::RotoTranslateModels(CRotoTraslaBaseObj* t, const std::vector<I3D
                 RefitCloud(cloud, t);
         }
     }
+    m->Notify(gcNOTIFY_AFTER_TRANSFORM, m, 1);
+}
+
+void ApplyGeoRef3DToSelectedPoints(CDocument* document, const SGeoRef3DResult* result)
+{
+    CCadManager* m = document ? document->GetCadManager() : nullptr;
+    if (!m || !document->GetUndoList() || !result)
+        return;
+    TSmartRef<CRefSysGeoRef3DApplier> applier;
+    if (FAILED(refsysAllocGeoRef3DApplier(applier.Put())) || !applier->Init(result))
+        return;
+    TUpdateLock lock(m);
+    m->Notify(gcNOTIFY_BEFORE_TRANSFORM, m, 1);
+    auto group = std::make_unique<TCommandPerformerGroup>(cpfDefault, document->GetUndoName(3031));
+    for (CCadEntity* e = m->FirstSelectEntityObj(); e; e = m->NextSelectEntityObj(e)) {
+        if (e->GetObjectID() != ECadObjType::Point)
+            continue;
+        double in[3], out[3];
+        static_cast<CEntityPoint*>(e)->GetXYZ(in[0], in[1], in[2]);
+        if (applier->Apply(in, out))
+            group->Add(new CCmdPointSetPosition(e, out[0], out[1], out[2]));
+    }
+    if (group->GetCount() > 0)
+        document->AddCommand(group.release());
     m->Notify(gcNOTIFY_AFTER_TRANSFORM, m, 1);
 }

@@ -411,32 +411,56 @@ bool CDocument::FitLineToPoints(T_POINT2D& first, T_POINT2D& second) const
     CCadManager* m = GetCadManager();
     if (!m)
         return false;
-    // Least squares of y on x, over points with usable plan coordinates.
-    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-    double minX = 0, maxX = 0;
+    // The line of least perpendicular distances: a fit of y on x turns a north-south building
+    // by a wrong angle and has no line at all for a vertical row.
+    std::vector<T_POINT2D> pts;
     for (CCadEntity* e = m->FirstEntityObjByType(EWalkClass::Point); e;
          e = m->NextEntityObjByType(e, EWalkClass::Point)) {
         auto* pt = static_cast<CEntityPoint*>(e);
         const double x = pt->GetX(), y = pt->GetY();
-        if (!IsUsableReal(x) || !IsUsableReal(y))
-            continue;
-        if (n == 0 || x < minX)
-            minX = x;
-        if (n == 0 || x > maxX)
-            maxX = x;
-        n += 1;
-        sx += x;
-        sy += y;
-        sxx += x * x;
-        sxy += x * y;
+        if (IsUsableReal(x) && IsUsableReal(y))
+            pts.push_back({x, y});
     }
-    const double det = n * sxx - sx * sx;
-    if (n < 2 || std::fabs(det) <= 1e-12 * std::max(1.0, n * sxx))
+    if (pts.size() < 2)
         return false;
-    const double b = (n * sxy - sx * sy) / det;
-    const double a = (sy - b * sx) / n;
-    first = {minX, a + b * minX};
-    second = {maxX, a + b * maxX};
+    double mx = 0, my = 0;
+    for (const T_POINT2D& p : pts) {
+        mx += p.X;
+        my += p.Y;
+    }
+    mx /= double(pts.size());
+    my /= double(pts.size());
+    double sxx = 0, syy = 0, sxy = 0;
+    for (const T_POINT2D& p : pts) {
+        const double dx = p.X - mx, dy = p.Y - my;
+        sxx += dx * dx;
+        syy += dy * dy;
+        sxy += dx * dy;
+    }
+    const double scale = std::max({1.0, std::fabs(mx), std::fabs(my)});
+    if (sxx + syy <= 1e-24 * scale * scale * double(pts.size()))
+        return false; // one position only
+    // The direction of largest spread (principal axis of the scatter).
+    const double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
+    const double ux = std::cos(angle), uy = std::sin(angle);
+    double tMin = 0, tMax = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const double t = (pts[i].X - mx) * ux + (pts[i].Y - my) * uy;
+        if (i == 0 || t < tMin)
+            tMin = t;
+        if (i == 0 || t > tMax)
+            tMax = t;
+    }
+    T_POINT2D a{mx + tMin * ux, my + tMin * uy}, b{mx + tMax * ux, my + tMax * uy};
+    // The smaller X first; on a vertical line the smaller Y.
+    const bool vertical = std::fabs(ux) <= 1e-12;
+    if (vertical ? b.Y < a.Y : b.X < a.X)
+        std::swap(a, b);
+    if (vertical) {
+        a.X = b.X = mx;
+    }
+    first = a;
+    second = b;
     return true;
 }
 

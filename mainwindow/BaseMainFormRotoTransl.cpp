@@ -1,14 +1,19 @@
-// The main window's 2D roto-translations: the dialogs, then the models and the selection.
+// The main window's roto-translations: the 2D dialogs, then the models and the selection; the
+// 3D dialog, then the selected points.
 
 #include "mainwindow/BaseMainForm.h"
 
 #include "document/Document.h"
+#include "document/DocumentGeoRef3D.h"
+#include "mainwindow/RotoTranslate3D.h"
 #include "document/RotoTraslaApplyOptions.h"
 #include "platform/crs/RefSysGeoRef3D.h"
 #include "transform/rototransl/FormNewRotoTraslaByParams.h"
 #include "transform/rototransl/ModalRunner.h"
 #include "transform/rototransl/NewRTDialog.h"
 #include "transform/rototransl/StandardRotoTraslaObj.h"
+#include "transform/rototransl3d/DlgRototraslazione3D.h"
+#include "transform/rototransl3d/GeoRef3DResultAccess.h"
 
 #include <memory>
 
@@ -73,25 +78,21 @@ bool TBaseMainForm::RotoTranslateByParams(CDocument* document, CStandardRotoTras
 
 void TBaseMainForm::InitRotoTrasla3DParams(SGeoRef3DResult* record)
 {
-    if (!record)
-        return;
-    for (int k = 0; k < 16; ++k)
-        record->matrix[k] = k % 5 == 0 ? 1.0 : 0.0;
-    double* v = record->values;
-    switch (record->kind) {
-    case 1:
-        std::fill(v, v + 6, 0.0);
-        v[6] = 1.0;
-        break;
-    case 2:
-        std::fill(v + 1, v + 7, 0.0);
-        v[7] = v[8] = v[9] = 1.0;
-        break;
-    case 3:
-    case 4:
-        std::fill(v, v + 6, 0.0);
-        break;
-    default:
-        break;
-    }
+    InitGeoRef3DResult(record);
+}
+
+bool RotoTranslate3D(QWidget* owner, CDocument* document)
+{
+    if (!document)
+        return false;
+    TDlgRototraslazione3DParams params;
+    params.Document = document;
+    params.Result.kind = 0;
+    params.Result.error = 1;
+    TBaseMainForm::InitRotoTrasla3DParams(&params.Result);
+    TDlgRototraslazione3D dialog(owner, &params);
+    if (RunRotoTraslaModal(dialog) != QDialog::Accepted)
+        return false;
+    ApplyGeoRef3DToSelectedPoints(document, &params.Result);
+    return true;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,24 @@ public:
     virtual void Next() = 0;
     virtual bool Eof() const = 0;
     virtual QString Value(const QString& field) const = 0;
+};
+
+// A dataset of `count` records whose values a function gives by (record index, field name).
+class TFieldsDataSet : public IReportDataSet {
+public:
+    TFieldsDataSet(int count, std::function<QString(int, const QString&)> value)
+        : m_Count(count), m_Value(std::move(value))
+    {
+    }
+    void First() override { m_Index = 0; }
+    void Next() override { ++m_Index; }
+    bool Eof() const override { return m_Index >= m_Count; }
+    QString Value(const QString& field) const override { return m_Value(m_Index, field); }
+
+private:
+    int m_Count;
+    int m_Index = 0;
+    std::function<QString(int, const QString&)> m_Value;
 };
 
 struct SReportColumn {

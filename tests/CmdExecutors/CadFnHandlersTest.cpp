@@ -16,10 +16,13 @@
 #include "platform/com/SmartRef.h"
 #include "platform/numbers/NumConvert.h"
 #include "tests/support/TestEnv.h"
+#include "transform/rototransl/ModalRunner.h"
+#include "transform/translate/FormTrasformaRilEdificio.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -482,4 +485,114 @@ TEST_F(CadFnHandlers, DirectEditsExplodeSquareAndWrapInOneStepEach)
     ASSERT_EQ(PLinesIn(M()).size(), 2u);
     EXPECT_TRUE(PLinesIn(M())[1]->IsClosed());
     EXPECT_EQ(PLinesIn(M())[1]->GetVertexCount(), 4);
+}
+
+namespace {
+// Answers the building-survey dialog: the choice (0..2) and OK, or Cancel for -1.
+class TBuildingChoice {
+public:
+    explicit TBuildingChoice(int choice)
+    {
+        m_Prev = SetRotoTraslaModalRunner([choice, this](QDialog& d) {
+            auto& f = dynamic_cast<TFormTrasformaRilEdificio&>(d);
+            firstChecked = f.rbCalcolaRetta->isChecked();
+            if (choice < 0)
+                return int(QDialog::Rejected);
+            QRadioButton* const r[3] = {f.rbCalcolaRetta, f.rbDisegnaRetta, f.rbRettaManuale};
+            r[choice]->setChecked(true);
+            return int(QDialog::Accepted);
+        });
+    }
+    ~TBuildingChoice() { SetRotoTraslaModalRunner(m_Prev); }
+    bool firstChecked = false;
+
+private:
+    TRotoTraslaModalRunner m_Prev;
+};
+} // namespace
+
+TEST_F(CadFnHandlers, TheRegressionLinePutsTheSurveyOnTheEastAxis)
+{
+    Point(0, 0, 1);
+    Point(10, 10, 2);
+    CEntityPoint* far = Point(20, 20, 3);
+    TBuildingChoice choice(0);
+    win->ExecuteLocal(nullptr, 3832, false, 0);
+    EXPECT_TRUE(choice.firstChecked);
+    EXPECT_NEAR(far->GetX(), std::hypot(20, 20), 1e-9);
+    EXPECT_NEAR(far->GetY(), 0, 1e-9);
+    EXPECT_DOUBLE_EQ(far->GetZ(), 3);
+    EXPECT_EQ(doc.GetUndoCount(), 1);
+    EXPECT_EQ(doc.GetUndoCaption(), LoadLangString(3057));
+    doc.Undo();
+    EXPECT_NEAR(far->GetX(), 20, 1e-9);
+    EXPECT_NEAR(far->GetY(), 20, 1e-9);
+}
+
+TEST_F(CadFnHandlers, ANorthSouthBuildingIsReframedOnItsOwnAxis)
+{
+    // A row running north with small offsets either side: the frame is the row's own axis, so
+    // every offset stays a small ordinate.
+    const double offsets[] = {0.05, -0.05, 0.04, -0.04, 0.0};
+    std::vector<CEntityPoint*> pts;
+    for (int i = 0; i < 5; ++i)
+        pts.push_back(Point(100 + offsets[i], 200 + 10 * i, 0));
+    TBuildingChoice choice(0);
+    win->ExecuteLocal(nullptr, 3832, false, 0);
+    ASSERT_EQ(doc.GetUndoCount(), 1);
+    // The row lies along the new East axis: each point keeps its small offset as ordinate (a fit
+    // of y on x would have thrown them metres off) and the spacing of 10 along it.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(std::fabs(pts[size_t(i)]->GetY()), std::fabs(offsets[i]), 0.03) << i;
+        EXPECT_NEAR(std::fabs(pts[size_t(i)]->GetX() - pts[0]->GetX()), 10 * i, 1e-3) << i;
+    }
+}
+
+TEST_F(CadFnHandlers, TheDrawnRegressionLineMovesNothing)
+{
+    CEntityPoint* a = Point(0, 0, 0);
+    Point(10, 10, 0);
+    Point(20, 20, 0);
+    TBuildingChoice choice(1);
+    win->ExecuteLocal(nullptr, 3832, false, 0);
+    EXPECT_DOUBLE_EQ(a->GetX(), 0);
+    const std::vector<CEntityPLine*> lines = PLinesIn(M());
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0]->GetVertexCount(), 2);
+    const double beyond = 100000 / std::sqrt(2.0);
+    EXPECT_NEAR(lines[0]->VertexAt(0)->X, -beyond, 1e-6);
+    EXPECT_NEAR(lines[0]->VertexAt(0)->Y, -beyond, 1e-6);
+    EXPECT_NEAR(lines[0]->VertexAt(1)->X, 20 + beyond, 1e-6);
+    EXPECT_NEAR(lines[0]->VertexAt(1)->Y, 20 + beyond, 1e-6);
+    EXPECT_EQ(doc.GetUndoCount(), 1);
+}
+
+TEST_F(CadFnHandlers, TheManualAxisTakesTwoClicksAndEscapeAtEitherChangesNothing)
+{
+    CEntityPoint* o = Point(10, 10, 0);
+    CEntityPoint* n = Point(10, 20, 0);
+    {
+        TBuildingChoice choice(2);
+        Run(3832, {Escape()});
+        Run(3832, {Click(10, 10), Escape()});
+    }
+    EXPECT_EQ(doc.GetUndoCount(), 0);
+    EXPECT_DOUBLE_EQ(o->GetX(), 10);
+    EXPECT_EQ(panel->GetGhost(), nullptr);
+    EXPECT_TRUE(Said(562));
+    EXPECT_TRUE(Said(563));
+    EXPECT_TRUE(Said(564));
+    {
+        TBuildingChoice cancel(-1);
+        win->ExecuteLocal(nullptr, 3832, false, 0);
+    }
+    EXPECT_EQ(doc.GetUndoCount(), 0);
+    TBuildingChoice choice(2);
+    Run(3832, {Click(10, 10), Click(10, 20)});
+    EXPECT_NEAR(o->GetX(), 0, 1e-9);
+    EXPECT_NEAR(o->GetY(), 0, 1e-9);
+    EXPECT_NEAR(n->GetX(), 10, 1e-9);
+    EXPECT_NEAR(n->GetY(), 0, 1e-9);
+    EXPECT_EQ(Last(), LoadLangString(414));
+    EXPECT_EQ(doc.GetUndoCaption(), LoadLangString(3057));
 }

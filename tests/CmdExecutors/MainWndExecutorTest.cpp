@@ -90,9 +90,9 @@ TEST_F(MainWndJobTest, CommandsWaitingForTheirDialogsWarnAndCountAsHandled)
     EXPECT_TRUE(boxes.empty());
     ASSERT_NE(OpenJob(), nullptr);
     boxes.clear();
-    for (int32_t id : {2002, 3201, 3202, 3800})
+    for (int32_t id : {2002, 3201, 3202})
         EXPECT_TRUE(w.ExecuteLocal(nullptr, id, false, 0)) << id;
-    ASSERT_EQ(boxes.size(), 4u);
+    ASSERT_EQ(boxes.size(), 3u);
     for (const TBox& b : boxes)
         EXPECT_EQ(b.text, LoadLangString(3101));
 }
@@ -107,10 +107,11 @@ TEST_F(MainWndJobTest, RotoTranslationCommandsOpenTheirDialogs)
         opened << d.objectName();
         return int(QDialog::Rejected);
     });
-    EXPECT_TRUE(w.ExecuteLocal(nullptr, 3812, false, 0));
-    EXPECT_TRUE(w.ExecuteLocal(nullptr, 3837, false, 0));
+    for (int32_t id : {3812, 3837, 3800, 3836})
+        EXPECT_TRUE(w.ExecuteLocal(nullptr, id, false, 0)) << id;
     SetRotoTraslaModalRunner(previous);
-    EXPECT_EQ(opened, QStringList({QStringLiteral("NewRTDialog"), QStringLiteral("FormNewRotoTraslaByParams")}));
+    EXPECT_EQ(opened, QStringList({QStringLiteral("NewRTDialog"), QStringLiteral("FormNewRotoTraslaByParams"),
+                                   QStringLiteral("FormTraslaSel"), QStringLiteral("DlgRototraslazione3D")}));
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -491,10 +491,13 @@ TEST_F(EditingOpsTest, TheBuildingSurveyTurnsEveryEntityOntoTheAxis)
     EXPECT_NEAR(p1.X, 0, 1e-9);
     EXPECT_NEAR(p2.X, 10, 1e-9);
     EXPECT_NEAR(p2.Y, 0, 1e-9);
-    NewPoint(3, 3, 3, QStringLiteral("V"))->SetXYZ(0, 5, 0); // two points on one vertical: no line
+    NewPoint(3, 3, 3, QStringLiteral("V"))->SetXYZ(0, 5, 0); // a vertical row: its own line
     b->SetXYZ(0, 7, 0);
     a->SetXYZ(0, 1, 0);
-    EXPECT_FALSE(m_Doc->FitLineToPoints(p1, p2));
+    ASSERT_TRUE(m_Doc->FitLineToPoints(p1, p2));
+    EXPECT_NEAR(p1.X, 0, 1e-9);
+    EXPECT_NEAR(p1.Y, 1, 1e-9);
+    EXPECT_NEAR(p2.Y, 7, 1e-9);
 }
 
 TEST_F(EditingOpsTest, AnAutomaticLabelComesAndGoesWithItsPoint)

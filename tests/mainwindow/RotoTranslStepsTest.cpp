@@ -10,12 +10,18 @@
 #include "platform/crs/RefSysGeoRef3D.h"
 #include "transform/rototransl/FormNewRotoTraslaByParams.h"
 #include "transform/rototransl/ModalRunner.h"
+#include "mainwindow/RotoTranslate3D.h"
+#include "transform/rototransl3d/DlgRototraslazione3D.h"
+#include "transform/rototransl3d/Rototraslazione3DResDlg.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <array>
 #include <cmath>
 
 TEST(RotoTrasla3DParams, ResetsTheValuesOfItsKindAndKeepsKindAndFlag)
@@ -85,4 +91,59 @@ TEST_F(RotoTranslStepsTest, ByParametersTurnsTheSelectionInOneUndoableStep)
     EXPECT_EQ(doc->GetUndoList()->GetUndoCount(), steps + 1);
     doc->GetUndoList()->Undo(1);
     EXPECT_EQ(p->GetX(), x0);
+}
+
+TEST_F(RotoTranslStepsTest, The3DStepMovesTheSelectedPointsOnlyInOneStep)
+{
+    TMainForm& w = Window();
+    ASSERT_NE(OpenWithDrawingWindow(MakeProjectFile(QStringLiteral("job3d.gpf"), 3)), nullptr);
+    CDocument* doc = w.GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    CCadManager* m = doc->GetCadManager();
+    auto* p = dynamic_cast<CEntityPoint*>(m->FirstEntityObj());
+    ASSERT_NE(p, nullptr);
+    auto* line = new CEntityPLine(m);
+    line->AddVertex(gcVERTEXPOS_LAST, 0, 0, 0);
+    line->AddVertex(gcVERTEXPOS_LAST, 5, 0, 0);
+    line->AutoCreateEUID();
+    p->SetSelected(true, false);
+    line->SetSelected(true, false);
+    const double x0 = p->GetX(), y0 = p->GetY(), z0 = p->GetZ();
+    const unsigned steps = doc->GetUndoList()->GetUndoCount();
+    // Cancel: nothing moves.
+    SetRotoTraslaModalRunner([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(RotoTranslate3D(&w, doc));
+    EXPECT_EQ(p->GetX(), x0);
+    EXPECT_EQ(doc->GetUndoList()->GetUndoCount(), steps);
+    // Four couples shifted by (10, 20, 30): "Conferma", apply, Yes.
+    SetRotoTraslaModalRunner([](QDialog& d) {
+        if (auto* dlg = dynamic_cast<TDlgRototraslazione3D*>(&d)) {
+            for (auto [x, y, z] : {std::array{0.0, 0.0, 0.0}, {10.0, 0.0, 0.0}, {0.0, 10.0, 0.0}, {0.0, 0.0, 10.0}}) {
+                SGeoRef3DCouple c;
+                c.src[0] = x;
+                c.src[1] = y;
+                c.src[2] = z;
+                c.dst[0] = x + 10;
+                c.dst[1] = y + 20;
+                c.dst[2] = z + 30;
+                dlg->Solver()->AddCouple(&c);
+            }
+            dlg->btnOk->click();
+            return d.result();
+        }
+        auto& res = dynamic_cast<TRototraslazione3DResDlg&>(d);
+        const TMsgBoxHook prev = SetMsgBoxHook([](const QString&, const QString&, unsigned) { return IDYES; });
+        res.btnApply->click();
+        SetMsgBoxHook(prev);
+        return d.result();
+    });
+    ASSERT_TRUE(RotoTranslate3D(&w, doc));
+    EXPECT_NEAR(p->GetX(), x0 + 10, 1e-6);
+    EXPECT_NEAR(p->GetY(), y0 + 20, 1e-6);
+    EXPECT_NEAR(p->GetZ(), z0 + 30, 1e-6);
+    EXPECT_EQ(line->VertexAt(1)->X, 5); // points only
+    EXPECT_EQ(doc->GetUndoList()->GetUndoCount(), steps + 1);
+    doc->GetUndoList()->Undo(1);
+    EXPECT_EQ(p->GetX(), x0);
+    EXPECT_EQ(p->GetZ(), z0);
 }

@@ -16,20 +16,6 @@
 #include <utility>
 #include <vector>
 
-class TGeoRefPointsDataSet : public IReportDataSet {
-public:
-    explicit TGeoRefPointsDataSet(const TdmRprt_GeoRef* report, int count) : m_Report(report), m_Count(count) {}
-    void First() override { m_Index = 0; }
-    void Next() override { ++m_Index; }
-    bool Eof() const override { return m_Index >= m_Count; }
-    QString Value(const QString& field) const override { return m_Report->PointField(m_Index, field); }
-
-private:
-    const TdmRprt_GeoRef* m_Report;
-    int m_Count;
-    int m_Index = 0;
-};
-
 namespace {
 constexpr int kReportsFolder = 600;
 
@@ -149,7 +135,8 @@ TListReport TdmRprt_GeoRef::MakeReport(const QString& title, CStandardRotoTrasla
         const bool text = field == u"Index" || field == u"Use" || field == u"Code";
         cols.push_back({ReportField(QString::fromLatin1(t)), field, text ? 'L' : 'R', text ? 0.7 : 1.0});
     }
-    m_Points = std::make_unique<TGeoRefPointsDataSet>(this, m_Object ? m_Object->GetCoupleCount() : 0);
+    m_Points = std::make_unique<TFieldsDataSet>(m_Object ? m_Object->GetCoupleCount() : 0,
+                                                [this](int i, const QString& f) { return PointField(i, f); });
     report.SetTable(std::move(cols), m_Points.get());
     return report;
 }

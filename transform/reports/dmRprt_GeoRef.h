@@ -12,7 +12,6 @@
 
 class CStandardRotoTraslaObj;
 class QWidget;
-class TGeoRefPointsDataSet;
 
 class TdmRprt_GeoRef {
 public:
@@ -40,5 +39,5 @@ private:
     QString m_Title;
     CStandardRotoTraslaObj* m_Object = nullptr;
     const QStringList* m_Codes = nullptr;
-    std::unique_ptr<TGeoRefPointsDataSet> m_Points;
+    std::unique_ptr<TFieldsDataSet> m_Points;
 };

@@ -76,23 +76,6 @@ struct SPlaceholder {
 
 } // namespace
 
-class TFieldsDataSet : public IReportDataSet {
-public:
-    TFieldsDataSet(int count, std::function<QString(int, const QString&)> value)
-        : m_Count(count), m_Value(std::move(value))
-    {
-    }
-    void First() override { m_Index = 0; }
-    void Next() override { ++m_Index; }
-    bool Eof() const override { return m_Index >= m_Count; }
-    QString Value(const QString& field) const override { return m_Value(m_Index, field); }
-
-private:
-    int m_Count;
-    int m_Index = 0;
-    std::function<QString(int, const QString&)> m_Value;
-};
-
 TdmRprt_NewRT::TdmRprt_NewRT(QWidget* owner)
     : m_Owner(owner), m_PartsFolder(GetAppFolder(kReportsFolder) + QStringLiteral("rtf_parts/"))
 {

@@ -14,7 +14,6 @@ class CCadManager;
 class CDocument;
 class CStandardRotoTraslaObj;
 class QWidget;
-class TFieldsDataSet;
 struct GfxRotoTransStreamableCoeffs;
 
 class TdmRprt_NewRT {
