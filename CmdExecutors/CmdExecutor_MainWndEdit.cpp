@@ -20,7 +20,6 @@
 #include "document/DocumentImages.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainImageLoad.h"
-#include "mainwindow/RotoTranslate3D.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityImage.h"
 #include "platform/ui/MessageBox.h"
@@ -228,7 +227,7 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
         return true;
     case 3836:
         if (doc)
-            RotoTranslate3D(f, doc);
+            f->RotoTranslate3D(doc);
         return true;
     case 3807:
         if (cad)

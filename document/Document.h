@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+struct SGeoRef3DResult;
 class QObject;
 class CGemraCadManager;
 class CVirtualListEntity;
@@ -318,6 +319,9 @@ public:
     // A computed plane transformation on the selection (or on copies of it in the drawing named
     // by message 1018), as one undo step; the options say which sizes and angles follow it.
     void RotoTranslateSelection(CRotoTraslaBaseObj* transformation, SRotoTraslaApplyOptions options);
+    // The selected points (and only points) carried by a fitted 3D similarity, as one undo step
+    // named by message 3031; nothing without an undo list, a CAD manager or a valid record.
+    void ApplyGeoRef3DToSelectedPoints(const SGeoRef3DResult* result);
     // The same transformation on TINs (vertices in plan) and point clouds (a georeference refitted
     // from samples), in place and not undoable: callers clear the history first. A null entry or
     // a model that is neither is skipped; a cloud that cannot be refitted keeps its georeference.

@@ -2,7 +2,6 @@
 // place).
 
 #include "document/Document.h"
-#include "document/DocumentGeoRef3D.h"
 
 #include "app/core/LangSupport.h"
 #include "document/CmdEntity/CUCmd_Image_Base.h"
@@ -265,17 +264,17 @@ void CDocument::RotoTranslateModels(CRotoTraslaBaseObj* t, const std::vector<I3D
     m->Notify(gcNOTIFY_AFTER_TRANSFORM, m, 1);
 }
 
-void ApplyGeoRef3DToSelectedPoints(CDocument* document, const SGeoRef3DResult* result)
+void CDocument::ApplyGeoRef3DToSelectedPoints(const SGeoRef3DResult* result)
 {
-    CCadManager* m = document ? document->GetCadManager() : nullptr;
-    if (!m || !document->GetUndoList() || !result)
+    CCadManager* m = GetCadManager();
+    if (!m || !GetUndoList() || !result)
         return;
     TSmartRef<CRefSysGeoRef3DApplier> applier;
     if (FAILED(refsysAllocGeoRef3DApplier(applier.Put())) || !applier->Init(result))
         return;
     TUpdateLock lock(m);
     m->Notify(gcNOTIFY_BEFORE_TRANSFORM, m, 1);
-    auto group = std::make_unique<TCommandPerformerGroup>(cpfDefault, document->GetUndoName(3031));
+    auto group = std::make_unique<TCommandPerformerGroup>(cpfDefault, GetUndoName(3031));
     for (CCadEntity* e = m->FirstSelectEntityObj(); e; e = m->NextSelectEntityObj(e)) {
         if (e->GetObjectID() != ECadObjType::Point)
             continue;
@@ -285,6 +284,6 @@ void ApplyGeoRef3DToSelectedPoints(CDocument* document, const SGeoRef3DResult* r
             group->Add(new CCmdPointSetPosition(e, out[0], out[1], out[2]));
     }
     if (group->GetCount() > 0)
-        document->AddCommand(group.release());
+        AddCommand(group.release());
     m->Notify(gcNOTIFY_AFTER_TRANSFORM, m, 1);
 }

@@ -76,6 +76,9 @@ public:
     virtual bool RotoTranslate(CDocument* document, CStandardRotoTraslaObj* object);
     // The roto-translation by parameters, applied as RotoTranslate applies; true when applied.
     virtual bool RotoTranslateByParams(CDocument* document, CStandardRotoTraslaObj* object);
+    // The 3D roto-translation dialog; on its OK the selected points move by the result in one
+    // undo step. True when they were moved.
+    virtual bool RotoTranslate3D(CDocument* document);
     // Resets a 3D result record for its kind: identity matrix, zero translation and rotations,
     // unit scales; kind and error flag are kept.
     static void InitRotoTrasla3DParams(SGeoRef3DResult* record);

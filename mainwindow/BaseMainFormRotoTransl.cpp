@@ -4,8 +4,6 @@
 #include "mainwindow/BaseMainForm.h"
 
 #include "document/Document.h"
-#include "document/DocumentGeoRef3D.h"
-#include "mainwindow/RotoTranslate3D.h"
 #include "document/RotoTraslaApplyOptions.h"
 #include "platform/crs/RefSysGeoRef3D.h"
 #include "transform/rototransl/FormNewRotoTraslaByParams.h"
@@ -81,7 +79,7 @@ void TBaseMainForm::InitRotoTrasla3DParams(SGeoRef3DResult* record)
     InitGeoRef3DResult(record);
 }
 
-bool RotoTranslate3D(QWidget* owner, CDocument* document)
+bool TBaseMainForm::RotoTranslate3D(CDocument* document)
 {
     if (!document)
         return false;
@@ -90,9 +88,9 @@ bool RotoTranslate3D(QWidget* owner, CDocument* document)
     params.Result.kind = 0;
     params.Result.error = 1;
     TBaseMainForm::InitRotoTrasla3DParams(&params.Result);
-    TDlgRototraslazione3D dialog(owner, &params);
+    TDlgRototraslazione3D dialog(this, &params);
     if (RunRotoTraslaModal(dialog) != QDialog::Accepted)
         return false;
-    ApplyGeoRef3DToSelectedPoints(document, &params.Result);
+    document->ApplyGeoRef3DToSelectedPoints(&params.Result);
     return true;
 }

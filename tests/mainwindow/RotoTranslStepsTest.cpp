@@ -10,7 +10,6 @@
 #include "platform/crs/RefSysGeoRef3D.h"
 #include "transform/rototransl/FormNewRotoTraslaByParams.h"
 #include "transform/rototransl/ModalRunner.h"
-#include "mainwindow/RotoTranslate3D.h"
 #include "transform/rototransl3d/DlgRototraslazione3D.h"
 #include "transform/rototransl3d/Rototraslazione3DResDlg.h"
 #include "platform/cadengine/EntityPLine.h"
@@ -112,7 +111,7 @@ TEST_F(RotoTranslStepsTest, The3DStepMovesTheSelectedPointsOnlyInOneStep)
     const unsigned steps = doc->GetUndoList()->GetUndoCount();
     // Cancel: nothing moves.
     SetRotoTraslaModalRunner([](QDialog&) { return int(QDialog::Rejected); });
-    EXPECT_FALSE(RotoTranslate3D(&w, doc));
+    EXPECT_FALSE(w.RotoTranslate3D(doc));
     EXPECT_EQ(p->GetX(), x0);
     EXPECT_EQ(doc->GetUndoList()->GetUndoCount(), steps);
     // Four couples shifted by (10, 20, 30): "Conferma", apply, Yes.
@@ -137,7 +136,7 @@ TEST_F(RotoTranslStepsTest, The3DStepMovesTheSelectedPointsOnlyInOneStep)
         SetMsgBoxHook(prev);
         return d.result();
     });
-    ASSERT_TRUE(RotoTranslate3D(&w, doc));
+    ASSERT_TRUE(w.RotoTranslate3D(doc));
     EXPECT_NEAR(p->GetX(), x0 + 10, 1e-6);
     EXPECT_NEAR(p->GetY(), y0 + 20, 1e-6);
     EXPECT_NEAR(p->GetZ(), z0 + 30, 1e-6);
