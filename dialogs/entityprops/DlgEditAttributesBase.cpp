@@ -10,9 +10,11 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-TDlgEditAttributesBase::TDlgEditAttributesBase(QWidget* owner, std::vector<SListColumn> columns, const char* name,
-                                               gcENTITYATTRIBUTECLASS cls, int newNameId, int undoNameId)
-    : TEntityListDlgBase(owner, std::move(columns), name), m_Class(cls), m_NewNameId(newNameId),
+TDlgEditAttributesBase::TDlgEditAttributesBase(QWidget* owner, std::vector<SGridHeaderDef>& headers,
+                                               const QString& layoutFile, const QString& layoutSection,
+                                               const char* name, gcENTITYATTRIBUTECLASS cls, int newNameId,
+                                               int undoNameId)
+    : TEntityListDlgBase(owner, headers, layoutFile, layoutSection, name), m_Class(cls), m_NewNameId(newNameId),
       m_UndoNameId(undoNameId)
 {
     btnNew = new QPushButton(QStringLiteral("+"), BottomPanel);
@@ -168,6 +170,7 @@ void TDlgEditAttributesBase::btnDeleteClick()
 
 void TDlgEditAttributesBase::ApplyChanges()
 {
+    SaveGridLayout();
     if (!m_Document || !m_Manager || !m_DB)
         return;
     // Each command runs as it is added: a position is read after the deletions before it.

@@ -39,7 +39,8 @@ public:
     QPushButton* btnDelete;
 
 protected:
-    TDlgEditAttributesBase(QWidget* owner, std::vector<SListColumn> columns, const char* name,
+    TDlgEditAttributesBase(QWidget* owner, std::vector<SGridHeaderDef>& headers, const QString& layoutFile,
+                           const QString& layoutSection, const char* name,
                            gcENTITYATTRIBUTECLASS cls, int newNameId, int undoNameId);
 
     // Renames a record as the name cell asks ("=" becomes "_", made unique).

@@ -12,10 +12,14 @@
 #include <cmath>
 
 namespace {
-const std::vector<SListColumn> kColumns = {{0, 209801, 22, Qt::AlignLeft},
-                                           {100, 209802, 144, Qt::AlignLeft},
-                                           {200, 209803, 104, Qt::AlignLeft},
-                                           {201, 209804, 318, Qt::AlignLeft}};
+// Shared by every attribute list of the run, widths and all.
+std::vector<SGridHeaderDef>& Headers()
+{
+    static std::vector<SGridHeaderDef> headers = {MakeGridHeader(0, 209801, 22, 'L'), MakeGridHeader(100, 209802, 144, 'L'),
+                                                  MakeGridHeader(200, 209803, 104, 'L'),
+                                                  MakeGridHeader(201, 209804, 318, 'L')};
+    return headers;
+}
 
 bool InRange(double v)
 {
@@ -24,7 +28,8 @@ bool InRange(double v)
 } // namespace
 
 TDlgEditEntityAttributes::TDlgEditEntityAttributes(QWidget* owner)
-    : TDlgEditAttributesBase(owner, kColumns, "DlgEditEntityAttributes", gcEAC_ATTRIBUTES, 209809, 209811)
+    : TDlgEditAttributesBase(owner, Headers(), QStringLiteral("AttribListGrid.ini"), QStringLiteral("AttribList"),
+                             "DlgEditEntityAttributes", gcEAC_ATTRIBUTES, 209809, 209811)
 {
     PanelLayout->insertWidget(0, new QLabel(LoadLangString(209812), BottomPanel));
     auto* buttons = new QHBoxLayout;

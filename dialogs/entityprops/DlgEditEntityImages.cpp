@@ -13,12 +13,18 @@
 #include <QRegularExpression>
 
 namespace {
-const std::vector<SListColumn> kColumns = {
-    {0, 209901, 22, Qt::AlignLeft}, {100, 209902, 144, Qt::AlignLeft}, {200, 209903, 422, Qt::AlignLeft}};
+// Shared by every image-reference list of the run, widths and all.
+std::vector<SGridHeaderDef>& Headers()
+{
+    static std::vector<SGridHeaderDef> headers = {MakeGridHeader(0, 209901, 22, 'L'), MakeGridHeader(100, 209902, 144, 'L'),
+                                                  MakeGridHeader(200, 209903, 422, 'L')};
+    return headers;
+}
 } // namespace
 
 TDlgEditEntityImages::TDlgEditEntityImages(QWidget* owner)
-    : TDlgEditAttributesBase(owner, kColumns, "DlgEditEntityImages", gcEAC_IMAGEREFS, 209909, 209911)
+    : TDlgEditAttributesBase(owner, Headers(), QStringLiteral("ImgRefsListGrid.ini"), QStringLiteral("ImgRefsList"),
+                             "DlgEditEntityImages", gcEAC_IMAGEREFS, 209909, 209911)
 {
     PanelLayout->insertWidget(0, new QLabel(LoadLangString(209912), BottomPanel));
     btnShowOnDisk = new QPushButton(QStringLiteral("\u2026"), BottomPanel);

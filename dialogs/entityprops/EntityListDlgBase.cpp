@@ -37,7 +37,8 @@ public:
         if (role == Qt::SizeHintRole && m_RowHeight > 0)
             return QSize(-1, m_RowHeight);
         if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(m_Dlg->Columns()[size_t(index.column())].Align | Qt::AlignVCenter);
+            return QVariant::fromValue(GridColumnAlignment(m_Dlg->Columns()[size_t(index.column())].Align) |
+                                       Qt::AlignVCenter);
         return {};
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
@@ -54,6 +55,13 @@ public:
         m_Rows = n;
         endResetModel();
     }
+    // The columns of the header table again, and no rows.
+    void ResetColumns()
+    {
+        beginResetModel();
+        m_Rows = 0;
+        endResetModel();
+    }
     void Changed()
     {
         if (m_Rows > 0)
@@ -68,8 +76,9 @@ private:
     int m_RowHeight = 0;
 };
 
-TEntityListDlgBase::TEntityListDlgBase(QWidget* owner, std::vector<SListColumn> columns, const char* name)
-    : QDialog(owner), m_Columns(std::move(columns))
+TEntityListDlgBase::TEntityListDlgBase(QWidget* owner, std::vector<SGridHeaderDef>& headers,
+                                       const QString& layoutFile, const QString& layoutSection, const char* name)
+    : QDialog(owner), m_Layout(headers, layoutFile, layoutSection)
 {
     setObjectName(QString::fromLatin1(name));
     setMinimumWidth(680);
@@ -87,6 +96,11 @@ TEntityListDlgBase::TEntityListDlgBase(QWidget* owner, std::vector<SListColumn> 
     Grid->SetEditDelay(200);
     m_Model = new TListDlgModel(this);
     Grid->setModel(m_Model);
+    // The columns' widths are the user's: the last one does not stretch over what they chose.
+    Grid->header()->setStretchLastSection(false);
+    m_ResizeHook = connect(Grid->header(), &QHeaderView::sectionResized, this, [this](int position, int, int width) {
+        m_Layout.ColumnResized(position, width, m_Busy || m_Destroying);
+    });
     PanelLayout->addWidget(Grid, 1);
     top->addWidget(BottomPanel, 1);
     auto* strip = new QHBoxLayout;
@@ -140,6 +154,7 @@ TEntityListDlgBase::TEntityListDlgBase(QWidget* owner, std::vector<SListColumn> 
 TEntityListDlgBase::~TEntityListDlgBase()
 {
     m_Destroying = true;
+    disconnect(m_ResizeHook);
     // The grid outlives this object (it is a child widget, deleted later, or sits on another
     // dialog's page) and its header still asks the model for captions: the model answers from
     // this object, so the grid lets go of it first.
@@ -193,8 +208,19 @@ void TEntityListDlgBase::SetupGrid()
     const int height = std::max(combo.sizeHint().height(), edit.sizeHint().height() + 1);
     m_Model->SetRowHeight(height);
     m_Busy = false;
-    for (size_t i = 0; i < m_Columns.size(); ++i)
-        Grid->header()->resizeSection(int(i), m_Columns[i].Width);
+    BuildColumns();
+}
+
+void TEntityListDlgBase::BuildColumns()
+{
+    m_Layout.SetEmbedded(m_Host != nullptr);
+    m_Layout.BuildColumns(Grid->header(), m_Busy, [this] { m_Model->ResetColumns(); });
+}
+
+bool TEntityListDlgBase::SaveGridLayout()
+{
+    m_Layout.SetEmbedded(m_Host != nullptr);
+    return m_Layout.SaveGridLayout();
 }
 
 void TEntityListDlgBase::FillRows()

@@ -4,6 +4,8 @@
 // editor, the select/copy popup, and running either as a modal dialog or embedded as a page of
 // the property dialog. A busy flag keeps the grid's handlers quiet while rows are rebuilt.
 
+#include "dialogs/GridColumnLayout.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -17,20 +19,17 @@ class QVBoxLayout;
 class TListDlgModel;
 class TVirtualTreeView;
 
-// One column of a list dialog: its id, caption message, default width and alignment.
-struct SListColumn {
-    int Id;
-    int CaptionId;
-    int Width;
-    Qt::Alignment Align;
-};
-
 class TEntityListDlgBase : public QDialog {
     Q_OBJECT
 public:
     ~TEntityListDlgBase() override;
 
     void SetupGrid();
+    // The columns from the layout of the header table: the standalone or the embedded one.
+    void BuildColumns();
+    // Writes the header table's widths to the layout; false when the file could not be written.
+    bool SaveGridLayout();
+    const TGridColumnLayout& Layout() const { return m_Layout; }
     void FillRows();
     virtual void UpdateButtons() = 0;
     // Shows the list and its buttons on a page of the host; the OK/Cancel strip stays behind.
@@ -60,11 +59,14 @@ public:
     virtual void SetRecordSelected(int i, bool on) = 0;
     // The text of a cell; column is the position in the column table.
     virtual QString CellText(int row, int column) const = 0;
-    const std::vector<SListColumn>& Columns() const { return m_Columns; }
+    const std::vector<SGridHeaderDef>& Columns() const { return m_Layout.Headers(); }
 
 protected:
     // captionId, okId, cancelId: the form's message texts.
-    TEntityListDlgBase(QWidget* owner, std::vector<SListColumn> columns, const char* name);
+    // headers: the list's program-wide header table; layoutFile and layoutSection: where its
+    // layout is kept.
+    TEntityListDlgBase(QWidget* owner, std::vector<SGridHeaderDef>& headers, const QString& layoutFile,
+                       const QString& layoutSection, const char* name);
     void ApplyFormTexts(int captionId, int okId, int cancelId, int selectAllId, int unselectAllId, int invertId,
                         int copyId);
 
@@ -89,7 +91,8 @@ private:
     void showEvent(QShowEvent* e) override;
     void SelectionChanged();
 
-    std::vector<SListColumn> m_Columns;
+    TGridColumnLayout m_Layout;
+    QMetaObject::Connection m_ResizeHook;
     TListDlgModel* m_Model;
     bool m_Destroying = false;
     bool m_SetUp = false;

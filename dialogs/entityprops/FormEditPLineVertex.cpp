@@ -31,10 +31,15 @@
 #include <cstring>
 
 namespace {
-const std::vector<SListColumn> kColumns = {
-    {0, 600, 22, Qt::AlignLeft},    {100, 606, 114, Qt::AlignLeft}, {200, 601, 104, Qt::AlignRight},
-    {201, 602, 104, Qt::AlignRight}, {202, 603, 80, Qt::AlignRight}, {300, 604, 82, Qt::AlignRight},
-    {400, 605, 60, Qt::AlignLeft}};
+// Shared by every vertex list of the run, widths and all.
+std::vector<SGridHeaderDef>& Headers()
+{
+    static std::vector<SGridHeaderDef> headers = {
+        MakeGridHeader(0, 600, 22, 'L'),   MakeGridHeader(100, 606, 114, 'L'), MakeGridHeader(200, 601, 104, 'R'),
+        MakeGridHeader(201, 602, 104, 'R'), MakeGridHeader(202, 603, 80, 'R'),  MakeGridHeader(300, 604, 82, 'R'),
+        MakeGridHeader(400, 605, 60, 'L')};
+    return headers;
+}
 
 constexpr int kKinds[3] = {NUM_KIND_EAST, NUM_KIND_NORTH, NUM_KIND_ELEVATION};
 
@@ -98,7 +103,8 @@ void TFormEditPLineVertex::RunStandalone(QWidget* owner, CDocument* document)
         Runner()(dlg);
 }
 
-TFormEditPLineVertex::TFormEditPLineVertex(QWidget* owner) : TEntityListDlgBase(owner, kColumns, "FormEditPLineVertex")
+TFormEditPLineVertex::TFormEditPLineVertex(QWidget* owner) : TEntityListDlgBase(owner, Headers(), QStringLiteral("VtxListGrid.ini"), QStringLiteral("VtxList"),
+                         "FormEditPLineVertex")
 {
     auto button = [this](const char* name, int hint) {
         auto* b = new QPushButton(BottomPanel);
@@ -568,6 +574,7 @@ bool TFormEditPLineVertex::Changed() const
 
 void TFormEditPLineVertex::ApplyChanges()
 {
+    SaveGridLayout();
     CEntityPLine* p = PLine();
     if (!m_Document || !m_Manager || !p)
         return;

@@ -1,31 +1,25 @@
 #include "survey/pointlist/PtListHeader.h"
 
 #include "app/core/AppFolders.h"
-#include "platform/ini/IniFile.h"
-
-#include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 const QString kSection = QStringLiteral("PtList");
-const QString kVersionKey = QStringLiteral("version");
-const QString kVersion = QStringLiteral("HDRVER0100");
 constexpr int kConfigFolder = 10100;
-
-// A non-negative decimal integer and nothing else.
-bool ParseCount(const QString& s, int& out)
-{
-    const QString t = s.trimmed();
-    if (t.isEmpty() || t.size() > 9)
-        return false;
-    for (QChar c : t)
-        if (c < u'0' || c > u'9')
-            return false;
-    out = t.toInt();
-    return true;
-}
 } // namespace
+
+SPtListHeader MakePtListHeader(int position, int id, int captionId, int width, char align)
+{
+    SPtListHeader h;
+    h.Position = position;
+    h.Id = id;
+    h.CaptionId = captionId;
+    h.DefaultWidth = h.Width = width;
+    h.Align = align;
+    return h;
+}
 
 TPtListHeaderTable DefaultPtListHeaders()
 {
@@ -42,7 +36,7 @@ TPtListHeaderTable DefaultPtListHeaders()
     };
     TPtListHeaderTable t;
     for (int i = 0; i < PtListColumnCount; ++i)
-        t[size_t(i)] = {i, defs[i].id, 1, defs[i].caption, defs[i].width, defs[i].align};
+        t[size_t(i)] = MakePtListHeader(i, defs[i].id, defs[i].caption, defs[i].width, defs[i].align);
     return t;
 }
 
@@ -74,43 +68,18 @@ void SortPtListHeadersByPosition(TPtListHeaderTable& table)
 
 void LoadHeaderLayout(SPtListHeader* table, int count, const QString& iniPath)
 {
-    const TIniFile ini(iniPath);
-    if (ini.ReadString(kSection, kVersionKey) != kVersion)
-        return;
-    auto find = [&](int id) {
-        for (int i = 0; i < count; ++i)
-            if (table[i].Id == id)
-                return i;
-        return -1;
-    };
-    for (int i = 0; i < count; ++i) {
-        const QStringList parts = ini.ReadString(kSection, QString::number(i)).split(u',');
-        int id = 0, visible = 0, width = 0;
-        if (parts.size() < 3 || !ParseCount(parts[0], id) || !ParseCount(parts[1], visible) ||
-            !ParseCount(parts[2], width))
-            continue;
-        const int at = find(id);
-        if (at < 0)
-            continue;
-        // The entry moves to place i by exchange with the one there, positions and all.
-        std::swap(table[at], table[i]);
-        std::swap(table[at].Position, table[i].Position);
-        table[i].Visible = visible != 0 ? 1 : 0;
-        table[i].Width = std::max(width, PtListMinColumnWidth);
-    }
+    // Positions belong to the places, not to the entries that move between them.
+    std::vector<int> positions;
+    for (int i = 0; i < count; ++i)
+        positions.push_back(table[i].Position);
+    LoadOrderedGridLayout(table, count, iniPath, kSection);
+    for (int i = 0; i < count; ++i)
+        table[i].Position = positions[size_t(i)];
 }
 
 bool SaveHeaderLayout(const SPtListHeader* table, int count, const QString& iniPath)
 {
-    TIniFile ini(iniPath);
-    ini.BeginUpdate();
-    ini.WriteString(kSection, kVersionKey, kVersion);
-    for (int i = 0; i < count; ++i) {
-        const SPtListHeader& h = table[i];
-        ini.WriteString(kSection, QString::number(i),
-                        QStringLiteral("%1,%2,%3").arg(h.Id).arg(h.Visible ? 1 : 0).arg(h.Width));
-    }
-    return ini.EndUpdate();
+    return SaveOrderedGridLayout(table, count, iniPath, kSection);
 }
 
 void LoadPtListLayout(TPtListHeaderTable& table, const QString& iniPath)
@@ -125,7 +94,7 @@ bool SavePtListLayout(const TPtListHeaderTable& table, const QString& iniPath)
 
 QString PtListLayoutPath()
 {
-    return GetAppFolder(kConfigFolder) + QStringLiteral("PtListGrid.ini");
+    return GridLayoutPath(QStringLiteral("PtListGrid.ini"));
 }
 
 QString PtListKeyOptionsPath()

@@ -1,23 +1,22 @@
 #pragma once
 // The point list's columns: one table of seventeen entries for the whole program (every point
 // list window shares it), kept sorted by position so that an entry's index is its position, and
-// its layout file ("PtListGrid.ini", section "PtList", scheme "HDRVER0100").
+// its layout file ("PtListGrid.ini", section "PtList", the ordered form of the grid layouts).
+
+#include "dialogs/GridColumnLayout.h"
 
 #include <QString>
 
 #include <array>
 
-struct SPtListHeader {
+struct SPtListHeader : SOrderedGridHeaderDef {
     int Position = 0;
-    int Id = 0;
-    int Visible = 1;
-    int CaptionId = 0;
-    int Width = 100;
-    char Align = 'L';
 };
+// An entry at a position, visible, with its default width.
+SPtListHeader MakePtListHeader(int position, int id, int captionId, int width, char align);
 
 inline constexpr int PtListColumnCount = 17;
-inline constexpr int PtListMinColumnWidth = 8;
+inline constexpr int PtListMinColumnWidth = GridMinColumnWidth;
 using TPtListHeaderTable = std::array<SPtListHeader, PtListColumnCount>;
 
 // Column ids.

@@ -88,13 +88,13 @@ TNewRTHeaderTable DefaultNewRTHeaders()
 {
     TNewRTHeaderTable t;
     for (int i = 0; i < NewRTColumnCount; ++i)
-        t[size_t(i)] = {i, kColumns[i].id, 1, kColumns[i].caption, kColumns[i].width, kColumns[i].align};
+        t[size_t(i)] = MakePtListHeader(i, kColumns[i].id, kColumns[i].caption, kColumns[i].width, kColumns[i].align);
     return t;
 }
 
 QString NewRTLayoutPath()
 {
-    return GetAppFolder(10100) + QStringLiteral("NewRTWindow.ini");
+    return GridLayoutPath(QStringLiteral("NewRTWindow.ini"));
 }
 
 class TNewRTGridModel : public QAbstractTableModel {
