@@ -222,14 +222,16 @@ void CCadPainter::DrawPointCloud(const CEntityPointCloud* e)
     QRgb lastRgb = rgb;
     QVector<QPointF>* last = plain;
     const bool own = e->Store().HasColors() && !m_Override.isValid();
-    uint64_t next = 0;
-    e->Store().Enumerate([&](const tin::SCloudPoint& p, uint64_t i) {
-        if (i != next)
-            return true;
-        next += every;
+    // Only the points drawn are read: one in n, by index.
+    const tin::CPointCloudStore& store = e->Store();
+    const uint64_t count = store.GetPointCount();
+    tin::SCloudPoint p;
+    for (uint64_t i = 0; i < count; i += every) {
+        if (!store.GetPoint(i, p))
+            continue;
         const QPointF q = Map(p.x, p.y);
         if (!(q.x() >= -margin && q.x() <= w + margin && q.y() >= -margin && q.y() <= h + margin))
-            return true;
+            continue;
         QVector<QPointF>* into = plain;
         if (own && p.color >= 0) {
             const QRgb c = QRgb(p.color) | 0xFF000000u;
@@ -240,8 +242,7 @@ void CCadPainter::DrawPointCloud(const CEntityPointCloud* e)
             into = last;
         }
         into->append(q);
-        return true;
-    });
+    }
     Flush();
     m_HasBatchPen = false;
     for (const auto& [rgbKey, points] : batches) {
