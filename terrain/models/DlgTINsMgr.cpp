@@ -151,7 +151,9 @@ void SetSwatch(QTableWidget* grid, int row, const tagCOLORSTRUCT& color, const T
 {
     if (color.kind == gcCOLOR_BYLAYER)
         return;
-    grid->item(row, 3)->setData(kSwatchRole, QColor::fromRgb(QRgb(frame->GetScreenColor(color))));
+    // The frame answers a colour reference: red in the low byte.
+    const int ref = frame->GetScreenColor(color);
+    grid->item(row, 3)->setData(kSwatchRole, QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF));
 }
 } // namespace
 

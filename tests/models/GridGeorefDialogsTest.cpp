@@ -7,6 +7,7 @@
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPointCloud.h"
 #include "platform/cadengine/EntityTriangles.h"
+#include "platform/cadengine/GCadPalette.h"
 #include "platform/com/SmartRef.h"
 #include "platform/numbers/NumConvert.h"
 #include "platform/numbers/NumUnits.h"
@@ -291,9 +292,13 @@ TEST_F(DialogsTest, TheManagerWritesTheGridWithTheRememberedCellSize)
     empty->SetName(QStringLiteral("Vuoto"));
     Cloud(2);
 
+    t->SetColor(tagCOLORSTRUCT::Palette(1));
     TDlgTINsMgr d(nullptr, Mgr(), m_doc.get(), nullptr);
     d.show();
     ASSERT_TRUE(d.actExportAsESRIGrid->isEnabled());
+    // The colour column shows the TIN's colour as the drawing does (palette 1 is red).
+    const QColor swatch = d.dgTINs->item(0, 3)->data(Qt::UserRole + 1).value<QColor>();
+    EXPECT_EQ(swatch.rgb() | 0xFF000000u, Mgr()->GetPalette().GetScreenColor(1) | 0xFF000000u);
     fileAnswer = dir.filePath(QStringLiteral("rilievo.asc"));
     TDlgTINsMgr::s_GridCellSize = 5.0;
     // The options open with the remembered size; 2 typed and confirmed.
