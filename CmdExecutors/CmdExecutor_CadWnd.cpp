@@ -26,6 +26,7 @@
 #include "platform/cadengine/UpdateLock.h"
 #include "platform/ui/BrvComboBox.h"
 #include "platform/ui/MessageBox.h"
+#include "terrain/models/FormVistaAltimetrica.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -835,7 +836,12 @@ void CCmdExecutor_CadWnd::DoCmd_View_New3D()
 
 void CCmdExecutor_CadWnd::DoCmd_View_Altimetric()
 {
-    ShowNotAvailable();
+    // A window of its own, as the 2D views (the main form shows it among its children).
+    auto* w = new TFormVistaAltimetrica(nullptr, m_Document);
+    w->setWindowTitle(m_CadWnd->windowTitle() + QLatin1Char(' ') + LoadLangString(22226));
+    if (TMainWndLink* link = TMainWndLink::Instance())
+        link->AddMDIChild(w);
+    w->show();
 }
 
 void CCmdExecutor_CadWnd::DoCmd_Tool_Hatch()

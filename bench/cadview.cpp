@@ -2,13 +2,20 @@
 // - full redraw and a 32-pixel pan of 1M points (8-pixel crosses) and of 100k ten-vertex
 //   polylines into a 1920x1080 image, against a bare QPainter loop drawing the same primitives
 //   from plain arrays (counter vs_bare);
+// - full redraw of a 1M-triangle TIN with its sides, against the same sides drawn from plain
+//   arrays, and of a 10M-point cloud drawn one point in five, against drawPoints of those 2M
+//   points from plain arrays (counter vs_bare);
 // - FindNearestEntityObj and a SelectEntityByRect of about 1,000 entities at 1M entities,
 //   against the same at 1,000 entities (counter vs_1k).
 #include "bench/BenchCpuTime.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityPointCloud.h"
+#include "platform/cadengine/EntityTriangles.h"
 #include "platform/cadengine/GCadView.h"
+#include "platform/com/SmartRef.h"
+#include "platform/tin/TinMesh.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -26,6 +33,8 @@ struct Drawing {
     CCadManager m;
     std::vector<QPointF> pts;              // the points, as the bare loop gets them
     std::vector<std::vector<QPointF>> pls; // the polylines, likewise
+    std::vector<QLineF> sides;             // a TIN's sides, in drawing coordinates
+    std::vector<QPointF> dots;             // the cloud's points drawn, likewise
 };
 
 std::unique_ptr<Drawing> Points(int n, double side)
@@ -64,6 +73,65 @@ std::unique_ptr<Drawing> PLines(int n, double side)
     return d;
 }
 
+std::unique_ptr<Drawing> Tin(int vertices, double side)
+{
+    auto d = std::make_unique<Drawing>();
+    auto* t = new CEntityTriangles(&d->m, 7);
+    t->AutoCreateEUID();
+    t->SetColor(tagCOLORSTRUCT::Rgb(0, 0, 0));
+    t->SetHiliteConstraints(false);
+    TSmartRef<ITrgManager> mgr;
+    GetTDIObject(mgr.Put());
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<double> u(0, side);
+    for (int i = 0; i < vertices; ++i) {
+        STrgInputVertex v;
+        v.x = u(rng), v.y = u(rng), v.z = 100 + v.x * 0.01;
+        mgr->AddVertex(&v);
+    }
+    mgr->Triangulate(nullptr, nullptr);
+    t->SetTRGManagerObject(mgr.Get());
+    const tin::CTinMesh* mesh = mgr->Mesh();
+    for (uint32_t tr = 0; tr < mesh->TriangleSlots(); ++tr) {
+        if (!mesh->TriangleAlive(tr))
+            continue;
+        for (int i = 0; i < 3; ++i)
+            if (mesh->IsCanonicalSide(3 * tr + i)) {
+                const tin::SVertex& a = mesh->Vertex(mesh->Corner(tr, (i + 1) % 3));
+                const tin::SVertex& b = mesh->Vertex(mesh->Corner(tr, (i + 2) % 3));
+                d->sides.emplace_back(a.x, a.y, b.x, b.y);
+            }
+    }
+    return d;
+}
+
+std::unique_ptr<Drawing> Cloud(int points, double side)
+{
+    auto d = std::make_unique<Drawing>();
+    auto* c = new CEntityPointCloud(&d->m);
+    c->AutoCreateEUID();
+    c->SetColor(tagCOLORSTRUCT::Rgb(0, 0, 0));
+    c->SetDrawOnePointAnyX(5);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(0, side);
+    std::vector<tin::SCloudPoint> block;
+    block.reserve(1 << 16);
+    for (int i = 0; i < points; ++i) {
+        block.push_back({u(rng), u(rng), 50.0, -1});
+        if (block.size() == block.capacity()) {
+            c->AddPoints(block.data(), block.size());
+            block.clear();
+        }
+    }
+    c->AddPoints(block.data(), block.size());
+    for (uint64_t i = 0; i < c->GetPointCount(); i += 5) {
+        tin::SCloudPoint p;
+        c->Store().GetPoint(i, p);
+        d->dots.emplace_back(p.x, p.y);
+    }
+    return d;
+}
+
 // The floor: the same primitives, mapped and drawn straight from arrays with the view's pen (a
 // hairline with flat ends), so that it paints the pixels the view paints.
 void Bare(const Drawing& d, const QTransform& t, QImage& img)
@@ -92,7 +160,21 @@ void Bare(const Drawing& d, const QTransform& t, QImage& img)
         if (lines.size() >= 8192)
             flush();
     }
+    for (const QLineF& l : d.sides) {
+        lines.append(QLineF(t.map(l.p1()), t.map(l.p2())));
+        if (lines.size() >= 8192)
+            flush();
+    }
     flush();
+    if (!d.dots.empty()) {
+        QVector<QPointF> mapped;
+        mapped.reserve(qsizetype(d.dots.size()));
+        for (const QPointF& w : d.dots)
+            mapped.append(t.map(w));
+        pen.setCapStyle(Qt::SquareCap);
+        p.setPen(pen);
+        p.drawPoints(mapped.constData(), int(mapped.size()));
+    }
 }
 
 void RunDraw(benchmark::State& state, std::unique_ptr<Drawing> d, bool pan)
@@ -182,6 +264,16 @@ void BM_RedrawPointsBanded(benchmark::State& state)
     state.counters["vs_one_thread"] = one > 0 ? banded / one : 0;
 }
 
+void BM_RedrawTin(benchmark::State& s)
+{
+    // About 500k vertices make 1M triangles and 1.5M sides.
+    RunDraw(s, Tin(500'000, 10000), false);
+}
+void BM_RedrawCloud(benchmark::State& s)
+{
+    RunDraw(s, Cloud(10'000'000, 10000), false);
+}
+
 // Queries on a drawing of n points spread so that a fixed-size rectangle holds about 1,000.
 double QueryCost(int n, int rounds)
 {
@@ -221,6 +313,8 @@ BENCHMARK(BM_PanPoints)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanPLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPointsBanded)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawTin)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawCloud)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Queries)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

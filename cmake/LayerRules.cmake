@@ -42,7 +42,7 @@ set(GEMRA_UPPER_TARGETS gemra GemraStudio)
 # The engine layers run without widgets: the dialog fields and the message boxes are layers apart.
 set(GEMRA_WIDGET_FREE_LAYERS gemra_com gemra_strings gemra_ini gemra_core gemra_storage gemra_numbers
     gemra_geometry gemra_cadengine gemra_tin gemra_fieldbook gemra_crs gemra_scene3d gemra_ui_core)
-set(GEMRA_WIDGET_TARGETS Qt6::Widgets Qt6::OpenGLWidgets Qt6::PrintSupport gemra_ui gemra_numbers_fields)
+set(GEMRA_WIDGET_TARGETS Qt6::Widgets Qt6::OpenGLWidgets Qt6::PrintSupport Qt6::Charts gemra_ui gemra_numbers_fields)
 
 set(report "")
 foreach(layer ${GEMRA_PLATFORM_LIBS})

@@ -251,6 +251,22 @@ void CDocument::UnselectAll()
     m_CadManager->UnselectAllEntity();
 }
 
+int CDocument::SelectEnumeratedEntities(const std::vector<gcUNIQUEID>& ids, int* missing)
+{
+    int found = 0;
+    if (m_CadManager) {
+        TUpdateLock lock(m_CadManager);
+        for (gcUNIQUEID uid : ids)
+            if (CCadEntity* e = m_CadManager->FindEntityByUniqueID(uid)) {
+                e->SetSelected(true, true);
+                ++found;
+            }
+    }
+    if (missing)
+        *missing = int(ids.size()) - found;
+    return found;
+}
+
 void CDocument::InvertSelection()
 {
     if (!m_CadManager)

@@ -148,6 +148,9 @@ public:
     void SelectAll();
     void UnselectAll();
     void InvertSelection();
+    // Selects the listed entities of a 3D model's sources (by unique id); those no longer in the
+    // drawing are counted in missing. Answers how many were found.
+    int SelectEnumeratedEntities(const std::vector<gcUNIQUEID>& ids, int* missing);
 
     // ---- selection helpers ----
     // Whether all selected entities that have the property give one value (a label that differs

@@ -82,6 +82,9 @@ public:
     // Resets a 3D result record for its kind: identity matrix, zero translation and rotations,
     // unit scales; kind and error flag are kept.
     static void InitRotoTrasla3DParams(SGeoRef3DResult* record);
+    // The TIN dialog on the document (or the active one): 1 triangulates the selection, 2 makes a
+    // new empty TIN, 3 shows the active TIN's properties. Modes 1 and 2 clear the undo history.
+    virtual void EditTin(CDocument* document, int mode);
     int GetImportFilterIndex() const { return m_ImportFilterIndex; }
 
     // ---- cadastre ----

@@ -1,6 +1,7 @@
 #include "mainwindow/MainForm.h"
 
 #include "CmdExecutors/CmdExecutor_MainWnd.h"
+#include "CmdExecutors/CmdExecutor_MainWnd_3DModels.h"
 #include "CmdExecutors/CmdExecutor_MainWnd_Cadastre.h"
 #include "dialogs/AutoLabelSettings.h"
 #include "document/Document.h"
@@ -79,7 +80,8 @@ TMainForm::~TMainForm()
 
 void TMainForm::CreateExecutors()
 {
-    // The chain asks the last added first; the 3D-model executor joins it when it exists.
+    // The chain asks the last added first: the 3D-model executor, then the cadastre one.
     AddExecutor(new CCmdExecutor_MainWnd(this), true);
     AddExecutor(new CCmdExecutor_MainWnd_Cadastre(this), true);
+    AddExecutor(new CCmdExecutor_MainWnd_3DModels(this), true);
 }

@@ -10,6 +10,8 @@
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/EntityReference.h"
 #include "platform/cadengine/EntityText.h"
+#include "platform/cadengine/EntityTriangles.h"
+#include "platform/cadengine/EntityPointCloud.h"
 #include "platform/cadengine/HatchRing.h"
 #include "platform/cadengine/HatchRegistry.h"
 #include "platform/cadengine/Font.h"
@@ -268,8 +270,14 @@ void CCadPainter::Draw(const CCadEntity* e)
                     Draw(m);
         }
         break;
+    case ECadObjType::Triangles:
+        DrawTriangles(static_cast<const CEntityTriangles*>(e));
+        break;
+    case ECadObjType::PointCloud:
+        DrawPointCloud(static_cast<const CEntityPointCloud*>(e));
+        break;
     default:
-        break; // models and clouds are drawn through their own hook
+        break;
     }
 }
 

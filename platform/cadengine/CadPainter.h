@@ -60,6 +60,10 @@ private:
     void DrawImage(const class CEntityImage* e);
     void DrawGrid(const class CEntityImageCorrRefGrid* e);
     void DrawReference(const class CEntityReference* e);
+    void DrawTriangles(const class CEntityTriangles* e);
+    void DrawPointCloud(const class CEntityPointCloud* e);
+    // A model's colour value (palette index or colour reference); false for none.
+    bool ModelColor(uint32_t value, QRgb& rgb) const;
     // Width in pixels (0 = a hairline) and line type of an entity's pen.
     double PenWidthOf(const CCadEntity* e) const;
     // Makes the batch pen this one; a pen equal to the current one costs a comparison.
@@ -101,5 +105,7 @@ private:
     qsizetype m_RunDrawn = 0;   // lines of the current run already drawn (in parts)
     QVector<QPolygonF> m_Fills; // a symbol's filled steps, drawn at once
     int m_RefDepth = 0;
+    std::vector<QPointF> m_ModelPixels; // a TIN's vertices mapped, reused model after model
+    std::vector<uint8_t> m_ModelOut;    // their out-codes, 0xFF unusable
     SCadRenderOptions m_Options;
 };

@@ -18,6 +18,8 @@
 #include "platform/tin/TinWriters.h"
 #include "platform/ui/MessageBox.h"
 #include "terrain/models/ImageListTIN.h"
+#include "terrain/models/PtCGeorefInfoDialog.h"
+#include "terrain/models/TIN2ASCOptionsDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -149,7 +151,9 @@ void SetSwatch(QTableWidget* grid, int row, const tagCOLORSTRUCT& color, const T
 {
     if (color.kind == gcCOLOR_BYLAYER)
         return;
-    grid->item(row, 3)->setData(kSwatchRole, QColor::fromRgb(QRgb(frame->GetScreenColor(color))));
+    // The frame answers a colour reference: red in the low byte.
+    const int ref = frame->GetScreenColor(color);
+    grid->item(row, 3)->setData(kSwatchRole, QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF));
 }
 } // namespace
 
@@ -494,6 +498,7 @@ void TDlgTINsMgr::BuildUi()
     connect(btnApply, &QPushButton::clicked, this, &TDlgTINsMgr::btnApplyClick);
     connect(btnExport, &QPushButton::clicked, this, [this] { pmExport->popup(btnExport->mapToGlobal(QPoint(0, 0))); });
     connect(btnGeoRef, &QPushButton::clicked, this, [this] { pmGeoRef->popup(btnGeoRef->mapToGlobal(QPoint(0, 0))); });
+    connect(actExportAsESRIGrid, &QAction::triggered, this, &TDlgTINsMgr::actExportAsESRIGridExecute);
     connect(actExportAsLandXML, &QAction::triggered, this, &TDlgTINsMgr::actExportAsLandXMLExecute);
     connect(actExportAsLAS, &QAction::triggered, this, &TDlgTINsMgr::actExportAsLASExecute);
     connect(actGeoRefInfo, &QAction::triggered, this, &TDlgTINsMgr::actGeoRefInfoExecute);
@@ -885,11 +890,11 @@ void TDlgTINsMgr::UpdateEnabled()
     btnSelAll->setEnabled(all);
     btnInvertSel->setEnabled(all);
     btnSelCurrent->setEnabled(selCur);
-    // The grid export opens the grid options, which this program does not have yet.
+    grid = (tinPage && landXml) || oneCloud;
     actExportAsESRIGrid->setEnabled(grid);
     actExportAsLandXML->setEnabled(landXml);
     actExportAsLAS->setEnabled(oneCloud);
-    actGeoRefInfo->setEnabled(false);
+    actGeoRefInfo->setEnabled(oneCloud);
     actGeoRefExec->setEnabled(oneCloud);
     btnExport->setEnabled(landXml || oneCloud);
     btnGeoRef->setEnabled(oneCloud);
@@ -1611,8 +1616,67 @@ bool TDlgTINsMgr::AskApplyFirst(int captionId)
 
 void TDlgTINsMgr::actGeoRefInfoExecute()
 {
-    // The georeference information dialog comes with the grid options; the action stays off.
-    AskApplyFirst(102091);
+    if (AskApplyFirst(102091))
+        return;
+    const int row = dgPointClouds->currentRow() >= 0 ? dgPointClouds->currentRow() : 0;
+    if (row >= int(m_Clouds.size()) || !m_Clouds[size_t(row)]->entity)
+        return;
+    TPtCGeorefInfoDialog dialog(this, m_Clouds[size_t(row)]->entity, m_Document);
+    dialog.exec();
+}
+
+void TDlgTINsMgr::actExportAsESRIGridExecute()
+{
+    I3DModel* model = nullptr;
+    if (OnTinPage()) {
+        const int row = dgTINs->currentRow() >= 0 ? dgTINs->currentRow() : 0;
+        if (row >= int(m_Tins.size()) || !m_Tins[size_t(row)]->entity)
+            return;
+        CEntityTriangles* t = m_Tins[size_t(row)]->entity;
+        if (t->IsEmpty()) {
+            brvMsgBox(this, LoadLangString(102041), windowTitle(), MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        model = t;
+    } else if (OnCloudPage()) {
+        const int row = dgPointClouds->currentRow() >= 0 ? dgPointClouds->currentRow() : 0;
+        if (row >= int(m_Clouds.size()) || !m_Clouds[size_t(row)]->entity)
+            return;
+        CEntityPointCloud* c = m_Clouds[size_t(row)]->entity;
+        if (c->GetPointCount() < 3) {
+            brvMsgBox(this, LoadLangString(102051), windowTitle(), MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        model = c;
+    }
+    if (!model)
+        return;
+    TTIN2ASCOptionsDlgParams params;
+    params.model = model;
+    params.cellSize = s_GridCellSize;
+    params.askFile = true;
+    TTIN2ASCOptionsDlg options(this, &params);
+    if (options.exec() != QDialog::Accepted)
+        return;
+    s_GridCellSize = params.cellSize;
+    if (params.path.size() > 511) {
+        brvMsgBox(this, LoadLangString(206704), windowTitle(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    tin::S3DModelExportRequest req;
+    req.format = 0;
+    std::copy(params.path.utf16(), params.path.utf16() + params.path.size(), req.path);
+    req.progress = m_Project ? m_Project->GetProgress(true) : nullptr;
+    req.u.cellSize = params.cellSize;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+    QString error;
+    const HRESULT hr = model->I3DModel_Export(req, &error);
+    setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    if (FAILED(hr))
+        brvMsgBox(this, FormatLangString(206703, error.isEmpty() ? params.path : error), windowTitle(),
+                  MB_OK | MB_ICONERROR);
 }
 
 void TDlgTINsMgr::actGeoRefExecExecute()

@@ -117,6 +117,9 @@ public:
     std::vector<std::unique_ptr<TDlgCloudsMgrRec>>& Clouds() { return m_Clouds; }
     std::vector<std::unique_ptr<TDlgCloudsMgrRec>>& DeletedClouds() { return m_DeletedClouds; }
 
+    // The cell size of the last grid export, kept for the run.
+    static inline double s_GridCellSize = 5.0;
+
     QString pendingCommand;
     uint32_t pendingEUID = 0;
 
@@ -140,6 +143,7 @@ public:
     void btnInvertModelsOrderClick();
     void btnOkClick();
     void btnApplyClick();
+    void actExportAsESRIGridExecute();
     void actExportAsLandXMLExecute();
     void actExportAsLASExecute();
     void actGeoRefExecExecute();
