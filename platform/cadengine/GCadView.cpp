@@ -453,10 +453,15 @@ bool CGCadView::RenderInBands()
     std::vector<std::vector<CCadEntity*>> lists(static_cast<size_t>(bands));
     const double m12 = worldToPixel.m12(), m22 = worldToPixel.m22(), dy = worldToPixel.dy();
     const QRect whole(0, 0, m_W, m_H);
+    // Models and clouds read their engines' walks and build cached meshes as they are drawn:
+    // a view holding one is drawn on one thread.
+    bool models = false;
     ForEachInView(PixelRectToReal(whole.adjusted(-kMarginPx, -kMarginPx, kMarginPx, kMarginPx)), m_InView,
                   [&](CCadEntity* e) {
                       if (!e->IsVisible())
                           return;
+                      const ECadObjType kind = e->GetObjectID();
+                      models = models || kind == ECadObjType::Triangles || kind == ECadObjType::PointCloud;
                       SCadBox b;
                       double top = -kMarginPx, bottom = m_H + kMarginPx;
                       if (CCadManager::GetIndexedBox(e, b)) {
@@ -473,6 +478,8 @@ bool CGCadView::RenderInBands()
                           if (bottom >= bandTop(k) && top <= bandTop(k + 1))
                               lists[size_t(k)].push_back(e);
                   });
+    if (models)
+        return false;
     std::vector<QImage> images(static_cast<size_t>(bands));
     std::vector<uint64_t> drawn(size_t(bands), 0);
     // Each band is a picture of its own drawn through the same transform, shifted by whole rows.

@@ -2,9 +2,11 @@
 // with a plain QPainter drawing of the same geometry read through the engine's interface.
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/CadPainter.h"
+#include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/EntityPointCloud.h"
 #include "platform/cadengine/EntityTriangles.h"
 #include "platform/cadengine/GCadPalette.h"
+#include "platform/cadengine/GCadView.h"
 #include "platform/com/SmartRef.h"
 #include "platform/tin/ITrgManager.h"
 
@@ -13,6 +15,7 @@
 
 #include <cmath>
 #include <map>
+#include <thread>
 
 namespace {
 constexpr int kW = 200, kH = 160;
@@ -300,4 +303,33 @@ TEST_F(ModelsPainterTest, CloudDrawsOnePointInNAtItsDotSize)
         p.drawLines(lines);
     }
     EXPECT_EQ(Differ(dem, plain), 0);
+}
+
+// Models read their engine's walks as they are drawn: a view holding one is drawn on one thread
+// even where the multithreaded drawing would split a view into bands, and draws the model.
+TEST_F(ModelsPainterTest, AViewHoldingAModelIsDrawnOnOneThread)
+{
+    ASSERT_TRUE(gcSetGlobalOption(2, 1));
+    CGCadView view(&m, "TEST");
+    view.SetClientSize(kW * 2, kH * 2);
+    view.SetThreadedMinimum(0);
+    auto* p = new CEntityPoint(&m);
+    p->SetXYZ(1, 1, 0);
+    view.FitAll(0, 0);
+    auto render = [&] {
+        view.RegenerateAll();
+        QImage img(view.GetWidth(), view.GetHeight(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&img);
+        view.Paint(painter);
+        return img;
+    };
+    render();
+    const bool manyThreads = std::thread::hardware_concurrency() > 1;
+    EXPECT_EQ(view.GetLastRenderBands() > 1, manyThreads); // points alone: bands
+    Tin();
+    view.FitAll(0, 0);
+    const QImage withTin = render();
+    EXPECT_EQ(view.GetLastRenderBands(), 1);
+    EXPECT_GT(Inked(withTin), 500);
+    gcResetGlobalOptionsToDefault();
 }
