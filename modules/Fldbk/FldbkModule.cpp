@@ -289,6 +289,6 @@ GEMRA_EXPORT void XmqGetInterface(IUnknown** out)
     *out = nullptr;
     if (TFldbkModuleInterface* m = FldbkModule().moduleInterface.Get()) {
         m->AddRef();
-        *out = m;
+        *out = static_cast<IXMQModuleInterface*>(m);
     }
 }
