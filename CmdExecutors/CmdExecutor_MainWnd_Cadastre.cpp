@@ -3,6 +3,7 @@
 #include "app/core/LangSupport.h"
 #include "cad/GCadForm.h"
 #include "cadastre/CatastoObject.h"
+#include "cadastre/FormCatastoAdatta.h"
 #include "cadastre/FormParticellaProperty.h"
 #include "cadastre/FormRinominaCodici.h"
 #include "document/Document.h"
@@ -183,6 +184,10 @@ void CCmdExecutor_MainWnd_Cadastre::Handle(int32_t id, CDocument* document)
         }
         break;
     }
+    case 4101:
+        if (TGCadForm* window = ActiveCadWindow(); window && document->GetCadManager())
+            RunAdaptProposal(m_MainForm, Cadastre(document), window);
+        break;
     case 4105:
         if (CCatastoObject* c = Cadastre(document))
             c->ConfirmMapExtract(m_MainForm);

@@ -16,6 +16,8 @@ class QWidget;
 class CDrawing;
 class CGCadView;
 class CStandardRotoTraslaObj;
+class TGCADPanel;
+struct T_POINT2D;
 struct IStream;
 
 inline constexpr char kDrawingLibretto[] = "Libretto";
@@ -36,6 +38,9 @@ struct STableCellsData {
     int32_t Value4 = 0;
     QByteArray Text;
 };
+
+// Whether a position of the list lies within 0.0001 of (x, y) in both coordinates.
+bool IsPositionListed(const std::vector<T_POINT2D>& list, double x, double y);
 
 // A list sorted by key without case; a key already present is not added again. An entry may hold
 // no record.
@@ -144,6 +149,13 @@ public:
     // with "%". False when a check refused the selection or the user declined to make the
     // missing vertex points; the refusals are said in boxes over `owner`.
     bool AddParcelsToMapExtract(QWidget* owner);
+    // The point to move (X, Y) to: the nearest map-extract vertex nearer than |maxDistance|, else
+    // the nearest foot on a map-extract segment when that one is; false when neither is.
+    bool FindSnapPointOnMapExtract(double x, double y, double maxDistance, T_POINT2D& out) const;
+    // Every point of "Proposta" ending a red line, or joining a red line to a black one, moved
+    // onto the map extract (one undo step, "Catasto adatta"); the points that find nothing are
+    // marked "PT_1", "PT_2"... on the panel when one is given, `count` telling how many.
+    void AdaptProposalToMapExtract(TGCADPanel* panel, double maxDistance, int& count);
     // A cadastre drawing of the document by name, null when missing.
     CDrawing* GetDrawing(const char* name) const;
 
@@ -160,6 +172,8 @@ public:
 private:
     void WriteRowsToBook(void* owner, bool mapExtract, const QString& header, const QStringList& rows);
     bool ConfirmRows(QWidget* owner, bool mapExtract);
+    // Every entity of the drawing deleted (one undo step) and the field book's block emptied.
+    void ClearDrawingAndBlock(const char* name, int32_t block);
 
     CDocument* m_Document;
     std::vector<uint8_t> m_LockStates;

@@ -71,11 +71,19 @@ void CCatastoObject::DeleteProposal()
         return;
     m_bOriented = false;
     m_Orientation.reset();
+    ClearDrawingAndBlock(kDrawingProposta, kProposalBlock);
+}
+
+void CCatastoObject::ClearDrawingAndBlock(const char* name, int32_t block)
+{
+    CCadManager* m = m_Document ? m_Document->GetCadManager() : nullptr;
+    if (!m)
+        return;
     m_Document->UnselectAll();
-    if (CDrawing* proposal = GetDrawing(kDrawingProposta)) {
+    if (CDrawing* drawing = GetDrawing(name)) {
         TUpdateLock lock(m);
         for (CCadEntity* e = m->FirstEntityObj(); e; e = m->NextEntityObj(e))
-            if (e->GetDrawing() == proposal)
+            if (e->GetDrawing() == drawing)
                 e->SetSelected(true, false);
     }
     if (!m_Document->IsSelectionEmpty())
@@ -84,7 +92,7 @@ void CCatastoObject::DeleteProposal()
     TSmartRef<IFBDocument> book;
     if (project && SUCCEEDED(project->GetDocument(0, book.Put())) && book) {
         book->BeginChange();
-        book->ClearSection(kProposalBlock);
+        book->ClearSection(block);
         book->EndChange(nullptr);
     }
 }

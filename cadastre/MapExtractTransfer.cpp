@@ -108,25 +108,7 @@ void MoveLabels(CBaseEntity* e, CDrawing* drawing, CLayer* layer, CFont* font)
 
 void CCatastoObject::ClearMapExtract()
 {
-    CCadManager* m = m_Document ? m_Document->GetCadManager() : nullptr;
-    if (!m)
-        return;
-    m_Document->UnselectAll();
-    if (CDrawing* extract = GetDrawing(kDrawingEstratto)) {
-        TUpdateLock lock(m);
-        for (CCadEntity* e = m->FirstEntityObj(); e; e = m->NextEntityObj(e))
-            if (e->GetDrawing() == extract)
-                e->SetSelected(true, false);
-    }
-    if (!m_Document->IsSelectionEmpty())
-        m_Document->DeleteSelection(nullptr);
-    TSmartRef<IFBProject> project = m_Document->GetFieldBookProject();
-    TSmartRef<IFBDocument> book;
-    if (project && SUCCEEDED(project->GetDocument(0, book.Put())) && book) {
-        book->BeginChange();
-        book->ClearSection(kMapExtractBlock);
-        book->EndChange(nullptr);
-    }
+    ClearDrawingAndBlock(kDrawingEstratto, kMapExtractBlock);
 }
 
 bool CCatastoObject::AddParcelsToMapExtract(QWidget* owner)
