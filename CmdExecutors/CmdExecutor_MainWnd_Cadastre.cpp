@@ -3,11 +3,15 @@
 #include "app/core/LangSupport.h"
 #include "cad/GCadForm.h"
 #include "cadastre/CatastoObject.h"
+#include "cadastre/FormCatastoAdatta.h"
 #include "cadastre/FormParticellaProperty.h"
+#include "cadastre/FormRinominaCodici.h"
 #include "document/Document.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/PenSymbol.h"
 #include "mainwindow/MainForm.h"
+#include "platform/fieldbook/FieldBook.h"
+#include "app/core/IniManager.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
@@ -59,11 +63,77 @@ void CCmdExecutor_MainWnd_Cadastre::NotAvailable()
     brvMsgBox(m_MainForm, LoadLangString(3101), QCoreApplication::applicationName(), MB_OK | MB_ICONWARNING);
 }
 
+void CCmdExecutor_MainWnd_Cadastre::LoadMapExtract(CDocument* document)
+{
+    const QString drivers = QStringLiteral("emp.dvq");
+    // The file first: a cancelled choice leaves the map extract and its rows as they were.
+    QString path;
+    if (!m_MainForm->ChooseImportFile(drivers, path) || path.isEmpty())
+        return;
+    if (!document) {
+        m_MainForm->ImportAsNewDocument(drivers, path, false);
+        document = m_MainForm->GetActiveDocument();
+        if (!document || !document->GetCadManager() || document->GetCadManager()->GetEntityCount() == 0)
+            return;
+    } else {
+        CCatastoObject* c = Cadastre(document);
+        CCadManager* m = document->GetCadManager();
+        if (!c || !m)
+            return;
+        // Block 11 is kept aside, so that a failed import gives it back with the drawing.
+        TSmartRef<IFBProject> project = document->GetFieldBookProject();
+        TSmartRef<IFBDocument> book;
+        QStringList rows;
+        if (project && SUCCEEDED(project->GetDocument(0, book.Put())) && book)
+            for (int32_t i = 0; i < book->GetSectionRowCount(11); ++i) {
+                CLWideStr row;
+                book->GetSectionRow(11, i, &row);
+                rows.append(row.ToQString());
+            }
+        const int steps = document->GetUndoCount();
+        c->ClearMapExtract();
+        const int left = m->GetEntityCount();
+        m_MainForm->ImportFile(document, drivers, false, path);
+        if (m->GetEntityCount() <= left) {
+            if (document->GetUndoCount() > steps)
+                document->Undo();
+            if (book && !rows.isEmpty()) {
+                book->BeginChange();
+                book->ClearSection(11);
+                for (const QString& row : rows)
+                    book->AddSectionRow(11, reinterpret_cast<const char16_t*>(row.utf16()));
+                book->EndChange(nullptr);
+            }
+            return;
+        }
+    }
+    CCatastoObject* c = Cadastre(document);
+    CCadManager* m = document->GetCadManager();
+    if (!c || !m)
+        return;
+    for (CCadEntity* e = m->FirstSelectEntityObjByType(EWalkClass::Image); e;
+         e = m->NextSelectEntityObjByType(e, EWalkClass::Image))
+        m->ZOBottom(e);
+    document->UnselectAll();
+    CCadManager::SViewColors colors = m->GetViewColors();
+    colors.Background = 0xFFFFFFFF;
+    colors.Foreground = 0xFF000000;
+    colors.Tolerance = GetIniManager()->GetIniInteger(QStringLiteral("SFONDO"), QStringLiteral("Tollerance"), 50);
+    m->ApplyColorToAllView(colors);
+    m->SetLastCode(ECodeKind::Point, QStringLiteral("99"));
+    document->SelFilter().Switches[6] = false; // images
+    c->ConfirmMapExtract(m_MainForm);
+}
+
 void CCmdExecutor_MainWnd_Cadastre::Handle(int32_t id, CDocument* document)
 {
     // These four only say that the program has no such model or writer; they make no object.
     if (id == 4123 || id == 4124 || id == 4125 || id == 4128) {
         NotAvailable();
+        return;
+    }
+    if (id == 4100) {
+        LoadMapExtract(document);
         return;
     }
     if (id > 4128 || !document)
@@ -114,6 +184,40 @@ void CCmdExecutor_MainWnd_Cadastre::Handle(int32_t id, CDocument* document)
         }
         break;
     }
+    case 4101:
+        if (TGCadForm* window = ActiveCadWindow(); window && document->GetCadManager())
+            RunAdaptProposal(m_MainForm, Cadastre(document), window);
+        break;
+    case 4105:
+        if (CCatastoObject* c = Cadastre(document))
+            c->ConfirmMapExtract(m_MainForm);
+        break;
+    case 4109:
+        if (CCatastoObject* c = Cadastre(document))
+            c->ConfirmProposal(m_MainForm);
+        break;
+    case 4106:
+        if (CCatastoObject* c = ActiveCadWindow() ? Cadastre(document) : nullptr; c && c->AddParcelsToMapExtract(m_MainForm))
+            if (CCadManager* m = document->GetCadManager(); m && m->GetSelEntityCount() == 1)
+                RunParcelProperties(m_MainForm, document);
+        break;
+    case 4114:
+        if (CCatastoObject* c = Cadastre(document))
+            c->DeleteSelectedParcels();
+        break;
+    case 4115:
+        if (document->GetCadManager())
+            RunRenumberParcels(m_MainForm, Cadastre(document));
+        break;
+    case 4127:
+        // Enabled only once the object exists: it is not made here.
+        if (CCatastoObject* c = m_MainForm->GetCadastreObject(); c && c->GetDocument() == document) {
+            if (brvMsgBox(m_MainForm, LoadLangString(1334), QCoreApplication::applicationName(),
+                          MB_YESNO | MB_ICONQUESTION) == IDYES)
+                c->DeleteProposal();
+            c->SetViewMode(5);
+        }
+        break;
     case 4116:
         if (TGCadForm* window = ActiveCadWindow())
             window->PickParcels(TGCadForm::kParcelsProposta | TGCadForm::kParcelsEstratto);

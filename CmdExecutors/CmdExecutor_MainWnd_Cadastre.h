@@ -22,6 +22,9 @@ private:
     void ErrorBox(int messageId);
     // The active child when it is a 2D CAD window, else null.
     TGCadForm* ActiveCadWindow() const;
+    // cds.emp.load: the file asked first, the map extract cleared, the file imported through the
+    // map-extract driver, its rows confirmed; a failed import gives the extract and block 11 back.
+    void LoadMapExtract(CDocument* document);
     // Warning 3101: a command whose operation the program does not have.
     void NotAvailable();
 

@@ -145,6 +145,11 @@ void CCatastoObject::ShowDrawing(CDrawing* drawing, bool show)
     drawing->SetLocked(!show);
 }
 
+CDrawing* CCatastoObject::GetDrawing(const char* name) const
+{
+    return FindDrawing(m_Document ? m_Document->GetCadManager() : nullptr, name);
+}
+
 CDrawing* CCatastoObject::SetViewMode(int mode)
 {
     CCadManager* m = m_Document ? m_Document->GetCadManager() : nullptr;

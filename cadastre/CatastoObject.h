@@ -16,6 +16,8 @@ class QWidget;
 class CDrawing;
 class CGCadView;
 class CStandardRotoTraslaObj;
+class TGCADPanel;
+struct T_POINT2D;
 struct IStream;
 
 inline constexpr char kDrawingLibretto[] = "Libretto";
@@ -36,6 +38,9 @@ struct STableCellsData {
     int32_t Value4 = 0;
     QByteArray Text;
 };
+
+// Whether a position of the list lies within 0.0001 of (x, y) in both coordinates.
+bool IsPositionListed(const std::vector<T_POINT2D>& list, double x, double y);
 
 // A list sorted by key without case; a key already present is not added again. An entry may hold
 // no record.
@@ -113,6 +118,46 @@ public:
     void MergeParcels();
     // Parcel processing of the proposal (one undo step); `owner` parents its message boxes.
     void ElaborateProposal(QWidget* owner);
+    // The selected entities, with the vertex points that only selected parcels of the map extract
+    // or the proposal use, as one undo step.
+    void DeleteSelectedParcels();
+    // Not oriented any more; every entity of "Proposta" deleted (one undo step) and block 12 of
+    // the field book emptied.
+    void DeleteProposal();
+    // The selected parcels of the map extract and the proposal coded from `start` on, in
+    // selection order, as one undo step.
+    void RenumberSelectedParcels(const QString& start);
+    // The rows of the map extract (mapExtract, block 11) or of the proposal (block 12), in the
+    // order the field book keeps them; `header` gets the header row of the map extract (empty
+    // for the proposal). Empty when the drawing is missing. `badText`, when given, gets the first
+    // code or comment written that holds "|", CR or LF (such a text breaks the rows apart).
+    QStringList MakeFieldBookRows(bool mapExtract, QString* header = nullptr, QString* badText = nullptr);
+    // The rows into block 11 or 12 of the project's field book, replacing the block; a block of
+    // the title alone is removed. `owner` is handed to the book's EndChange.
+    void WriteFieldBookRows(void* owner, bool mapExtract);
+    // The map-extract rows to the field book; false (nothing written) when a code or comment holds
+    // "|", CR or LF, said in an error box over `owner`.
+    bool ConfirmMapExtract(QWidget* owner);
+    // The same for the proposal; refused also while a proposal polyline keeps a provisional code
+    // (with "$").
+    bool ConfirmProposal(QWidget* owner);
+    // Every entity of "EstrattoDiMappa" deleted (one undo step) and block 11 of the field book
+    // emptied.
+    void ClearMapExtract();
+    // The selected closed parcels of drawing zero, whose every vertex has its point, moved with
+    // their points and labels into "EstrattoDiMappa" (not undoable); codes of their points end
+    // with "%". False when a check refused the selection or the user declined to make the
+    // missing vertex points; the refusals are said in boxes over `owner`.
+    bool AddParcelsToMapExtract(QWidget* owner);
+    // The point to move (X, Y) to: the nearest map-extract vertex nearer than |maxDistance|, else
+    // the nearest foot on a map-extract segment when that one is; false when neither is.
+    bool FindSnapPointOnMapExtract(double x, double y, double maxDistance, T_POINT2D& out) const;
+    // Every point of "Proposta" ending a red line, or joining a red line to a black one, moved
+    // onto the map extract (one undo step, "Catasto adatta"); the points that find nothing are
+    // marked "PT_1", "PT_2"... on the panel when one is given, `count` telling how many.
+    void AdaptProposalToMapExtract(TGCADPanel* panel, double maxDistance, int& count);
+    // A cadastre drawing of the document by name, null when missing.
+    CDrawing* GetDrawing(const char* name) const;
 
     // The "WMFDataReport" stream. Save always answers 0. Load answers 0, or 1 when the version is
     // unknown, the stream is cut or corrupt, or the orientation record is refused; whole entries
@@ -125,6 +170,11 @@ public:
     bool m_bHasProposal = false;
 
 private:
+    void WriteRowsToBook(void* owner, bool mapExtract, const QString& header, const QStringList& rows);
+    bool ConfirmRows(QWidget* owner, bool mapExtract);
+    // Every entity of the drawing deleted (one undo step) and the field book's block emptied.
+    void ClearDrawingAndBlock(const char* name, int32_t block);
+
     CDocument* m_Document;
     std::vector<uint8_t> m_LockStates;
     std::unique_ptr<TUserFieldList> m_UserFields;

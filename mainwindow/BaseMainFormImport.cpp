@@ -114,7 +114,7 @@ bool TBaseMainForm::ImportAsNewDocument(const QString& drivers, const QString& g
     using namespace DocDriverNames;
     if (list.compare(FieldBook, Qt::CaseInsensitive) == 0) {
         if (!dm->SetSelectedByName(CDriversManager::dkImport, FieldBook))
-            brvMsgBox(this, LoadLangMessage(HInstance, 1321, path), QCoreApplication::applicationName(),
+            brvMsgBox(this, LoadLangMessage(HInstance, 33021, path), QCoreApplication::applicationName(),
                       MB_OK | MB_ICONERROR);
         else
             token = project->OpenDocument(
@@ -131,7 +131,7 @@ bool TBaseMainForm::ImportAsNewDocument(const QString& drivers, const QString& g
             found = dm->SetSelectedRel(CDriversManager::dkImport, index);
         }
         if (!found)
-            brvMsgBox(this, LoadLangMessage(HInstance, 1321, path), QCoreApplication::applicationName(),
+            brvMsgBox(this, LoadLangMessage(HInstance, 33021, path), QCoreApplication::applicationName(),
                       MB_OK | MB_ICONERROR);
         else
             token = project->OpenDocument(kind, path, index);
@@ -145,7 +145,7 @@ bool TBaseMainForm::ImportAsNewDocument(const QString& drivers, const QString& g
             project->CloseToken(token);
             token = nullptr;
             brvMsgBox(this,
-                      LoadLangMessage(HInstance, 1322, path,
+                      LoadLangMessage(HInstance, 33022, path,
                                       error.isEmpty() ? QStringLiteral("the file holds nothing to load") : error),
                       QCoreApplication::applicationName(), MB_OK | MB_ICONERROR);
         } else if (!error.isEmpty()) {
@@ -357,7 +357,7 @@ bool TBaseMainForm::ImportFile(CDocument* document, const QString& drivers, bool
         if (match && found)
             index = dm->GetDrvIndexByGUID(CDriversManager::dkImport, dm->GetDriverGUID(dm->GetSelected()));
         if (!found) {
-            brvMsgBox(this, LoadLangMessage(HInstance, 1321, path), QCoreApplication::applicationName(),
+            brvMsgBox(this, LoadLangMessage(HInstance, 33021, path), QCoreApplication::applicationName(),
                       MB_OK | MB_ICONERROR);
         } else {
             cad->LockUpdate();
@@ -375,7 +375,7 @@ bool TBaseMainForm::ImportFile(CDocument* document, const QString& drivers, bool
             if (added)
                 document->ClearUndo();
             if (!ok)
-                brvMsgBox(this, LoadLangMessage(HInstance, 1322, path, error), QCoreApplication::applicationName(),
+                brvMsgBox(this, LoadLangMessage(HInstance, 33022, path, error), QCoreApplication::applicationName(),
                           MB_OK | MB_ICONERROR);
             else if (!error.isEmpty())
                 brvMsgBox(this, LoadLangMessage(HInstance, 1323, path, error), QCoreApplication::applicationName(),

@@ -66,6 +66,38 @@ void Report(const QStringList& lines, QWidget* parent)
         brvMsgBox(parent, lines.join(u'\n'), FldbkMsg(110), MB_OK | MB_ICONINFORMATION);
 }
 
+// The whole stream; false when it is missing or larger than any record of ours.
+bool ReadStream(IStorage* storage, const char16_t* name, QByteArray& bytes)
+{
+    bytes.clear();
+    TSmartRef<IStream> stream;
+    if (!storage || FAILED(storage->OpenStream(name, STGM_READ_EXCLUSIVE, stream.Put())) || !stream)
+        return false;
+    char buffer[65536];
+    for (;;) {
+        uint32_t read = 0;
+        if (FAILED(stream->Read(buffer, sizeof buffer, &read)) || read == 0)
+            break;
+        bytes.append(buffer, qsizetype(read));
+        if (uint32_t(bytes.size()) > kMaxLogBytes)
+            return false;
+    }
+    return true;
+}
+
+HRESULT WriteStream(IStorage* storage, const char16_t* name, const QByteArray& bytes)
+{
+    TSmartRef<IStream> stream;
+    HRESULT hr = storage->CreateStream(name, STGM_CREATE_WRITE_EXCLUSIVE, stream.Put());
+    if (FAILED(hr) || !stream)
+        return FAILED(hr) ? hr : E_FAIL;
+    uint32_t written = 0;
+    hr = stream->Write(bytes.constData(), uint32_t(bytes.size()), &written);
+    if (FAILED(hr))
+        return hr;
+    return written == uint32_t(bytes.size()) ? S_OK : STG_E_WRITEFAULT;
+}
+
 } // namespace
 
 TFldbkModuleState& FldbkModule()
@@ -104,6 +136,19 @@ void FldbkRunDataRecLoad(IRav3OMain* document, QWidget* parent)
     if (!result.error.isEmpty())
         brvMsgBox(parent, result.error, FldbkMsg(110), MB_OK | MB_ICONERROR);
     Report(result.report, parent);
+}
+
+HRESULT TFldbkModuleInterface::GetDocument(int32_t index, IFBDocument** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    TSmartRef<IFBDocument> book = FldbkModule().books.Get(index);
+    if (!book)
+        return E_INVALIDARG;
+    *out = book.Get();
+    (*out)->AddRef();
+    return S_OK;
 }
 
 HRESULT TFldbkModuleInterface::SetCommandContext(const SXmqCommandContext* context)
@@ -157,6 +202,7 @@ GEMRA_EXPORT int32_t XmqEntryPoint(int32_t reason, void*)
         st.app = nullptr;
         st.mainWindow = nullptr;
         st.log.Clear();
+        st.books.Clear();
     }
     return 0;
 }
@@ -192,42 +238,28 @@ GEMRA_EXPORT void XmqLoad(IProject*, IStorage* storage)
 {
     CFldbkImportLog& log = FldbkModule().log;
     log.Clear();
-    TSmartRef<IStream> stream;
-    if (!storage || FAILED(storage->OpenStream(CFldbkImportLog::StreamName(), STGM_READ_EXCLUSIVE, stream.Put())) ||
-        !stream)
-        return;
+    FldbkModule().books.Clear();
     QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        uint32_t read = 0;
-        if (FAILED(stream->Read(buffer, sizeof buffer, &read)) || read == 0)
-            break;
-        bytes.append(buffer, qsizetype(read));
-        if (uint32_t(bytes.size()) > kMaxLogBytes)
-            return;
-    }
-    log.Deserialize(bytes);
+    if (ReadStream(storage, CFldbkImportLog::StreamName(), bytes))
+        log.Deserialize(bytes);
+    if (ReadStream(storage, CFldbkBooks::StreamName(), bytes))
+        FldbkModule().books.Deserialize(bytes);
 }
 
 GEMRA_EXPORT void XmqOnLoadFailInit(IProject*)
 {
     FldbkModule().log.Clear();
+    FldbkModule().books.Clear();
 }
 
 GEMRA_EXPORT HRESULT XmqSave(IProject*, IStorage* storage)
 {
     if (!storage)
         return E_POINTER;
-    TSmartRef<IStream> stream;
-    HRESULT hr = storage->CreateStream(CFldbkImportLog::StreamName(), STGM_CREATE_WRITE_EXCLUSIVE, stream.Put());
-    if (FAILED(hr) || !stream)
-        return FAILED(hr) ? hr : E_FAIL;
-    const QByteArray bytes = FldbkModule().log.Serialize();
-    uint32_t written = 0;
-    hr = stream->Write(bytes.constData(), uint32_t(bytes.size()), &written);
+    const HRESULT hr = WriteStream(storage, CFldbkImportLog::StreamName(), FldbkModule().log.Serialize());
     if (FAILED(hr))
         return hr;
-    return written == uint32_t(bytes.size()) ? S_OK : STG_E_WRITEFAULT;
+    return WriteStream(storage, CFldbkBooks::StreamName(), FldbkModule().books.Serialize());
 }
 
 GEMRA_EXPORT void XmqNotify(IProject*, int32_t code, intptr_t parameter, TXmqFolderCallback)
@@ -243,6 +275,7 @@ GEMRA_EXPORT void XmqNotify(IProject*, int32_t code, intptr_t parameter, TXmqFol
         break;
     case XMQ_NOTIFY_PROJECT_CLOSING:
         st.log.Clear();
+        st.books.Clear();
         break;
     default:
         break;
@@ -256,6 +289,6 @@ GEMRA_EXPORT void XmqGetInterface(IUnknown** out)
     *out = nullptr;
     if (TFldbkModuleInterface* m = FldbkModule().moduleInterface.Get()) {
         m->AddRef();
-        *out = m;
+        *out = static_cast<IXMQModuleInterface*>(m);
     }
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The field-book module as the program loads it ("Fldbk.xmq"): one named command,
 // "xmq.fldbk.datarec.load", that loads an instrument job into the active drawing; the module's
-// record of the jobs imported into the project. The rest of the field book is not answered here:
-// the module interface gives no field-book project.
+// record of the jobs imported into the project; the project's field books (the module interface
+// answers IFBProject), whose header and map-extract rows are saved with the project.
 
 #include "app/XmqInterface.h"
+#include "modules/Fldbk/FldbkBooks.h"
 #include "modules/Fldbk/FldbkImportLog.h"
 #include "platform/com/SmartRef.h"
 
@@ -14,8 +15,9 @@ inline constexpr const char16_t* kFldbkModuleName = u"Fldbk.xmq";
 inline constexpr const char16_t* kFldbkDataRecLoad = u"xmq.fldbk.datarec.load";
 inline constexpr int32_t kFldbkDataRecLoadTool = 1;
 
-class TFldbkModuleInterface final : public TComObject<IXMQModuleInterface> {
+class TFldbkModuleInterface final : public TComObject<IXMQModuleInterface, IFBProject> {
 public:
+    HRESULT GetDocument(int32_t index, IFBDocument** out) override;
     HRESULT SetCommandContext(const SXmqCommandContext* context) override;
     HRESULT ClearCommandContext() override;
     HRESULT UpdateCommandStates() override;
@@ -31,6 +33,7 @@ struct TFldbkModuleState {
     IGemraAppInterface* app = nullptr;
     QWidget* mainWindow = nullptr;
     CFldbkImportLog log;
+    CFldbkBooks books;
     TSmartRef<TFldbkModuleInterface> moduleInterface;
 };
 TFldbkModuleState& FldbkModule();

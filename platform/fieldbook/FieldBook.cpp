@@ -132,6 +132,8 @@ class CFBDocument final : public TComObject<IFBDocument> {
         std::u16string Name;
     };
     std::map<int32_t, std::vector<std::u16string>> m_Sections;
+    std::u16string m_Header;
+    int m_ChangeDepth = 0;
     std::set<std::u16string> m_Names;
     std::vector<TRef> m_Refs[2]; // measures, stations
     std::vector<IFBDocumentView*> m_Views;
@@ -187,6 +189,37 @@ public:
         std::lock_guard<std::mutex> guard(m_Lock);
         m_Sections.erase(section);
         return S_OK;
+    }
+    HRESULT SetHeaderRow(const char16_t* text) override
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Header = text ? text : u"";
+        return S_OK;
+    }
+    HRESULT GetHeaderRow(CLWideStr* out) override
+    {
+        if (!out)
+            return E_POINTER;
+        std::lock_guard<std::mutex> guard(m_Lock);
+        out->Assign(std::u16string_view(m_Header));
+        return S_OK;
+    }
+    HRESULT BeginChange() override
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        ++m_ChangeDepth;
+        return S_OK;
+    }
+    HRESULT EndChange(void*) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            if (m_ChangeDepth == 0)
+                return E_UNEXPECTED;
+            if (--m_ChangeDepth > 0)
+                return S_OK;
+        }
+        return Update(0);
     }
     HRESULT FindPointName(const char16_t* name) override
     {

@@ -87,6 +87,13 @@ struct IFBDocument : IUnknown {
     virtual HRESULT GetSectionRow(int32_t section, int32_t row, CLWideStr* out) { return E_NOTIMPL; }
     virtual HRESULT AddSectionRow(int32_t section, const char16_t* text) { return E_NOTIMPL; }
     virtual HRESULT ClearSection(int32_t section) { return E_NOTIMPL; }
+    // The header row of the map extract (empty until set).
+    virtual HRESULT SetHeaderRow(const char16_t* text) { return E_NOTIMPL; }
+    virtual HRESULT GetHeaderRow(CLWideStr* out) { return E_NOTIMPL; }
+    // A change of several rows: the views hear of it once, when the outermost EndChange comes
+    // (owner: the window the change was made from, null for none).
+    virtual HRESULT BeginChange() { return E_NOTIMPL; }
+    virtual HRESULT EndChange(void* owner) { return E_NOTIMPL; }
     // Point names of the book: S_OK when the name is there, S_FALSE when it is not; Add enters it.
     virtual HRESULT FindPointName(const char16_t* name) { return E_NOTIMPL; }
     virtual HRESULT AddPointName(const char16_t* name) { return E_NOTIMPL; }

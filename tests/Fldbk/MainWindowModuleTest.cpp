@@ -95,7 +95,14 @@ TEST_F(FldbkWindowTest, TheCommandIsFoundByNameAndEnabledOnlyWithADrawing)
     ASSERT_NE(doc, nullptr);
     Refresh();
     EXPECT_TRUE(Enabled(id));
-    EXPECT_FALSE(doc->GetFieldBookProject()) << "the field book itself is not answered";
+    // the module answers the project's field book: a row added reaches the book the next ask gives
+    TSmartRef<IFBProject> project = doc->GetFieldBookProject();
+    ASSERT_TRUE(project);
+    TSmartRef<IFBDocument> book, again;
+    ASSERT_EQ(project->GetDocument(0, book.Put()), S_OK);
+    book->AddSectionRow(11, u"6|ESTRATTO DI MAPPA|");
+    ASSERT_EQ(doc->GetFieldBookProject()->GetDocument(0, again.Put()), S_OK);
+    EXPECT_EQ(again->GetSectionRowCount(11), 1);
 }
 
 TEST_F(FldbkWindowTest, ItsButtonIsOnTheFieldBookTabAtPositionThree)

@@ -169,14 +169,55 @@ TEST_F(ModuleTest, EnabledExactlyWithADrawingAndAnsweringOnlyItsOwnId)
     EXPECT_EQ(EntityCount(), 0);
 }
 
-TEST_F(ModuleTest, GivesNoFieldBookProject)
+TEST_F(ModuleTest, KeepsTheProjectsBooksAndSavesTheirMapExtractRows)
 {
     TSmartRef<IUnknown> own;
     m_Module.Function<TXmqGetInterface>("XmqGetInterface")(own.Put());
     ASSERT_TRUE(own);
-    void* book = reinterpret_cast<void*>(0x1);
-    EXPECT_EQ(own->QueryInterface(IFBProject::iid, &book), E_NOINTERFACE);
-    EXPECT_EQ(book, nullptr);
+    TSmartRef<IFBProject> project;
+    ASSERT_EQ(own->QueryInterface(IFBProject::iid, project.PutVoid()), S_OK);
+    TSmartRef<IFBDocument> main, other, none;
+    ASSERT_EQ(project->GetDocument(0, main.Put()), S_OK);
+    ASSERT_EQ(project->GetDocument(3, other.Put()), S_OK);
+    EXPECT_NE(main.Get(), other.Get());
+    EXPECT_EQ(project->GetDocument(-1, none.Put()), E_INVALIDARG);
+    main->SetHeaderRow(u"0|AUTOALLESTITO|0|0|0|0|0|0|0|0|");
+    main->AddSectionRow(11, u"6|ESTRATTO DI MAPPA|");
+    main->AddSectionRow(11, u"8|1|2.5|3|");
+    main->AddSectionRow(12, u"6|ESTRATTO DI MAPPA AGGIORNATO|");
+    main->AddSectionRow(5, u"not a map-extract block");
+    other->AddSectionRow(12, u"7|0|A|NC|");
+
+    const QString path = TestHome() + "/books.vfs";
+    const std::u16string p16 = path.toStdU16String();
+    const char16_t* cls = u"{6A3C9E11-0B7D-4B8A-9C21-5F0E2D7A4C13}";
+    {
+        TSmartRef<IStorage> root;
+        ASSERT_EQ(StgCreateVirtualFileSystem(p16.c_str(), cls, root.Put()), S_OK);
+        ASSERT_EQ(m_Module.Function<TXmqSave>("XmqSave")(nullptr, root.Get()), S_OK);
+        TSmartRef<IStgCommit> commit;
+        ASSERT_EQ(root->QueryInterface(IStgCommit::iid, commit.PutVoid()), S_OK);
+        ASSERT_EQ(commit->Commit(0), S_OK);
+    }
+    m_Module.Function<TXmqNotify>("XmqNotify")(nullptr, XMQ_NOTIFY_PROJECT_CLOSING, 0, nullptr);
+    TSmartRef<IFBDocument> fresh;
+    ASSERT_EQ(project->GetDocument(0, fresh.Put()), S_OK);
+    EXPECT_EQ(fresh->GetSectionRowCount(11), 0) << "a closed project's rows are gone";
+    TSmartRef<IStorage> root;
+    ASSERT_EQ(StgOpenVirtualFileSystem(p16.c_str(), cls, root.Put()), S_OK);
+    m_Module.Function<TXmqLoad>("XmqLoad")(nullptr, root.Get());
+    TSmartRef<IFBDocument> back, backOther;
+    ASSERT_EQ(project->GetDocument(0, back.Put()), S_OK);
+    ASSERT_EQ(project->GetDocument(3, backOther.Put()), S_OK);
+    CLWideStr text;
+    back->GetHeaderRow(&text);
+    EXPECT_EQ(text.ToQString(), QStringLiteral("0|AUTOALLESTITO|0|0|0|0|0|0|0|0|"));
+    ASSERT_EQ(back->GetSectionRowCount(11), 2);
+    back->GetSectionRow(11, 1, &text);
+    EXPECT_EQ(text.ToQString(), QStringLiteral("8|1|2.5|3|"));
+    EXPECT_EQ(back->GetSectionRowCount(12), 1);
+    EXPECT_EQ(back->GetSectionRowCount(5), 0);
+    ASSERT_EQ(backOther->GetSectionRowCount(12), 1);
 }
 
 TEST_F(ModuleTest, TheCommandLoadsTheChosenJobAndTheProjectKeepsTheRecord)

@@ -8,8 +8,13 @@
 void CadastreTest::SetUp()
 {
     LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), 1040);
-    m_Doc = std::make_unique<CDocument>(nullptr, nullptr, nullptr, 1);
+    m_Doc = NewDocument();
     m_Doc->CreateCadManager(nullptr);
+}
+
+std::unique_ptr<CDocument> CadastreTest::NewDocument()
+{
+    return std::make_unique<CDocument>(nullptr, nullptr, nullptr, 1);
 }
 
 CDrawing* CadastreTest::AddDrawing(const char* name)

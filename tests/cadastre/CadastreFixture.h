@@ -17,6 +17,8 @@
 class CadastreTest : public ::testing::Test {
 protected:
     void SetUp() override;
+    // The document the fixture works on (a plain one unless a test needs more of it).
+    virtual std::unique_ptr<CDocument> NewDocument();
     CCadManager* Mgr() const { return m_Doc->GetCadManager(); }
     CDrawing* AddDrawing(const char* name);
     CDrawing* Drawing(const char* name) const;

@@ -1,4 +1,4 @@
-// cadastre_probe --grid N [--red-row R] [--elaborate] [--undo] [--project OUT.gpf]
+// cadastre_probe --grid N [--red-row R] [--elaborate] [--undo] [--excerpt] [--project OUT.gpf]
 // Builds a map extract of N x N parcels of 10 m in "EstrattoDiMappa" (codes P1, P2...; their
 // corners are points coded 1%, 2%...; pen 201, palette colour 3, SUP_CENS 100 each) and, with
 // --red-row, a red line (palette colour 1, pen 201) in "Proposta" across the middle of row R,
@@ -6,7 +6,8 @@
 // Prints "map parcels=P"; after --elaborate (parcel processing)
 // "elaborate faces=F parcels=P points=Q sup_cens=S undo=U" over "Proposta" (closed polylines,
 // points, SUP_CENS sum; undo steps); after --undo "undo parcels=P lines=L". --project saves the
-// drawing (before processing) as a project that GemraStudio opens.
+// drawing (before processing) as a project that GemraStudio opens. --excerpt prints the rows the
+// map extract is confirmed with: "header TEXT", then "row 11 TEXT" for each row of block 11.
 #include "app/core/LangSupport.h"
 #include "cadastre/CatastoObject.h"
 #include "cadastre/ParcelData.h"
@@ -32,7 +33,7 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: cadastre_probe --grid N [--red-row R] [--elaborate] [--undo] [--project OUT.gpf]\n");
+                 "usage: cadastre_probe --grid N [--red-row R] [--elaborate] [--undo] [--excerpt] [--project OUT.gpf]\n");
     return 2;
 }
 
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int grid = 0, redRow = -1;
-    bool elaborate = false, undo = false;
+    bool elaborate = false, undo = false, excerpt = false;
     QString project;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -86,6 +87,8 @@ int main(int argc, char** argv)
             elaborate = true;
         else if (a == "--undo")
             undo = true;
+        else if (a == "--excerpt")
+            excerpt = true;
         else
             return Usage();
         if (!ok)
@@ -122,6 +125,14 @@ int main(int argc, char** argv)
     if (!project.isEmpty() && !prj.SaveProjectAs(project)) {
         std::fprintf(stderr, "cadastre_probe: cannot save %s\n", qPrintable(project));
         return 1;
+    }
+    if (excerpt) {
+        CCatastoObject cadastre(doc);
+        QString header;
+        const QStringList rows = cadastre.MakeFieldBookRows(true, &header);
+        std::printf("header %s\n", qPrintable(header));
+        for (const QString& row : rows)
+            std::printf("row 11 %s\n", qPrintable(row));
     }
     if (elaborate) {
         CCatastoObject cadastre(doc);

@@ -36,6 +36,28 @@ TEST(CadastreProbe, ARedRowSplitsItsParcelsAndUndoTakesThemBack)
     EXPECT_GT(QFileInfo(project).size(), 0);
 }
 
+TEST(CadastreProbe, TheMapExtractRowsOfATwoByTwoGrid)
+{
+    const SRun r = Probe({"--grid", "2", "--excerpt"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "map parcels=4\n"
+                     "header 0|AUTOALLESTITO|0|0|0|0|0|0|0|0|\n"
+                     "row 11 6|ESTRATTO DI MAPPA|\n"
+                     "row 11 8|1%|0|0|\n"
+                     "row 11 8|2%|0|10|\n"
+                     "row 11 8|3%|0|20|\n"
+                     "row 11 8|4%|10|0|\n"
+                     "row 11 8|5%|10|10|\n"
+                     "row 11 8|6%|10|20|\n"
+                     "row 11 8|7%|20|0|\n"
+                     "row 11 8|8%|20|10|\n"
+                     "row 11 8|9%|20|20|\n"
+                     "row 11 7|5|1%|2%|5%|4%|1%|NC|P1|P1|100|\n"
+                     "row 11 7|5|2%|3%|6%|5%|2%|NC|P2|P2|100|\n"
+                     "row 11 7|5|4%|5%|8%|7%|4%|NC|P3|P3|100|\n"
+                     "row 11 7|5|5%|6%|9%|8%|5%|NC|P4|P4|100|\n");
+}
+
 TEST(CadastreProbe, RefusesWhatItCannotBuild)
 {
     for (const QStringList& args : {QStringList{}, QStringList{"--grid", "0"}, QStringList{"--grid", "x"},

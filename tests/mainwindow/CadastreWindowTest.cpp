@@ -203,3 +203,43 @@ TEST_F(MainWindowTest, ParcelLineCommandsReachTheActiveDrawingWindow)
     executor.Execute(nullptr, 4126, 0);
     EXPECT_EQ(doc->GetUndoCount(), steps + 3);
 }
+
+TEST_F(MainWindowTest, CadastreTransferCommandsRefuseOrAsk)
+{
+    TMainForm& w = Window();
+    ASSERT_NE(OpenWithDrawingWindow(MakeProjectFile(QStringLiteral("cat6.gpf"), 0)), nullptr);
+    CDocument* doc = w.GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    CCadManager* m = doc->GetCadManager();
+    CDrawing* proposal = AddDrawing(m, kDrawingProposta);
+    AddDrawing(m, kDrawingEstratto);
+    Square(m, 0, 0, 10, proposal)->SetCode(QStringLiteral("P$1"));
+    Square(m, 20, 0, 10, proposal)->SetCode(QStringLiteral("P$2"));
+    CCmdExecutor_MainWnd_Cadastre executor(&w);
+    w.CreateCadastreObject(doc);
+    ASSERT_NE(w.GetCadastreObject(), nullptr);
+    w.GetCadastreObject()->m_bOriented = false;
+    // not oriented: no adaptation; provisional codes: no proposal rows
+    boxes.clear();
+    executor.Execute(nullptr, 4101, 0);
+    executor.Execute(nullptr, 4109, 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, LoadLangString(1330));
+    EXPECT_EQ(boxes[1].text, LoadLangMessage(HInstance, 1316, 2));
+    // No to question 1334 keeps the proposal and only shows the field book and the map extract
+    boxes.clear();
+    answers = {IDNO};
+    executor.Execute(nullptr, 4127, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, LoadLangString(1334));
+    EXPECT_TRUE(proposal->IsHidden());
+    int left = 0;
+    for (CCadEntity* e = m->FirstEntityObj(); e; e = m->NextEntityObj(e))
+        left += e->GetDrawing() == proposal;
+    EXPECT_EQ(left, 2);
+    // the orientation still says it is not there
+    boxes.clear();
+    executor.Execute(nullptr, 4102, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, LoadLangString(3101));
+}

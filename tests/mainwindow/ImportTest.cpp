@@ -143,7 +143,7 @@ TEST_F(ImportTest, AFileNoDriverReadsIsReported)
     WriteText(path, "1,2,3\n");
     Window().ImportFile(doc, DocDriverNames::Selector(DocDriverNames::TableData), true, path);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, LoadLangMessage(HInstance, 1321, path));
+    EXPECT_EQ(boxes[0].text, LoadLangMessage(HInstance, 33021, path));
 }
 
 // The drawing's field book hears once of every import that met duplicate codes, whatever the

@@ -216,7 +216,7 @@ TEST_F(MainWindowTest, CommandLineFieldBookIsReportedWhileItsDriverIsMissing)
     Events(w)->HandleCommandLine({"GemraStudio", book});
     bool reported = false;
     for (const TBox& b : boxes)
-        reported |= b.text == LoadLangMessage(HInstance, 1321, book);
+        reported |= b.text == LoadLangMessage(HInstance, 33021, book);
     EXPECT_TRUE(reported);
     EXPECT_EQ(w.GetProject(false), nullptr);
 }

@@ -1,0 +1,460 @@
+// The map extract and the proposal as rows of the field book (blocks 11 and 12): points, text
+// points, orientation pairs, lines and parcel outlines, each field followed by "|".
+//
+// Parcels go out largest first, each as a block: the parcels inside it (by their inner point),
+// written as parts of it, then the parcel itself with what remains of its area. The parcels are
+// indexed by their inner point, so finding the parcels inside one costs a range look-up, not a
+// scan of the whole map; the order of the rows is the one a plain scan gives.
+
+#include "app/core/LangSupport.h"
+#include "cadastre/CatastoObject.h"
+#include "cadastre/LineNetwork.h"
+#include "cadastre/ParcelData.h"
+#include "document/Document.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/Drawing.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityText.h"
+#include "platform/cadengine/PenSymbol.h"
+#include "platform/cadengine/UpdateLock.h"
+#include "platform/fieldbook/FieldBook.h"
+#include "platform/geometry/PlaneGeometry.h"
+#include "platform/numbers/NumConvert.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kMapExtractBlock = 11;
+constexpr int32_t kProposalBlock = 12;
+constexpr double kAreaTol = 0.01;
+constexpr int kMsgProvisionalCodes = 1316;
+constexpr int kMsgBadRowText = 33020;
+constexpr char16_t kHeaderRow[] = u"0|AUTOALLESTITO|0|0|0|0|0|0|0|0|";
+
+QString Number(double v)
+{
+    char16_t buffer[127];
+    return QString::fromUtf16(_Double2StrEx(v, buffer, 127, NUM_KIND_PLAIN, false));
+}
+
+bool IsPLine(const CCadEntity* e)
+{
+    return e && e->GetObjectID() == ECadObjType::PLine;
+}
+
+uint32_t PenEUID(const CCadEntity* e)
+{
+    const CPenSymbol* pen = e->GetPenSymbol();
+    return pen ? pen->GetEUID() : 0;
+}
+
+// A vertex of a polyline of the drawing refers to the point.
+bool IsVertexOfLineIn(const CEntityPoint* point, const CDrawing* drawing)
+{
+    for (const CCadVertex* v = point->GetFirstVertex(); v; v = v->NextLinked)
+        if (IsPLine(v->Owner) && v->Owner->GetDrawing() == drawing)
+            return true;
+    return false;
+}
+
+bool BreaksRow(const QString& text)
+{
+    return text.contains(u'|') || text.contains(u'\r') || text.contains(u'\n');
+}
+
+// A parcel taking part in the blocks: its outline, inner point and area, and its two marks.
+struct SParcel {
+    CEntityPLine* Line = nullptr;
+    QString Code;
+    double Area = 0;
+    T_POINT2D Inner{};
+    double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+    std::vector<T_POINT2D> Ring;
+    bool Selected = true;
+    bool Waiting = true;
+};
+
+class CRowWriter {
+public:
+    CRowWriter(CCadManager* m, CDrawing* target, CDrawing* extract, bool mapExtract)
+        : m_Mgr(m), m_Target(target), m_Extract(extract), m_MapExtract(mapExtract)
+    {
+    }
+
+    QStringList Run(const QStringList& orientationRows)
+    {
+        m_Rows.append(m_MapExtract ? QStringLiteral("6|ESTRATTO DI MAPPA|")
+                                   : QStringLiteral("6|ESTRATTO DI MAPPA AGGIORNATO|"));
+        std::vector<CEntityPoint*> targetPoints, extractPoints;
+        std::vector<CEntityPLine*> extractLines, targetLines;
+        for (CCadEntity* e = m_Mgr->FirstEntityObj(); e; e = m_Mgr->NextEntityObj(e)) {
+            if (e->GetObjectID() == ECadObjType::Point) {
+                auto* p = static_cast<CEntityPoint*>(e);
+                if (e->GetDrawing() == m_Target)
+                    targetPoints.push_back(p);
+                if (m_Extract && e->GetDrawing() == m_Extract)
+                    extractPoints.push_back(p);
+            } else if (IsPLine(e)) {
+                auto* p = static_cast<CEntityPLine*>(e);
+                const uint32_t pen = PenEUID(e);
+                if (pen != 0 && pen != gcEUID_PEN_SOLID) {
+                    if (m_Extract && e->GetDrawing() == m_Extract)
+                        extractLines.push_back(p);
+                    if (e->GetDrawing() == m_Target)
+                        targetLines.push_back(p);
+                }
+            }
+        }
+        for (CEntityPoint* p : targetPoints)
+            if (IsVertexOfLineIn(p, m_Target))
+                PointRow(p);
+        for (CEntityPoint* p : extractPoints)
+            if (p->GetCode().contains(u'L') && IsVertexOfLineIn(p, m_Extract))
+                PointRow(p);
+        for (CEntityPoint* p : extractPoints)
+            if (p->GetCode().contains(u'T'))
+                TextPointRow(p);
+        for (CEntityPoint* p : targetPoints)
+            if (p->GetCode().contains(QStringLiteral("PF")))
+                PointRow(p);
+        m_Rows.append(orientationRows);
+        for (CEntityPLine* p : extractLines)
+            PolylineRows(p, p->GetCode(), p->GetArea(), true, false);
+        for (CEntityPLine* p : targetLines)
+            PolylineRows(p, p->GetCode(), p->GetArea(), true, true);
+        Parcels();
+        return m_Rows;
+    }
+
+    const QString& BadText() const { return m_BadText; }
+
+private:
+    void Check(const QString& text)
+    {
+        if (m_BadText.isEmpty() && BreaksRow(text))
+            m_BadText = text;
+    }
+
+    void PointRow(const CEntityPoint* p)
+    {
+        Check(p->GetCode());
+        m_Rows.append(QStringLiteral("8|%1|%2|%3|").arg(p->GetCode(), Number(p->GetY()), Number(p->GetX())));
+    }
+
+    void TextPointRow(const CEntityPoint* p)
+    {
+        const CEntityText* label = p->GetFirstLabel();
+        const double angle = label ? label->GetEscapement() * M_PI / 1800.0 : 0.0;
+        Check(p->GetCode());
+        Check(p->GetName());
+        m_Rows.append(QStringLiteral("8|%1|%2|%3|%4|%5|")
+                          .arg(p->GetCode(), Number(p->GetY()), Number(p->GetX()), Number(angle), p->GetName()));
+    }
+
+    void PolylineRows(CEntityPLine* line, const QString& code, double area, bool withoutParcelData,
+                      bool greenIsBlack)
+    {
+        const int n = line->GetVertexCount();
+        std::vector<SVertex> vertices(size_t(std::max(n, 0)));
+        for (int i = 0; i < n; ++i)
+            if (!line->GetVertexByPosition(i, vertices[size_t(i)]) || !vertices[size_t(i)].pPoint)
+                return;
+        if (n == 0)
+            return;
+        QString parent = code;
+        if (!withoutParcelData && HasDatiParticellaCatasto(line)) {
+            SDatiParticellaCatasto data;
+            GetDatiParticellaCatasto(line, &data);
+            parent = data.COD_P_MADRE;
+        }
+        Check(code);
+        Check(parent);
+        const uint32_t pen = PenEUID(line);
+        const QChar type = pen == 202 ? u'T' : pen == 203 ? u'P' : u'C';
+        const int count = n + (line->IsClosed() ? 1 : 0);
+        bool owed = type == u'C';
+        QChar current;
+        QString row = QStringLiteral("7|%1|").arg(count);
+        int inRow = 0;
+        auto close = [&] {
+            row += current;
+            row += type;
+            row += u'|';
+            if (owed) {
+                row += QStringLiteral("%1|%2|%3|").arg(code, parent).arg(qint64(std::floor(area + 0.5)));
+                owed = false;
+            }
+            m_Rows.append(row);
+            row = QStringLiteral("7|0|");
+            inRow = 0;
+        };
+        for (int walked = 0; walked < count; ++walked) {
+            const SVertex& v = vertices[size_t(walked % n)];
+            QChar letter = ColorLetter(line, v.Color);
+            if (letter == u'V')
+                letter = greenIsBlack ? u'N' : u'R';
+            if (letter != current && inRow >= 1 && walked >= 2)
+                close();
+            current = letter;
+            Check(v.pPoint->GetCode());
+            row += v.pPoint->GetCode();
+            row += u'|';
+            if (++inRow == 10)
+                close();
+        }
+        if (inRow > 0)
+            close();
+    }
+
+    // ---- parcel blocks ----
+    void Parcels()
+    {
+        for (CCadEntity* e = m_Mgr->FirstEntityObj(); e; e = m_Mgr->NextEntityObj(e)) {
+            if (!IsPLine(e) || e->GetDrawing() != m_Target || PenEUID(e) != gcEUID_PEN_SOLID)
+                continue;
+            auto* p = static_cast<CEntityPLine*>(e);
+            if (!p->IsClosed())
+                continue;
+            const double area = p->GetArea();
+            if (!(area > 0))
+                continue;
+            SParcel s;
+            s.Line = p;
+            s.Code = p->GetCode();
+            s.Area = area;
+            if (!p->GetInnerPoint(s.Inner.X, s.Inner.Y))
+                s.Inner = {UNDEFINED_REAL, UNDEFINED_REAL};
+            p->GetExtents(s.MinX, s.MinY, s.MaxX, s.MaxY);
+            m_Parcels.push_back(std::move(s));
+        }
+        // Largest first; of equal areas the first in the drawing.
+        std::stable_sort(m_Parcels.begin(), m_Parcels.end(),
+                         [](const SParcel& a, const SParcel& b) { return a.Area > b.Area; });
+        m_ByInnerX.resize(m_Parcels.size());
+        for (size_t i = 0; i < m_Parcels.size(); ++i)
+            m_ByInnerX[i] = i;
+        std::sort(m_ByInnerX.begin(), m_ByInnerX.end(),
+                  [&](size_t a, size_t b) { return m_Parcels[a].Inner.X < m_Parcels[b].Inner.X; });
+        for (size_t i = 0; i < m_Parcels.size(); ++i) {
+            SParcel& p = m_Parcels[i];
+            if (!p.Waiting)
+                continue;
+            ParcelBlock(p.Code, i);
+            if (IsTopLevelBuilding(i))
+                ParcelBlock(p.Code + u'+', i);
+        }
+    }
+
+    const std::vector<T_POINT2D>& Ring(SParcel& p)
+    {
+        if (p.Ring.empty()) {
+            const int n = p.Line->GetVertexCount();
+            p.Ring.reserve(size_t(n));
+            for (int i = 0; i < n; ++i) {
+                SVertex v;
+                p.Line->GetVertexByPosition(i, v);
+                p.Ring.push_back({v.X, v.Y});
+            }
+        }
+        return p.Ring;
+    }
+
+    bool InnerInside(const SParcel& inner, SParcel& outer)
+    {
+        const T_POINT2D& q = inner.Inner;
+        if (!(q.X >= outer.MinX && q.X <= outer.MaxX && q.Y >= outer.MinY && q.Y <= outer.MaxY))
+            return false;
+        const auto& ring = Ring(outer);
+        return lcInPolyL(q, ring.data(), int(ring.size()), true);
+    }
+
+    // The parcels whose inner point lies inside `outer`, in their order (largest first).
+    std::vector<size_t> Inside(size_t outer)
+    {
+        SParcel& o = m_Parcels[outer];
+        auto lo = std::lower_bound(m_ByInnerX.begin(), m_ByInnerX.end(), o.MinX,
+                                   [&](size_t i, double x) { return m_Parcels[i].Inner.X < x; });
+        std::vector<size_t> out;
+        for (auto it = lo; it != m_ByInnerX.end() && m_Parcels[*it].Inner.X <= o.MaxX; ++it)
+            if (*it != outer && InnerInside(m_Parcels[*it], o))
+                out.push_back(*it);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    bool IsBuilding(const SParcel& p) const
+    {
+        SDatiParticellaCatasto data;
+        return HasDatiParticellaCatasto(p.Line) && GetDatiParticellaCatasto(p.Line, &data) && data.FABBRICATO;
+    }
+
+    void Write(SParcel& p, const QString& code, double area, bool withoutParcelData)
+    {
+        PolylineRows(p.Line, code, area, withoutParcelData, true);
+    }
+
+    void ParcelBlock(const QString& code, size_t x)
+    {
+        SParcel& X = m_Parcels[x];
+        double remaining = X.Area;
+        X.Waiting = false;
+        for (size_t l : Inside(x)) {
+            SParcel& L = m_Parcels[l];
+            if (!L.Selected || !L.Waiting || !(L.Area < remaining - kAreaTol))
+                continue;
+            L.Waiting = false;
+            const bool sameCode = QString::compare(L.Code, code, Qt::CaseInsensitive) == 0;
+            if (IsBuilding(L)) {
+                const double net = L.Area - BuildingInnerParcels(l);
+                if (sameCode) {
+                    Write(L, code + u'+', net, m_MapExtract);
+                } else {
+                    Write(L, code + QStringLiteral("-+"), L.Area, m_MapExtract);
+                    remaining -= L.Area;
+                    Write(L, L.Code + u'+', net, m_MapExtract);
+                    Write(L, L.Code, net, m_MapExtract);
+                }
+            } else {
+                Write(L, code + QStringLiteral("-+"), L.Area, m_MapExtract);
+                remaining -= L.Area;
+                if (!sameCode)
+                    ParcelBlock(L.Code, l);
+            }
+        }
+        Write(X, code, remaining, m_MapExtract);
+    }
+
+    double BuildingInnerParcels(size_t b)
+    {
+        SParcel& B = m_Parcels[b];
+        double sum = 0;
+        for (size_t l : Inside(b)) {
+            SParcel& L = m_Parcels[l];
+            if (!L.Selected || !(L.Area < B.Area - kAreaTol))
+                continue;
+            Write(L, B.Code + QStringLiteral("+-"), L.Area, true);
+            Write(L, B.Code + QStringLiteral("-+"), L.Area, true);
+            if (QString::compare(L.Code, B.Code, Qt::CaseInsensitive) != 0)
+                Write(L, L.Code, L.Area, true);
+            L.Selected = false;
+            sum += L.Area;
+        }
+        return sum;
+    }
+
+    bool IsTopLevelBuilding(size_t x)
+    {
+        SParcel& X = m_Parcels[x];
+        if (!IsBuilding(X))
+            return false;
+        for (size_t i = 0; i < m_Parcels.size(); ++i) {
+            SParcel& o = m_Parcels[i];
+            if (i != x && o.Selected && o.Area > X.Area + kAreaTol && InnerInside(X, o))
+                return false;
+        }
+        return true;
+    }
+
+    CCadManager* m_Mgr;
+    CDrawing* m_Target;
+    CDrawing* m_Extract;
+    bool m_MapExtract;
+    QStringList m_Rows;
+    QString m_BadText;
+    std::vector<SParcel> m_Parcels;
+    std::vector<size_t> m_ByInnerX;
+};
+
+} // namespace
+
+QStringList CCatastoObject::MakeFieldBookRows(bool mapExtract, QString* header, QString* badText)
+{
+    if (header)
+        header->clear();
+    if (badText)
+        badText->clear();
+    CCadManager* m = m_Document ? m_Document->GetCadManager() : nullptr;
+    CDrawing* target = GetDrawing(mapExtract ? kDrawingEstratto : kDrawingProposta);
+    if (!m || !target)
+        return {};
+    if (header && mapExtract)
+        *header = QString::fromUtf16(kHeaderRow);
+    CRowWriter writer(m, target, GetDrawing(kDrawingEstratto), mapExtract);
+    QStringList rows = writer.Run(m_OrientationRows);
+    if (badText)
+        *badText = writer.BadText();
+    return rows;
+}
+
+void CCatastoObject::WriteFieldBookRows(void* owner, bool mapExtract)
+{
+    QString header;
+    const QStringList rows = MakeFieldBookRows(mapExtract, &header);
+    WriteRowsToBook(owner, mapExtract, header, rows);
+}
+
+void CCatastoObject::WriteRowsToBook(void* owner, bool mapExtract, const QString& header, const QStringList& rows)
+{
+    CCadManager* m = m_Document ? m_Document->GetCadManager() : nullptr;
+    CDrawing* target = GetDrawing(mapExtract ? kDrawingEstratto : kDrawingProposta);
+    if (!m || !target)
+        return;
+    ShowDrawing(target, true);
+    TSmartRef<IFBProject> project = m_Document->GetFieldBookProject();
+    TSmartRef<IFBDocument> book;
+    if (!project || FAILED(project->GetDocument(0, book.Put())) || !book)
+        return;
+    const int32_t block = mapExtract ? kMapExtractBlock : kProposalBlock;
+    if (mapExtract)
+        book->SetHeaderRow(reinterpret_cast<const char16_t*>(header.utf16()));
+    book->BeginChange();
+    book->ClearSection(block);
+    for (const QString& row : rows)
+        book->AddSectionRow(block, reinterpret_cast<const char16_t*>(row.utf16()));
+    if (book->GetSectionRowCount(block) <= 1)
+        book->ClearSection(block);
+    m_Document->UnselectAll();
+    book->EndChange(owner);
+}
+
+bool CCatastoObject::ConfirmRows(QWidget* owner, bool mapExtract)
+{
+    QString header, bad;
+    const QStringList rows = MakeFieldBookRows(mapExtract, &header, &bad);
+    if (!bad.isEmpty()) {
+        brvMsgBox(owner, LoadLangMessage(HInstance, kMsgBadRowText, bad), QCoreApplication::applicationName(),
+                  MB_OK | MB_ICONERROR);
+        return false;
+    }
+    WriteRowsToBook(owner, mapExtract, header, rows);
+    return true;
+}
+
+bool CCatastoObject::ConfirmMapExtract(QWidget* owner)
+{
+    return ConfirmRows(owner, true);
+}
+
+bool CCatastoObject::ConfirmProposal(QWidget* owner)
+{
+    CCadManager* m = m_Document ? m_Document->GetCadManager() : nullptr;
+    if (!m)
+        return false;
+    CDrawing* proposal = GetDrawing(kDrawingProposta);
+    int provisional = 0;
+    for (CCadEntity* e = m->FirstEntityObj(); e && proposal; e = m->NextEntityObj(e))
+        if (IsPLine(e) && e->GetDrawing() == proposal && e->GetCode().contains(u'$'))
+            ++provisional;
+    if (provisional > 0) {
+        brvMsgBox(owner, LoadLangMessage(HInstance, kMsgProvisionalCodes, provisional),
+                  QCoreApplication::applicationName(), MB_OK | MB_ICONERROR | MB_TOPMOST);
+        return false;
+    }
+    return ConfirmRows(owner, false);
+}
