@@ -91,17 +91,6 @@ bool GetDatiParticellaCatasto(CCadEntity* entity, SDatiParticellaCatasto* record
     return true;
 }
 
-bool HasDatiParticellaCatasto(CCadEntity* entity)
-{
-    if (!entity || !entity->GetCadManager() || !entity->GetCadManager()->GetAuxDataDNS(Ns(), false))
-        return false;
-    CAuxDataInterface* store = entity->GetAuxDataInt(false);
-    CAuxDataKey* key = Key(entity->GetCadManager(), "CLASSE", false);
-    int32_t value = 0;
-    // The ten values are always written together.
-    return store && key && store->GetInt32(key, value);
-}
-
 bool SetDatiParticellaCatasto(CCadEntity* entity, const SDatiParticellaCatasto* record, bool create)
 {
     if (!entity || !record || !entity->GetCadManager())

@@ -28,8 +28,6 @@ inline constexpr char16_t kCatastoNamespace[] = u"CATASTO";
 // null record or entity, or an entity without a CAD manager; a parcel without data reads as the
 // defaults and true.
 bool GetDatiParticellaCatasto(CCadEntity* entity, SDatiParticellaCatasto* record);
-// Whether the entity keeps any parcel data.
-bool HasDatiParticellaCatasto(CCadEntity* entity);
 // Writes the ten values (keys and the entity's store made when `create`); false when the
 // namespace or the store is missing, with nothing written. Not undoable by itself.
 bool SetDatiParticellaCatasto(CCadEntity* entity, const SDatiParticellaCatasto* record, bool create);
