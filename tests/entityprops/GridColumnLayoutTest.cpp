@@ -214,6 +214,11 @@ protected:
     void SetUp() override
     {
         DocTest::SetUp();
+        // Without a folder table the layout files are the working folder's, which the test
+        // programs ctest runs side by side share (other tests apply lists and write them): this
+        // one works in its own program's home.
+        m_PreviousFolder = QDir::currentPath();
+        QDir::setCurrent(TestHome());
         QFile::remove(GridLayoutPath(QStringLiteral("AttribListGrid.ini")));
         m_Point = NewPoint(1, 2);
         CAttributesDB* db = m_Point->GetAttributesDB(true);
@@ -221,8 +226,14 @@ protected:
         db->__Release();
         m_Point->SetSelected(true);
     }
+    void TearDown() override
+    {
+        QDir::setCurrent(m_PreviousFolder);
+        DocTest::TearDown();
+    }
     static QString Path() { return GridLayoutPath(QStringLiteral("AttribListGrid.ini")); }
     CEntityPoint* m_Point = nullptr;
+    QString m_PreviousFolder;
 };
 } // namespace
 
