@@ -6,6 +6,7 @@
 // Counter vs_floor (aim: within 2).
 #include "bench/BenchCpuTime.h"
 #include "bench/BenchProgram.h"
+#include "bench/BenchTin.h"
 #include "platform/com/SmartRef.h"
 #include "platform/geometry/MeshPlaneCut.h"
 #include "platform/numbers/RealValue.h"
@@ -13,7 +14,6 @@
 #include "terrain/earthworks/Ugemraadapter.h"
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace {
@@ -48,23 +48,6 @@ public:
     int64_t Lines = 0, Points = 0, Closed = 0;
     double Sum = 0;
 };
-
-TSmartRef<ITrgManager> MakeTin(int points)
-{
-    TSmartRef<ITrgManager> m;
-    GetTDIObject(m.Put());
-    std::mt19937_64 rng(7);
-    std::uniform_real_distribution<double> d(0, 1000);
-    for (int i = 0; i < points; ++i) {
-        STrgInputVertex v;
-        v.x = 500000 + d(rng), v.y = 5000000 + d(rng);
-        // a rolling ground, so the plane meets it along a winding line
-        v.z = 200 + 20 * std::sin((v.x - 500000) / 90) * std::cos((v.y - 5000000) / 70);
-        m->AddVertex(&v);
-    }
-    m->Triangulate(nullptr, nullptr);
-    return m;
-}
 
 // The plane holding the middle side of the walk and rising 1 in 1 square to it.
 T_PLANE PlaneThroughMiddleSide(ITrgManager* m)
@@ -105,7 +88,7 @@ void Floor(ITrgManager* m, const T_PLANE& plane, CCountingSink& sink)
 
 void BM_MeshVsPlane(benchmark::State& state)
 {
-    TSmartRef<ITrgManager> m = MakeTin(500000);
+    TSmartRef<ITrgManager> m = MakeRollingTin(500000, 7);
     const T_PLANE plane = PlaneThroughMiddleSide(m.Get());
     for (auto _ : state) {
         CCountingSink ours, plain;

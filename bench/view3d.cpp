@@ -7,6 +7,7 @@
 // "QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/view3d_bench":
 // it needs an X display with an OpenGL 2.1 compatibility context.
 #include "bench/BenchProgram.h"
+#include "bench/BenchTin.h"
 #include "document/Document.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityTriangles.h"
@@ -25,7 +26,6 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace {
@@ -40,17 +40,7 @@ double Median(std::vector<double> v)
 
 CEntityTriangles* MakeTin(CCadManager* m, int points)
 {
-    TSmartRef<ITrgManager> trg;
-    GetTDIObject(trg.Put());
-    std::mt19937_64 rng(3);
-    std::uniform_real_distribution<double> d(0, 1000);
-    for (int i = 0; i < points; ++i) {
-        STrgInputVertex v;
-        v.x = 500000 + d(rng), v.y = 5000000 + d(rng);
-        v.z = 200 + 20 * std::sin((v.x - 500000) / 90) * std::cos((v.y - 5000000) / 70);
-        trg->AddVertex(&v);
-    }
-    trg->Triangulate(nullptr, nullptr);
+    const TSmartRef<ITrgManager> trg = MakeRollingTin(points, 3);
     auto* t = new CEntityTriangles(m, 7);
     t->SetColor(tagCOLORSTRUCT::Rgb(120, 180, 90));
     t->SetTRGManagerObject(trg.Get());

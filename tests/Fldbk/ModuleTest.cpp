@@ -89,6 +89,28 @@ public:
 
 class ModuleTest : public FldbkTest {
 protected:
+    static constexpr const char16_t* kStorageClass = u"{6A3C9E11-0B7D-4B8A-9C21-5F0E2D7A4C13}";
+    // The module's data saved into a project storage at path, then the project closed.
+    void SaveAndCloseProject(const QString& path)
+    {
+        const std::u16string p16 = path.toStdU16String();
+        {
+            TSmartRef<IStorage> root;
+            ASSERT_EQ(StgCreateVirtualFileSystem(p16.c_str(), kStorageClass, root.Put()), S_OK);
+            ASSERT_EQ(m_Module.Function<TXmqSave>("XmqSave")(nullptr, root.Get()), S_OK);
+            TSmartRef<IStgCommit> commit;
+            ASSERT_EQ(root->QueryInterface(IStgCommit::iid, commit.PutVoid()), S_OK);
+            ASSERT_EQ(commit->Commit(0), S_OK);
+        }
+        m_Module.Function<TXmqNotify>("XmqNotify")(nullptr, XMQ_NOTIFY_PROJECT_CLOSING, 0, nullptr);
+    }
+    void LoadProject(const QString& path)
+    {
+        const std::u16string p16 = path.toStdU16String();
+        TSmartRef<IStorage> root;
+        ASSERT_EQ(StgOpenVirtualFileSystem(p16.c_str(), kStorageClass, root.Put()), S_OK);
+        m_Module.Function<TXmqLoad>("XmqLoad")(nullptr, root.Get());
+    }
     void SetUp() override
     {
         FldbkTest::SetUp();
@@ -189,23 +211,11 @@ TEST_F(ModuleTest, KeepsTheProjectsBooksAndSavesTheirMapExtractRows)
     other->AddSectionRow(12, u"7|0|A|NC|");
 
     const QString path = TestHome() + "/books.vfs";
-    const std::u16string p16 = path.toStdU16String();
-    const char16_t* cls = u"{6A3C9E11-0B7D-4B8A-9C21-5F0E2D7A4C13}";
-    {
-        TSmartRef<IStorage> root;
-        ASSERT_EQ(StgCreateVirtualFileSystem(p16.c_str(), cls, root.Put()), S_OK);
-        ASSERT_EQ(m_Module.Function<TXmqSave>("XmqSave")(nullptr, root.Get()), S_OK);
-        TSmartRef<IStgCommit> commit;
-        ASSERT_EQ(root->QueryInterface(IStgCommit::iid, commit.PutVoid()), S_OK);
-        ASSERT_EQ(commit->Commit(0), S_OK);
-    }
-    m_Module.Function<TXmqNotify>("XmqNotify")(nullptr, XMQ_NOTIFY_PROJECT_CLOSING, 0, nullptr);
+    SaveAndCloseProject(path);
     TSmartRef<IFBDocument> fresh;
     ASSERT_EQ(project->GetDocument(0, fresh.Put()), S_OK);
     EXPECT_EQ(fresh->GetSectionRowCount(11), 0) << "a closed project's rows are gone";
-    TSmartRef<IStorage> root;
-    ASSERT_EQ(StgOpenVirtualFileSystem(p16.c_str(), cls, root.Put()), S_OK);
-    m_Module.Function<TXmqLoad>("XmqLoad")(nullptr, root.Get());
+    LoadProject(path);
     TSmartRef<IFBDocument> back, backOther;
     ASSERT_EQ(project->GetDocument(0, back.Put()), S_OK);
     ASSERT_EQ(project->GetDocument(3, backOther.Put()), S_OK);
@@ -233,20 +243,8 @@ TEST_F(ModuleTest, TheCommandLoadsTheChosenJobAndTheProjectKeepsTheRecord)
 
     // the module's data goes into its storage and comes back
     const QString path = TestHome() + "/module.vfs";
-    const std::u16string p16 = path.toStdU16String();
-    const char16_t* cls = u"{6A3C9E11-0B7D-4B8A-9C21-5F0E2D7A4C13}";
-    {
-        TSmartRef<IStorage> root;
-        ASSERT_EQ(StgCreateVirtualFileSystem(p16.c_str(), cls, root.Put()), S_OK);
-        ASSERT_EQ(m_Module.Function<TXmqSave>("XmqSave")(nullptr, root.Get()), S_OK);
-        TSmartRef<IStgCommit> commit;
-        ASSERT_EQ(root->QueryInterface(IStgCommit::iid, commit.PutVoid()), S_OK);
-        ASSERT_EQ(commit->Commit(0), S_OK);
-    }
-    m_Module.Function<TXmqNotify>("XmqNotify")(nullptr, XMQ_NOTIFY_PROJECT_CLOSING, 0, nullptr);
-    TSmartRef<IStorage> root;
-    ASSERT_EQ(StgOpenVirtualFileSystem(p16.c_str(), cls, root.Put()), S_OK);
-    m_Module.Function<TXmqLoad>("XmqLoad")(nullptr, root.Get());
+    SaveAndCloseProject(path);
+    LoadProject(path);
 
     // the same file again: the module knows it was imported and asks (no display: the default, yes)
     const int before = EntityCount();

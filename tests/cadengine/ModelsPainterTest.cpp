@@ -9,6 +9,7 @@
 #include "platform/cadengine/GCadView.h"
 #include "platform/com/SmartRef.h"
 #include "platform/tin/ITrgManager.h"
+#include "tests/cadengine/PixelDiff.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -41,15 +42,6 @@ QImage ThroughPainter(CCadManager& m, const CCadEntity* e)
     CCadPainter cp(p, m, WorldToPixel(), 0.1, 96);
     cp.Draw(e);
     return img;
-}
-
-int Differ(const QImage& a, const QImage& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += (a.pixel(x, y) | 0xFF000000u) != (b.pixel(x, y) | 0xFF000000u);
-    return n;
 }
 
 int Inked(const QImage& a)

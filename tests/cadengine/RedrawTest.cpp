@@ -13,6 +13,7 @@
 #include "platform/cadengine/Layer.h"
 #include "platform/cadengine/PenSymbol.h"
 #include "platform/cadengine/PointSymbol.h"
+#include "tests/cadengine/PixelDiff.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -63,15 +64,6 @@ QImage Plain(CCadManager& m, const CGCadView& v)
         if (e->IsVisible())
             cp.Draw(e);
     return img;
-}
-
-int Differ(const QImage& a, const QImage& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += (a.pixel(x, y) | 0xFF000000u) != (b.pixel(x, y) | 0xFF000000u);
-    return n;
 }
 
 // The frames the comparisons are made in: whole, a corner (culled through the index), rotated.
