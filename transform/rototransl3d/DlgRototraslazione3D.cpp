@@ -197,7 +197,9 @@ TDlgRototraslazione3D::TDlgRototraslazione3D(QWidget* owner, TDlgRototraslazione
     layout->addLayout(row);
     SetTexts();
 
-    for (auto [from, to] : {std::pair{grdSrc, grdDst}, std::pair{grdDst, grdSrc}}) {
+    for (const auto& pair : {std::pair{grdSrc, grdDst}, std::pair{grdDst, grdSrc}}) {
+        auto* from = pair.first;
+        auto* to = pair.second;
         connect(from->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this, from, to] { Mirror(from, to); });
     }
