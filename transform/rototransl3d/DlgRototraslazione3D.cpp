@@ -11,6 +11,7 @@
 #include "platform/numbers/NumUnits.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/DialogPick.h"
 #include "platform/ui/MessageBox.h"
 #include "survey/pointdialogs/InOutFactory.h"
 #include "transform/rototransl/ModalRunner.h"
@@ -398,7 +399,7 @@ void TDlgRototraslazione3D::PickPoint(bool source)
     if (rows.isEmpty() || !m_InOut)
         return;
     const int row = rows.first();
-    hide();
+    HideForPick(this);
     double x = UNDEFINED_REAL, y = UNDEFINED_REAL, z = UNDEFINED_REAL;
     uint32_t euid = 0;
     const bool picked = ::PickPoint(m_InOut, LoadLangString(4100), x, y, z, euid);

@@ -9,6 +9,7 @@
 #include "platform/numbers/CBrvDist.h"
 #include "platform/numbers/NumUnits.h"
 #include "platform/numbers/RealValue.h"
+#include "platform/ui/DialogPick.h"
 #include "platform/ui/MessageBox.h"
 #include "survey/pointdialogs/InOutFactory.h"
 #include "transform/rototransl/ModalRunner.h"
@@ -223,7 +224,7 @@ void TFormTraslaSel::Pick(int first)
         return;
     const bool busy = m_Busy;
     m_Busy = true; // hiding and showing again is no new start
-    hide();
+    HideForPick(this);
     double x = UNDEFINED_REAL, y = UNDEFINED_REAL, z = UNDEFINED_REAL;
     uint32_t euid = 0;
     const bool picked = ::PickPoint(m_InOut, LoadLangString(4100), x, y, z, euid);
