@@ -30,6 +30,7 @@
 #include "platform/cadengine/PropertyValue.h"
 #include "platform/geometry/GeometryPrimitives.h"
 #include "platform/geometry/PlaneGeometry.h"
+#include "platform/numbers/RealValue.h"
 #include "platform/ui/MessageBox.h"
 #include "survey/geometry/GrafoObject.h"
 #include "tests/cadastre/MapGrid.h"
@@ -99,11 +100,6 @@ void Add(SCuts& c, const TPointList& pts)
         c.sum += (p.X - kOriginX) + (p.Y - kOriginY);
 }
 
-bool Usable(double v)
-{
-    return std::isfinite(v) && std::fabs(v) <= 1e45 && !IsUndefinedReal(v);
-}
-
 template <class F> void EachSegment(CCadManager* m, CDrawing* d, F&& f)
 {
     CAuxDataKey* key = ProcessFlagKey(m);
@@ -111,7 +107,7 @@ template <class F> void EachSegment(CCadManager* m, CDrawing* d, F&& f)
         if (e->GetObjectID() == ECadObjType::PLine && e->GetDrawing() == d && IsProcessablePolyline(e, key)) {
             auto* p = static_cast<CEntityPLine*>(e);
             WalkPLineSegments(p, [&](const SVertex& s, const SVertex& v) {
-                if (Usable(s.X) && Usable(s.Y) && Usable(v.X) && Usable(v.Y))
+                if (IsUsableReal(s.X) && IsUsableReal(s.Y) && IsUsableReal(v.X) && IsUsableReal(v.Y))
                     f(p, s, v);
                 return true;
             });

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+class CTrackGetOneEntity;
 class QLabel;
 class QTimer;
 class QMenu;
@@ -190,6 +191,9 @@ private:
     bool ParcelToolsReady() const;
     // A modal pick of the parcel tools: 0 done, -2 Enter, -1 Escape (also when it cannot run).
     int RunParcelPick(CTrackerBase* tracker, int selFlags, int cancelResult);
+    // Picks until a parcel line is picked (true; prompt before each pick, a notice after a
+    // pick of anything else) or Escape (false).
+    bool PickParcelLine(CTrackGetOneEntity& pick, int prompt);
     void BuildControls();
     void CreateLocalActions();
     void RegisterCommands();

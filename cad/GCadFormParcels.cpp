@@ -26,6 +26,7 @@
 #include "platform/cadengine/TrackGetOneClick.h"
 #include "platform/cadengine/TrackGetOneEntity.h"
 #include "platform/cadengine/UpdateLock.h"
+#include "platform/numbers/RealValue.h"
 
 #include <cmath>
 #include <limits>
@@ -38,12 +39,6 @@ constexpr int kPickDone = 0, kPickEnter = -2, kPickEscape = -1;
 constexpr int32_t kPropCode = 2, kPropColor = 3, kPropPen = 6;
 constexpr uint32_t kAnnexGroupFlags = 0x133;
 
-// A vertex the parcel tools can place: finite plan coordinates not beyond 1e45.
-bool UsableVertex(double x, double y)
-{
-    return std::isfinite(x) && std::isfinite(y) && std::fabs(x) <= 1e45 && std::fabs(y) <= 1e45;
-}
-
 bool SameCode(const QString& a, const QString& b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
@@ -52,6 +47,17 @@ bool SameCode(const QString& a, const QString& b)
 bool IsParcelPolyline(const CCadEntity* e)
 {
     return e && e->GetObjectID() == ECadObjType::PLine;
+}
+
+// The selected parcel lines, gathered before any change is made to them.
+std::vector<CEntityPLine*> SelectedParcelLines(CCadManager* m)
+{
+    std::vector<CEntityPLine*> lines;
+    for (CCadEntity* e = m->FirstSelectEntityObjByType(EWalkClass::PLine); e;
+         e = m->NextSelectEntityObjByType(e, EWalkClass::PLine))
+        if (IsParcelPolyline(e))
+            lines.push_back(static_cast<CEntityPLine*>(e));
+    return lines;
 }
 
 // An open command group under the manager's update lock: added to the document when it holds
@@ -148,7 +154,7 @@ void TGCadForm::HighlightParcel(CEntityPLine* pline)
     auto* shape = new CShapeArea(pline->GetVertexCount(), pline, nullptr);
     SVertex v;
     for (bool ok = pline->FirstVertex(v); ok; ok = pline->NextVertex(v)) {
-        if (!UsableVertex(v.X, v.Y))
+        if (!IsUsableReal(v.X) || !IsUsableReal(v.Y))
             continue;
         const QPoint px = view ? view->RealToPixel(v.X, v.Y) : QPoint();
         shape->AddPoint(px.x(), px.y(), v.X, v.Y);
@@ -162,7 +168,7 @@ bool TGCadForm::ParcelsContainOneAnother(CDocument* document, const CEntityPLine
     if (!document || !a || !b)
         return false;
     auto inside = [document](const CEntityPLine* ring, const SVertex& v) {
-        return UsableVertex(v.X, v.Y) && document->IsPointInsidePLine(ring, v.X, v.Y);
+        return IsUsableReal(v.X) && IsUsableReal(v.Y) && document->IsPointInsidePLine(ring, v.X, v.Y);
     };
     SVertex v;
     bool all = true;
@@ -283,6 +289,18 @@ int TGCadForm::PickParcels(int searchFlags)
     return result;
 }
 
+bool TGCadForm::PickParcelLine(CTrackGetOneEntity& pick, int prompt)
+{
+    for (;;) {
+        AddInfo(LoadLangString(prompt), 0);
+        if (RunParcelPick(&pick, kSelLines, kPickEscape) != kPickDone)
+            return false;
+        if (IsParcelPolyline(pick.GetEntitySel()))
+            return true;
+        AddInfo(LoadLangString(499), 3);
+    }
+}
+
 bool TGCadForm::SetParcelLineColor(const tagCOLORSTRUCT& colour)
 {
     if (!ParcelToolsReady())
@@ -290,12 +308,7 @@ bool TGCadForm::SetParcelLineColor(const tagCOLORSTRUCT& colour)
     CCadManager* m = m_Document->GetCadManager();
     if (m->GetSelPLineCount() > 0) {
         TPendingGroup group(m_Document, cpfDefault, 574);
-        std::vector<CEntityPLine*> lines;
-        for (CCadEntity* e = m->FirstSelectEntityObjByType(EWalkClass::PLine); e;
-             e = m->NextSelectEntityObjByType(e, EWalkClass::PLine))
-            if (IsParcelPolyline(e))
-                lines.push_back(static_cast<CEntityPLine*>(e));
-        for (CEntityPLine* p : lines) {
+        for (CEntityPLine* p : SelectedParcelLines(m)) {
             group.Add(MakeUndoPropertyColor(m, kPropColor, p, colour));
             // Segments with a colour of their own take the new one too, or they would keep theirs.
             SVertex v;
@@ -309,15 +322,7 @@ bool TGCadForm::SetParcelLineColor(const tagCOLORSTRUCT& colour)
     }
     CTrackGetOneEntity pick(m_Document, GetMainCADPanel()->GetView());
     AddInfo(LoadLangString(572), 1);
-    for (;;) {
-        AddInfo(LoadLangString(573), 0);
-        if (RunParcelPick(&pick, kSelLines, kPickEscape) != kPickDone)
-            break;
-        CCadEntity* e = pick.GetEntitySel();
-        if (!IsParcelPolyline(e)) {
-            AddInfo(LoadLangString(499), 3);
-            continue;
-        }
+    while (PickParcelLine(pick, 573)) {
         const SVertex& end = pick.GetSegmentEnd();
         if (!end.hVertex)
             continue;
@@ -335,30 +340,17 @@ bool TGCadForm::SetParcelLineType(CPenSymbol* penSymbol)
     const uint32_t pen = penSymbol ? penSymbol->GetEUID() : 0;
     if (m->GetSelPLineCount() > 0) {
         TPendingGroup group(m_Document, cpfDefault, 577);
-        std::vector<CCadEntity*> lines;
-        for (CCadEntity* e = m->FirstSelectEntityObjByType(EWalkClass::PLine); e;
-             e = m->NextSelectEntityObjByType(e, EWalkClass::PLine))
-            if (IsParcelPolyline(e))
-                lines.push_back(e);
-        for (CCadEntity* e : lines)
-            group.Add(MakeUndoPropertyEUID(m, kPropPen, e, pen));
+        for (CEntityPLine* p : SelectedParcelLines(m))
+            group.Add(MakeUndoPropertyEUID(m, kPropPen, p, pen));
         group.Finish();
         ShowOnOffInfo(true);
         return true;
     }
     CTrackGetOneEntity pick(m_Document, GetMainCADPanel()->GetView());
     AddInfo(LoadLangString(575), 1);
-    for (;;) {
-        AddInfo(LoadLangString(576), 0);
-        if (RunParcelPick(&pick, kSelLines, kPickEscape) != kPickDone)
-            break;
-        CCadEntity* e = pick.GetEntitySel();
-        if (!IsParcelPolyline(e)) {
-            AddInfo(LoadLangString(499), 3);
-            continue;
-        }
+    while (PickParcelLine(pick, 576)) {
         TPendingGroup group(m_Document, cpfDefault, 577);
-        group.Add(MakeUndoPropertyEUID(m, kPropPen, e, pen));
+        group.Add(MakeUndoPropertyEUID(m, kPropPen, pick.GetEntitySel(), pen));
     }
     return true;
 }

@@ -20,6 +20,7 @@
 #include "platform/cadengine/UpdateLock.h"
 #include "platform/com/ProgressInterface.h"
 #include "platform/geometry/GeometryPrimitives.h"
+#include "platform/numbers/RealValue.h"
 #include "platform/ui/MessageBox.h"
 #include "survey/geometry/GrafoObject.h"
 
@@ -85,8 +86,7 @@ private:
 
 bool Usable(const SVertex& v)
 {
-    return std::isfinite(v.X) && std::isfinite(v.Y) && std::fabs(v.X) <= 1e45 && std::fabs(v.Y) <= 1e45 &&
-           !IsUndefinedReal(v.X) && !IsUndefinedReal(v.Y);
+    return IsUsableReal(v.X) && IsUsableReal(v.Y);
 }
 
 std::vector<CEntityPLine*> PLinesOf(CCadManager* m, CDrawing* d, bool processableOnly)

@@ -14,6 +14,7 @@
 #include "platform/cadengine/PointSymbol.h"
 #include "platform/cadengine/UpdateLock.h"
 #include "platform/fieldbook/FieldBook.h"
+#include "platform/numbers/RealValue.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
@@ -24,18 +25,12 @@ namespace {
 
 constexpr int32_t kMapExtractBlock = 11;
 constexpr double kDoubledVertexTol = 0.0006;
-constexpr double kCoordLimit = 1e45;
 constexpr int kMsgDoubledVertex = 1322;
 constexpr int kMsgInvalidPLine = 1321;
 constexpr int kMsgOneOpen = 1312;
 constexpr int kMsgManyOpen = 1314;
 constexpr int kMsgCreatePoints = 1315;
 const tagCOLORSTRUCT kParcelColor = tagCOLORSTRUCT::Palette(3);
-
-bool Usable(double v)
-{
-    return std::isfinite(v) && std::fabs(v) <= kCoordLimit;
-}
 
 // The selected polylines of drawing zero (no drawing).
 std::vector<CEntityPLine*> SelectedDrawingZeroPLines(CCadManager* m)
@@ -62,7 +57,7 @@ SChecks Check(const std::vector<CEntityPLine*>& lines)
         SVertex prev;
         bool prevValid = false;
         if (n > 0 && p->GetVertexByPosition(n - 1, prev))
-            prevValid = Usable(prev.X) && Usable(prev.Y);
+            prevValid = IsUsableReal(prev.X) && IsUsableReal(prev.Y);
         // Distinct vertices: a closed outline needs three of them to enclose anything.
         int distinct = 0;
         bool refused = false;
@@ -71,7 +66,7 @@ SChecks Check(const std::vector<CEntityPLine*>& lines)
             p->GetVertexByPosition(i, v);
             if (!v.pPoint)
                 ++c.missingPoints;
-            if (!Usable(v.X) || !Usable(v.Y)) {
+            if (!IsUsableReal(v.X) || !IsUsableReal(v.Y)) {
                 ++c.invalid;
                 refused = true;
                 break;

@@ -2,6 +2,7 @@
 // from what the drawing tools collect, each change made of undoable commands.
 
 #include "document/AutoLabelScope.h"
+#include "document/CreationStyle.h"
 #include "document/Document.h"
 
 #include "document/CmdEntity/CUCmd_Arc_Base.h"
@@ -256,14 +257,7 @@ CUCmd_PLine_CreateEntity* CDocument::CreatePLineFromGhost(TCommandPerformerGroup
             p.SmoothParam = style->SmoothParam;
             p.IsoLineSource = contourSource;
         } else {
-            p.PenSymbol = EuidOrZero(m->GetPenSymbolSelected());
-            p.BrushSymbol = EuidOrZero(m->GetBrushSymbolSelected());
-            p.Layer = EuidOrZero(m->GetLayerSelected());
-            p.PenThick = m->Defaults.PenThick;
-            p.BrushThick = m->Defaults.BrushThick;
-            p.PenSymbolSize = m->Defaults.PenSymbolSize;
-            p.BrushSymbolSize = m->Defaults.BrushSymbolSize;
-            p.Color = m->GetDefaultColor();
+            TakeCurrentStyle(p, m);
             p.SmoothParam = 15;
         }
         p.Name = m_CreationName;
@@ -437,14 +431,7 @@ CUCmd_Arc_CreateEntity* CDocument::CreateArcFromGhost(TCommandPerformerGroup* gr
     } else {
         p.CadManager = m;
         p.Name = m_CreationName;
-        p.PenSymbol = EuidOrZero(m->GetPenSymbolSelected());
-        p.BrushSymbol = EuidOrZero(m->GetBrushSymbolSelected());
-        p.Layer = EuidOrZero(m->GetLayerSelected());
-        p.PenThick = m->Defaults.PenThick;
-        p.BrushThick = m->Defaults.BrushThick;
-        p.PenSymbolSize = m->Defaults.PenSymbolSize;
-        p.BrushSymbolSize = m->Defaults.BrushSymbolSize;
-        p.Color = m->GetDefaultColor();
+        TakeCurrentStyle(p, m);
         p.UserValue = m_CreationTag;
     }
     p.Code = last;

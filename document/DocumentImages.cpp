@@ -7,6 +7,7 @@
 #include "document/CmdUndoProperty.h"
 #include "document/CommandList.h"
 #include "document/CommandPerformerGroup.h"
+#include "document/CreationStyle.h"
 #include "document/Document.h"
 #include "document/DocumentImages.h"
 #include "document/DocumentRepaint.h"
@@ -162,14 +163,7 @@ void CreateImageCorrRefGrid(CDocument* doc, CGhostPLine* ghost)
         p.CadManager = m;
         p.Name = doc->GetCreationName();
         p.Code = NextCode(m, ECodeKind::PLine);
-        p.PenSymbol = EuidOrZero(m->GetPenSymbolSelected());
-        p.BrushSymbol = EuidOrZero(m->GetBrushSymbolSelected());
-        p.Layer = EuidOrZero(m->GetLayerSelected());
-        p.PenThick = m->Defaults.PenThick;
-        p.BrushThick = m->Defaults.BrushThick;
-        p.PenSymbolSize = m->Defaults.PenSymbolSize;
-        p.BrushSymbolSize = m->Defaults.BrushSymbolSize;
-        p.Color = m->GetDefaultColor();
+        TakeCurrentStyle(p, m);
         p.Select = true;
         p.UserValue = doc->GetCreationTag();
         p.Rows = 4;
