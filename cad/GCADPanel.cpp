@@ -437,8 +437,11 @@ void TGCADPanel::UpdateGraphicCursor(const sGCADCURSORINFO& info)
 {
     sGCADCURSORINFO copy = info;
     copy.Text = m_SnapHint;
-    if (m_View)
+    if (m_View) {
+        // The cursor chosen in the snap settings is the one drawn (the system's is hidden for it).
+        m_View->GraphicCursorOn(copy.Type);
         m_View->SetGraphicCursorPos(copy.Pos2.x() >= 0 ? copy.Pos2 : copy.Pos);
+    }
     if (OnGraphicCursor)
         OnGraphicCursor(this, copy);
 }
@@ -558,7 +561,10 @@ void TGCADPanel::DoPaint(QPainter& p)
             if (m_CenterShowCursor) {
                 sGCADCURSORINFO info;
                 info.Pos = info.Pos2 = info.Pos3 = m_View->RealToPixel(m_CenterX, m_CenterY);
+                // A marker shows even where the user works without a graphic cursor.
                 info.Type = m_Document->SnapData().GraphicCursorType;
+                if (info.Type == 0)
+                    info.Type = 1;
                 UpdateGraphicCursor(info);
                 if (OnCoordinates)
                     OnCoordinates(this, m_CenterX, m_CenterY, -1e100);
@@ -870,7 +876,7 @@ void TGCADPanel::mouseMoveEvent(QMouseEvent* e)
                 OnTrackerStep(this, t, z);
             sx = snapped.X, sy = snapped.Y, sz = z;
         } else {
-            m_View->SetGraphicCursorPos(px);
+            UpdateGraphicCursor(sGCADCURSORINFO{px, cursorType, px, px, QString()});
         }
         if (!(std::fabs(sx) <= 1e45))
             sx = real.X;

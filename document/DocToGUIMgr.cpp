@@ -96,7 +96,10 @@ void SPrjToken::UpdateCaption()
     if (module == QLatin1String("Grafica") && !LoadLangString(10001).isEmpty())
         module = LoadLangString(10001);
     QString caption = module + QStringLiteral(" - ") + DocumentName;
-    if (!ViewName.isEmpty())
+    // The 3D window reads "<caption> (3D)" whatever its node is called in the tree.
+    if (Kind == TTokenType::tt3DView)
+        caption += QStringLiteral(" (3D)");
+    else if (!ViewName.isEmpty())
         caption += QStringLiteral(" (") + ViewName + QStringLiteral(")");
     if (const auto& set = DocumentHooks().SetWindowCaption)
         set(Window.data(), caption);

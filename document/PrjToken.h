@@ -45,7 +45,7 @@ struct SPrjToken {
     void SetModuleName(const QString& text);
     void SetViewName(const QString& text);
     void SetWindow(QObject* window);
-    // "<module> - <document>" and, with a view name, " (<view>)"; set only when it differs.
+    // "<module> - <document>" and, with a view name, " (<view>)" (" (3D)" for the 3D view).
     void UpdateCaption();
     bool ShowWindow();
     bool IsValid() const { return true; }

@@ -312,7 +312,10 @@ SCadBox CGCadView::PixelRectToReal(const QRect& r) const
 
 void CGCadView::GraphicCursorOn(int type)
 {
-    m_CursorType = type >= 0 && type <= 4 ? type : 0;
+    type = type >= 0 && type <= 4 ? type : 0;
+    if (type == m_CursorType)
+        return;
+    m_CursorType = type;
     RequestRepaint(QRect());
 }
 

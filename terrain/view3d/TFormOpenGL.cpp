@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QListWidget>
 #include <QStatusBar>
 #include <QTabBar>
@@ -258,14 +259,13 @@ void TFormOpenGL::CreateControls()
     pcOptions->setTabPosition(QTabWidget::West);
     pcOptions->setUsesScrollButtons(true);
 
-    tsTrackballs = new QWidget();
-    tsTrackballs->setObjectName(QStringLiteral("tsTrackballs"));
-    auto* tb = new QVBoxLayout(tsTrackballs);
+    auto* trackballPage = new QWidget();
+    auto* tb = new QVBoxLayout(trackballPage);
     tb->setContentsMargins(3, 3, 3, 3);
-    MainTrackballLabel = new QLabel(Lang(101096), tsTrackballs);
+    MainTrackballLabel = new QLabel(Lang(101096), trackballPage);
     MainTrackballLabel->setObjectName(QStringLiteral("MainTrackballLabel"));
     tb->addWidget(MainTrackballLabel);
-    m_MainTrackball = new TBrvVirtualTrackball(tsTrackballs);
+    m_MainTrackball = new TBrvVirtualTrackball(trackballPage);
     m_MainTrackball->setObjectName(QStringLiteral("MainTrackball"));
     m_MainTrackball->setFixedSize(183, 183);
     m_MainTrackball->setCursor(Qt::CrossCursor);
@@ -280,13 +280,13 @@ void TFormOpenGL::CreateControls()
         TrackballEvent(e, cancel);
     };
     tb->addWidget(m_MainTrackball);
-    auto* lightLabel = new QLabel(Lang(101095), tsTrackballs);
+    auto* lightLabel = new QLabel(Lang(101095), trackballPage);
     lightLabel->setObjectName(QStringLiteral("Label9"));
     tb->addWidget(lightLabel);
-    m_LightTrackball = new TBrvVirtualTrackball(tsTrackballs);
+    m_LightTrackball = new TBrvVirtualTrackball(trackballPage);
     m_LightTrackball->setObjectName(QStringLiteral("LightTrackball"));
     m_LightTrackball->setFixedWidth(183);
-    m_LightTrackball->setMinimumHeight(64);
+    m_LightTrackball->setMinimumHeight(120);
     m_LightTrackball->setMaximumHeight(251);
     m_LightTrackball->setCursor(Qt::CrossCursor);
     m_LightTrackball->SetLeftBtnMode(vtmLightPos);
@@ -298,23 +298,33 @@ void TFormOpenGL::CreateControls()
     m_LightTrackball->SetBrvOpenGLPanel(m_Panel);
     tb->addWidget(m_LightTrackball, 1);
     auto* sizes = new QHBoxLayout();
-    auto* lblPtSize = new QLabel(Lang(101127), tsTrackballs);
+    auto* lblPtSize = new QLabel(Lang(101127), trackballPage);
     lblPtSize->setObjectName(QStringLiteral("lblPtSize"));
     tb->addWidget(lblPtSize);
     for (int n = 1; n <= 7; ++n) {
-        QToolButton* b = ToolButton(tsTrackballs, "", QStringLiteral(" %1").arg(n), QString(), false);
+        QToolButton* b = ToolButton(trackballPage, "", QStringLiteral(" %1").arg(n), QString(), false);
         b->setObjectName(QStringLiteral("btnPtSize%1").arg(n));
         connect(b, &QToolButton::clicked, this, [this, b] { SetPointSize(b->text()); });
         sizes->addWidget(b);
     }
     tb->addLayout(sizes);
 
-    pcOptions->addTab(tsTrackballs, Lang(101105));
-    pcOptions->addTab(tsView = CreateViewPage(), Lang(101106));
-    pcOptions->addTab(tsLightEffects = CreateLightPage(), Lang(101103));
-    pcOptions->addTab(tsSelect = CreateSelectPage(), Lang(101104));
-    pcOptions->addTab(tsWalk = CreateWalkPage(), Lang(101107));
-    pcOptions->addTab(tsNormals = CreateNormalsPage(), Lang(101118));
+    // Each page scrolls in a short window rather than squeezing its trackballs over its labels.
+    const auto scrollPage = [](QWidget* content, const char* name) {
+        auto* page = new QScrollArea();
+        page->setObjectName(QLatin1String(name));
+        page->setFrameShape(QFrame::NoFrame);
+        page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        page->setWidgetResizable(true);
+        page->setWidget(content);
+        return page;
+    };
+    pcOptions->addTab(tsTrackballs = scrollPage(trackballPage, "tsTrackballs"), Lang(101105));
+    pcOptions->addTab(tsView = scrollPage(CreateViewPage(), "tsViewPage"), Lang(101106));
+    pcOptions->addTab(tsLightEffects = scrollPage(CreateLightPage(), "tsLightEffectsPage"), Lang(101103));
+    pcOptions->addTab(tsSelect = scrollPage(CreateSelectPage(), "tsSelectPage"), Lang(101104));
+    pcOptions->addTab(tsWalk = scrollPage(CreateWalkPage(), "tsWalkPage"), Lang(101107));
+    pcOptions->addTab(tsNormals = scrollPage(CreateNormalsPage(), "tsNormalsPage"), Lang(101118));
     connect(pcOptions, &QTabWidget::currentChanged, this, [this](int) { ShowPage(pcOptions->currentWidget()); });
     pcOptions->tabBar()->installEventFilter(this);
     right->addWidget(pcOptions, 1);

@@ -756,3 +756,28 @@ TEST_F(GCadFormFixture, CircleAndArcKeepTheFirstClick)
             << c.tool << ": built with " << c.clicks.size() << " clicks";
     }
 }
+
+// The cursor chosen in the snap settings is the one the view draws (the system's is hidden for
+// it), and a point shown from elsewhere (the 3D view's sync) gets a marker even without one.
+TEST_F(GCadFormFixture, TheChosenGraphicCursorIsDrawnAndAShownPointIsMarked)
+{
+    auto win = Open();
+    TGCADPanel* panel = win->GetMainCADPanel();
+    CGCadView* view = panel->GetView();
+    view->SetFrame(0, 0, 1000);
+    QTest::mouseMove(panel, QPoint(200, 150));
+    EXPECT_EQ(view->GetGraphicCursorType(), 0) << "none chosen, none drawn";
+
+    doc.SnapData().GraphicCursorType = 3;
+    QTest::mouseMove(panel, QPoint(210, 160));
+    QApplication::processEvents();
+    EXPECT_EQ(view->GetGraphicCursorType(), 3);
+
+    doc.SnapData().GraphicCursorType = 0;
+    win->ShowPointMarker(0, true, 12.5, 7.5);
+    panel->grab();
+    EXPECT_NE(view->GetGraphicCursorType(), 0) << "the shown point carries a marker";
+    const QPoint at = view->RealToPixel(12.5, 7.5);
+    EXPECT_NEAR(at.x(), panel->width() / 2, 2) << "the view centres on the point";
+    EXPECT_NEAR(at.y(), panel->height() / 2, 2);
+}

@@ -1,9 +1,10 @@
 // The 3D view in the real main window: the CAD window's "views.new.3d" and the project tree open
-// it with the main caption plus " (3D)", one per document, and closing it or its document leaves
+// it with the document's caption plus " (3D)", one per document, and closing it or its document leaves
 // the drawing telling no dead view.
 
 #include "tests/CmdExecutors/MainWndFixture.h"
 
+#include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
@@ -51,14 +52,17 @@ TEST_F(View3DWindowTest, TheCadWindowsCommandOpensOneViewPerDocument)
     TCadWindowBase* cad = OpenJob();
     ASSERT_NE(cad, nullptr);
     boxes.clear();
-    const QString caption = Window().windowTitle();
     EXPECT_TRUE(cad->ExecuteCommand(nullptr, 301, 0));
     QApplication::processEvents();
     ASSERT_EQ(Views().size(), 1);
     TFormOpenGL* view = Views().front();
-    // The project names its views itself once the window is attached to its token.
-    EXPECT_TRUE(view->windowTitle().contains(QStringLiteral("3D"))) << view->windowTitle().toStdString();
-    Q_UNUSED(caption);
+    // The document's caption followed by " (3D)", the tree's view name left out.
+    const SPrjToken* viewToken =
+        Window().GetProject(false)->FindTokenByDocumentAndKind(cad->GetDocument(), TTokenType::tt3DView);
+    ASSERT_NE(viewToken, nullptr);
+    EXPECT_EQ(view->windowTitle(), LoadLangString(10001) + QStringLiteral(" - ") + viewToken->DocumentName +
+                                       QStringLiteral(" (3D)"))
+        << view->windowTitle().toStdString();
     EXPECT_EQ(view->GetDocument(), cad->GetDocument());
     EXPECT_EQ(Window().GetActive3DView(), view);
     EXPECT_EQ(Window().GetActiveCadForm(), nullptr);
