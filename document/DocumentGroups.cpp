@@ -59,8 +59,15 @@ void CDocument::GroupSelection()
     group->SetCode(code);
     group->SetColor(m->GetDefaultColor());
     group->SetLayer(m->GetLayerSelected());
+    std::vector<CCadEntity*> taken;
     for (CCadEntity* e = m->FirstSelectEntityObj(); e; e = m->NextSelectEntityObj(e))
-        group->AddEntity(e); // an entity already in a group stays in its own
+        if (group->AddEntity(e)) // an entity already in a group stays in its own
+            taken.push_back(e);
+    // The new group is the selection in place of its members, so that the next move or explode
+    // works on it as one.
+    for (CCadEntity* e : taken)
+        e->SetSelected(false, false);
+    group->SetSelected(true, false);
     // Groups are saved with the drawing and cannot be undone.
     SetModifiedFlag();
     m->DoRemakeDispList();

@@ -473,3 +473,24 @@ TEST_F(SymbolFromSelectionTest, CancelOrANameThatCleansToNothingMakesNone)
     EXPECT_EQ(s->GetName(), name);
     EXPECT_TRUE(s->GetDefinition().isEmpty());
 }
+
+// The new group is the selection in place of its members: moved, moved back by undo and
+// exploded straight away, as a user does after "Raggruppa".
+TEST_F(GroupsReferencesTest, TheNewGroupIsTheSelectionThroughAMoveAndItsUndo)
+{
+    auto* a = NewPoint(0, 0);
+    auto* b = NewPLine({{0, 0}, {5, 5}});
+    Select({a, b});
+    m_Doc->GroupSelection();
+    auto* g = All<CEntityGroup>(Mgr(), ECadObjType::Group).at(0);
+    EXPECT_TRUE(g->ISSelected());
+    EXPECT_FALSE(a->ISSelected()) << "a member moved with its group is not moved twice";
+    m_Doc->TranslateSelection(false, nullptr, 3, 4, -1e100);
+    EXPECT_DOUBLE_EQ(a->GetX(), 3);
+    EXPECT_TRUE(g->ISSelected());
+    m_Doc->Undo();
+    EXPECT_DOUBLE_EQ(a->GetX(), 0);
+    EXPECT_TRUE(g->ISSelected()) << "the group, not only its members";
+    m_Doc->ExplodeSelectedGroups();
+    EXPECT_TRUE(All<CEntityGroup>(Mgr(), ECadObjType::Group).empty());
+}
