@@ -285,8 +285,10 @@ void TFormCreaParticolare::PickArea()
     {
         THiddenForPick hidden(this);
         m_InOut->ShowPrompt(reinterpret_cast<const char16_t*>(LoadLangString(750).utf16()));
-        if (m_InOut->GetRectangle(&x1, &y1, &x2, &y2) != 1)
-            return; // a cancelled pick leaves the fields as they were
+        // 0 is a finished drag; a cancelled pick, or Enter without a box, leaves the fields as
+        // they were (the corners stay undefined then).
+        if (m_InOut->GetRectangle(&x1, &y1, &x2, &y2) != S_OK)
+            return;
     }
     for (double v : {x1, y1, x2, y2})
         if (!IsUsableReal(v))

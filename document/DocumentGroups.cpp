@@ -209,9 +209,11 @@ bool CDocument::CreateZoomedDetail(const SZoomedDetailParams& p)
     TUpdateLock lock(m);
     auto group = std::make_unique<TCommandPerformerGroup>(cpfDefault, GetUndoName(3049));
 
-    // Exactly what lies in the area is referenced.
+    // Everything that reaches into the area is referenced, and the detail's frame clips it: a
+    // detail of part of a long polyline shows that part (whole entities alone would leave the
+    // frame empty whenever the area cuts a line).
     m->UnselectAllEntity();
-    m->SelectEntityByRect(rect, 4, m_SelFilter, true, true);
+    m->SelectEntityByRect(rect, 4, m_SelFilter, true, false);
 
     // The nodes move with the step, so that undo puts them back.
     auto nodes = std::make_unique<CCmdSetEntityNodes>(m, c.X, c.Y, UNDEFINED_REAL);

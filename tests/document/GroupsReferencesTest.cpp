@@ -199,6 +199,8 @@ TEST_F(ZoomedDetailTest, CircleClippingGivesSixtyFourVertexFramesOfBothRadii)
 {
     auto* inside = NewPoint(3, 2);
     auto* outside = NewPoint(50, 50);
+    // A line the area cuts is in the detail too, its frame clipping it.
+    auto* crossing = NewPLine({{-20, 1}, {20, 3}});
     p.X1 = 0, p.Y1 = 0, p.X2 = 10, p.Y2 = 4;
     p.X = 100, p.Y = 100;
     p.ScaleX = 2, p.ScaleY = 2;
@@ -207,7 +209,9 @@ TEST_F(ZoomedDetailTest, CircleClippingGivesSixtyFourVertexFramesOfBothRadii)
     ASSERT_TRUE(m_Doc->CreateZoomedDetail(p));
     EXPECT_EQ(Steps(), 1u);
     auto lines = PLines();
-    ASSERT_EQ(lines.size(), 3u); // source frame, detail frame, link line
+    ASSERT_EQ(lines.size(), 4u); // the crossing line, source frame, detail frame, link line
+    ASSERT_EQ(lines[0], crossing);
+    lines.erase(lines.begin());
     auto radius = [](CEntityPLine* l, double cx, double cy) {
         SVertex v;
         double r = -1;
@@ -226,9 +230,11 @@ TEST_F(ZoomedDetailTest, CircleClippingGivesSixtyFourVertexFramesOfBothRadii)
     EXPECT_TRUE(lines[0]->IsClosed());
     EXPECT_FALSE(lines[2]->IsClosed());
     auto refs = All<CEntityReference>(Mgr(), ECadObjType::Reference);
-    ASSERT_EQ(refs.size(), 1u);
+    ASSERT_EQ(refs.size(), 2u);
     EXPECT_EQ(refs[0]->GetReferenced(), inside);
+    EXPECT_EQ(refs[1]->GetReferenced(), crossing);
     EXPECT_EQ(refs[0]->GetPLineClipping(), lines[1]);
+    EXPECT_EQ(refs[1]->GetPLineClipping(), lines[1]);
     EXPECT_FALSE(refs[0]->IsAbsReferenced());
     // The source's centre lands on the position, twice as large.
     double x, y;

@@ -90,15 +90,16 @@ public:
     HRESULT GetRectangle(double* x1, double* y1, double* x2, double* y2) override
     {
         ++Picks;
+        // As the program's in/out object: 0 for a dragged box, 0x80000001 for a cancelled pick.
         if (Rectangles.empty())
-            return 0;
+            return HRESULT(0x80000001);
         const SRect r = Rectangles.front();
         Rectangles.pop_front();
         *x1 = r.X1;
         *y1 = r.Y1;
         *x2 = r.X2;
         *y2 = r.Y2;
-        return 1;
+        return S_OK;
     }
     HRESULT SelectParcels() override { return 0; }
     HRESULT ActivateCadWindow() override { return S_OK; }
