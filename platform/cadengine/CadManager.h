@@ -412,6 +412,9 @@ public:
     static bool IsPickable(const CCadEntity* e);
     // The pickable entity nearest to (x, y) within `aperture` drawing units that the filter lets
     // through; null when none. Ties go to the one drawn last (on top). `dist` gets the distance.
+    // Whether a pick at this distance hits the entity as an area (inside a TIN, a cloud, an image
+    // or a hatch's fill) rather than on a point or line of it.
+    static bool IsAreaHit(const CCadEntity* e, double distance);
     CCadEntity* FindNearestEntityObj(double x, double y, double aperture, EPickMask filter = EPickMask::All,
                                      double* dist = nullptr);
     CCadEntity* FindNearestEntityObj(double x, double y, double aperture, const SSelFilterRecord& filter,

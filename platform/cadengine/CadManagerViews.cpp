@@ -232,23 +232,47 @@ CCadEntity* CCadManager::FindNearest(double x, double y, double aperture, Accept
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(aperture) || aperture < 0)
         return nullptr;
     const CCadSpatialIndex& index = GetSpatialIndex();
-    CCadEntity* best = nullptr;
-    double bestD = std::numeric_limits<double>::infinity();
+    // A click inside an area (a TIN, a cloud, an image, the inside of a hatch) is at distance 0
+    // from it: such a hit yields to any point, line or text within the aperture, or nothing over
+    // a TIN could be picked.
+    struct SBest {
+        CCadEntity* e = nullptr;
+        double d = std::numeric_limits<double>::infinity();
+        void Offer(CCadEntity* c, double cd)
+        {
+            if (!e || cd < d || (cd == d && c->m_OrderKey > e->m_OrderKey)) {
+                e = c;
+                d = cd;
+            }
+        }
+    } best, area;
     index.Query(SCadBox{x - aperture, y - aperture, x + aperture, y + aperture}, [&](CCadEntity* e) {
         if (!IsPickable(e) || !accept(e))
             return true;
         const double d = EntityDistance(e, x, y);
         if (d > aperture)
             return true;
-        if (!best || d < bestD || (d == bestD && e->m_OrderKey > best->m_OrderKey)) {
-            best = e;
-            bestD = d;
-        }
+        (IsAreaHit(e, d) ? area : best).Offer(e, d);
         return true;
     });
+    const SBest& chosen = best.e ? best : area;
     if (dist)
-        *dist = best ? bestD : std::numeric_limits<double>::infinity();
-    return best;
+        *dist = chosen.d;
+    return chosen.e;
+}
+
+bool CCadManager::IsAreaHit(const CCadEntity* e, double distance)
+{
+    switch (e->GetObjectID()) {
+    case ECadObjType::Triangles:
+    case ECadObjType::PointCloud:
+    case ECadObjType::Image:
+        return true;
+    case ECadObjType::Hatch:
+        return distance == 0;
+    default:
+        return false;
+    }
 }
 
 CCadEntity* CCadManager::FindNearestEntityObj(double x, double y, double aperture, EPickMask filter, double* dist)

@@ -388,6 +388,17 @@ TEST(CadView, PickingSkipsFrozenLayersLockedDrawingsAndHiddenEntities)
         h->AddPathVertex(0, {x, y, 0, 0});
     EXPECT_EQ(CCadManager::EntityDistance(h, 105, 105), 0);
     EXPECT_EQ(m.FindNearestEntityObj(105, 105, 0.01), h);
+    // Inside a filled area a line or point within the aperture is what the click means, whatever
+    // was drawn last; away from them the area is picked.
+    auto* inner = Line(m, {{101, 104}, {109, 104}});
+    auto* mark = Pt(m, 108, 108);
+    m.ZOBottom(inner);
+    m.ZOBottom(mark);
+    EXPECT_EQ(m.FindNearestEntityObj(105, 104.3, 0.5), inner);
+    EXPECT_EQ(m.FindNearestEntityObj(107.8, 108.1, 0.5), mark);
+    EXPECT_EQ(m.FindNearestEntityObj(102, 107, 0.5), h);
+    EXPECT_TRUE(CCadManager::IsAreaHit(h, 0));
+    EXPECT_FALSE(CCadManager::IsAreaHit(h, 0.2)) << "near its outline a hatch is a line";
 }
 
 namespace {
