@@ -22,11 +22,14 @@
 #include "mainwindow/MainImageLoad.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityImage.h"
+#include "platform/cadengine/EntityImageCorrRefGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "survey/pointdialogs/PointDialogCommands.h"
 #include "survey/sortbyprj/SortPtsByPrjCommand.h"
 #include "terrain/earthworks/FormDlgBarbette.h"
 #include "transform/images/DlgEditImageTransparency.h"
+#include "transform/images/DlgImagesMgr.h"
+#include "transform/images/EditImgCorrRefGridDialog.h"
 #include "transform/translate/FormTraslaSel.h"
 
 #include <QCoreApplication>
@@ -153,8 +156,18 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
             }
         return true;
     case 3207:
-        if (cad)
-            NotAvailable();
+        if (cad) {
+            TDlgImagesMgrParams params;
+            params.Document = doc;
+            params.CadManager = cad;
+            TDlgImagesMgr dlg(f, &params);
+            if (dlg.exec() == TDlgImagesMgr::ResultGeoRef && params.GeoRefImage) {
+                // Georeferencing works on the selected image.
+                cad->UnselectAllEntity();
+                params.GeoRefImage->SetSelected(true, false);
+                f->ExecuteLocal(nullptr, 3202, false, 0);
+            }
+        }
         return true;
     case 2018:
         if (doc)
@@ -206,8 +219,17 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 2004:
     case 2028:
     case 3205:
-    // Dialogs and document operations still to come.
     case 2042:
+        // The first selected correction grid; its counts change outside undo.
+        if (cad)
+            if (auto* grid = static_cast<CEntityImageCorrRefGrid*>(
+                    cad->FirstSelectEntityObjByType(EWalkClass::ImageCorrRefGrid))) {
+                TEditImgCorrRefGridDialog dlg(f, doc, grid);
+                dlg.exec();
+                doc->NotifyWindows(DOCCHANGED_ALL);
+            }
+        return true;
+    // Dialogs and document operations still to come.
     case 3201:
     case 3202:
         if (doc)

@@ -9,9 +9,12 @@
 #include "mainwindow/MainForm.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityImage.h"
+#include "platform/cadengine/EntityImageCorrRefGrid.h"
 #include "tests/support/TestEnv.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QImage>
 
 TEST_F(MainWndJobTest, AnImageWithAWorldFileLandsWhereTheFileSays)
@@ -53,4 +56,29 @@ TEST_F(MainWndJobTest, AnImageWithAWorldFileLandsWhereTheFileSays)
     EXPECT_TRUE(w.ExecuteLocal(nullptr, 3204, false, 0));
     EXPECT_FALSE(e->GetFlags() & CEntityImage::FlagLocked);
     EXPECT_EQ(Doc()->GetUndoCount(), steps + 1);
+}
+
+TEST_F(MainWndJobTest, TheImagesManagerAndTheGridSizeOpenTheirDialogs)
+{
+    TMainForm& w = Window();
+    ASSERT_NE(OpenJob(), nullptr);
+    CCadManager* cad = Doc()->GetCadManager();
+    auto* grid = new CEntityImageCorrRefGrid(cad);
+    grid->SetRowCount(4);
+    grid->SetColCount(4);
+    grid->AutoCreateEUID();
+    grid->SetSelected(true, false);
+    for (auto [id, form] : {std::pair{3207, "DlgImagesMgr"}, {2042, "EditImgCorrRefGridDialog"}}) {
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal->objectName();
+                modal->close();
+            }
+        });
+        EXPECT_TRUE(w.ExecuteLocal(nullptr, id, false, 0)) << id;
+        EXPECT_EQ(opened, QString::fromLatin1(form)) << id;
+    }
+    EXPECT_EQ(grid->GetColCount(), 4); // closing is cancelling
+    EXPECT_TRUE(BoxTexts().isEmpty());
 }
