@@ -7,6 +7,7 @@
 #include "app/core/LangSupport.h"
 #include "document/DocumentImages.h"
 #include "platform/cadengine/EntityImage.h"
+#include "platform/raster/LImage.h"
 #include "platform/raster/RasterImage.h"
 #include "platform/ui/BrvDrawGrid.h"
 #include "platform/ui/MessageBox.h"
