@@ -299,6 +299,9 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 2004:
     case 2028:
     case 3205:
+        if (doc)
+            NotAvailable();
+        return true;
     case 2042:
         // The first selected correction grid; its counts change outside undo.
         if (cad)

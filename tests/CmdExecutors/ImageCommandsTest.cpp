@@ -81,4 +81,29 @@ TEST_F(MainWndJobTest, TheImagesManagerAndTheGridSizeOpenTheirDialogs)
     }
     EXPECT_EQ(grid->GetColCount(), 4); // closing is cancelling
     EXPECT_TRUE(BoxTexts().isEmpty());
+
+    // The georeferencing window on the selected image; closed, the image stays as it was.
+    const QString dir = QDir(TestHome()).filePath(QStringLiteral("imggeo"));
+    QDir().mkpath(dir);
+    QImage pic(40, 20, QImage::Format_RGB32);
+    pic.fill(Qt::darkGreen);
+    ASSERT_TRUE(pic.save(dir + QStringLiteral("/scan.png")));
+    WriteHomeFile(QStringLiteral("imggeo/scan.pgw"), "1\n0\n0\n-1\n0.5\n19.5\n");
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 3209, false, Param(QStringLiteral("FitRaster:") + dir + "/scan.png")));
+    auto* image = static_cast<CEntityImage*>(cad->LastEntityObjByType(EWalkClass::Image));
+    ASSERT_NE(image, nullptr);
+    cad->UnselectAllEntity();
+    image->SetSelected(true, false);
+    const int steps = Doc()->GetUndoCount();
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = modal->objectName();
+            modal->close();
+        }
+    });
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 3202, false, 0));
+    EXPECT_EQ(opened, QStringLiteral("FormGeoreferenzia"));
+    EXPECT_EQ(Doc()->GetUndoCount(), steps);
+    EXPECT_TRUE(BoxTexts().isEmpty());
 }
