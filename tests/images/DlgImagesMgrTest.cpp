@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -262,4 +263,19 @@ TEST_F(DlgImagesMgrTest, GeoreferencingAppliesFirstAndNamesTheCurrentImage)
     again.miExportTFWClick();
     EXPECT_EQ(ran.first, 3205);
     EXPECT_EQ(ran.second, intptr_t(Images()[0]));
+}
+
+// Not a check: shows the manager for a look (see the georeferencing window's look).
+TEST_F(DlgImagesMgrTest, DISABLED_ShowTheManagerForALook)
+{
+    NewImage(0, QStringLiteral("ORTO_2021"));
+    NewImage(10, QStringLiteral("MAPPA_F12"))->SetFlags(CEntityImage::FlagLocked);
+    NewImage(20, QStringLiteral("SCAN_003"))->SetFlags(CEntityImage::FlagBordersOnly);
+    TDlgImagesMgr dlg(nullptr, &m_Params);
+    dlg.show();
+    SelectRows(dlg, {0, 1});
+    const qint64 until = QDateTime::currentMSecsSinceEpoch() + 4000;
+    while (QDateTime::currentMSecsSinceEpoch() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    dlg.grab().save(qEnvironmentVariable("GEMRA_SHOT", QStringLiteral("/tmp/imagesmgr.png")));
 }

@@ -23,6 +23,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <array>
 #include <cmath>
 
 namespace {
@@ -366,4 +370,44 @@ TEST_F(FormGeoreferenziaTest, AGeoreferencedImageIsPaintedWithEachCouplesSourceP
         m_Doc->ClearUndo();
         delete e;
     }
+}
+
+// Not a check: shows the window with couples and figures for a look (run it under xvfb-run with
+// --gtest_also_run_disabled_tests; GEMRA_SHOT names the picture written).
+TEST_F(FormGeoreferenziaTest, DISABLED_ShowTheWindowForALook)
+{
+    QImage pic(kW, kH, QImage::Format_RGB32);
+    QPainter painter(&pic);
+    painter.fillRect(pic.rect(), QColor(235, 225, 200));
+    painter.setPen(QPen(Qt::darkBlue, 2));
+    painter.drawRect(20, 15, 160, 70);
+    painter.drawLine(20, 15, 180, 85);
+    painter.end();
+    TSmartRef<KImgMgr::ILImage> image;
+    imgCreateNew(pic, image.Put());
+    m_Params.Image = image.Get();
+    NewPoint(1000, 2000, 0, QStringLiteral("P1"));
+    for (auto [u, v, x, y] : {std::array<double, 4>{20, 85, 1000, 2000}, {180, 85, 1160, 2000}, {180, 15, 1160, 1930}}) {
+        SRotoTraslaCouple c;
+        c.srcX = u, c.srcY = v, c.dstX = x, c.dstY = y;
+        m_Object.AddCouple(c);
+    }
+    TFormGeoreferenzia w(nullptr, &m_Params);
+    w.resize(1000, 720);
+    w.show();
+    SGeoRefFigure h;
+    h.Kind = SGeoRefFigure::Horizontal;
+    h.Pt[0] = {0, 15};
+    w.AddFigure(h);
+    SGeoRefFigure c;
+    c.Kind = SGeoRefFigure::Circle;
+    c.Pt = {T_POINT2D{90, 30}, T_POINT2D{110, 50}, T_POINT2D{130, 30}};
+    w.AddFigure(c);
+    w.Recalculate(true);
+    w.SelectCouple(1);
+    w.PanelMouseMove(QPoint(300, 200));
+    const qint64 until = QDateTime::currentMSecsSinceEpoch() + 4000;
+    while (QDateTime::currentMSecsSinceEpoch() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    w.grab().save(qEnvironmentVariable("GEMRA_SHOT", QStringLiteral("/tmp/georef.png")));
 }
