@@ -58,6 +58,22 @@ TEST_F(MainWndJobTest, AnImageWithAWorldFileLandsWhereTheFileSays)
     EXPECT_EQ(Doc()->GetUndoCount(), steps + 1);
 }
 
+namespace {
+// Runs a command whose modal window is closed as soon as it shows; the window's name.
+QString ClosedModal(TMainForm& w, int32_t id)
+{
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = modal->objectName();
+            modal->close();
+        }
+    });
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, id, false, 0)) << id;
+    return opened;
+}
+} // namespace
+
 TEST_F(MainWndJobTest, TheImagesManagerAndTheGridSizeOpenTheirDialogs)
 {
     TMainForm& w = Window();
@@ -68,17 +84,8 @@ TEST_F(MainWndJobTest, TheImagesManagerAndTheGridSizeOpenTheirDialogs)
     grid->SetColCount(4);
     grid->AutoCreateEUID();
     grid->SetSelected(true, false);
-    for (auto [id, form] : {std::pair{3207, "DlgImagesMgr"}, {2042, "EditImgCorrRefGridDialog"}}) {
-        QString opened;
-        QTimer::singleShot(0, [&opened] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                opened = modal->objectName();
-                modal->close();
-            }
-        });
-        EXPECT_TRUE(w.ExecuteLocal(nullptr, id, false, 0)) << id;
-        EXPECT_EQ(opened, QString::fromLatin1(form)) << id;
-    }
+    for (auto [id, form] : {std::pair{3207, "DlgImagesMgr"}, {2042, "EditImgCorrRefGridDialog"}})
+        EXPECT_EQ(ClosedModal(w, id), QString::fromLatin1(form)) << id;
     EXPECT_EQ(grid->GetColCount(), 4); // closing is cancelling
     EXPECT_TRUE(BoxTexts().isEmpty());
 
@@ -95,15 +102,7 @@ TEST_F(MainWndJobTest, TheImagesManagerAndTheGridSizeOpenTheirDialogs)
     cad->UnselectAllEntity();
     image->SetSelected(true, false);
     const int steps = Doc()->GetUndoCount();
-    QString opened;
-    QTimer::singleShot(0, [&opened] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            opened = modal->objectName();
-            modal->close();
-        }
-    });
-    EXPECT_TRUE(w.ExecuteLocal(nullptr, 3202, false, 0));
-    EXPECT_EQ(opened, QStringLiteral("FormGeoreferenzia"));
+    EXPECT_EQ(ClosedModal(w, 3202), QStringLiteral("FormGeoreferenzia"));
     EXPECT_EQ(Doc()->GetUndoCount(), steps);
     EXPECT_TRUE(BoxTexts().isEmpty());
 }
