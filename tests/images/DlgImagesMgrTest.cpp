@@ -114,11 +114,14 @@ TEST_F(DlgImagesMgrTest, OneCodeTypedForSeveralImagesBecomesDistinctDuplicates)
     for (const auto& r : dlg.Records())
         codes << r->Code;
     EXPECT_EQ(codes, QStringList({"A(2)", "A(4)", "A(5)", "a(3)"}));
-    // Only one record, typed again in another case: not a change.
+    // Only one record, typed again in another case: not a change. Typed codes lose what the
+    // code stripper does not allow.
     SelectRows(dlg, {0});
+    dlg.edCodeChange(QStringLiteral("Map(1)"));
+    EXPECT_EQ(dlg.Records()[0]->Code, QStringLiteral("Map1"));
     dlg.Records()[0]->State &= ~TDlgImagesMgrRec::stCodeChanged;
-    dlg.edCodeChange(QStringLiteral("a(2)"));
-    EXPECT_EQ(dlg.Records()[0]->Code, QStringLiteral("A(2)"));
+    dlg.edCodeChange(QStringLiteral("MAP1"));
+    EXPECT_EQ(dlg.Records()[0]->Code, QStringLiteral("Map1"));
     EXPECT_FALSE(dlg.Records()[0]->Has(TDlgImagesMgrRec::stCodeChanged));
     // Nothing left after stripping: the default code.
     dlg.edCodeChange(QStringLiteral("   "));

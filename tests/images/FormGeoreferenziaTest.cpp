@@ -241,18 +241,18 @@ TEST_F(FormGeoreferenziaTest, FiguresAreDrawnByTwoClicksAndTheHundredTwentyNinth
 TEST_F(FormGeoreferenziaTest, TheCrossHairFollowsTheCursorWithoutDrawingThePictureAgain)
 {
     auto w = Open();
-    w->IMAGEPanel->repaint();
+    w->IMAGEPanel->grab(); // paints the panel as the screen would
     const int renders = w->PictureRenders();
     ASSERT_GT(renders, 0);
     for (int x = 10; x < 200; x += 37) {
         w->PanelMouseMove(QPoint(x, 120));
-        w->IMAGEPanel->repaint();
+        w->IMAGEPanel->grab(); // paints the panel as the screen would
     }
     EXPECT_EQ(w->PictureRenders(), renders);
     EXPECT_EQ(w->CrossHair(), QPoint(195, 120));
     // A couple added changes the picture.
     w->PanelMouseDown(Qt::LeftButton, QPoint(100, 150), Qt::NoModifier, false);
-    w->IMAGEPanel->repaint();
+    w->IMAGEPanel->grab(); // paints the panel as the screen would
     EXPECT_EQ(w->PictureRenders(), renders + 1);
 }
 
