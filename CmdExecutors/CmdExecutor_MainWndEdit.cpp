@@ -22,14 +22,23 @@
 #include "mainwindow/MainImageLoad.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityImage.h"
+#include "platform/cadengine/EntityImageCorrRefGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "survey/pointdialogs/PointDialogCommands.h"
 #include "survey/sortbyprj/SortPtsByPrjCommand.h"
 #include "terrain/earthworks/FormDlgBarbette.h"
 #include "transform/images/DlgEditImageTransparency.h"
+#include "transform/images/DlgImagesMgr.h"
+#include "transform/images/FormGeoreferenzia.h"
+#include "transform/rototransl/StandardRotoTraslaObj.h"
+#include "platform/raster/LImage.h"
+#include "platform/com/SmartRef.h"
+#include "transform/images/EditImgCorrRefGridDialog.h"
 #include "transform/translate/FormTraslaSel.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 
 namespace {
 // Ids of the CAD window's own selection commands (no names of their own).
@@ -39,6 +48,83 @@ constexpr int32_t CadInvertSelection = 2045;
 TCommandMDIChildForm* ActiveCad(TMainForm* f)
 {
     return dynamic_cast<TCommandMDIChildForm*>(f->GetActiveCadForm());
+}
+} // namespace
+
+namespace {
+// The georeferencing window on a picture with a new couple object; true on OK (the object then
+// holds the solution).
+bool RunGeoreferencing(TMainForm* f, CDocument* doc, KImgMgr::ILImage* image, CStandardRotoTraslaObj& object)
+{
+    CInOutIntObject input(f, doc); // the window's picks in the drawing
+    TFormGeoreferenziaParams params;
+    params.Document = doc;
+    params.CadManager = doc->GetCadManager();
+    params.Image = image;
+    params.RotoTrasla = &object;
+    params.InOut = &input;
+    TFormGeoreferenzia dlg(f, &params);
+    return dlg.exec() == TFormGeoreferenzia::ResultOk;
+}
+
+void LoadAndGeoreferenceImage(TMainForm* f, CDocument* doc)
+{
+    IImgOpenDlg* open = imgCreateOpenDlg(f);
+    const QString file = open->Show() ? open->GetFileName() : QString();
+    open->Release();
+    if (file.isEmpty())
+        return;
+    TSmartRef<KImgMgr::ILImage> image;
+    HRESULT hr = E_FAIL;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    hr = imgLoadFromFile(file, image.Put());
+    QApplication::restoreOverrideCursor();
+    if (!image) {
+        brvMsgBox(f, FormatLangString(hr == E_OUTOFMEMORY ? 1309 : 1308, QDir::toNativeSeparators(file)),
+                  QCoreApplication::applicationName(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    CStandardRotoTraslaObj object;
+    if (RunGeoreferencing(f, doc, image.Get(), object))
+        CreateGeoreferencedImage(doc, file, image.Get(), 0, object.Solver());
+    doc->NotifyWindows(DOCCHANGED_ALL);
+}
+
+// The image given, else the first selected one; its picture as the entity holds it, else read
+// again from its file.
+void GeoreferenceImage(TMainForm* f, CDocument* doc, CEntityImage* given)
+{
+    CCadManager* cad = doc->GetCadManager();
+    // A given entity counts only when it is an image of this drawing.
+    bool known = false;
+    for (CCadEntity* i = cad->FirstEntityObjByType(EWalkClass::Image); i && given && !known;
+         i = cad->NextEntityObjByType(i, EWalkClass::Image))
+        known = i == given;
+    if (!known)
+        given = nullptr;
+    CEntityImage* e = given ? given : static_cast<CEntityImage*>(cad->FirstSelectEntityObjByType(EWalkClass::Image));
+    if (!e)
+        return;
+    TSmartRef<KImgMgr::ILImage> image;
+    imgAttachHandle(e->GetImage(), image.Put());
+    if (!image) {
+        const HRESULT hr = imgLoadFromFile(e->GetFileName(), image.Put());
+        if (!image) {
+            brvMsgBox(f, FormatLangString(hr == E_OUTOFMEMORY ? 1309 : 1308, QDir::toNativeSeparators(e->GetFileName())),
+                      QCoreApplication::applicationName(), MB_OK | MB_ICONWARNING);
+            return;
+        }
+    }
+    CStandardRotoTraslaObj object;
+    if (!RunGeoreferencing(f, doc, image.Get(), object))
+        return;
+    // The document's operation works on the selection: the image alone is selected.
+    if (given) {
+        cad->UnselectAllEntity();
+        given->SetSelected(true, false);
+    }
+    GeoreferenceSelectedImage(doc, object.Solver());
+    doc->NotifyWindows(DOCCHANGED_ALL);
 }
 } // namespace
 
@@ -153,8 +239,15 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
             }
         return true;
     case 3207:
-        if (cad)
-            NotAvailable();
+        if (cad) {
+            TDlgImagesMgrParams params;
+            params.Document = doc;
+            params.CadManager = cad;
+            TDlgImagesMgr dlg(f, &params);
+            if (dlg.exec() == TDlgImagesMgr::ResultGeoRef && params.GeoRefImage) {
+                f->ExecuteLocal(nullptr, 3202, false, intptr_t(params.GeoRefImage));
+            }
+        }
         return true;
     case 2018:
         if (doc)
@@ -206,12 +299,26 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
     case 2004:
     case 2028:
     case 3205:
-    // Dialogs and document operations still to come.
-    case 2042:
-    case 3201:
-    case 3202:
         if (doc)
             NotAvailable();
+        return true;
+    case 2042:
+        // The first selected correction grid; its counts change outside undo.
+        if (cad)
+            if (auto* grid = static_cast<CEntityImageCorrRefGrid*>(
+                    cad->FirstSelectEntityObjByType(EWalkClass::ImageCorrRefGrid))) {
+                TEditImgCorrRefGridDialog dlg(f, doc, grid);
+                dlg.exec();
+                doc->NotifyWindows(DOCCHANGED_ALL);
+            }
+        return true;
+    case 3201:
+        if (cad)
+            LoadAndGeoreferenceImage(f, doc);
+        return true;
+    case 3202:
+        if (cad)
+            GeoreferenceImage(f, doc, reinterpret_cast<CEntityImage*>(parameter));
         return true;
     case 3800:
         if (cad)

@@ -285,14 +285,29 @@ void CEntityImageCorrRefGrid::Resize(int rows, int cols)
 {
     rows = std::max(rows, 0);
     cols = std::max(cols, 0);
+    if (rows == m_Rows && cols == m_Cols)
+        return;
     std::vector<T_POINT2D> pts(size_t(rows) * size_t(cols));
-    for (int r = 0; r < std::min(rows, m_Rows); ++r)
-        for (int c = 0; c < std::min(cols, m_Cols); ++c)
-            pts[size_t(r) * cols + c] = m_Points[size_t(r) * m_Cols + c];
+    // A grid with four corners keeps them and re-lays every other vertex between them: a
+    // vertex kept by its row and column would sit in the wrong place of the new mesh.
+    const bool relay = m_Rows >= 2 && m_Cols >= 2 && rows >= 2 && cols >= 2;
+    if (relay) {
+        pts[0] = m_Points[0];
+        pts[size_t(cols) - 1] = m_Points[size_t(m_Cols) - 1];
+        pts[size_t(rows - 1) * cols] = m_Points[size_t(m_Rows - 1) * m_Cols];
+        pts[size_t(rows) * cols - 1] = m_Points[size_t(m_Rows) * m_Cols - 1];
+    } else {
+        for (int r = 0; r < std::min(rows, m_Rows); ++r)
+            for (int c = 0; c < std::min(cols, m_Cols); ++c)
+                pts[size_t(r) * cols + c] = m_Points[size_t(r) * m_Cols + c];
+    }
     m_Rows = rows;
     m_Cols = cols;
     m_Points = std::move(pts);
-    GeometryChanged();
+    if (relay)
+        Rebuild();
+    else
+        GeometryChanged();
 }
 
 bool CEntityImageCorrRefGrid::GetGridPtCoordsByRC(int row, int col, T_POINT2D& p) const

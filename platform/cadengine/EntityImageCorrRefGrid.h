@@ -9,7 +9,8 @@ public:
 
     int GetRowCount() const { return m_Rows; }
     int GetColCount() const { return m_Cols; }
-    // Resizing keeps the points that still fit.
+    // Resizing a grid of at least 2 x 2 keeps its four corners and re-lays the other vertices
+    // between them; a smaller one keeps the points that still fit.
     void SetRowCount(int rows) { Resize(rows, m_Cols); }
     void SetColCount(int cols) { Resize(m_Rows, cols); }
     int GetGridPtCount() const { return int(m_Points.size()); }

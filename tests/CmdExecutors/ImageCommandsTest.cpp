@@ -9,9 +9,12 @@
 #include "mainwindow/MainForm.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityImage.h"
+#include "platform/cadengine/EntityImageCorrRefGrid.h"
 #include "tests/support/TestEnv.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QImage>
 
 TEST_F(MainWndJobTest, AnImageWithAWorldFileLandsWhereTheFileSays)
@@ -53,4 +56,53 @@ TEST_F(MainWndJobTest, AnImageWithAWorldFileLandsWhereTheFileSays)
     EXPECT_TRUE(w.ExecuteLocal(nullptr, 3204, false, 0));
     EXPECT_FALSE(e->GetFlags() & CEntityImage::FlagLocked);
     EXPECT_EQ(Doc()->GetUndoCount(), steps + 1);
+}
+
+namespace {
+// Runs a command whose modal window is closed as soon as it shows; the window's name.
+QString ClosedModal(TMainForm& w, int32_t id)
+{
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = modal->objectName();
+            modal->close();
+        }
+    });
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, id, false, 0)) << id;
+    return opened;
+}
+} // namespace
+
+TEST_F(MainWndJobTest, TheImagesManagerAndTheGridSizeOpenTheirDialogs)
+{
+    TMainForm& w = Window();
+    ASSERT_NE(OpenJob(), nullptr);
+    CCadManager* cad = Doc()->GetCadManager();
+    auto* grid = new CEntityImageCorrRefGrid(cad);
+    grid->SetRowCount(4);
+    grid->SetColCount(4);
+    grid->AutoCreateEUID();
+    grid->SetSelected(true, false);
+    for (auto [id, form] : {std::pair{3207, "DlgImagesMgr"}, {2042, "EditImgCorrRefGridDialog"}})
+        EXPECT_EQ(ClosedModal(w, id), QString::fromLatin1(form)) << id;
+    EXPECT_EQ(grid->GetColCount(), 4); // closing is cancelling
+    EXPECT_TRUE(BoxTexts().isEmpty());
+
+    // The georeferencing window on the selected image; closed, the image stays as it was.
+    const QString dir = QDir(TestHome()).filePath(QStringLiteral("imggeo"));
+    QDir().mkpath(dir);
+    QImage pic(40, 20, QImage::Format_RGB32);
+    pic.fill(Qt::darkGreen);
+    ASSERT_TRUE(pic.save(dir + QStringLiteral("/scan.png")));
+    WriteHomeFile(QStringLiteral("imggeo/scan.pgw"), "1\n0\n0\n-1\n0.5\n19.5\n");
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 3209, false, Param(QStringLiteral("FitRaster:") + dir + "/scan.png")));
+    auto* image = static_cast<CEntityImage*>(cad->LastEntityObjByType(EWalkClass::Image));
+    ASSERT_NE(image, nullptr);
+    cad->UnselectAllEntity();
+    image->SetSelected(true, false);
+    const int steps = Doc()->GetUndoCount();
+    EXPECT_EQ(ClosedModal(w, 3202), QStringLiteral("FormGeoreferenzia"));
+    EXPECT_EQ(Doc()->GetUndoCount(), steps);
+    EXPECT_TRUE(BoxTexts().isEmpty());
 }

@@ -90,7 +90,7 @@ TEST_F(MainWndJobTest, CommandsWaitingForTheirDialogsWarnAndCountAsHandled)
     EXPECT_TRUE(boxes.empty());
     ASSERT_NE(OpenJob(), nullptr);
     boxes.clear();
-    for (int32_t id : {2002, 3201, 3202})
+    for (int32_t id : {2002, 2003, 3205})
         EXPECT_TRUE(w.ExecuteLocal(nullptr, id, false, 0)) << id;
     ASSERT_EQ(boxes.size(), 3u);
     for (const TBox& b : boxes)
@@ -228,12 +228,12 @@ TEST_F(MainWndJobTest, AnExceptionInAHandlerIsShownAndTheProgramGoesOn)
         return fixture(text, caption, flags);
     });
     ASSERT_NE(OpenJob(), nullptr);
-    EXPECT_TRUE(w.ExecuteLocal(nullptr, 3201, false, 0));
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2002, false, 0));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, Exception(3201));
+    EXPECT_EQ(boxes[0].text, Exception(2002));
     EXPECT_TRUE(boxes[0].flags & MB_ICONERROR);
     // The next command runs as ever.
-    EXPECT_TRUE(w.ExecuteLocal(nullptr, 3201, false, 0));
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 2002, false, 0));
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, LoadLangString(3101));
     SetMsgBoxHook(fixture);
