@@ -30,6 +30,9 @@ TBrvOpenGLViewPanel::TBrvOpenGLViewPanel(QWidget* parent) : QOpenGLWidget(parent
 TBrvOpenGLViewPanel::~TBrvOpenGLViewPanel()
 {
     timer_.stop();
+    // ~QOpenGLWidget destroys the context after this destructor has run: its notice must not
+    // call back into a panel that is no longer one.
+    disconnect(contextGone_);
     ReleaseScene();
 }
 
