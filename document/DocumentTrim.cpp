@@ -125,22 +125,26 @@ int CrossSegmentArc(const SSegment& s, const SArcShape& arc, T_POINT2D (&out)[2]
     return n;
 }
 
-// The segments of a polyline in walk order (the closing one of a closed polyline last); a segment
-// with an unusable end is kept as a gap so that indices follow the walk.
-std::vector<SSegment> SegmentsOf(const CEntityPLine* p, std::vector<bool>* usable = nullptr)
+// The segments of a polyline in walk order (the closing one of a closed polyline last), appended;
+// a segment with an unusable end is kept as a gap so that indices follow the walk.
+template <class Usables> void AppendSegments(const CEntityPLine* p, std::vector<SSegment>& out, Usables& usable)
 {
-    std::vector<SSegment> out;
     SVertex a, b;
     if (!p->FirstVertex(a))
-        return out;
+        return;
     const CCadVertex* start = a.hVertex;
     for (b = a; p->NextVertexEx(b); a = b) {
         out.push_back({{a.X, a.Y}, {b.X, b.Y}});
-        if (usable)
-            usable->push_back(Usable(a.X, a.Y) && Usable(b.X, b.Y));
+        usable.push_back(Usable(a.X, a.Y) && Usable(b.X, b.Y));
         if (b.hVertex == start)
             break; // the closing segment was the last
     }
+}
+
+std::vector<SSegment> SegmentsOf(const CEntityPLine* p, std::vector<bool>& usable)
+{
+    std::vector<SSegment> out;
+    AppendSegments(p, out, usable);
     return out;
 }
 
@@ -163,13 +167,37 @@ struct SArcPiece {
     bool Clockwise;
 };
 
-// What one source gives: polyline pieces, or arc pieces.
+// Every polyline piece of one cut, one after another in a single array (a selection of many small
+// polylines would otherwise leave a heap block per piece): piece i ends at Ends[i].
+struct SPieceStore {
+    TVerts Verts;
+    std::vector<size_t> Ends;
+    void Add(const TVerts& piece)
+    {
+        Verts.insert(Verts.end(), piece.begin(), piece.end());
+        Ends.push_back(Verts.size());
+    }
+    size_t Begin(size_t i) const { return i ? Ends[i - 1] : 0; }
+    void Clear()
+    {
+        Verts.clear();
+        Ends.clear();
+    }
+};
+
+// What one source gives: polyline pieces (LinesBegin..LinesEnd of the store), or arc pieces.
 struct SPieces {
     CCadEntity* Source = nullptr;
-    std::vector<TVerts> Lines;
+    size_t LinesBegin = 0, LinesEnd = 0;
     bool ClosedWhole = false; // a closed polyline nothing crossed, given back closed
     std::vector<SArcPiece> Arcs;
-    bool Empty() const { return Lines.empty() && Arcs.empty(); }
+    bool Empty() const { return LinesBegin == LinesEnd && Arcs.empty(); }
+};
+
+// The buffers of the walk along one polyline, reused from one polyline to the next.
+struct SCutScratch {
+    CGhostPLine Hits{nullptr, 16, 16}; // the crossings of one segment
+    TVerts Line, First;
 };
 
 } // namespace
@@ -210,8 +238,8 @@ struct SElevation {
 // The crossings of segment a-b with one other entity's segments (those listed, in order), or
 // with the other entity as an arc, appended to the ghost.
 void AppendSegmentCrossings(const SElevation& el, const T_POINT3D& a, const T_POINT3D& b, const CCadEntity* other,
-                            const std::vector<SSegment>& otherSegments, const std::vector<uint32_t>& which,
-                            CGhostPLine* target, tagCOLORSTRUCT color, gcTHICKNESSINMICRONS thick)
+                            const SSegment* otherSegments, const std::vector<uint32_t>& which, CGhostPLine* target,
+                            tagCOLORSTRUCT color, gcTHICKNESSINMICRONS thick)
 {
     const SSegment s{{a.X, a.Y}, {b.X, b.Y}};
     auto add = [&](const T_POINT2D& p) { target->AddVertex(p.X, p.Y, el.OnSegment(a, b, p), 0, color, thick); };
@@ -243,12 +271,13 @@ bool CDocument::CollectSegmentIntersections(const CCadEntity* other, CGhostPLine
     std::vector<uint32_t> which;
     if (type == ECadObjType::PLine) {
         std::vector<bool> usable;
-        segments = SegmentsOf(static_cast<const CEntityPLine*>(other), &usable);
+        segments = SegmentsOf(static_cast<const CEntityPLine*>(other), usable);
         for (uint32_t k = 0; k < segments.size(); ++k)
             if (usable[k])
                 which.push_back(k);
     }
-    AppendSegmentCrossings(el, a, b, other, segments, which, target, tagCOLORSTRUCT::Kind(gcCOLOR_ASENTITY), 100.0f);
+    AppendSegmentCrossings(el, a, b, other, segments.data(), which, target, tagCOLORSTRUCT::Kind(gcCOLOR_ASENTITY),
+                           100.0f);
     target->SortByDist(a.X, a.Y);
     return true;
 }
@@ -272,7 +301,7 @@ void CDocument::CollectArcIntersections(const CEntityArc* arc, const CCadEntity*
     bool ends = false;
     if (other && other->GetObjectID() == ECadObjType::PLine) {
         std::vector<bool> usable;
-        const std::vector<SSegment> segments = SegmentsOf(static_cast<const CEntityPLine*>(other), &usable);
+        const std::vector<SSegment> segments = SegmentsOf(static_cast<const CEntityPLine*>(other), usable);
         for (size_t k = 0; k < segments.size(); ++k) {
             if (!usable[k])
                 continue;
@@ -306,18 +335,23 @@ namespace {
 // The other entities a cut looks at, with their segments in an R-tree.
 class TCutIndex {
 public:
-    TCutIndex(const std::vector<CCadEntity*>& others) : m_Others(others), m_Segments(others.size())
+    TCutIndex(const std::vector<CCadEntity*>& others) : m_Others(others)
     {
+        // Every polyline's segments in one array, each owner's from its offset on: one block for
+        // the whole selection rather than one per entity.
         std::vector<SIndexed> items;
+        std::vector<char> usable;
+        m_First.reserve(others.size() + 1);
         for (uint32_t i = 0; i < others.size(); ++i) {
             CCadEntity* e = others[i];
+            const uint32_t first = uint32_t(m_Segments.size());
+            m_First.push_back(first);
             if (e->GetObjectID() == ECadObjType::PLine) {
-                std::vector<bool> usable;
-                m_Segments[i] = SegmentsOf(static_cast<CEntityPLine*>(e), &usable);
-                for (uint32_t k = 0; k < m_Segments[i].size(); ++k) {
-                    if (!usable[k])
+                AppendSegments(static_cast<CEntityPLine*>(e), m_Segments, usable);
+                for (uint32_t k = 0; first + k < m_Segments.size(); ++k) {
+                    if (!usable[first + k])
                         continue;
-                    const SSegment& s = m_Segments[i][k];
+                    const SSegment& s = m_Segments[first + k];
                     items.push_back({Box(std::min(s.A.X, s.B.X), std::min(s.A.Y, s.B.Y), std::max(s.A.X, s.B.X),
                                          std::max(s.A.Y, s.B.Y), kOnSegment),
                                      i, k});
@@ -349,7 +383,8 @@ public:
             for (; i < m_Hits.size() && m_Hits[i].Owner == owner; ++i)
                 m_Which.push_back(m_Hits[i].Segment);
             if (m_Others[owner] != self)
-                AppendSegmentCrossings(el, a, b, m_Others[owner], m_Segments[owner], m_Which, target, color, thick);
+                AppendSegmentCrossings(el, a, b, m_Others[owner], m_Segments.data() + m_First[owner], m_Which, target,
+                                       color, thick);
         }
     }
 
@@ -359,7 +394,8 @@ private:
         return TBgBox(TBgPoint(x0 - widen, y0 - widen), TBgPoint(x1 + widen, y1 + widen));
     }
     const std::vector<CCadEntity*>& m_Others;
-    std::vector<std::vector<SSegment>> m_Segments;
+    std::vector<SSegment> m_Segments;
+    std::vector<uint32_t> m_First; // each owner's first segment in m_Segments
     TSegmentTree m_Tree;
     std::vector<SIndexed> m_Hits;
     std::vector<uint32_t> m_Which;
@@ -388,23 +424,31 @@ uint32_t PointRefOf(const SVertex& v)
     return v.pPoint ? v.pPoint->GetEUID() : 0;
 }
 
-// The walk along one polyline, cutting it at each crossing.
-// hits: the caller's buffer of the crossings of one segment.
-SPieces CutPLine(CEntityPLine* p, const SElevation& el, TCutIndex& index, CGhostPLine& hits)
+// The walk along one polyline, cutting it at each crossing; the pieces go into the store.
+SPieces CutPLine(CEntityPLine* p, const SElevation& el, TCutIndex& index, SCutScratch& scratch, SPieceStore& store)
 {
     SPieces out;
     out.Source = p;
+    out.LinesBegin = out.LinesEnd = store.Ends.size();
     const bool closed = p->IsClosed();
-    TVerts l, first;
+    CGhostPLine& hits = scratch.Hits;
+    TVerts& l = scratch.Line;
+    TVerts& first = scratch.First;
+    l.clear();
+    first.clear();
     bool firstTaken = false; // a closed polyline's first piece waits for its last one
     bool split = false;
+    auto piece = [&](const TVerts& v) {
+        store.Add(v);
+        out.LinesEnd = store.Ends.size();
+    };
     auto close = [&]() {
         split = true;
         if (closed && !firstTaken) {
             first = l;
             firstTaken = true;
         } else if (IsPiece(l)) {
-            out.Lines.push_back(l);
+            piece(l);
         }
     };
     SVertex pv, qv;
@@ -446,7 +490,7 @@ SPieces CutPLine(CEntityPLine* p, const SElevation& el, TCutIndex& index, CGhost
         // Nothing crossed it: it comes back whole and closed (a guide line, that cannot be
         // closed, stays as it is).
         if (IsPiece(l) && !p->IsGuideLine()) {
-            out.Lines.push_back(l);
+            piece(l);
             out.ClosedWhole = true;
         }
         return out;
@@ -458,7 +502,7 @@ SPieces CutPLine(CEntityPLine* p, const SElevation& el, TCutIndex& index, CGhost
     const bool repeats = !l.empty() && !first.empty() && !FarEnough(l.back(), first.front());
     l.insert(l.end(), first.begin() + (repeats ? 1 : 0), first.end());
     if (IsPiece(l))
-        out.Lines.push_back(l);
+        piece(l);
     return out;
 }
 
@@ -499,28 +543,11 @@ void CDocument::TrimPLines(CCadEntity* cutter, bool deleteSources, int elevation
     CCadManager* m = GetCadManager();
     if (!m_UndoList || !m)
         return;
-    // The selection is read whole before anything changes: a caller's group may run its members
-    // at once.
     std::vector<CCadEntity*> selected;
     for (CCadEntity* e = m->FirstSelectEntityObj(); e; e = m->NextSelectEntityObj(e))
         selected.push_back(e);
     const std::vector<CCadEntity*> others = cutter ? std::vector<CCadEntity*>{cutter} : selected;
     const SElevation el{this, elevationMode, fixedZ};
-
-    std::vector<SPieces> results;
-    {
-        TCutIndex index(others);
-        CGhostPLine hits(nullptr, 16, 16);
-        for (CCadEntity* e : selected) {
-            // The cutting line is not cut by itself.
-            if (e == cutter)
-                continue;
-            if (e->GetObjectID() == ECadObjType::PLine)
-                results.push_back(CutPLine(static_cast<CEntityPLine*>(e), el, index, hits));
-            else if (e->GetObjectID() == ECadObjType::Arc)
-                results.push_back(CutArc(this, static_cast<CEntityArc*>(e), others, el));
-        }
-    }
 
     std::optional<TUpdateLock> lock;
     std::unique_ptr<TCommandPerformerGroup> own;
@@ -529,17 +556,25 @@ void CDocument::TrimPLines(CCadEntity* cutter, bool deleteSources, int elevation
         own = std::make_unique<TCommandPerformerGroup>(cpfDefault, GetUndoName(3053));
         group = own.get();
     }
+    // A group that runs its members as they come would change the drawing under the walk: then
+    // every source is cut first and the pieces made after. Otherwise each source's pieces are
+    // made as soon as it is cut, and the buffers serve the next source.
+    const bool cutAllFirst = (group->GetFlags() & cpfExecuteOnAdd) != 0;
+    std::vector<SPieces> results;
+    SPieceStore store;
     CGhostPLine g(nullptr, 16, 16); // one buffer for every piece
-    for (const SPieces& r : results) {
+    auto make = [&](const SPieces& r) {
         if (r.Empty())
-            continue;
+            return;
         // The pieces are made while the source, their template, still exists.
         if (r.Source->GetObjectID() == ECadObjType::PLine) {
             auto* p = static_cast<CEntityPLine*>(r.Source);
-            for (const TVerts& piece : r.Lines) {
+            for (size_t k = r.LinesBegin; k < r.LinesEnd; ++k) {
                 g.Clear();
-                for (const auto& v : piece)
+                for (size_t i = store.Begin(k); i < store.Ends[k]; ++i) {
+                    const auto& v = store.Verts[i];
                     g.AddVertex(v.X, v.Y, v.Z, v.PointRef, v.Color, v.Thick);
+                }
                 if (p->IsGuideLine())
                     CreateGuideLineFromGhost(group, &g);
                 else
@@ -548,17 +583,41 @@ void CDocument::TrimPLines(CCadEntity* cutter, bool deleteSources, int elevation
             }
         } else {
             for (const SArcPiece& a : r.Arcs) {
-                CGhostArc g;
-                if (!g.BuildFromCenter(a.C.X, a.C.Y, a.A.Z, a.A.X, a.A.Y, a.B.X, a.B.Y, a.Clockwise))
+                CGhostArc arc;
+                if (!arc.BuildFromCenter(a.C.X, a.C.Y, a.A.Z, a.A.X, a.A.Y, a.B.X, a.B.Y, a.Clockwise))
                     continue;
-                g.SetVertex(1, a.A.X, a.A.Y, a.A.Z);
-                g.SetVertex(2, a.B.X, a.B.Y, a.B.Z);
-                CreateArcFromGhost(group, &g, static_cast<CEntityArc*>(r.Source));
+                arc.SetVertex(1, a.A.X, a.A.Y, a.A.Z);
+                arc.SetVertex(2, a.B.X, a.B.Y, a.B.Z);
+                CreateArcFromGhost(group, &arc, static_cast<CEntityArc*>(r.Source));
             }
         }
         if (deleteSources)
             AddEntityDeleteCommands(group, r.Source, true);
+    };
+    {
+        TCutIndex index(others);
+        SCutScratch scratch;
+        for (CCadEntity* e : selected) {
+            // The cutting line is not cut by itself.
+            if (e == cutter)
+                continue;
+            SPieces r;
+            if (e->GetObjectID() == ECadObjType::PLine)
+                r = CutPLine(static_cast<CEntityPLine*>(e), el, index, scratch, store);
+            else if (e->GetObjectID() == ECadObjType::Arc)
+                r = CutArc(this, static_cast<CEntityArc*>(e), others, el);
+            else
+                continue;
+            if (cutAllFirst) {
+                results.push_back(std::move(r));
+            } else {
+                make(r);
+                store.Clear();
+            }
+        }
     }
+    for (const SPieces& r : results)
+        make(r);
     if (own)
         AddCommand(own.release());
 }

@@ -5,6 +5,8 @@
 #include "app/core/LangSupport.h"
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"
+#include "dialogs/FormContorno.h"
+#include "dialogs/FormTagliaFigure.h"
 #include "document/Document.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPLine.h"
@@ -15,13 +17,17 @@
 #include "platform/cadengine/TrackerBase.h"
 #include "platform/com/SmartRef.h"
 #include "platform/numbers/NumConvert.h"
+#include "platform/ui/MessageBox.h"
+#include "tests/support/DrawingFingerprint.h"
 #include "tests/support/TestEnv.h"
 #include "transform/rototransl/ModalRunner.h"
 #include "transform/translate/FormTrasformaRilEdificio.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -32,6 +38,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 // Records the information lines the window writes.
@@ -100,13 +108,15 @@ struct CadFnHandlers : ::testing::Test {
             Mouse(QEvent::MouseButtonRelease, p);
         };
     }
-    std::function<void()> Escape()
+    std::function<void()> Key(Qt::Key key)
     {
-        return [this] {
-            QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        return [this, key] {
+            QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
             QApplication::sendEvent(panel, &e);
         };
     }
+    std::function<void()> Escape() { return Key(Qt::Key_Escape); }
+    std::function<void()> Enter() { return Key(Qt::Key_Return); }
     // Runs the command with the script; every action must have been used.
     void Run(int32_t id, std::deque<std::function<void()>> actions)
     {
@@ -596,3 +606,202 @@ TEST_F(CadFnHandlers, TheManualAxisTakesTwoClicksAndEscapeAtEitherChangesNothing
     EXPECT_EQ(Last(), LoadLangString(414));
     EXPECT_EQ(doc.GetUndoCaption(), LoadLangString(3057));
 }
+
+namespace {
+struct CadFnEdits;
+// One polyline edit as a user makes it: the drawing, the picks, what the drawing then shows.
+struct SEditCase {
+    const char* Name;
+    int32_t Command;
+    // Draws the figures (drawn[] keeps them in order) and arms the answer to the command's dialog
+    // or question.
+    std::function<void(CadFnEdits&)> Draw;
+    std::function<std::deque<std::function<void()>>(CadFnEdits&)> Picks;
+    std::function<void(CadFnEdits&)> Check;
+};
+
+struct CadFnEdits : CadFnHandlers, ::testing::WithParamInterface<SEditCase> {
+    std::vector<CCadEntity*> drawn;
+    std::unique_ptr<QTimer> answer;
+    std::optional<TMsgBoxHook> previousHook;
+
+    void TearDown() override
+    {
+        if (previousHook)
+            SetMsgBoxHook(*previousHook);
+        answer.reset();
+        CadFnHandlers::TearDown();
+    }
+    CEntityPLine* Draw(std::initializer_list<T_POINT2D> pts, bool closed = false, bool selected = false)
+    {
+        CEntityPLine* p = Line(M(), pts, closed);
+        p->SetSelected(selected, false);
+        drawn.push_back(p);
+        return p;
+    }
+    CEntityPLine* PLine(size_t i) const { return static_cast<CEntityPLine*>(drawn.at(i)); }
+    // The first modal D to open is filled in by `fill`, which also closes it.
+    template <class D> void AnswerDialog(std::function<void(D&)> fill)
+    {
+        answer = std::make_unique<QTimer>();
+        answer->setInterval(1);
+        QObject::connect(answer.get(), &QTimer::timeout, [this, fill] {
+            auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            answer->stop();
+            fill(*d);
+        });
+        answer->start();
+    }
+    void AnswerQuestions(int button)
+    {
+        previousHook = SetMsgBoxHook([button](const QString&, const QString&, unsigned) { return button; });
+    }
+    static std::vector<T_POINT3D> Vertices(const CEntityPLine* p)
+    {
+        // Walked rather than read raw: a vertex linked to a point stands where the point is.
+        std::vector<T_POINT3D> out;
+        SVertex v;
+        for (bool ok = p->FirstVertex(v); ok; ok = p->NextVertex(v))
+            out.push_back({v.X, v.Y, v.Z});
+        return out;
+    }
+};
+
+void ExpectAt(const T_POINT3D& v, double x, double y)
+{
+    EXPECT_NEAR(v.X, x, 1e-9);
+    EXPECT_NEAR(v.Y, y, 1e-9);
+}
+
+double Area(const std::vector<T_POINT3D>& v)
+{
+    double twice = 0;
+    for (size_t i = 0; i < v.size(); ++i)
+        twice += v[i].X * v[(i + 1) % v.size()].Y - v[(i + 1) % v.size()].X * v[i].Y;
+    return std::fabs(twice) / 2;
+}
+
+using TPicks = std::deque<std::function<void()>>;
+
+const SEditCase kEditCases[] = {
+    {"ExtendMovesTheNearerEndOntoThePickedBoundary", 3808,
+     [](CadFnEdits& f) {
+         f.Draw({{0, 0}, {10, 0}});
+         f.Draw({{20, -10}, {20, 10}});
+     },
+     // The polyline to extend, the end of that choice, the boundary.
+     [](CadFnEdits& f) { return TPicks{f.Click(5, 0), f.Enter(), f.Click(20, 5)}; },
+     [](CadFnEdits& f) {
+         const auto v = CadFnEdits::Vertices(f.PLine(0));
+         ASSERT_EQ(v.size(), 2u);
+         ExpectAt(v[0], 0, 0);
+         ExpectAt(v[1], 20, 0);
+         ExpectAt(CadFnEdits::Vertices(f.PLine(1))[0], 20, -10);
+     }},
+    {"CutGivesFourPiecesMeetingAtTheCrossingWithTheFixedElevation", 3809,
+     [](CadFnEdits& f) {
+         f.Draw({{0, 0}, {20, 0}}, false, true);
+         f.Draw({{10, -10}, {10, 10}}, false, true);
+         // A decimal comma is read as the user means it.
+         f.AnswerDialog<TFormTagliaFigure>([](TFormTagliaFigure& d) {
+             d.rbQuotaFissa->setChecked(true);
+             d.QuotaFissa->setText(QStringLiteral("12,5"));
+             d.btnOk->click();
+         });
+     },
+     [](CadFnEdits&) { return TPicks{}; },
+     [](CadFnEdits& f) {
+         const std::vector<CEntityPLine*> pieces = PLinesIn(f.M());
+         ASSERT_EQ(pieces.size(), 4u);
+         for (CEntityPLine* p : pieces) {
+             const auto v = CadFnEdits::Vertices(p);
+             ASSERT_EQ(v.size(), 2u);
+             const T_POINT3D& cut = std::fabs(v[0].X - 10) + std::fabs(v[0].Y) < 1e-9 ? v[0] : v[1];
+             ExpectAt(cut, 10, 0);
+             EXPECT_DOUBLE_EQ(cut.Z, 12.5);
+         }
+     }},
+    {"AddVertexPutsTheClickedPointsIntoThePickedSegment", 3815,
+     [](CadFnEdits& f) { f.Draw({{0, 0}, {20, 0}}); },
+     // The segment, a new vertex, Enter for that segment, Escape for the command.
+     [](CadFnEdits& f) { return TPicks{f.Click(10, 0), f.Click(10, 5), f.Enter(), f.Escape()}; },
+     [](CadFnEdits& f) {
+         const auto v = CadFnEdits::Vertices(f.PLine(0));
+         ASSERT_EQ(v.size(), 3u);
+         ExpectAt(v[0], 0, 0);
+         ExpectAt(v[1], 10, 5);
+         ExpectAt(v[2], 20, 0);
+     }},
+    {"ProjectMovesThePickedPointsOntoTheLineAsItsVertices", 3817,
+     [](CadFnEdits& f) {
+         f.Draw({{0, 0}, {20, 0}});
+         f.drawn.push_back(f.Point(5, 3, 7));
+         f.drawn.push_back(f.Point(15, -2, 8));
+         f.AnswerQuestions(IDNO); // move them, keep no copies
+     },
+     // The two points, Enter, the line.
+     [](CadFnEdits& f) { return TPicks{f.Click(5, 3), f.Click(15, -2), f.Enter(), f.Click(10, 0)}; },
+     [](CadFnEdits& f) {
+         auto* a = static_cast<CEntityPoint*>(f.drawn[1]);
+         auto* b = static_cast<CEntityPoint*>(f.drawn[2]);
+         EXPECT_NEAR(a->GetX(), 5, 1e-9);
+         EXPECT_NEAR(a->GetY(), 0, 1e-9);
+         EXPECT_DOUBLE_EQ(a->GetZ(), 7);
+         EXPECT_NEAR(b->GetX(), 15, 1e-9);
+         EXPECT_NEAR(b->GetY(), 0, 1e-9);
+         const auto v = CadFnEdits::Vertices(f.PLine(0));
+         ASSERT_EQ(v.size(), 4u);
+         ExpectAt(v[1], 5, 0);
+         ExpectAt(v[2], 15, 0);
+         EXPECT_EQ(f.M()->GetEntityCount(), 3); // no copies
+     }},
+    {"ClosedFiguresOfTwoCrossingRectanglesAreThree", 3829,
+     [](CadFnEdits& f) {
+         f.Draw({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, true);
+         f.Draw({{5, 5}, {15, 5}, {15, 15}, {5, 15}}, true, true);
+         f.AnswerDialog<TFormContorno>([](TFormContorno& d) {
+             d.rbGeneraTutto->setChecked(true);
+             d.btnOk->click();
+         });
+     },
+     [](CadFnEdits&) { return TPicks{}; },
+     [](CadFnEdits& f) {
+         std::vector<double> areas;
+         for (CEntityPLine* p : PLinesIn(f.M()))
+             if (p != f.PLine(0) && p != f.PLine(1)) {
+                 EXPECT_TRUE(p->IsClosed());
+                 areas.push_back(Area(CadFnEdits::Vertices(p)));
+             }
+         std::sort(areas.begin(), areas.end());
+         ASSERT_EQ(areas.size(), 3u);
+         EXPECT_NEAR(areas[0], 25, 1e-9);
+         EXPECT_NEAR(areas[1], 75, 1e-9);
+         EXPECT_NEAR(areas[2], 75, 1e-9);
+     }},
+};
+} // namespace
+
+// Each edit changes the drawing in one undo step; undo gives the drawing back exactly, redo the edit.
+TEST_P(CadFnEdits, OneStepThatUndoRestores)
+{
+    const SEditCase& c = GetParam();
+    c.Draw(*this);
+    const QString before = DrawingFingerprint(M());
+    TPicks picks = c.Picks(*this);
+    const bool picked = !picks.empty();
+    Run(c.Command, std::move(picks));
+    // A command of picks ends with its report.
+    if (picked) {
+        EXPECT_TRUE(Said(414));
+    }
+    ASSERT_EQ(doc.GetUndoCount(), 1);
+    c.Check(*this);
+    EXPECT_TRUE(UndoRedoCycles(doc.GetUndoList(), M(), before));
+    doc.Undo();
+    EXPECT_EQ(DrawingFingerprint(M()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, CadFnEdits, ::testing::ValuesIn(kEditCases),
+                         [](const ::testing::TestParamInfo<SEditCase>& i) { return std::string(i.param.Name); });

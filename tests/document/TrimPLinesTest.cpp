@@ -308,6 +308,45 @@ TEST_F(TrimPLinesTest, WithTheCallersGroupEverythingGoesIntoIt)
     EXPECT_TRUE(UndoRedoCycles(m_Doc->GetUndoList(), Mgr(), before));
 }
 
+// A caller's group that runs each member as it is added changes the drawing while the cut goes
+// on: the pieces must be those of the cut's own step all the same.
+TEST_F(TrimPLinesTest, AGroupRunningItsMembersAtOnceGetsTheSamePieces)
+{
+    CEntityArc* circle = Circle(0, 0, 5, true);
+    circle->SetSelected(true, false);
+    for (CEntityPLine* p : {NewPLine({{-10, 1}, {10, 1}}), NewPLine({{0, -10}, {0, 10}}),
+                            NewPLine({{-8, -8}, {8, 8}, {8, -8}}, true)})
+        p->SetSelected(true, false);
+    const QString before = Print();
+    auto pieces = [&] {
+        std::vector<TPiece> out;
+        for (CEntityPLine* p : PLinesOf(Mgr()))
+            out.push_back(VerticesOf(p));
+        for (CEntityArc* a : ArcsOf(Mgr()))
+            out.push_back({{a->GetRay(), a->GetSweep(), 0}});
+        return out;
+    };
+    m_Doc->TrimPLines(nullptr, true, 1, 0, nullptr);
+    ASSERT_EQ(Steps(), 1u);
+    const std::vector<TPiece> own = pieces();
+    m_Doc->Undo();
+    ASSERT_EQ(Print(), before);
+    // The sources come back unselected.
+    for (CCadEntity* e = Mgr()->FirstEntityObj(); e; e = Mgr()->NextEntityObj(e))
+        e->SetSelected(true, false);
+
+    auto* group = new TCommandPerformerGroup(cpfDefault | cpfExecuteOnAdd, QStringLiteral("pad"));
+    m_Doc->TrimPLines(nullptr, true, 1, 0, group);
+    m_Doc->AddCommand(group);
+    ASSERT_EQ(Steps(), 1u);
+    const std::vector<TPiece> atOnce = pieces();
+    ASSERT_EQ(atOnce.size(), own.size());
+    EXPECT_GT(own.size(), 10u);
+    for (const TPiece& p : own)
+        EXPECT_TRUE(HasPiece(atOnce, p));
+    EXPECT_TRUE(UndoRedoCycles(m_Doc->GetUndoList(), Mgr(), before));
+}
+
 TEST_F(TrimPLinesTest, MutualCutEqualsTheAllPairsWalk)
 {
     QRandomGenerator rng(59);
