@@ -608,8 +608,21 @@ void CCadPainter::DrawImage(const CEntityImage* e)
             const QTransform full = m_P.worldTransform();
             const QRectF seen = full.inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
             const QRect part = seen.toAlignedRect().adjusted(-1, -1, 1, 1) & picture.rect();
-            if (!part.isEmpty())
-                m_P.drawImage(part.topLeft(), imgApplyTransparency(picture.copy(part), transparency));
+            if (!part.isEmpty()) {
+                // Reduced first to about the screen's pixels when the view shows the picture
+                // smaller than it is (a whole orthophoto at fit-all is 100 million pixels): the
+                // rule then goes over what the screen shows, sampled as the plain draw samples.
+                const double sx = std::hypot(full.m11(), full.m12()), sy = std::hypot(full.m21(), full.m22());
+                const QSize shown(std::max(1, int(std::ceil(part.width() * std::min(1.0, sx)))),
+                                  std::max(1, int(std::ceil(part.height() * std::min(1.0, sy)))));
+                const QImage source = part == picture.rect() ? picture : picture.copy(part);
+                const QImage sampled = shown == part.size()
+                                           ? source
+                                           : source.scaled(shown, Qt::IgnoreAspectRatio,
+                                                           m_Options.ImagesAntiAliasing ? Qt::SmoothTransformation
+                                                                                        : Qt::FastTransformation);
+                m_P.drawImage(QRectF(part), imgApplyTransparency(sampled, transparency));
+            }
         }
         m_P.restore();
         return;
