@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QAction>
+#include <QHash>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFocusEvent>
@@ -147,7 +148,27 @@ void TCmdLookUpBox::Fill(const QString& filter)
     const QString text = cmdLookUpCombo->lineEdit()->text();
     const int cursor = cmdLookUpCombo->lineEdit()->cursorPosition();
     cmdLookUpCombo->clear();
-    for (const auto& entry : RankedByMatch(m_MainForm->GetCommandList(filter, true), filter))
+    // Typed as a button shows it, trailing dots and all: the list's captions have none.
+    QString wanted = filter;
+    wanted.remove(QStringLiteral("..."));
+    wanted = wanted.trimmed();
+    // By id, so that two commands of one caption ("Taglia" of the clipboard and of the polylines)
+    // can both be run; the second and later of a caption say which they are by their hint.
+    std::vector<TCommandMainForm::TCommandListEntry> entries = m_MainForm->GetCommandList(wanted, false);
+    QHash<QString, int> uses;
+    for (auto& e : entries) {
+        e.Text = e.Text.section(u'|', 1);
+        ++uses[e.Text];
+    }
+    for (auto& e : entries) {
+        if (uses.value(e.Text) < 2)
+            continue;
+        int at = -1;
+        const QAction* a = m_MainForm->FindCommandAction(e.Id, at);
+        const QString hint = a ? a->toolTip().trimmed() : QString();
+        e.Text += QStringLiteral(" (%1)").arg(hint.isEmpty() || hint == e.Text ? QString::number(e.Id) : hint);
+    }
+    for (const auto& entry : RankedByMatch(std::move(entries), wanted))
         cmdLookUpCombo->addItem(entry.Text, entry.Id);
     cmdLookUpCombo->setCurrentIndex(-1);
     // The best match is the one Enter runs until the user picks another.

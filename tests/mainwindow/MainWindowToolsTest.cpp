@@ -35,6 +35,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+
+#include <set>
 #include <QTimer>
 #include <QUrl>
 
@@ -316,6 +318,25 @@ TEST_F(MainWindowTest, LookUpBoxListsFindsAndRunsCommands)
     combo->lineEdit()->setText(aboutCaption);
     box->cmdLookUpComboCurChange();
     ASSERT_GE(combo->findText(aboutCaption), 0);
+
+    // A caption typed with its dots, as the button shows it, is found; two commands of one caption
+    // ("Taglia": the clipboard's and the polylines') are both listed, the second by its hint.
+    const int32_t slopes = w.GetCommandId("cadfn.slopepatterns");
+    combo->lineEdit()->setText(w.FindCommandAction(slopes, at)->text().remove('&'));
+    ASSERT_TRUE(w.FindCommandAction(slopes, at)->text().endsWith("..."));
+    box->cmdLookUpComboCurChange();
+    ASSERT_GT(combo->count(), 0);
+    EXPECT_EQ(combo->itemData(0).toInt(), slopes);
+    combo->lineEdit()->setText("Taglia");
+    box->cmdLookUpComboCurChange();
+    std::set<int> cutIds;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).startsWith("Taglia"))
+            cutIds.insert(combo->itemData(i).toInt());
+    EXPECT_TRUE(cutIds.count(w.GetCommandId("cadfn.trim")));
+    EXPECT_TRUE(cutIds.count(w.GetCommandId("edit.cut")));
+    for (int i = 1; i < combo->count(); ++i)
+        EXPECT_NE(combo->itemText(i - 1), combo->itemText(i)) << "two entries that read the same";
 
     // Escape empties the box.
     combo->setFocus();
