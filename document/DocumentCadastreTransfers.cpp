@@ -5,6 +5,7 @@
 #include "document/CadastreTransfers.h"
 #include "document/Document.h"
 
+#include "document/B3DProject.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/Drawing.h"
 #include "platform/cadengine/EntityImage.h"

@@ -52,13 +52,13 @@ protected:
             NewPoint(t.X, t.Y, QStringLiteral("M%1").arg(i + 1), m_Map);
         }
     }
-    // The copy of survey point i in "Proposta".
+    // The copy of survey point i in "Proposta" (its code gets "*").
     CEntityPoint* Copy(int i) const
     {
         CDrawing* p = Drawing(kDrawingProposta);
         for (CCadEntity* e = Mgr()->FirstEntityObj(); e; e = Mgr()->NextEntityObj(e))
             if (e->GetDrawing() == p && e->GetObjectID() == ECadObjType::Point &&
-                static_cast<CEntityPoint*>(e)->GetCode() == QString::number(i + 1))
+                static_cast<CEntityPoint*>(e)->GetCode() == QStringLiteral("%1*").arg(i + 1))
                 return static_cast<CEntityPoint*>(e);
         return nullptr;
     }
@@ -224,7 +224,7 @@ TEST_F(OrientTest, PicksCompleteARowAndKeepFieldBookPositions)
         m_Picks.Points.push_back({t2.X, t2.Y, 0, Copy(2)->GetEUID()});
         f.btnOrigineClick();
         EXPECT_EQ(f.RowCount(), 5);
-        EXPECT_EQ(f.DGListaPuntiGetEditText(3, 1), QStringLiteral("3"));
+        EXPECT_EQ(f.DGListaPuntiGetEditText(3, 1), QStringLiteral("3*")); // the copy picked
         bool ok = false;
         EXPECT_NEAR(f.DGListaPuntiGetEditText(3, 2).toDouble(&ok), kBook[2].X, 1e-3);
         EXPECT_TRUE(ok);

@@ -13,6 +13,7 @@
 #include "platform/raster/RasterImage.h"
 #include "platform/fieldbook/FieldBook.h"
 #include "tests/cadastre/FieldBookHost.h"
+#include "tests/document/DocTestFixture.h"
 #include "transform/rototransl/ParamRotoTraslaObj.h"
 #include "transform/rototransl/StandardRotoTraslaObj.h"
 
@@ -35,6 +36,7 @@ class RotoTranslationHandOver : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        UseBuildMessageFiles();
         fbClearAll();
         m_Doc = std::make_unique<TBookDocument>(nullptr, nullptr, nullptr, 1);
         m_Doc->CreateCadManager(nullptr);
@@ -149,6 +151,7 @@ TEST_F(RotoTranslationHandOver, RefusalsLeaveTheBookAlone)
 
 TEST(FieldBookStore, RefusesRecordsItCannotTransformBy)
 {
+    UseBuildMessageFiles();
     fbClearAll();
     TSmartRef<IFBDocument> book = fbCreateDocument(5);
     fbCreatePoint(1);
