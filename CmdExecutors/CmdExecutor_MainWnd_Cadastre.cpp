@@ -4,6 +4,7 @@
 #include "cad/GCadForm.h"
 #include "cadastre/CatastoObject.h"
 #include "cadastre/FormCatastoAdatta.h"
+#include "cadastre/FormCatastoOrienta.h"
 #include "cadastre/FormParticellaProperty.h"
 #include "cadastre/FormRinominaCodici.h"
 #include "document/Document.h"
@@ -13,6 +14,7 @@
 #include "platform/fieldbook/FieldBook.h"
 #include "app/core/IniManager.h"
 #include "platform/ui/MessageBox.h"
+#include "survey/pointdialogs/InOutFactory.h"
 
 #include <QCoreApplication>
 
@@ -187,6 +189,15 @@ void CCmdExecutor_MainWnd_Cadastre::Handle(int32_t id, CDocument* document)
     case 4101:
         if (TGCadForm* window = ActiveCadWindow(); window && document->GetCadManager())
             RunAdaptProposal(m_MainForm, Cadastre(document), window);
+        break;
+    case 4102:
+        if (CCatastoObject* c = ActiveCadWindow() ? Cadastre(document) : nullptr) {
+            IInOutManager* picks = CreatePointDialogInOut(nullptr, document);
+            const int answer = RunOrientation(m_MainForm, c, ActiveCadWindow(), picks);
+            DeletePointDialogInOut(document, picks);
+            if (answer == 2)
+                m_MainForm->DefineBuilding(document, -1);
+        }
         break;
     case 4105:
         if (CCatastoObject* c = Cadastre(document))

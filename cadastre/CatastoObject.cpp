@@ -171,6 +171,12 @@ CDrawing* CCatastoObject::SetViewMode(int mode)
     }
     m->InvalidateAllView();
     m->DoRepaint();
+    ToggleFieldBookSchemas();
+    return proposta;
+}
+
+void CCatastoObject::ToggleFieldBookSchemas()
+{
     // The field-book module redraws its schema views on each toggle pair.
     if (const auto& run = DocumentHooks().ExecuteCommandByName) {
         QObject* mainWindow = TMainWndLink::Instance() ? TMainWndLink::Instance()->MainForm() : nullptr;
@@ -178,7 +184,6 @@ CDrawing* CCatastoObject::SetViewMode(int mode)
                                  "xmq.fldbk.schema.survey.toggle", "xmq.fldbk.schema.pf.toggle"})
             run(mainWindow, Name(name));
     }
-    return proposta;
 }
 
 void CCatastoObject::LockDrawingsExcept(const QString& name)

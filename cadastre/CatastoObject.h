@@ -107,6 +107,8 @@ public:
     static void ShowDrawing(CDrawing* drawing, bool show);
     // Switches the three drawings (modes 1..6); returns "Proposta" (null when missing).
     CDrawing* SetViewMode(int mode);
+    // The field-book module's two schema toggles, each sent twice, so that its views redraw.
+    void ToggleFieldBookSchemas();
     void LockDrawingsExcept(const QString& name);
     void RestoreDrawingsLock();
     const std::vector<uint8_t>& GetLockStates() const { return m_LockStates; }

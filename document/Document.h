@@ -406,6 +406,12 @@ public:
     // The fonts dialog; the combo box is refilled (sorted) with the fonts afterwards.
     void ShowFontsDialog(QObject* combo);
 
+    // Hands a roto-translation of the drawing to the project's field-book document (not
+    // undoable): the book's answer; E_INVALIDARG for no object or one of a kind the book does not
+    // take (a parametric one without parameters, a couple one not solved), E_FAIL without the
+    // field book's project or document.
+    HRESULT ApplyRotoTranslation(CRotoTraslaBaseObj* transformation);
+
     // ---- irreversible changes and modules ----
     bool OnIrreversibleChangeAsk(bool ask);
     // The field-book module's project; empty when the module is not loaded or answers nothing.

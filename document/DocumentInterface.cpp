@@ -272,11 +272,6 @@ HRESULT CDocument::ChooseLayer(IUnknown** layer)
     return S_OK;
 }
 
-HRESULT CDocument::ExportMapExtract(const char16_t*, const char16_t*)
-{
-    return E_NOTIMPL;
-}
-
 int32_t CDocument::ChooseColour(uint8_t* colour)
 {
     CCadManager* m = GetCadManager();
@@ -326,16 +321,6 @@ I3DModelsList* CDocument::Get3DModelsList()
 IDebugLog* CDocument::GetDebugLog()
 {
     return m_Project ? m_Project->GetInterface()->GetDebugLog() : nullptr;
-}
-
-HRESULT CDocument::TransformMapExtractPoints(int32_t, void*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CDocument::CopyPointsToProposal(void*)
-{
-    return E_NOTIMPL;
 }
 
 HRESULT CDocument::ExecuteCommand(int32_t id, intptr_t parameter)

@@ -52,8 +52,10 @@ bool TBaseMainForm::RotoTranslate(CDocument* document, CStandardRotoTraslaObj* o
     if (RunRotoTraslaModal(dialog) != QDialog::Accepted)
         return false;
     Apply(document, object, params.applyOptions, params.models);
-    // The field book takes the transformation only from an object made here, once
-    // CDocument::ApplyRotoTranslation is there to take it.
+    // A caller's object is the caller's to hand over; one made here goes to the field book when
+    // a used source point is one of the book's.
+    if (own && !params.noFieldBookPoints)
+        document->ApplyRotoTranslation(object);
     return true;
 }
 

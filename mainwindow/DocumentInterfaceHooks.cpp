@@ -3,12 +3,15 @@
 
 #include "CmdExecutors/InOutIntObject.h"
 #include "app/ProxySettings.h"
+#include "cadastre/CatastoObject.h"
 #include "dialogs/AutoLabelSettings.h"
+#include "document/CadastreTransfers.h"
 #include "document/DocumentHooks.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainWndLink.h"
 #include "platform/raster/LImage.h"
 #include "terrain/FormCDLOptions.h"
+#include "transform/rototransl/StandardRotoTraslaObj.h"
 
 #include <QFileDialog>
 #include <QImageReader>
@@ -43,6 +46,18 @@ void RegisterDocumentInterfaceHooks()
         return TFormCDLOptions::Ask(owner, document, normal, index, values);
     };
     hooks.AutoTypologies = []() { return GetAutoLabelSettings().AutoTypologies; };
+    CadastreOrientationHook() = [](CDocument* document, bool create, GfxRotoTransStreamableCoeffs& record) {
+        TMainWndLink* link = TMainWndLink::Instance();
+        TMainForm* form = link ? link->MainForm() : nullptr;
+        if (!form || !document)
+            return false;
+        if (create)
+            form->CreateCadastreObject(document);
+        CCatastoObject* c = form->GetCadastreObject();
+        CStandardRotoTraslaObj* o = c && c->GetDocument() == document && c->m_bOriented ? c->GetOrientation() : nullptr;
+        record = GfxRotoTransStreamableCoeffs{};
+        return o && o->GetSolverParams(&record) && record.kind != 0;
+    };
     InstallProxySettingsHook();
     InstallInOutObjectHooks();
     imgSetOpenFileAsker(&AskImageFile);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <set>
@@ -86,6 +87,24 @@ public:
         return S_OK;
     }
     bool IsVoid() override { return m_list.Void; }
+    uint32_t GetCadEUID() override { return m_cadEUID; }
+    HRESULT SetCadEUID(uint32_t euid) override
+    {
+        m_cadEUID = euid;
+        return S_OK;
+    }
+    HRESULT GetCode(CLWideStr* out) override
+    {
+        if (!out)
+            return E_POINTER;
+        out->Assign(std::u16string_view(m_code));
+        return S_OK;
+    }
+    HRESULT SetCode(const char16_t* code) override
+    {
+        m_code = code ? code : u"";
+        return S_OK;
+    }
 
     int32_t m_status = 0;
     bool m_deleted = false;
@@ -98,6 +117,8 @@ private:
     double m_planiE = UNDEFINED_REAL, m_planiN = UNDEFINED_REAL, m_altiZ = UNDEFINED_REAL;
     int32_t m_planiRel = 0, m_altiRel = 0;
     std::u16string m_comment;
+    uint32_t m_cadEUID = 0;
+    std::u16string m_code;
 };
 
 class CFBDocument;
@@ -138,6 +159,8 @@ class CFBDocument final : public TComObject<IFBDocument> {
     std::vector<TRef> m_Refs[2]; // measures, stations
     std::vector<IFBDocumentView*> m_Views;
     std::mutex m_Lock;
+    bool m_HasRotoTranslation = false;
+    GfxRotoTransStreamableCoeffs m_RotoTranslation;
 
     int32_t Count(bool station, uint32_t uid)
     {
@@ -282,6 +305,17 @@ public:
         m_Views.erase(it);
         return S_OK;
     }
+    HRESULT ApplyRotoTranslation(const GfxRotoTransStreamableCoeffs* record) override;
+    HRESULT GetRotoTranslation(GfxRotoTransStreamableCoeffs* record) override
+    {
+        if (!record)
+            return E_POINTER;
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (!m_HasRotoTranslation)
+            return E_FAIL;
+        *record = m_RotoTranslation;
+        return S_OK;
+    }
     HRESULT CreateLocalToGPSConverter(IFBConverter** out) override { return E_NOTIMPL; }
     HRESULT CreateGPSToLocalConverter(IFBConverter** out) override { return E_NOTIMPL; }
     HRESULT ForwardOperation(void*, void*, void*) override { return E_NOTIMPL; }
@@ -294,6 +328,43 @@ public:
         return s.points.erase(uid) ? S_OK : E_INVALIDARG;
     }
 };
+bool Usable(double v)
+{
+    return std::isfinite(v) && std::fabs(v) < 1e45;
+}
+
+HRESULT CFBDocument::ApplyRotoTranslation(const GfxRotoTransStreamableCoeffs* record)
+{
+    if (!record)
+        return E_POINTER;
+    if (record->size != sizeof(GfxRotoTransStreamableCoeffs))
+        return E_INVALIDARG;
+    TSmartRef<IGfxRotoTrans> solver = CreateGfxRotoTrans();
+    if (!solver || FAILED(solver->SetParameters(record)) || solver->IsSolved() != S_OK)
+        return E_INVALIDARG;
+    {
+        // The book's points are the store's: each one with a usable east and north moves.
+        TStore& s = Store();
+        std::lock_guard<std::mutex> guard(s.lock);
+        for (auto& [uid, point] : s.points) {
+            SFBPointListData& d = point->m_list;
+            if (!Usable(d.East) || !Usable(d.North))
+                continue;
+            const T_POINT2D in{d.East, d.North};
+            T_POINT2D out = in;
+            if (SUCCEEDED(solver->Transform(&in, &out)) && Usable(out.X) && Usable(out.Y)) {
+                d.East = out.X;
+                d.North = out.Y;
+            }
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_RotoTranslation = *record;
+        m_HasRotoTranslation = true;
+    }
+    return Update(0);
+}
 } // namespace
 
 IUnknown* fbInterfaceFromUID(uint32_t uid)

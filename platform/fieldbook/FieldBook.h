@@ -4,6 +4,7 @@
 // and the field-book project and document interfaces through which coordinates are converted.
 
 #include "platform/com/SmartRef.h"
+#include "platform/geometry/RotoTransSolver.h"
 #include "platform/strings/WideStr.h"
 
 #include <cstdint>
@@ -43,6 +44,11 @@ struct IFBPoint : IUnknown {
     virtual HRESULT GetFieldBookXYZ(double* east, double* north, double* z) = 0;
     // A void point stands for nothing: readers treat the link as missing.
     virtual bool IsVoid() = 0;
+    // The EUID of the drawing point the book's point stands for (0: none), and the point's code.
+    virtual uint32_t GetCadEUID() { return 0; }
+    virtual HRESULT SetCadEUID(uint32_t euid) { return E_NOTIMPL; }
+    virtual HRESULT GetCode(CLWideStr* out) { return E_NOTIMPL; }
+    virtual HRESULT SetCode(const char16_t* code) { return E_NOTIMPL; }
 };
 
 // The point-list values of a stored book point, as an importer or the book sets them.
@@ -114,6 +120,11 @@ struct IFBDocument : IUnknown {
     // The views told of updates; a view removes itself before it goes.
     virtual HRESULT AddView(IFBDocumentView* view) { return E_NOTIMPL; }
     virtual HRESULT RemoveView(IFBDocumentView* view) { return E_NOTIMPL; }
+    // The book's roto-translation: a solved 308-byte record (size word 308) that the book applies
+    // to the east and north of its points; E_INVALIDARG for a record it cannot transform by,
+    // nothing moved. The last record applied is read back (E_FAIL before any).
+    virtual HRESULT ApplyRotoTranslation(const GfxRotoTransStreamableCoeffs* record) { return E_NOTIMPL; }
+    virtual HRESULT GetRotoTranslation(GfxRotoTransStreamableCoeffs* record) { return E_NOTIMPL; }
 };
 
 // The field-book module's project.

@@ -8,6 +8,11 @@
 // points, SUP_CENS sum; undo steps); after --undo "undo parcels=P lines=L". --project saves the
 // drawing (before processing) as a project that GemraStudio opens. --excerpt prints the rows the
 // map extract is confirmed with: "header TEXT", then "row 11 TEXT" for each row of block 11.
+// --survey adds the survey in "Libretto": a point linked to the field book on each grid corner
+// k (code "Sk", field-book UID 5000 + k), turned by -20 degrees about the origin and shifted by
+// (-300, +150) (the orientation that brings them back turns by +20 degrees after the shift),
+// and two red lines through them, along the middle row and the middle column of corners;
+// prints "survey points=P lines=2".
 #include "app/core/LangSupport.h"
 #include "cadastre/CatastoObject.h"
 #include "cadastre/ParcelData.h"
@@ -33,7 +38,7 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: cadastre_probe --grid N [--red-row R] [--elaborate] [--undo] [--excerpt] [--project OUT.gpf]\n");
+                 "usage: cadastre_probe --grid N [--red-row R] [--elaborate] [--undo] [--excerpt] [--survey] [--project OUT.gpf]\n");
     return 2;
 }
 
@@ -71,7 +76,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int grid = 0, redRow = -1;
-    bool elaborate = false, undo = false, excerpt = false;
+    bool elaborate = false, undo = false, excerpt = false, survey = false;
     QString project;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -89,6 +94,8 @@ int main(int argc, char** argv)
             undo = true;
         else if (a == "--excerpt")
             excerpt = true;
+        else if (a == "--survey")
+            survey = true;
         else
             return Usage();
         if (!ok)
@@ -119,6 +126,10 @@ int main(int argc, char** argv)
     // Across the middle of row R, 5 m past the grid on each side.
     if (redRow >= 0)
         AddRedLine(m, proposal, -5, redRow * 10 + 5, grid * 10 + 5, redRow * 10 + 5);
+    if (survey) {
+        const int points = AddTurnedSurvey(m, MakeCadastreDrawing(m, kDrawingLibretto), grid, 10);
+        std::printf("survey points=%d lines=2\n", points);
+    }
     doc->ClearUndo();
     std::printf("map parcels=%d\n", grid * grid);
 

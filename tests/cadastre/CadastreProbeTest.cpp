@@ -65,3 +65,13 @@ TEST(CadastreProbe, RefusesWhatItCannotBuild)
                                     QStringList{"--grid", "3", "--what"}})
         EXPECT_EQ(Probe(args).exitCode, 2) << args.join(' ').toStdString();
 }
+
+TEST(CadastreProbe, TheSurveyOfATwoByTwoGridWithAProject)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("rilievo.gpf");
+    const SRun r = Probe({"--grid", "2", "--survey", "--project", project});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "survey points=9 lines=2\nmap parcels=4\n");
+    EXPECT_GT(QFileInfo(project).size(), 0);
+}

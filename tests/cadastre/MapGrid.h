@@ -11,6 +11,7 @@
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/PropertyValue.h"
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -71,4 +72,35 @@ inline void AddRedLine(CCadManager* m, CDrawing* proposal, double xa, double ya,
     red->AddVertex(gcVERTEXPOS_LAST, xb, yb, 0);
     red->AutoCreateEUID();
     SetParcelLook(red, 1, proposal);
+}
+
+// The survey of an n x n grid of `cell` metres from the origin, in drawing `book`: a point linked
+// to the field book on each corner k (code "Sk", UID 5000 + k), placed by turning the corner by
+// -20 degrees about the origin and shifting it by (-300, +150); red lines along the middle row
+// and the middle column of corners, ending on the survey's points. Returns the point count.
+inline int AddTurnedSurvey(CCadManager* m, CDrawing* book, int n, double cell)
+{
+    const double a = -20.0 * 3.14159265358979323846 / 180.0;
+    std::vector<CEntityPoint*> points;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const double x = i * cell, y = j * cell;
+            auto* p = new CEntityPoint(m);
+            p->SetXYZ(x * std::cos(a) - y * std::sin(a) - 300, x * std::sin(a) + y * std::cos(a) + 150, 0);
+            p->SetCode(QStringLiteral("S%1").arg(points.size() + 1));
+            p->SetFieldBookUID(5000 + points.size() + 1);
+            p->AutoCreateEUID();
+            p->SetDrawing(book);
+            points.push_back(p);
+        }
+    auto at = [&](int i, int j) { return points[size_t(j) * size_t(n + 1) + size_t(i)]; };
+    const int mid = n / 2;
+    for (const auto& [first, last] : {std::pair{at(0, mid), at(n, mid)}, std::pair{at(mid, 0), at(mid, n)}}) {
+        auto* red = new CEntityPLine(m);
+        red->AddVertex(gcVERTEXPOS_LAST, first);
+        red->AddVertex(gcVERTEXPOS_LAST, last);
+        red->AutoCreateEUID();
+        SetParcelLook(red, 1, book);
+    }
+    return int(points.size());
 }

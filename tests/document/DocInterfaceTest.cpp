@@ -143,7 +143,7 @@ TEST_F(DocInterfaceTest, WaitingSlotsGiveTheirStatedAnswers)
     void* vpm = reinterpret_cast<void*>(1);
     EXPECT_EQ(d->GetVPMObject(&vpm), kNoWindow);
     EXPECT_EQ(vpm, nullptr);
-    EXPECT_EQ(d->ExportMapExtract(u"/tmp", u"x.emp"), E_NOTIMPL);
+    EXPECT_EQ(d->ExportMapExtract(u"", u"x.emp"), E_INVALIDARG);
     EXPECT_EQ(d->ProgressBegin(), S_OK) << "without main window progress does nothing";
 }
 

@@ -237,9 +237,9 @@ TEST_F(MainWindowTest, CadastreTransferCommandsRefuseOrAsk)
     for (CCadEntity* e = m->FirstEntityObj(); e; e = m->NextEntityObj(e))
         left += e->GetDrawing() == proposal;
     EXPECT_EQ(left, 2);
-    // the orientation still says it is not there
+    // the orientation refuses an empty map extract
     boxes.clear();
     executor.Execute(nullptr, 4102, 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, LoadLangString(3101));
+    EXPECT_EQ(boxes[0].text, LoadLangString(1333));
 }

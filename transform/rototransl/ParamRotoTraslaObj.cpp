@@ -1,6 +1,7 @@
 #include "transform/rototransl/ParamRotoTraslaObj.h"
 
 #include <cmath>
+#include <cstddef>
 
 void CParamRotoTraslaObj::SetParams(const T_POINT2D& pivot, double angle, double scale, double translationX,
                                     double translationY)
@@ -78,6 +79,24 @@ bool CParamRotoTraslaObj::TransformImageParams(gcIMAGEPARAMS2* params) const
     if (!solver || solver->SetParameters(&record) != S_OK)
         return false;
     return TransformImageParamsBy(solver.Get(), params);
+}
+
+bool CParamRotoTraslaObj::MakeFieldBookRecord(GfxRotoTransStreamableCoeffs& record) const
+{
+    if (!HasValidParams())
+        return false;
+    using Rec = GfxRotoTransStreamableCoeffs;
+    record = Rec{};
+    record.kind = GFXRT_KIND_CLASSIC_ISOTROPIC;
+    record.data[Rec::CL_FLAGS - offsetof(Rec, data)] = uint8_t(Rec::CL_FLAG_SCALE);
+    record.SetReal(Rec::CL_ANGLE, m_angle);
+    record.SetReal(Rec::CL_PIVOTX, m_pivotX);
+    record.SetReal(Rec::CL_PIVOTY, m_pivotY);
+    record.SetReal(Rec::CL_SCALE, m_scale);
+    record.SetReal(Rec::CL_RATIO, 1.0);
+    record.SetReal(Rec::CL_TRANSX, m_translationX);
+    record.SetReal(Rec::CL_TRANSY, m_translationY);
+    return true;
 }
 
 GfxRotoTransStreamableCoeffs CParamRotoTraslaObj::MakeSolverParams() const

@@ -26,6 +26,9 @@ public:
     // The kind-0 solver record of these parameters: an undefined pivot coordinate, angle or
     // translation counts as 0, an undefined scale as 1.
     GfxRotoTransStreamableCoeffs MakeSolverParams() const;
+    // Kind 15 with the scale flag: angle, pivot, scale, ratio 1 and translation; false without
+    // valid parameters.
+    bool MakeFieldBookRecord(GfxRotoTransStreamableCoeffs& record) const override;
 
 private:
     bool CanApply(double x, double y) const;

@@ -20,6 +20,9 @@ public:
     virtual bool TransformImageParams(gcIMAGEPARAMS2* params) const = 0;
     virtual double GetTranslationX() const = 0;
     virtual double GetTranslationY() const = 0;
+    // The 308-byte record the field book is handed for this transformation; false for a kind
+    // the field book does not take (nothing handed over).
+    virtual bool MakeFieldBookRecord(GfxRotoTransStreamableCoeffs& record) const { return false; }
 
 protected:
     // A new solver from the core library's factory; empty when it cannot give one.

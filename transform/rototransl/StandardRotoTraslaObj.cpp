@@ -132,6 +132,12 @@ bool CStandardRotoTraslaObj::GetSolverParams(GfxRotoTransStreamableCoeffs* param
     return m_solver->GetParameters(params) == S_OK;
 }
 
+bool CStandardRotoTraslaObj::MakeFieldBookRecord(GfxRotoTransStreamableCoeffs& record) const
+{
+    record = GfxRotoTransStreamableCoeffs{};
+    return IsComputed() && GetSolverParams(&record);
+}
+
 bool CStandardRotoTraslaObj::SetSolverParams(const GfxRotoTransStreamableCoeffs* params)
 {
     if (!params || params->size != sizeof(GfxRotoTransStreamableCoeffs) || !m_solver)

@@ -47,6 +47,8 @@ public:
     // Both refuse a null record or one whose size word is not 308.
     bool GetSolverParams(GfxRotoTransStreamableCoeffs* params) const;
     bool SetSolverParams(const GfxRotoTransStreamableCoeffs* params);
+    // The solver's own record; false while nothing is solved.
+    bool MakeFieldBookRecord(GfxRotoTransStreamableCoeffs& record) const override;
     // At least one couple, and every couple (used or not) has its four coordinates.
     bool AreCouplesComplete() const;
 
