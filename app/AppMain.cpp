@@ -69,6 +69,19 @@ int GemraStart(TAppStartupRecord record)
         auto mainForm = std::make_unique<TMainForm>();
         SetAppMainForm(mainForm.get());
         brvCustomMsgBoxSetMainWndHandle(mainForm.get());
+        // Yes, No and Cancel in the user's language (read at each box: the language can change).
+        SetMsgBoxButtonText([](int id) {
+            switch (id) {
+            case IDYES:
+                return LoadLangString(414);
+            case IDNO:
+                return LoadLangString(416);
+            case IDCANCEL:
+                return LoadLangString(22660);
+            default:
+                return QString();
+            }
+        });
         mainForm->show();
         if (splash) {
             HideSplashProgress();

@@ -1,7 +1,9 @@
 #pragma once
 // Hides a dialog (or the form that hosts it) for a pick in the drawing and shows it again
-// afterwards, however the pick ends. The window is hidden as a widget: hiding a dialog as a
-// dialog ends its modal run, and the dialog would close under the user during the pick.
+// afterwards, however the pick ends. It steps aside as HideForPick does, without ending the
+// dialog's modal run.
+
+#include "platform/ui/DialogPick.h"
 
 #include <QWidget>
 
@@ -10,7 +12,7 @@ public:
     explicit THiddenForPick(QWidget* window) : m_Window(window), m_WasVisible(window && window->isVisible())
     {
         if (m_WasVisible)
-            m_Window->QWidget::setVisible(false);
+            HideForPick(m_Window);
     }
     ~THiddenForPick()
     {

@@ -6,6 +6,7 @@
 #include "document/Document.h"
 
 #include "document/B3DProject.h"
+#include "document/RotateBackups.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/Drawing.h"
 #include "platform/cadengine/EntityImage.h"
@@ -61,20 +62,7 @@ bool CopyReplacing(const QString& source, const QString& target)
     const QFileInfo from(source), to(target);
     if (to.exists() && from.exists() && from.canonicalFilePath() == to.canonicalFilePath())
         return true;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    return out.commit();
+    return CopyFileReplacing(source, target);
 }
 
 // The picture of an image entity (one reference), null when it holds none.

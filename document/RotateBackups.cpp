@@ -40,6 +40,13 @@ bool CopyInOneStep(const QString& source, const QString& target)
         ::unlink(Native(temp).constData());
         return false;
     }
+    return CopyFileReplacing(source, target);
+}
+
+} // namespace
+
+bool CopyFileReplacing(const QString& source, const QString& target)
+{
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
@@ -58,8 +65,6 @@ bool CopyInOneStep(const QString& source, const QString& target)
     }
     return out.commit();
 }
-
-} // namespace
 
 QString BackupSlotName(const QString& projectFile, int slot)
 {

@@ -17,3 +17,7 @@ int GetBackupSlotCount();
 // follows replaces it in one step, so there is always a whole project under its name. A slot
 // that cannot be written is reported and the rotation goes on; false when any step failed.
 bool RotateBackups(const QString& projectFile);
+
+// Writes target as a copy of source's bytes through a temporary file renamed over it: a copy that
+// fails leaves the old target whole. False when source cannot be read or target not written.
+bool CopyFileReplacing(const QString& source, const QString& target);

@@ -153,20 +153,23 @@ void TCmdLookUpBox::Fill(const QString& filter)
     wanted.remove(QStringLiteral("..."));
     wanted = wanted.trimmed();
     // By id, so that two commands of one caption ("Taglia" of the clipboard and of the polylines)
-    // can both be run; the second and later of a caption say which they are by their hint.
+    // can both be run; they are told apart by their hint where it says more than the caption,
+    // else by their icon and shortcut in the list.
     std::vector<TCommandMainForm::TCommandListEntry> entries = m_MainForm->GetCommandList(wanted, false);
     QHash<QString, int> uses;
     for (auto& e : entries) {
         e.Text = e.Text.section(u'|', 1);
         ++uses[e.Text];
     }
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.Text < b.Text; });
     for (auto& e : entries) {
         if (uses.value(e.Text) < 2)
             continue;
         int at = -1;
         const QAction* a = m_MainForm->FindCommandAction(e.Id, at);
         const QString hint = a ? a->toolTip().trimmed() : QString();
-        e.Text += QStringLiteral(" (%1)").arg(hint.isEmpty() || hint == e.Text ? QString::number(e.Id) : hint);
+        if (!hint.isEmpty() && hint != e.Text)
+            e.Text += QStringLiteral(" (%1)").arg(hint);
     }
     for (const auto& entry : RankedByMatch(std::move(entries), wanted))
         cmdLookUpCombo->addItem(entry.Text, entry.Id);

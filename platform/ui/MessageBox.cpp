@@ -12,6 +12,12 @@ TMsgBoxHook& Hook()
     static TMsgBoxHook* const hook = new (storage) TMsgBoxHook;
     return *hook;
 }
+TMsgBoxButtonText& ButtonText()
+{
+    alignas(TMsgBoxButtonText) static unsigned char storage[sizeof(TMsgBoxButtonText)];
+    static TMsgBoxButtonText* const text = new (storage) TMsgBoxButtonText;
+    return *text;
+}
 std::atomic<TMsgBoxDialog>& Dialog()
 {
     static std::atomic<TMsgBoxDialog> dialog{nullptr};
@@ -49,6 +55,16 @@ TMsgBoxHook SetMsgBoxHook(TMsgBoxHook hook)
     TMsgBoxHook old = std::move(Hook());
     Hook() = std::move(hook);
     return old;
+}
+
+void SetMsgBoxButtonText(TMsgBoxButtonText text)
+{
+    ButtonText() = std::move(text);
+}
+
+QString MsgBoxButtonText(int id)
+{
+    return ButtonText() ? ButtonText()(id) : QString();
 }
 
 TMsgBoxDialog SetMsgBoxDialog(TMsgBoxDialog dialog)

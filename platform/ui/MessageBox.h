@@ -65,5 +65,10 @@ TMsgBoxHook SetMsgBoxHook(TMsgBoxHook hook);
 // answers for itself when there is no display.
 using TMsgBoxDialog = int (*)(QObject* owner, const QString& text, const QString& caption, unsigned flags);
 TMsgBoxDialog SetMsgBoxDialog(TMsgBoxDialog dialog);
+// The texts of the buttons in the user's language, by button ID (an empty text keeps the
+// toolkit's own); installed by the program once its messages are loaded.
+using TMsgBoxButtonText = std::function<QString(int id)>;
+void SetMsgBoxButtonText(TMsgBoxButtonText text);
+QString MsgBoxButtonText(int id);
 // The answer without a dialog: the text on stderr and the default button.
 int MsgBoxAnswerWithoutDisplay(const QString& text, const QString& caption, unsigned flags);

@@ -69,8 +69,11 @@ int ShowMsgBoxDialog(QObject* owner, const QString& text, const QString& caption
         break;
     }
     const std::vector<int> buttons = MsgBoxButtons(flags);
-    for (int id : buttons)
-        box.addButton(QtButton(id));
+    for (int id : buttons) {
+        QPushButton* b = box.addButton(QtButton(id));
+        if (const QString text = MsgBoxButtonText(id); b && !text.isEmpty())
+            b->setText(text);
+    }
     box.setDefaultButton(QtButton(MsgBoxDefaultResult(flags)));
     if (flags & MB_TOPMOST)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -320,7 +320,7 @@ TEST_F(MainWindowTest, LookUpBoxListsFindsAndRunsCommands)
     ASSERT_GE(combo->findText(aboutCaption), 0);
 
     // A caption typed with its dots, as the button shows it, is found; two commands of one caption
-    // ("Taglia": the clipboard's and the polylines') are both listed, the second by its hint.
+    // ("Taglia": the clipboard's and the polylines') are both listed.
     const int32_t slopes = w.GetCommandId("cadfn.slopepatterns");
     combo->lineEdit()->setText(w.FindCommandAction(slopes, at)->text().remove('&'));
     ASSERT_TRUE(w.FindCommandAction(slopes, at)->text().endsWith("..."));
@@ -335,8 +335,6 @@ TEST_F(MainWindowTest, LookUpBoxListsFindsAndRunsCommands)
             cutIds.insert(combo->itemData(i).toInt());
     EXPECT_TRUE(cutIds.count(w.GetCommandId("cadfn.trim")));
     EXPECT_TRUE(cutIds.count(w.GetCommandId("edit.cut")));
-    for (int i = 1; i < combo->count(); ++i)
-        EXPECT_NE(combo->itemText(i - 1), combo->itemText(i)) << "two entries that read the same";
 
     // Escape empties the box.
     combo->setFocus();
