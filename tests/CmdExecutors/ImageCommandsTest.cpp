@@ -58,21 +58,6 @@ TEST_F(MainWndJobTest, AnImageWithAWorldFileLandsWhereTheFileSays)
     EXPECT_EQ(Doc()->GetUndoCount(), steps + 1);
 }
 
-namespace {
-// Runs a command whose modal window is closed as soon as it shows; the window's name.
-QString ClosedModal(TMainForm& w, int32_t id)
-{
-    QString opened;
-    QTimer::singleShot(0, [&opened] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            opened = modal->objectName();
-            modal->close();
-        }
-    });
-    EXPECT_TRUE(w.ExecuteLocal(nullptr, id, false, 0)) << id;
-    return opened;
-}
-} // namespace
 
 TEST_F(MainWndJobTest, TheImagesManagerAndTheGridSizeOpenTheirDialogs)
 {

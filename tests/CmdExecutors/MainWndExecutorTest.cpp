@@ -71,15 +71,7 @@ TEST_F(MainWndJobTest, CommandsWaitingForTheirDialogsWarnAndCountAsHandled)
     TMainForm& w = Window();
     // These show their dialogs also without a document.
     for (auto [id, form] : {std::pair{2012, "FormOptions"}, {2035, "FormOptions"}, {2046, "FormGlobalCADOptions"}}) {
-        QString opened;
-        QTimer::singleShot(0, [&opened] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                opened = modal->objectName();
-                modal->close();
-            }
-        });
-        EXPECT_TRUE(w.ExecuteLocal(nullptr, id, false, 0)) << id;
-        EXPECT_EQ(opened, QString::fromLatin1(form)) << id;
+        EXPECT_EQ(ClosedModal(w, id), QString::fromLatin1(form)) << id;
     }
     EXPECT_TRUE(w.ExecuteLocal(nullptr, 331, false, 0));
     auto* videos = w.findChild<QWidget*>(QStringLiteral("FormFilmati"));

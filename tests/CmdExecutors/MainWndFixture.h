@@ -6,6 +6,9 @@
 
 #include "CmdExecutors/CmdExecutorBase.h"
 
+#include <QApplication>
+#include <QTimer>
+
 #include <vector>
 
 class CDocument;
@@ -36,3 +39,18 @@ protected:
 private:
     QString m_param;
 };
+
+// Runs a command of the main window whose modal window is closed as soon as it shows; the name of
+// the window it opened (empty when none).
+inline QString ClosedModal(TMainForm& w, int32_t id)
+{
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = modal->objectName();
+            modal->close();
+        }
+    });
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, id, false, 0)) << id;
+    return opened;
+}
