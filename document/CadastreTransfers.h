@@ -8,19 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 class CDocument;
 class CEntityImage;
 struct GfxRotoTransStreamableCoeffs;
 struct IFBPoint;
 
-// What the point transfers ask of the main window: its cadastre object for the document (made
-// first when `create` is set and it is missing); true, with the orientation's 308-byte record,
-// when the object is the document's, oriented and holding an orientation. Empty (no main
-// window): no orientation.
-using TCadastreOrientationHook = std::function<bool(CDocument* document, bool create, GfxRotoTransStreamableCoeffs& record)>;
-TCadastreOrientationHook& CadastreOrientationHook();
 
 #pragma pack(push, 1)
 // 52 bytes: 4 bytes the transfer does not use, the input X, Y, Z and the output X, Y, Z.

@@ -6,6 +6,7 @@
 #include "document/Document.h"
 
 #include "document/B3DProject.h"
+#include "document/DocumentHooks.h"
 #include "document/RotateBackups.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/Drawing.h"
@@ -165,18 +166,12 @@ HRESULT CDocument::ExportMapExtract(const char16_t* folder, const char16_t* file
     return written ? S_OK : E_FAIL;
 }
 
-TCadastreOrientationHook& CadastreOrientationHook()
-{
-    static TCadastreOrientationHook hook;
-    return hook;
-}
-
 namespace {
 // The orientation of the cadastre object of the document, when the main window holds one that is
 // oriented; `create` makes the object first when it is missing.
 bool Orientation(CDocument* document, bool create, TSmartRef<IGfxRotoTrans>& solver)
 {
-    const TCadastreOrientationHook& ask = CadastreOrientationHook();
+    const auto& ask = DocumentHooks().CadastreOrientation;
     GfxRotoTransStreamableCoeffs record;
     if (!ask || !ask(document, create, record))
         return false;

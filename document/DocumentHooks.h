@@ -18,6 +18,7 @@
 
 class QObject;
 class CB3DProject;
+struct GfxRotoTransStreamableCoeffs;
 struct SFontDlgItem;
 struct TFormLayersParams;
 struct SPrjToken;
@@ -89,6 +90,11 @@ struct TDocumentHooks {
     // DeleteInOutObject, which refuses, false, an object the document did not make).
     std::function<IInOutManager*(CDocument* document)> CreateInOutObject;
     std::function<bool(CDocument* document, IInOutManager* object)> DeleteInOutObject;
+    // What the point transfers ask of the main window: its cadastre object for the document (made
+    // first when `create` is set and it is missing); true, with the orientation's 308-byte
+    // record, when the object is the document's, oriented and holding an orientation. Empty (no
+    // main window): no orientation.
+    std::function<bool(CDocument* document, bool create, GfxRotoTransStreamableCoeffs& record)> CadastreOrientation;
 };
 
 TDocumentHooks& DocumentHooks();

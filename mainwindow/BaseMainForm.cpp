@@ -357,7 +357,7 @@ void TBaseMainForm::Open3DView(SPrjToken* token, CDocument* document)
         return;
     if (!token && !document)
         document = GetActiveDocument();
-    Open3DViewWindow(this, m_Project, token, document, windowTitle());
+    Open3DViewWindow(this, m_Project, token, document);
 }
 
 QWidget* TBaseMainForm::GetActiveCommandChild(bool excludeActiveChild)

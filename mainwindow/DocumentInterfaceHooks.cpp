@@ -46,7 +46,7 @@ void RegisterDocumentInterfaceHooks()
         return TFormCDLOptions::Ask(owner, document, normal, index, values);
     };
     hooks.AutoTypologies = []() { return GetAutoLabelSettings().AutoTypologies; };
-    CadastreOrientationHook() = [](CDocument* document, bool create, GfxRotoTransStreamableCoeffs& record) {
+    hooks.CadastreOrientation = [](CDocument* document, bool create, GfxRotoTransStreamableCoeffs& record) {
         TMainWndLink* link = TMainWndLink::Instance();
         TMainForm* form = link ? link->MainForm() : nullptr;
         if (!form || !document)

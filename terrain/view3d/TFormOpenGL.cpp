@@ -789,8 +789,7 @@ bool TFormOpenGL::CopyToClipboard()
 
 // ---- opening ---------------------------------------------------------------------------------------
 
-TFormOpenGL* Open3DViewWindow(QWidget* mainForm, CB3DProject* project, SPrjToken* token, CDocument* document,
-                              const QString& caption)
+TFormOpenGL* Open3DViewWindow(QWidget* mainForm, CB3DProject* project, SPrjToken* token, CDocument* document)
 {
     if (!token && project && document)
         token = project->FindTokenByDocumentAndKind(document, TTokenType::tt3DView);
@@ -803,8 +802,7 @@ TFormOpenGL* Open3DViewWindow(QWidget* mainForm, CB3DProject* project, SPrjToken
         return open;
     }
     auto* form = new TFormOpenGL(mainForm, document);
-    form->setWindowTitle(caption + QStringLiteral(" (3D)"));
-    token->SetWindow(form);
+    token->SetWindow(form); // the token captions it: "<document's caption> (3D)"
     if (TMainWndLink* link = TMainWndLink::Instance())
         link->AddMDIChild(form);
     token->ShowWindow();

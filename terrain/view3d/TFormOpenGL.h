@@ -212,6 +212,7 @@ private:
 };
 
 // Opens the 3D view of a document (the token's one when a token is given), or brings forward the
-// one it has; null when the document has no CAD manager. The caption is `caption` + " (3D)".
+// one it has; null when the document has no CAD manager. The project's token captions it: the
+// document's caption followed by " (3D)".
 TFormOpenGL* Open3DViewWindow(QWidget* mainForm, class CB3DProject* project, struct SPrjToken* token,
-                              CDocument* document, const QString& caption);
+                              CDocument* document);

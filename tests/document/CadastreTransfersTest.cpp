@@ -2,6 +2,7 @@
 // its points.
 
 #include "document/CadastreTransfers.h"
+#include "document/DocumentHooks.h"
 #include "document/Document.h"
 #include "document/DocumentImages.h"
 #include "platform/cadengine/CadManager.h"
@@ -341,8 +342,8 @@ TEST_F(RotoTranslationHandOver, PointsGoToTheProposalOnceWithTheirCodes)
     drawing("EstrattoDiMappa");
     CDrawing* libretto = drawing("Libretto");
     CDrawing* proposta = drawing("Proposta");
-    const TCadastreOrientationHook old = CadastreOrientationHook();
-    CadastreOrientationHook() = [](CDocument*, bool, GfxRotoTransStreamableCoeffs& r) {
+    const auto old = DocumentHooks().CadastreOrientation;
+    DocumentHooks().CadastreOrientation = [](CDocument*, bool, GfxRotoTransStreamableCoeffs& r) {
         r = GfxRotoTransStreamableCoeffs{};
         r.kind = GFXRT_KIND_CLASSIC_RIGID;
         r.SetReal(GfxRotoTransStreamableCoeffs::CL_SCALE, 1.0);
@@ -399,7 +400,7 @@ TEST_F(RotoTranslationHandOver, PointsGoToTheProposalOnceWithTheirCodes)
     EXPECT_EQ(m->GetEntityCount() - entities, made);
     EXPECT_EQ(m->FindPointByUniqueCode(QStringLiteral("12*"))->GetX(), 50);
     EXPECT_EQ(m_Doc->GetUndoCount(), 0);
-    CadastreOrientationHook() = old;
+    DocumentHooks().CadastreOrientation = old;
 }
 
 } // namespace
