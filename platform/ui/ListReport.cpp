@@ -26,6 +26,20 @@ QFont RowFont()
     return f;
 }
 
+} // namespace
+
+QString FitReportCell(const QString& text, QFont& font, qreal width, QPaintDevice* device)
+{
+    const qreal need = QFontMetricsF(font, device).horizontalAdvance(text);
+    if (need <= width || need <= 0)
+        return text;
+    // Text wider than its column would run over the next one: it is drawn smaller, and only past
+    // 60 % of the size cut with an ellipsis.
+    font.setPointSizeF(font.pointSizeF() * std::max(0.6, 0.97 * width / need)); // a margin for hinting
+    return QFontMetricsF(font, device).elidedText(text, Qt::ElideRight, width);
+}
+
+namespace {
 QFont TableFont()
 {
     QFont f(QStringLiteral("DejaVu Sans"));
@@ -124,16 +138,40 @@ int TListReport::Render(QPagedPaintDevice& device) const
             top = 0;
         } while (i < int(records.size()));
     }
-    double weights = 0;
-    for (const SReportColumn& c : m_Columns)
-        weights += std::max(0.01, c.Weight);
+    // Each column as wide as its widest text (title or value), the page's width shared out in
+    // those proportions (columns with no text at all by their weights): numbers of many digits
+    // get the room that short flags and row numbers leave.
+    std::vector<qreal> widths(m_Columns.size(), 0);
+    const qreal inset = QFontMetricsF(rowFont, &device).averageCharWidth() * 0.75; // each side of a cell
+    if (table) {
+        const QFontMetricsF rowM(rowFont, &device), headM(headFont, &device);
+        const qreal pad = 2 * inset;
+        qreal total = 0, weights = 0;
+        for (size_t c = 0; c < m_Columns.size(); ++c) {
+            qreal need = headM.horizontalAdvance(m_Columns[c].Title);
+            for (const SRecord& r : records)
+                need = std::max(need, rowM.horizontalAdvance(r.Cells.value(int(c))));
+            widths[c] = need > 0 ? need + pad : 0;
+            total += widths[c];
+            weights += std::max(0.01, m_Columns[c].Weight);
+        }
+        for (size_t c = 0; c < m_Columns.size(); ++c)
+            widths[c] = total > 0 ? area.width() * widths[c] / total
+                                  : area.width() * std::max(0.01, m_Columns[c].Weight) / weights;
+    }
     auto drawCells = [&](qreal y, const QStringList& cells, const QFont& font) {
         p.setFont(font);
         qreal x = 0;
         for (int c = 0; c < int(m_Columns.size()); ++c) {
-            const qreal w = area.width() * std::max(0.01, m_Columns[size_t(c)].Weight) / weights;
-            p.drawText(QRectF(x + 2, y, w - 4, rowH), AlignOf(m_Columns[size_t(c)].Align) | Qt::TextSingleLine,
-                       c < cells.size() ? cells[c] : QString());
+            const qreal w = widths[size_t(c)];
+            const QRectF cell(x + inset, y, std::max<qreal>(1, w - 2 * inset), rowH);
+            const QString text = c < cells.size() ? cells[c] : QString();
+            const int align = AlignOf(m_Columns[size_t(c)].Align) | Qt::TextSingleLine;
+            QFont shown = font;
+            const QString fitted = FitReportCell(text, shown, cell.width(), &device);
+            p.setFont(shown);
+            p.drawText(cell, align, fitted);
+            p.setFont(font);
             x += w;
         }
     };

@@ -13,8 +13,14 @@
 #include <utility>
 #include <vector>
 
+class QFont;
 class QPagedPaintDevice;
+class QPaintDevice;
 class QWidget;
+
+// The text of a table cell as it fits `width` on the device: whole, in a smaller font (down to
+// 60 %), else cut with an ellipsis; `font` is changed to the one to draw it with.
+QString FitReportCell(const QString& text, QFont& font, qreal width, QPaintDevice* device);
 
 // One dataset of a report band.
 class IReportDataSet {
@@ -48,7 +54,7 @@ struct SReportColumn {
     QString Title;
     QString Field;
     char Align = 'L'; // L, C, R
-    double Weight = 1.0; // share of the page width
+    double Weight = 1.0; // share of the page width while no column holds any text (else widths follow the texts)
 };
 
 class TListReport {

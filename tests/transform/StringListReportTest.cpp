@@ -3,6 +3,8 @@
 #include "transform/reports/dmRprt_StringList.h"
 
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPdfWriter>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -84,4 +86,27 @@ TEST(StringListReport, ExportsWriteWholeFilesAndLongListsTakeSeveralPages)
     EXPECT_GT(report.Render(counter), 5) << "500 rows do not fit a page";
     ASSERT_TRUE(report.ExportHtml(dir.filePath("list.html")));
     EXPECT_FALSE(report.ExportHtml(dir.filePath("no/such/folder/list.html")));
+}
+
+TEST(ListReportCells, AValueWiderThanItsColumnIsDrawnSmallerOrCutNeverOverTheNextOne)
+{
+    QTemporaryDir dir;
+    QPdfWriter device(dir.filePath("cells.pdf"));
+    QFont base(QStringLiteral("DejaVu Sans"));
+    base.setPointSizeF(7.5);
+    const QString number = QStringLiteral("-262.41229568374251");
+    const qreal need = QFontMetricsF(base, &device).horizontalAdvance(number);
+    struct Case {
+        qreal width;
+        bool whole;   // the text is kept whole
+        bool smaller; // in a smaller font
+    };
+    for (const Case& c : {Case{need * 1.5, true, false}, Case{need * 0.8, true, true}, Case{need * 0.3, false, true}}) {
+        QFont font = base;
+        const QString shown = FitReportCell(number, font, c.width, &device);
+        EXPECT_LE(QFontMetricsF(font, &device).horizontalAdvance(shown), c.width) << c.width / need;
+        EXPECT_EQ(shown == number, c.whole) << c.width / need << " " << qPrintable(shown);
+        EXPECT_EQ(font.pointSizeF() < base.pointSizeF(), c.smaller) << c.width / need;
+        EXPECT_GE(font.pointSizeF(), base.pointSizeF() * 0.6 - 1e-9);
+    }
 }
