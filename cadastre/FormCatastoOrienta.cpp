@@ -324,7 +324,8 @@ void TFormCatastoOrienta::UpdateControls()
     if (!isVisible())
         return;
     btnOK->setEnabled(true);
-    btnCalcola->setEnabled(!ckCalcoloAuto->isChecked());
+    // Typed pairs are computed only by the button (the automatic computation follows picks).
+    btnCalcola->setEnabled(true);
     const int row = CurrentRow();
     btnElimina->setEnabled(row > 0 && row < RowCount() - 1);
     ckVariazioneDiScala->setEnabled(m_RotoTrasla && m_RotoTrasla->GetCoupleCount() > kPairsForScale);

@@ -102,8 +102,10 @@ TEST_F(OrientTest, TypedPairsOrientTheCopyAndBecomeRows)
         TypePair(f, 1);
         EXPECT_EQ(f.RowCount(), 4);
         EXPECT_EQ(f.DGListaPuntiGetEditText(2, 4), QStringLiteral("M2"));
-        EXPECT_FALSE(f.btnCalcola->isEnabled()); // automatic computation checked by the command
-        EXPECT_TRUE(f.btnCalcolaClick());
+        // Automatic computation is checked by the command, but it follows picks only: typed
+        // pairs need the button, which must be there to press.
+        EXPECT_TRUE(f.btnCalcola->isEnabled());
+        f.btnCalcola->click();
         EXPECT_TRUE(f.LabelErrori->text().startsWith(LoadLangString(908) + QStringLiteral(" : ") +
                                                      LoadLangString(5602) + QStringLiteral(" = ")));
         return int(QDialog::Accepted);
