@@ -185,6 +185,9 @@ void CCatastoObject::ElaborateProposal(QWidget* owner)
         });
     }
 
+    // A red line drawn along map lines passes over their corners: it goes through them instead.
+    graph.SplitLinksAtNodes();
+
     // Step 3: the corner points, the proposal's first.
     for (CDrawing* d : {proposta, extract})
         for (CCadEntity* e = m->FirstEntityObjByType(EWalkClass::Point); e;

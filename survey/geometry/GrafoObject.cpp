@@ -103,6 +103,69 @@ bool CGrafoObject::AddEdge(const QString& name1, const T_POINT3D& p1, uintptr_t 
     return true;
 }
 
+int CGrafoObject::SplitLinksAtNodes()
+{
+    struct SLink {
+        CNodeObject* A;
+        CNodeObject* B;
+        uint32_t Attr1, Attr2;
+    };
+    std::vector<SLink> links;
+    std::vector<CNodeObject*> byX;
+    byX.reserve(m_nodes.size());
+    for (const auto& n : m_nodes) {
+        byX.push_back(n.get());
+        for (int i = 0; i < n->GetLinkCount(); ++i) {
+            CNodeObject* o = n->GetLinkedNode(i);
+            uint32_t a1 = 0, a2 = 0;
+            if (o && n->GetId() < o->GetId() && n->GetLinkData(o, a1, a2))
+                links.push_back({n.get(), o, a1, a2});
+        }
+    }
+    const auto xOf = [](const CNodeObject* n) { return n->GetPlanPosition().X; };
+    std::sort(byX.begin(), byX.end(), [&](const CNodeObject* a, const CNodeObject* b) { return xOf(a) < xOf(b); });
+    int cut = 0;
+    std::vector<std::pair<double, CNodeObject*>> over;
+    for (const SLink& l : links) {
+        const T_POINT2D a = l.A->GetPlanPosition(), b = l.B->GetPlanPosition();
+        const double dx = b.X - a.X, dy = b.Y - a.Y, len2 = dx * dx + dy * dy;
+        if (!(len2 > kNodeWindow * kNodeWindow))
+            continue;
+        const double len = std::sqrt(len2);
+        const double minY = std::min(a.Y, b.Y) - kNodeWindow, maxY = std::max(a.Y, b.Y) + kNodeWindow;
+        const double maxX = std::max(a.X, b.X) + kNodeWindow;
+        over.clear();
+        auto it = std::lower_bound(byX.begin(), byX.end(), std::min(a.X, b.X) - kNodeWindow,
+                                   [&](const CNodeObject* n, double x) { return xOf(n) < x; });
+        for (; it != byX.end() && xOf(*it) <= maxX; ++it) {
+            CNodeObject* c = *it;
+            const T_POINT2D p = c->GetPlanPosition();
+            if (c == l.A || c == l.B || p.Y < minY || p.Y > maxY)
+                continue;
+            const double along = ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / len;
+            const double off = std::fabs((p.X - a.X) * dy - (p.Y - a.Y) * dx) / len;
+            // Strictly between the ends, beyond their node windows, and on the line.
+            if (off <= kNodeWindow && along > kNodeWindow && along < len - kNodeWindow)
+                over.emplace_back(along, c);
+        }
+        if (over.empty())
+            continue;
+        std::sort(over.begin(), over.end(),
+                  [](const auto& x, const auto& y) { return x.first < y.first || (x.first == y.first && x.second->GetId() < y.second->GetId()); });
+        l.A->RemoveLink(l.B);
+        l.B->RemoveLink(l.A);
+        CNodeObject* from = l.A;
+        for (const auto& [along, c] : over) {
+            if (c != from)
+                from->LinkTo(c, l.Attr1, l.Attr2);
+            from = c;
+        }
+        from->LinkTo(l.B, l.Attr1, l.Attr2);
+        ++cut;
+    }
+    return cut;
+}
+
 bool CGrafoObject::SetNodeDataAt(const T_POINT2D& p, uintptr_t userId, const QString& name)
 {
     if (!IsUsableReal(p.X) || !IsUsableReal(p.Y))

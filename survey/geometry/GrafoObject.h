@@ -42,6 +42,11 @@ public:
     // Construction
     bool AddEdge(const QString& name1, const T_POINT3D& p1, uintptr_t userId1, const QString& name2,
                  const T_POINT3D& p2, uintptr_t userId2, uint32_t attr1, uint32_t attr2);
+    // Cuts every link that passes over another node (within the node window) into links through
+    // it, keeping its attributes: lines drawn along one another then share their nodes, where a
+    // long link laid over a chain of short ones would hide the faces on one side. Answers the
+    // number of links cut.
+    int SplitLinksAtNodes();
     bool SetNodeDataAt(const T_POINT2D& p, uintptr_t userId, const QString& name);
     CNodeObject* FindNodeAt(const T_POINT2D& p) const;
     int GetNodeCount() const { return int(m_nodes.size()); }

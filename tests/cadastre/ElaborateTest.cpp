@@ -97,6 +97,41 @@ TEST_F(ElaborateTest, ARedRowSplitsItsParcelsAndOneUndoTakesAllBack)
     EXPECT_EQ(back.points, 0);
 }
 
+TEST_F(ElaborateTest, RedLinesAlongParcelBoundariesLoseNoParcel)
+{
+    // The survey's lines often run along the map's own boundaries: then every parcel stays one
+    // face, whichever side of the line it lies on.
+    for (const double off : {0.0, 1e-9}) {
+        m_Doc = NewDocument();
+        m_Doc->CreateCadManager(nullptr);
+        AddCadastreSymbols();
+        m_Map = AddDrawing(kDrawingEstratto);
+        m_Prop = AddDrawing(kDrawingProposta);
+        Grid(4, 1);
+        for (CCadEntity* e = Mgr()->FirstEntityObj(); e; e = Mgr()->NextEntityObj(e))
+            if (e->GetDrawing() == m_Prop && e->GetObjectID() == ECadObjType::PLine) {
+                auto* red = static_cast<CEntityPLine*>(e);
+                red->VertexAt(0)->X = 0 + off;
+                red->VertexAt(0)->Y = 20 + off;
+                red->VertexAt(1)->X = 40 - off;
+                red->VertexAt(1)->Y = 20 - off;
+                break;
+            }
+        auto* down = new CEntityPLine(Mgr());
+        down->AddVertex(gcVERTEXPOS_LAST, 20 - off, 0, 0);
+        down->AddVertex(gcVERTEXPOS_LAST, 20 + off, 40, 0);
+        for (int i = 0; i < 2; ++i)
+            down->VertexAt(i)->Color = tagCOLORSTRUCT::Rgb(255, 0, 0);
+        down->AutoCreateEUID();
+        down->SetDrawing(m_Prop);
+        CCatastoObject obj(m_Doc.get());
+        obj.ElaborateProposal(nullptr);
+        const TCounts c = Count();
+        EXPECT_EQ(c.parcels, 16) << "offset " << off;
+        EXPECT_NEAR(c.supCens, 1600.0, 1e-6) << "offset " << off;
+    }
+}
+
 TEST_F(ElaborateTest, MissingDrawingsChangeNothing)
 {
     auto doc = std::make_unique<CDocument>(nullptr, nullptr, nullptr, 1);

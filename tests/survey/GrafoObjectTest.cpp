@@ -237,6 +237,29 @@ TEST(GrafoObject, TwoSquaresSharingAnEdge)
         EXPECT_TRUE(g.GetNode(i)->IsComplete());
 }
 
+TEST(GrafoObject, ALinkLaidOverAChainGoesThroughItsNodes)
+{
+    // Three squares in a row, and a long link along their common bottom side (tag 7), as a
+    // line drawn along existing boundaries gives, on them or just off them.
+    for (const double off : {0.0, 0.02}) {
+        CGrafoObject g;
+        for (int i = 0; i < 3; ++i) {
+            const double x = i * 10;
+            Edge(g, {x, 0}, {x + 10, 0});
+            Edge(g, {x + 10, 0}, {x + 10, 10});
+            Edge(g, {x + 10, 10}, {x, 10});
+            Edge(g, {x, 10}, {x, 0});
+        }
+        Edge(g, {0, off}, {30, -off}, 7);
+        EXPECT_EQ(g.SplitLinksAtNodes(), 1) << off;
+        EXPECT_EQ(g.SplitLinksAtNodes(), 0) << "nothing left to cut";
+        FakeProgress progress;
+        EXPECT_EQ(g.FindFaces(nullptr, &progress), 3) << off;
+        for (int f = 0; f < g.GetFaceCount(); ++f)
+            EXPECT_NEAR(g.GetFaceArea(f), 100, 1) << off;
+    }
+}
+
 TEST(GrafoObject, RingsNeedTheirPass)
 {
     struct Case {
