@@ -16,6 +16,10 @@
 #include "tests/mainwindow/MainWindowFixture.h"
 #include "tests/Fldbk/PlayDialog.h"
 #include "tests/support/TestEnv.h"
+#include "platform/cadengine/EntityPoint.h"
+#include "transform/rototransl/ModalRunner.h"
+#include "transform/rototransl/NewRTDialog.h"
+#include "transform/rototransl/StandardRotoTraslaObj.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,7 +32,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -159,4 +165,96 @@ TEST_F(FldbkWindowTest, RunByNameTheJobComesInAndTheProjectRemembersIt)
     saved = SavedImports(w.GetProject(false)->GetProjectFileName());
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].placed, 4);
+}
+
+namespace {
+// Three points of the drawing with codes, one of them (A) linked to the field book when asked,
+// and their destinations: turned a quarter and shifted.
+struct SSurveyPoint {
+    const char* code;
+    double x, y;
+};
+constexpr SSurveyPoint kSurvey[] = {{"A", 0, 0}, {"B", 10, 0}, {"C", 0, 10}};
+T_POINT2D Destination(const SSurveyPoint& p)
+{
+    return {50 - p.y, 20 + p.x};
+}
+} // namespace
+
+TEST_F(FldbkWindowTest, RotoTranslationByPointsHandsItsTransformationToTheBookWhenABookPointIsUsed)
+{
+    CDocument* doc = OpenJob();
+    ASSERT_NE(doc, nullptr);
+    TSmartRef<IFBProject> project = doc->GetFieldBookProject();
+    ASSERT_TRUE(project);
+    TSmartRef<IFBDocument> book;
+    ASSERT_EQ(project->GetDocument(0, book.Put()), S_OK);
+    CCadManager* cad = doc->GetCadManager();
+    std::vector<CEntityPoint*> points;
+    for (const SSurveyPoint& s : kSurvey) {
+        auto* p = new CEntityPoint(cad);
+        p->SetXYZ(s.x, s.y, 0);
+        p->SetCode(QString::fromLatin1(s.code));
+        p->AutoCreateEUID();
+        p->SetSelected(true, false);
+        points.push_back(p);
+    }
+    // The couples typed by code, then the options accepted: the steps a user takes.
+    int kind = 0;
+    SetRotoTraslaModalRunner([&](QDialog& d) {
+        if (auto* rt = dynamic_cast<TNewRTDialog*>(&d)) {
+            for (int i = 0; i < 3; ++i) {
+                rt->AcceptText(i, rtcSrcCode, QString::fromLatin1(kSurvey[i].code));
+                const T_POINT2D to = Destination(kSurvey[i]);
+                rt->AcceptText(i, rtcDstE, QString::number(to.X));
+                rt->AcceptText(i, rtcDstN, QString::number(to.Y));
+            }
+            kind = rt->SelectedKind();
+            rt->Confirm();
+            return d.result();
+        }
+        d.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+        return d.result();
+    });
+    struct Case {
+        const char* what;
+        uint32_t bookUid; // of point A
+        bool handedOver;
+    };
+    for (const Case& c : {Case{"no point of the book used", 0, false}, Case{"A is the book's", 7001, true}}) {
+        points[0]->SetFieldBookUID(c.bookUid);
+        // Back where they were, as the book's record is only looked at afterwards.
+        for (size_t i = 0; i < points.size(); ++i)
+            points[i]->SetXYZ(kSurvey[i].x, kSurvey[i].y, 0);
+        GfxRotoTransStreamableCoeffs before;
+        const bool had = book->GetRotoTranslation(&before) == S_OK;
+        ASSERT_TRUE(Window().RotoTranslate(doc, nullptr)) << c.what;
+        const T_POINT2D b = Destination(kSurvey[1]);
+        EXPECT_NEAR(points[1]->GetX(), b.X, 1e-6) << c.what << ": the drawing moved";
+        EXPECT_NEAR(points[1]->GetY(), b.Y, 1e-6) << c.what;
+        GfxRotoTransStreamableCoeffs got;
+        const bool has = book->GetRotoTranslation(&got) == S_OK;
+        if (!c.handedOver) {
+            EXPECT_EQ(has, had) << c.what << ": the book was not handed anything";
+            continue;
+        }
+        ASSERT_TRUE(has) << c.what;
+        // The record the dialog's own solve gives for the same couples.
+        CStandardRotoTraslaObj same;
+        for (const SSurveyPoint& s : kSurvey) {
+            SRotoTraslaCouple couple;
+            couple.srcX = s.x;
+            couple.srcY = s.y;
+            couple.dstX = Destination(s).X;
+            couple.dstY = Destination(s).Y;
+            couple.weight = 1.0;
+            same.AddCouple(couple);
+        }
+        ASSERT_TRUE(same.Compute(kind));
+        GfxRotoTransStreamableCoeffs want;
+        ASSERT_TRUE(same.GetSolverParams(&want));
+        EXPECT_EQ(got.kind, want.kind) << c.what;
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << c.what << ": the solver's record, byte for byte";
+    }
+    SetRotoTraslaModalRunner({});
 }
