@@ -67,7 +67,7 @@ public:
     SVertex& MutableVertex(uint32_t v)
     {
         m_IdxValid = false;
-        if (!m_HashHead.empty())
+        if (!m_Hash.empty())
             HashDrop();
         return m_V[v];
     }
@@ -142,7 +142,8 @@ private:
     int Orient(uint32_t a, uint32_t b, uint32_t c) const;
     bool InConflict(uint32_t t, double px, double py) const;
     uint32_t Locate(double px, double py, uint32_t start) const;
-    bool InsertPoint(uint32_t v, uint32_t hint, bool constrained);
+    // answers a triangle made around v, kNone when v could not go in
+    uint32_t InsertPoint(uint32_t v, uint32_t hint, bool constrained);
     bool InsertSegment(uint32_t a, uint32_t b, uint8_t kinds, uint32_t& budget);
     void SetConstrained(uint32_t h, bool on);
     uint8_t EdgeKinds(uint32_t u, uint32_t w) const;
@@ -170,9 +171,11 @@ private:
     std::vector<std::vector<uint32_t>> m_BLVerts;
     std::vector<int> m_BLKind;
 
-    std::vector<uint32_t> m_HashHead, m_HashNext;
+    std::vector<uint64_t> m_Hash; // cell key top | vertex; 0 empty
+    size_t m_HashCount = 0;
     STinStats m_Stats;
     bool m_Triangulated = false;
+    bool m_TrackVTri = true; // off while the points go in in bulk
 
     // plan index of triangles for point queries, built on demand
     mutable std::vector<uint32_t> m_IdxStart, m_IdxItems;
