@@ -50,9 +50,9 @@ uint32_t HilbertD16(uint32_t x, uint32_t y)
 }
 
 // Stable sort of (key << 32 | payload) by key, four byte passes.
-void SortByHighHalf(std::vector<uint64_t>& a)
+void SortByHighHalf(TTinArray<uint64_t>& a)
 {
-    std::vector<uint64_t> tmp(a.size());
+    TTinArray<uint64_t> tmp(a.size());
     for (int pass = 0; pass < 4; ++pass) {
         const int shift = 32 + 8 * pass;
         size_t count[257] = {};
@@ -173,7 +173,7 @@ void CTinMesh::HashRebuild(size_t slots)
 
 void CTinMesh::HashDrop()
 {
-    std::vector<uint64_t>().swap(m_Hash);
+    TTinArray<uint64_t>().swap(m_Hash);
     m_HashCount = 0;
 }
 
@@ -880,9 +880,9 @@ ETriangulateResult CTinMesh::Triangulate(const StopCallback& stop, std::vector<s
         maxY = std::max(maxY, m_V[v].y);
     }
     // handleOf[r]: the handle inserted r-th (rank 0 is the vertex at infinity)
-    std::vector<uint32_t> handleOf(size_t(n) + 1);
+    TTinArray<uint32_t> handleOf(size_t(n) + 1);
     {
-        std::vector<uint64_t> order(n);
+        TTinArray<uint64_t> order(n);
         const double span = std::max(maxX - minX, maxY - minY);
         const double sc = span > 0 ? 65535.0 / span : 0;
         for (uint32_t v = 1; v <= n; ++v) {
@@ -898,7 +898,7 @@ ETriangulateResult CTinMesh::Triangulate(const StopCallback& stop, std::vector<s
     // The points go in with the vertices laid out in that order (a copy swapped in while they go
     // in), so each insertion reads and writes memory near the previous one; afterwards the corners
     // are mapped back to the vertex handles.
-    std::vector<SVertex> byHandle(m_V.size());
+    TTinArray<SVertex> byHandle(m_V.size());
     byHandle[0] = m_V[0];
     for (uint32_t r = 1; r <= n; ++r)
         byHandle[r] = m_V[handleOf[r]];
@@ -911,13 +911,13 @@ ETriangulateResult CTinMesh::Triangulate(const StopCallback& stop, std::vector<s
                 m_VTri[r] = k / 3;
             m_T[k] = handleOf[r];
         }
-        std::vector<uint32_t> tri(m_VTri.size(), kNone);
+        TTinArray<uint32_t> tri(m_VTri.size(), kNone);
         for (uint32_t r = 1; r <= n; ++r)
             tri[handleOf[r]] = m_VTri[r];
         m_VTri.swap(tri);
         m_V.swap(byHandle);
-        std::vector<SVertex>().swap(byHandle);
-        std::vector<uint32_t>().swap(handleOf);
+        TTinArray<SVertex>().swap(byHandle);
+        TTinArray<uint32_t>().swap(handleOf);
         m_TrackVTri = true;
     };
     // during the bulk insertion each point starts from the last triangle made

@@ -2,6 +2,8 @@
 // The triangulation engine's data: vertices, breaklines and a constrained Delaunay triangulation
 // in plan, with Z carried. Knows no entity and no COM; CTrgManager wraps it.
 
+#include "platform/com/CadBulkAllocator.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,6 +28,10 @@ inline bool IsDefinedZ(double z)
 struct SVertex {
     double x, y, z;
 };
+
+// The arrays that grow with the points: in huge pages once past one, a million-point model
+// otherwise spends more on first touches of fresh pages than on the triangulation.
+template <class T> using TTinArray = std::vector<T, TCadHugeAllocator<T>>;
 
 struct STinStats {
     uint32_t inputVertices = 0;   // AddVertex calls that were accepted
@@ -157,11 +163,11 @@ private:
     bool FillFrom(const std::vector<SVertex>& pts, const std::vector<std::vector<uint32_t>>& lines,
                   const std::function<int(double, double)>& keepColor);
 
-    std::vector<SVertex> m_V;       // [0] is the vertex at infinity while triangulating
+    TTinArray<SVertex> m_V;         // [0] is the vertex at infinity while triangulating
     std::vector<uint32_t> m_VColor; // empty until a colour is set
-    std::vector<uint32_t> m_VTri;   // one triangle around each vertex (kNone: none)
-    std::vector<uint32_t> m_T;      // three corners a triangle
-    std::vector<uint32_t> m_N;      // neighbour half-edge across each edge
+    TTinArray<uint32_t> m_VTri;     // one triangle around each vertex (kNone: none)
+    TTinArray<uint32_t> m_T;        // three corners a triangle
+    TTinArray<uint32_t> m_N;        // neighbour half-edge across each edge
     std::vector<uint8_t> m_F;       // bits 0-2 constrained edges, kDead
     std::vector<uint32_t> m_TColor; // empty until a colour is set
     std::vector<uint32_t> m_Free;
@@ -171,7 +177,7 @@ private:
     std::vector<std::vector<uint32_t>> m_BLVerts;
     std::vector<int> m_BLKind;
 
-    std::vector<uint64_t> m_Hash; // cell key top | vertex; 0 empty
+    TTinArray<uint64_t> m_Hash; // cell key top | vertex; 0 empty
     size_t m_HashCount = 0;
     STinStats m_Stats;
     bool m_Triangulated = false;
