@@ -126,6 +126,7 @@ void CTinMesh::ResetTriangles()
     m_EdgeKinds.clear();
     m_AliveTriangles = 0;
     m_Triangulated = false;
+    m_TrackVTri = true;
     m_IdxValid = false;
     std::fill(m_VTri.begin(), m_VTri.end(), kNone);
 }
@@ -898,7 +899,7 @@ ETriangulateResult CTinMesh::Triangulate(const StopCallback& stop, std::vector<s
     // The points go in with the vertices laid out in that order (a copy swapped in while they go
     // in), so each insertion reads and writes memory near the previous one; afterwards the corners
     // are mapped back to the vertex handles.
-    TTinArray<SVertex> byHandle(m_V.size());
+    TTinArray<SVertex> byHandle(m_V.size()); // filled by rank, then swapped: the handle order waits here
     byHandle[0] = m_V[0];
     for (uint32_t r = 1; r <= n; ++r)
         byHandle[r] = m_V[handleOf[r]];
