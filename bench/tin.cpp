@@ -24,6 +24,7 @@
 #ifdef GEMRA_TIN_BENCH_CGAL
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
 #endif
 
 namespace {
@@ -95,18 +96,40 @@ double OurTime(const SInput& in, tin::CTinMesh& m, std::vector<uint32_t>* handle
 double PeerTime(const SInput& in, const char** name)
 {
 #ifdef GEMRA_TIN_BENCH_CGAL
+    // CGAL at its best: the points in one range (spatially sorted inside); with constraints each
+    // point keeps its index and the constraints go in between vertex handles, so no end point is
+    // looked for again
     using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-    using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, CGAL::Default, CGAL::Exact_intersections_tag>;
     *name = "vs_cgal";
     const double t0 = CpuMs();
+    if (in.segs.empty()) {
+        CGAL::Constrained_Delaunay_triangulation_2<K, CGAL::Default, CGAL::Exact_intersections_tag> cdt;
+        std::vector<K::Point_2> p;
+        p.reserve(in.pts.size());
+        for (const auto& v : in.pts)
+            p.emplace_back(v.x, v.y);
+        cdt.insert(p.begin(), p.end());
+        benchmark::DoNotOptimize(cdt.number_of_faces());
+        return CpuMs() - t0;
+    }
+    using Vb = CGAL::Triangulation_vertex_base_with_info_2<uint32_t, K>;
+    using Fb = CGAL::Constrained_triangulation_face_base_2<K>;
+    using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
+    using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::Exact_intersections_tag>;
     CDT cdt;
-    std::vector<K::Point_2> p;
+    std::vector<std::pair<K::Point_2, uint32_t>> p;
     p.reserve(in.pts.size());
     for (const auto& v : in.pts)
-        p.emplace_back(v.x, v.y);
+        p.emplace_back(K::Point_2(v.x, v.y), uint32_t(p.size()));
     cdt.insert(p.begin(), p.end());
+    std::vector<CDT::Vertex_handle> vh(in.pts.size());
+    for (auto v = cdt.finite_vertices_begin(); v != cdt.finite_vertices_end(); ++v)
+        vh[v->info()] = v;
+    for (size_t i = 0; i < vh.size(); ++i)
+        if (vh[i] == CDT::Vertex_handle()) // a repeated point: the vertex kept for it
+            vh[i] = cdt.insert(p[i].first);
     for (const auto& [a, b] : in.segs)
-        cdt.insert_constraint(p[a], p[b]);
+        cdt.insert_constraint(vh[a], vh[b]);
     benchmark::DoNotOptimize(cdt.number_of_faces());
     return CpuMs() - t0;
 #else

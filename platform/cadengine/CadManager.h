@@ -4,7 +4,7 @@
 
 #include "platform/com/ProgressInterface.h"
 #include "platform/cadengine/AuxData.h"
-#include "platform/cadengine/CadBulkAllocator.h"
+#include "platform/com/CadBulkAllocator.h"
 #include "platform/cadengine/CadEntity.h"
 #include "platform/cadengine/GCadPalette.h"
 #include "platform/cadengine/I3DModel.h"

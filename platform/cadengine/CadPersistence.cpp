@@ -6,7 +6,7 @@
 // read.
 #include "platform/cadengine/AttributesDB.h"
 #include "platform/cadengine/BrushSymbolBrevant.h"
-#include "platform/cadengine/CadBulkAllocator.h"
+#include "platform/com/CadBulkAllocator.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/CadStream.h"
 #include "platform/cadengine/Drawing.h"

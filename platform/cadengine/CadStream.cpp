@@ -1,6 +1,6 @@
 #include "platform/cadengine/CadStream.h"
 
-#include "platform/cadengine/CadBulkAllocator.h"
+#include "platform/com/CadBulkAllocator.h"
 
 #include <QByteArray>
 

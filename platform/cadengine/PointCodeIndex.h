@@ -3,7 +3,7 @@
 // date from then on: entities linked since (whose kind is not known yet when they link) and
 // points whose code changed wait in a pending set that the next look-up files.
 
-#include "platform/cadengine/CadBulkAllocator.h"
+#include "platform/com/CadBulkAllocator.h"
 
 #include <QStringView>
 

@@ -31,21 +31,41 @@ inline uint64_t Mix(uint64_t k)
     return k;
 }
 
-uint32_t HilbertD(uint32_t n, uint32_t x, uint32_t y)
+// Index along the Hilbert curve of 65536 x 65536 cells. The quadrant at each level is read
+// through the swap and complement that the levels above left (kept as two bits), without a branch.
+uint32_t HilbertD16(uint32_t x, uint32_t y)
 {
-    uint32_t d = 0;
-    for (uint32_t s = n / 2; s > 0; s /= 2) {
-        const uint32_t rx = (x & s) > 0, ry = (y & s) > 0;
-        d += s * s * ((3 * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                x = s - 1 - x;
-                y = s - 1 - y;
-            }
-            std::swap(x, y);
-        }
+    uint32_t d = 0, sw = 0, cm = 0;
+    for (int l = 15; l >= 0; --l) {
+        const uint32_t bx = (x >> l) & 1, by = (y >> l) & 1;
+        const uint32_t t = (bx ^ by) & sw;
+        const uint32_t rx = bx ^ t ^ cm, ry = by ^ t ^ cm;
+        d = (d << 2) | ((3 * rx) ^ ry);
+        // in the lower quadrants the rest is complemented (right one) and swapped
+        const uint32_t low = ry ^ 1;
+        cm ^= low & rx;
+        sw ^= low;
     }
     return d;
+}
+
+// Stable sort of (key << 32 | payload) by key, four byte passes.
+void SortByHighHalf(TTinArray<uint64_t>& a)
+{
+    TTinArray<uint64_t> tmp(a.size());
+    for (int pass = 0; pass < 4; ++pass) {
+        const int shift = 32 + 8 * pass;
+        size_t count[257] = {};
+        for (uint64_t e : a)
+            ++count[((e >> shift) & 0xFF) + 1];
+        if (std::find(count + 1, count + 257, a.size()) != count + 257)
+            continue; // every key has the same byte here
+        for (int i = 1; i < 257; ++i)
+            count[i] += count[i - 1];
+        for (uint64_t e : a)
+            tmp[count[(e >> shift) & 0xFF]++] = e;
+        a.swap(tmp);
+    }
 }
 
 // Same direction along a line through a, given p collinear with a and b.
@@ -106,6 +126,7 @@ void CTinMesh::ResetTriangles()
     m_EdgeKinds.clear();
     m_AliveTriangles = 0;
     m_Triangulated = false;
+    m_TrackVTri = true;
     m_IdxValid = false;
     std::fill(m_VTri.begin(), m_VTri.end(), kNone);
 }
@@ -130,59 +151,90 @@ uint64_t CTinMesh::CellKey(double x, double y, int64_t dx, int64_t dy) const
     return CellHash(int64_t(std::floor(x * (1.0 / kHashCell))) + dx, int64_t(std::floor(y * (1.0 / kHashCell))) + dy);
 }
 
-// Chained buckets, at most one vertex a bucket on average: the table stays small, which costs
-// less than the odd vertex of another cell read on the way.
+// Open addressing, linear probing, at most half full. An entry holds the vertex in its low half
+// and the top of its cell key in the high half: a probe reads one line of the table and the
+// vertex itself only when the cell agrees, so a new point costs about one cache miss.
+namespace {
+inline uint64_t HashEntry(uint64_t key, uint32_t v)
+{
+    return (key & 0xFFFFFFFF00000000ULL) | v;
+}
+} // namespace
+
 void CTinMesh::HashRebuild(size_t slots)
 {
     size_t n = 1024;
-    while (n < slots)
+    while (n < 2 * slots)
         n *= 2;
-    m_HashHead.assign(n, kNone);
-    m_HashNext.resize(std::max(m_V.size(), n)); // every entry is written when its vertex goes in
+    m_Hash.assign(n, 0); // 0: empty (vertex 0 is never placed)
+    m_HashCount = 0;
     for (uint32_t v = 1; v < m_V.size(); ++v)
         HashPlace(v);
 }
 
 void CTinMesh::HashDrop()
 {
-    std::vector<uint32_t>().swap(m_HashHead);
-    std::vector<uint32_t>().swap(m_HashNext);
+    TTinArray<uint64_t>().swap(m_Hash);
+    m_HashCount = 0;
 }
 
 void CTinMesh::HashPlace(uint32_t v)
 {
-    const size_t slot = CellKey(m_V[v].x, m_V[v].y, 0, 0) & (m_HashHead.size() - 1);
-    m_HashNext[v] = m_HashHead[slot];
-    m_HashHead[slot] = v;
+    const uint64_t key = CellKey(m_V[v].x, m_V[v].y, 0, 0);
+    const size_t mask = m_Hash.size() - 1;
+    size_t i = key & mask;
+    while (m_Hash[i] != 0)
+        i = (i + 1) & mask;
+    m_Hash[i] = HashEntry(key, v);
+    ++m_HashCount;
 }
 
 void CTinMesh::HashInsert(uint32_t v)
 {
-    if (v >= m_HashHead.size() || v >= m_HashNext.size())
-        HashRebuild(2 * (size_t(v) + 1)); // places every vertex, v among them
+    if (2 * (m_HashCount + 1) > m_Hash.size())
+        HashRebuild(size_t(v) + 1); // places every vertex, v among them
     else
         HashPlace(v);
 }
 
 void CTinMesh::HashEraseLast(uint32_t v, double x, double y)
 {
-    // the latest placed vertex heads its bucket
-    if (m_HashHead.empty())
+    if (m_Hash.empty())
         return;
-    const size_t slot = CellKey(x, y, 0, 0) & (m_HashHead.size() - 1);
-    if (m_HashHead[slot] == v)
-        m_HashHead[slot] = m_HashNext[v];
+    const size_t mask = m_Hash.size() - 1;
+    size_t i = CellKey(x, y, 0, 0) & mask;
+    while (m_Hash[i] != 0 && uint32_t(m_Hash[i]) != v)
+        i = (i + 1) & mask;
+    if (m_Hash[i] == 0)
+        return;
+    // backward shift: entries after the hole that may sit there move up, so no probe stops short
+    m_Hash[i] = 0;
+    --m_HashCount;
+    for (size_t j = (i + 1) & mask; m_Hash[j] != 0; j = (j + 1) & mask) {
+        const uint32_t w = uint32_t(m_Hash[j]);
+        const size_t home = CellKey(m_V[w].x, m_V[w].y, 0, 0) & mask;
+        // w may fill the hole when its home is not strictly between the hole and j (cyclically)
+        if (((j - home) & mask) >= ((j - i) & mask)) {
+            m_Hash[i] = m_Hash[j];
+            m_Hash[j] = 0;
+            i = j;
+        }
+    }
 }
 
 uint32_t CTinMesh::HashFind(double x, double y) const
 {
-    if (m_HashHead.empty())
+    if (m_Hash.empty())
         return 0;
-    const size_t mask = m_HashHead.size() - 1;
+    const size_t mask = m_Hash.size() - 1;
     const double r2 = kMergeDistance * kMergeDistance;
     auto scan = [&](uint64_t key) -> uint32_t {
         uint32_t best = 0;
-        for (uint32_t v = m_HashHead[key & mask]; v != kNone; v = m_HashNext[v]) {
+        const uint64_t top = key & 0xFFFFFFFF00000000ULL;
+        for (size_t i = key & mask; m_Hash[i] != 0; i = (i + 1) & mask) {
+            if ((m_Hash[i] & 0xFFFFFFFF00000000ULL) != top)
+                continue;
+            const uint32_t v = uint32_t(m_Hash[i]);
             const double dx = m_V[v].x - x, dy = m_V[v].y - y;
             if (dx * dx + dy * dy <= r2 && (best == 0 || v < best))
                 best = v;
@@ -216,8 +268,8 @@ uint32_t CTinMesh::AddVertex(double x, double y, double z, bool* merged)
         return 0;
     if (!std::isfinite(z) || !IsDefinedZ(z))
         z = kUndefinedZ;
-    if (m_HashHead.empty())
-        HashRebuild(2 * m_V.size());
+    if (m_Hash.empty())
+        HashRebuild(m_V.size());
     ++m_Stats.inputVertices;
     if (const uint32_t old = HashFind(x, y)) {
         ++m_Stats.merged;
@@ -296,7 +348,8 @@ uint32_t CTinMesh::NewTriangle(uint32_t a, uint32_t b, uint32_t c)
         if (!m_TColor.empty())
             m_TColor.push_back(kNoColor);
     }
-    m_VTri[a] = m_VTri[b] = m_VTri[c] = t;
+    if (m_TrackVTri)
+        m_VTri[a] = m_VTri[b] = m_VTri[c] = t;
     ++m_AliveTriangles;
     m_IdxValid = false;
     return t;
@@ -443,16 +496,16 @@ uint32_t CTinMesh::Locate(double px, double py, uint32_t t) const
 
 // Bowyer-Watson insertion. With constraints present the cavity does not cross a constrained
 // edge and is shrunk until every new triangle turns counter-clockwise.
-bool CTinMesh::InsertPoint(uint32_t v, uint32_t hint, bool constrained)
+uint32_t CTinMesh::InsertPoint(uint32_t v, uint32_t hint, bool constrained)
 {
     const double px = m_V[v].x, py = m_V[v].y;
     const uint32_t t0 = Locate(px, py, hint);
     if (t0 == kNone)
-        return false;
+        return kNone;
     for (int i = 0; i < 3; ++i) {
         const uint32_t c = m_T[3 * t0 + i];
         if (c != kInf && m_V[c].x == px && m_V[c].y == py)
-            return false;
+            return kNone;
     }
     // marks in the flags: kInCavity, and kDropped while the cavity is shrunk
     static thread_local std::vector<uint32_t> cavity, stack;
@@ -510,7 +563,7 @@ bool CTinMesh::InsertPoint(uint32_t v, uint32_t hint, bool constrained)
             if (bad == t0) {
                 for (uint32_t t : cavity)
                     m_F[t] &= uint8_t(~kInCavity);
-                return false;
+                return kNone;
             }
             // drop it and keep what is still connected to the first triangle
             for (uint32_t t : cavity)
@@ -539,8 +592,10 @@ bool CTinMesh::InsertPoint(uint32_t v, uint32_t hint, bool constrained)
     // fan: triangle (u, w, v) for each boundary edge; linked by their shared edges through v
     static thread_local std::vector<std::pair<uint32_t, uint32_t>> byStart;
     byStart.clear();
+    uint32_t made = kNone;
     for (const BEdge& e : bound) {
         const uint32_t nt = NewTriangle(e.u, e.w, v);
+        made = nt;
         Link(3 * nt + 2, e.outside);
         if (e.constrained)
             m_F[nt] |= 4;
@@ -556,7 +611,7 @@ bool CTinMesh::InsertPoint(uint32_t v, uint32_t hint, bool constrained)
                 break;
             }
     }
-    return true;
+    return made;
 }
 
 // ---------------------------------------------------------------- constraints
@@ -702,9 +757,9 @@ bool CTinMesh::InsertSegment(uint32_t a, uint32_t b, uint8_t kinds, uint32_t& bu
                 if (!m_VColor.empty())
                     m_VColor.push_back(kNoColor);
                 xv = uint32_t(m_V.size() - 1);
-                if (!m_HashHead.empty())
+                if (!m_Hash.empty())
                     HashInsert(xv);
-                if (!InsertPoint(xv, cHalf / 3, true)) {
+                if (InsertPoint(xv, cHalf / 3, true) == kNone) {
                     // could not be placed: keep the first constraint, give up this piece
                     m_V.pop_back();
                     m_VTri.pop_back();
@@ -825,63 +880,49 @@ ETriangulateResult CTinMesh::Triangulate(const StopCallback& stop, std::vector<s
         minY = std::min(minY, m_V[v].y);
         maxY = std::max(maxY, m_V[v].y);
     }
-    std::vector<uint64_t> order(n);
+    // handleOf[r]: the handle inserted r-th (rank 0 is the vertex at infinity)
+    TTinArray<uint32_t> handleOf(size_t(n) + 1);
     {
+        TTinArray<uint64_t> order(n);
         const double span = std::max(maxX - minX, maxY - minY);
         const double sc = span > 0 ? 65535.0 / span : 0;
         for (uint32_t v = 1; v <= n; ++v) {
             const uint32_t hx = uint32_t(std::clamp((m_V[v].x - minX) * sc, 0.0, 65535.0));
             const uint32_t hy = uint32_t(std::clamp((m_V[v].y - minY) * sc, 0.0, 65535.0));
-            order[v - 1] = (uint64_t(HilbertD(65536, hx, hy)) << 32) | v;
+            order[v - 1] = (uint64_t(HilbertD16(hx, hy)) << 32) | v;
         }
-        std::sort(order.begin(), order.end());
+        SortByHighHalf(order);
+        handleOf[0] = kInf;
+        for (uint32_t r = 1; r <= n; ++r)
+            handleOf[r] = uint32_t(order[r - 1]);
     }
-    // The points are inserted in that order with the vertices laid out in it (permuted in place,
-    // no copy), so each insertion reads and writes memory near the previous one; afterwards the
-    // corners are mapped back to the vertex handles and the vertices put back. order[r - 1] holds
-    // the handle of rank r in its low half, a mark of the permutation's cycles in bit 32.
-    constexpr uint64_t kSeen = uint64_t(1) << 32;
-    for (uint64_t& o : order)
-        o &= 0xFFFFFFFFu;
-    auto handleOf = [&](uint32_t r) { return r == kInf ? kInf : uint32_t(order[r - 1]); };
-    for (uint32_t r = 1; r <= n; ++r) {
-        if (order[r - 1] & kSeen)
-            continue;
-        const SVertex first = m_V[r];
-        for (uint32_t j = r;;) {
-            order[j - 1] |= kSeen;
-            const uint32_t k = handleOf(j);
-            if (k == r) {
-                m_V[j] = first;
-                break;
-            }
-            m_V[j] = m_V[k];
-            j = k;
-        }
-    }
+    // The points go in with the vertices laid out in that order (a copy swapped in while they go
+    // in), so each insertion reads and writes memory near the previous one; afterwards the corners
+    // are mapped back to the vertex handles.
+    TTinArray<SVertex> byHandle(m_V.size()); // filled by rank, then swapped: the handle order waits here
+    byHandle[0] = m_V[0];
+    for (uint32_t r = 1; r <= n; ++r)
+        byHandle[r] = m_V[handleOf[r]];
+    m_V.swap(byHandle);
     auto backToHandles = [&]() {
-        for (uint32_t& corner : m_T)
-            corner = handleOf(corner);
-        for (uint32_t r = 1; r <= n; ++r) {
-            if (!(order[r - 1] & kSeen))
-                continue;
-            SVertex carry = m_V[r];
-            uint32_t carryTri = m_VTri[r];
-            for (uint32_t j = r;;) {
-                order[j - 1] &= ~kSeen;
-                const uint32_t dest = handleOf(j);
-                if (dest == r) {
-                    m_V[r] = carry;
-                    m_VTri[r] = carryTri;
-                    break;
-                }
-                std::swap(carry, m_V[dest]);
-                std::swap(carryTri, m_VTri[dest]);
-                j = dest;
-            }
+        // m_VTri is kept in rank space meanwhile: one triangle a corner, near in memory
+        for (uint32_t k = 0; k < m_T.size(); ++k) {
+            const uint32_t r = m_T[k];
+            if (!(m_F[k / 3] & kDead))
+                m_VTri[r] = k / 3;
+            m_T[k] = handleOf[r];
         }
-        std::vector<uint64_t>().swap(order);
+        TTinArray<uint32_t> tri(m_VTri.size(), kNone);
+        for (uint32_t r = 1; r <= n; ++r)
+            tri[handleOf[r]] = m_VTri[r];
+        m_VTri.swap(tri);
+        m_V.swap(byHandle);
+        TTinArray<SVertex>().swap(byHandle);
+        TTinArray<uint32_t>().swap(handleOf);
+        m_TrackVTri = true;
     };
+    // during the bulk insertion each point starts from the last triangle made
+    m_TrackVTri = false;
     bool stopped = false;
     // first triangle: two points and the first point not collinear with them
     const uint32_t a = 1, b = 2;
@@ -922,8 +963,8 @@ ETriangulateResult CTinMesh::Triangulate(const StopCallback& stop, std::vector<s
             stopped = true;
             break;
         }
-        if (InsertPoint(v, hint, false))
-            hint = m_VTri[v];
+        if (const uint32_t t = InsertPoint(v, hint, false); t != kNone)
+            hint = t;
     }
     backToHandles();
     // constraints
@@ -955,7 +996,7 @@ ETriangulateResult CTinMesh::Triangulate(const StopCallback& stop, std::vector<s
         m_Stats.maxCrossingDZ = 0;
         m_Stats.unresolved = 0;
         m_Stats.openClosedKinds = 0;
-        HashRebuild(m_V.size() * 4);
+        HashRebuild(m_V.size());
         say("triangulation stopped: no triangles");
         return ETriangulateResult::Stopped;
     }

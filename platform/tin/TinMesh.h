@@ -2,6 +2,8 @@
 // The triangulation engine's data: vertices, breaklines and a constrained Delaunay triangulation
 // in plan, with Z carried. Knows no entity and no COM; CTrgManager wraps it.
 
+#include "platform/com/CadBulkAllocator.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,6 +28,10 @@ inline bool IsDefinedZ(double z)
 struct SVertex {
     double x, y, z;
 };
+
+// The arrays that grow with the points: in huge pages once past one, a million-point model
+// otherwise spends more on first touches of fresh pages than on the triangulation.
+template <class T> using TTinArray = std::vector<T, TCadHugeAllocator<T>>;
 
 struct STinStats {
     uint32_t inputVertices = 0;   // AddVertex calls that were accepted
@@ -67,7 +73,7 @@ public:
     SVertex& MutableVertex(uint32_t v)
     {
         m_IdxValid = false;
-        if (!m_HashHead.empty())
+        if (!m_Hash.empty())
             HashDrop();
         return m_V[v];
     }
@@ -142,7 +148,8 @@ private:
     int Orient(uint32_t a, uint32_t b, uint32_t c) const;
     bool InConflict(uint32_t t, double px, double py) const;
     uint32_t Locate(double px, double py, uint32_t start) const;
-    bool InsertPoint(uint32_t v, uint32_t hint, bool constrained);
+    // answers a triangle made around v, kNone when v could not go in
+    uint32_t InsertPoint(uint32_t v, uint32_t hint, bool constrained);
     bool InsertSegment(uint32_t a, uint32_t b, uint8_t kinds, uint32_t& budget);
     void SetConstrained(uint32_t h, bool on);
     uint8_t EdgeKinds(uint32_t u, uint32_t w) const;
@@ -156,11 +163,11 @@ private:
     bool FillFrom(const std::vector<SVertex>& pts, const std::vector<std::vector<uint32_t>>& lines,
                   const std::function<int(double, double)>& keepColor);
 
-    std::vector<SVertex> m_V;       // [0] is the vertex at infinity while triangulating
+    TTinArray<SVertex> m_V;         // [0] is the vertex at infinity while triangulating
     std::vector<uint32_t> m_VColor; // empty until a colour is set
-    std::vector<uint32_t> m_VTri;   // one triangle around each vertex (kNone: none)
-    std::vector<uint32_t> m_T;      // three corners a triangle
-    std::vector<uint32_t> m_N;      // neighbour half-edge across each edge
+    TTinArray<uint32_t> m_VTri;     // one triangle around each vertex (kNone: none)
+    TTinArray<uint32_t> m_T;        // three corners a triangle
+    TTinArray<uint32_t> m_N;        // neighbour half-edge across each edge
     std::vector<uint8_t> m_F;       // bits 0-2 constrained edges, kDead
     std::vector<uint32_t> m_TColor; // empty until a colour is set
     std::vector<uint32_t> m_Free;
@@ -170,9 +177,11 @@ private:
     std::vector<std::vector<uint32_t>> m_BLVerts;
     std::vector<int> m_BLKind;
 
-    std::vector<uint32_t> m_HashHead, m_HashNext;
+    TTinArray<uint64_t> m_Hash; // cell key top | vertex; 0 empty
+    size_t m_HashCount = 0;
     STinStats m_Stats;
     bool m_Triangulated = false;
+    bool m_TrackVTri = true; // off while the points go in in bulk
 
     // plan index of triangles for point queries, built on demand
     mutable std::vector<uint32_t> m_IdxStart, m_IdxItems;

@@ -63,8 +63,9 @@ public:
         m_Pos += sizeof(T);
         return true;
     }
-    template <class T> bool GetVec(std::vector<T>& v, uint64_t maxCount)
+    template <class V> bool GetVec(V& v, uint64_t maxCount)
     {
+        using T = typename V::value_type;
         uint64_t n = 0;
         if (!Get(n) || n > maxCount || n > (m_N - m_Pos) / sizeof(T))
             return m_Ok = false;
@@ -731,7 +732,8 @@ bool CTinMesh::Load(const uint8_t* data, size_t size, std::string* error)
     if (!r.Get(version) || version != kVersion)
         return fail("unknown TIN stream version");
     std::vector<SVertex> verts;
-    std::vector<uint32_t> vcol, T, N, C;
+    std::vector<uint32_t> vcol, C;
+    decltype(m_T) T, N;
     std::vector<uint8_t> F, ev;
     std::vector<uint64_t> ek;
     constexpr uint64_t kMax = 0xFFFFFFF0u;

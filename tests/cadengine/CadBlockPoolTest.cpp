@@ -1,5 +1,5 @@
 #include "platform/core/CadBlockPool.h"
-#include "platform/cadengine/CadBulkAllocator.h"
+#include "platform/com/CadBulkAllocator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/cadengine/CadBulkAllocator.h"
+#include "platform/com/CadBulkAllocator.h"
 
 #include <sys/mman.h>
 

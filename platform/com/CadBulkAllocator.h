@@ -1,5 +1,6 @@
 #pragma once
-// Memory for the engine's big arrays (the EUID index, stream buffers). Large blocks are mapped
+// Memory for the engines' big arrays (the CAD engine's EUID index and stream buffers, the TIN
+// engine's vertices and triangles). Large blocks are mapped
 // with their pages made resident in one go: touching fresh pages one fault at a time costs far
 // more than the work done on them when a million-entity drawing is built or read.
 
