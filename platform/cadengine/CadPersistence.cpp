@@ -725,6 +725,7 @@ void CCadManager::Swap(CCadManager& o)
     std::swap(m_EntityCount, o.m_EntityCount);
     std::swap(m_EntityCountByType, o.m_EntityCountByType);
     std::swap(m_UncountedEntities, o.m_UncountedEntities);
+    std::swap(m_UncountedGone, o.m_UncountedGone);
     for (int i = 0; i < 6; ++i)
         std::swap(m_Lists[i], o.m_Lists[i]);
     std::swap(m_LayerZero, o.m_LayerZero);
