@@ -4,6 +4,7 @@
 #include "platform/cadengine/AuxData.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityText.h"
+#include "platform/core/CadBlockPool.h"
 
 #include <algorithm>
 
@@ -28,6 +29,24 @@ CBaseEntity::~CBaseEntity()
     }
     if (m_Mgr)
         m_Mgr->ReleaseEUID(this);
+}
+
+namespace {
+CCadBlockPool& ExtraPool()
+{
+    static CCadBlockPool* pool = new CCadBlockPool(sizeof(SEntityExtra)); // outlives static teardown
+    return *pool;
+}
+} // namespace
+
+void* SEntityExtra::operator new(size_t n)
+{
+    return ExtraPool().AllocateSized(n);
+}
+
+void SEntityExtra::operator delete(void* p, size_t n) noexcept
+{
+    ExtraPool().FreeSized(p, n);
 }
 
 SEntityExtra& CBaseEntity::Extra()

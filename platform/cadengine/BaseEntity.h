@@ -18,8 +18,11 @@ class CPenSymbol;
 class CBrushSymbolBrevant;
 
 // Rarely set data, kept apart so that a plain point stays small. The code, which survey points
-// nearly all have, is kept in the object itself.
+// nearly all have, is kept in the object itself. A point with a description has one: an import of
+// described points makes them by the million, so they come from a block pool.
 struct SEntityExtra {
+    static void* operator new(size_t n);
+    static void operator delete(void* p, size_t n) noexcept;
     QString Name;
     CAttributesDB* Attributes = nullptr;
     CAuxDataInterface* AuxData = nullptr;

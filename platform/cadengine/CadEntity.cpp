@@ -16,6 +16,12 @@ CCadEntity::CCadEntity(CCadManager* mgr) : CBaseEntity(mgr)
     }
 }
 
+void CCadEntity::TypeKnown()
+{
+    if (m_Mgr)
+        m_Mgr->EntityTypeKnown(this);
+}
+
 CCadEntity::~CCadEntity()
 {
     if (m_Extra && m_Extra->Group)

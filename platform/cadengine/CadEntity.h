@@ -146,6 +146,10 @@ public:
         FlagSystem | FlagHidden | FlagFrozen | FlagPosLock | FlagNoDelete | FlagNoChange | FlagUseInTin | FlagModeMask;
 
 protected:
+    // For the constructor of a kind made by the million: counts the entity by type at once
+    // instead of listing it to be counted later.
+    void TypeKnown();
+
     CCadEntity* m_Prev = nullptr;
     CCadEntity* m_Next = nullptr;
     gcUNIQUEID m_UID = 0;

@@ -206,7 +206,7 @@ void CCadManager::InsertBefore(CCadEntity* e, CCadEntity* ref)
     } else {
         e->SetFlag(CBaseEntity::FlagLinked, true);
         ++m_EntityCount;
-        m_UncountedEntities.insert(e);
+        m_UncountedEntities.push_back(e);
         VisibilityChanged(e);
         if (m_CodeIndex.IsLive())
             m_CodeIndex.Linked(e);
@@ -271,8 +271,10 @@ void CCadManager::UnlinkEntity(CCadEntity* e)
         if (e->HasFlag(CBaseEntity::FlagTypeCounted)) {
             --m_EntityCountByType[(e->m_Flags >> 24) & 0x1F];
             e->SetFlag(CBaseEntity::FlagTypeCounted, false);
+        } else if (!m_UncountedEntities.empty() && m_UncountedEntities.back() == e) {
+            m_UncountedEntities.pop_back(); // the latest entry of its address is its own
         } else {
-            m_UncountedEntities.erase(e);
+            ++m_UncountedGone[e];
         }
     }
     if (e->m_UID && e->m_EUID && !m_Destroying)
@@ -280,14 +282,37 @@ void CCadManager::UnlinkEntity(CCadEntity* e)
     ReleaseEUID(e);
 }
 
+void CCadManager::CountEntityType(CCadEntity* e) const
+{
+    const int slot = TypeSlot(e->GetObjectID());
+    e->m_Flags = (e->m_Flags & ~0xFF000000u) | uint32_t(slot) << 24 | CBaseEntity::FlagTypeCounted;
+    ++m_EntityCountByType[slot];
+}
+
 void CCadManager::CountPendingEntities() const
 {
     for (CCadEntity* e : m_UncountedEntities) {
-        const int slot = TypeSlot(e->GetObjectID());
-        e->m_Flags = (e->m_Flags & ~0xFF000000u) | uint32_t(slot) << 24 | CBaseEntity::FlagTypeCounted;
-        ++m_EntityCountByType[slot];
+        if (!m_UncountedGone.empty()) {
+            // the earliest entries of an address are those of the entities gone from it
+            if (auto it = m_UncountedGone.find(e); it != m_UncountedGone.end()) {
+                if (--it->second == 0)
+                    m_UncountedGone.erase(it);
+                continue;
+            }
+        }
+        CountEntityType(e);
     }
-    m_UncountedEntities.clear();
+    std::vector<CCadEntity*>().swap(m_UncountedEntities);
+    m_UncountedGone.clear();
+}
+
+void CCadManager::EntityTypeKnown(CCadEntity* e)
+{
+    // Called from the constructor of the entity's kind, right after it linked itself.
+    if (!m_UncountedEntities.empty() && m_UncountedEntities.back() == e) {
+        m_UncountedEntities.pop_back();
+        CountEntityType(e);
+    }
 }
 
 int CCadManager::GetEntityCountByType(ECadObjType t) const

@@ -508,13 +508,15 @@ private:
     int m_SelCount = 0;
     int m_SelCountByType[32] = {};
     // Entities link themselves before their type is known, so they are counted by type when next
-    // asked; the counts then follow every link and unlink.
+    // asked (a point counts itself once made); the counts then follow every link and unlink. One
+    // unlinked while waiting is noted as gone by its address and passed over: the memory may hold
+    // a later entity by then, listed after it.
     mutable int m_EntityCountByType[32] = {};
-    // Its bucket array outgrows a huge page in a drawing of a few hundred thousand entities.
-    mutable std::unordered_set<CCadEntity*, std::hash<CCadEntity*>, std::equal_to<CCadEntity*>,
-                               TCadHugeAllocator<CCadEntity*>>
-        m_UncountedEntities;
+    mutable std::vector<CCadEntity*> m_UncountedEntities;
+    mutable std::unordered_map<const CCadEntity*, uint32_t> m_UncountedGone;
     void CountPendingEntities() const;
+    void CountEntityType(CCadEntity* e) const;
+    void EntityTypeKnown(CCadEntity* e);
     // Around a change of an entity's layer, drawing or hidden flag (linked entities only).
     void VisibilityChanging(const CCadEntity* e)
     {
@@ -539,7 +541,12 @@ private:
     std::vector<SDupPair> m_DupList;
     bool m_DupListActive = false;
     bool IsImportedPoint(const CEntityPoint* p) const;
-    std::unordered_set<uint32_t> m_DupImported;    // EUIDs of the points the open import brought
+    // EUIDs of the points the open import brought: a bit each up to the dense index's size, the
+    // rest (sparse EUIDs) in a set.
+    std::vector<uint64_t> m_DupImportedBits;
+    std::unordered_set<uint32_t> m_DupImportedFar;
+    bool NoteImported(uint32_t euid);
+    void ClearImported();
     std::vector<uint32_t> m_DupImportedOrder;      // the same, in order
     std::vector<uint32_t> m_DupPending;            // imported points waiting for a free code
     std::vector<SCodeRename> m_DupRenames;

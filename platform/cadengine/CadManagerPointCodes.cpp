@@ -12,7 +12,7 @@ void CCadManager::PDupList_Begin()
 {
     m_DupList.clear();
     m_DupProbes.clear();
-    m_DupImported.clear();
+    ClearImported();
     m_DupImportedOrder.clear();
     m_DupPending.clear();
     m_DupRenames.clear();
@@ -24,7 +24,7 @@ void CCadManager::PDupList_End()
     PDupList_Settle();
     m_DupList.clear();
     m_DupProbes.clear();
-    m_DupImported.clear();
+    ClearImported();
     m_DupImportedOrder.clear();
     m_DupRenames.clear();
     m_CodeIndex.DropNumbered();
@@ -34,7 +34,33 @@ void CCadManager::PDupList_End()
 bool CCadManager::IsImportedPoint(const CEntityPoint* p) const
 {
     const uint32_t euid = p->GetEUID();
-    return euid && m_DupImported.count(euid);
+    if (!euid)
+        return false;
+    if (euid / 64 < m_DupImportedBits.size() && (m_DupImportedBits[euid / 64] >> (euid % 64) & 1))
+        return true;
+    return !m_DupImportedFar.empty() && m_DupImportedFar.count(euid);
+}
+
+bool CCadManager::NoteImported(uint32_t euid)
+{
+    if (euid / 64 >= m_DupImportedBits.size() && euid < m_ByEUID.size())
+        m_DupImportedBits.resize(std::max(m_ByEUID.size() / 64 + 1, m_DupImportedBits.size() * 3 / 2));
+    if (euid / 64 < m_DupImportedBits.size()) {
+        uint64_t& word = m_DupImportedBits[euid / 64];
+        const uint64_t bit = uint64_t(1) << (euid % 64);
+        if (word & bit)
+            return false;
+        word |= bit;
+        // noted apart before the bits reached it
+        return m_DupImportedFar.empty() || !m_DupImportedFar.count(euid);
+    }
+    return m_DupImportedFar.insert(euid).second;
+}
+
+void CCadManager::ClearImported()
+{
+    std::vector<uint64_t>().swap(m_DupImportedBits);
+    m_DupImportedFar.clear();
 }
 
 QString CCadManager::NextFreeImportCode(const QString& code)
@@ -108,7 +134,7 @@ QString CCadManager::SetImportedPointCode(CEntityPoint* point, const QString& co
     if (!m_DupListActive)
         return code;
     const uint32_t euid = point->AutoCreateEUID();
-    if (m_DupImported.insert(euid).second)
+    if (NoteImported(euid))
         m_DupImportedOrder.push_back(euid);
     std::vector<CEntityPoint*>& same = m_DupScratch;
     same.clear();

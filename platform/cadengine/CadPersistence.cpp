@@ -240,11 +240,12 @@ void CCadManager::SaveToStream(const TGemraFileFilter&, const QString& title, co
     ShowProgress(progress, title, message);
     if (!stream)
         return;
-    // The whole stream is built in memory and written at once: a plain point takes some twenty
-    // bytes, and one write lets the target size itself once.
+    // The whole stream is built in memory and written at once, and one write lets the target
+    // size itself once. Room for a coded survey point (some ninety bytes) an entity: growing the
+    // buffer copies it and clears new memory every time.
     CCadStreamWriter w;
     try {
-        w.Reserve(kHeaderSize + 65536 + size_t(m_EntityCount) * 20);
+        w.Reserve(kHeaderSize + 65536 + size_t(m_EntityCount) * 96);
         CCadDrawingLoader::Write(*this, w);
     } catch (const std::bad_alloc&) {
         m_SaveResult = E_OUTOFMEMORY;
@@ -725,6 +726,7 @@ void CCadManager::Swap(CCadManager& o)
     std::swap(m_EntityCount, o.m_EntityCount);
     std::swap(m_EntityCountByType, o.m_EntityCountByType);
     std::swap(m_UncountedEntities, o.m_UncountedEntities);
+    std::swap(m_UncountedGone, o.m_UncountedGone);
     for (int i = 0; i < 6; ++i)
         std::swap(m_Lists[i], o.m_Lists[i]);
     std::swap(m_LayerZero, o.m_LayerZero);

@@ -74,13 +74,21 @@ void CEntityPoint::SetSymbolRotation(double r)
 
 QString CEntityPoint::GetPCodeValue() const
 {
-    return m_PCode && m_Mgr ? m_Mgr->GetSharedText(m_PCode) : QString();
+    if (!m_PCode || !m_Mgr)
+        return QString();
+    return m_Mgr->GetSharedText(m_PCode == kPCodeFar && m_More ? m_More->PCode : uint32_t(m_PCode));
 }
 
 void CEntityPoint::SetPCodeValue(const QString& v)
 {
     // A drawing has a handful of typologies over many points: each text is kept once.
-    m_PCode = m_Mgr ? m_Mgr->ShareText(v) : 0;
+    const uint32_t id = m_Mgr ? m_Mgr->ShareText(v) : 0;
+    if (id >= kPCodeFar) {
+        More().PCode = id;
+        m_PCode = kPCodeFar;
+    } else {
+        m_PCode = id;
+    }
 }
 
 bool CEntityPoint::IsValidSurveyPoint() const

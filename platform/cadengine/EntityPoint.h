@@ -5,7 +5,7 @@ class CPointSymbol;
 
 class CEntityPoint : public CCadEntity {
 public:
-    explicit CEntityPoint(CCadManager* mgr) : CCadEntity(mgr) {}
+    explicit CEntityPoint(CCadManager* mgr) : CCadEntity(mgr) { TypeKnown(); }
     ~CEntityPoint() override;
     // Points come from a block pool: a survey drawing holds them by the million.
     static void* operator new(size_t n);
@@ -34,7 +34,7 @@ public:
     // Typology.
     QString GetPCodeValue() const;
     void SetPCodeValue(const QString& v);
-    uint8_t GetPublicFlags() const { return m_PublicFlags; }
+    uint8_t GetPublicFlags() const { return uint8_t(m_PublicFlags); }
     void SetPublicFlags(uint8_t f) { m_PublicFlags = f; }
     // Field-book point UID (0 = none).
     uint64_t GetFieldBookUID() const { return m_FBUID; }
@@ -66,6 +66,7 @@ private:
         CCadVertex* FirstLinked = nullptr;
         double SymbolRotation = 0;
         gcSYMBOLSIZEINMICRONS SymbolSize = kDefaultSymbolSize;
+        uint32_t PCode = 0; // a typology whose shared text's id is past kPCodeFar
     };
     SPointMore& More();
 
@@ -78,6 +79,9 @@ private:
     CPointSymbol* m_Symbol = nullptr;
     uint64_t m_FBUID = 0;
     uint32_t m_TinVertex = 0;
-    uint32_t m_PCode = 0; // the typology, one of the manager's shared texts
-    uint8_t m_PublicFlags = 0;
+    // The typology, one of the manager's shared texts (kPCodeFar: the id is in m_More), and the
+    // public flags, in one word.
+    static constexpr uint32_t kPCodeFar = 0xFFFFFF;
+    uint32_t m_PCode : 24 = 0;
+    uint32_t m_PublicFlags : 8 = 0;
 };

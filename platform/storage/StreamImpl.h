@@ -81,16 +81,22 @@ public:
         if (!pv && cb)
             return STG_E_INVALIDPOINTER;
         auto& b = m_buf->bytes;
+        const auto* src = static_cast<const uint8_t*>(pv);
+        // What lands inside the bytes is copied over them; the rest is appended, so that a big
+        // stream written at once is not cleared first only to be overwritten.
+        const size_t inside = m_pos < b.size() ? std::min<size_t>(cb, b.size() - m_pos) : 0;
         try {
-            if (m_pos + cb > b.size())
-                b.resize(m_pos + cb);
+            if (m_pos > b.size())
+                b.resize(m_pos); // a seek past the end leaves zeros
+            if (inside < cb)
+                b.insert(b.end(), src + inside, src + cb);
         } catch (const std::bad_alloc&) {
             if (written)
                 *written = 0;
             return E_OUTOFMEMORY;
         }
-        if (cb)
-            std::memcpy(b.data() + m_pos, pv, cb);
+        if (inside)
+            std::memcpy(b.data() + m_pos, src, inside);
         m_changed = true;
         m_pos += cb;
         if (written)

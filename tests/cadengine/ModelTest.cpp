@@ -67,6 +67,55 @@ TEST(CadEuid, RebuiltEntityGetsItsFormerEuidWhenItsUniqueIdIsRestored)
     EXPECT_NE(fresh->GetGCADUniqueID(), uid);
 }
 
+// Entities are counted by type after they are made; those deleted before that, in any order, and
+// new ones made in their memory must not upset the counts.
+TEST(CadCounts, CountsByTypeFollowEntitiesDeletedBeforeTheyWereCounted)
+{
+    CCadManager m;
+    const int points0 = m.GetEntityCountByType(ECadObjType::Point);
+    const int lines0 = m.GetEntityCountByType(ECadObjType::PLine);
+    std::vector<CCadEntity*> lines, points;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 50; ++i) {
+            lines.push_back(new CEntityPLine(&m));
+            points.push_back(NewPoint(m, i, round));
+        }
+        // the oldest first: not the latest made, so not at the end of the waiting list
+        for (int i = 0; i < 20; ++i) {
+            delete lines.front();
+            lines.erase(lines.begin());
+        }
+        delete points.front();
+        points.erase(points.begin());
+        // made again, mostly in the memory just freed
+        for (int i = 0; i < 5; ++i)
+            lines.push_back(new CEntityPLine(&m));
+        delete lines.back(); // the latest made, still waiting
+        lines.pop_back();
+        EXPECT_EQ(m.GetEntityCountByType(ECadObjType::PLine), lines0 + int(lines.size())) << round;
+        EXPECT_EQ(m.GetEntityCountByType(ECadObjType::Point), points0 + int(points.size())) << round;
+        EXPECT_EQ(m.IGetEntityCount(EPickMask::PLines | EPickMask::Points),
+                  lines0 + points0 + int(lines.size() + points.size()));
+    }
+}
+
+// The typology and the public flags share one word of the point.
+TEST(CadPoint, TypologyAndPublicFlagsAreKeptApart)
+{
+    CCadManager m;
+    CEntityPoint* p = NewPoint(m, 1, 2, QStringLiteral("P1"));
+    p->SetPublicFlags(0xFF);
+    p->SetPCodeValue(QStringLiteral("PF"));
+    EXPECT_EQ(p->GetPublicFlags(), 0xFF);
+    EXPECT_EQ(p->GetPCodeValue(), QStringLiteral("PF"));
+    p->SetPublicFlags(0);
+    EXPECT_EQ(p->GetPCodeValue(), QStringLiteral("PF"));
+    p->SetPublicFlags(0x81);
+    p->SetPCodeValue(QString());
+    EXPECT_EQ(p->GetPublicFlags(), 0x81);
+    EXPECT_TRUE(p->GetPCodeValue().isEmpty());
+}
+
 TEST(CadEuid, SetEuidRefusesATakenOne)
 {
     CCadManager m;
