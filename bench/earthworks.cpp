@@ -1,6 +1,7 @@
 // The earthworks' plane cut (lcVolumeMeshVsPlane) over a TIN of about 1,000,000 triangles from the
-// real triangulation engine, read through the program's mesh adapter (TTrgManagerAdapter), the
-// plane of a 100% slope through a side in the middle of the model. The floor, in the same run:
+// real triangulation engine, read through the program's mesh adapter (TTrgManagerAdapter, which
+// hands the corners by value as the pad design gets them), the plane of a 100% slope through a
+// side in the middle of the model. The floor, in the same run:
 // the same cut of the same triangles read straight through the manager's walks and records, the
 // crossings chained into the same lines by the same chaining. Fails when the lines differ.
 // Counter vs_floor (aim: within 2).

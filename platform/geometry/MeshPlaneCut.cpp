@@ -1,5 +1,7 @@
 #include "platform/geometry/MeshPlaneCut.h"
 
+#include "platform/geometry/I3dMeshCornersGet.h"
+
 #include "platform/numbers/RealValue.h"
 
 #include <cmath>
@@ -49,6 +51,30 @@ bool ReadCorner(I3dTriangleGet* t, int k, SP3& p)
     return ok && IsUsableReal(p.x) && IsUsableReal(p.y) && IsUsableReal(p.z);
 }
 
+// Triangle i's corners, through the mesh's by-value read when it has one, else through its
+// objects; false when the triangle is missing or a corner is not usable.
+bool ReadTriangle(I3dMeshGet* mesh, I3dMeshCornersGet* corners, int32_t i, SP3 c[3])
+{
+    if (corners) {
+        double xyz[9];
+        bool has[3] = {false, false, false};
+        if (!corners->GetTriangleCorners(i, xyz, has))
+            return false;
+        for (int k = 0; k < 3; ++k) {
+            c[k] = {xyz[3 * k], xyz[3 * k + 1], xyz[3 * k + 2]};
+            if (!has[k] || !IsUsableReal(c[k].x) || !IsUsableReal(c[k].y) || !IsUsableReal(c[k].z))
+                return false;
+        }
+        return true;
+    }
+    I3dTriangleGet* t = nullptr;
+    if (!mesh->GetTriangle(i, &t) || !t)
+        return false;
+    const bool ok = ReadCorner(t, 0, c[0]) && ReadCorner(t, 1, c[1]) && ReadCorner(t, 2, c[2]);
+    t->Release();
+    return ok;
+}
+
 bool Cancelled(IWorkInProgress* progress, int32_t percent)
 {
     if (!progress)
@@ -69,17 +95,25 @@ int32_t lcVolumeMeshVsPlane(I3dMeshGet* mesh, const T_PLANE& plane, const uint32
     // One piece per triangle the plane crosses: a corner on the plane counts as above it, so a
     // triangle has no crossed side or exactly two.
     std::vector<SP3> ends; // piece i: ends[2i], ends[2i+1]
+    // A large model read through an object per triangle and corner spends most of its time on
+    // them: the by-value read, where the mesh has it, gives the same corners.
+    I3dMeshCornersGet* corners = nullptr;
+    if (FAILED(mesh->QueryInterface(I3dMeshCornersGet::iid, reinterpret_cast<void**>(&corners))))
+        corners = nullptr;
+    struct SRelease {
+        I3dMeshCornersGet* p;
+        ~SRelease()
+        {
+            if (p)
+                p->Release();
+        }
+    } holdCorners{corners};
     const int32_t n = mesh->GetTriangleCount();
     for (int32_t i = 0; i < n; ++i) {
         if (i % 8192 == 0 && Cancelled(progress, int32_t(int64_t(i) * 90 / (n > 0 ? n : 1))))
             return LC_MVP_CANCELLED;
-        I3dTriangleGet* t = nullptr;
-        if (!mesh->GetTriangle(i, &t) || !t)
-            continue;
         SP3 c[3];
-        const bool ok = ReadCorner(t, 0, c[0]) && ReadCorner(t, 1, c[1]) && ReadCorner(t, 2, c[2]);
-        t->Release();
-        if (ok)
+        if (ReadTriangle(mesh, corners, i, c))
             lcPlaneCutTriangle(plane, c, ends);
     }
     const int32_t lines = lcChainPlaneCutPieces(ends, options[1] & LC_MVP_JOINED,

@@ -65,6 +65,18 @@ uint32_t TUnknownAdapter::AdapterRelease()
 // ---- TTrgManagerAdapter ----
 TTrgManagerAdapter::TTrgManagerAdapter(ITrgManager* manager) : m_Manager(manager) {}
 
+HRESULT TTrgManagerAdapter::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    *ppv = nullptr;
+    if (riid != I3dMeshCornersGet::iid)
+        return E_NOINTERFACE;
+    *ppv = static_cast<I3dMeshCornersGet*>(this);
+    AddRef();
+    return S_OK;
+}
+
 int32_t TTrgManagerAdapter::GetPointCount()
 {
     return m_Manager ? int32_t(m_Manager->GetVertexCount()) : 0;
@@ -121,6 +133,26 @@ bool TTrgManagerAdapter::GetTriangle(int32_t index, I3dTriangleGet** out)
     if (!out || !Walk(m_Triangles, index, &ITrgManager::FirstTriangle, &ITrgManager::NextTriangle))
         return false;
     return HandOut<TTrgAdapter>(out, m_Manager.Get(), m_Triangles.handle);
+}
+
+bool TTrgManagerAdapter::GetTriangleCorners(int32_t index, double xyz[9], bool has[3])
+{
+    if (!xyz || !has || !Walk(m_Triangles, index, &ITrgManager::FirstTriangle, &ITrgManager::NextTriangle))
+        return false;
+    // The first 32 bytes of the record, as the triangle objects read it.
+    STrgTriangle t;
+    if (m_Manager->GetTriangle(m_Triangles.handle, &t) < 0)
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        // As the corner objects answer: a coordinate it cannot read or that is not finite is not had.
+        STrgVertex v;
+        const bool readable = m_Manager->GetVertex(t.vertex[k], &v) >= 0;
+        has[k] = readable && numRealIsFinite(v.x) && numRealIsFinite(v.y) && numRealIsFinite(v.z);
+        xyz[3 * k] = readable ? v.x : 0.0;
+        xyz[3 * k + 1] = readable ? v.y : 0.0;
+        xyz[3 * k + 2] = readable ? v.z : 0.0;
+    }
+    return true;
 }
 
 void TTrgManagerAdapter::ComputeExtents()

@@ -8,6 +8,7 @@
 #include "platform/cadengine/CadTypes.h"
 #include "platform/com/SmartRef.h"
 #include "platform/geometry/I3dContourLineSet.h"
+#include "platform/geometry/I3dMeshCornersGet.h"
 #include "platform/geometry/I3dMeshGet.h"
 #include "platform/geometry/IWorkInProgress.h"
 #include "platform/tin/ITrgManager.h"
@@ -46,9 +47,15 @@ public:
     uint32_t Release() override { return AdapterRelease(); }
 };
 
-class TTrgManagerAdapter : public TAdapterOf<I3dMeshGetEx> {
+// Also answers I3dMeshCornersGet, so that a calculation reading every triangle need not make
+// an object per triangle and corner.
+class TTrgManagerAdapter : public TAdapterOf<I3dMeshGetEx>, public I3dMeshCornersGet {
 public:
     explicit TTrgManagerAdapter(ITrgManager* manager);
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    uint32_t AddRef() override { return AdapterAddRef(); }
+    uint32_t Release() override { return AdapterRelease(); }
 
     int32_t GetPointCount() override;
     int32_t GetSideCount() override;
@@ -60,6 +67,7 @@ public:
     bool GetZRange(double* minZ, double* maxZ) override;
     bool QueryPlanPoint(double x, double y, double* z) override;
     int32_t Reserved() override { return 0; }
+    bool GetTriangleCorners(int32_t index, double xyz[9], bool has[3]) override;
 
 private:
     struct SCursor {

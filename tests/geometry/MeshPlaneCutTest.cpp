@@ -4,6 +4,8 @@
 
 #include "platform/geometry/MeshPlaneCut.h"
 
+#include "platform/geometry/I3dMeshCornersGet.h"
+
 #include <array>
 #include <cmath>
 #include <vector>
@@ -81,6 +83,39 @@ public:
     }
     bool GetExtents(double*) override { return false; }
     bool GetZRange(double*, double*) override { return false; }
+};
+
+// The same mesh also handing its corners by value; counts the triangle objects asked of it.
+class TCornerMesh : public TMesh, public I3dMeshCornersGet {
+public:
+    int objects = 0;
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        *ppv = nullptr;
+        if (riid != I3dMeshCornersGet::iid)
+            return E_NOINTERFACE;
+        *ppv = static_cast<I3dMeshCornersGet*>(this);
+        AddRef();
+        return S_OK;
+    }
+    uint32_t AddRef() override { return TMesh::AddRef(); }
+    uint32_t Release() override { return TMesh::Release(); }
+    bool GetTriangle(int32_t i, I3dTriangleGet** out) override
+    {
+        ++objects;
+        return TMesh::GetTriangle(i, out);
+    }
+    bool GetTriangleCorners(int32_t i, double xyz[9], bool has[3]) override
+    {
+        if (i < 0 || i >= GetTriangleCount())
+            return false;
+        for (size_t k = 0; k < 3; ++k) {
+            for (size_t c = 0; c < 3; ++c)
+                xyz[3 * k + c] = tris[size_t(i)][k][c];
+            has[k] = tris[size_t(i)][k][2] > -1e99;
+        }
+        return true;
+    }
 };
 
 // A grid of n x n cells of side 1 from the origin, two triangles a cell, z from the function.
@@ -216,4 +251,41 @@ TEST(MeshPlaneCut, StopAndBadInputFail)
     EXPECT_EQ(lcVolumeMeshVsPlane(&m, {0, 0, -1, NAN}, kOptions, nullptr, &sink, nullptr), LC_MVP_BAD_INPUT);
     // A plane above everything meets nothing.
     EXPECT_EQ(lcVolumeMeshVsPlane(&m, Level(200), kOptions, nullptr, &sink, nullptr), 0);
+}
+
+// Each fixture above, read once through objects and once through corners by value.
+TEST(MeshPlaneCut, CornersByValueGiveTheSameLinesWithoutObjects)
+{
+    struct SCase {
+        const char* name;
+        int n;
+        double (*z)(int, int);
+        T_PLANE plane;
+        bool undefinedCorner;
+    };
+    const SCase cases[] = {
+        {"hill", 8, [](int i, int j) { return 10.0 - std::hypot(i - 4.0, j - 4.0); }, Level(8.5), false},
+        {"tilted", 6, [](int, int) { return 100.0; }, {1, 0, -1, 97}, false},
+        {"undefined", 4, [](int, int) { return 100.0; }, {1, 0, -1, 98.5}, true},
+    };
+    for (const SCase& c : cases) {
+        TMesh plain;
+        TCornerMesh byValue;
+        Grid(plain, c.n, c.z);
+        Grid(byValue, c.n, c.z);
+        if (c.undefinedCorner)
+            for (TMesh* m : {&plain, static_cast<TMesh*>(&byValue)})
+                m->tris[10][0][2] = m->tris[11][0][2] = -1e100;
+        TSink a, b;
+        const int32_t na = lcVolumeMeshVsPlane(&plain, c.plane, kOptions, nullptr, &a, nullptr);
+        const int32_t nb = lcVolumeMeshVsPlane(&byValue, c.plane, kOptions, nullptr, &b, nullptr);
+        EXPECT_GT(na, 0) << c.name;
+        EXPECT_EQ(na, nb) << c.name;
+        ASSERT_EQ(a.lines.size(), b.lines.size()) << c.name;
+        for (size_t i = 0; i < a.lines.size(); ++i) {
+            EXPECT_EQ(a.lines[i].pts, b.lines[i].pts) << c.name << " " << i;
+            EXPECT_EQ(a.lines[i].closed, b.lines[i].closed) << c.name << " " << i;
+        }
+        EXPECT_EQ(byValue.objects, 0) << c.name;
+    }
 }

@@ -133,6 +133,45 @@ TEST(UgemraAdapter, CentroidOfATriangleWithAnUndefinedZHasPlanCoordinatesOnly)
     EXPECT_EQ(ext[3], 1.0);
 }
 
+TEST(UgemraAdapter, CornersByValueAreWhatTheObjectsAnswer)
+{
+    TSmartRef<TRecordingTrgManager> m = Grid(3, 1); // vertex (1, 0) without elevation
+    TAdapterRef<TTrgManagerAdapter> mesh(new TTrgManagerAdapter(m.Get()));
+    // Handed out through QueryInterface with a reference of its own; other ids refused.
+    I3dMeshCornersGet* corners = nullptr;
+    ASSERT_EQ(mesh->QueryInterface(I3dMeshCornersGet::iid, reinterpret_cast<void**>(&corners)), S_OK);
+    ASSERT_NE(corners, nullptr);
+    EXPECT_EQ(mesh->GetRefCount(), 2);
+    void* other = reinterpret_cast<void*>(1);
+    EXPECT_EQ(mesh->QueryInterface(I3dTriangleGet::iid, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
+    int withoutZ = 0;
+    const int n = mesh->GetTriangleCount();
+    // Asked in an order that makes the walk restart, as the objects are.
+    for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 2, 0}) {
+        double xyz[9];
+        bool has[3];
+        ASSERT_TRUE(corners->GetTriangleCorners(i, xyz, has)) << i;
+        TOut<I3dTriangleGet> t;
+        ASSERT_TRUE(mesh->GetTriangle(i, &t.p));
+        for (int k = 0; k < 3; ++k) {
+            TOut<I3dPointGet2> p;
+            ASSERT_TRUE(t.p->GetVertex(k, &p.p));
+            EXPECT_EQ(has[k], p.p->HasX() && p.p->HasY() && p.p->HasZ()) << i << " " << k;
+            EXPECT_EQ(xyz[3 * k], p.p->X());
+            EXPECT_EQ(xyz[3 * k + 1], p.p->Y());
+            EXPECT_EQ(xyz[3 * k + 2], p.p->Z());
+            withoutZ += xyz[3 * k + 2] < -1e99 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(withoutZ, 0);
+    double xyz[9];
+    bool has[3];
+    EXPECT_FALSE(corners->GetTriangleCorners(n, xyz, has));
+    EXPECT_FALSE(corners->GetTriangleCorners(-1, xyz, has));
+    EXPECT_EQ(corners->Release(), 1u);
+}
+
 TEST(UgemraAdapter, CountingFollowsTheRules)
 {
     auto* a = new TTrgPointAdapterEx(1, 2, 3, 7);
