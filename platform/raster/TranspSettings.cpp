@@ -8,7 +8,8 @@ STranspSettings STranspSettings::FromBytes(const QByteArray& bytes)
     STranspSettings s;
     if (bytes.size() == qsizetype(sizeof(STranspSettings)))
         std::memcpy(&s, bytes.constData(), sizeof s);
-    s.ColorCount = std::min<uint32_t>(s.ColorCount, kMaxColors);
+    // The record is packed: its members are read by value, never bound to a reference.
+    s.ColorCount = std::min(uint32_t(s.ColorCount), uint32_t(kMaxColors));
     return s;
 }
 
@@ -59,7 +60,7 @@ QImage imgApplyTransparency(const QImage& picture, const STranspSettings& s)
     QImage out = picture.convertToFormat(QImage::Format_ARGB32);
     if (out.isNull())
         return out;
-    const uint32_t count = std::min<uint32_t>(s.ColorCount, STranspSettings::kMaxColors);
+    const uint32_t count = std::min(uint32_t(s.ColorCount), uint32_t(STranspSettings::kMaxColors));
     QRgb listed[STranspSettings::kMaxColors];
     for (uint32_t i = 0; i < count; ++i)
         listed[i] = imgColorRefToRgb(s.Colors[i]) & 0x00FFFFFFu;

@@ -228,7 +228,7 @@ TEST(ComParamsFrame, ApplyToChannelKeepsAPseudoTerminalPort)
     f.ApplyToChannel(c.Get());
     const TSerialLineParams p = c->GetLineParameters();
     EXPECT_EQ(p.Port, sim.Port());
-    EXPECT_EQ(p.BaudRate, 4800u);
+    EXPECT_EQ(uint32_t(p.BaudRate), 4800u); // packed record: compare a copy
     EXPECT_EQ(p.DataBits, 8);
     EXPECT_EQ(p.Parity, 0);
     EXPECT_EQ(p.StopBits, 0); // 1.5 goes on the line as one

@@ -110,7 +110,7 @@ TEST_F(DlgEditImageTransparencyTest, TheColourListRefusesDoublesAndAnEmptyListOn
         dlg.btnAddColor->click();
     EXPECT_EQ(Boxes, QStringList({LoadLangString(21001)}));
     ASSERT_EQ(dlg.Working().ColorCount, 2u);
-    EXPECT_EQ(dlg.Working().Colors[1], 0x00FF0000u); // blue as 0x00BBGGRR
+    EXPECT_EQ(uint32_t(dlg.Working().Colors[1]), 0x00FF0000u); // blue as 0x00BBGGRR (packed: a copy)
     EXPECT_EQ(dlg.lbColorList->currentRow(), 1);
     // Switching to another mode and back keeps the list.
     dlg.cbMode->setCurrentIndex(1);

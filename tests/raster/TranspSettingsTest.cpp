@@ -99,5 +99,5 @@ TEST(TranspSettings, TheRecordTravelsWholeAndAForeignBlobIsTheDefault)
     EXPECT_FALSE(STranspSettings().ChangesPixels());
     QByteArray many = bytes;
     many[6] = char(200); // a count past twenty is held at twenty
-    EXPECT_EQ(STranspSettings::FromBytes(many).ColorCount, 20u);
+    EXPECT_EQ(uint32_t(STranspSettings::FromBytes(many).ColorCount), 20u); // packed record: compare a copy
 }

@@ -287,7 +287,7 @@ void TDlgEditImageTransparency::ShowWorking()
 void TDlgEditImageTransparency::FillColorRows(int select)
 {
     lbColorList->clear();
-    for (uint32_t i = 0; i < std::min<uint32_t>(m_Working.ColorCount, STranspSettings::kMaxColors); ++i)
+    for (uint32_t i = 0; i < std::min(uint32_t(m_Working.ColorCount), uint32_t(STranspSettings::kMaxColors)); ++i)
         lbColorList->addItem(new QListWidgetItem(QIcon(Swatch(imgColorRefToRgb(m_Working.Colors[i]))),
                                                  QString::number(i + 1)));
     if (lbColorList->count() > 0)
@@ -309,12 +309,12 @@ void TDlgEditImageTransparency::AddColor()
     if (!Asker()(this, c))
         return;
     const uint32_t ref = imgRgbToColorRef(c);
-    const uint32_t* first = m_Working.Colors;
-    const uint32_t* end = first + m_Working.ColorCount;
-    if (std::find(first, end, ref) != end) {
-        Tell(21001);
-        return;
-    }
+    // The record is packed: its colours are read through it, never through a plain pointer.
+    for (uint32_t i = 0; i < m_Working.ColorCount; ++i)
+        if (m_Working.Colors[i] == ref) {
+            Tell(21001);
+            return;
+        }
     m_Working.Colors[m_Working.ColorCount++] = ref;
     FillColorRows(int(m_Working.ColorCount) - 1);
     Preview();
