@@ -13,6 +13,7 @@
 
 #include "bench/BenchCpuTime.h"
 #include "bench/BenchProgram.h"
+#include "bench/CadastreMap.h"
 #include "cadastre/CatastoObject.h"
 #include "cadastre/LineNetwork.h"
 #include "cadastre/ParcelData.h"
@@ -33,7 +34,6 @@
 #include "platform/numbers/RealValue.h"
 #include "platform/ui/MessageBox.h"
 #include "survey/geometry/GrafoObject.h"
-#include "tests/cadastre/MapGrid.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/geometry.hpp>
@@ -44,47 +44,19 @@
 #include <cfloat>
 #include <cmath>
 #include <map>
-#include <random>
 #include <vector>
 
 namespace {
 
+using namespace cadastre_bench;
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 using BPoint = bg::model::point<double, 2, bg::cs::cartesian>;
 using BBox = bg::model::box<BPoint>;
 using BEntry = std::pair<BBox, uint32_t>; // index into the segment table
 
-constexpr int kGrid = 316;     // 316 x 316 = 99,856 parcels
-constexpr int kRedLines = 200;
-constexpr double kOriginX = 500000, kOriginY = 5000000, kCell = 10;
 // The collectors' tolerances.
 constexpr double kSharedEndTol = 0.00001, kCrossingTol = 0.001, kSplitTol = 0.0001;
-
-struct SMap {
-    CDocument doc{nullptr, nullptr, nullptr, 1};
-    CDrawing* extract = nullptr;
-    CDrawing* proposal = nullptr;
-};
-
-void BuildMap(SMap& map)
-{
-    map.doc.CreateCadManager(nullptr);
-    CCadManager* m = map.doc.GetCadManager();
-    m->LockUpdate();
-    map.extract = MakeCadastreDrawing(m, kDrawingEstratto);
-    map.proposal = MakeCadastreDrawing(m, kDrawingProposta);
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<double> jitter(-2.0, 2.0);
-    BuildParcelGrid(m, map.extract, kGrid, kOriginX, kOriginY, kCell, [&] { return jitter(rng); });
-    // Red lines across the middles of rows spread over the map, slightly tilted.
-    for (int k = 0; k < kRedLines; ++k) {
-        const double row = (k + 0.5) * kGrid / kRedLines;
-        const double y = kOriginY + row * kCell;
-        AddRedLine(m, map.proposal, kOriginX - 5, y, kOriginX + kGrid * kCell + 5, y + 0.7);
-    }
-    m->UnlockUpdate();
-}
 
 // What processing asks of the collectors in its first two steps.
 struct SCuts {

@@ -3,8 +3,9 @@
 //
 // Parcels go out largest first, each as a block: the parcels inside it (by their inner point),
 // written as parts of it, then the parcel itself with what remains of its area. The parcels are
-// indexed by their inner point, so finding the parcels inside one costs a range look-up, not a
-// scan of the whole map; the order of the rows is the one a plain scan gives.
+// sorted once by area and indexed by their inner points and their boxes, so finding the parcels
+// inside one, or the parcels around a building, costs a look-up in an R-tree, not a scan of the
+// whole map; the order of the rows is the one the plain scans give.
 
 #include "app/core/LangSupport.h"
 #include "cadastre/CatastoObject.h"
@@ -25,10 +26,21 @@
 
 #include <QCoreApplication>
 
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+using BPoint = bg::model::point<double, 2, bg::cs::cartesian>;
+using BBox = bg::model::box<BPoint>;
+using BPointEntry = std::pair<BPoint, size_t>; // index into the parcels, largest first
+using BBoxEntry = std::pair<BBox, size_t>;
 
 constexpr int32_t kMapExtractBlock = 11;
 constexpr int32_t kProposalBlock = 12;
@@ -236,11 +248,17 @@ private:
         // Largest first; of equal areas the first in the drawing.
         std::stable_sort(m_Parcels.begin(), m_Parcels.end(),
                          [](const SParcel& a, const SParcel& b) { return a.Area > b.Area; });
-        m_ByInnerX.resize(m_Parcels.size());
-        for (size_t i = 0; i < m_Parcels.size(); ++i)
-            m_ByInnerX[i] = i;
-        std::sort(m_ByInnerX.begin(), m_ByInnerX.end(),
-                  [&](size_t a, size_t b) { return m_Parcels[a].Inner.X < m_Parcels[b].Inner.X; });
+        std::vector<BPointEntry> inner;
+        std::vector<BBoxEntry> boxes;
+        for (size_t i = 0; i < m_Parcels.size(); ++i) {
+            const SParcel& p = m_Parcels[i];
+            if (std::isfinite(p.Inner.X) && std::isfinite(p.Inner.Y))
+                inner.emplace_back(BPoint(p.Inner.X, p.Inner.Y), i);
+            if (std::isfinite(p.MinX) && std::isfinite(p.MinY) && std::isfinite(p.MaxX) && std::isfinite(p.MaxY))
+                boxes.emplace_back(BBox(BPoint(p.MinX, p.MinY), BPoint(p.MaxX, p.MaxY)), i);
+        }
+        m_ByInner = decltype(m_ByInner)(inner.begin(), inner.end());
+        m_ByBox = decltype(m_ByBox)(boxes.begin(), boxes.end());
         for (size_t i = 0; i < m_Parcels.size(); ++i) {
             SParcel& p = m_Parcels[i];
             if (!p.Waiting)
@@ -278,12 +296,14 @@ private:
     std::vector<size_t> Inside(size_t outer)
     {
         SParcel& o = m_Parcels[outer];
-        auto lo = std::lower_bound(m_ByInnerX.begin(), m_ByInnerX.end(), o.MinX,
-                                   [&](size_t i, double x) { return m_Parcels[i].Inner.X < x; });
         std::vector<size_t> out;
-        for (auto it = lo; it != m_ByInnerX.end() && m_Parcels[*it].Inner.X <= o.MaxX; ++it)
-            if (*it != outer && InnerInside(m_Parcels[*it], o))
-                out.push_back(*it);
+        if (!(std::isfinite(o.MinX) && std::isfinite(o.MinY) && std::isfinite(o.MaxX) && std::isfinite(o.MaxY)))
+            return out;
+        m_ByInner.query(bgi::covered_by(BBox(BPoint(o.MinX, o.MinY), BPoint(o.MaxX, o.MaxY))),
+                        boost::make_function_output_iterator([&](const BPointEntry& e) {
+                            if (e.second != outer && InnerInside(m_Parcels[e.second], o))
+                                out.push_back(e.second);
+                        }));
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -353,12 +373,17 @@ private:
         SParcel& X = m_Parcels[x];
         if (!IsBuilding(X))
             return false;
-        for (size_t i = 0; i < m_Parcels.size(); ++i) {
-            SParcel& o = m_Parcels[i];
-            if (i != x && o.Selected && o.Area > X.Area + kAreaTol && InnerInside(X, o))
-                return false;
-        }
-        return true;
+        // Only a parcel whose box holds the building's inner point can hold the building.
+        if (!std::isfinite(X.Inner.X) || !std::isfinite(X.Inner.Y))
+            return true;
+        bool inside = false;
+        m_ByBox.query(bgi::intersects(BPoint(X.Inner.X, X.Inner.Y)),
+                      boost::make_function_output_iterator([&](const BBoxEntry& e) {
+                          SParcel& o = m_Parcels[e.second];
+                          if (!inside && e.second != x && o.Selected && o.Area > X.Area + kAreaTol)
+                              inside = InnerInside(X, o);
+                      }));
+        return !inside;
     }
 
     CCadManager* m_Mgr;
@@ -368,7 +393,8 @@ private:
     QStringList m_Rows;
     QString m_BadText;
     std::vector<SParcel> m_Parcels;
-    std::vector<size_t> m_ByInnerX;
+    bgi::rtree<BPointEntry, bgi::quadratic<16>> m_ByInner;
+    bgi::rtree<BBoxEntry, bgi::quadratic<16>> m_ByBox;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/numbers/RealValue.h"
 #include "platform/fieldbook/FieldBook.h"
+#include "platform/fieldbook/FieldBookStore.h"
 
 #include <QString>
 
@@ -107,6 +108,7 @@ public:
     }
 
     int32_t m_status = 0;
+    uint32_t m_book = 0; // the UID of the book the point was made for, 0 for none
     bool m_deleted = false;
     bool m_listFilter = true;
     SFBPointListData m_list;
@@ -148,10 +150,15 @@ bool MarkDeleted(uint32_t uid, bool deleted)
 }
 
 class CFBDocument final : public TComObject<IFBDocument> {
+public:
+    explicit CFBDocument(uint32_t uid) : m_UID(uid) {}
+
+private:
     struct TRef {
         uint32_t UID = 0;
         std::u16string Name;
     };
+    const uint32_t m_UID;
     std::map<int32_t, std::vector<std::u16string>> m_Sections;
     std::u16string m_Header;
     int m_ChangeDepth = 0;
@@ -343,10 +350,13 @@ HRESULT CFBDocument::ApplyRotoTranslation(const GfxRotoTransStreamableCoeffs* re
     if (!solver || FAILED(solver->SetParameters(record)) || solver->IsSolved() != S_OK)
         return E_INVALIDARG;
     {
-        // The book's points are the store's: each one with a usable east and north moves.
+        // The store holds the points of every book: only this book's move, each one with a usable
+        // east and north.
         TStore& s = Store();
         std::lock_guard<std::mutex> guard(s.lock);
         for (auto& [uid, point] : s.points) {
+            if (point->m_book != m_UID)
+                continue;
             SFBPointListData& d = point->m_list;
             if (!Usable(d.East) || !Usable(d.North))
                 continue;
@@ -405,9 +415,15 @@ TSmartRef<IFBDocument> fbDocumentFromUID(uint32_t uid)
 
 TSmartRef<IFBPoint> fbCreatePoint(uint32_t uid)
 {
+    return fbCreateBookPoint(uid, 0);
+}
+
+TSmartRef<IFBPoint> fbCreateBookPoint(uint32_t uid, uint32_t bookUID)
+{
     if (!uid)
         return {};
     auto point = TSmartRef<CFBPoint>::Adopt(new CFBPoint);
+    point->m_book = bookUID;
     TStore& s = Store();
     std::lock_guard<std::mutex> guard(s.lock);
     s.points[uid] = point;
@@ -418,7 +434,7 @@ TSmartRef<IFBDocument> fbCreateDocument(uint32_t uid)
 {
     if (!uid)
         return {};
-    auto doc = TSmartRef<CFBDocument>::Adopt(new CFBDocument);
+    auto doc = TSmartRef<CFBDocument>::Adopt(new CFBDocument(uid));
     TStore& s = Store();
     std::lock_guard<std::mutex> guard(s.lock);
     s.documents[uid] = doc;
@@ -450,6 +466,14 @@ void fbSetPointState(uint32_t uid, int32_t status, bool listFilter)
         return;
     it->second->m_status = status;
     it->second->m_listFilter = listFilter;
+}
+
+uint32_t fbPointBookUID(uint32_t uid)
+{
+    TStore& s = Store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto it = s.points.find(uid);
+    return it == s.points.end() ? 0 : it->second->m_book;
 }
 
 bool fbSetPointListData(uint32_t uid, const SFBPointListData& data)

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <cmath>
+
 namespace {
 
 const tagCOLORSTRUCT kRed = tagCOLORSTRUCT::Rgb(255, 0, 0);
@@ -33,32 +35,53 @@ protected:
         p->SetDrawing(d);
         return p;
     }
+    // Where the snap search sends (x, y) within dist: found, and then to (tx, ty).
+    struct SnapCase {
+        double x, y, dist;
+        bool found;
+        double tx, ty;
+    };
+    void ExpectSnaps(std::initializer_list<SnapCase> cases)
+    {
+        CCatastoObject obj(m_Doc.get());
+        for (const SnapCase& c : cases) {
+            T_POINT2D to{};
+            EXPECT_EQ(obj.FindSnapPointOnMapExtract(c.x, c.y, c.dist, to), c.found) << c.x << " " << c.dist;
+            if (c.found) {
+                EXPECT_NEAR(to.X, c.tx, 1e-9) << c.x << " " << c.dist;
+                EXPECT_NEAR(to.Y, c.ty, 1e-9) << c.x << " " << c.dist;
+            }
+        }
+    }
     CDrawing* m_Map = nullptr;
     CDrawing* m_Prop = nullptr;
 };
 
 TEST_F(AdaptTest, AVertexWithinTheDistanceWinsOverANearerFoot)
 {
-    CCatastoObject obj(m_Doc.get());
-    struct Case {
-        double x, y, dist;
-        bool found;
-        double tx, ty;
-    } cases[] = {
-        {0.3, 0.1, 1.0, true, 0, 0},       // vertex 0.32 away beats the foot 0.1 away
-        {0.3, 0.1, 0.2, true, 0.3, 0},     // only the foot is within
-        {0.3, 0.1, -0.2, true, 0.3, 0},    // a negative distance acts as its size
-        {5, 3, 1.0, false, 0, 0},          // nothing within
-        {-0.5, 0.1, 0.3, false, 0, 0},     // beyond the line's end: no foot
-    };
-    for (const Case& c : cases) {
-        T_POINT2D to{};
-        EXPECT_EQ(obj.FindSnapPointOnMapExtract(c.x, c.y, c.dist, to), c.found) << c.x << " " << c.dist;
-        if (c.found) {
-            EXPECT_NEAR(to.X, c.tx, 1e-12);
-            EXPECT_NEAR(to.Y, c.ty, 1e-12);
-        }
-    }
+    ExpectSnaps({
+        {0.3, 0.1, 1.0, true, 0, 0},   // vertex 0.32 away beats the foot 0.1 away
+        {0.3, 0.1, 0.2, true, 0.3, 0}, // only the foot is within
+        {0.3, 0.1, -0.2, true, 0.3, 0}, // a negative distance acts as its size
+        {5, 3, 1.0, false, 0, 0},      // nothing within
+        {-0.5, 0.1, 0.3, false, 0, 0}, // beyond the line's end: no foot
+    });
+}
+
+TEST_F(AdaptTest, OfEqualDistancesTheFirstLineDrawnWinsAndAHugeDistanceReachesTheWholeMap)
+{
+    // a second map line (0,2)-(10,2), drawn after (0,0)-(10,0), and a third far away
+    Line({NewPoint(0, 2, QStringLiteral("m3"), m_Map), NewPoint(10, 2, QStringLiteral("m4"), m_Map)}, m_Map, kBlack);
+    Line({NewPoint(1e6, 0, QStringLiteral("m5"), m_Map), NewPoint(1e6, 10, QStringLiteral("m6"), m_Map)}, m_Map,
+         kBlack);
+    ExpectSnaps({
+        {5, 1, 1.5, true, 5, 0},           // two feet 1 away: the first line's
+        {10.5, 1, 1.2, true, 10, 0},       // two vertices equally near: the first line's
+        {5, 1, 1.0, false, 0, 0},          // exactly at the distance is not within
+        {5, 3, 1e31, true, 0, 2},          // a huge distance: the nearest vertex anywhere
+        {1e6 + 3, 5, 1e300, true, 1e6, 0}, // ... and far off the first lines
+        {5, 1, std::nan(""), false, 0, 0}, // a distance that is no number finds nothing
+    });
 }
 
 TEST_F(AdaptTest, OnlyRedEndsAndRedBlackJunctionsMoveInOneStep)

@@ -7,6 +7,7 @@
 #include "platform/ui/MessageBox.h"
 #include "tests/cadastre/CadastreFixture.h"
 #include "tests/cadastre/FieldBookHost.h"
+#include "tests/cadastre/MapGrid.h"
 #include "tests/support/TestEnv.h"
 
 #include <QFile>
@@ -199,6 +200,86 @@ TEST_F(FieldBookRowsTest, ALineWithAVertexWithoutPointIsLeftOut)
     CEntityPLine* p = Square(0, 0, 10, m_Prop, QStringLiteral("1"), QStringLiteral("P"));
     p->AddVertex(gcVERTEXPOS_LAST, 5, 20, 0);
     EXPECT_TRUE(LineRows(false).isEmpty());
+}
+
+// A map of every kind of parcel block: a 12 x 12 grid (its first rows square, so of equal
+// areas; the rest jittered), small parcels inside some cells (of their own code or the cell's),
+// buildings inside cells (of their own code or the cell's, one holding a parcel), a building on
+// its own, a parcel over 3 x 3 cells, and the points and lines of the other sections.
+class GoldenRowsTest : public FieldBookRowsTest {
+protected:
+    void Scene(CDrawing* target, const QString& tag)
+    {
+        int k = 0;
+        BuildParcelGrid(Mgr(), target, 12, 0, 0, 10, [&] {
+            ++k;
+            return k < 60 ? 0.0 : double((k * 7919) % 41 - 20) / 20.0;
+        });
+        for (int cell = 0; cell < 144; cell += 5) {
+            const double x = (cell % 12) * 10 + 3, y = (cell / 12) * 10 + 3;
+            const QString code = cell % 10 == 0 ? QStringLiteral("P%1").arg(cell + 1) : tag + QString::number(cell);
+            Square(x, y, 2, target, code, tag + QStringLiteral("i%1_").arg(cell));
+        }
+        for (int cell = 3; cell < 144; cell += 7) {
+            const double x = (cell % 12) * 10 + 2, y = (cell / 12) * 10 + 6;
+            const QString code = cell % 14 == 3 ? QStringLiteral("P%1").arg(cell + 1) : tag + QStringLiteral("F%1").arg(cell);
+            CEntityPLine* b = Square(x, y, cell == 10 ? 3 : 1, target, code, tag + QStringLiteral("b%1_").arg(cell));
+            SDatiParticellaCatasto d;
+            d.FABBRICATO = true;
+            d.COD_P_MADRE = QStringLiteral("M%1").arg(cell);
+            SetDatiParticellaCatasto(b, &d, true);
+            if (cell == 10)
+                Square(x + 1, y + 1, 1, target, tag + QStringLiteral("BI"), tag + QStringLiteral("bi"));
+        }
+        CEntityPLine* alone = Square(200, 0, 4, target, tag + QStringLiteral("ALONE"), tag + QStringLiteral("a"));
+        SDatiParticellaCatasto d;
+        d.FABBRICATO = true;
+        SetDatiParticellaCatasto(alone, &d, true);
+        Square(24, 24, 30, target, tag + QStringLiteral("BIG"), tag + QStringLiteral("g"));
+        Line({{300, 0}, {301.25, 0.5}, {302, 3}}, target, tag + QStringLiteral("D"), 202, false, tag + QStringLiteral("PF"));
+    }
+    void MapExtractExtras()
+    {
+        Line({{0, -5}, {60, -5}, {120, -5}}, m_Map, QStringLiteral("E"), 203, false, QStringLiteral("L"), kRed);
+        CEntityPoint* t = NewPoint(50, 130, QStringLiteral("T7"), m_Map);
+        t->SetName(QStringLiteral("Strada"));
+        t->AddLabel(QStringLiteral("Strada"))->SetEscapement(450);
+    }
+    // The rows against tests/data/cadastre/<name>, which GEMRA_WRITE_GOLDEN=1 writes from the
+    // rows made (run so before a change of the writer, then without it after).
+    void ExpectGolden(const QStringList& rows, const QString& name)
+    {
+        const QString path = TestDataDir() + QStringLiteral("/cadastre/") + name;
+        if (qEnvironmentVariableIntValue("GEMRA_WRITE_GOLDEN") == 1) {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+            out.write(rows.join(u'\n').toUtf8() + '\n');
+            return;
+        }
+        if (!QFile::exists(path))
+            GTEST_SKIP() << path.toStdString() << " is missing: run once with GEMRA_WRITE_GOLDEN=1";
+        const QStringList want = QString::fromUtf8(ReadWholeFile(path)).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(rows.size(), want.size()) << name.toStdString();
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            ASSERT_EQ(rows[i], want[i]) << name.toStdString() << " row " << i;
+    }
+};
+
+TEST_F(GoldenRowsTest, MapExtractBlock)
+{
+    Scene(m_Map, QStringLiteral("m"));
+    MapExtractExtras();
+    CCatastoObject obj(m_Doc.get());
+    obj.AddOrientationRow(QStringLiteral("6|PV|1|L1|"));
+    ExpectGolden(obj.MakeFieldBookRows(true), QStringLiteral("rows11.txt"));
+}
+
+TEST_F(GoldenRowsTest, ProposalBlock)
+{
+    Scene(m_Prop, QStringLiteral("p"));
+    MapExtractExtras();
+    CCatastoObject obj(m_Doc.get());
+    ExpectGolden(obj.MakeFieldBookRows(false), QStringLiteral("rows12.txt"));
 }
 
 class FieldBookTransferTest : public FieldBookRowsTest {

@@ -13,6 +13,7 @@
 #include "platform/raster/LImage.h"
 #include "platform/raster/RasterImage.h"
 #include "platform/fieldbook/FieldBook.h"
+#include "platform/fieldbook/FieldBookStore.h"
 #include "tests/cadastre/FieldBookHost.h"
 #include "tests/document/DocTestFixture.h"
 #include "transform/rototransl/ParamRotoTraslaObj.h"
@@ -43,10 +44,10 @@ protected:
         m_Doc->CreateCadManager(nullptr);
     }
     void TearDown() override { fbClearAll(); }
-    // A book point with its own east and north.
+    // A point of the host's book with its own east and north.
     void BookPoint(uint32_t uid, double e, double n)
     {
-        fbCreatePoint(uid);
+        fbCreateBookPoint(uid, kBookUID);
         SFBPointListData d;
         d.East = e;
         d.North = n;
@@ -59,6 +60,7 @@ protected:
         fbPointFromUID(uid)->GetFieldBookXYZ(&e, &n, &z);
         return {e, n};
     }
+    static constexpr uint32_t kBookUID = 900; // the host's book
     std::unique_ptr<TBookDocument> m_Doc;
     TFieldBookHost m_Host;
 };
@@ -155,7 +157,7 @@ TEST(FieldBookStore, RefusesRecordsItCannotTransformBy)
     UseBuildMessageFiles();
     fbClearAll();
     TSmartRef<IFBDocument> book = fbCreateDocument(5);
-    fbCreatePoint(1);
+    fbCreateBookPoint(1, 5);
     SFBPointListData d;
     d.East = 1;
     d.North = 2;
