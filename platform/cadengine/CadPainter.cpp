@@ -615,7 +615,12 @@ void CCadPainter::DrawImage(const CEntityImage* e)
                 const double sx = std::hypot(full.m11(), full.m12()), sy = std::hypot(full.m21(), full.m22());
                 const QSize shown(std::max(1, int(std::ceil(part.width() * std::min(1.0, sx)))),
                                   std::max(1, int(std::ceil(part.height() * std::min(1.0, sy)))));
-                const QImage source = part == picture.rect() ? picture : picture.copy(part);
+                // The part read in place: a view of the picture's rows, not a copy.
+                const QImage source =
+                    part == picture.rect()
+                        ? picture
+                        : QImage(picture.constScanLine(part.top()) + qsizetype(part.left()) * (picture.depth() / 8),
+                                 part.width(), part.height(), picture.bytesPerLine(), picture.format());
                 const QImage sampled = shown == part.size()
                                            ? source
                                            : source.scaled(shown, Qt::IgnoreAspectRatio,
