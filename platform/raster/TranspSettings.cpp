@@ -58,7 +58,7 @@ namespace {
 // One pass over the pixels (straight ARGB or opaque RGB32): each pixel's alpha decided by the
 // rule, written premultiplied. The rule is chosen once per picture, not once per pixel.
 template <class Rule>
-void ApplyRule(const QImage& in, QImage& out, const STranspSettings& s, Rule alphaOf)
+void ApplyRule(const QImage& in, QImage& out, const STranspSettings& s, Rule alphaOf, bool keepClear = false)
 {
     const QRgb forced = imgColorRefToRgb(s.ForcedColor) & 0x00FFFFFFu;
     const bool force = s.ForceColor != 0;
@@ -69,8 +69,13 @@ void ApplyRule(const QImage& in, QImage& out, const STranspSettings& s, Rule alp
         auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < w; ++x) {
             QRgb px = src[x];
-            if (opaque)
+            if (keepClear) {
+                if (qAlpha(px) == 0)
+                    continue; // in place: it stays clear
                 px |= 0xFF000000u;
+            } else if (opaque) {
+                px |= 0xFF000000u;
+            }
             const int alpha = alphaOf(px);
             if (alpha == 0) {
                 dst[x] = 0;
@@ -79,6 +84,47 @@ void ApplyRule(const QImage& in, QImage& out, const STranspSettings& s, Rule alp
             const QRgb straight = uint32_t(alpha) << 24 | (force ? forced : (px & 0x00FFFFFFu));
             dst[x] = alpha == 255 ? straight : qPremultiply(straight);
         }
+    }
+}
+
+void ApplyMode(const QImage& in, QImage& out, const STranspSettings& s, bool keepClear)
+{
+    switch (s.Mode) {
+    case STranspSettings::ModeGlobal: {
+        const int level = s.GlobalLevel;
+        ApplyRule(in, out, s, [level](QRgb px) { return qAlpha(px) * level / 255; }, keepClear);
+        break;
+    }
+    case STranspSettings::ModeByColors: {
+        const uint32_t count = std::min<uint32_t>(s.ColorCount, STranspSettings::kMaxColors);
+        QRgb listed[STranspSettings::kMaxColors];
+        for (uint32_t i = 0; i < count; ++i)
+            listed[i] = imgColorRefToRgb(s.Colors[i]) & 0x00FFFFFFu;
+        const bool listedGo = s.ColorLogic != 0;
+        ApplyRule(in, out, s, [&listed, count, listedGo](QRgb px) {
+            const QRgb rgb = px & 0x00FFFFFFu;
+            const bool inList = std::find(listed, listed + count, rgb) != listed + count;
+            return inList == listedGo ? 0 : qAlpha(px);
+        }, keepClear);
+        break;
+    }
+    case STranspSettings::ModeByLuminosity: {
+        const int lo = s.LumMin, hi = s.LumMax;
+        const bool insideGoes = s.LumLogic != 0;
+        ApplyRule(in, out, s, [lo, hi, insideGoes](QRgb px) {
+            const int lum = imgLuminosity(px);
+            return (lum >= lo && lum <= hi) == insideGoes ? 0 : qAlpha(px);
+        }, keepClear);
+        break;
+    }
+    case STranspSettings::ModeAlpha: {
+        const bool invert = s.InvertAlpha != 0;
+        ApplyRule(in, out, s, [invert](QRgb px) { return invert ? 255 - qAlpha(px) : qAlpha(px); }, keepClear);
+        break;
+    }
+    default:
+        ApplyRule(in, out, s, [](QRgb px) { return qAlpha(px); }, keepClear);
+        break;
     }
 }
 } // namespace
@@ -97,42 +143,13 @@ QImage imgApplyTransparency(const QImage& picture, const STranspSettings& s)
         return {};
     out.setDotsPerMeterX(in.dotsPerMeterX());
     out.setDotsPerMeterY(in.dotsPerMeterY());
-    switch (s.Mode) {
-    case STranspSettings::ModeGlobal: {
-        const int level = s.GlobalLevel;
-        ApplyRule(in, out, s, [level](QRgb px) { return qAlpha(px) * level / 255; });
-        break;
-    }
-    case STranspSettings::ModeByColors: {
-        const uint32_t count = std::min<uint32_t>(s.ColorCount, STranspSettings::kMaxColors);
-        QRgb listed[STranspSettings::kMaxColors];
-        for (uint32_t i = 0; i < count; ++i)
-            listed[i] = imgColorRefToRgb(s.Colors[i]) & 0x00FFFFFFu;
-        const bool listedGo = s.ColorLogic != 0;
-        ApplyRule(in, out, s, [&listed, count, listedGo](QRgb px) {
-            const QRgb rgb = px & 0x00FFFFFFu;
-            const bool inList = std::find(listed, listed + count, rgb) != listed + count;
-            return inList == listedGo ? 0 : qAlpha(px);
-        });
-        break;
-    }
-    case STranspSettings::ModeByLuminosity: {
-        const int lo = s.LumMin, hi = s.LumMax;
-        const bool insideGoes = s.LumLogic != 0;
-        ApplyRule(in, out, s, [lo, hi, insideGoes](QRgb px) {
-            const int lum = imgLuminosity(px);
-            return (lum >= lo && lum <= hi) == insideGoes ? 0 : qAlpha(px);
-        });
-        break;
-    }
-    case STranspSettings::ModeAlpha: {
-        const bool invert = s.InvertAlpha != 0;
-        ApplyRule(in, out, s, [invert](QRgb px) { return invert ? 255 - qAlpha(px) : qAlpha(px); });
-        break;
-    }
-    default:
-        ApplyRule(in, out, s, [](QRgb px) { return qAlpha(px); });
-        break;
-    }
+    ApplyMode(in, out, s, false);
     return out;
+}
+
+void imgApplyTransparencyToSampled(QImage& sampled, const STranspSettings& s)
+{
+    if (sampled.isNull() || sampled.format() != QImage::Format_ARGB32_Premultiplied)
+        return;
+    ApplyMode(sampled, sampled, s, true);
 }

@@ -179,4 +179,19 @@ TEST(TranspSettings, OnePassMatchesTheRuleOnStraightColoursThenPremultiplied)
     const QImage view(whole.constScanLine(part.top()) + part.left() * 4, part.width(), part.height(),
                       whole.bytesPerLine(), whole.format());
     EXPECT_EQ(imgApplyTransparency(view, rules[3]), imgApplyTransparency(whole.copy(part), rules[3]));
+
+    // In place on pixels sampled from an opaque picture: clear pixels stay clear (even where the
+    // rule would make a pixel visible), the others come out as from the picture itself.
+    QImage sampled = whole.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < sampled.height(); y += 3)
+        reinterpret_cast<QRgb*>(sampled.scanLine(y))[y % 50] = 0;
+    for (size_t r = 0; r < rules.size(); ++r) {
+        SCOPED_TRACE(testing::Message() << "in place, rule " << r);
+        QImage got = sampled.copy();
+        imgApplyTransparencyToSampled(got, rules[r]);
+        QImage want = imgApplyTransparency(whole, rules[r]);
+        for (int y = 0; y < sampled.height(); y += 3)
+            reinterpret_cast<QRgb*>(want.scanLine(y))[y % 50] = 0;
+        EXPECT_EQ(got, want);
+    }
 }
