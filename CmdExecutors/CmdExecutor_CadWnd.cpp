@@ -1,12 +1,14 @@
 #include "CmdExecutors/CmdExecutor_CadWnd.h"
 
 #include "CmdExecutors/CommandSet.h"
+#include "app/XMQManager.h"
 #include "app/core/LangSupport.h"
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"
 #include "dialogs/FormSelezionaInterni.h"
 #include "dialogs/entityprops/FormProperty.h"
 #include "dialogs/hatch/HatchEntityEditDlg.h"
+#include "document/B3DProject.h"
 #include "document/Document.h"
 #include "mainwindow/MainWndLink.h"
 #include "platform/cadengine/CadManager.h"
@@ -210,8 +212,9 @@ void CCmdExecutor_CadWnd::UpdateCommandSets(ICommandSet* enabled, ICommandSet* c
         SetChecked(checked, 1001 + i, type == kToolTypes[i]);
     }
     enabled->Add(1012);
-    // The image correction grid commands need its add-on module, which no project hosts yet.
-    const bool gridModule = false;
+    // The image correction grid commands need its add-on module.
+    const auto* modules = dynamic_cast<const CXMQManager*>(d->GetProject() ? d->GetProject()->GetModuleHost() : nullptr);
+    const bool gridModule = modules && modules->CorrectionGridModuleLoaded();
     SetEnabled(enabled, 1014, gridModule);
     SetEnabled(enabled, 1015, gridModule && ask([d](TMainWndLink* l) { return l->IsCmdEnabledImgGridMoveVertex(d); }));
     SetEnabled(enabled, 2042, gridModule && ask([d](TMainWndLink* l) { return l->IsCmdEnabledImgGridSize(d); }));

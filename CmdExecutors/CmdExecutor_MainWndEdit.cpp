@@ -303,8 +303,9 @@ bool CCmdExecutor_MainWnd::HandleEdit(int32_t id, intptr_t parameter)
             NotAvailable();
         return true;
     case 2042:
-        // The first selected correction grid; its counts change outside undo.
-        if (cad)
+        // The first selected correction grid, while the main window allows it (the grid module
+        // loaded); its counts change outside undo.
+        if (cad && f->IsCmdEnabledImgGridSize(doc))
             if (auto* grid = static_cast<CEntityImageCorrRefGrid*>(
                     cad->FirstSelectEntityObjByType(EWalkClass::ImageCorrRefGrid))) {
                 TEditImgCorrRefGridDialog dlg(f, doc, grid);

@@ -107,6 +107,14 @@ void RunDraw(benchmark::State& state, bool fitAll)
     Place(view, fitAll);
     QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
     const QTransform t = PictureToScreen(view);
+    // Once each before timing: the first draw of a run pays for what it meets first (the view's
+    // picture and the painter's paths), whichever side comes first.
+    view.RegenerateAll();
+    {
+        QPainter p(&img);
+        view.Paint(p);
+    }
+    DrawFloor(s.converted, t, img);
     double engine = 0, floor = 0;
     for (auto _ : state) {
         const double t0 = CpuSeconds();
@@ -158,6 +166,12 @@ void RunTransparency(benchmark::State& state, bool fitAll, bool byColours)
         st.LumMin = 60;
         st.LumMax = 120;
     }
+    // Both sides once before timing, as in the plain draw; every timed draw then follows a change.
+    {
+        QPainter p(&img);
+        view.Paint(p);
+    }
+    DrawFloor(s.converted, t, img);
     double engine = 0, floor = 0;
     int round = 0;
     for (auto _ : state) {

@@ -5,6 +5,7 @@
 #include "mainwindow/BaseMainForm.h"
 
 #include "CmdExecutors/CommandIds.h"
+#include "app/XMQManager.h"
 #include "document/Document.h"
 #include "document/GemraCadManager.h"
 #include "platform/cadengine/DriversManager.h"
@@ -336,15 +337,14 @@ void TBaseMainForm::UpdateCadastreCommandStates(ICommandSet* enabled, ICommandSe
 
 bool TBaseMainForm::IsCmdEnabledImgGridSize(CDocument* document)
 {
-    // The correction-grid module is not loadable yet: its commands stay off until it is.
-    const bool moduleLoaded = false;
+    const bool moduleLoaded = m_ModuleManager && m_ModuleManager->CorrectionGridModuleLoaded();
     CDocument* d = document ? document : GetActiveDocument();
     return moduleLoaded && Sel(d, ECadObjType::ImageCorrRefGrid) > 0;
 }
 
 bool TBaseMainForm::IsCmdEnabledImgGridMoveVertex(CDocument* document)
 {
-    const bool moduleLoaded = false;
+    const bool moduleLoaded = m_ModuleManager && m_ModuleManager->CorrectionGridModuleLoaded();
     CDocument* d = document ? document : GetActiveDocument();
     return moduleLoaded && Count(d, ECadObjType::ImageCorrRefGrid) > 0;
 }

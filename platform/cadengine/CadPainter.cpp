@@ -565,6 +565,22 @@ void CCadPainter::DrawHatch(const CEntityHatch* e)
     fill(QBrush(col, m_Override.isValid() ? Qt::Dense5Pattern : BrushOf(symbol)));
 }
 
+namespace {
+// Pixels of the given size for sampling a picture before its transparency rule, over a buffer
+// kept for the thread: a view redrawn again and again does not ask the system for fresh memory
+// each time (pages first touched cost more than the drawing).
+QImage SampleScratch(const QSize& size)
+{
+    static thread_local QImage buffer;
+    if (buffer.width() < size.width() || buffer.height() < size.height())
+        buffer = QImage(size.expandedTo(buffer.size()), QImage::Format_ARGB32_Premultiplied);
+    if (buffer.isNull())
+        return {};
+    return QImage(buffer.bits(), size.width(), size.height(), buffer.bytesPerLine(),
+                  QImage::Format_ARGB32_Premultiplied);
+}
+} // namespace
+
 void CCadPainter::DrawImage(const CEntityImage* e)
 {
     const uint32_t flags = e->GetFlags();
@@ -603,6 +619,28 @@ void CCadPainter::DrawImage(const CEntityImage* e)
         // the user pans or zooms.
         if (!transparency.ChangesPixels() || m_Options.NoImagesTransparency) {
             m_P.drawImage(QPointF(0, 0), picture);
+        } else if (const QPaintDevice* device = m_P.device();
+                   device && device->devType() == QInternal::Image && !m_Options.ImagesAntiAliasing &&
+                   picture.format() == QImage::Format_RGB32) {
+            // An opaque picture sampled without smoothing: the rule goes over the pixels as the
+            // view samples them (the same pixel wherever the rule is applied), those it shows only.
+            const QTransform full = m_P.worldTransform();
+            QRect area = full.mapRect(QRectF(picture.rect())).toAlignedRect() & QRect(0, 0, device->width(), device->height());
+            if (m_P.hasClipping())
+                area &= full.mapRect(m_P.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+            if (!area.isEmpty()) {
+                QImage sampled = SampleScratch(area.size());
+                sampled.fill(Qt::transparent);
+                {
+                    QPainter sp(&sampled);
+                    sp.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                    sp.setTransform(full * QTransform::fromTranslate(-area.left(), -area.top()));
+                    sp.drawImage(QPointF(0, 0), picture);
+                }
+                imgApplyTransparencyToSampled(sampled, transparency);
+                m_P.resetTransform();
+                m_P.drawImage(area.topLeft(), sampled);
+            }
         } else if (const QPaintDevice* device = m_P.device()) {
             // The rule goes over the pixels that reach the view only, never the whole picture.
             const QTransform full = m_P.worldTransform();
@@ -615,7 +653,12 @@ void CCadPainter::DrawImage(const CEntityImage* e)
                 const double sx = std::hypot(full.m11(), full.m12()), sy = std::hypot(full.m21(), full.m22());
                 const QSize shown(std::max(1, int(std::ceil(part.width() * std::min(1.0, sx)))),
                                   std::max(1, int(std::ceil(part.height() * std::min(1.0, sy)))));
-                const QImage source = part == picture.rect() ? picture : picture.copy(part);
+                // The part read in place: a view of the picture's rows, not a copy.
+                const QImage source =
+                    part == picture.rect()
+                        ? picture
+                        : QImage(picture.constScanLine(part.top()) + qsizetype(part.left()) * (picture.depth() / 8),
+                                 part.width(), part.height(), picture.bytesPerLine(), picture.format());
                 const QImage sampled = shown == part.size()
                                            ? source
                                            : source.scaled(shown, Qt::IgnoreAspectRatio,

@@ -55,50 +55,102 @@ int imgLuminosity(QRgb rgb)
     return (qRed(rgb) * 299 + qGreen(rgb) * 587 + qBlue(rgb) * 114 + 500) / 1000;
 }
 
-QImage imgApplyTransparency(const QImage& picture, const STranspSettings& s)
+namespace {
+// One pass over the pixels (straight ARGB or opaque RGB32): each pixel's alpha decided by the
+// rule, written premultiplied. The rule is chosen once per picture, not once per pixel.
+template <class Rule>
+void ApplyRule(const QImage& in, QImage& out, const STranspSettings& s, Rule alphaOf, bool keepClear = false)
 {
-    QImage out = picture.convertToFormat(QImage::Format_ARGB32);
-    if (out.isNull())
-        return out;
-    const uint32_t count = std::min(uint32_t(s.ColorCount), uint32_t(STranspSettings::kMaxColors));
-    QRgb listed[STranspSettings::kMaxColors];
-    for (uint32_t i = 0; i < count; ++i)
-        listed[i] = imgColorRefToRgb(s.Colors[i]) & 0x00FFFFFFu;
     const QRgb forced = imgColorRefToRgb(s.ForcedColor) & 0x00FFFFFFu;
-    const int w = out.width();
-    for (int y = 0; y < out.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    const bool force = s.ForceColor != 0;
+    const bool opaque = in.format() == QImage::Format_RGB32;
+    const int w = in.width();
+    for (int y = 0; y < in.height(); ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const QRgb px = line[x];
-            int alpha = qAlpha(px);
-            switch (s.Mode) {
-            case STranspSettings::ModeGlobal:
-                alpha = alpha * s.GlobalLevel / 255;
-                break;
-            case STranspSettings::ModeByColors: {
-                const QRgb rgb = px & 0x00FFFFFFu;
-                const bool inList = std::find(listed, listed + count, rgb) != listed + count;
-                if (inList == (s.ColorLogic != 0))
-                    alpha = 0;
-                break;
+            QRgb px = src[x];
+            if (keepClear) {
+                if (qAlpha(px) == 0)
+                    continue; // in place: it stays clear
+                px |= 0xFF000000u;
+            } else if (opaque) {
+                px |= 0xFF000000u;
             }
-            case STranspSettings::ModeByLuminosity: {
-                const int lum = imgLuminosity(px);
-                const bool inside = lum >= s.LumMin && lum <= s.LumMax;
-                if (inside == (s.LumLogic != 0))
-                    alpha = 0;
-                break;
+            const int alpha = alphaOf(px);
+            if (alpha == 0) {
+                dst[x] = 0;
+                continue;
             }
-            case STranspSettings::ModeAlpha:
-                if (s.InvertAlpha)
-                    alpha = 255 - alpha;
-                break;
-            default:
-                break;
-            }
-            const QRgb rgb = s.ForceColor ? forced : (px & 0x00FFFFFFu);
-            line[x] = alpha == 0 ? 0u : (uint32_t(alpha) << 24 | rgb);
+            const QRgb straight = uint32_t(alpha) << 24 | (force ? forced : (px & 0x00FFFFFFu));
+            dst[x] = alpha == 255 ? straight : qPremultiply(straight);
         }
     }
-    return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void ApplyMode(const QImage& in, QImage& out, const STranspSettings& s, bool keepClear)
+{
+    switch (s.Mode) {
+    case STranspSettings::ModeGlobal: {
+        const int level = s.GlobalLevel;
+        ApplyRule(in, out, s, [level](QRgb px) { return qAlpha(px) * level / 255; }, keepClear);
+        break;
+    }
+    case STranspSettings::ModeByColors: {
+        const uint32_t count = std::min(uint32_t(s.ColorCount), uint32_t(STranspSettings::kMaxColors));
+        QRgb listed[STranspSettings::kMaxColors];
+        for (uint32_t i = 0; i < count; ++i)
+            listed[i] = imgColorRefToRgb(s.Colors[i]) & 0x00FFFFFFu;
+        const bool listedGo = s.ColorLogic != 0;
+        ApplyRule(in, out, s, [&listed, count, listedGo](QRgb px) {
+            const QRgb rgb = px & 0x00FFFFFFu;
+            const bool inList = std::find(listed, listed + count, rgb) != listed + count;
+            return inList == listedGo ? 0 : qAlpha(px);
+        }, keepClear);
+        break;
+    }
+    case STranspSettings::ModeByLuminosity: {
+        const int lo = s.LumMin, hi = s.LumMax;
+        const bool insideGoes = s.LumLogic != 0;
+        ApplyRule(in, out, s, [lo, hi, insideGoes](QRgb px) {
+            const int lum = imgLuminosity(px);
+            return (lum >= lo && lum <= hi) == insideGoes ? 0 : qAlpha(px);
+        }, keepClear);
+        break;
+    }
+    case STranspSettings::ModeAlpha: {
+        const bool invert = s.InvertAlpha != 0;
+        ApplyRule(in, out, s, [invert](QRgb px) { return invert ? 255 - qAlpha(px) : qAlpha(px); }, keepClear);
+        break;
+    }
+    default:
+        ApplyRule(in, out, s, [](QRgb px) { return qAlpha(px); }, keepClear);
+        break;
+    }
+}
+} // namespace
+
+QImage imgApplyTransparency(const QImage& picture, const STranspSettings& s)
+{
+    if (picture.isNull())
+        return {};
+    // Opaque pictures (maps, orthophotos) are read as they are; any other is first made straight
+    // ARGB by the platform, whose un-premultiplying the rule's colours follow.
+    const QImage in = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+                          ? picture
+                          : picture.convertToFormat(QImage::Format_ARGB32);
+    QImage out(in.size(), QImage::Format_ARGB32_Premultiplied);
+    if (in.isNull() || out.isNull())
+        return {};
+    out.setDotsPerMeterX(in.dotsPerMeterX());
+    out.setDotsPerMeterY(in.dotsPerMeterY());
+    ApplyMode(in, out, s, false);
+    return out;
+}
+
+void imgApplyTransparencyToSampled(QImage& sampled, const STranspSettings& s)
+{
+    if (sampled.isNull() || sampled.format() != QImage::Format_ARGB32_Premultiplied)
+        return;
+    ApplyMode(sampled, sampled, s, true);
 }

@@ -45,3 +45,6 @@ int imgLuminosity(QRgb rgb);
 // global level applied, visible parts forced to the colour when asked. The picture itself is
 // not changed.
 QImage imgApplyTransparency(const QImage& picture, const STranspSettings& settings);
+// The rule applied in place to the pixels of a premultiplied image sampled from an opaque
+// picture: its clear pixels (outside the picture) stay clear, the others are read as opaque.
+void imgApplyTransparencyToSampled(QImage& sampled, const STranspSettings& settings);

@@ -642,8 +642,61 @@ int TVirtualTreeView::HeaderHeight() const
 
 bool TVirtualTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    // The view's own editing never starts: a click selects, our timer edits.
+    // The view's own editing never starts: a click selects, our timer edits. Check boxes are
+    // ours too: the delegate must not toggle them a second time.
+    if (index.isValid() && (index.flags() & Qt::ItemIsUserCheckable))
+        return false;
     return QAbstractItemView::edit(index, trigger, event) && false;
+}
+
+// ---- check boxes ----
+
+bool TVirtualTreeView::HasCheckBox(int row) const
+{
+    if (!model() || row < 0 || row >= RowCount() || m_CheckColumn < 0 || m_CheckColumn >= model()->columnCount())
+        return false;
+    const QModelIndex i = model()->index(row, m_CheckColumn, rootIndex());
+    return (i.flags() & Qt::ItemIsUserCheckable) && i.data(Qt::CheckStateRole).isValid();
+}
+
+Qt::CheckState TVirtualTreeView::CheckState(int row) const
+{
+    if (!HasCheckBox(row))
+        return Qt::Unchecked;
+    return Qt::CheckState(model()->index(row, m_CheckColumn, rootIndex()).data(Qt::CheckStateRole).toInt());
+}
+
+bool TVirtualTreeView::SetCheckState(int row, Qt::CheckState state)
+{
+    if (!HasCheckBox(row) || CheckState(row) == state)
+        return false;
+    if (OnChecking && !OnChecking(row, state))
+        return false;
+    const QModelIndex i = model()->index(row, m_CheckColumn, rootIndex());
+    if (!model()->setData(i, int(state), Qt::CheckStateRole) || CheckState(row) != state)
+        return false;
+    viewport()->update(visualRect(i));
+    if (OnChecked)
+        OnChecked(row, state);
+    return true;
+}
+
+QRect TVirtualTreeView::CheckBoxRect(int row) const
+{
+    if (!HasCheckBox(row) || m_Header->isSectionHidden(m_CheckColumn))
+        return {};
+    const QModelIndex i = model()->index(row, m_CheckColumn, rootIndex());
+    // Laid out as the delegate lays the cell out when it paints it.
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.rect = visualRect(i);
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    opt.checkState = CheckState(row);
+    if (const QVariant text = i.data(Qt::DisplayRole); text.isValid()) {
+        opt.features |= QStyleOptionViewItem::HasDisplay;
+        opt.text = text.toString();
+    }
+    return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, this);
 }
 
 bool TVirtualTreeView::EditNode(int row, int column)
@@ -759,6 +812,17 @@ void TVirtualTreeView::mousePressEvent(QMouseEvent* e)
 {
     m_EditTimer.stop();
     const QModelIndex at = indexAt(e->position().toPoint());
+    // A press in a check box toggles it when released there; it never starts an edit.
+    m_CheckPressed = -1;
+    if (e->button() == Qt::LeftButton && at.isValid() && at.column() == m_CheckColumn &&
+        CheckBoxRect(at.row()).contains(e->position().toPoint())) {
+        m_CheckPressed = at.row();
+        if (m_Link)
+            EndEditNode();
+        m_PressedOnCurrent = QPersistentModelIndex();
+        QAbstractItemView::mousePressEvent(e);
+        return;
+    }
     // A click in the cell that already has the focus edits it, after the delay.
     m_PressedOnCurrent = (e->button() == Qt::LeftButton && e->modifiers() == Qt::NoModifier && at.isValid() &&
                           at == currentIndex() && selectionModel()->isRowSelected(at.row(), QModelIndex()))
@@ -772,6 +836,11 @@ void TVirtualTreeView::mousePressEvent(QMouseEvent* e)
 void TVirtualTreeView::mouseReleaseEvent(QMouseEvent* e)
 {
     QAbstractItemView::mouseReleaseEvent(e);
+    if (const int row = std::exchange(m_CheckPressed, -1); row >= 0 && e->button() == Qt::LeftButton) {
+        if (CheckBoxRect(row).contains(e->position().toPoint()))
+            SetCheckState(row, CheckState(row) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        return;
+    }
     if (m_PressedOnCurrent.isValid() && indexAt(e->position().toPoint()) == m_PressedOnCurrent)
         m_EditTimer.start(m_EditDelay);
 }
@@ -780,6 +849,12 @@ void TVirtualTreeView::mouseDoubleClickEvent(QMouseEvent* e)
 {
     m_EditTimer.stop();
     const QModelIndex at = indexAt(e->position().toPoint());
+    // A double click in a check box is a second click on it, no edit.
+    if (e->button() == Qt::LeftButton && at.isValid() && at.column() == m_CheckColumn &&
+        CheckBoxRect(at.row()).contains(e->position().toPoint())) {
+        m_CheckPressed = at.row();
+        return;
+    }
     if (e->button() == Qt::LeftButton && at.isValid()) {
         setCurrentIndex(at);
         EditNode(at.row(), at.column());
@@ -791,6 +866,13 @@ void TVirtualTreeView::mouseDoubleClickEvent(QMouseEvent* e)
 void TVirtualTreeView::keyPressEvent(QKeyEvent* e)
 {
     m_EditTimer.stop();
+    // Space on the focused check box toggles it.
+    if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier && !m_Link && currentIndex().isValid() &&
+        currentIndex().column() == m_CheckColumn && HasCheckBox(currentIndex().row())) {
+        const int row = currentIndex().row();
+        SetCheckState(row, CheckState(row) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        return;
+    }
     if (OnKeyAction && OnKeyAction(e))
         return;
     if (e->key() == Qt::Key_F2 && e->modifiers() == Qt::NoModifier && currentIndex().isValid()) {

@@ -111,6 +111,22 @@ public:
     // The height of the header, the measure of the drop-down editors.
     int HeaderHeight() const;
 
+    // ---- check boxes ----
+    // A row's check box is its cell in the check column when the model makes that cell
+    // user-checkable; the model holds the state (Qt::CheckStateRole), the view draws it, and a
+    // click in the box or Space on the focused box changes it through SetCheckState.
+    std::function<bool(int row, Qt::CheckState state)> OnChecking; // may the row take it?
+    std::function<void(int row, Qt::CheckState state)> OnChecked;
+    int CheckColumn() const { return m_CheckColumn; }
+    void SetCheckColumn(int column) { m_CheckColumn = column; }
+    bool HasCheckBox(int row) const;
+    Qt::CheckState CheckState(int row) const;
+    // As the user changes it: asks OnChecking, writes the model, tells OnChecked. False when
+    // the row has no box, was refused or the model kept its state.
+    bool SetCheckState(int row, Qt::CheckState state);
+    // The box of a row in the viewport; empty without one.
+    QRect CheckBoxRect(int row) const;
+
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override;
@@ -159,6 +175,8 @@ private:
     QTimer m_EditTimer;
     QPersistentModelIndex m_PressedOnCurrent;
     bool m_Ending = false;
+    int m_CheckColumn = 0;
+    int m_CheckPressed = -1; // the row whose box the mouse went down in
 };
 
 // The plain text editor: a line edit over the cell; Enter accepts, Escape cancels, leaving it

@@ -10,10 +10,12 @@
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityImage.h"
 #include "platform/cadengine/EntityImageCorrRefGrid.h"
+#include "app/XMQManager.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <QImage>
 
@@ -69,8 +71,32 @@ TEST_F(MainWndJobTest, TheImagesManagerAndTheGridSizeOpenTheirDialogs)
     grid->SetColCount(4);
     grid->AutoCreateEUID();
     grid->SetSelected(true, false);
-    for (auto [id, form] : {std::pair{3207, "DlgImagesMgr"}, {2042, "EditImgCorrRefGridDialog"}})
-        EXPECT_EQ(ClosedModal(w, id), QString::fromLatin1(form)) << id;
+    EXPECT_EQ(ClosedModal(w, 3207), QStringLiteral("DlgImagesMgr"));
+    // Without the correction-grid module the grid size opens nothing and is off.
+    ASSERT_NE(w.GetModuleManager(), nullptr);
+    EXPECT_FALSE(w.IsCmdEnabledImgGridSize(Doc()));
+    {
+        QObject guard; // the look for a window ends with this block
+        bool opened = false;
+        QTimer::singleShot(0, &guard, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = true;
+                modal->close();
+            }
+        });
+        EXPECT_TRUE(w.ExecuteLocal(nullptr, 2042, false, 0));
+        EXPECT_FALSE(opened);
+    }
+    // With the module named as the list's correction-grid module loaded, it opens.
+    const QString modules = QDir(TestHome()).filePath(QStringLiteral("modules"));
+    QDir().mkpath(modules);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(XMQ_VARIANT_DIR "/XmqVariant4.xmq"), modules + "/Grid.xmq"));
+    WriteHomeFile(QStringLiteral("modules/XmqList.ini"), "[Modules]\n1=Grid.xmq\n[Roles]\nCorrectionGrid=grid.XMQ\n");
+    w.GetModuleManager()->LoadModules(modules);
+    EXPECT_TRUE(w.IsCmdEnabledImgGridSize(Doc()));
+    EXPECT_EQ(ClosedModal(w, 2042), QStringLiteral("EditImgCorrRefGridDialog"));
+    w.GetModuleManager()->UnloadAll();
+    EXPECT_FALSE(w.IsCmdEnabledImgGridSize(Doc()));
     EXPECT_EQ(grid->GetColCount(), 4); // closing is cancelling
     EXPECT_TRUE(BoxTexts().isEmpty());
 

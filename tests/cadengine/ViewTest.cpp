@@ -811,6 +811,60 @@ TEST(CadView, TransparentColoursShowTheDrawingUnderTheImage)
     rasterRelease(handle);
 }
 
+// Turned and shown smaller than it is, a picture under a luminosity rule shows, pixel for
+// pixel, what the plain draw shows, but for the pixels whose shown colour is in the range: there
+// the background. The rule meets the pixels the view samples, no others.
+TEST(CadView, ALuminosityRuleClearsExactlyTheShownPixelsInItsRange)
+{
+    QImage pic(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < pic.height(); ++y)
+        for (int x = 0; x < pic.width(); ++x)
+            pic.setPixel(x, y, qRgb((x * 13 + y) & 255, (y * 7) & 255, (x * y) & 255));
+    pic.setDotsPerMeterX(100);
+    pic.setDotsPerMeterY(100);
+    const uint32_t handle = rasterCreate(pic, "pic.png");
+    CCadManager m;
+    auto* im = new CEntityImage(&m);
+    gcIMAGEPARAMS2 prm;
+    prm.hImage = handle;
+    prm.OriginX = 40;
+    prm.OriginY = 30;
+    prm.InvScaleX = prm.InvScaleY = 0.001; // 3000 x 2000 units about (40, 30)
+    prm.NegRotation = -0.35;
+    im->SetParamsEx(&prm);
+    Shot s(m, 180, 120);
+    for (double side : {4000.0, 800.0}) { // about 1:0.04, then more than a pixel a pixel
+        SCOPED_TRACE(side);
+        s.view.FitWindowEx({40 - side / 2, 30 - side / 3, 40 + side / 2, 30 + side / 3});
+        im->SetTransparency(QByteArray());
+        m.DoRepaint();
+        const QImage plain = s.Paint().copy();
+        STranspSettings t;
+        t.Mode = STranspSettings::ModeByLuminosity;
+        t.LumMin = 70;
+        t.LumMax = 160;
+        im->SetTransparency(t.ToBytes());
+        m.DoRepaint();
+        const QImage& ruled = s.Paint();
+        const QRgb background = m.GetViewColors().Background | 0xFF000000u;
+        int cleared = 0, kept = 0, wrong = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+                const QRgb a = plain.pixel(x, y) | 0xFF000000u, b = ruled.pixel(x, y) | 0xFF000000u;
+                const int lum = imgLuminosity(a);
+                const bool inPicture = a != background;
+                if (inPicture && lum >= t.LumMin && lum <= t.LumMax)
+                    cleared += b == background, wrong += b != background;
+                else
+                    kept += a == b, wrong += a != b;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(cleared, 500);
+        EXPECT_GT(kept, 500);
+    }
+    rasterRelease(handle);
+}
+
 // Symbols drawn from their steps: a filled square fills, an outline leaves its middle empty, an
 // arc bends; a bad or empty definition draws the default cross.
 TEST(CadView, PointSymbolsDrawTheirStepsAndABadDefinitionTheCross)

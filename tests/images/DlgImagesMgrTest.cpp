@@ -246,6 +246,33 @@ TEST_F(DlgImagesMgrTest, TheStateIconUnderTheMouseCountsFromFourPixelsIn)
         EXPECT_EQ(TDlgImagesMgr::StateIconAt(c.x), c.icon) << c.x;
 }
 
+TEST_F(DlgImagesMgrTest, TheGridDrawsEachRecordsStateIconsInItsStateCell)
+{
+    NewImage(0, QStringLiteral("IMG1"));
+    NewImage(10, QStringLiteral("IMG2"))->SetFlags(CEntityImage::FlagLocked);
+    TDlgImagesMgr dlg(nullptr, &m_Params);
+    dlg.show();
+    dlg.btnSelAllClick(); // one background for both rows
+    auto icon = [&dlg](int row, int n) {
+        const QRect cell = dlg.dgImages->visualRect(dlg.dgImages->model()->index(row, TDlgImagesMgr::kStateColumn));
+        const QRect r(cell.left() + TDlgImagesMgr::kIconGap + n * (TDlgImagesMgr::kIconSize + TDlgImagesMgr::kIconGap),
+                      cell.top() + (cell.height() - TDlgImagesMgr::kIconSize) / 2, TDlgImagesMgr::kIconSize,
+                      TDlgImagesMgr::kIconSize);
+        return dlg.dgImages->viewport()->grab(r).toImage();
+    };
+    EXPECT_EQ(icon(0, 0), icon(1, 0)); // both shown
+    EXPECT_EQ(icon(0, 1), icon(1, 1)); // neither borders only
+    EXPECT_NE(icon(0, 2), icon(1, 2)); // one locked
+    EXPECT_NE(icon(0, 0), icon(0, 2));
+    dlg.StateIconClick(2); // a mixed selection: all locked
+    EXPECT_EQ(icon(0, 2), icon(1, 2));
+    dlg.StateIconClick(0); // both hidden
+    EXPECT_TRUE(dlg.Records()[1]->Display == TDlgImagesMgrRec::dmHide);
+    const QImage hidden = icon(0, 0);
+    dlg.StateIconClick(0);
+    EXPECT_NE(icon(0, 0), hidden);
+}
+
 TEST_F(DlgImagesMgrTest, GeoreferencingAppliesFirstAndNamesTheCurrentImage)
 {
     NewImage(0, QStringLiteral("IMG1"));

@@ -11,6 +11,7 @@
 #include "platform/raster/LImage.h"
 #include "platform/raster/RasterImage.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/VirtualTreeView.h"
 #include "tests/document/DocTestFixture.h"
 #include "transform/images/GeoRefImagePanel.h"
 #include "transform/rototransl/StandardRotoTraslaObj.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QTableWidget>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -72,7 +72,12 @@ protected:
     }
     static void SetCell(TFormGeoreferenzia& w, int row, int column, const QString& text)
     {
-        w.vstPoints->item(row, column)->setText(text);
+        // As typed in the cell's editor and accepted.
+        ASSERT_TRUE(w.vstPoints->EditNode(row, column));
+        auto* link = dynamic_cast<TVTStringEditLink*>(w.vstPoints->EditLink());
+        ASSERT_NE(link, nullptr);
+        link->Editor()->setText(text);
+        w.vstPoints->EndEditNode();
     }
 
     TSmartRef<KImgMgr::ILImage> m_Image;
@@ -88,7 +93,7 @@ private:
 TEST_F(FormGeoreferenziaTest, ANewWindowHasNoCouplesAndCannotBeConfirmed)
 {
     auto w = Open();
-    EXPECT_EQ(w->vstPoints->rowCount(), 0);
+    EXPECT_EQ(w->vstPoints->model()->rowCount(), 0);
     EXPECT_FALSE(w->btnOK->isEnabled());
     EXPECT_TRUE(w->lblCalcError->isHidden());
     EXPECT_EQ(w->StatusText(5), FormatLangString(730, 0, 0));
@@ -135,7 +140,7 @@ TEST_F(FormGeoreferenziaTest, ACoupleAddedOnTheImageWaitsForItsDestinationBefore
     EXPECT_FALSE(IsUsableReal(c.dstX)); // not (0, 0)
     EXPECT_EQ(w->SelectedCouple(), 0);
     EXPECT_FALSE(w->btnOK->isEnabled());
-    EXPECT_EQ(w->vstPoints->rowCount(), 1);
+    EXPECT_EQ(w->vstPoints->model()->rowCount(), 1);
     // One couple given a destination: OK is possible, the method needing more fails and says so.
     Type(w->DestX, QStringLiteral("1000"));
     Type(w->DestY, QStringLiteral("2000"));
@@ -262,7 +267,7 @@ TEST_F(FormGeoreferenziaTest, WeightsAreClampedKeepTheirSignAndTheUseBoxFlipsIt)
     c.srcX = 10, c.srcY = 10, c.dstX = 100, c.dstY = 100;
     m_Object.AddCouple(c);
     auto w = Open();
-    ASSERT_EQ(w->vstPoints->rowCount(), 1);
+    ASSERT_EQ(w->vstPoints->model()->rowCount(), 1);
     struct Case {
         const char* typed;
         double weight;
@@ -271,11 +276,15 @@ TEST_F(FormGeoreferenziaTest, WeightsAreClampedKeepTheirSignAndTheUseBoxFlipsIt)
         SetCell(*w, 0, 1, QString::fromLatin1(k.typed));
         EXPECT_DOUBLE_EQ(m_Object.GetCouple(0).weight, k.weight) << k.typed;
     }
-    w->vstPoints->item(0, 0)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(w->vstPoints->EditNode(0, 0)); // the use is ticked, not typed
+    EXPECT_TRUE(w->vstPoints->SetCheckState(0, Qt::Unchecked));
     EXPECT_DOUBLE_EQ(m_Object.GetCouple(0).weight, -2.5);
+    EXPECT_EQ(w->vstPoints->model()->index(0, 0).data().toString(),
+              QStringLiteral("(%1) 1").arg(LoadLangString(52028))); // the row reads the couple again
     SetCell(*w, 0, 1, QStringLiteral("0"));
     EXPECT_DOUBLE_EQ(m_Object.GetCouple(0).weight, -0.001); // an unused couple stays unused
-    w->vstPoints->item(0, 0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(w->vstPoints->SetCheckState(0, Qt::Checked));
+    EXPECT_EQ(w->vstPoints->CheckState(0), Qt::Checked);
     EXPECT_DOUBLE_EQ(m_Object.GetCouple(0).weight, 0.001);
 }
 

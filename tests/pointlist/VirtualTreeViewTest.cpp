@@ -361,3 +361,51 @@ TEST(VirtualTreeView, AnEditorSitsOnItsCellFollowsTheScrollAndEnds)
     EXPECT_EQ(ended.back(), std::make_pair(2, true));
     EXPECT_EQ(texts.size(), 1);
 }
+
+TEST(VirtualTreeView, ACheckBoxToggledByClickOrSpaceGoesThroughTheModelAndCanBeRefused)
+{
+    TTwoViews f;
+    TVirtualTreeView& g = f.grid;
+    for (int r = 0; r < 5; ++r)
+        f.model.item(r, 0)->setCheckable(true); // rows 5 on have no box
+    f.model.item(1, 0)->setCheckState(Qt::Checked);
+    std::vector<std::pair<int, Qt::CheckState>> told;
+    g.OnChecked = [&](int r, Qt::CheckState s) { told.push_back({r, s}); };
+    bool refuse = false;
+    g.OnChecking = [&](int, Qt::CheckState) { return !refuse; };
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(g.HasCheckBox(0));
+    EXPECT_FALSE(g.HasCheckBox(5));
+    EXPECT_TRUE(g.CheckBoxRect(5).isEmpty());
+    const QRect box = g.CheckBoxRect(0);
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_TRUE(g.CellRect(0, 0).contains(box));
+    // The box is drawn where it is clicked: its pixels differ checked and unchecked.
+    const QImage before = g.viewport()->grab(box).toImage();
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    EXPECT_EQ(f.model.item(0, 0)->checkState(), Qt::Checked);
+    EXPECT_NE(g.viewport()->grab(box).toImage(), before);
+    // A second click on the focused box toggles it back and never opens an editor.
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    QTest::qWait(g.GetEditDelay() + 100);
+    EXPECT_FALSE(g.IsEditing());
+    EXPECT_EQ(f.model.item(0, 0)->checkState(), Qt::Unchecked);
+    // A click in the row beside the box selects only.
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, g.CellRect(1, 1).center());
+    EXPECT_EQ(f.model.item(1, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(g.FocusedRow(), 1);
+    // Space toggles the focused box; elsewhere in the row it does not.
+    g.SetFocusedColumn(0);
+    QTest::keyClick(&g, Qt::Key_Space);
+    EXPECT_EQ(f.model.item(1, 0)->checkState(), Qt::Unchecked);
+    // Refused: nothing changes and nothing is told.
+    refuse = true;
+    EXPECT_FALSE(g.SetCheckState(2, Qt::Checked));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, g.CheckBoxRect(2).center());
+    EXPECT_EQ(f.model.item(2, 0)->checkState(), Qt::Unchecked);
+    refuse = false;
+    EXPECT_FALSE(g.SetCheckState(5, Qt::Checked)); // no box
+    EXPECT_EQ(told, (std::vector<std::pair<int, Qt::CheckState>>{
+                        {0, Qt::Checked}, {0, Qt::Unchecked}, {1, Qt::Unchecked}}));
+}

@@ -4,6 +4,9 @@
 
 #include <QImage>
 
+#include <cstring>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -100,4 +103,95 @@ TEST(TranspSettings, TheRecordTravelsWholeAndAForeignBlobIsTheDefault)
     QByteArray many = bytes;
     many[6] = char(200); // a count past twenty is held at twenty
     EXPECT_EQ(uint32_t(STranspSettings::FromBytes(many).ColorCount), 20u); // packed record: compare a copy
+}
+
+// The one-pass rule gives, pixel for pixel, what the rule on the straight colours followed by
+// the platform's premultiplying gives, for each source format pictures are kept in, every alpha
+// and every mode.
+TEST(TranspSettings, OnePassMatchesTheRuleOnStraightColoursThenPremultiplied)
+{
+    QImage straight(256, 64, QImage::Format_ARGB32);
+    for (int y = 0; y < straight.height(); ++y)
+        for (int x = 0; x < straight.width(); ++x)
+            straight.setPixel(x, y, qRgba((x * 7 + y) & 255, (y * 37) & 255, (x ^ y * 5) & 255, (x + y * 29) & 255));
+    auto reference = [](const QImage& picture, const STranspSettings& s) {
+        QImage out = picture.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const QRgb px = out.pixel(x, y);
+                int alpha = qAlpha(px);
+                const QRgb rgb = px & 0x00FFFFFFu;
+                if (s.Mode == STranspSettings::ModeGlobal)
+                    alpha = alpha * s.GlobalLevel / 255;
+                else if (s.Mode == STranspSettings::ModeByColors) {
+                    bool listed = false;
+                    for (uint32_t i = 0; i < s.ColorCount; ++i)
+                        listed = listed || (imgColorRefToRgb(s.Colors[i]) & 0x00FFFFFFu) == rgb;
+                    if (listed == (s.ColorLogic != 0))
+                        alpha = 0;
+                } else if (s.Mode == STranspSettings::ModeByLuminosity) {
+                    const int lum = imgLuminosity(px);
+                    if ((lum >= s.LumMin && lum <= s.LumMax) == (s.LumLogic != 0))
+                        alpha = 0;
+                } else if (s.Mode == STranspSettings::ModeAlpha && s.InvertAlpha) {
+                    alpha = 255 - alpha;
+                }
+                const QRgb shown = s.ForceColor ? imgColorRefToRgb(s.ForcedColor) & 0x00FFFFFFu : rgb;
+                out.setPixel(x, y, alpha == 0 ? 0u : (uint32_t(alpha) << 24 | shown));
+            }
+        return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    std::vector<STranspSettings> rules(6);
+    rules[0].Mode = STranspSettings::ModeGlobal;
+    rules[0].GlobalLevel = 77;
+    rules[1].Mode = STranspSettings::ModeByColors;
+    rules[1].ColorCount = 2;
+    rules[1].Colors[0] = imgRgbToColorRef(straight.pixel(3, 0));
+    rules[1].Colors[1] = imgRgbToColorRef(straight.pixel(100, 7));
+    rules[2] = rules[1];
+    rules[2].ColorLogic = 0;
+    rules[2].ForceColor = 1;
+    rules[2].ForcedColor = 0x00336699;
+    rules[3].Mode = STranspSettings::ModeByLuminosity;
+    rules[3].LumMin = 40;
+    rules[3].LumMax = 150;
+    rules[4] = rules[3];
+    rules[4].LumLogic = 0;
+    rules[5].Mode = STranspSettings::ModeAlpha;
+    rules[5].InvertAlpha = 1;
+    for (QImage::Format f : {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32,
+                             QImage::Format_RGB888, QImage::Format_Grayscale8}) {
+        const QImage picture = straight.convertToFormat(f);
+        for (size_t r = 0; r < rules.size(); ++r) {
+            SCOPED_TRACE(testing::Message() << "format " << int(f) << " rule " << r);
+            const QImage got = imgApplyTransparency(picture, rules[r]);
+            ASSERT_EQ(got.format(), QImage::Format_ARGB32_Premultiplied);
+            const QImage want = reference(picture, rules[r]);
+            int differ = 0;
+            for (int y = 0; y < got.height(); ++y)
+                differ += std::memcmp(got.constScanLine(y), want.constScanLine(y), size_t(got.width()) * 4) != 0;
+            EXPECT_EQ(differ, 0);
+        }
+    }
+    // A part of a picture read in place (rows of the whole picture) gives the part's pixels.
+    const QImage whole = straight.convertToFormat(QImage::Format_RGB32);
+    const QRect part(17, 5, 100, 30);
+    const QImage view(whole.constScanLine(part.top()) + part.left() * 4, part.width(), part.height(),
+                      whole.bytesPerLine(), whole.format());
+    EXPECT_EQ(imgApplyTransparency(view, rules[3]), imgApplyTransparency(whole.copy(part), rules[3]));
+
+    // In place on pixels sampled from an opaque picture: clear pixels stay clear (even where the
+    // rule would make a pixel visible), the others come out as from the picture itself.
+    QImage sampled = whole.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < sampled.height(); y += 3)
+        reinterpret_cast<QRgb*>(sampled.scanLine(y))[y % 50] = 0;
+    for (size_t r = 0; r < rules.size(); ++r) {
+        SCOPED_TRACE(testing::Message() << "in place, rule " << r);
+        QImage got = sampled.copy();
+        imgApplyTransparencyToSampled(got, rules[r]);
+        QImage want = imgApplyTransparency(whole, rules[r]);
+        for (int y = 0; y < sampled.height(); y += 3)
+            reinterpret_cast<QRgb*>(want.scanLine(y))[y % 50] = 0;
+        EXPECT_EQ(got, want);
+    }
 }

@@ -31,16 +31,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <set>
 
 namespace {
-constexpr int kDisplayRole = Qt::UserRole + 1; // the record's display byte
-constexpr int kLockRole = Qt::UserRole + 2;    // bool
-
 // The six icons of the state column: shown 0 / not 1, borders only 2 / not 3, locked 4 / not 5.
 QPixmap StateIcon(int index)
 {
@@ -80,28 +76,6 @@ QPixmap StateIcon(int index)
     return icons[size_t(std::clamp(index, 0, 5))];
 }
 
-class TImagesGridDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::paint(p, option, index);
-        const QVariant display = index.data(kDisplayRole);
-        if (index.column() != TDlgImagesMgr::kStateColumn || !display.isValid())
-            return;
-        const int d = display.toInt();
-        const int icons[] = {d & TDlgImagesMgrRec::dmShow ? 0 : 1, d & TDlgImagesMgrRec::dmBordersOnly ? 2 : 3,
-                             index.data(kLockRole).toBool() ? 4 : 5};
-        const QRect cell = option.rect;
-        int x = cell.left() + TDlgImagesMgr::kIconGap;
-        const int y = cell.top() + (cell.height() - TDlgImagesMgr::kIconSize) / 2;
-        for (int icon : icons) {
-            p->drawPixmap(x, y, StateIcon(icon));
-            x += TDlgImagesMgr::kIconSize + TDlgImagesMgr::kIconGap;
-        }
-    }
-};
-
 template <class W> W* Named(QWidget* parent, const char* name, int text = 0)
 {
     auto* w = new W(parent);
@@ -129,6 +103,18 @@ uint8_t DisplayOf(const CEntityImage* image)
     return TDlgImagesMgrRec::dmShow;
 }
 } // namespace
+
+void TDlgImagesMgr::DrawStateCell(QPainter* p, const TDlgImagesMgrRec& r, const QRect& cell)
+{
+    const int icons[] = {r.Display & TDlgImagesMgrRec::dmShow ? 0 : 1, r.Display & TDlgImagesMgrRec::dmBordersOnly ? 2 : 3,
+                         r.Has(TDlgImagesMgrRec::stLocked) ? 4 : 5};
+    int x = cell.left() + kIconGap;
+    const int y = cell.top() + (cell.height() - kIconSize) / 2;
+    for (int icon : icons) {
+        p->drawPixmap(x, y, StateIcon(icon));
+        x += kIconSize + kIconGap;
+    }
+}
 
 int TDlgImagesMgr::StateIconAt(int x)
 {
@@ -168,7 +154,10 @@ void TDlgImagesMgr::BuildUi()
     dgImages->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgImages->verticalHeader()->hide();
     dgImages->setTextElideMode(Qt::ElideRight);
-    dgImages->setItemDelegate(new TImagesGridDelegate(dgImages));
+    dgImages->OnDrawCell = [this](QPainter* p, int column, int row, const QRect& rect, QStyle::State) {
+        if (column == kStateColumn && row >= 0 && size_t(row) < m_Recs.size())
+            DrawStateCell(p, *m_Recs[size_t(row)], rect);
+    };
     dgImages->setHorizontalHeaderLabels(
         {LoadLangString(102201), LoadLangString(102202), LoadLangString(102203), LoadLangString(102204)});
     const int widths[] = {42, 210, 213, 169};
@@ -242,25 +231,27 @@ void TDlgImagesMgr::BuildUi()
     all->addLayout(bottom);
     resize(900, 520);
 
-    connect(dgImages->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection& on, const QItemSelection& off) {
-                if (m_Busy)
-                    return;
-                std::set<int> selected, unselected;
-                for (const QModelIndex& i : on.indexes())
-                    selected.insert(i.row());
-                for (const QModelIndex& i : off.indexes())
-                    if (!selected.count(i.row()))
-                        unselected.insert(i.row());
-                for (int row : unselected)
-                    if (size_t(row) < m_Recs.size())
-                        m_Recs[size_t(row)]->State &= ~TDlgImagesMgrRec::stSelected;
-                // A newly selected row is taken once the grid has finished with the click.
-                for (int row : selected)
-                    PostMessage(this, WM_SELECTROW, 0, LPARAM(row) + 1);
-                if (selected.empty())
-                    RefreshControls(true, true);
-            });
+    // The grid's rows follow the records' selection bit.
+    dgImages->OnRowIsSelected = [this](int row) {
+        return size_t(row) < m_Recs.size() && m_Recs[size_t(row)]->Has(TDlgImagesMgrRec::stSelected);
+    };
+    dgImages->OnToggleRow = [this](int row) {
+        if (m_Busy || size_t(row) >= m_Recs.size())
+            return;
+        m_Recs[size_t(row)]->State ^= TDlgImagesMgrRec::stSelected;
+        RefreshControls(true, true);
+    };
+    dgImages->OnUnselectRow = [this](int row) {
+        if (m_Busy || size_t(row) >= m_Recs.size())
+            return;
+        m_Recs[size_t(row)]->State &= ~TDlgImagesMgrRec::stSelected;
+        RefreshControls(true, true);
+    };
+    // A newly selected row is taken once the grid has finished with the click.
+    dgImages->OnSelectRow = [this](int row) {
+        if (!m_Busy)
+            PostMessage(this, WM_SELECTROW, 0, LPARAM(row) + 1);
+    };
     connect(dgImages, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (!m_Busy && row >= 0)
             SetCurrentRow(row);
@@ -355,10 +346,7 @@ void TDlgImagesMgr::SetGridRows()
         dgImages->setItem(row, 0, n);
         dgImages->setItem(row, 1, new QTableWidgetItem(r.Code));
         dgImages->setItem(row, 2, new QTableWidgetItem(r.Layer));
-        auto* state = new QTableWidgetItem;
-        state->setData(kDisplayRole, int(r.Display));
-        state->setData(kLockRole, r.Has(TDlgImagesMgrRec::stLocked));
-        dgImages->setItem(row, kStateColumn, state);
+        dgImages->setItem(row, kStateColumn, new QTableWidgetItem); // drawn by DrawStateCell
     }
     dgImages->setEnabled(!m_Recs.empty());
     m_Busy = busy;
@@ -368,11 +356,7 @@ void TDlgImagesMgr::SetGridRows()
 void TDlgImagesMgr::ShowSelectionInGrid()
 {
     const bool busy = std::exchange(m_Busy, true);
-    QItemSelection sel;
-    for (size_t i = 0; i < m_Recs.size(); ++i)
-        if (m_Recs[i]->Has(TDlgImagesMgrRec::stSelected))
-            sel.select(dgImages->model()->index(int(i), 0), dgImages->model()->index(int(i), kStateColumn));
-    dgImages->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    dgImages->ShowRowSelection();
     if (m_Current >= 0)
         dgImages->selectionModel()->setCurrentIndex(dgImages->model()->index(m_Current, 1),
                                                     QItemSelectionModel::NoUpdate);

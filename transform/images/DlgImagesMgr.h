@@ -20,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPainter;
 class QPushButton;
 class QRadioButton;
 class TBrvDrawGrid;
@@ -64,6 +65,8 @@ public:
     static constexpr int kIconGap = 4;
     // The icon under a point of the state cell (x from the cell's left edge); -1 beyond them.
     static int StateIconAt(int x);
+    // The three icons of a record's state cell.
+    static void DrawStateCell(QPainter* p, const TDlgImagesMgrRec& r, const QRect& cell);
 
     TDlgImagesMgr(QWidget* owner, TDlgImagesMgrParams* params);
     ~TDlgImagesMgr() override;

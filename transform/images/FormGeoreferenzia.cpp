@@ -12,6 +12,8 @@
 #include "platform/ui/DialogPick.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/VTEditors.h"
+#include "platform/ui/VirtualTreeView.h"
 #include "transform/images/GeoRefImagePanel.h"
 #include "transform/reports/dmRprt_GeoRef.h"
 #include "transform/rototransl/StandardRotoTraslaObj.h"
@@ -35,7 +37,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
-#include <QTableWidget>
+#include <QAbstractTableModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -86,6 +88,78 @@ QLabel* Label(QWidget* parent, int text)
     return new QLabel(LoadLangString(text), parent);
 }
 } // namespace
+
+// ---- the point table: one row per couple, its cells read from the couple when painted ----
+
+class TGeoRefPointsModel : public QAbstractTableModel {
+public:
+    explicit TGeoRefPointsModel(TFormGeoreferenzia* form) : QAbstractTableModel(form), m_Form(form) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_Rows; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kColumns; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= Couples())
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return m_Form->CellText(index.row(), index.column());
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignVCenter) | int(index.column() == 0 || index.column() == 4 ? Qt::AlignLeft : Qt::AlignRight);
+        case Qt::CheckStateRole:
+            if (index.column() == 0)
+                return m_Form->m_Object->GetCouple(index.row()).weight >= 0 ? Qt::Checked : Qt::Unchecked;
+            return {};
+        default:
+            return {};
+        }
+    }
+    // The use box writes the couple's weight sign; the box then reads it back.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || index.row() >= Couples() ||
+            !m_Form->SetCoupleUsed(index.row(), value.toInt() == Qt::Checked))
+            return false;
+        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), kColumns - 1));
+        return true;
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
+            return {};
+        return LoadLangString(kHeaders[section]);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (index.column() == 0)
+            f |= Qt::ItemIsUserCheckable;
+        return f;
+    }
+    // Rows added or removed at the end until there is one per couple; every cell read again.
+    void Refresh()
+    {
+        const int n = Couples();
+        if (n > m_Rows) {
+            beginInsertRows({}, m_Rows, n - 1);
+            m_Rows = n;
+            endInsertRows();
+        } else if (n < m_Rows) {
+            beginRemoveRows({}, n, m_Rows - 1);
+            m_Rows = n;
+            endRemoveRows();
+        }
+        if (m_Rows > 0)
+            emit dataChanged(index(0, 0), index(m_Rows - 1, kColumns - 1));
+    }
+
+private:
+    int Couples() const { return m_Form->m_Object ? m_Form->m_Object->GetCoupleCount() : 0; }
+    TFormGeoreferenzia* m_Form;
+    int m_Rows = 0;
+};
 
 // ---- the panel ----
 
@@ -277,20 +351,14 @@ void TFormGeoreferenzia::BuildUi()
     // The point table and its buttons.
     lblPtListTitle = Label(this, 52029);
     lblPtListTitle->setObjectName(QStringLiteral("lblPtListTitle"));
-    vstPoints = new QTableWidget(this);
+    vstPoints = new TVirtualTreeView(this);
     vstPoints->setObjectName(QStringLiteral("vstPoints"));
-    vstPoints->setColumnCount(kColumns);
-    QStringList headers;
-    for (int h : kHeaders)
-        headers << LoadLangString(h);
-    vstPoints->setHorizontalHeaderLabels(headers);
+    m_PointsModel = new TGeoRefPointsModel(this);
+    vstPoints->setModel(m_PointsModel);
+    vstPoints->header()->setStretchLastSection(false);
     for (int c = 0; c < kColumns; ++c)
-        vstPoints->setColumnWidth(c, kWidths[c]);
-    vstPoints->verticalHeader()->hide();
-    vstPoints->setSelectionBehavior(QAbstractItemView::SelectRows);
+        vstPoints->header()->resizeSection(c, kWidths[c]);
     vstPoints->setSelectionMode(QAbstractItemView::SingleSelection);
-    vstPoints->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                               QAbstractItemView::SelectedClicked);
     btnOpenClosePtList = Tool(this, "btnOpenClosePtList", QStyle::SP_TitleBarShadeButton, QString(), 52039);
     btnAdjustPtListCols = Tool(this, "btnAdjustPtListCols", QStyle::SP_FileDialogDetailedView, QString(), 52040);
     btnLoadPtList = Tool(this, "btnLoadPtList", QStyle::SP_DialogOpenButton, QString(), 52041);
@@ -369,15 +437,32 @@ void TFormGeoreferenzia::BuildUi()
         if (!m_Busy)
             Recalculate(true);
     });
-    connect(vstPoints, &QTableWidget::itemChanged, this, &TFormGeoreferenzia::TableItemChanged);
-    connect(vstPoints, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (!m_Busy && row >= 0 && row != m_Sel) {
-            SelectCouple(row);
-            InvalidatePicture();
-        }
-    });
+    vstPoints->OnEditing = [this](int, int column) { return m_Object && column >= 1 && column <= 6; };
+    vstPoints->OnNewText = [this](int row, int column, const QString& text) { PointCellEdited(row, column, text); };
+    vstPoints->OnKeyAction = [this](QKeyEvent* e) {
+        int key = e->key();
+        bool through = true;
+        TreeGridKeyDown(vstPoints, key, e->modifiers(), -1, through, e->text());
+        return !through;
+    };
+    vstPoints->OnChecked = [this](int, Qt::CheckState) {
+        Recalculate(false);
+        InvalidatePicture();
+    };
+    connect(vstPoints->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                const int row = current.isValid() ? current.row() : -1;
+                if (!m_Busy && row >= 0 && row != m_Sel) {
+                    SelectCouple(row);
+                    InvalidatePicture();
+                }
+            });
     connect(btnOpenClosePtList, &QToolButton::clicked, this, &TFormGeoreferenzia::TogglePointList);
-    connect(btnAdjustPtListCols, &QToolButton::clicked, this, [this] { vstPoints->resizeColumnsToContents(); });
+    connect(btnAdjustPtListCols, &QToolButton::clicked, this, [this] {
+        QHeaderView* h = vstPoints->header();
+        for (int c = 0; c < kColumns; ++c)
+            h->resizeSection(c, std::max(vstPoints->sizeHintForColumn(c), h->sectionSizeHint(c)));
+    });
     connect(btnLoadPtList, &QToolButton::clicked, this, [this] {
         TFileDialogParams p;
         p.Filter = LoadLangString(52045);
@@ -416,7 +501,8 @@ void TFormGeoreferenzia::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape) {
         // A cell being edited: the edit is dropped.
         QWidget* focus = QApplication::focusWidget();
-        if (focus && focus != vstPoints && vstPoints->isAncestorOf(focus)) {
+        if (vstPoints->IsEditing() || (focus && focus != vstPoints && vstPoints->isAncestorOf(focus))) {
+            vstPoints->CancelEditNode();
             vstPoints->setFocus();
             return;
         }
@@ -952,8 +1038,8 @@ void TFormGeoreferenzia::SelectCouple(int index)
         WriteFields();
         const bool busy = std::exchange(m_Busy, true);
         DestCodice->setText(CodeOf(c.dstEUID));
-        vstPoints->selectRow(index);
-        vstPoints->setCurrentCell(index, 0);
+        vstPoints->selectionModel()->setCurrentIndex(m_PointsModel->index(index, 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_Busy = busy;
     }
     StatusBar[5]->setText(FormatLangString(730, m_Sel + 1, count));
@@ -1023,57 +1109,37 @@ QString TFormGeoreferenzia::CellText(int row, int column) const
 void TFormGeoreferenzia::RefreshPointTable(int mode, int index)
 {
     const bool busy = std::exchange(m_Busy, true);
-    const int focused = vstPoints->currentRow();
+    const int focused = vstPoints->FocusedRow();
     vstPoints->clearSelection();
-    const int count = m_Object ? m_Object->GetCoupleCount() : 0;
-    vstPoints->setRowCount(count);
-    for (int r = 0; r < count; ++r)
-        for (int col = 0; col < kColumns; ++col) {
-            QTableWidgetItem* item = vstPoints->item(r, col);
-            if (!item) {
-                item = new QTableWidgetItem;
-                Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-                if (col == 0)
-                    flags |= Qt::ItemIsUserCheckable;
-                else if (col <= 6)
-                    flags |= Qt::ItemIsEditable;
-                item->setFlags(flags);
-                item->setTextAlignment(col == 0 || col == 4 ? Qt::AlignLeft | Qt::AlignVCenter
-                                                            : Qt::AlignRight | Qt::AlignVCenter);
-                vstPoints->setItem(r, col, item);
-            }
-            item->setText(CellText(r, col));
-            if (col == 0)
-                item->setCheckState(m_Object->GetCouple(r).weight >= 0 ? Qt::Checked : Qt::Unchecked);
-        }
+    // One row per couple; the rows are read from the couples when painted.
+    m_PointsModel->Refresh();
+    const int count = m_PointsModel->rowCount();
     if (count > 0) {
         const int row = std::clamp(mode == 2 ? focused : index, 0, count - 1);
-        vstPoints->setCurrentCell(row, 0);
-        vstPoints->selectRow(row);
+        vstPoints->selectionModel()->setCurrentIndex(m_PointsModel->index(row, 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     m_Busy = busy;
 }
 
-void TFormGeoreferenzia::TableItemChanged(QTableWidgetItem* item)
+bool TFormGeoreferenzia::SetCoupleUsed(int row, bool used)
 {
-    if (m_Busy || !m_Object || !item)
+    if (m_Busy || !m_Object || row < 0 || row >= m_Object->GetCoupleCount())
+        return false;
+    SRotoTraslaCouple& c = m_Object->GetCouple(row);
+    if (c.weight == 0)
+        c.weight = 1.0;
+    c.weight = used ? std::fabs(c.weight) : -std::fabs(c.weight);
+    return true;
+}
+
+void TFormGeoreferenzia::PointCellEdited(int row, int column, const QString& text)
+{
+    if (m_Busy || !m_Object)
         return;
-    const int row = item->row(), column = item->column();
     if (row < 0 || row >= m_Object->GetCoupleCount())
         return;
     SRotoTraslaCouple& c = m_Object->GetCouple(row);
-    if (column == 0) {
-        const bool used = item->checkState() == Qt::Checked;
-        if (used == c.IsUsed())
-            return;
-        if (c.weight == 0)
-            c.weight = 1.0;
-        c.weight = used ? std::fabs(c.weight) : -std::fabs(c.weight);
-        Recalculate(false);
-        InvalidatePicture();
-        return;
-    }
-    const QString text = item->text();
     m_Sel = row;
     switch (column) {
     case 1: {
@@ -1245,12 +1311,12 @@ void TFormGeoreferenzia::CopyPointList()
     QStringList lines;
     QStringList header;
     for (int c = 0; c < kColumns; ++c)
-        header << vstPoints->horizontalHeaderItem(c)->text();
+        header << m_PointsModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     lines << header.join(QLatin1Char('\t'));
-    for (int r = 0; r < vstPoints->rowCount(); ++r) {
+    for (int r = 0; r < m_PointsModel->rowCount(); ++r) {
         QStringList cells;
         for (int c = 0; c < kColumns; ++c)
-            cells << (vstPoints->item(r, c) ? vstPoints->item(r, c)->text() : QString());
+            cells << m_PointsModel->index(r, c).data().toString();
         lines << cells.join(QLatin1Char('\t'));
     }
     QApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));

@@ -26,10 +26,10 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTableWidget;
-class QTableWidgetItem;
 class QToolButton;
 class TGeoRefImagePanel;
+class TGeoRefPointsModel;
+class TVirtualTreeView;
 struct IInOutManager;
 namespace KImgMgr {
 struct ILImage;
@@ -142,7 +142,7 @@ public:
     QComboBox* cbCalcMethod = nullptr;
     QLabel* lblCalcError = nullptr;
     QLabel* lblPtListTitle = nullptr;
-    QTableWidget* vstPoints = nullptr;
+    TVirtualTreeView* vstPoints = nullptr;
     QToolButton* btnOpenClosePtList = nullptr;
     QToolButton* btnAdjustPtListCols = nullptr;
     QToolButton* btnLoadPtList = nullptr;
@@ -160,6 +160,7 @@ protected:
 
 private:
     friend class TGeoRefImagePanel;
+    friend class TGeoRefPointsModel;
     void BuildUi();
     void PaintPanel(QPainter& p);
     void RenderPicture(QPainter& p) const;
@@ -171,7 +172,10 @@ private:
     void OrigineChange();
     void DestChange();
     void DestCodiceChange();
-    void TableItemChanged(QTableWidgetItem* item);
+    // A cell of the point table typed in; a row's use box ticked or unticked (the weight's sign,
+    // a weight of 0 first becoming 1; false while busy).
+    void PointCellEdited(int row, int column, const QString& text);
+    bool SetCoupleUsed(int row, bool used);
     void SetPopupMode(int mode);
     QString CellText(int row, int column) const;
     QString CodeOf(uint32_t euid) const;
@@ -180,6 +184,7 @@ private:
     int ImageHeight() const;
 
     TFormGeoreferenziaParams* m_Params;
+    TGeoRefPointsModel* m_PointsModel = nullptr;
     CStandardRotoTraslaObj* m_Object;
     // The selected couple and the values its fields show (-1e100: undefined).
     int m_Sel = -1;
