@@ -109,7 +109,10 @@ void FloorRows(const SRowOrder& order, IFBDocument* book)
         row += u'|';
         add(row);
     }
-    for (const auto& [line, area] : order.parcels) {
+    for (const auto& entry : order.parcels) {
+        // Named copies: clang 14 lets no lambda capture a structured binding.
+        const auto* line = entry.first;
+        const double area = entry.second;
         const int n = line->GetVertexCount();
         const int count = n + 1;
         const QString code = line->GetCode();
