@@ -212,12 +212,12 @@ void CCmdExecutor_CadWnd::UpdateCommandSets(ICommandSet* enabled, ICommandSet* c
         SetChecked(checked, 1001 + i, type == kToolTypes[i]);
     }
     enabled->Add(1012);
-    // The image correction grid commands need its add-on module.
+    // The image correction grid commands need its add-on module (the main window's rules for 1015
+    // and 2042 ask it too).
     const auto* modules = dynamic_cast<const CXMQManager*>(d->GetProject() ? d->GetProject()->GetModuleHost() : nullptr);
-    const bool gridModule = modules && modules->CorrectionGridModuleLoaded();
-    SetEnabled(enabled, 1014, gridModule);
-    SetEnabled(enabled, 1015, gridModule && ask([d](TMainWndLink* l) { return l->IsCmdEnabledImgGridMoveVertex(d); }));
-    SetEnabled(enabled, 2042, gridModule && ask([d](TMainWndLink* l) { return l->IsCmdEnabledImgGridSize(d); }));
+    SetEnabled(enabled, 1014, modules && modules->CorrectionGridModuleLoaded());
+    SetEnabled(enabled, 1015, ask([d](TMainWndLink* l) { return l->IsCmdEnabledImgGridMoveVertex(d); }));
+    SetEnabled(enabled, 2042, ask([d](TMainWndLink* l) { return l->IsCmdEnabledImgGridSize(d); }));
     SetEnabled(enabled, 2000, !d->IsUndoEmpty());
     SetEnabled(enabled, 2001, !d->IsRedoEmpty());
     for (int32_t id : {2002, 2003, 2034, 2004})

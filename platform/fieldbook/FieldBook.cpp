@@ -1,6 +1,5 @@
 #include "platform/numbers/RealValue.h"
 #include "platform/fieldbook/FieldBook.h"
-#include "platform/fieldbook/FieldBookStore.h"
 
 #include <QString>
 

@@ -140,8 +140,14 @@ TSmartRef<IFBPoint> fbPointFromUID(uint32_t uid);
 // The field-book document of a UID (a drawing's, from its CAD manager), null when none (held).
 TSmartRef<IFBDocument> fbDocumentFromUID(uint32_t uid);
 
-// The store of points: a new point under the UID (replacing one that had it), returned held.
+// The store of points: a new point under the UID (replacing one that had it), returned held; it
+// is in no book.
 TSmartRef<IFBPoint> fbCreatePoint(uint32_t uid);
+// The same in the book of bookUID: that book's own point (its roto-translation moves it, another
+// book's leaves it).
+TSmartRef<IFBPoint> fbCreateBookPoint(uint32_t uid, uint32_t bookUID);
+// The UID of the book a stored point is in, 0 for none or an unknown UID.
+uint32_t fbPointBookUID(uint32_t uid);
 // A document over the store's points under the UID (replacing one that had it), returned held.
 TSmartRef<IFBDocument> fbCreateDocument(uint32_t uid);
 // Forgets the object of the UID (holders keep theirs alive); nothing for an unknown UID.

@@ -13,7 +13,6 @@
 #include "platform/raster/LImage.h"
 #include "platform/raster/RasterImage.h"
 #include "platform/fieldbook/FieldBook.h"
-#include "platform/fieldbook/FieldBookStore.h"
 #include "tests/cadastre/FieldBookHost.h"
 #include "tests/document/DocTestFixture.h"
 #include "transform/rototransl/ParamRotoTraslaObj.h"

@@ -1,5 +1,4 @@
 #include "platform/fieldbook/FieldBook.h"
-#include "platform/fieldbook/FieldBookStore.h"
 
 #include <gtest/gtest.h>
 
