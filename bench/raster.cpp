@@ -166,30 +166,9 @@ void RunTransparency(benchmark::State& state, bool fitAll, bool byColours)
         st.LumMin = 60;
         st.LumMax = 120;
     }
-    // Both sides once before timing, as in the plain draw; every timed draw then follows a change.
-    {
-        QPainter p(&img);
-        view.Paint(p);
-    }
-    DrawFloor(s.converted, t, img);
-    double engine = 0, floor = 0;
-    int round = 0;
-    for (auto _ : state) {
-        // A change each time, so that every draw is the first after one.
-        if (byColours)
-            st.Colors[0] = imgRgbToColorRef(qRgb(round % 256, 1, 2));
-        else
-            st.LumMax = uint8_t(120 + round % 2);
-        ++round;
-        const double t0 = CpuSeconds();
-        s.entity->SetTransparency(st.ToBytes());
-        s.m.DoRepaint();
-        view.RegenerateAll();
-        {
-            QPainter p(&img);
-            view.Paint(p);
-        }
-        const double t1 = CpuSeconds();
+    // The floor: the picture sampled into a scratch image, the rule over its pixels, the scratch
+    // drawn over the target.
+    auto drawFloor = [&] {
         scratch.fill(Qt::transparent);
         {
             QPainter p(&scratch);
@@ -208,6 +187,36 @@ void RunTransparency(benchmark::State& state, bool fitAll, bool byColours)
             QPainter p(&img);
             p.drawImage(0, 0, scratch);
         }
+    };
+    // Both sides once before timing, with the rule, as in the plain draw: the first draw of a run
+    // pays for the memory it touches first. Every timed draw then follows a change.
+    s.entity->SetTransparency(st.ToBytes());
+    s.m.DoRepaint();
+    view.RegenerateAll();
+    {
+        QPainter p(&img);
+        view.Paint(p);
+    }
+    drawFloor();
+    double engine = 0, floor = 0;
+    int round = 0;
+    for (auto _ : state) {
+        // A change each time, so that every draw is the first after one.
+        if (byColours)
+            st.Colors[0] = imgRgbToColorRef(qRgb(round % 256, 1, 2));
+        else
+            st.LumMax = uint8_t(120 + round % 2);
+        ++round;
+        const double t0 = CpuSeconds();
+        s.entity->SetTransparency(st.ToBytes());
+        s.m.DoRepaint();
+        view.RegenerateAll();
+        {
+            QPainter p(&img);
+            view.Paint(p);
+        }
+        const double t1 = CpuSeconds();
+        drawFloor();
         const double t2 = CpuSeconds();
         engine += t1 - t0;
         floor += t2 - t1;

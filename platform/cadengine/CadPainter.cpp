@@ -29,6 +29,8 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -568,12 +570,13 @@ void CCadPainter::DrawHatch(const CEntityHatch* e)
 namespace {
 // Pixels of the given size for sampling a picture before its transparency rule, over a buffer
 // kept for the thread: a view redrawn again and again does not ask the system for fresh memory
-// each time (pages first touched cost more than the drawing).
-QImage SampleScratch(const QSize& size)
+// each time (pages first touched cost more than the drawing). It is made as large as the most
+// the painter can show (`reach`), so that zooming in on a picture does not grow it again.
+QImage SampleScratch(const QSize& size, const QSize& reach)
 {
     static thread_local QImage buffer;
     if (buffer.width() < size.width() || buffer.height() < size.height())
-        buffer = QImage(size.expandedTo(buffer.size()), QImage::Format_ARGB32_Premultiplied);
+        buffer = QImage(size.expandedTo(reach).expandedTo(buffer.size()), QImage::Format_ARGB32_Premultiplied);
     if (buffer.isNull())
         return {};
     return QImage(buffer.bits(), size.width(), size.height(), buffer.bytesPerLine(),
@@ -625,12 +628,22 @@ void CCadPainter::DrawImage(const CEntityImage* e)
             // An opaque picture sampled without smoothing: the rule goes over the pixels as the
             // view samples them (the same pixel wherever the rule is applied), those it shows only.
             const QTransform full = m_P.worldTransform();
-            QRect area = full.mapRect(QRectF(picture.rect())).toAlignedRect() & QRect(0, 0, device->width(), device->height());
+            QRect reach(0, 0, device->width(), device->height());
             if (m_P.hasClipping())
-                area &= full.mapRect(m_P.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+                reach &= full.mapRect(m_P.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+            const QPolygonF outline = full.map(QPolygonF(QRectF(picture.rect())));
+            const QRect area = outline.boundingRect().toAlignedRect() & reach;
             if (!area.isEmpty()) {
-                QImage sampled = SampleScratch(area.size());
-                sampled.fill(Qt::transparent);
+                QImage sampled = SampleScratch(area.size(), reach.size());
+                // Pixels the picture leaves uncovered stay clear. Where it covers the whole area,
+                // a pixel beyond every edge, each pixel is overwritten by an opaque one.
+                const QRectF margin = QRectF(area).adjusted(-1, -1, 1, 1);
+                const std::array corners{margin.topLeft(), margin.topRight(), margin.bottomRight(), margin.bottomLeft()};
+                const bool covered = std::all_of(corners.begin(), corners.end(), [&](const QPointF& c) {
+                    return outline.containsPoint(c, Qt::OddEvenFill);
+                });
+                if (!covered)
+                    sampled.fill(Qt::transparent);
                 {
                     QPainter sp(&sampled);
                     sp.setRenderHint(QPainter::SmoothPixmapTransform, false);
