@@ -88,6 +88,48 @@ void ApplyRule(const QImage& in, QImage& out, const STranspSettings& s, Rule alp
     }
 }
 
+// Whether the luminosity rule drops a colour. The luminosity rounds (r 299 + g 587 + b 114) / 1000
+// to the nearest: the range is compared on the weighted sum itself, with no division per pixel.
+class LuminosityRule
+{
+public:
+    explicit LuminosityRule(const STranspSettings& s)
+        : m_From(1000 * int(s.LumMin) - 500), m_To(1000 * int(s.LumMax) + 500), m_InsideGoes(s.LumLogic != 0)
+    {
+    }
+    bool Drops(QRgb px) const
+    {
+        const int sum = qRed(px) * 299 + qGreen(px) * 587 + qBlue(px) * 114;
+        return ((sum >= m_From) & (sum < m_To)) == m_InsideGoes;
+    }
+
+private:
+    int m_From, m_To;
+    bool m_InsideGoes;
+};
+
+// Whether the list of colours drops a colour.
+class ColourListRule
+{
+public:
+    explicit ColourListRule(const STranspSettings& s)
+        : m_Count(std::min(uint32_t(s.ColorCount), uint32_t(STranspSettings::kMaxColors))), m_ListedGo(s.ColorLogic != 0)
+    {
+        for (uint32_t i = 0; i < m_Count; ++i)
+            m_Listed[i] = imgColorRefToRgb(s.Colors[i]) & 0x00FFFFFFu;
+    }
+    bool Drops(QRgb px) const
+    {
+        const QRgb rgb = px & 0x00FFFFFFu;
+        return (std::find(m_Listed, m_Listed + m_Count, rgb) != m_Listed + m_Count) == m_ListedGo;
+    }
+
+private:
+    QRgb m_Listed[STranspSettings::kMaxColors] = {};
+    uint32_t m_Count;
+    bool m_ListedGo;
+};
+
 void ApplyMode(const QImage& in, QImage& out, const STranspSettings& s, bool keepClear)
 {
     switch (s.Mode) {
@@ -97,25 +139,13 @@ void ApplyMode(const QImage& in, QImage& out, const STranspSettings& s, bool kee
         break;
     }
     case STranspSettings::ModeByColors: {
-        const uint32_t count = std::min(uint32_t(s.ColorCount), uint32_t(STranspSettings::kMaxColors));
-        QRgb listed[STranspSettings::kMaxColors];
-        for (uint32_t i = 0; i < count; ++i)
-            listed[i] = imgColorRefToRgb(s.Colors[i]) & 0x00FFFFFFu;
-        const bool listedGo = s.ColorLogic != 0;
-        ApplyRule(in, out, s, [&listed, count, listedGo](QRgb px) {
-            const QRgb rgb = px & 0x00FFFFFFu;
-            const bool inList = std::find(listed, listed + count, rgb) != listed + count;
-            return inList == listedGo ? 0 : qAlpha(px);
-        }, keepClear);
+        const ColourListRule rule(s);
+        ApplyRule(in, out, s, [&rule](QRgb px) { return rule.Drops(px) ? 0 : qAlpha(px); }, keepClear);
         break;
     }
     case STranspSettings::ModeByLuminosity: {
-        const int lo = s.LumMin, hi = s.LumMax;
-        const bool insideGoes = s.LumLogic != 0;
-        ApplyRule(in, out, s, [lo, hi, insideGoes](QRgb px) {
-            const int lum = imgLuminosity(px);
-            return (lum >= lo && lum <= hi) == insideGoes ? 0 : qAlpha(px);
-        }, keepClear);
+        const LuminosityRule rule(s);
+        ApplyRule(in, out, s, [&rule](QRgb px) { return rule.Drops(px) ? 0 : qAlpha(px); }, keepClear);
         break;
     }
     case STranspSettings::ModeAlpha: {
@@ -126,6 +156,25 @@ void ApplyMode(const QImage& in, QImage& out, const STranspSettings& s, bool kee
     default:
         ApplyRule(in, out, s, [](QRgb px) { return qAlpha(px); }, keepClear);
         break;
+    }
+}
+
+// In place on pixels sampled from an opaque picture, for a rule that keeps or drops each pixel
+// whole: a clear pixel stays clear, an opaque one is kept (or forced) opaque or cleared, with
+// none of the general rule's premultiplying.
+template <class Rule>
+void KeepOrDrop(QImage& sampled, const STranspSettings& s, const Rule& rule)
+{
+    const QRgb forced = imgColorRefToRgb(s.ForcedColor) | 0xFF000000u;
+    const bool force = s.ForceColor != 0;
+    const int w = sampled.width();
+    for (int y = 0; y < sampled.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(sampled.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const QRgb px = row[x];
+            const QRgb shown = force ? forced : px | 0xFF000000u;
+            row[x] = qAlpha(px) == 0 ? px : rule.Drops(px) ? 0u : shown;
+        }
     }
 }
 } // namespace
@@ -152,5 +201,9 @@ void imgApplyTransparencyToSampled(QImage& sampled, const STranspSettings& s)
 {
     if (sampled.isNull() || sampled.format() != QImage::Format_ARGB32_Premultiplied)
         return;
+    if (s.Mode == STranspSettings::ModeByLuminosity)
+        return KeepOrDrop(sampled, s, LuminosityRule(s));
+    if (s.Mode == STranspSettings::ModeByColors)
+        return KeepOrDrop(sampled, s, ColourListRule(s));
     ApplyMode(sampled, sampled, s, true);
 }
