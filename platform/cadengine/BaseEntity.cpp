@@ -49,11 +49,82 @@ void SEntityExtra::operator delete(void* p, size_t n) noexcept
     ExtraPool().FreeSized(p, n);
 }
 
+namespace {
+struct SEntityName {
+    static void* operator new(size_t n);
+    static void operator delete(void* p, size_t n) noexcept;
+    QString Name;
+};
+
+CCadBlockPool& NamePool()
+{
+    static CCadBlockPool* pool = new CCadBlockPool(sizeof(SEntityName)); // outlives static teardown
+    return *pool;
+}
+
+void* SEntityName::operator new(size_t n)
+{
+    return NamePool().AllocateSized(n);
+}
+
+void SEntityName::operator delete(void* p, size_t n) noexcept
+{
+    NamePool().FreeSized(p, n);
+}
+
+static_assert(alignof(SEntityName) > 1 && alignof(SEntityExtra) > 1, "the slot's low bit must be free");
+} // namespace
+
+const QString* TEntityExtraSlot::Name() const
+{
+    if (!m_P)
+        return nullptr;
+    if (m_P & kNameOnly)
+        return &reinterpret_cast<SEntityName*>(m_P & ~kNameOnly)->Name;
+    return &reinterpret_cast<SEntityExtra*>(m_P)->Name;
+}
+
+void TEntityExtraSlot::SetName(const QString& name)
+{
+    if (SEntityExtra* x = get(); x) {
+        x->Name = name;
+    } else if (m_P) {
+        if (name.isEmpty())
+            Reset();
+        else
+            reinterpret_cast<SEntityName*>(m_P & ~kNameOnly)->Name = name;
+    } else if (!name.isEmpty()) {
+        auto* n = new SEntityName{name};
+        m_P = reinterpret_cast<uintptr_t>(n) | kNameOnly;
+    }
+}
+
+SEntityExtra& TEntityExtraSlot::Full()
+{
+    if (SEntityExtra* x = get(); x)
+        return *x;
+    auto* x = new SEntityExtra;
+    if (m_P) {
+        auto* n = reinterpret_cast<SEntityName*>(m_P & ~kNameOnly);
+        x->Name = std::move(n->Name);
+        delete n;
+    }
+    m_P = reinterpret_cast<uintptr_t>(x);
+    return *x;
+}
+
+void TEntityExtraSlot::Reset() noexcept
+{
+    if (m_P & kNameOnly)
+        delete reinterpret_cast<SEntityName*>(m_P & ~kNameOnly);
+    else
+        delete reinterpret_cast<SEntityExtra*>(m_P);
+    m_P = 0;
+}
+
 SEntityExtra& CBaseEntity::Extra()
 {
-    if (!m_Extra)
-        m_Extra = std::make_unique<SEntityExtra>();
-    return *m_Extra;
+    return m_Extra.Full();
 }
 
 bool CBaseEntity::SetEUID(uint32_t euid)
@@ -70,9 +141,7 @@ uint32_t CBaseEntity::AutoCreateEUID()
 
 void CBaseEntity::SetName(const QString& name)
 {
-    if (!m_Extra && name.isEmpty())
-        return;
-    Extra().Name = name;
+    m_Extra.SetName(name);
 }
 
 void CBaseEntity::Changed()

@@ -46,6 +46,32 @@ struct SEntityExtra {
     double NodeX = 0, NodeY = 0, NodeZ = 0;
 };
 
+// Where an entity keeps its rarely set data: the whole record, or, while the name is the only
+// such datum (a described point of an import, made by the million), the name alone in a record
+// of its own size. One pointer either way; its low bit tells them apart.
+class TEntityExtraSlot {
+public:
+    TEntityExtraSlot() = default;
+    TEntityExtraSlot(const TEntityExtraSlot&) = delete;
+    TEntityExtraSlot& operator=(const TEntityExtraSlot&) = delete;
+    ~TEntityExtraSlot() { Reset(); }
+
+    // The whole record, or null (also while only a name is held).
+    SEntityExtra* get() const { return (m_P & kNameOnly) ? nullptr : reinterpret_cast<SEntityExtra*>(m_P); }
+    explicit operator bool() const { return get() != nullptr; }
+    SEntityExtra* operator->() const { return get(); }
+    // The name in either form; null when there is none.
+    const QString* Name() const;
+    void SetName(const QString& name);
+    // The whole record, made on first use; a name held alone moves into it.
+    SEntityExtra& Full();
+    void Reset() noexcept;
+
+private:
+    static constexpr uintptr_t kNameOnly = 1;
+    uintptr_t m_P = 0;
+};
+
 class CBaseEntity {
 public:
     explicit CBaseEntity(CCadManager* mgr);
@@ -68,7 +94,17 @@ public:
     void ISetTemporaryExternalData(void* p) { Extra().TemporaryExternalData = p; }
     void* IGetTemporaryExternalData() const { return m_Extra ? m_Extra->TemporaryExternalData : nullptr; }
 
-    QString GetName() const { return m_Extra ? m_Extra->Name : QString(); }
+    QString GetName() const
+    {
+        const QString* name = m_Extra.Name();
+        return name ? *name : QString();
+    }
+    // The name without a copy; valid until the name is set again.
+    QStringView GetNameView() const
+    {
+        const QString* name = m_Extra.Name();
+        return name ? QStringView(*name) : QStringView();
+    }
     virtual void SetName(const QString& name);
     QString GetCode() const { return m_Code.ToString(); }
     // The code without a copy; valid until the code is set again.
@@ -128,7 +164,7 @@ protected:
     void Changed();
 
     CCadManager* m_Mgr;
-    std::unique_ptr<SEntityExtra> m_Extra;
+    TEntityExtraSlot m_Extra;
     uint32_t m_EUID = 0;
     uint32_t m_Flags = 0;
     TCompactCode m_Code;

@@ -338,7 +338,8 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
         const uint32_t mask = (flags ? EnFlags : 0) | (layer != prevLayer ? EnLayer : 0) |
                               (drawing != prevDrawing ? EnDrawing : 0) | (color != kDefaultColor ? EnColor : 0) |
                               (CadSameBits(e->m_PenThick, kDefaultPenThick) ? 0 : EnPenThick) | (e->m_Tag ? EnTag : 0) |
-                              (x || !code.isEmpty() || !pcode.isEmpty() ? EnExtra : 0) | (x && x->HasNode ? EnNode : 0);
+                              (x || !e->GetNameView().isEmpty() || !code.isEmpty() || !pcode.isEmpty() ? EnExtra : 0) |
+                              (x && x->HasNode ? EnNode : 0);
         w.PutVarU(uint32_t(e->GetObjectID()));
         w.PutVarU(mask);
         w.PutVarI(int64_t(e->GetEUID()) - int64_t(prevEuid));
@@ -358,7 +359,7 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
         if (mask & EnExtra) {
             static const SEntityExtra kNone;
             const SEntityExtra& d = x ? *x : kNone;
-            w.PutString(d.Name);
+            w.PutString(e->GetNameView());
             w.PutString(code);
             w.PutString(pcode);
             w.PutU32(EuidOf(d.PenSymbol));
@@ -519,7 +520,7 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
                 if (!pcode.isEmpty() && e->GetObjectID() == ECadObjType::Point)
                     static_cast<CEntityPoint*>(e)->SetPCodeValue(pcode);
                 static const SEntityExtra kNone;
-                if (!d.Name.isEmpty() || d.PenSymbol || d.BrushSymbol ||
+                if (d.PenSymbol || d.BrushSymbol ||
                     !CadSameBits(d.PenSymbolSize, kNone.PenSymbolSize) ||
                     !CadSameBits(d.BrushSymbolSize, kNone.BrushSymbolSize) ||
                     !CadSameBits(d.BrushThick, kNone.BrushThick) ||
@@ -534,6 +535,8 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
                     x.BrushThick = d.BrushThick;
                     x.BrushRotation = d.BrushRotation;
                     x.BrushScale = d.BrushScale;
+                } else if (!d.Name.isEmpty()) {
+                    e->m_Extra.SetName(d.Name); // a name alone: the small record
                 }
                 if (!LoadAttributes(rec, e) || !LoadAux(rec, &m, e))
                     return gcLOADERR_CORRUPT;

@@ -83,8 +83,7 @@ QString PointComment(const CEntityPoint* point)
 
 QStringView PointCommentView(const CEntityPoint* point)
 {
-    const SEntityExtra* extra = point ? point->ExtraOrNull() : nullptr;
-    return extra ? QStringView(extra->Name) : QStringView();
+    return point ? point->GetNameView() : QStringView();
 }
 
 void ComputeProjections(std::vector<SSortPtsByPrjRow*>& rows, const CEntityPLine& pline, double startChainage,

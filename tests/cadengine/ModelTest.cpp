@@ -588,6 +588,44 @@ TEST(CadCodes, SurveyFieldsNeedNoExtraRecord)
     EXPECT_NE(loaded.FindPointByUniqueCode("000123456789"), nullptr);
 }
 
+// A description alone keeps a point off the whole record of rarely set data, through a save and
+// a load; the name survives when the point later needs that record, and when it is cleared.
+TEST(CadCodes, ADescriptionAloneNeedsNoWholeExtraRecord)
+{
+    CCadManager m;
+    auto* described = NewPoint(m, 1, 2, "10");
+    auto* grouped = NewPoint(m, 3, 4, "11");
+    auto* cleared = NewPoint(m, 5, 6, "12");
+    for (CEntityPoint* p : {described, grouped, cleared})
+        p->SetName(QStringLiteral("spigolo fabbricato"));
+    EXPECT_EQ(described->ExtraOrNull(), nullptr);
+    grouped->SetNodeCoords(7, 8, 9); // needs the whole record: the name moves into it
+    ASSERT_NE(grouped->ExtraOrNull(), nullptr);
+    cleared->SetName(QString());
+    EXPECT_EQ(described->GetName(), "spigolo fabbricato");
+    EXPECT_EQ(grouped->GetName(), "spigolo fabbricato");
+    EXPECT_EQ(cleared->GetName(), QString());
+
+    TSmartRef<IStream> s = CreateMemoryStream();
+    m.SaveToStream(TGemraFileFilter(), {}, {}, nullptr, s.Get());
+    s->Seek(0, STREAM_SEEK_SET, nullptr);
+    CCadManager loaded;
+    ASSERT_EQ(loaded.LoadFromStream(TGemraFileFilter(), {}, {}, nullptr, s.Get()), gcLOAD_OK);
+    auto* d = loaded.FindPointByUniqueCode("10");
+    auto* g = loaded.FindPointByUniqueCode("11");
+    auto* c = loaded.FindPointByUniqueCode("12");
+    ASSERT_TRUE(d && g && c);
+    EXPECT_EQ(d->GetName(), "spigolo fabbricato");
+    EXPECT_EQ(d->ExtraOrNull(), nullptr);
+    EXPECT_EQ(g->GetName(), "spigolo fabbricato");
+    double x = 0, y = 0, z = 0;
+    ASSERT_TRUE(g->GetNodeCoords(x, y, z));
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(c->GetName(), QString());
+    d->SetName(QStringLiteral("altro"));
+    EXPECT_EQ(d->GetName(), "altro");
+}
+
 // Order keys must follow the list however entities are put back: one after the other at one
 // place (as an undo does), ahead of the first, and between two neighbours again and again.
 TEST(CadOrder, KeysFollowTheListThroughRepeatedInsertsAtOnePlace)
