@@ -111,6 +111,7 @@ public:
         End();
         std::vector<CEntityPoint*> targetPoints, extractPoints;
         std::vector<CEntityPLine*> extractLines, targetLines;
+        size_t targetVertices = 0, parcels = 0;
         for (CCadEntity* e = m_Mgr->FirstEntityObj(); e; e = m_Mgr->NextEntityObj(e)) {
             if (e->GetObjectID() == ECadObjType::Point) {
                 auto* p = static_cast<CEntityPoint*>(e);
@@ -121,6 +122,10 @@ public:
             } else if (IsPLine(e)) {
                 auto* p = static_cast<CEntityPLine*>(e);
                 const uint32_t pen = PenEUID(e);
+                if (e->GetDrawing() == m_Target) {
+                    targetVertices += size_t(std::max(p->GetVertexCount(), 0));
+                    parcels += pen == gcEUID_PEN_SOLID;
+                }
                 if (pen != 0 && pen != gcEUID_PEN_SOLID) {
                     if (m_Extract && e->GetDrawing() == m_Extract)
                         extractLines.push_back(p);
@@ -129,6 +134,12 @@ public:
                 }
             }
         }
+        // Room for the usual rows up front: the text then grows without being copied over and
+        // over, and pages it never writes are never touched.
+        const size_t points = targetPoints.size() + extractPoints.size();
+        m_Text.reserve(m_Text.size() + 48 * points + 16 * targetVertices + 64 * parcels);
+        m_Starts.reserve(m_Starts.size() + points + targetVertices / 4 + 2 * parcels);
+        m_Parcels.reserve(parcels);
         for (CEntityPoint* p : targetPoints)
             if (IsVertexOfLineIn(p, m_Target))
                 PointRow(p);
