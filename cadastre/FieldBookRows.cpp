@@ -202,15 +202,20 @@ private:
         m_Text.push_back(u'|');
     }
 
-    void PointRow(const CEntityPoint* p)
+    // "8|code|north|east|", the row left open for what a text point adds.
+    void BeginPointRow(const CEntityPoint* p)
     {
-        const QStringView code = p->GetCodeView();
-        Check(code);
         Begin();
         Put(u"8|");
-        Field(code);
+        Field(p->GetCodeView());
         Number(p->GetY());
         Number(p->GetX());
+    }
+
+    void PointRow(const CEntityPoint* p)
+    {
+        Check(p->GetCodeView());
+        BeginPointRow(p);
         End();
     }
 
@@ -218,15 +223,10 @@ private:
     {
         const CEntityText* label = p->GetFirstLabel();
         const double angle = label ? label->GetEscapement() * M_PI / 1800.0 : 0.0;
-        const QStringView code = p->GetCodeView();
         const QString name = p->GetName();
-        Check(code);
+        Check(p->GetCodeView());
         Check(name);
-        Begin();
-        Put(u"8|");
-        Field(code);
-        Number(p->GetY());
-        Number(p->GetX());
+        BeginPointRow(p);
         Number(angle);
         Field(name);
         End();
