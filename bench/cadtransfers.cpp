@@ -37,6 +37,10 @@
 #include <random>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 using namespace cadastre_bench;
@@ -50,6 +54,15 @@ constexpr uint32_t kBookUID = 900, kFreshBookUID = 901;
 constexpr int32_t kBlock = 11;
 
 // ---- BM_ConfirmMapExtract ----
+
+// Free memory handed back before each side's clock, so that neither writes its rows into pages
+// the other (or the map's building) left warm: both pay for the pages they touch.
+void HandBackFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 // What the floor writes, in the order of block 11: the points that are vertices of the map's
 // lines, then the parcels largest first (of equal areas the first in the drawing).
@@ -173,9 +186,11 @@ void BM_ConfirmMapExtract(benchmark::State& state)
         const SRowOrder order = ListRowOrder(map);
         TSmartRef<IFBDocument> fresh = fbCreateDocument(kFreshBookUID);
         CCatastoObject object(&map.doc);
+        HandBackFreeMemory();
         double t0 = CpuSeconds();
         const bool confirmed = object.ConfirmMapExtract(nullptr);
         const double confirm = CpuSeconds() - t0;
+        HandBackFreeMemory();
         t0 = CpuSeconds();
         FloorRows(order, fresh.Get());
         const double floorTime = CpuSeconds() - t0;

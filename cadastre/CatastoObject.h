@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CDocument;
@@ -172,7 +173,14 @@ public:
     bool m_bHasProposal = false;
 
 private:
-    void WriteRowsToBook(void* owner, bool mapExtract, const QString& header, const QStringList& rows);
+    // The rows one after another in one text, each ended by a zero; Starts[i] is where row i
+    // begins.
+    struct SRowText {
+        std::u16string Text;
+        std::vector<size_t> Starts;
+    };
+    SRowText MakeRowText(bool mapExtract, QString* header, QString* badText);
+    void WriteRowsToBook(void* owner, bool mapExtract, const QString& header, const SRowText& rows);
     bool ConfirmRows(QWidget* owner, bool mapExtract);
     // Every entity of the drawing deleted (one undo step) and the field book's block emptied.
     void ClearDrawingAndBlock(const char* name, int32_t block);

@@ -22,6 +22,7 @@
 #include "platform/fieldbook/FieldBook.h"
 #include "platform/geometry/PlaneGeometry.h"
 #include "platform/numbers/NumConvert.h"
+#include "platform/numbers/NumTextOf.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,9 @@
 #include <boost/iterator/function_output_iterator.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -48,12 +51,6 @@ constexpr double kAreaTol = 0.01;
 constexpr int kMsgProvisionalCodes = 1316;
 constexpr int kMsgBadRowText = 33020;
 constexpr char16_t kHeaderRow[] = u"0|AUTOALLESTITO|0|0|0|0|0|0|0|0|";
-
-QString Number(double v)
-{
-    char16_t buffer[127];
-    return QString::fromUtf16(_Double2StrEx(v, buffer, 127, NUM_KIND_PLAIN, false));
-}
 
 bool IsPLine(const CCadEntity* e)
 {
@@ -75,15 +72,18 @@ bool IsVertexOfLineIn(const CEntityPoint* point, const CDrawing* drawing)
     return false;
 }
 
-bool BreaksRow(const QString& text)
+bool BreaksRow(QStringView text)
 {
-    return text.contains(u'|') || text.contains(u'\r') || text.contains(u'\n');
+    for (QChar c : text)
+        if (c == u'|' || c == u'\r' || c == u'\n')
+            return true;
+    return false;
 }
 
 // A parcel taking part in the blocks: its outline, inner point and area, and its two marks.
 struct SParcel {
     CEntityPLine* Line = nullptr;
-    QString Code;
+    QStringView Code; // the outline's own, which the writer leaves as it is
     double Area = 0;
     T_POINT2D Inner{};
     double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
@@ -92,19 +92,26 @@ struct SParcel {
     bool Waiting = true;
 };
 
+// Writes the rows one after another into one text, each ended by a zero, fields and numbers
+// appended in place: a block of a hundred thousand rows grows one buffer instead of making a
+// string per field and per row.
 class CRowWriter {
 public:
-    CRowWriter(CCadManager* m, CDrawing* target, CDrawing* extract, bool mapExtract)
-        : m_Mgr(m), m_Target(target), m_Extract(extract), m_MapExtract(mapExtract)
+    CRowWriter(CCadManager* m, CDrawing* target, CDrawing* extract, bool mapExtract, std::u16string& text,
+               std::vector<size_t>& starts)
+        : m_Mgr(m), m_Target(target), m_Extract(extract), m_MapExtract(mapExtract), m_Text(text), m_Starts(starts),
+          m_NumberForm(NumRealTextFormOf(NUM_KIND_PLAIN, false)), m_BuildingKey(BuildingFlagKey(m))
     {
     }
 
-    QStringList Run(const QStringList& orientationRows)
+    void Run(const QStringList& orientationRows)
     {
-        m_Rows.append(m_MapExtract ? QStringLiteral("6|ESTRATTO DI MAPPA|")
-                                   : QStringLiteral("6|ESTRATTO DI MAPPA AGGIORNATO|"));
+        Begin();
+        Put(m_MapExtract ? u"6|ESTRATTO DI MAPPA|" : u"6|ESTRATTO DI MAPPA AGGIORNATO|");
+        End();
         std::vector<CEntityPoint*> targetPoints, extractPoints;
         std::vector<CEntityPLine*> extractLines, targetLines;
+        size_t targetVertices = 0, parcels = 0;
         for (CCadEntity* e = m_Mgr->FirstEntityObj(); e; e = m_Mgr->NextEntityObj(e)) {
             if (e->GetObjectID() == ECadObjType::Point) {
                 auto* p = static_cast<CEntityPoint*>(e);
@@ -115,6 +122,10 @@ public:
             } else if (IsPLine(e)) {
                 auto* p = static_cast<CEntityPLine*>(e);
                 const uint32_t pen = PenEUID(e);
+                if (e->GetDrawing() == m_Target) {
+                    targetVertices += size_t(std::max(p->GetVertexCount(), 0));
+                    parcels += pen == gcEUID_PEN_SOLID;
+                }
                 if (pen != 0 && pen != gcEUID_PEN_SOLID) {
                     if (m_Extract && e->GetDrawing() == m_Extract)
                         extractLines.push_back(p);
@@ -123,67 +134,120 @@ public:
                 }
             }
         }
+        // Room for the usual rows up front: the text then grows without being copied over and
+        // over, and pages it never writes are never touched.
+        const size_t points = targetPoints.size() + extractPoints.size();
+        m_Text.reserve(m_Text.size() + 48 * points + 16 * targetVertices + 64 * parcels);
+        m_Starts.reserve(m_Starts.size() + points + targetVertices / 4 + 2 * parcels);
+        m_Parcels.reserve(parcels);
         for (CEntityPoint* p : targetPoints)
             if (IsVertexOfLineIn(p, m_Target))
                 PointRow(p);
         for (CEntityPoint* p : extractPoints)
-            if (p->GetCode().contains(u'L') && IsVertexOfLineIn(p, m_Extract))
+            if (p->GetCodeView().contains(u'L') && IsVertexOfLineIn(p, m_Extract))
                 PointRow(p);
         for (CEntityPoint* p : extractPoints)
-            if (p->GetCode().contains(u'T'))
+            if (p->GetCodeView().contains(u'T'))
                 TextPointRow(p);
         for (CEntityPoint* p : targetPoints)
-            if (p->GetCode().contains(QStringLiteral("PF")))
+            if (p->GetCodeView().contains(u"PF"))
                 PointRow(p);
-        m_Rows.append(orientationRows);
+        for (const QString& row : orientationRows) {
+            Begin();
+            Put(row);
+            End();
+        }
         for (CEntityPLine* p : extractLines)
-            PolylineRows(p, p->GetCode(), p->GetArea(), true, false);
+            PolylineRows(p, p->GetCodeView(), p->GetArea(), true, false);
         for (CEntityPLine* p : targetLines)
-            PolylineRows(p, p->GetCode(), p->GetArea(), true, true);
+            PolylineRows(p, p->GetCodeView(), p->GetArea(), true, true);
         Parcels();
-        return m_Rows;
     }
 
     const QString& BadText() const { return m_BadText; }
 
 private:
-    void Check(const QString& text)
+    void Check(QStringView text)
     {
         if (m_BadText.isEmpty() && BreaksRow(text))
-            m_BadText = text;
+            m_BadText = text.toString();
+    }
+
+    void Begin() { m_Starts.push_back(m_Text.size()); }
+    void End() { m_Text.push_back(u'\0'); }
+    // The row begun last taken back.
+    void Drop()
+    {
+        m_Text.resize(m_Starts.back());
+        m_Starts.pop_back();
+    }
+    void Put(QStringView text) { m_Text.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())); }
+    void Put(const char16_t* text) { m_Text.append(text); }
+    void Put(QChar c) { m_Text.push_back(c.unicode()); }
+    void Field(QStringView text)
+    {
+        Put(text);
+        m_Text.push_back(u'|');
+    }
+    void Number(double v)
+    {
+        NumRealTextAppend(m_NumberForm, v, m_Text);
+        m_Text.push_back(u'|');
+    }
+    void Integer(qint64 v)
+    {
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+        m_Text.append(static_cast<const char*>(digits), end);
+        m_Text.push_back(u'|');
+    }
+
+    // "8|code|north|east|", the row left open for what a text point adds.
+    void BeginPointRow(const CEntityPoint* p)
+    {
+        Begin();
+        Put(u"8|");
+        Field(p->GetCodeView());
+        Number(p->GetY());
+        Number(p->GetX());
     }
 
     void PointRow(const CEntityPoint* p)
     {
-        Check(p->GetCode());
-        m_Rows.append(QStringLiteral("8|%1|%2|%3|").arg(p->GetCode(), Number(p->GetY()), Number(p->GetX())));
+        Check(p->GetCodeView());
+        BeginPointRow(p);
+        End();
     }
 
     void TextPointRow(const CEntityPoint* p)
     {
         const CEntityText* label = p->GetFirstLabel();
         const double angle = label ? label->GetEscapement() * M_PI / 1800.0 : 0.0;
-        Check(p->GetCode());
-        Check(p->GetName());
-        m_Rows.append(QStringLiteral("8|%1|%2|%3|%4|%5|")
-                          .arg(p->GetCode(), Number(p->GetY()), Number(p->GetX()), Number(angle), p->GetName()));
+        const QString name = p->GetName();
+        Check(p->GetCodeView());
+        Check(name);
+        BeginPointRow(p);
+        Number(angle);
+        Field(name);
+        End();
     }
 
-    void PolylineRows(CEntityPLine* line, const QString& code, double area, bool withoutParcelData,
-                      bool greenIsBlack)
+    void PolylineRows(CEntityPLine* line, QStringView code, double area, bool withoutParcelData, bool greenIsBlack)
     {
         const int n = line->GetVertexCount();
-        std::vector<SVertex> vertices(size_t(std::max(n, 0)));
-        for (int i = 0; i < n; ++i)
-            if (!line->GetVertexByPosition(i, vertices[size_t(i)]) || !vertices[size_t(i)].pPoint)
-                return;
-        if (n == 0)
+        if (n <= 0)
             return;
-        QString parent = code;
+        m_Vertices.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            if (!line->GetVertexByPosition(i, m_Vertices[size_t(i)]) || !m_Vertices[size_t(i)].pPoint)
+                return;
+        QString parentData;
+        QStringView parent = code;
         if (!withoutParcelData && HasDatiParticellaCatasto(line)) {
             SDatiParticellaCatasto data;
             GetDatiParticellaCatasto(line, &data);
-            parent = data.COD_P_MADRE;
+            parentData = data.COD_P_MADRE;
+            parent = parentData;
         }
         Check(code);
         Check(parent);
@@ -192,36 +256,42 @@ private:
         const int count = n + (line->IsClosed() ? 1 : 0);
         bool owed = type == u'C';
         QChar current;
-        QString row = QStringLiteral("7|%1|").arg(count);
+        Begin();
+        Put(u"7|");
+        Integer(count);
         int inRow = 0;
         auto close = [&] {
-            row += current;
-            row += type;
-            row += u'|';
+            Put(current);
+            Put(type);
+            Put(u'|');
             if (owed) {
-                row += QStringLiteral("%1|%2|%3|").arg(code, parent).arg(qint64(std::floor(area + 0.5)));
+                Field(code);
+                Field(parent);
+                Integer(qint64(std::floor(area + 0.5)));
                 owed = false;
             }
-            m_Rows.append(row);
-            row = QStringLiteral("7|0|");
+            End();
+            Begin();
+            Put(u"7|0|");
             inRow = 0;
         };
         for (int walked = 0; walked < count; ++walked) {
-            const SVertex& v = vertices[size_t(walked % n)];
+            const SVertex& v = m_Vertices[size_t(walked % n)];
             QChar letter = ColorLetter(line, v.Color);
             if (letter == u'V')
                 letter = greenIsBlack ? u'N' : u'R';
             if (letter != current && inRow >= 1 && walked >= 2)
                 close();
             current = letter;
-            Check(v.pPoint->GetCode());
-            row += v.pPoint->GetCode();
-            row += u'|';
+            const QStringView vertexCode = v.pPoint->GetCodeView();
+            Check(vertexCode);
+            Field(vertexCode);
             if (++inRow == 10)
                 close();
         }
         if (inRow > 0)
             close();
+        Drop(); // the row the last close began, still without a vertex
     }
 
     // ---- parcel blocks ----
@@ -238,7 +308,7 @@ private:
                 continue;
             SParcel s;
             s.Line = p;
-            s.Code = p->GetCode();
+            s.Code = p->GetCodeView();
             s.Area = area;
             if (!p->GetInnerPoint(s.Inner.X, s.Inner.Y))
                 s.Inner = {UNDEFINED_REAL, UNDEFINED_REAL};
@@ -265,7 +335,7 @@ private:
                 continue;
             ParcelBlock(p.Code, i);
             if (IsTopLevelBuilding(i))
-                ParcelBlock(p.Code + u'+', i);
+                ParcelBlock(Suffixed(p.Code, u"+"), i);
         }
     }
 
@@ -308,18 +378,21 @@ private:
         return out;
     }
 
-    bool IsBuilding(const SParcel& p) const
+    bool IsBuilding(const SParcel& p) const { return IsBuildingParcel(p.Line, m_BuildingKey); }
+
+    static QString Suffixed(QStringView code, const char16_t* suffix)
     {
-        SDatiParticellaCatasto data;
-        return HasDatiParticellaCatasto(p.Line) && GetDatiParticellaCatasto(p.Line, &data) && data.FABBRICATO;
+        QString text = code.toString();
+        text.append(QStringView(suffix));
+        return text;
     }
 
-    void Write(SParcel& p, const QString& code, double area, bool withoutParcelData)
+    void Write(SParcel& p, QStringView code, double area, bool withoutParcelData)
     {
         PolylineRows(p.Line, code, area, withoutParcelData, true);
     }
 
-    void ParcelBlock(const QString& code, size_t x)
+    void ParcelBlock(QStringView code, size_t x)
     {
         SParcel& X = m_Parcels[x];
         double remaining = X.Area;
@@ -329,19 +402,19 @@ private:
             if (!L.Selected || !L.Waiting || !(L.Area < remaining - kAreaTol))
                 continue;
             L.Waiting = false;
-            const bool sameCode = QString::compare(L.Code, code, Qt::CaseInsensitive) == 0;
+            const bool sameCode = L.Code.compare(code, Qt::CaseInsensitive) == 0;
             if (IsBuilding(L)) {
                 const double net = L.Area - BuildingInnerParcels(l);
                 if (sameCode) {
-                    Write(L, code + u'+', net, m_MapExtract);
+                    Write(L, Suffixed(code, u"+"), net, m_MapExtract);
                 } else {
-                    Write(L, code + QStringLiteral("-+"), L.Area, m_MapExtract);
+                    Write(L, Suffixed(code, u"-+"), L.Area, m_MapExtract);
                     remaining -= L.Area;
-                    Write(L, L.Code + u'+', net, m_MapExtract);
+                    Write(L, Suffixed(L.Code, u"+"), net, m_MapExtract);
                     Write(L, L.Code, net, m_MapExtract);
                 }
             } else {
-                Write(L, code + QStringLiteral("-+"), L.Area, m_MapExtract);
+                Write(L, Suffixed(code, u"-+"), L.Area, m_MapExtract);
                 remaining -= L.Area;
                 if (!sameCode)
                     ParcelBlock(L.Code, l);
@@ -358,9 +431,9 @@ private:
             SParcel& L = m_Parcels[l];
             if (!L.Selected || !(L.Area < B.Area - kAreaTol))
                 continue;
-            Write(L, B.Code + QStringLiteral("+-"), L.Area, true);
-            Write(L, B.Code + QStringLiteral("-+"), L.Area, true);
-            if (QString::compare(L.Code, B.Code, Qt::CaseInsensitive) != 0)
+            Write(L, Suffixed(B.Code, u"+-"), L.Area, true);
+            Write(L, Suffixed(B.Code, u"-+"), L.Area, true);
+            if (L.Code.compare(B.Code, Qt::CaseInsensitive) != 0)
                 Write(L, L.Code, L.Area, true);
             L.Selected = false;
             sum += L.Area;
@@ -390,7 +463,11 @@ private:
     CDrawing* m_Target;
     CDrawing* m_Extract;
     bool m_MapExtract;
-    QStringList m_Rows;
+    std::u16string& m_Text;
+    std::vector<size_t>& m_Starts;
+    const SNumRealTextForm m_NumberForm;
+    const CAuxDataKey* m_BuildingKey;
+    std::vector<SVertex> m_Vertices; // the outline being written
     QString m_BadText;
     std::vector<SParcel> m_Parcels;
     bgi::rtree<BPointEntry, bgi::quadratic<16>> m_ByInner;
@@ -399,33 +476,46 @@ private:
 
 } // namespace
 
-QStringList CCatastoObject::MakeFieldBookRows(bool mapExtract, QString* header, QString* badText)
+CCatastoObject::SRowText CCatastoObject::MakeRowText(bool mapExtract, QString* header, QString* badText)
 {
     if (header)
         header->clear();
     if (badText)
         badText->clear();
+    SRowText rows;
     CCadManager* m = m_Document ? m_Document->GetCadManager() : nullptr;
     CDrawing* target = GetDrawing(mapExtract ? kDrawingEstratto : kDrawingProposta);
     if (!m || !target)
-        return {};
+        return rows;
     if (header && mapExtract)
         *header = QString::fromUtf16(kHeaderRow);
-    CRowWriter writer(m, target, GetDrawing(kDrawingEstratto), mapExtract);
-    QStringList rows = writer.Run(m_OrientationRows);
+    CRowWriter writer(m, target, GetDrawing(kDrawingEstratto), mapExtract, rows.Text, rows.Starts);
+    writer.Run(m_OrientationRows);
     if (badText)
         *badText = writer.BadText();
     return rows;
 }
 
+QStringList CCatastoObject::MakeFieldBookRows(bool mapExtract, QString* header, QString* badText)
+{
+    const SRowText rows = MakeRowText(mapExtract, header, badText);
+    QStringList out;
+    out.reserve(qsizetype(rows.Starts.size()));
+    for (size_t i = 0; i < rows.Starts.size(); ++i) {
+        const size_t end = i + 1 < rows.Starts.size() ? rows.Starts[i + 1] : rows.Text.size();
+        out.append(QString::fromUtf16(rows.Text.data() + rows.Starts[i], qsizetype(end - 1 - rows.Starts[i])));
+    }
+    return out;
+}
+
 void CCatastoObject::WriteFieldBookRows(void* owner, bool mapExtract)
 {
     QString header;
-    const QStringList rows = MakeFieldBookRows(mapExtract, &header);
+    const SRowText rows = MakeRowText(mapExtract, &header, nullptr);
     WriteRowsToBook(owner, mapExtract, header, rows);
 }
 
-void CCatastoObject::WriteRowsToBook(void* owner, bool mapExtract, const QString& header, const QStringList& rows)
+void CCatastoObject::WriteRowsToBook(void* owner, bool mapExtract, const QString& header, const SRowText& rows)
 {
     CCadManager* m = m_Document ? m_Document->GetCadManager() : nullptr;
     CDrawing* target = GetDrawing(mapExtract ? kDrawingEstratto : kDrawingProposta);
@@ -441,8 +531,9 @@ void CCatastoObject::WriteRowsToBook(void* owner, bool mapExtract, const QString
         book->SetHeaderRow(reinterpret_cast<const char16_t*>(header.utf16()));
     book->BeginChange();
     book->ClearSection(block);
-    for (const QString& row : rows)
-        book->AddSectionRow(block, reinterpret_cast<const char16_t*>(row.utf16()));
+    // Each row ends with its zero inside the text.
+    for (size_t start : rows.Starts)
+        book->AddSectionRow(block, rows.Text.data() + start);
     if (book->GetSectionRowCount(block) <= 1)
         book->ClearSection(block);
     m_Document->UnselectAll();
@@ -452,7 +543,7 @@ void CCatastoObject::WriteRowsToBook(void* owner, bool mapExtract, const QString
 bool CCatastoObject::ConfirmRows(QWidget* owner, bool mapExtract)
 {
     QString header, bad;
-    const QStringList rows = MakeFieldBookRows(mapExtract, &header, &bad);
+    const SRowText rows = MakeRowText(mapExtract, &header, &bad);
     if (!bad.isEmpty()) {
         brvMsgBox(owner, LoadLangMessage(HInstance, kMsgBadRowText, bad), QCoreApplication::applicationName(),
                   MB_OK | MB_ICONERROR);

@@ -48,6 +48,18 @@ bool HasDatiParticellaCatasto(CCadEntity* entity)
     return any;
 }
 
+const CAuxDataKey* BuildingFlagKey(CCadManager* m)
+{
+    return m ? Key(m, "FABBRICATO", false) : nullptr;
+}
+
+bool IsBuildingParcel(CCadEntity* entity, const CAuxDataKey* key)
+{
+    const CAuxDataInterface* store = entity && key ? entity->GetAuxDataInt(false) : nullptr;
+    bool building = false;
+    return store && store->GetBool(key, building) && building;
+}
+
 void RemoveDatiParticellaCatasto(CCadEntity* entity)
 {
     ForEachHeldKey(entity, [](CAuxDataInterface& store, CAuxDataKey* k) { store.Remove(k); });

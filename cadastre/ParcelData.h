@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
-class CCadEntity;
+class CAuxDataKey;
 class CBaseEntity;
+class CCadEntity;
+class CCadManager;
 
 struct SDatiParticellaCatasto {
     int32_t CLASSE = 0;
@@ -35,6 +37,12 @@ bool SetDatiParticellaCatasto(CCadEntity* entity, const SDatiParticellaCatasto* 
 bool HasDatiParticellaCatasto(CCadEntity* entity);
 // Takes the ten values away (the keys stay with the manager). Not undoable by itself.
 void RemoveDatiParticellaCatasto(CCadEntity* entity);
+// The manager's key of the building flag, null while no parcel of it was ever given data; looked
+// up once for asking many parcels with IsBuildingParcel.
+const CAuxDataKey* BuildingFlagKey(CCadManager* m);
+// The parcel's data says it is a building (its FABBRICATO, as GetDatiParticellaCatasto reads it);
+// `key` from BuildingFlagKey of the parcel's manager.
+bool IsBuildingParcel(CCadEntity* entity, const CAuxDataKey* key);
 // A continuous-line building (pen 201 or none) whose data says "do not process".
 bool IsBuildingExcludedFromProcessing(CCadEntity* entity);
 

@@ -69,6 +69,23 @@ TEST_F(FieldBookRowsTest, AParcelAloneIsOneRowClosingOnItsFirstPoint)
     EXPECT_EQ(LineRows(false), QStringList{QStringLiteral("7|5|P1|P2|P3|P4|P1|NC|12|12|100|")});
 }
 
+TEST_F(FieldBookRowsTest, CodesHoldingPercentAndDigitsAreWrittenAsTheyStand)
+{
+    // A code like "5%1" once took the area in place of its "%1". Three squares apart, of equal
+    // areas, go out in the drawing's order.
+    const QString codes[] = {QStringLiteral("5%1"), QStringLiteral("%2"), QStringLiteral("7%3%")};
+    const QString prefixes[] = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    QStringList expected;
+    for (int i = 0; i < 3; ++i) {
+        Square(100.0 * i, 0, 10, m_Prop, codes[i], prefixes[i]);
+        const QString& p = prefixes[i];
+        expected.append(QStringLiteral("7|5|") + p + QStringLiteral("1|") + p + QStringLiteral("2|") + p +
+                        QStringLiteral("3|") + p + QStringLiteral("4|") + p + QStringLiteral("1|NC|") + codes[i] +
+                        u'|' + codes[i] + QStringLiteral("|100|"));
+    }
+    EXPECT_EQ(LineRows(false), expected);
+}
+
 TEST_F(FieldBookRowsTest, RowsSplitAtTenCodesAndOnlyTheFirstCarriesCodeAndArea)
 {
     std::vector<T_POINT2D> pts;
