@@ -102,6 +102,52 @@ HRESULT BuildParsedFileCache(IStream* stream, TParsedFileCache& cache, TRowParse
     return hr;
 }
 
+namespace {
+
+// Reads the stream from where it stands to its end; the first failure is the result.
+HRESULT ReadToEnd(IStream* stream)
+{
+    std::vector<uint8_t> block(64 * 1024);
+    for (;;) {
+        uint32_t got = 0;
+        const HRESULT hr = stream->Read(block.data(), uint32_t(block.size()), &got);
+        if (FAILED(hr))
+            return hr;
+        if (got == 0)
+            return S_OK;
+    }
+}
+
+} // namespace
+
+HRESULT ForEachParsedRow(IStream* stream, TRowParser parse, const TParsedRowTaker& take)
+{
+    uint64_t start = 0;
+    if (!stream || FAILED(stream->Seek(0, STREAM_SEEK_CUR, &start))) {
+        TParsedFileCache cache;
+        const HRESULT hr = BuildParsedFileCache(stream, cache, parse);
+        if (FAILED(hr))
+            return hr;
+        for (const TCacheEntry& entry : cache)
+            take(cache, entry);
+        return S_OK;
+    }
+    HRESULT hr = ReadToEnd(stream);
+    if (SUCCEEDED(hr))
+        hr = stream->Seek(int64_t(start), STREAM_SEEK_SET, nullptr);
+    if (FAILED(hr))
+        return hr;
+    TParsedFileCache row;
+    TParsedRow parsed;
+    return ForEachRow(stream, TRowSetup::ColumnLayout, [&](std::u16string_view text) {
+        parse(text, parsed);
+        row.Clear();
+        row.Add(parsed);
+        take(row, row[0]);
+        return true;
+    });
+}
+
 std::vector<std::pair<std::u16string, int32_t>> SortedCodeTable(const std::vector<std::u16string>& codes)
 {
     std::vector<std::pair<std::u16string, int32_t>> table;

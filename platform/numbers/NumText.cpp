@@ -74,6 +74,19 @@ bool LexNumber(std::u16string_view text, size_t& pos, LexedNumber& out, bool all
 
 bool LexedToDouble(const LexedNumber& n, double& value)
 {
+    // up to 15 digits without an exponent: the digits make an integer a double holds exactly, and
+    // one division by an exact power of ten rounds once, to the same nearest double
+    if (!n.hasExp && n.intDigits.size() + n.fracDigits.size() <= 15) {
+        static constexpr std::array<double, 16> kPow10 = Pow10Table<double, 16>();
+        uint64_t m = 0;
+        for (char c : n.intDigits)
+            m = m * 10 + uint64_t(c - '0');
+        for (char c : n.fracDigits)
+            m = m * 10 + uint64_t(c - '0');
+        const double v = double(m) / kPow10[n.fracDigits.size()];
+        value = n.negative ? -v : v;
+        return true;
+    }
     std::string s = n.negative ? "-" : "";
     s += n.intDigits.empty() ? "0" : n.intDigits;
     if (!n.fracDigits.empty())

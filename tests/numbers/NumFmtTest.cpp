@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -275,4 +279,38 @@ TEST(NumFmt, ShortestFormReadsBackBitExact)
     char16_t buf[64];
     numRealFormatW(buf, 64, 1000.0, NUM_FORM_SHORTEST, 0);
     EXPECT_EQ(std::u16string(buf), u"1000");
+}
+
+// Every written number reads as the nearest double, the same bits as the standard library's
+// reader gives, whatever its digits: short ones, 15 and 16 digits, leading zeros, a comma.
+TEST(NumFmt, ScannedRealIsTheNearestDouble)
+{
+    std::vector<std::string> texts = {"0",   "-0",    "0.1", "-0.0", "000123.4500", "999999999999999",
+                                      "9999999999999999", "0.000000000000001", "123456789.123456",
+                                      "1234567890123456.7", "5000.1234567890123", "1e5", "2.5E-7", ",5"};
+    uint64_t x = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        const int intDigits = int(x % 12), fracDigits = int((x >> 8) % 12);
+        std::string t = (x >> 20) % 3 == 0 ? "-" : "";
+        for (int k = 0; k < intDigits; ++k)
+            t += char('0' + (x >> (24 + 3 * k)) % 10);
+        t += '.';
+        for (int k = 0; k < fracDigits + (intDigits == 0); ++k)
+            t += char('0' + (x >> (2 + 5 * k)) % 10);
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        std::string plain = t;
+        std::replace(plain.begin(), plain.end(), ',', '.');
+        if (plain.front() == '.')
+            plain.insert(0, "0");
+        const double expected = std::strtod(plain.c_str(), nullptr);
+        const std::u16string text(t.begin(), t.end());
+        double v = 0;
+        uint32_t err = 1;
+        numRealScanW(text.c_str(), &v, &err);
+        EXPECT_EQ(err, 0u) << t;
+        EXPECT_EQ(std::memcmp(&v, &expected, sizeof v), 0) << t << " " << v << " " << expected;
+    }
 }
