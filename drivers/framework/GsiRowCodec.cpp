@@ -2,11 +2,13 @@
 
 #include "drivers/framework/GsiLineReader.h"
 
+#include "platform/numbers/Pow10.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/storage/Stream.h"
 #include "platform/strings/Cp1252.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -79,6 +81,29 @@ bool ReadDecimal(std::u16string_view data, double& value)
     }
     if (digits == 0)
         return false;
+    // up to 15 digits after the leading zeros: they make an integer a double holds exactly, and
+    // one division by an exact power of ten rounds once, to the same nearest double
+    {
+        static constexpr std::array<double, GSI_WORD_TEXT_MAX + 1> kPow10 = Pow10Table<double, GSI_WORD_TEXT_MAX + 1>();
+        const bool negative = ascii[0] == '-';
+        uint64_t m = 0;
+        size_t significant = 0, decimals = 0;
+        bool afterPoint = false;
+        for (size_t i = negative ? 1 : 0; i < n; ++i) {
+            if (ascii[i] == '.') {
+                afterPoint = true;
+                continue;
+            }
+            m = m * 10 + uint64_t(ascii[i] - '0');
+            significant += m != 0;
+            decimals += afterPoint;
+        }
+        if (significant <= 15) {
+            const double v = double(m) / kPow10[decimals];
+            value = negative ? -v : v;
+            return true;
+        }
+    }
     const auto r = std::from_chars(ascii, ascii + n, value, std::chars_format::fixed);
     return r.ec == std::errc() && r.ptr == ascii + n && std::fabs(value) <= kDataLimit;
 }
@@ -155,10 +180,10 @@ int ParseGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, co
     const size_t wordLength = row.IsGsi16 ? 24 : 16;
     const size_t dataLength = wordLength - 8;
     // the row ends at its line end; a NUL before it means the row did not arrive whole
-    size_t end = text.find_first_of(u"\r\n", p);
-    if (end == std::u16string_view::npos)
-        end = text.size();
-    const size_t nul = text.substr(0, end).find(u'\0', p);
+    size_t end = p, nul = std::u16string_view::npos;
+    for (; end < text.size() && text[end] != u'\r' && text[end] != u'\n'; ++end)
+        if (text[end] == 0 && nul == std::u16string_view::npos)
+            nul = end;
     const bool broken = nul != std::u16string_view::npos;
     if (broken)
         end = nul;
