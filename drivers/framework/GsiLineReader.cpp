@@ -16,9 +16,10 @@ constexpr size_t kHoldLimit = 4u << 20;
 // The first CR or LF of [b, e), or e.
 const char* FindLineEnd(const char* b, const char* e)
 {
-    while (b != e && *b != '\r' && *b != '\n')
-        ++b;
-    return b;
+    const auto* cr = static_cast<const char*>(std::memchr(b, '\r', size_t(e - b)));
+    const char* upTo = cr ? cr : e;
+    const auto* lf = static_cast<const char*>(std::memchr(b, '\n', size_t(upTo - b)));
+    return lf ? lf : upTo;
 }
 
 } // namespace

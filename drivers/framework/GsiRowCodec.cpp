@@ -64,16 +64,24 @@ int32_t BlockOf(std::u16string_view info)
 bool ReadDecimal(std::u16string_view data, double& value)
 {
     char ascii[GSI_WORD_TEXT_MAX + 2];
-    size_t n = 0, digits = 0;
+    size_t n = 0, digits = 0, significant = 0, decimals = 0;
     bool point = false;
+    uint64_t m = 0; // the digits as an integer while there are at most 19 after the leading zeros
     for (size_t i = 0; i < data.size(); ++i) {
         const char16_t c = data[i];
-        if (IsDigit(c))
+        if (IsDigit(c)) {
             ++digits;
-        else if (c == u'.' && !point)
+            if (significant < 19)
+                m = m * 10 + uint64_t(c - u'0');
+            if (m != 0)
+                ++significant;
+            if (point)
+                ++decimals;
+        } else if (c == u'.' && !point) {
             point = true;
-        else if (!((c == u'+' || c == u'-') && i == 0))
+        } else if (!((c == u'+' || c == u'-') && i == 0)) {
             return false;
+        }
         if (n + 1 >= sizeof ascii)
             return false;
         if (c != u'+')
@@ -81,28 +89,13 @@ bool ReadDecimal(std::u16string_view data, double& value)
     }
     if (digits == 0)
         return false;
-    // up to 15 digits after the leading zeros: they make an integer a double holds exactly, and
-    // one division by an exact power of ten rounds once, to the same nearest double
-    {
+    // up to 15 digits after the leading zeros make an integer a double holds exactly, and one
+    // division by an exact power of ten rounds once, to the same nearest double as the library's
+    if (significant <= 15) {
         static constexpr std::array<double, GSI_WORD_TEXT_MAX + 1> kPow10 = Pow10Table<double, GSI_WORD_TEXT_MAX + 1>();
-        const bool negative = ascii[0] == '-';
-        uint64_t m = 0;
-        size_t significant = 0, decimals = 0;
-        bool afterPoint = false;
-        for (size_t i = negative ? 1 : 0; i < n; ++i) {
-            if (ascii[i] == '.') {
-                afterPoint = true;
-                continue;
-            }
-            m = m * 10 + uint64_t(ascii[i] - '0');
-            significant += m != 0;
-            decimals += afterPoint;
-        }
-        if (significant <= 15) {
-            const double v = double(m) / kPow10[decimals];
-            value = negative ? -v : v;
-            return true;
-        }
+        const double v = double(m) / kPow10[decimals];
+        value = ascii[0] == '-' ? -v : v;
+        return true;
     }
     const auto r = std::from_chars(ascii, ascii + n, value, std::chars_format::fixed);
     return r.ec == std::errc() && r.ptr == ascii + n && std::fabs(value) <= kDataLimit;
