@@ -254,7 +254,22 @@ CCadBlockPool& KnownPointPool()
     static CCadBlockPool* pool = new CCadBlockPool(sizeof(TDRKnownPointImp));
     return *pool;
 }
+CCadBlockPool& StationPool()
+{
+    static CCadBlockPool* pool = new CCadBlockPool(sizeof(TDRStationImp));
+    return *pool;
+}
 } // namespace
+
+void* TDRStationImp::operator new(size_t n)
+{
+    return StationPool().AllocateSized(n);
+}
+
+void TDRStationImp::operator delete(void* p, size_t n) noexcept
+{
+    StationPool().FreeSized(p, n);
+}
 
 void* TDRMeasuredPointImp::operator new(size_t n)
 {
