@@ -236,7 +236,7 @@ void ParseNikonRawRow(std::u16string_view row, TParsedRow& parsed)
         parsed.flags |= RAW_ENTRY_STARRED;
         rest.remove_prefix(1);
     }
-    SplitBySepExW(rest, u',', SPLIT_TRIM, parsed.fields);
+    SplitTrimmedViewsW(rest, u',', parsed.fields);
     parsed.code = parsed.fields.empty() ? RAW_CODE_UNKNOWN : LookupNikonRawCode(parsed.fields.front());
 }
 

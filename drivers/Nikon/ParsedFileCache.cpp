@@ -19,13 +19,13 @@ void TParsedFileCache::Add(const TParsedRow& row)
     e.fieldCount = row.fields.empty() ? 0 : uint32_t(row.fields.size() - 1);
     // the row's texts go into the buffer in one step, each zero-ended
     size_t total = 0;
-    for (const std::u16string& f : row.fields)
+    for (const std::u16string_view f : row.fields)
         total += f.size() + 1;
     const size_t at = m_text.size();
     m_text.resize(at + std::max<size_t>(total, 1)); // no code text: an empty one
     char16_t* const base = m_text.data();
     char16_t* o = base + at;
-    for (const std::u16string& f : row.fields) {
+    for (const std::u16string_view f : row.fields) {
         m_fields.emplace_back(uint32_t(o - base), uint32_t(f.size()));
         std::memcpy(o, f.data(), f.size() * sizeof(char16_t));
         o += f.size();

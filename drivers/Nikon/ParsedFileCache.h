@@ -20,12 +20,12 @@ struct ITokenizedTextStream;
 inline constexpr int32_t RAW_CODE_UNKNOWN = 9999;
 inline constexpr uint8_t RAW_ENTRY_STARRED = 0x01;
 
-// One row as its parser gives it: the record code text is fields[0]; the fields are reused from
-// row to row.
+// One row as its parser gives it: the record code text is fields[0]; the fields are views of the
+// row's text (or of constant texts), which lives while the row is added to the cache.
 struct TParsedRow {
     uint8_t flags = 0;
     int32_t code = RAW_CODE_UNKNOWN;
-    std::vector<std::u16string> fields;
+    std::vector<std::u16string_view> fields;
 };
 using TRowParser = void (*)(std::u16string_view row, TParsedRow& parsed);
 

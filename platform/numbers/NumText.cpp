@@ -28,6 +28,16 @@ bool IsDigit(char16_t c)
 
 bool LexNumber(std::u16string_view text, size_t& pos, LexedNumber& out, bool allowExp)
 {
+    // the digits of a run, as ASCII
+    const auto digitsAt = [&text](size_t from, std::string& to) {
+        size_t end = from;
+        while (end < text.size() && IsDigit(text[end]))
+            ++end;
+        to.resize(end - from);
+        for (size_t i = from; i < end; ++i)
+            to[i - from] = char(text[i]);
+        return end;
+    };
     LexedNumber n;
     size_t p = pos;
     if (p < text.size() && (text[p] == u'+' || text[p] == u'-')) {
@@ -35,16 +45,11 @@ bool LexNumber(std::u16string_view text, size_t& pos, LexedNumber& out, bool all
         n.explicitSign = true;
         ++p;
     }
-    while (p < text.size() && IsDigit(text[p]))
-        n.intDigits += char(text[p++]);
+    p = digitsAt(p, n.intDigits);
     if (p < text.size() && (text[p] == u'.' || text[p] == u',')) {
-        size_t q = p + 1;
-        std::string frac;
-        while (q < text.size() && IsDigit(text[q]))
-            frac += char(text[q++]);
-        if (!n.intDigits.empty() || !frac.empty()) {
+        const size_t q = digitsAt(p + 1, n.fracDigits);
+        if (!n.intDigits.empty() || !n.fracDigits.empty()) {
             n.hasPoint = true;
-            n.fracDigits = frac;
             p = q;
         }
     }
@@ -67,7 +72,7 @@ bool LexNumber(std::u16string_view text, size_t& pos, LexedNumber& out, bool all
             p = q;
         }
     }
-    out = n;
+    out = std::move(n);
     pos = p;
     return true;
 }
