@@ -314,3 +314,55 @@ TEST(NumFmt, ScannedRealIsTheNearestDouble)
         EXPECT_EQ(std::memcmp(&v, &expected, sizeof v), 0) << t << " " << v << " " << expected;
     }
 }
+
+// A plain number and the same number with its unit written after it read to the same bits, in
+// every unit: the plain form is what instruments write, row after row.
+TEST(NumFmt, PlainNumbersReadAsWithTheirUnitWritten)
+{
+    std::vector<std::string> texts = {"0", "-0", "+12.5", "12.", ".5", "000123.4500", "999999999999999",
+                                      "9999999999999999", "-0.0000012345", "400.0000", "123456.7890123"};
+    uint64_t x = 1181783497276652981ull;
+    for (int i = 0; i < 3000; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        std::string t = (x >> 60) % 2 ? "-" : "";
+        const int intDigits = int(x % 9), fracDigits = 1 + int((x >> 8) % 8);
+        for (int k = 0; k < intDigits; ++k)
+            t += char('0' + (x >> (12 + 3 * k)) % 10);
+        t += '.';
+        for (int k = 0; k < fracDigits; ++k)
+            t += char('0' + (x >> (40 + 2 * k)) % 10);
+        texts.push_back(t);
+    }
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const struct {
+        int16_t unit;
+        const char* suffix;
+    } angles[] = {{NUM_ANGLE_RAD, "rad"}, {NUM_ANGLE_GON, "gon"}, {NUM_ANGLE_DEG, "deg"}, {NUM_ANGLE_MIL, "mil"}};
+    for (const std::string& t : texts) {
+        const std::u16string plain(t.begin(), t.end());
+        for (const auto& a : angles) {
+            const std::string s = t + " " + a.suffix;
+            const std::u16string withUnit(s.begin(), s.end());
+            double v1 = 0, v2 = 0;
+            int16_t u1 = -1, u2 = -1;
+            uint32_t e1 = 1, e2 = 1;
+            angRealScanW(plain.c_str(), &v1, &u1, a.unit, &e1);
+            angRealScanW(withUnit.c_str(), &v2, &u2, a.unit, &e2);
+            EXPECT_EQ(e1, e2) << s;
+            EXPECT_EQ(u1, u2) << s;
+            EXPECT_TRUE(same(v1, v2)) << s << " " << v1 << " " << v2;
+        }
+        for (int16_t unit : {int16_t(0), int16_t(-3)}) { // metres, millimetres
+            const std::string s = t + (unit == 0 ? " m" : " mm");
+            const std::u16string withUnit(s.begin(), s.end());
+            double v1 = 0, v2 = 0;
+            int16_t u1 = -1, u2 = -1;
+            uint32_t e1 = 1, e2 = 1;
+            distRealScanW(plain.c_str(), &v1, &u1, NUM_SYSTEM_METRIC, unit, &e1);
+            distRealScanW(withUnit.c_str(), &v2, &u2, NUM_SYSTEM_METRIC, unit, &e2);
+            EXPECT_EQ(e1, e2) << s;
+            EXPECT_EQ(u1, u2) << s;
+            EXPECT_TRUE(same(v1, v2)) << s << " " << v1 << " " << v2;
+        }
+    }
+}
