@@ -303,6 +303,9 @@ TSmartRef<TDRMeasuredPointImp> TDRStationImp::Append(const char16_t* name)
     auto p = TSmartRef<TDRMeasuredPointImp>::Adopt(new TDRMeasuredPointImp(name ? name : u""));
     p->targetHeight = UNDEFINED_REAL;
     p->drops = drops;
+    // a station holds its observations by the dozen: the first few growths cost no allocation each
+    if (points.size() == points.capacity())
+        points.reserve(std::max<size_t>(16, points.capacity() * 2));
     points.push_back(p);
     return p;
 }
