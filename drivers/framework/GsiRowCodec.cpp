@@ -63,8 +63,8 @@ int32_t BlockOf(std::u16string_view info)
 // A decimal number with '.' as its point, no thousands separator and no exponent.
 bool ReadDecimal(std::u16string_view data, double& value)
 {
-    char ascii[GSI_WORD_TEXT_MAX + 2];
-    size_t n = 0, digits = 0, significant = 0, decimals = 0;
+    // at most one sign, first, and one point; '+' is dropped for the library reader
+    size_t digits = 0, significant = 0, decimals = 0, kept = 0;
     bool point = false;
     uint64_t m = 0; // the digits as an integer while there are at most 19 after the leading zeros
     for (size_t i = 0; i < data.size(); ++i) {
@@ -73,30 +73,30 @@ bool ReadDecimal(std::u16string_view data, double& value)
             ++digits;
             if (significant < 19)
                 m = m * 10 + uint64_t(c - u'0');
-            if (m != 0)
-                ++significant;
-            if (point)
-                ++decimals;
+            significant += m != 0;
+            decimals += point;
         } else if (c == u'.' && !point) {
             point = true;
         } else if (!((c == u'+' || c == u'-') && i == 0)) {
             return false;
         }
-        if (n + 1 >= sizeof ascii)
-            return false;
-        if (c != u'+')
-            ascii[n++] = char(c);
+        kept += c != u'+';
     }
-    if (digits == 0)
+    if (digits == 0 || kept > GSI_WORD_TEXT_MAX + 1)
         return false;
     // up to 15 digits after the leading zeros make an integer a double holds exactly, and one
     // division by an exact power of ten rounds once, to the same nearest double as the library's
     if (significant <= 15) {
         static constexpr std::array<double, GSI_WORD_TEXT_MAX + 1> kPow10 = Pow10Table<double, GSI_WORD_TEXT_MAX + 1>();
         const double v = double(m) / kPow10[decimals];
-        value = ascii[0] == '-' ? -v : v;
+        value = data[0] == u'-' ? -v : v;
         return true;
     }
+    char ascii[GSI_WORD_TEXT_MAX + 2];
+    size_t n = 0;
+    for (const char16_t c : data)
+        if (c != u'+')
+            ascii[n++] = char(c);
     const auto r = std::from_chars(ascii, ascii + n, value, std::chars_format::fixed);
     return r.ec == std::errc() && r.ptr == ascii + n && std::fabs(value) <= kDataLimit;
 }
@@ -174,9 +174,15 @@ int ParseGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, co
     const size_t dataLength = wordLength - 8;
     // the row ends at its line end; a NUL before it means the row did not arrive whole
     size_t end = p, nul = std::u16string_view::npos;
-    for (; end < text.size() && text[end] != u'\r' && text[end] != u'\n'; ++end)
-        if (text[end] == 0 && nul == std::u16string_view::npos)
+    for (; end < text.size(); ++end) {
+        const char16_t c = text[end];
+        if (c > u'\r')
+            continue; // the usual character: one comparison
+        if (c == u'\r' || c == u'\n')
+            break;
+        if (c == 0 && nul == std::u16string_view::npos)
             nul = end;
+    }
     const bool broken = nul != std::u16string_view::npos;
     if (broken)
         end = nul;

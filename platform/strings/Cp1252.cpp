@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 // 0x80..0x9F; the undefined bytes keep their own value.
 constexpr char16_t kHigh[32] = {
@@ -58,6 +62,16 @@ void AppendCp1252ToU16(std::string_view bytes, std::u16string& out)
     while (i < n) {
         // plain ASCII (the usual text of a file) widened 16 bytes at a time
         if (i + 16 <= n) {
+#ifdef __SSE2__
+            const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            if (_mm_movemask_epi8(bytes16) == 0) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_unpacklo_epi8(bytes16, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i + 8), _mm_unpackhi_epi8(bytes16, zero));
+                i += 16;
+                continue;
+            }
+#else
             uint64_t a, b;
             std::memcpy(&a, s + i, 8);
             std::memcpy(&b, s + i + 8, 8);
@@ -67,6 +81,7 @@ void AppendCp1252ToU16(std::string_view bytes, std::u16string& out)
                 i += 16;
                 continue;
             }
+#endif
         }
         const uint8_t b = s[i];
         o[i++] = b >= 0x80 && b <= 0x9F ? kHigh[b - 0x80] : char16_t(b);
