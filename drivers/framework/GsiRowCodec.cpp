@@ -14,6 +14,10 @@
 #include <cstring>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using namespace GSIFormat;
 
 namespace {
@@ -63,6 +67,22 @@ int32_t BlockOf(std::u16string_view info)
 // A decimal number with '.' as its point, no thousands separator and no exponent.
 bool ReadDecimal(std::u16string_view data, double& value)
 {
+    // the usual data word: digits only, at most 15 of them after the leading zeros
+    {
+        size_t i = 0;
+        while (i < data.size() && data[i] == u'0')
+            ++i;
+        if (data.size() - i <= 15 && !data.empty()) {
+            uint64_t m = 0;
+            size_t k = i;
+            for (; k < data.size() && IsDigit(data[k]); ++k)
+                m = m * 10 + uint64_t(data[k] - u'0');
+            if (k == data.size()) {
+                value = double(m);
+                return true;
+            }
+        }
+    }
     // at most one sign, first, and one point; '+' is dropped for the library reader
     size_t digits = 0, significant = 0, decimals = 0, kept = 0;
     bool point = false;
@@ -174,14 +194,23 @@ int ParseGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, co
     const size_t dataLength = wordLength - 8;
     // the row ends at its line end; a NUL before it means the row did not arrive whole
     size_t end = p, nul = std::u16string_view::npos;
-    for (; end < text.size(); ++end) {
+    while (end < text.size()) {
+#ifdef __SSE2__
+        // eight characters above CR (the usual ones) passed at once
+        if (end + 8 <= text.size()) {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + end));
+            if (_mm_movemask_epi8(_mm_cmpgt_epi16(chars, _mm_set1_epi16(u'\r'))) == 0xFFFF) {
+                end += 8;
+                continue;
+            }
+        }
+#endif
         const char16_t c = text[end];
-        if (c > u'\r')
-            continue; // the usual character: one comparison
         if (c == u'\r' || c == u'\n')
             break;
         if (c == 0 && nul == std::u16string_view::npos)
             nul = end;
+        ++end;
     }
     const bool broken = nul != std::u16string_view::npos;
     if (broken)
