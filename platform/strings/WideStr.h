@@ -14,13 +14,7 @@ public:
     CLWideStr(std::u16string_view text) : m_text(text) {}
     CLWideStr(const QString& text) : m_text(text.toStdU16String()) {}
 
-    void Assign(const char16_t* text)
-    {
-        if (text)
-            m_text.assign(text);
-        else
-            m_text.clear();
-    }
+    void Assign(const char16_t* text) { m_text = text ? std::u16string(text) : std::u16string(); }
     void Assign(std::u16string_view text) { m_text.assign(text); }
     void Assign(const QString& text) { m_text = text.toStdU16String(); }
     void Clear() { m_text.clear(); }
