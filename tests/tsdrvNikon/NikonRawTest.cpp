@@ -1,6 +1,7 @@
 // The Nikon RAW reader: header comments, coordinate records, stations, observations, face
 // readings against the backsight, resections, skipped rows.
 
+#include "tests/support/FailingStream.h"
 #include "tests/tsdrvNikon/NikonFixture.h"
 
 namespace {
@@ -167,31 +168,6 @@ TEST_F(NikonDriver, RawFixtureAsDrdtoolPrintsIt)
 // as it was: the rows before the break are not half a job.
 TEST_F(NikonDriver, RawReadFailureLeavesTheJobUntouched)
 {
-    class TBrokenStream final : public TComObject<IStream> {
-    public:
-        explicit TBrokenStream(const QByteArray& bytes)
-            : m_inner(CreateMemoryStream(std::vector<uint8_t>(bytes.begin(), bytes.end())))
-        {
-        }
-        HRESULT Read(void* pv, uint32_t cb, uint32_t* read) override
-        {
-            return m_reads++ == 0 ? m_inner->Read(pv, cb, read) : STG_E_READFAULT;
-        }
-        HRESULT Write(const void*, uint32_t, uint32_t*) override { return E_NOTIMPL; }
-        HRESULT Seek(int64_t move, uint32_t origin, uint64_t* pos) override { return m_inner->Seek(move, origin, pos); }
-        HRESULT SetSize(uint64_t) override { return E_NOTIMPL; }
-        HRESULT CopyTo(IStream*, uint64_t, uint64_t*, uint64_t*) override { return E_NOTIMPL; }
-        HRESULT Commit(uint32_t) override { return S_OK; }
-        HRESULT Revert() override { return S_OK; }
-        HRESULT LockRegion(uint64_t, uint64_t, uint32_t) override { return E_NOTIMPL; }
-        HRESULT UnlockRegion(uint64_t, uint64_t, uint32_t) override { return E_NOTIMPL; }
-        HRESULT Stat(STATSTG* stat, uint32_t flags) override { return m_inner->Stat(stat, flags); }
-        HRESULT Clone(IStream**) override { return E_NOTIMPL; }
-
-    private:
-        TSmartRef<IStream> m_inner;
-        int m_reads = 0;
-    };
     const QByteArray rows = "CO,Dist Units: Metres\r\nUP,K1,,1000.000,5000.000,100.000,CP\r\n"
                             "ST,S1,,K1,,1.500,0.0000\r\nSS,P1,1.600,10.000,100.0000,95.0000,10:00:00,CODE\r\n";
     TDRJobImp whole;
@@ -199,7 +175,7 @@ TEST_F(NikonDriver, RawReadFailureLeavesTheJobUntouched)
     ASSERT_EQ(whole.Stations().size(), 1u);
     ASSERT_EQ(whole.KnownPoints().size(), 1u);
 
-    auto broken = TSmartRef<TBrokenStream>::Adopt(new TBrokenStream(rows));
+    auto broken = TSmartRef<TFailingStream>::Adopt(new TFailingStream(rows.toStdString()));
     TDRJobImp job;
     EXPECT_TRUE(FAILED(Session(14)->Import(nullptr, broken.Get(), &job, 0)));
     EXPECT_TRUE(job.Stations().empty());
