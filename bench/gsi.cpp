@@ -142,7 +142,7 @@ void BM_ImportGsi16Job(benchmark::State& state)
     const double mb = double(bytes.size()) / 1e6;
     std::printf(
         "GSI16 job %.1f MB, %zu observations, JSON %.1f MB\n"
-        "floor (lines) %.1f ms, %.0f MB/s; import + JSON %.1f ms, %.1f MB/s; ratio to the floor %.1fx (aim: 20x)\n"
+        "floor (lines) %.1f ms, %.0f MB/s; import + JSON %.1f ms, %.1f MB/s; ratio to the floor %.1fx (aim: 10x)\n"
         "memory: job records %.1f MB, peak beyond them %.1f MB = %.2fx the file (aim: below 2x)\n",
         mb, observations, double(json) / 1e6, floor * 1e3, mb / floor, import * 1e3, mb / import, import / floor,
         jobKb / 1024.0, (peakKb - jobKb) / 1024.0, (peakKb - jobKb) * 1024.0 / double(bytes.size()));

@@ -236,30 +236,21 @@ void ParseNikonRawRow(std::u16string_view row, TParsedRow& parsed)
         parsed.flags |= RAW_ENTRY_STARRED;
         rest.remove_prefix(1);
     }
-    SplitBySepExW(rest, u',', SPLIT_TRIM, parsed.fields);
+    SplitTrimmedViewsW(rest, u',', parsed.fields);
     parsed.code = parsed.fields.empty() ? RAW_CODE_UNKNOWN : LookupNikonRawCode(parsed.fields.front());
-}
-
-HRESULT BuildNikonRawCache(IStream* stream, TParsedFileCache& cache)
-{
-    return BuildParsedFileCache(stream, cache, ParseNikonRawRow);
 }
 
 HRESULT Import_NikonRAW(IDRJob* job, int32_t model, uint32_t, IStream* stream)
 {
-    TParsedFileCache cache;
-    const HRESULT hr = BuildNikonRawCache(stream, cache);
-    if (FAILED(hr))
-        return hr;
+    // every record is read on its own, so the rows are taken as they come
     TJobReadStatus status;
     status.job = job;
     status.model = model;
-    status.cache = &cache;
-    for (const TCacheEntry& entry : cache) {
+    return ForEachParsedRow(stream, ParseNikonRawRow, [&status](const TParsedFileCache& cache, const TCacheEntry& entry) {
         if (entry.flags & RAW_ENTRY_STARRED)
-            continue;
+            return;
+        status.cache = &cache;
         status.entry = &entry;
         InterpretNikonRawRecord(status);
-    }
-    return S_OK;
+    });
 }

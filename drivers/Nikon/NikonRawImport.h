@@ -2,7 +2,7 @@
 // Nikon RAW data files: comma-separated records with two-letter codes. Coordinate records become
 // known points, station records stations, observation records measured points of the current
 // station; comments carry the units, the coordinate order, the meaning of the backsight reading
-// and the start of a resection. Read in two passes: the whole file first, then record by record.
+// and the start of a resection. Each record is read on its own, as its row comes.
 
 #include "drivers/Nikon/ParsedFileCache.h"
 
@@ -26,7 +26,6 @@ int32_t LookupNikonRawCode(std::u16string_view code);
 // One row: leading blanks trimmed, a leading '*' marks it starred and is dropped, the rest split
 // at every comma (the first field is the record code).
 void ParseNikonRawRow(std::u16string_view row, TParsedRow& parsed);
-HRESULT BuildNikonRawCache(IStream* stream, TParsedFileCache& cache);
 
 // S_OK when the file was read to its end; a link or read failure leaves the job untouched.
 HRESULT Import_NikonRAW(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);

@@ -19,13 +19,13 @@ void TParsedFileCache::Add(const TParsedRow& row)
     e.fieldCount = row.fields.empty() ? 0 : uint32_t(row.fields.size() - 1);
     // the row's texts go into the buffer in one step, each zero-ended
     size_t total = 0;
-    for (const std::u16string& f : row.fields)
+    for (const std::u16string_view f : row.fields)
         total += f.size() + 1;
     const size_t at = m_text.size();
     m_text.resize(at + std::max<size_t>(total, 1)); // no code text: an empty one
     char16_t* const base = m_text.data();
     char16_t* o = base + at;
-    for (const std::u16string& f : row.fields) {
+    for (const std::u16string_view f : row.fields) {
         m_fields.emplace_back(uint32_t(o - base), uint32_t(f.size()));
         std::memcpy(o, f.data(), f.size() * sizeof(char16_t));
         o += f.size();
@@ -100,6 +100,52 @@ HRESULT BuildParsedFileCache(IStream* stream, TParsedFileCache& cache, TRowParse
     if (FAILED(hr))
         cache.Clear();
     return hr;
+}
+
+namespace {
+
+// Reads the stream from where it stands to its end; the first failure is the result.
+HRESULT ReadToEnd(IStream* stream)
+{
+    std::vector<uint8_t> block(64 * 1024);
+    for (;;) {
+        uint32_t got = 0;
+        const HRESULT hr = stream->Read(block.data(), uint32_t(block.size()), &got);
+        if (FAILED(hr))
+            return hr;
+        if (got == 0)
+            return S_OK;
+    }
+}
+
+} // namespace
+
+HRESULT ForEachParsedRow(IStream* stream, TRowParser parse, const TParsedRowTaker& take)
+{
+    uint64_t start = 0;
+    if (!stream || FAILED(stream->Seek(0, STREAM_SEEK_CUR, &start))) {
+        TParsedFileCache cache;
+        const HRESULT hr = BuildParsedFileCache(stream, cache, parse);
+        if (FAILED(hr))
+            return hr;
+        for (const TCacheEntry& entry : cache)
+            take(cache, entry);
+        return S_OK;
+    }
+    HRESULT hr = ReadToEnd(stream);
+    if (SUCCEEDED(hr))
+        hr = stream->Seek(int64_t(start), STREAM_SEEK_SET, nullptr);
+    if (FAILED(hr))
+        return hr;
+    TParsedFileCache row;
+    TParsedRow parsed;
+    return ForEachRow(stream, TRowSetup::ColumnLayout, [&](std::u16string_view text) {
+        parse(text, parsed);
+        row.Clear();
+        row.Add(parsed);
+        take(row, row[0]);
+        return true;
+    });
 }
 
 std::vector<std::pair<std::u16string, int32_t>> SortedCodeTable(const std::vector<std::u16string>& codes)

@@ -20,12 +20,12 @@ struct ITokenizedTextStream;
 inline constexpr int32_t RAW_CODE_UNKNOWN = 9999;
 inline constexpr uint8_t RAW_ENTRY_STARRED = 0x01;
 
-// One row as its parser gives it: the record code text is fields[0]; the fields are reused from
-// row to row.
+// One row as its parser gives it: the record code text is fields[0]; the fields are views of the
+// row's text (or of constant texts), which lives while the row is added to the cache.
 struct TParsedRow {
     uint8_t flags = 0;
     int32_t code = RAW_CODE_UNKNOWN;
-    std::vector<std::u16string> fields;
+    std::vector<std::u16string_view> fields;
 };
 using TRowParser = void (*)(std::u16string_view row, TParsedRow& parsed);
 
@@ -85,6 +85,13 @@ HRESULT ForEachRow(IStream* stream, TRowSetup setup, const std::function<bool(st
 // Reads every row of the stream (whole, untrimmed) and lets parse split it. The end of data is
 // success; a link or read failure is the result and the cache is emptied.
 HRESULT BuildParsedFileCache(IStream* stream, TParsedFileCache& cache, TRowParser parse);
+// For the readers that look at one record at a time: every row parsed as BuildParsedFileCache
+// does, handed to take as it comes in a one-row cache (reused), so that a long file costs no
+// memory of its own. The stream is read to its end once before the first row is taken, so that a
+// read failure is the result with nothing taken, as with the whole cache; a stream that cannot
+// go back is read into a whole cache first.
+using TParsedRowTaker = std::function<void(const TParsedFileCache& cache, const TCacheEntry& entry)>;
+HRESULT ForEachParsedRow(IStream* stream, TRowParser parse, const TParsedRowTaker& take);
 
 // The code's number in a table of two-letter codes (case ignored); RAW_CODE_UNKNOWN for a code
 // that is not exactly two characters or not in the table.

@@ -503,13 +503,11 @@ void ParseTripodRawRow(std::u16string_view row, TParsedRow& parsed)
         rest.remove_prefix(2);
     } else if (rest.starts_with(u"--")) {
         // a comment: one field, commas and all
-        parsed.fields.resize(2);
-        parsed.fields[0].assign(u"--");
-        parsed.fields[1].assign(rest.substr(2));
+        parsed.fields.assign({u"--", rest.substr(2)});
         parsed.code = 0;
         return;
     }
-    SplitBySepExW(rest, u',', SPLIT_TRIM, parsed.fields);
+    SplitTrimmedViewsW(rest, u',', parsed.fields);
     parsed.code = parsed.fields.empty() ? RAW_CODE_UNKNOWN : LookupTripodRawCode(parsed.fields.front());
 }
 

@@ -13,9 +13,13 @@ namespace {
 // A read ahead keeps at most this many bytes; past it, coming back reads them again.
 constexpr size_t kHoldLimit = 4u << 20;
 
-bool IsLineEnd(char c)
+// The first CR or LF of [b, e), or e.
+const char* FindLineEnd(const char* b, const char* e)
 {
-    return c == '\r' || c == '\n';
+    const auto* cr = static_cast<const char*>(std::memchr(b, '\r', size_t(e - b)));
+    const char* upTo = cr ? cr : e;
+    const auto* lf = static_cast<const char*>(std::memchr(b, '\n', size_t(upTo - b)));
+    return lf ? lf : upTo;
 }
 
 } // namespace
@@ -99,7 +103,7 @@ bool TGsiLineReader::SkipRestOfLine()
         if (got == 0)
             return more;
         const char* b = m_buf.data() + m_pos;
-        const char* e = std::find_if(b, b + got, IsLineEnd);
+        const char* e = FindLineEnd(b, b + got);
         if (e != b)
             more = true;
         if (e == b + got) {
@@ -127,7 +131,7 @@ int TGsiLineReader::Next(ORVIKGSIROW& row, CLWideStr* source)
         const char* buffer = m_buf.data() + m_pos;
         size_t content = got; // bytes before the line end
         size_t line = got;    // bytes of the line with its line end
-        const char* e = std::find_if(buffer, buffer + got, IsLineEnd);
+        const char* e = FindLineEnd(buffer, buffer + got);
         if (e != buffer + got) {
             content = size_t(e - buffer);
             line = content + 1;

@@ -2,15 +2,21 @@
 
 #include "drivers/framework/GsiLineReader.h"
 
+#include "platform/numbers/Pow10.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/storage/Stream.h"
 #include "platform/strings/Cp1252.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <new>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 using namespace GSIFormat;
 
@@ -61,24 +67,56 @@ int32_t BlockOf(std::u16string_view info)
 // A decimal number with '.' as its point, no thousands separator and no exponent.
 bool ReadDecimal(std::u16string_view data, double& value)
 {
-    char ascii[GSI_WORD_TEXT_MAX + 2];
-    size_t n = 0, digits = 0;
+    // the usual data word: digits only, at most 15 of them after the leading zeros
+    {
+        size_t i = 0;
+        while (i < data.size() && data[i] == u'0')
+            ++i;
+        if (data.size() - i <= 15 && !data.empty()) {
+            uint64_t m = 0;
+            size_t k = i;
+            for (; k < data.size() && IsDigit(data[k]); ++k)
+                m = m * 10 + uint64_t(data[k] - u'0');
+            if (k == data.size()) {
+                value = double(m);
+                return true;
+            }
+        }
+    }
+    // at most one sign, first, and one point; '+' is dropped for the library reader
+    size_t digits = 0, significant = 0, decimals = 0, kept = 0;
     bool point = false;
+    uint64_t m = 0; // the digits as an integer while there are at most 19 after the leading zeros
     for (size_t i = 0; i < data.size(); ++i) {
         const char16_t c = data[i];
-        if (IsDigit(c))
+        if (IsDigit(c)) {
             ++digits;
-        else if (c == u'.' && !point)
+            if (significant < 19)
+                m = m * 10 + uint64_t(c - u'0');
+            significant += m != 0;
+            decimals += point;
+        } else if (c == u'.' && !point) {
             point = true;
-        else if (!((c == u'+' || c == u'-') && i == 0))
+        } else if (!((c == u'+' || c == u'-') && i == 0)) {
             return false;
-        if (n + 1 >= sizeof ascii)
-            return false;
+        }
+        kept += c != u'+';
+    }
+    if (digits == 0 || kept > GSI_WORD_TEXT_MAX + 1)
+        return false;
+    // up to 15 digits after the leading zeros make an integer a double holds exactly, and one
+    // division by an exact power of ten rounds once, to the same nearest double as the library's
+    if (significant <= 15) {
+        static constexpr std::array<double, GSI_WORD_TEXT_MAX + 1> kPow10 = Pow10Table<double, GSI_WORD_TEXT_MAX + 1>();
+        const double v = double(m) / kPow10[decimals];
+        value = data[0] == u'-' ? -v : v;
+        return true;
+    }
+    char ascii[GSI_WORD_TEXT_MAX + 2];
+    size_t n = 0;
+    for (const char16_t c : data)
         if (c != u'+')
             ascii[n++] = char(c);
-    }
-    if (digits == 0)
-        return false;
     const auto r = std::from_chars(ascii, ascii + n, value, std::chars_format::fixed);
     return r.ec == std::errc() && r.ptr == ascii + n && std::fabs(value) <= kDataLimit;
 }
@@ -155,10 +193,25 @@ int ParseGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, co
     const size_t wordLength = row.IsGsi16 ? 24 : 16;
     const size_t dataLength = wordLength - 8;
     // the row ends at its line end; a NUL before it means the row did not arrive whole
-    size_t end = text.find_first_of(u"\r\n", p);
-    if (end == std::u16string_view::npos)
-        end = text.size();
-    const size_t nul = text.substr(0, end).find(u'\0', p);
+    size_t end = p, nul = std::u16string_view::npos;
+    while (end < text.size()) {
+#ifdef __SSE2__
+        // eight characters above CR (the usual ones) passed at once
+        if (end + 8 <= text.size()) {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + end));
+            if (_mm_movemask_epi8(_mm_cmpgt_epi16(chars, _mm_set1_epi16(u'\r'))) == 0xFFFF) {
+                end += 8;
+                continue;
+            }
+        }
+#endif
+        const char16_t c = text[end];
+        if (c == u'\r' || c == u'\n')
+            break;
+        if (c == 0 && nul == std::u16string_view::npos)
+            nul = end;
+        ++end;
+    }
     const bool broken = nul != std::u16string_view::npos;
     if (broken)
         end = nul;

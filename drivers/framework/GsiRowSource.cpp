@@ -49,7 +49,9 @@ bool TGsiRowSource::Take(TGsiRowItem& item)
 {
     if (m_held == 0)
         return ReadNext(item, true);
-    std::swap(item, m_slots[m_head]);
+    // the slot is parsed afresh when it is reused: its row is copied once, its text swapped
+    item.Row = m_slots[m_head].Row;
+    std::swap(item.Source, m_slots[m_head].Source);
     ++m_head;
     if (--m_held == 0)
         m_head = 0;

@@ -6,10 +6,27 @@
 
 namespace {
 
-std::u16string Trimmed(const char16_t* text)
-{
-    return std::u16string(TrimBlanksW(text ? std::u16string_view(text) : std::u16string_view()));
-}
+// The text without blanks at both ends, zero-ended: the text itself when it has none (the usual
+// case of a reader's field), else a trimmed copy.
+class TTrimmedText {
+public:
+    explicit TTrimmedText(const char16_t* text)
+    {
+        const std::u16string_view all = text ? std::u16string_view(text) : std::u16string_view();
+        const std::u16string_view t = TrimBlanksW(all);
+        if (t.size() == all.size() && text) {
+            m_text = text;
+        } else {
+            m_copy.assign(t);
+            m_text = m_copy.c_str();
+        }
+    }
+    const char16_t* c_str() const { return m_text; }
+
+private:
+    const char16_t* m_text;
+    std::u16string m_copy;
+};
 
 // The number layer reports a failed scan by a positive count with an error word.
 bool ScanFailed(int32_t count, uint32_t error)
@@ -39,7 +56,7 @@ bool Padded(bool ok, const char16_t* buffer, int32_t width, CLWideStr& text)
 
 bool ScanIntegerText(const char16_t* text, int32_t& value, int32_t def)
 {
-    const std::u16string t = Trimmed(text);
+    const TTrimmedText t(text);
     uint32_t error = NUMSCAN_OK;
     const int32_t count = numIntScanW(t.c_str(), &value, &error);
     if (ScanFailed(count, error)) {
@@ -51,7 +68,7 @@ bool ScanIntegerText(const char16_t* text, int32_t& value, int32_t def)
 
 bool ScanRealText(const char16_t* text, double& value)
 {
-    const std::u16string t = Trimmed(text);
+    const TTrimmedText t(text);
     uint32_t error = NUMSCAN_OK;
     const int32_t count = numRealScanW(t.c_str(), &value, &error);
     return FiniteOrUndefined(count, error, value);
@@ -59,7 +76,7 @@ bool ScanRealText(const char16_t* text, double& value)
 
 bool ScanDistanceText(const char16_t* text, double& value, const NumberUnitSettings& units)
 {
-    const std::u16string t = Trimmed(text);
+    const TTrimmedText t(text);
     uint32_t error = NUMSCAN_OK;
     int16_t found = 0;
     const int32_t count = distRealScanW(t.c_str(), &value, &found, units.DistanceUnit, units.DistanceVariant, &error);
@@ -68,7 +85,7 @@ bool ScanDistanceText(const char16_t* text, double& value, const NumberUnitSetti
 
 bool ScanAngleText(const char16_t* text, double& value, const NumberUnitSettings& units)
 {
-    const std::u16string t = Trimmed(text);
+    const TTrimmedText t(text);
     uint32_t error = NUMSCAN_OK;
     int16_t found = 0;
     const int32_t count = angRealScanW(t.c_str(), &value, &found, units.AngleUnit, &error);
@@ -77,7 +94,7 @@ bool ScanAngleText(const char16_t* text, double& value, const NumberUnitSettings
 
 bool ScanDistanceTextEx(const char16_t* text, double& value, const NumberUnitSettings& units, double scale)
 {
-    const std::u16string t = Trimmed(text);
+    const TTrimmedText t(text);
     uint32_t error = NUMSCAN_OK;
     int16_t found = 0;
     const int32_t count =
@@ -87,7 +104,7 @@ bool ScanDistanceTextEx(const char16_t* text, double& value, const NumberUnitSet
 
 bool ScanAngleTextEx(const char16_t* text, double& value, const NumberUnitSettings& units, double scale)
 {
-    const std::u16string t = Trimmed(text);
+    const TTrimmedText t(text);
     uint32_t error = NUMSCAN_OK;
     int16_t found = 0;
     const int32_t count = angRealScanWEx(t.c_str(), &value, &found, units.AngleUnit, scale, &error);

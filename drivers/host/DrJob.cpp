@@ -254,7 +254,22 @@ CCadBlockPool& KnownPointPool()
     static CCadBlockPool* pool = new CCadBlockPool(sizeof(TDRKnownPointImp));
     return *pool;
 }
+CCadBlockPool& StationPool()
+{
+    static CCadBlockPool* pool = new CCadBlockPool(sizeof(TDRStationImp));
+    return *pool;
+}
 } // namespace
+
+void* TDRStationImp::operator new(size_t n)
+{
+    return StationPool().AllocateSized(n);
+}
+
+void TDRStationImp::operator delete(void* p, size_t n) noexcept
+{
+    StationPool().FreeSized(p, n);
+}
 
 void* TDRMeasuredPointImp::operator new(size_t n)
 {
@@ -288,6 +303,9 @@ TSmartRef<TDRMeasuredPointImp> TDRStationImp::Append(const char16_t* name)
     auto p = TSmartRef<TDRMeasuredPointImp>::Adopt(new TDRMeasuredPointImp(name ? name : u""));
     p->targetHeight = UNDEFINED_REAL;
     p->drops = drops;
+    // a station holds its observations by the dozen: the first few growths cost no allocation each
+    if (points.size() == points.capacity())
+        points.reserve(std::max<size_t>(16, points.capacity() * 2));
     points.push_back(p);
     return p;
 }

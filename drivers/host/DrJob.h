@@ -179,6 +179,9 @@ public:
 class TDRStationImp final : public TDRJobObjectImp<IDRStation> {
 public:
     explicit TDRStationImp(const char16_t* name);
+    // A station every few observations makes them thousands too: pooled as the points are.
+    static void* operator new(size_t n);
+    static void operator delete(void* p, size_t n) noexcept;
     HRESULT AddMeasuredPoint(const char16_t* name, int32_t* index, IDRMeasuredPoint** point) override;
     HRESULT GetMeasuredPointCount(int32_t* count) override;
     HRESULT GetMeasuredPoint(int32_t index, IDRMeasuredPoint** point) override;

@@ -2,7 +2,9 @@
 
 #include "platform/numbers/NumText.h"
 #include "platform/numbers/NumUnitTable.h"
+#include "platform/numbers/Pow10.h"
 
+#include <array>
 #include <charconv>
 #include <algorithm>
 #include <cmath>
@@ -104,6 +106,39 @@ std::u16string_view Rest(const ScanFrame& f, size_t p)
     return f.text.substr(p, f.end - p);
 }
 
+// A plain decimal, the whole of the frame ([sign] digits [. digits], at most 15 digits), read
+// straight to the double LexAt and LexedToDouble give it; false for any other text, which takes
+// the general path. Instruments write their fields so, row after row.
+bool PlainDecimal(const ScanFrame& f, double& value)
+{
+    static constexpr std::array<double, 16> kPow10 = Pow10Table<double, 16>();
+    size_t p = f.begin;
+    const bool negative = f.text[p] == u'-';
+    if (negative || f.text[p] == u'+')
+        ++p;
+    uint64_t m = 0;
+    size_t digits = 0, decimals = 0;
+    bool point = false;
+    for (; p < f.end; ++p) {
+        const char16_t c = f.text[p];
+        if (c >= u'0' && c <= u'9') {
+            if (++digits > 15)
+                return false;
+            m = m * 10 + uint64_t(c - u'0');
+            decimals += point;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0)
+        return false;
+    const double v = double(m) / kPow10[decimals];
+    value = negative ? -v : v;
+    return true;
+}
+
 // ---- distances ----
 
 struct DistSuffix {
@@ -143,24 +178,26 @@ int32_t ScanDistance(const char16_t* text, double* metres, int16_t* unitFound, i
         return Fail(error, e, f.begin);
     if (!IsDistUnit(system, unit))
         return Fail(error, NUMSCAN_E_UNIT, f.begin);
-    LexedNumber n;
-    const size_t after = LexAt(f, f.begin, n, true);
-    if (after == std::u16string_view::npos)
-        return Fail(error, NUMSCAN_E_SYNTAX, f.begin);
     int16_t usedSystem = system, usedCode = unit;
-    const size_t sfx = SkipBlanks(f, after);
-    if (sfx < f.end && !FindDistSuffix(Rest(f, sfx), usedSystem, usedCode)) {
-        int16_t angleUnit;
-        return Fail(error, FindAngleSuffix(Rest(f, sfx), angleUnit) ? NUMSCAN_E_UNIT : NUMSCAN_E_SYNTAX, sfx);
-    }
-    bool divide = false;
-    if (!ApplyScale(n, scale, divide))
-        return Fail(error, NUMSCAN_E_ARG, f.begin);
     double v;
-    if (!LexedToDouble(n, v))
-        return Fail(error, NUMSCAN_E_RANGE, f.begin);
-    if (divide)
-        v /= scale;
+    if (scale != 1 || !PlainDecimal(f, v)) {
+        LexedNumber n;
+        const size_t after = LexAt(f, f.begin, n, true);
+        if (after == std::u16string_view::npos)
+            return Fail(error, NUMSCAN_E_SYNTAX, f.begin);
+        const size_t sfx = SkipBlanks(f, after);
+        if (sfx < f.end && !FindDistSuffix(Rest(f, sfx), usedSystem, usedCode)) {
+            int16_t angleUnit;
+            return Fail(error, FindAngleSuffix(Rest(f, sfx), angleUnit) ? NUMSCAN_E_UNIT : NUMSCAN_E_SYNTAX, sfx);
+        }
+        bool divide = false;
+        if (!ApplyScale(n, scale, divide))
+            return Fail(error, NUMSCAN_E_ARG, f.begin);
+        if (!LexedToDouble(n, v))
+            return Fail(error, NUMSCAN_E_RANGE, f.begin);
+        if (divide)
+            v /= scale;
+    }
     const DistUnitEntry* u = FindDistUnit(usedSystem, usedCode);
     v = v * u->num / u->den;
     if (!std::isfinite(v))
@@ -325,6 +362,18 @@ int32_t ScanAngle(const char16_t* text, double* radians, int16_t* unitFound, int
         return Fail(error, NUMSCAN_E_UNIT, f.begin);
     if (!(scale > 0) || !std::isfinite(scale))
         return Fail(error, NUMSCAN_E_ARG, f.begin);
+
+    // a plain decimal has no degree, minute or second sign: read in the unit asked for
+    double plain;
+    if (scale == 1 && unit != NUM_ANGLE_SEX && unit != NUM_ANGLE_DMS && PlainDecimal(f, plain)) {
+        plain = UnitsToRadians(plain, unit);
+        if (!std::isfinite(plain))
+            return Fail(error, NUMSCAN_E_RANGE, f.begin);
+        *radians = plain;
+        if (unitFound)
+            *unitFound = unit;
+        return Done(error, f.end);
+    }
 
     bool matched = false;
     double degrees = 0;

@@ -28,6 +28,16 @@ bool IsDigit(char16_t c)
 
 bool LexNumber(std::u16string_view text, size_t& pos, LexedNumber& out, bool allowExp)
 {
+    // the digits of a run, as ASCII
+    const auto digitsAt = [&text](size_t from, std::string& to) {
+        size_t end = from;
+        while (end < text.size() && IsDigit(text[end]))
+            ++end;
+        to.resize(end - from);
+        for (size_t i = from; i < end; ++i)
+            to[i - from] = char(text[i]);
+        return end;
+    };
     LexedNumber n;
     size_t p = pos;
     if (p < text.size() && (text[p] == u'+' || text[p] == u'-')) {
@@ -35,16 +45,11 @@ bool LexNumber(std::u16string_view text, size_t& pos, LexedNumber& out, bool all
         n.explicitSign = true;
         ++p;
     }
-    while (p < text.size() && IsDigit(text[p]))
-        n.intDigits += char(text[p++]);
+    p = digitsAt(p, n.intDigits);
     if (p < text.size() && (text[p] == u'.' || text[p] == u',')) {
-        size_t q = p + 1;
-        std::string frac;
-        while (q < text.size() && IsDigit(text[q]))
-            frac += char(text[q++]);
-        if (!n.intDigits.empty() || !frac.empty()) {
+        const size_t q = digitsAt(p + 1, n.fracDigits);
+        if (!n.intDigits.empty() || !n.fracDigits.empty()) {
             n.hasPoint = true;
-            n.fracDigits = frac;
             p = q;
         }
     }
@@ -67,13 +72,26 @@ bool LexNumber(std::u16string_view text, size_t& pos, LexedNumber& out, bool all
             p = q;
         }
     }
-    out = n;
+    out = std::move(n);
     pos = p;
     return true;
 }
 
 bool LexedToDouble(const LexedNumber& n, double& value)
 {
+    // up to 15 digits without an exponent: the digits make an integer a double holds exactly, and
+    // one division by an exact power of ten rounds once, to the same nearest double
+    if (!n.hasExp && n.intDigits.size() + n.fracDigits.size() <= 15) {
+        static constexpr std::array<double, 16> kPow10 = Pow10Table<double, 16>();
+        uint64_t m = 0;
+        for (char c : n.intDigits)
+            m = m * 10 + uint64_t(c - '0');
+        for (char c : n.fracDigits)
+            m = m * 10 + uint64_t(c - '0');
+        const double v = double(m) / kPow10[n.fracDigits.size()];
+        value = n.negative ? -v : v;
+        return true;
+    }
     std::string s = n.negative ? "-" : "";
     s += n.intDigits.empty() ? "0" : n.intDigits;
     if (!n.fracDigits.empty())

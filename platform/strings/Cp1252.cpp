@@ -1,5 +1,12 @@
 #include "platform/strings/Cp1252.h"
 
+#include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 // 0x80..0x9F; the undefined bytes keep their own value.
 constexpr char16_t kHigh[32] = {
@@ -47,11 +54,37 @@ std::u16string Cp1252ToU16(std::string_view bytes)
 void AppendCp1252ToU16(std::string_view bytes, std::u16string& out)
 {
     const size_t at = out.size();
-    out.resize(at + bytes.size());
+    const size_t n = bytes.size();
+    out.resize(at + n);
     char16_t* o = out.data() + at;
-    for (char c : bytes) {
-        const auto b = static_cast<uint8_t>(c);
-        *o++ = b >= 0x80 && b <= 0x9F ? kHigh[b - 0x80] : char16_t(b);
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t i = 0;
+    while (i < n) {
+        // plain ASCII (the usual text of a file) widened 16 bytes at a time
+        if (i + 16 <= n) {
+#ifdef __SSE2__
+            const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            if (_mm_movemask_epi8(bytes16) == 0) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_unpacklo_epi8(bytes16, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i + 8), _mm_unpackhi_epi8(bytes16, zero));
+                i += 16;
+                continue;
+            }
+#else
+            uint64_t a, b;
+            std::memcpy(&a, s + i, 8);
+            std::memcpy(&b, s + i + 8, 8);
+            if (((a | b) & 0x8080808080808080ull) == 0) {
+                for (size_t k = 0; k < 16; ++k)
+                    o[i + k] = char16_t(s[i + k]);
+                i += 16;
+                continue;
+            }
+#endif
+        }
+        const uint8_t b = s[i];
+        o[i++] = b >= 0x80 && b <= 0x9F ? kHigh[b - 0x80] : char16_t(b);
     }
 }
 

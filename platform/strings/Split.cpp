@@ -103,6 +103,19 @@ void SplitBySepExW(std::u16string_view text, char16_t separator, int32_t option,
     fields.resize(count);
 }
 
+void SplitTrimmedViewsW(std::u16string_view text, char16_t separator, std::vector<std::u16string_view>& fields)
+{
+    fields.clear();
+    for (size_t pos = 0; !text.empty();) {
+        const size_t end = text.find(separator, pos);
+        fields.push_back(
+            TrimBlanksW(text.substr(pos, end == std::u16string_view::npos ? std::u16string_view::npos : end - pos)));
+        if (end == std::u16string_view::npos)
+            break;
+        pos = end + 1;
+    }
+}
+
 std::vector<std::u16string> SplitBySepExW(std::u16string_view text, char16_t separator, int32_t option, int32_t limit)
 {
     std::vector<std::u16string> fields;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The integer of the text (blanks at both ends ignored, an optional sign, decimal digits), or def
@@ -47,6 +48,9 @@ std::vector<std::u16string> SplitBySepExW(std::u16string_view text, char16_t sep
 // The same into fields, whose strings are reused, for readers that split row after row.
 void SplitBySepExW(std::u16string_view text, char16_t separator, int32_t option, std::vector<std::u16string>& fields,
                    int32_t limit = 0);
+
+// As SplitBySepExW with SPLIT_TRIM, the fields as views of the text (no copy), into fields.
+void SplitTrimmedViewsW(std::u16string_view text, char16_t separator, std::vector<std::u16string_view>& fields);
 
 // One field of a fixed-column line: its first column (from 1) and its width.
 struct TFixedColumn {

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 using namespace GSIFormat;
 
@@ -96,6 +99,35 @@ TEST(GsiRowCodec, Gsi16WordsAndSigns)
     const ORVIKGSIROW as8 = Parse(u"410042+000000000000WALL 84..00-0000000000123456 ");
     EXPECT_FALSE(as8.IsValid);
     EXPECT_LT(as8.WordCount, 3);
+}
+
+// A data word reads as the nearest double to the number written, whatever its digits (leading
+// zeros, 15 or 16 significant ones, a point anywhere): the same bits as the library reader's.
+TEST(GsiRowCodec, DataWordsReadAsTheNearestDouble)
+{
+    std::vector<std::string> data = {"0000000000000000", "9999999999999999", "0999999999999999", "1234567890123456",
+                                     "000000000123.456", "1.23456789012345", ".000000000000001", "0000000000000001"};
+    uint64_t x = 2463534242ull;
+    for (int i = 0; i < 5000; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        std::string d;
+        for (int k = 0; k < 16; ++k)
+            d += char('0' + (x >> (3 * k)) % 10);
+        const int point = int((x >> 50) % 20);
+        if (point < 16)
+            d[size_t(point)] = '.';
+        data.push_back(d);
+    }
+    for (const std::string& d : data) {
+        for (const char sign : {'+', '-'}) {
+            const ORVIKGSIROW r = Parse(U("*110001+0000000000000001 31..00" + std::string(1, sign) + d + " "));
+            ASSERT_TRUE(r.IsValid) << d;
+            ASSERT_EQ(r.WordCount, 2) << d;
+            const double written = std::strtod(d.c_str(), nullptr);
+            const double expected = (sign == '-' ? -written : written) / 1000.0;
+            EXPECT_EQ(std::memcmp(&r.Words[1].Value, &expected, sizeof expected), 0) << sign << d;
+        }
+    }
 }
 
 TEST(GsiRowCodec, UnitDigits)

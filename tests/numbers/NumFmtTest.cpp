@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -275,4 +279,90 @@ TEST(NumFmt, ShortestFormReadsBackBitExact)
     char16_t buf[64];
     numRealFormatW(buf, 64, 1000.0, NUM_FORM_SHORTEST, 0);
     EXPECT_EQ(std::u16string(buf), u"1000");
+}
+
+// Every written number reads as the nearest double, the same bits as the standard library's
+// reader gives, whatever its digits: short ones, 15 and 16 digits, leading zeros, a comma.
+TEST(NumFmt, ScannedRealIsTheNearestDouble)
+{
+    std::vector<std::string> texts = {"0",   "-0",    "0.1", "-0.0", "000123.4500", "999999999999999",
+                                      "9999999999999999", "0.000000000000001", "123456789.123456",
+                                      "1234567890123456.7", "5000.1234567890123", "1e5", "2.5E-7", ",5"};
+    uint64_t x = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        const int intDigits = int(x % 12), fracDigits = int((x >> 8) % 12);
+        std::string t = (x >> 20) % 3 == 0 ? "-" : "";
+        for (int k = 0; k < intDigits; ++k)
+            t += char('0' + (x >> (24 + 3 * k)) % 10);
+        t += '.';
+        for (int k = 0; k < fracDigits + (intDigits == 0); ++k)
+            t += char('0' + (x >> (2 + 5 * k)) % 10);
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        std::string plain = t;
+        std::replace(plain.begin(), plain.end(), ',', '.');
+        if (plain.front() == '.')
+            plain.insert(0, "0");
+        const double expected = std::strtod(plain.c_str(), nullptr);
+        const std::u16string text(t.begin(), t.end());
+        double v = 0;
+        uint32_t err = 1;
+        numRealScanW(text.c_str(), &v, &err);
+        EXPECT_EQ(err, 0u) << t;
+        EXPECT_EQ(std::memcmp(&v, &expected, sizeof v), 0) << t << " " << v << " " << expected;
+    }
+}
+
+// A plain number and the same number with its unit written after it read to the same bits, in
+// every unit: the plain form is what instruments write, row after row.
+TEST(NumFmt, PlainNumbersReadAsWithTheirUnitWritten)
+{
+    std::vector<std::string> texts = {"0", "-0", "+12.5", "12.", ".5", "000123.4500", "999999999999999",
+                                      "9999999999999999", "-0.0000012345", "400.0000", "123456.7890123"};
+    uint64_t x = 1181783497276652981ull;
+    for (int i = 0; i < 3000; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        std::string t = (x >> 60) % 2 ? "-" : "";
+        const int intDigits = int(x % 9), fracDigits = 1 + int((x >> 8) % 8);
+        for (int k = 0; k < intDigits; ++k)
+            t += char('0' + (x >> (12 + 3 * k)) % 10);
+        t += '.';
+        for (int k = 0; k < fracDigits; ++k)
+            t += char('0' + (x >> (40 + 2 * k)) % 10);
+        texts.push_back(t);
+    }
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const struct {
+        int16_t unit;
+        const char* suffix;
+    } angles[] = {{NUM_ANGLE_RAD, "rad"}, {NUM_ANGLE_GON, "gon"}, {NUM_ANGLE_DEG, "deg"}, {NUM_ANGLE_MIL, "mil"}};
+    for (const std::string& t : texts) {
+        const std::u16string plain(t.begin(), t.end());
+        for (const auto& a : angles) {
+            const std::string s = t + " " + a.suffix;
+            const std::u16string withUnit(s.begin(), s.end());
+            double v1 = 0, v2 = 0;
+            int16_t u1 = -1, u2 = -1;
+            uint32_t e1 = 1, e2 = 1;
+            angRealScanW(plain.c_str(), &v1, &u1, a.unit, &e1);
+            angRealScanW(withUnit.c_str(), &v2, &u2, a.unit, &e2);
+            EXPECT_EQ(e1, e2) << s;
+            EXPECT_EQ(u1, u2) << s;
+            EXPECT_TRUE(same(v1, v2)) << s << " " << v1 << " " << v2;
+        }
+        for (int16_t unit : {int16_t(0), int16_t(-3)}) { // metres, millimetres
+            const std::string s = t + (unit == 0 ? " m" : " mm");
+            const std::u16string withUnit(s.begin(), s.end());
+            double v1 = 0, v2 = 0;
+            int16_t u1 = -1, u2 = -1;
+            uint32_t e1 = 1, e2 = 1;
+            distRealScanW(plain.c_str(), &v1, &u1, NUM_SYSTEM_METRIC, unit, &e1);
+            distRealScanW(withUnit.c_str(), &v2, &u2, NUM_SYSTEM_METRIC, unit, &e2);
+            EXPECT_EQ(e1, e2) << s;
+            EXPECT_EQ(u1, u2) << s;
+            EXPECT_TRUE(same(v1, v2)) << s << " " << v1 << " " << v2;
+        }
+    }
 }

@@ -33,6 +33,25 @@ TEST(Cp1252, EveryByteRoundTrips)
     EXPECT_EQ(QStringToCp1252(QStringFromCp1252(bytes)), bytes);
 }
 
+// Texts converted in one piece give each byte as Cp1252ToUnicode gives it alone: long ASCII runs
+// with high bytes at every place, appended after text already there.
+TEST(Cp1252, TextsConvertAsTheirBytes)
+{
+    for (size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 100}) {
+        for (size_t high = 0; high <= length; ++high) {
+            std::string bytes;
+            for (size_t i = 0; i < length; ++i)
+                bytes.push_back(char(i == high ? 0x80 + (i % 0x80) : 0x20 + (i * 7) % 0x5F));
+            std::u16string out = u"ab";
+            AppendCp1252ToU16(bytes, out);
+            ASSERT_EQ(out.size(), length + 2);
+            EXPECT_EQ(out.substr(0, 2), u"ab");
+            for (size_t i = 0; i < length; ++i)
+                ASSERT_EQ(out[i + 2], Cp1252ToUnicode(uint8_t(bytes[i]))) << length << " " << high << " " << i;
+        }
+    }
+}
+
 TEST(Cp1252, UnmappableCharactersBecomeQuestionMarks)
 {
     EXPECT_EQ(UnicodeToCp1252(u'\u0100'), -1);

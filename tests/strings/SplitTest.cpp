@@ -50,6 +50,22 @@ TEST(Split, IntoFieldsOfTheLastRow)
     EXPECT_EQ(fields.back(), u"8");
 }
 
+// The views of a trimmed split are the fields the copying split gives, also after a longer row.
+TEST(Split, TrimmedViewsAreTheTrimmedFields)
+{
+    std::vector<std::u16string_view> views{u"old", u"longer old field", u"x", u"y", u"z"};
+    for (const std::u16string_view text : {u"", u",", u"a", u" a , b ,", u",a,", u"a,,b", u"\t x\r, \0y ,  ",
+                                           u"  ", u"UP,K1,,1000.000,5000.000,100.00,CP"}) {
+        SplitTrimmedViewsW(text, u',', views);
+        const Fields want = SplitBySepExW(text, u',', SPLIT_TRIM);
+        ASSERT_EQ(views.size(), want.size()) << std::string(text.begin(), text.end());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(views[i], want[i]);
+            EXPECT_TRUE(views[i].empty() || (views[i].data() >= text.data() && views[i].data() < text.data() + text.size()));
+        }
+    }
+}
+
 TEST(Split, FixedColumnsNeverReadPastTheText)
 {
     const TFixedColumn layout[] = {{1, 3}, {5, 4}, {10, 5}, {40, 2}};

@@ -1,20 +1,24 @@
 #pragma once
-// A stream that gives three bytes and then fails as a broken file or a pulled card would: for
+// A stream that gives some bytes and then fails as a broken file or a pulled card would: for
 // the readers' tests of a stream that cannot be read to its end.
 
 #include "platform/storage/Stream.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
-// A stream whose second read fails, as a broken file would.
+// A stream whose second read fails, as a broken file would; the first gives the bytes (at most
+// as many as asked for).
 class TFailingStream final : public TComObject<IStream> {
 public:
+    explicit TFailingStream(std::string bytes = "abc") : m_bytes(std::move(bytes)) {}
     HRESULT Read(void* pv, uint32_t cb, uint32_t* read) override
     {
         if (m_reads++ > 0)
             return STG_E_READFAULT;
-        const uint32_t n = cb < 3 ? cb : 3;
-        std::memcpy(pv, "abc", n);
+        const uint32_t n = cb < m_bytes.size() ? cb : uint32_t(m_bytes.size());
+        std::memcpy(pv, m_bytes.data(), n);
         if (read)
             *read = n;
         return S_OK;
@@ -36,5 +40,6 @@ public:
     HRESULT Clone(IStream**) override { return E_NOTIMPL; }
 
 private:
+    std::string m_bytes;
     int m_reads = 0;
 };

@@ -1,6 +1,7 @@
 // The Nikon RAW reader: header comments, coordinate records, stations, observations, face
 // readings against the backsight, resections, skipped rows.
 
+#include "tests/support/FailingStream.h"
 #include "tests/tsdrvNikon/NikonFixture.h"
 
 namespace {
@@ -161,4 +162,22 @@ TEST_F(NikonDriver, RawFixtureAsDrdtoolPrintsIt)
     EXPECT_EQ(ObservationAt(job, 0, 0).value("code").toString(), "TREE");
     EXPECT_EQ(KnownPointAt(job, 0).value("code").toString(), "CP");
     EXPECT_DOUBLE_EQ(Value(ObservationAt(job, 1, 0), 51), 0.0);
+}
+
+// A file that breaks off after whole rows (a pulled card) is a read failure, and the job is left
+// as it was: the rows before the break are not half a job.
+TEST_F(NikonDriver, RawReadFailureLeavesTheJobUntouched)
+{
+    const QByteArray rows = "CO,Dist Units: Metres\r\nUP,K1,,1000.000,5000.000,100.000,CP\r\n"
+                            "ST,S1,,K1,,1.500,0.0000\r\nSS,P1,1.600,10.000,100.0000,95.0000,10:00:00,CODE\r\n";
+    TDRJobImp whole;
+    ASSERT_EQ(Import(14, rows, whole), S_OK);
+    ASSERT_EQ(whole.Stations().size(), 1u);
+    ASSERT_EQ(whole.KnownPoints().size(), 1u);
+
+    auto broken = TSmartRef<TFailingStream>::Adopt(new TFailingStream(rows.toStdString()));
+    TDRJobImp job;
+    EXPECT_TRUE(FAILED(Session(14)->Import(nullptr, broken.Get(), &job, 0)));
+    EXPECT_TRUE(job.Stations().empty());
+    EXPECT_TRUE(job.KnownPoints().empty());
 }

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -45,8 +46,8 @@ void CommonTo(TJsonWriter& w, const TDRObjectData& d)
     w.BeginObject();
     for (const auto& [id, v] : d.values)
         if (IsUsableReal(v)) {
-            const std::string key = std::to_string(id);
-            w.Key(key);
+            char key[12];
+            w.Key(std::string_view(key, size_t(std::to_chars(key, key + sizeof key, id).ptr - key)));
             w.Number(v);
         }
     w.EndObject();

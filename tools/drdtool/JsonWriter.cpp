@@ -1,56 +1,68 @@
 #include "tools/drdtool/JsonWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 constexpr size_t kChunk = 1 << 16;
 constexpr char kHex[] = "0123456789abcdef";
 
-void AppendUtf8(std::string& out, char32_t c)
+// The UTF-8 form of c at o; the place after it.
+char* PutUtf8(char* o, char32_t c)
 {
     if (c < 0x80) {
-        out += char(c);
+        *o++ = char(c);
     } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
+        *o++ = char(0xC0 | (c >> 6));
+        *o++ = char(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
+        *o++ = char(0xE0 | (c >> 12));
+        *o++ = char(0x80 | ((c >> 6) & 0x3F));
+        *o++ = char(0x80 | (c & 0x3F));
     } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
+        *o++ = char(0xF0 | (c >> 18));
+        *o++ = char(0x80 | ((c >> 12) & 0x3F));
+        *o++ = char(0x80 | ((c >> 6) & 0x3F));
+        *o++ = char(0x80 | (c & 0x3F));
     }
+    return o;
 }
 
 } // namespace
 
-TJsonWriter::TJsonWriter(TSink sink) : m_sink(std::move(sink))
+TJsonWriter::TJsonWriter(TSink sink) : m_sink(std::move(sink)), m_buffer(kChunk + 256)
 {
-    m_buffer.reserve(kChunk + 256);
 }
 
 TJsonWriter::~TJsonWriter()
 {
-    m_buffer += '\n';
+    Put('\n');
     Flush();
 }
 
 void TJsonWriter::Flush()
 {
-    if (!m_buffer.empty() && m_sink)
-        m_sink(m_buffer.data(), m_buffer.size());
-    m_buffer.clear();
+    if (m_size > 0 && m_sink)
+        m_sink(m_buffer.data(), m_size);
+    m_size = 0;
+}
+
+char* TJsonWriter::Grow(size_t n)
+{
+    m_buffer.resize(std::max(m_buffer.size() * 2, m_size + n));
+    return m_buffer.data() + m_size;
 }
 
 void TJsonWriter::NewLine()
 {
-    m_buffer += '\n';
-    m_buffer.append(m_empty.size() * 4, ' ');
+    const size_t indent = m_empty.size() * 4;
+    char* o = Room(indent + 1);
+    *o = '\n';
+    std::memset(o + 1, ' ', indent);
+    m_size += indent + 1;
 }
 
 void TJsonWriter::BeforeValue()
@@ -61,18 +73,18 @@ void TJsonWriter::BeforeValue()
     }
     if (!m_empty.empty()) {
         if (!m_empty.back())
-            m_buffer += ',';
+            Put(',');
         m_empty.back() = false;
         NewLine();
     }
-    if (m_buffer.size() >= kChunk)
+    if (m_size >= kChunk)
         Flush();
 }
 
 void TJsonWriter::Open(char bracket)
 {
     BeforeValue();
-    m_buffer += bracket;
+    Put(bracket);
     m_empty.push_back(true);
 }
 
@@ -84,7 +96,7 @@ void TJsonWriter::Close(char bracket)
     m_empty.pop_back();
     if (!empty)
         NewLine();
-    m_buffer += bracket;
+    Put(bracket);
 }
 
 void TJsonWriter::BeginObject()
@@ -107,16 +119,19 @@ void TJsonWriter::EndArray()
 void TJsonWriter::Key(std::string_view key)
 {
     BeforeValue();
-    m_buffer += '"';
-    m_buffer += key; // keys are the writer's own names
-    m_buffer += "\": ";
+    Put('"');
+    Put(key); // keys are the writer's own names
+    Put("\": ");
     m_afterKey = true;
 }
 
 void TJsonWriter::String(std::u16string_view text)
 {
     BeforeValue();
-    m_buffer += '"';
+    // at most 6 bytes a unit (a control character as \u00XX), the quotes besides
+    char* const start = Room(text.size() * 6 + 2);
+    char* o = start;
+    *o++ = '"';
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
@@ -125,31 +140,33 @@ void TJsonWriter::String(std::u16string_view text)
             c = 0xFFFD; // a lone surrogate has no UTF-8 form
         switch (c) {
         case '"':
-            m_buffer += "\\\"";
+            *o++ = '\\', *o++ = '"';
             break;
         case '\\':
-            m_buffer += "\\\\";
+            *o++ = '\\', *o++ = '\\';
             break;
         case '\n':
-            m_buffer += "\\n";
+            *o++ = '\\', *o++ = 'n';
             break;
         case '\r':
-            m_buffer += "\\r";
+            *o++ = '\\', *o++ = 'r';
             break;
         case '\t':
-            m_buffer += "\\t";
+            *o++ = '\\', *o++ = 't';
             break;
         default:
             if (c < 0x20) {
-                m_buffer += "\\u00";
-                m_buffer += kHex[c >> 4];
-                m_buffer += kHex[c & 0xF];
+                std::memcpy(o, "\\u00", 4);
+                o += 4;
+                *o++ = kHex[c >> 4];
+                *o++ = kHex[c & 0xF];
             } else {
-                AppendUtf8(m_buffer, c);
+                o = PutUtf8(o, c);
             }
         }
     }
-    m_buffer += '"';
+    *o++ = '"';
+    m_size += size_t(o - start);
 }
 
 void TJsonWriter::Number(double value)
@@ -161,7 +178,7 @@ void TJsonWriter::Number(double value)
     BeforeValue();
     char digits[32];
     const auto r = std::to_chars(digits, digits + sizeof digits, value); // shortest that reads back
-    m_buffer.append(digits, r.ptr);
+    Put(std::string_view(digits, size_t(r.ptr - digits)));
 }
 
 void TJsonWriter::Integer(int64_t value)
@@ -169,17 +186,17 @@ void TJsonWriter::Integer(int64_t value)
     BeforeValue();
     char digits[24];
     const auto r = std::to_chars(digits, digits + sizeof digits, value);
-    m_buffer.append(digits, r.ptr);
+    Put(std::string_view(digits, size_t(r.ptr - digits)));
 }
 
 void TJsonWriter::Bool(bool value)
 {
     BeforeValue();
-    m_buffer += value ? "true" : "false";
+    Put(value ? "true" : "false");
 }
 
 void TJsonWriter::Null()
 {
     BeforeValue();
-    m_buffer += "null";
+    Put("null");
 }

@@ -3,6 +3,7 @@
 // exist as a document in memory besides the job itself.
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,9 +37,19 @@ private:
     void Open(char bracket);
     void Close(char bracket);
     void NewLine();
+    // Room for n more bytes at the end of the buffer.
+    char* Room(size_t n) { return m_buffer.size() - m_size >= n ? m_buffer.data() + m_size : Grow(n); }
+    char* Grow(size_t n);
+    void Put(char c) { *Room(1) = c, ++m_size; }
+    void Put(std::string_view bytes)
+    {
+        std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+        m_size += bytes.size();
+    }
 
     TSink m_sink;
-    std::string m_buffer;
-    std::vector<bool> m_empty; // per open container: nothing written in it yet
+    std::vector<char> m_buffer; // the bytes not yet handed to the sink are its first m_size
+    size_t m_size = 0;
+    std::vector<char> m_empty; // per open container: nothing written in it yet
     bool m_afterKey = false;
 };
