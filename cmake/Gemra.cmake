@@ -96,5 +96,169 @@ function(gemra_add_module name)
   if(NOT GEMRA_FUZZ)
     target_link_options(${name} PRIVATE -Wl,-z,defs)
   endif()
+  # The static layers linked in stay the module's own copies: a host that holds the same layers in
+  # shared libraries (the test programs) must not bind the module to its copies.
+  target_link_options(${name} PRIVATE "LINKER:--exclude-libs,ALL")
   target_link_libraries(${name} PRIVATE Qt6::Core ${ARG_LIBS})
+endfunction()
+
+# Shared builds of the libraries for the test programs. Linked statically, every test program that
+# reaches the document layer (or a platform layer) relinks whenever one of its files changes, and
+# each link of the big static libraries takes about a minute. The test programs link instead a
+# build of each static library they reach that is made from the same objects (all the code is
+# position independent): a shared one, or a static one where the objects hide their symbols
+# (the driver framework). A changed file then relinks its own library's shared build, and no test
+# program (LINK_DEPENDS_NO_SHARED). The program, the plug-ins and the benchmarks keep the static
+# libraries: the plug-ins link their own private copies, the benchmarks time the code as the
+# program runs it.
+option(GEMRA_TEST_SHARED_LIBS "Link the test programs against shared builds of the libraries" ON)
+set(GEMRA_TEST_LIB_DIR ${CMAKE_BINARY_DIR}/tests/lib)
+
+# gemra_test_link_item(<item> <out>): what a test program links in place of one of its link items.
+function(gemra_test_link_item item out)
+  set(result "${item}")
+  if(item MATCHES "^\\$<LINK_ONLY:(.*)>$")
+    gemra_test_link_item("${CMAKE_MATCH_1}" inner)
+    set(result "$<LINK_ONLY:${inner}>")
+  elseif(item MATCHES "^\\$<LINK_LIBRARY:([^,]*),(.*)>$")
+    # A shared build holds every object of its library: whole archive is what it is already.
+    set(feature ${CMAKE_MATCH_1})
+    gemra_test_build_of("${CMAKE_MATCH_2}" inner)
+    if(TARGET ${inner})
+      get_target_property(type ${inner} TYPE)
+    endif()
+    if(TARGET ${inner} AND type STREQUAL "SHARED_LIBRARY")
+      set(result ${inner})
+    else()
+      set(result "$<LINK_LIBRARY:${feature},${inner}>")
+    endif()
+  elseif(TARGET ${item})
+    gemra_test_build_of(${item} result)
+  endif()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# gemra_test_build_of(<lib> <out>): the build of <lib> for the test programs, made on first use: a
+# shared library of the same objects, or a static one when the objects keep their symbols hidden,
+# when the library belongs to the tests (it may hold GoogleTest, which must stay once in the
+# program), or when one of its own links must stay static. <lib> itself when nothing it reaches
+# changes.
+function(gemra_test_build_of lib out)
+  get_target_property(known ${lib} GEMRA_TEST_BUILD)
+  if(known)
+    set(${out} ${known} PARENT_SCOPE)
+    return()
+  endif()
+  get_target_property(type ${lib} TYPE)
+  get_target_property(imported ${lib} IMPORTED)
+  get_target_property(aliased ${lib} ALIASED_TARGET)
+  if(NOT type STREQUAL "STATIC_LIBRARY" OR imported OR aliased)
+    set(${out} ${lib} PARENT_SCOPE)
+    return()
+  endif()
+
+  get_target_property(visibility ${lib} CXX_VISIBILITY_PRESET)
+  get_target_property(source_dir ${lib} SOURCE_DIR)
+  set(shared ON)
+  if(visibility STREQUAL "hidden" OR source_dir MATCHES "^${PROJECT_SOURCE_DIR}/tests(/|$)")
+    set(shared OFF)
+  endif()
+
+  # The library's own links, mapped; those that reach no further than its interface stay private.
+  get_target_property(links ${lib} LINK_LIBRARIES)
+  get_target_property(interface ${lib} INTERFACE_LINK_LIBRARIES)
+  if(NOT links)
+    set(links "")
+  endif()
+  if(NOT interface)
+    set(interface "")
+  endif()
+  set(public_links "")
+  set(private_links "")
+  set(changed OFF)
+  foreach(item IN LISTS links)
+    if(item MATCHES "^::@")   # the folder marks of target_link_libraries called from another folder
+      continue()
+    endif()
+    gemra_test_link_item("${item}" mapped)
+    if(NOT mapped STREQUAL item)
+      set(changed ON)
+    endif()
+    if(TARGET ${mapped})
+      get_target_property(mapped_type ${mapped} TYPE)
+      get_target_property(mapped_imported ${mapped} IMPORTED)
+      if(mapped_type STREQUAL "STATIC_LIBRARY" AND NOT mapped_imported)
+        set(shared OFF)   # its objects would sit in this shared build and again beside it
+      endif()
+    elseif(mapped MATCHES "^\\$<LINK_LIBRARY:")
+      set(shared OFF)
+    endif()
+    if(item IN_LIST interface)
+      list(APPEND public_links "${mapped}")
+    else()
+      list(APPEND private_links "${mapped}")
+    endif()
+  endforeach()
+  if(NOT shared AND NOT changed)
+    set_target_properties(${lib} PROPERTIES GEMRA_TEST_BUILD ${lib})
+    set(${out} ${lib} PARENT_SCOPE)
+    return()
+  endif()
+
+  set(twin ${lib}_testlib)
+  if(shared)
+    add_library(${twin} SHARED $<TARGET_OBJECTS:${lib}>)
+    set_target_properties(${twin} PROPERTIES LINK_DEPENDS_NO_SHARED ON)
+    if(NOT GEMRA_FUZZ) # clang leaves the sanitizer and coverage runtime to the program
+      target_link_options(${twin} PRIVATE -Wl,-z,defs)
+    endif()
+  else()
+    add_library(${twin} STATIC $<TARGET_OBJECTS:${lib}>)
+  endif()
+  set_target_properties(${twin} PROPERTIES
+    OUTPUT_NAME ${lib} LINKER_LANGUAGE CXX AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+    LIBRARY_OUTPUT_DIRECTORY ${GEMRA_TEST_LIB_DIR} ARCHIVE_OUTPUT_DIRECTORY ${GEMRA_TEST_LIB_DIR})
+  target_link_libraries(${twin} PUBLIC ${public_links} PRIVATE ${private_links})
+  foreach(prop INTERFACE_INCLUDE_DIRECTORIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS
+               INTERFACE_COMPILE_OPTIONS INTERFACE_COMPILE_FEATURES INTERFACE_LINK_OPTIONS INTERFACE_LINK_DIRECTORIES)
+    get_target_property(value ${lib} ${prop})
+    if(value)
+      set_property(TARGET ${twin} PROPERTY ${prop} "${value}")
+    endif()
+  endforeach()
+  set_target_properties(${lib} PROPERTIES GEMRA_TEST_BUILD ${twin})
+  set(${out} ${twin} PARENT_SCOPE)
+endfunction()
+
+# gemra_link_tests_shared(<folder>): every program made in <folder> and below links the test
+# builds of its libraries. Plug-ins made there stand for real plug-ins and keep their static links.
+function(gemra_link_tests_shared dir)
+  if(NOT GEMRA_TEST_SHARED_LIBS)
+    return()
+  endif()
+  get_directory_property(targets DIRECTORY ${dir} BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(NOT links)
+      continue()
+    endif()
+    set(mapped_links "")
+    foreach(item IN LISTS links)
+      if(item MATCHES "^::@")
+        list(APPEND mapped_links "${item}")
+      else()
+        gemra_test_link_item("${item}" mapped)
+        list(APPEND mapped_links "${mapped}")
+      endif()
+    endforeach()
+    set_target_properties(${target} PROPERTIES LINK_LIBRARIES "${mapped_links}" LINK_DEPENDS_NO_SHARED ON)
+  endforeach()
+  get_directory_property(subdirs DIRECTORY ${dir} SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    gemra_link_tests_shared(${sub})
+  endforeach()
 endfunction()
