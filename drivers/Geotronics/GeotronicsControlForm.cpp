@@ -89,7 +89,8 @@ void TGeotronicsControlForm::BuildControls()
     stFreeMem->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     memoDownloadLogLabel = named(new QLabel(this), "memoDownloadLogLabel");
     memoDownloadLog = named(new QPlainTextEdit(this), "memoDownloadLog");
-    QFont terminal(QStringLiteral("Terminal"));
+    // a family text of its own: Qt's font cache keeps it after a plug-in holding this code is unloaded
+    QFont terminal(QString::fromLatin1("Terminal"));
     terminal.setStyleHint(QFont::TypeWriter);
     memoDownloadLog->setFont(terminal);
     memoDownloadLog->setReadOnly(true);

@@ -67,7 +67,8 @@ TPardelControlForm::TPardelControlForm(QWidget* parent) : TDriverControlForm(par
     setObjectName(QStringLiteral("TPardelControlForm"));
     resize(792, 516);
     QFont tahoma = font();
-    tahoma.setFamily(QStringLiteral("Tahoma"));
+    // a family text of its own: Qt's font cache keeps it after a plug-in holding this code is unloaded
+    tahoma.setFamily(QString::fromLatin1("Tahoma"));
     setFont(tahoma);
     BuildControls(this);
     Panel2->setFixedHeight(17);

@@ -32,7 +32,8 @@ TQueryJobNameDialog::TQueryJobNameDialog(QWidget* owner, const QString* memory, 
 {
     setObjectName(QStringLiteral("TQueryJobNameDialog"));
     QFont f = font();
-    f.setFamily(QStringLiteral("Tahoma"));
+    // a family text of its own: Qt's font cache keeps it after a plug-in holding this code is unloaded
+    f.setFamily(QString::fromLatin1("Tahoma"));
     f.setPointSize(9);
     setFont(f);
     auto* pnlJobName = new QWidget(this);

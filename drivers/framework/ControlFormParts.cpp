@@ -154,7 +154,8 @@ void TControlFormMonitor::TimeoutBlock(const QString& first, uint16_t flowContro
 
 void TJobListFormControls::BuildControls(QWidget* form, QWidget* besideStop)
 {
-    QFont fixed(QStringLiteral("Courier New"));
+    // a family text of its own: Qt's font cache keeps it after a plug-in holding this code is unloaded
+    QFont fixed(QString::fromLatin1("Courier New"));
     fixed.setStyleHint(QFont::TypeWriter);
     fixed.setPixelSize(12);
     auto named = [form](auto* w, const char* name) {
@@ -183,7 +184,8 @@ void TJobListFormControls::BuildControls(QWidget* form, QWidget* besideStop)
     btnDelete = named(new QPushButton(form), "btnDelete");
     Label4 = named(new QLabel(form), "Label4");
     memoDownloadLog = named(new QPlainTextEdit(form), "memoDownloadLog");
-    QFont mono(QStringLiteral("Courier New"));
+    // a family text of its own: Qt's font cache keeps it after a plug-in holding this code is unloaded
+    QFont mono(QString::fromLatin1("Courier New"));
     mono.setStyleHint(QFont::TypeWriter);
     memoDownloadLog->setFont(mono);
     memoDownloadLog->setReadOnly(true);

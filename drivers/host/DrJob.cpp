@@ -246,18 +246,15 @@ HRESULT TDRMeasuredPointImp::GetFlag(int32_t* flag)
 namespace {
 CCadBlockPool& MeasuredPointPool()
 {
-    static CCadBlockPool* pool = new CCadBlockPool(sizeof(TDRMeasuredPointImp)); // outlives static teardown
-    return *pool;
+    return LifetimeBlockPool<TDRMeasuredPointImp>(sizeof(TDRMeasuredPointImp));
 }
 CCadBlockPool& KnownPointPool()
 {
-    static CCadBlockPool* pool = new CCadBlockPool(sizeof(TDRKnownPointImp));
-    return *pool;
+    return LifetimeBlockPool<TDRKnownPointImp>(sizeof(TDRKnownPointImp));
 }
 CCadBlockPool& StationPool()
 {
-    static CCadBlockPool* pool = new CCadBlockPool(sizeof(TDRStationImp));
-    return *pool;
+    return LifetimeBlockPool<TDRStationImp>(sizeof(TDRStationImp));
 }
 } // namespace
 

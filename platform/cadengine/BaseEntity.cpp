@@ -34,8 +34,7 @@ CBaseEntity::~CBaseEntity()
 namespace {
 CCadBlockPool& ExtraPool()
 {
-    static CCadBlockPool* pool = new CCadBlockPool(sizeof(SEntityExtra)); // outlives static teardown
-    return *pool;
+    return LifetimeBlockPool<SEntityExtra>(sizeof(SEntityExtra));
 }
 } // namespace
 
@@ -58,8 +57,7 @@ struct SEntityName {
 
 CCadBlockPool& NamePool()
 {
-    static CCadBlockPool* pool = new CCadBlockPool(sizeof(SEntityName)); // outlives static teardown
-    return *pool;
+    return LifetimeBlockPool<SEntityName>(sizeof(SEntityName));
 }
 
 void* SEntityName::operator new(size_t n)

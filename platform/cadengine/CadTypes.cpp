@@ -69,8 +69,7 @@ bool CMP_GC_COLOR(const tagCOLORSTRUCT& a, const tagCOLORSTRUCT& b)
 namespace {
 CCadBlockPool& VertexPool()
 {
-    static CCadBlockPool* pool = new CCadBlockPool(sizeof(CCadVertex)); // outlives static teardown
-    return *pool;
+    return LifetimeBlockPool<CCadVertex>(sizeof(CCadVertex));
 }
 } // namespace
 

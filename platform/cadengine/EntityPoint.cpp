@@ -7,8 +7,7 @@
 namespace {
 CCadBlockPool& Pool()
 {
-    static CCadBlockPool* pool = new CCadBlockPool(sizeof(CEntityPoint)); // outlives static teardown
-    return *pool;
+    return LifetimeBlockPool<CEntityPoint>(sizeof(CEntityPoint));
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 class CCadBlockPool {
 public:
@@ -44,3 +45,14 @@ private:
     size_t m_Chunks = 0; // mapped, the spare ones included
     std::atomic<bool> m_Lock{false};
 };
+
+// The pool of one kind of block for the life of the process: made in static storage on first use
+// and never destroyed, so that blocks freed during static teardown still find it, and a plug-in
+// unloaded before the end leaves nothing behind on the heap. One pool per Tag.
+template <class Tag>
+CCadBlockPool& LifetimeBlockPool(size_t blockSize)
+{
+    alignas(CCadBlockPool) static unsigned char storage[sizeof(CCadBlockPool)];
+    static CCadBlockPool* pool = new (storage) CCadBlockPool(blockSize);
+    return *pool;
+}

@@ -56,7 +56,8 @@ QPixmap Make(int index)
         static const char* letters[] = {"I", "U", "B"};
         const int which = (index - 6) / 2;
         const bool set = index % 2 == 1;
-        QFont f(QStringLiteral("DejaVu Sans"));
+        // a family text of its own: Qt's font cache keeps it after a plug-in holding this code is unloaded
+        QFont f(QString::fromLatin1("DejaVu Sans"));
         f.setPixelSize(12);
         f.setItalic(which == 0);
         f.setUnderline(which == 1);

@@ -20,7 +20,8 @@ namespace {
 // Rows keep their spaces: the key map pads its shortcuts into a column.
 QFont RowFont()
 {
-    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    // a family text of its own: Qt's font cache keeps it after a plug-in holding this code is unloaded
+    QFont f(QString::fromLatin1("DejaVu Sans Mono"));
     f.setStyleHint(QFont::Monospace);
     f.setPointSizeF(9);
     return f;
@@ -42,7 +43,8 @@ QString FitReportCell(const QString& text, QFont& font, qreal width, QPaintDevic
 namespace {
 QFont TableFont()
 {
-    QFont f(QStringLiteral("DejaVu Sans"));
+    // a family text of its own: Qt's font cache keeps it after a plug-in holding this code is unloaded
+    QFont f(QString::fromLatin1("DejaVu Sans"));
     f.setPointSizeF(7.5);
     return f;
 }

@@ -81,7 +81,8 @@ void DrawGlyph(QPainter& p, EToolGlyph glyph)
         break;
     }
     case EToolGlyph::Text: {
-        QFont f(QStringLiteral("DejaVu Serif"));
+        // a family text of its own: Qt's font cache keeps it after a plug-in holding this code is unloaded
+        QFont f(QString::fromLatin1("DejaVu Serif"));
         f.setPixelSize(24);
         f.setBold(true);
         p.setFont(f);

@@ -111,8 +111,10 @@ public:
 private:
     static std::vector<void*>& FreeList()
     {
-        static std::vector<void*> list;
-        return list;
+        // Never destroyed: an adapter released during static teardown still finds it, and the
+        // blocks it keeps stay reachable to the end.
+        static auto* list = new std::vector<void*>();
+        return *list;
     }
 };
 

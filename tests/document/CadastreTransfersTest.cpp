@@ -324,9 +324,10 @@ TEST_F(RotoTranslationHandOver, PointListsRefuseBadListsAndKeepInputsWithoutOrie
     EXPECT_EQ(m_Doc->CopyPointsToProposal(&badCopy), E_INVALIDARG);
     // without a project and an orientation: E_FAIL, the outputs are the inputs
     EXPECT_EQ(m_Doc->TransformMapExtractPoints(1, &good), E_FAIL);
-    EXPECT_EQ(records[0].OutX, 1);
-    EXPECT_EQ(records[0].OutY, 2);
-    EXPECT_EQ(records[0].OutZ, 3);
+    // the record is packed: its members are compared by value, never bound to a reference
+    EXPECT_EQ(double(records[0].OutX), 1);
+    EXPECT_EQ(double(records[0].OutY), 2);
+    EXPECT_EQ(double(records[0].OutZ), 3);
 }
 
 // Field-book points into the proposal: codes shortened, proposal points made once and then

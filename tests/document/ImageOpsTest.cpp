@@ -238,14 +238,14 @@ TEST_F(ImageOpsTest, ReplacingBySimilarityLocksAndUndoRestoresPlacementAndLock)
     // Only the first of the selection moves.
     gcIMAGEPARAMS2 now2;
     second->GetParamsEx(&now2);
-    EXPECT_EQ(now2.OriginX, old2.OriginX);
+    EXPECT_EQ(double(now2.OriginX), double(old2.OriginX)); // packed record: compared by value
     m_Doc->Undo();
     EXPECT_FALSE(first->GetFlags() & CEntityImage::FlagLocked);
     gcIMAGEPARAMS2 back;
     first->GetParamsEx(&back);
-    EXPECT_EQ(back.Mode, old1.Mode);
-    EXPECT_EQ(back.OriginX, old1.OriginX);
-    EXPECT_EQ(back.InvScaleX, old1.InvScaleX);
+    EXPECT_EQ(uint32_t(back.Mode), uint32_t(old1.Mode));
+    EXPECT_EQ(double(back.OriginX), double(old1.OriginX));
+    EXPECT_EQ(double(back.InvScaleX), double(old1.InvScaleX));
 
     // The affine kind keeps the lock as it was (unlocked here).
     TFit affine(17);

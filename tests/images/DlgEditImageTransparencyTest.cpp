@@ -109,7 +109,7 @@ TEST_F(DlgEditImageTransparencyTest, TheColourListRefusesDoublesAndAnEmptyListOn
     for (int i = 0; i < 3; ++i)
         dlg.btnAddColor->click();
     EXPECT_EQ(Boxes, QStringList({LoadLangString(21001)}));
-    ASSERT_EQ(dlg.Working().ColorCount, 2u);
+    ASSERT_EQ(uint32_t(dlg.Working().ColorCount), 2u); // packed: compared by value
     EXPECT_EQ(uint32_t(dlg.Working().Colors[1]), 0x00FF0000u); // blue as 0x00BBGGRR (packed: a copy)
     EXPECT_EQ(dlg.lbColorList->currentRow(), 1);
     // Switching to another mode and back keeps the list.

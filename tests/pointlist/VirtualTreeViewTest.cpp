@@ -124,6 +124,9 @@ TEST(VirtualTreeView, LooksAndMovesAsATreeViewOfRows)
             QTest::mouseClick(v->viewport(), Qt::LeftButton, m, r.center());
         });
         f.elsewhere.setFocus(); // a click gives the focus: to both in turn
+        // A click arms the views' delayed scroll to the pressed row (double-click interval plus a
+        // little): let it pass here, where the row is in sight, not in a later step of a slow build.
+        QTest::qWait(QApplication::doubleClickInterval() + 150);
     };
     auto rows = [&](bool insert, int at, int n) {
         if (insert)

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 TDlgEditImageTransparency::TColorAsker& Asker()
@@ -331,7 +332,8 @@ void TDlgEditImageTransparency::DeleteColor()
         Tell(21003);
         return;
     }
-    std::copy(m_Working.Colors + row + 1, m_Working.Colors + m_Working.ColorCount, m_Working.Colors + row);
+    std::memmove(&m_Working.Colors[row], &m_Working.Colors[row + 1],
+                 (size_t(m_Working.ColorCount) - size_t(row) - 1) * sizeof m_Working.Colors[0]);
     m_Working.Colors[--m_Working.ColorCount] = 0;
     FillColorRows(row);
     Preview();
@@ -343,7 +345,7 @@ void TDlgEditImageTransparency::DeleteAllColors()
         Tell(21004);
         return;
     }
-    std::fill(std::begin(m_Working.Colors), std::end(m_Working.Colors), 0u);
+    std::memset(m_Working.Colors, 0, sizeof m_Working.Colors); // packed: no pointer to its members
     m_Working.ColorCount = 0;
     FillColorRows(0);
     Preview();
