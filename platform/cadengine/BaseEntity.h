@@ -80,6 +80,9 @@ public:
     virtual ~CBaseEntity();
 
     virtual ECadObjType GetObjectID() const = 0;
+    // The drawing entity this object is, null for a list object: asked once per object a load
+    // makes, where a cast would compare class names.
+    virtual CCadEntity* AsCadEntity() { return nullptr; }
     CCadManager* GetCadManager() const { return m_Mgr; }
 
     uint32_t GetEUID() const { return m_EUID; }

@@ -13,6 +13,7 @@ class CCadEntity : public CBaseEntity {
 public:
     explicit CCadEntity(CCadManager* mgr);
     ~CCadEntity() override;
+    CCadEntity* AsCadEntity() override { return this; }
 
     gcUNIQUEID GetGCADUniqueID() const { return m_UID; }
     // Restores a unique id before AutoCreateEUID (rebuild after undo); 0 clears it.

@@ -25,6 +25,34 @@ int TypeSlot(ECadObjType t)
     const int v = int(t);
     return v >= 0 && v < 32 ? v : 31;
 }
+
+// Sorts items by their 64-bit hash: spread over 4096 buckets by the hash's top bits in place,
+// then each bucket (a few hundred items of a big drawing, which stay in the cache) on its own.
+// A general sort of a million hashes takes several times as long.
+template <class T> void SortByHash(std::vector<T>& items)
+{
+    constexpr int kBits = 12;
+    constexpr size_t kBuckets = size_t(1) << kBits;
+    const auto bucket = [](const T& t) { return size_t(t.hash >> (64 - kBits)); };
+    std::vector<size_t> start(kBuckets + 1, 0);
+    for (const T& t : items)
+        ++start[bucket(t) + 1];
+    for (size_t b = 0; b < kBuckets; ++b)
+        start[b + 1] += start[b];
+    std::vector<size_t> next(start.begin(), start.end() - 1);
+    for (size_t b = 0; b < kBuckets; ++b) {
+        while (next[b] < start[b + 1]) {
+            T t = items[next[b]];
+            // move t to its bucket and carry on with the item it displaces, until one belongs here
+            for (size_t d = bucket(t); d != b; d = bucket(t))
+                std::swap(t, items[next[d]++]);
+            items[next[b]++] = t;
+        }
+    }
+    for (size_t b = 0; b < kBuckets; ++b)
+        std::sort(items.begin() + std::ptrdiff_t(start[b]), items.begin() + std::ptrdiff_t(start[b + 1]),
+                  [](const T& x, const T& y) { return x.hash < y.hash; });
+}
 } // namespace
 
 CCadManager::CCadManager()
@@ -116,7 +144,7 @@ static constexpr size_t kDenseEUIDSlack = 1 << 16;
 
 uint32_t CCadManager::AssignEUID(CBaseEntity* e, uint32_t wanted)
 {
-    auto* ce = dynamic_cast<CCadEntity*>(e);
+    CCadEntity* ce = e->AsCadEntity();
     if (wanted == 0) {
         if (ce && ce->m_UID) {
             const uint32_t retired = m_RetiredEUIDs.Take(ce->m_UID);
@@ -904,7 +932,7 @@ int CCadManager::MakeUniqueCode(std::vector<SCodeRename>* renames)
     }
     // Equal hashes are taken in drawing order, so that the first point of a code keeps it.
     std::unordered_map<const CCadEntity*, int> rank;
-    std::sort(keys.begin(), keys.end(), [](const SKey& a, const SKey& b) { return a.hash < b.hash; });
+    SortByHash(keys);
     for (size_t i = 0; i < keys.size();) {
         size_t j = i + 1;
         while (j < keys.size() && keys[j].hash == keys[i].hash)

@@ -472,6 +472,8 @@ private:
 
     void CreateSystemObjects();
     void DestroyAll();
+    // SaveToStream for a stream that cannot seek.
+    void SaveWhole(IStream* stream);
     uint32_t AssignEUID(CBaseEntity* e, uint32_t wanted);
     void ReleaseEUID(CBaseEntity* e);
     void LinkEntity(CCadEntity* e); // at the end of the drawing order

@@ -22,6 +22,18 @@ I3DModel* AsModel(CCadEntity* e)
     return nullptr;
 }
 
+// The drawing's point clouds in drawing order. The walk stops at the last one and a drawing of
+// a million points without any is not walked at all.
+std::vector<CEntityPointCloud*> PointClouds(const CCadManager& m)
+{
+    std::vector<CEntityPointCloud*> clouds;
+    const size_t total = size_t(m.GetEntityCountByType(ECadObjType::PointCloud));
+    for (CCadEntity* e = total ? m.FirstEntityObj() : nullptr; e && clouds.size() < total; e = m.NextEntityObj(e))
+        if (e->GetObjectID() == ECadObjType::PointCloud)
+            clouds.push_back(static_cast<CEntityPointCloud*>(e));
+    return clouds;
+}
+
 void ShowProgressTexts(IProgressInterface* progress, const QString& caption, const QString& message)
 {
     if (progress) {
@@ -127,17 +139,15 @@ HRESULT CCadManager::SavePointCloudsToStorage(IStorage* storage, const QString& 
     if (!storage)
         return E_POINTER;
     ShowProgressTexts(progress, caption, message);
-    const int total = GetEntityCountByType(ECadObjType::PointCloud);
+    const std::vector<CEntityPointCloud*> clouds = PointClouds(*this);
+    const int total = int(clouds.size());
     int done = 0;
-    for (CCadEntity* e = FirstEntityObj(); e; e = NextEntityObj(e)) {
-        auto* c = dynamic_cast<CEntityPointCloud*>(e);
-        if (!c)
-            continue;
+    for (CEntityPointCloud* c : clouds) {
         TSmartRef<IStorage> sub;
         HRESULT hr = storage->CreateStorage(CloudStorageName(c).c_str(), STGM_CREATE_WRITE_EXCLUSIVE, sub.Put());
         if (FAILED(hr) || FAILED(hr = c->SavePoints(sub.Get())))
             return hr;
-        if (progress && total) {
+        if (progress) {
             bool stop = false;
             progress->SetPercent(++done * 100 / total, &stop);
         }
@@ -151,13 +161,11 @@ HRESULT CCadManager::LoadPointCloudsFromStorage(IStorage* storage, const QString
     if (!storage)
         return E_POINTER;
     ShowProgressTexts(progress, caption, message);
-    const int total = GetEntityCountByType(ECadObjType::PointCloud);
+    const std::vector<CEntityPointCloud*> clouds = PointClouds(*this);
+    const int total = int(clouds.size());
     int done = 0;
     HRESULT result = S_OK;
-    for (CCadEntity* e = FirstEntityObj(); e; e = NextEntityObj(e)) {
-        auto* c = dynamic_cast<CEntityPointCloud*>(e);
-        if (!c)
-            continue;
+    for (CEntityPointCloud* c : clouds) {
         TSmartRef<IStorage> sub;
         QString why;
         if (FAILED(storage->OpenStorage(CloudStorageName(c).c_str(), STGM_READ_EXCLUSIVE, sub.Put())))
@@ -172,7 +180,7 @@ HRESULT CCadManager::LoadPointCloudsFromStorage(IStorage* storage, const QString
             if (progress)
                 progress->AddReportLine(2, reinterpret_cast<const char16_t*>(line.utf16()));
         }
-        if (progress && total) {
+        if (progress) {
             bool stop = false;
             progress->SetPercent(++done * 100 / total, &stop);
         }

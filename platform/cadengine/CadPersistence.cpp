@@ -35,6 +35,18 @@ namespace {
 constexpr char kMagic[8] = {'G', 'E', 'M', 'R', 'A', 'C', 'A', 'D'};
 constexpr uint32_t kVersion = 1;
 constexpr size_t kHeaderSize = 8 + 4 + 4 + 8;
+
+// Writes all n bytes, in pieces a stream's write takes.
+HRESULT WriteAllPieces(IStream* stream, const uint8_t* p, size_t n)
+{
+    HRESULT hr = S_OK;
+    for (size_t at = 0; at < n && SUCCEEDED(hr);) {
+        const uint32_t chunk = uint32_t(std::min<size_t>(n - at, 1u << 30));
+        hr = StreamWriteAll(stream, p + at, chunk);
+        at += chunk;
+    }
+    return hr;
+}
 enum : uint8_t { TagHeader = 1, TagAuxNames = 2, TagListObject = 3, TagEntity = 4, TagEnd = 0xFF };
 // Fields of an entity record present only when set: flags, layer and drawing when they differ
 // from the previous entity's, colour, pen thickness and tag when not the default, the rarely
@@ -240,9 +252,62 @@ void CCadManager::SaveToStream(const TGemraFileFilter&, const QString& title, co
     ShowProgress(progress, title, message);
     if (!stream)
         return;
-    // The whole stream is built in memory and written at once, and one write lets the target
-    // size itself once. Room for a coded survey point (some ninety bytes) an entity: growing the
-    // buffer copies it and clears new memory every time.
+    uint64_t start = 0;
+    if (FAILED(stream->Seek(0, STREAM_SEEK_CUR, &start))) {
+        SaveWhole(stream);
+        return;
+    }
+    // The drawing goes to the stream as it is written, in pieces that stay in the cache, and the
+    // header's payload length is fixed at the end: building the whole drawing first takes as
+    // much fresh memory again as the stream itself.
+    const uint64_t estimate = kHeaderSize + 65536 + uint64_t(m_EntityCount) * 96;
+    STATSTG st{};
+    const bool reserve = SUCCEEDED(stream->Stat(&st, STATFLAG_NONAME)) && st.cbSize == start;
+    CoTaskMemFree(st.pwcsName);
+    // An empty stream gets its room at once (growing it piece by piece would copy it over and
+    // over) and its true size at the end.
+    HRESULT hr = reserve ? stream->SetSize(start + estimate) : S_OK;
+    if (FAILED(hr)) {
+        m_SaveResult = hr;
+        return;
+    }
+    uint32_t crc = 0;
+    CCadStreamWriter w;
+    try {
+        w.SetSink(
+            [&](const uint8_t* p, size_t n) {
+                const uint64_t handed = w.Handed();
+                const size_t skip = handed < kHeaderSize ? size_t(std::min<uint64_t>(n, kHeaderSize - handed)) : 0;
+                crc = CadCrc32c(p + skip, n - skip, crc);
+                hr = WriteAllPieces(stream, p, n);
+                return SUCCEEDED(hr);
+            },
+            size_t(1) << 20);
+        CCadDrawingLoader::Write(*this, w);
+        w.Hand();
+    } catch (const std::bad_alloc&) {
+        m_SaveResult = E_OUTOFMEMORY;
+        return;
+    }
+    if (w.Failed()) {
+        m_SaveResult = FAILED(hr) ? hr : STG_E_WRITEFAULT;
+        return;
+    }
+    const uint64_t payload = w.Handed() - kHeaderSize;
+    const uint64_t end = start + w.Handed() + 4;
+    if (FAILED(hr = StreamWriteAll(stream, &crc, 4)) || FAILED(hr = stream->Seek(int64_t(start + 16), STREAM_SEEK_SET, nullptr)) ||
+        FAILED(hr = StreamWriteAll(stream, &payload, 8)) || FAILED(hr = stream->Seek(int64_t(end), STREAM_SEEK_SET, nullptr)) ||
+        (reserve && FAILED(hr = stream->SetSize(end)))) {
+        m_SaveResult = hr;
+        return;
+    }
+    m_SaveResult = S_OK;
+}
+
+// For a stream that cannot seek: the whole drawing built in memory, its header complete, and
+// written at once.
+void CCadManager::SaveWhole(IStream* stream)
+{
     CCadStreamWriter w;
     try {
         w.Reserve(kHeaderSize + 65536 + size_t(m_EntityCount) * 96);
@@ -254,13 +319,7 @@ void CCadManager::SaveToStream(const TGemraFileFilter&, const QString& title, co
     const uint64_t payload = w.Size() - kHeaderSize;
     std::memcpy(w.Data() + 16, &payload, 8);
     w.PutU32(CadCrc32c(w.Data() + kHeaderSize, size_t(payload)));
-    HRESULT hr = S_OK;
-    for (size_t at = 0; at < w.Size() && SUCCEEDED(hr);) {
-        const uint32_t chunk = uint32_t(std::min<size_t>(w.Size() - at, 1u << 30));
-        hr = StreamWriteAll(stream, w.Data() + at, chunk);
-        at += chunk;
-    }
-    m_SaveResult = hr;
+    m_SaveResult = WriteAllPieces(stream, w.Data(), w.Size());
 }
 
 void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
@@ -317,6 +376,7 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
             w.PutString(o->GetCode());
             o->SaveData(w);
             w.EndRecord(rec);
+            w.Drain();
         }
     }
 
@@ -379,6 +439,7 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
         }
         e->SaveData(w);
         w.EndRecord(rec);
+        w.Drain();
         prevEuid = e->GetEUID();
         prevUid = e->m_UID;
         prevLayer = layer;
@@ -406,6 +467,7 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
     };
     std::vector<SPaletteSymbols> paletteSymbols;
     int paletteUsed = 0;
+    QString codeScratch;
     while (r.Ok() && r.Left() && !sawEnd) {
         const uint8_t tag = r.GetU8();
         const uint64_t len = r.GetVarU();
@@ -508,7 +570,7 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
                 // carry a code alone.
                 SEntityExtra d;
                 d.Name = rec.GetString();
-                e->SetCode(rec.GetString());
+                e->SetCode(rec.GetStringInto(codeScratch));
                 const QString pcode = rec.GetString();
                 d.PenSymbol = Resolve<CPenSymbol>(&m, rec.GetU32());
                 d.BrushSymbol = Resolve<CBrushSymbolBrevant>(&m, rec.GetU32());
@@ -691,6 +753,8 @@ int32_t CCadManager::LoadFromStream(const TGemraFileFilter&, const QString& titl
 
     auto fresh = std::make_unique<CCadManager>();
     fresh->m_Loading = true;
+    // The loader writes places without the setters; the swap counts the drawing once at the end.
+    fresh->m_VisibleCounter.Suspend();
     CCadStreamReader r(data, size_t(payload));
     int32_t err;
     try {

@@ -29,6 +29,23 @@ void CCadStreamWriter::Expand(size_t n)
     m_Cap = cap;
 }
 
+void CCadStreamWriter::SetSink(TSink sink, size_t threshold)
+{
+    m_Sink = std::move(sink);
+    m_Threshold = threshold;
+    Reserve(threshold + (threshold >> 2));
+}
+
+void CCadStreamWriter::Hand()
+{
+    if (!m_Sink || m_Size == 0)
+        return;
+    if (!m_Failed && !m_Sink(m_Data, m_Size))
+        m_Failed = true;
+    m_Handed += m_Size;
+    m_Size = 0;
+}
+
 void CCadStreamWriter::PutString(QStringView s)
 {
     PutU32(uint32_t(s.size()));
@@ -112,6 +129,21 @@ QString CCadStreamReader::GetString()
     std::memcpy(s.data(), m_P, size_t(n) * 2);
     m_P += size_t(n) * 2;
     return s;
+}
+
+QStringView CCadStreamReader::GetStringInto(QString& scratch)
+{
+    const uint32_t n = GetU32();
+    if (!m_Ok || Left() / 2 < n) {
+        Fail();
+        return {};
+    }
+    if (n == 0)
+        return {};
+    scratch.resize(qsizetype(n));
+    std::memcpy(scratch.data(), m_P, size_t(n) * 2);
+    m_P += size_t(n) * 2;
+    return QStringView(scratch);
 }
 
 QByteArray CCadStreamReader::GetBlob()

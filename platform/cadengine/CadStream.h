@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 
 class CCadStreamWriter {
@@ -19,8 +20,25 @@ public:
 
     const uint8_t* Data() const { return m_Data; }
     uint8_t* Data() { return m_Data; }
+    // The bytes in the buffer; those handed to the sink are no longer there.
     size_t Size() const { return m_Size; }
     void Reserve(size_t n);
+
+    // With a sink, the writer hands its bytes on in pieces of about the threshold instead of
+    // keeping them all: Drain, called between records (an open record's length is still to be
+    // fixed in the buffer), hands everything written once the buffer holds the threshold, Hand
+    // everything now. A sink that answers false gets nothing more, and Failed says so.
+    using TSink = std::function<bool(const uint8_t*, size_t)>;
+    void SetSink(TSink sink, size_t threshold);
+    void Drain()
+    {
+        if (m_Sink && m_Size >= m_Threshold)
+            Hand();
+    }
+    void Hand();
+    // Bytes handed to the sink so far.
+    uint64_t Handed() const { return m_Handed; }
+    bool Failed() const { return m_Failed; }
 
     template <class T> void Put(const T& v)
     {
@@ -68,6 +86,10 @@ private:
     uint8_t* m_Data = nullptr;
     size_t m_Size = 0;
     size_t m_Cap = 0;
+    TSink m_Sink;
+    size_t m_Threshold = 0;
+    uint64_t m_Handed = 0;
+    bool m_Failed = false;
 };
 
 class CCadStreamReader {
@@ -110,6 +132,9 @@ public:
         return int64_t(u >> 1) ^ -int64_t(u & 1);
     }
     QString GetString();
+    // The same text copied into scratch, whose room is kept from call to call: a load reads a
+    // million codes without making a string for each.
+    QStringView GetStringInto(QString& scratch);
     QByteArray GetBlob();
     bool GetBytes(void* out, size_t n);
     // A sub-reader over the next n bytes (failed and empty when fewer are left).

@@ -33,8 +33,29 @@ void CVisibleEntityCounter::Rebuild(const CCadEntity* first)
 {
     Suspend();
     m_Live = true;
-    for (const CCadEntity* e = first; e; e = e->NextInOrder())
-        Enter(e);
+    // Neighbours in drawing order mostly share their place: counted by runs, one look-up a run.
+    SPlace run{nullptr, nullptr};
+    int n = 0;
+    const auto addRun = [this, &run, &n] {
+        if (n == 0)
+            return;
+        m_Shown[run] += n;
+        if (Shows(run))
+            m_Total += n;
+    };
+    for (const CCadEntity* e = first; e; e = e->NextInOrder()) {
+        if (e->IsHidden())
+            continue;
+        const SPlace place{e->GetLayer(), e->GetDrawing()};
+        if (n > 0 && place == run) {
+            ++n;
+            continue;
+        }
+        addRun();
+        run = place;
+        n = 1;
+    }
+    addRun();
 }
 
 int CVisibleEntityCounter::Count() const

@@ -12,6 +12,8 @@
 #include "platform/cadengine/PenSymbol.h"
 #include "platform/storage/Stream.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -681,4 +683,29 @@ TEST(RetiredEUIDsTest, EachUniqueIdGetsItsOwnEuidBackFromAnyRun)
         }
         EXPECT_EQ(retired.Take(uid(kCount)), 0u); // one step past the run
     }
+}
+
+TEST(CadCodes, RepairFindsEveryRepeatAmongManyCodes)
+{
+    // Enough codes to spread over every bucket of the search for repeats: every other code comes
+    // back, in another case and in another order (codes a thousand apart, so that each renamed
+    // repeat finds a free code at the first step).
+    CCadManager m;
+    constexpr int kCodes = 30000;
+    std::vector<CEntityPoint*> firsts, repeats;
+    for (int i = 0; i < kCodes; ++i)
+        firsts.push_back(NewPoint(m, i, 0, QStringLiteral("q%1").arg(i * 1000)));
+    for (int i = kCodes - 1; i >= 0; i -= 2)
+        repeats.push_back(NewPoint(m, i, 1, QStringLiteral("Q%1").arg(i * 1000)));
+    std::vector<CCadManager::SCodeRename> renames;
+    EXPECT_EQ(m.MakeUniqueCode(&renames), int(repeats.size()));
+    ASSERT_EQ(renames.size(), repeats.size());
+    for (size_t i = 0; i < repeats.size(); ++i)
+        EXPECT_EQ(renames[i].EUID, repeats[i]->GetEUID()); // in drawing order
+    for (int i = 0; i < kCodes; ++i)
+        ASSERT_EQ(firsts[size_t(i)]->GetCode(), QStringLiteral("q%1").arg(i * 1000));
+    QSet<QString> codes;
+    for (CCadEntity* e = m.FirstEntityObj(); e; e = m.NextEntityObj(e))
+        codes.insert(e->GetCode().toCaseFolded());
+    EXPECT_EQ(codes.size(), kCodes + int(repeats.size()));
 }

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <limits>
 
@@ -588,4 +589,114 @@ TEST(CadPersistence, EmptyCorrectionGridRoundTrips)
     auto* back = dynamic_cast<CEntityImageCorrRefGrid*>(m.FindEntityByEUID(g->GetEUID()));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetGridPtCount(), 0);
+}
+
+namespace {
+// A stream that takes writes in order and cannot seek, as a pipe would; told to, it fails once
+// it holds some bytes, as a full disk would.
+class TAppendOnlyStream final : public TComObject<IStream> {
+public:
+    explicit TAppendOnlyStream(size_t failAfter = SIZE_MAX) : m_failAfter(failAfter) {}
+    HRESULT Read(void*, uint32_t, uint32_t*) override { return E_NOTIMPL; }
+    HRESULT Write(const void* pv, uint32_t cb, uint32_t* written) override
+    {
+        if (m_bytes.size() + cb > m_failAfter)
+            return STG_E_MEDIUMFULL;
+        m_bytes.insert(m_bytes.end(), static_cast<const uint8_t*>(pv), static_cast<const uint8_t*>(pv) + cb);
+        if (written)
+            *written = cb;
+        return S_OK;
+    }
+    HRESULT Seek(int64_t, uint32_t, uint64_t*) override { return E_NOTIMPL; }
+    HRESULT SetSize(uint64_t) override { return E_NOTIMPL; }
+    HRESULT CopyTo(IStream*, uint64_t, uint64_t*, uint64_t*) override { return E_NOTIMPL; }
+    HRESULT Commit(uint32_t) override { return S_OK; }
+    HRESULT Revert() override { return S_OK; }
+    HRESULT LockRegion(uint64_t, uint64_t, uint32_t) override { return E_NOTIMPL; }
+    HRESULT UnlockRegion(uint64_t, uint64_t, uint32_t) override { return E_NOTIMPL; }
+    HRESULT Stat(STATSTG*, uint32_t) override { return E_NOTIMPL; }
+    HRESULT Clone(IStream**) override { return E_NOTIMPL; }
+    const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    size_t m_failAfter;
+};
+
+// Coded points, with codes of the given length: short ones make a drawing smaller than the room
+// a save sets aside, long ones bigger.
+void AddCodedPoints(CCadManager& m, int count, int codeLength)
+{
+    for (int i = 0; i < count; ++i) {
+        auto* p = Make<CEntityPoint>(m);
+        p->SetXYZ(1500000 + i * 0.25, 5000000 - i * 0.5, 100 + (i % 7) * 0.001);
+        p->SetCode(QString::number(i).rightJustified(codeLength, u'0'));
+        if (i % 3 == 0)
+            p->SetPCodeValue(i % 2 ? "PF" : "PT");
+    }
+}
+} // namespace
+
+TEST(CadPersistence, ABigDrawingIsTheSameBytesWhateverStreamItGoesTo)
+{
+    // Drawings of several times the pieces in which a save hands its bytes on, both smaller and
+    // bigger than the room it sets aside for them.
+    for (const int codeLength : {4, 400}) {
+        SCOPED_TRACE(codeLength);
+        CCadManager src;
+        AddCodedPoints(src, 40000, codeLength);
+        TAppendOnlyStream* pipe = new TAppendOnlyStream;
+        TSmartRef<IStream> pipeRef = TSmartRef<IStream>::Adopt(pipe);
+        src.SaveToStream(TGemraFileFilter(), {}, {}, nullptr, pipeRef.Get());
+        ASSERT_EQ(src.GetLastSaveResult(), S_OK);
+        const std::vector<uint8_t> whole = pipe->Bytes();
+        ASSERT_GT(whole.size(), size_t(2) << 20);
+
+        // a memory stream holds exactly the same bytes, nothing set aside left over
+        EXPECT_EQ(Save(src), whole);
+        // behind bytes already in the stream
+        auto behind = CreateMemoryStream();
+        ASSERT_EQ(StreamWriteAll(behind.Get(), "head", 4), S_OK);
+        src.SaveToStream(TGemraFileFilter(), {}, {}, nullptr, behind.Get());
+        ASSERT_EQ(src.GetLastSaveResult(), S_OK);
+        std::vector<uint8_t> expected = {'h', 'e', 'a', 'd'};
+        expected.insert(expected.end(), whole.begin(), whole.end());
+        EXPECT_EQ(*MemoryStreamBytes(behind.Get()), expected);
+        uint64_t at = 0;
+        ASSERT_EQ(behind->Seek(0, STREAM_SEEK_CUR, &at), S_OK);
+        EXPECT_EQ(at, expected.size()); // where the next stream's bytes go
+
+        CCadManager back;
+        ASSERT_EQ(Load(back, whole), gcLOAD_OK);
+        EXPECT_EQ(DrawingOrder(back), DrawingOrder(src));
+        EXPECT_EQ(back.FindPointByUniqueCode(QString::number(39999).rightJustified(codeLength, u'0'))->GetPCodeValue(),
+                  "PF");
+    }
+}
+
+TEST(CadPersistence, AStreamFailingHalfwayFailsTheSave)
+{
+    CCadManager src;
+    AddCodedPoints(src, 40000, 4);
+    for (const size_t failAfter : {size_t(10), size_t(1) << 20, size_t(3) << 20}) {
+        SCOPED_TRACE(failAfter);
+        TSmartRef<IStream> s = TSmartRef<IStream>::Adopt(new TAppendOnlyStream(failAfter));
+        src.SaveToStream(TGemraFileFilter(), {}, {}, nullptr, s.Get());
+        EXPECT_EQ(src.GetLastSaveResult(), STG_E_MEDIUMFULL);
+    }
+    // through a seekable stream too: a file on a full disk
+    QTemporaryDir dir;
+    const std::u16string path = dir.filePath("rilievo.gcad").toStdU16String();
+    TSmartRef<IStream> file;
+    ASSERT_EQ(StgCreateFile(path.c_str(), STGM_CREATE | STGM_WRITE, 0, file.Put()), S_OK);
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 1 << 20;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    src.SaveToStream(TGemraFileFilter(), {}, {}, nullptr, file.Get());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(FAILED(src.GetLastSaveResult()));
 }
