@@ -69,22 +69,44 @@ bool HasAnyWord(const ORVIKGSIROW& row, std::initializer_list<int32_t> indices)
     return std::any_of(indices.begin(), indices.end(), [&](int32_t i) { return FindGsiWord(i, row) >= 0; });
 }
 
+// The word indices of a row below 128, as bits: a row is classed by several sets of words, each
+// asked of the one set instead of by a search of the row per word.
+class TRowWords {
+public:
+    explicit TRowWords(const ORVIKGSIROW& row)
+    {
+        for (int32_t i = 0; i < row.WordCount && i < GSI_MAX_WORDS; ++i)
+            if (const int32_t w = row.Words[i].WordIndex; w >= 0 && w < 128)
+                m_bits[w >> 6] |= uint64_t(1) << (w & 63);
+    }
+    bool HasAny(std::initializer_list<int32_t> indices) const
+    {
+        return std::any_of(indices.begin(), indices.end(),
+                           [this](int32_t w) { return (m_bits[w >> 6] >> (w & 63)) & 1; });
+    }
+
+private:
+    uint64_t m_bits[2] = {0, 0};
+};
+
 // The kind of a point row by any of the words that make it, not by one word alone: a station
 // written without its E coordinate, or a reading without its horizontal angle, is still one, and
 // a job the exporter wrote with a value missing comes back whole.
 bool IsStationRow(const ORVIKGSIROW& row)
 {
     // an instrument height alone marks a station only on a row that holds no reading
-    return HasAnyWord(row, {84, 85, 86}) || (HasAnyWord(row, {88}) && !HasAnyWord(row, {21, 22, 31, 32}));
+    const TRowWords w(row);
+    return w.HasAny({84, 85, 86}) || (w.HasAny({88}) && !w.HasAny({21, 22, 31, 32}));
 }
 bool IsObservationRow(const ORVIKGSIROW& row)
 {
     // a target height alone marks a reading only on a row that is not a target's coordinates
-    return HasAnyWord(row, {21, 22, 31, 32}) || (HasAnyWord(row, {87}) && !HasAnyWord(row, {81, 82, 83}));
+    const TRowWords w(row);
+    return w.HasAny({21, 22, 31, 32}) || (w.HasAny({87}) && !w.HasAny({81, 82, 83}));
 }
 bool IsKnownPointRow(const ORVIKGSIROW& row)
 {
-    return HasAnyWord(row, {81, 82, 83});
+    return TRowWords(row).HasAny({81, 82, 83});
 }
 
 std::u16string PointText(const ORVIKGSIROW& row)

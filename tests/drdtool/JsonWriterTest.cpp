@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -85,4 +90,51 @@ TEST(JsonWriter, LargeOutputGoesOutInChunks)
         &chunks);
     EXPECT_GT(chunks, 10) << "the text is never held whole";
     EXPECT_EQ(QJsonDocument::fromJson(bytes).array().size(), 100000);
+}
+
+TEST(JsonWriter, NumbersAreTheLibrarysShortestTextsToTheByte)
+{
+    // The writer finds the text of a number with a few decimals by itself: it must be exactly
+    // what the library's shortest conversion gives, sign, notation and all.
+    const auto check = [](double v) {
+        char mine[40], theirs[40];
+        const std::string_view a(mine, size_t(JsonNumberText(v, mine, mine + sizeof mine) - mine));
+        const std::string_view b(theirs, size_t(std::to_chars(theirs, theirs + sizeof theirs, v).ptr - theirs));
+        return a == b ? std::string() : std::string(a) + " for " + std::string(b);
+    };
+    std::vector<double> values = {0.0,     -0.0,    1,       -1,       10,     100,    1000,   10000,  100000,
+                                  1e6,     1e8,     1e9,     -1e9,     1e10,   0.1,    0.01,   0.001,  0.0001,
+                                  1e-5,    1e-6,    1e-7,    0.3,      1.005,  2.675,  1.55,   1500,   1550,
+                                  120000,  123e5,   99999.5, 999999999.999999, 999999999.5, 0.000125, 5e-7,
+                                  1234.5678, 4503599627370496.0, 0.1 + 0.2};
+    std::mt19937_64 rng(11);
+    for (int k = 0; k <= 7; ++k) {
+        std::uniform_int_distribution<int64_t> m(1, int64_t(1e9) * int64_t(std::pow(10, k)));
+        for (int i = 0; i < 100000; ++i) {
+            const double v = double(m(rng)) / std::pow(10.0, k) * (i % 2 ? -1 : 1);
+            values.push_back(v);
+            values.push_back(std::nextafter(v, 0.0));
+            values.push_back(std::nextafter(v, 1e300));
+        }
+        // whole numbers with zeros at the end, and small ones
+        for (int i = 0; i < 2000; ++i)
+            values.push_back(double(m(rng) % 1000) * std::pow(10.0, i % 9) / std::pow(10.0, k));
+    }
+    std::uniform_real_distribution<double> any(-1e10, 1e10);
+    std::uniform_int_distribution<uint64_t> bits;
+    for (int i = 0; i < 200000; ++i) {
+        values.push_back(any(rng));
+        double b;
+        const uint64_t u = bits(rng);
+        std::memcpy(&b, &u, sizeof b);
+        if (std::isfinite(b))
+            values.push_back(b);
+    }
+    int wrong = 0;
+    for (const double v : values) {
+        const std::string fault = check(v);
+        if (!fault.empty() && ++wrong <= 10)
+            ADD_FAILURE() << fault;
+    }
+    EXPECT_EQ(wrong, 0) << "of " << values.size();
 }

@@ -31,7 +31,82 @@ char* PutUtf8(char* o, char32_t c)
     return o;
 }
 
+constexpr double kPow10[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+
+// The text std::to_chars gives a number (the shortest that reads back as the same double, in
+// fixed notation unless scientific is shorter), for the numbers of a survey job that have a few
+// decimals, found without the general search; nullptr when the number is not one of those. A
+// text m / 10^k with m below 2^53 reads back as the double that the division of the two exact
+// numbers gives, so one division proves that it reads back, and a second that the text with one
+// decimal fewer does not (one that did would have been found there too); below 10^9 no two texts
+// with six decimals or fewer read back as the same double, so the one found is the shortest.
+char* ShortDecimal(double value, char* out)
+{
+    const double a = std::fabs(value);
+    if (!(a < 1e9) || a == 0)
+        return nullptr;
+    // whole below 10^15, so the integer conversions are exact; a number of many decimals (an
+    // angle in radians) leaves at the first test
+    const auto whole = [](double x) { return x == double(int64_t(x)); };
+    if (!whole(a * kPow10[6]))
+        return nullptr;
+    int k = 0;
+    double scaled = a;
+    for (; k < 7; ++k) {
+        scaled = a * kPow10[k];
+        if (whole(scaled))
+            break;
+    }
+    if (k == 7)
+        return nullptr;
+    const auto m = uint64_t(scaled);
+    if ((k > 0 && m % 10 == 0) || double(m) / kPow10[k] != a)
+        return nullptr;
+    if (k > 0 && double(uint64_t(a * kPow10[k - 1] + 0.5)) / kPow10[k - 1] == a)
+        return nullptr;
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* d = end;
+    for (uint64_t v = m; v; v /= 10)
+        *--d = char('0' + v % 10);
+    const int n = int(end - d);
+    // scientific: the digits without the trailing zeros, a point after the first when more
+    // follow, and an exponent of two digits (below 10^9 and above 10^-7)
+    int significant = n;
+    while (significant > 1 && d[significant - 1] == '0')
+        --significant;
+    const int scientific = significant + (significant > 1 ? 1 : 0) + 4;
+    const int fixed = std::max(n - k, 1) + (k > 0 ? k + 1 : 0);
+    if (fixed > scientific)
+        return nullptr;
+    if (value < 0)
+        *out++ = '-';
+    if (n <= k) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int z = n; z < k; ++z)
+            *out++ = '0';
+        std::memcpy(out, d, size_t(n));
+        return out + n;
+    }
+    std::memcpy(out, d, size_t(n - k));
+    out += n - k;
+    if (k > 0) {
+        *out++ = '.';
+        std::memcpy(out, d + n - k, size_t(k));
+        out += k;
+    }
+    return out;
+}
+
 } // namespace
+
+char* JsonNumberText(double value, char* out, char* end)
+{
+    if (char* e = ShortDecimal(value, out))
+        return e;
+    return std::to_chars(out, end, value).ptr;
+}
 
 TJsonWriter::TJsonWriter(TSink sink) : m_sink(std::move(sink)), m_buffer(kChunk + 256)
 {
@@ -176,9 +251,8 @@ void TJsonWriter::Number(double value)
         return;
     }
     BeforeValue();
-    char digits[32];
-    const auto r = std::to_chars(digits, digits + sizeof digits, value); // shortest that reads back
-    Put(std::string_view(digits, size_t(r.ptr - digits)));
+    char* const o = Room(32);
+    m_size += size_t(JsonNumberText(value, o, o + 32) - o);
 }
 
 void TJsonWriter::Integer(int64_t value)

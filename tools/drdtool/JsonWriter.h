@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+// The text of a finite number as the writer puts it: std::to_chars's, the shortest that reads
+// back as the same double. Writes at most 32 bytes from out; returns the end.
+char* JsonNumberText(double value, char* out, char* end);
+
 class TJsonWriter {
 public:
     using TSink = std::function<void(const char* bytes, size_t size)>;
