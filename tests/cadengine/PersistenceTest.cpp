@@ -601,7 +601,7 @@ public:
     HRESULT Write(const void* pv, uint32_t cb, uint32_t* written) override
     {
         if (m_bytes.size() + cb > m_failAfter)
-            return STG_E_MEDIUMFULL;
+            return STG_E_ACCESSDENIED;
         m_bytes.insert(m_bytes.end(), static_cast<const uint8_t*>(pv), static_cast<const uint8_t*>(pv) + cb);
         if (written)
             *written = cb;
@@ -682,7 +682,7 @@ TEST(CadPersistence, AStreamFailingHalfwayFailsTheSave)
         SCOPED_TRACE(failAfter);
         TSmartRef<IStream> s = TSmartRef<IStream>::Adopt(new TAppendOnlyStream(failAfter));
         src.SaveToStream(TGemraFileFilter(), {}, {}, nullptr, s.Get());
-        EXPECT_EQ(src.GetLastSaveResult(), STG_E_MEDIUMFULL);
+        EXPECT_EQ(src.GetLastSaveResult(), STG_E_ACCESSDENIED);
     }
     // through a seekable stream too: a file on a full disk
     QTemporaryDir dir;
