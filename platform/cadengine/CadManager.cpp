@@ -920,6 +920,7 @@ int CCadManager::MakeUniqueCode(std::vector<SCodeRename>* renames)
         CCadEntity* e;
     };
     std::vector<SKey> keys;
+    keys.reserve(size_t(GetEntityCountByType(ECadObjType::Point)));
     std::vector<CCadEntity*> fix; // in drawing order at the end
     for (CCadEntity* e = m_First; e; e = e->m_Next) {
         if (e->GetObjectID() != ECadObjType::Point)
