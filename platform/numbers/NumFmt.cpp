@@ -176,7 +176,8 @@ int32_t ScanDistance(const char16_t* text, double* metres, int16_t* unitFound, i
         *metres = UNDEFINED_REAL;
     if (uint32_t e = OpenScan(text, metres, f))
         return Fail(error, e, f.begin);
-    if (!IsDistUnit(system, unit))
+    const DistUnitEntry* given = FindDistUnit(system, unit);
+    if (!given)
         return Fail(error, NUMSCAN_E_UNIT, f.begin);
     int16_t usedSystem = system, usedCode = unit;
     double v;
@@ -198,7 +199,7 @@ int32_t ScanDistance(const char16_t* text, double* metres, int16_t* unitFound, i
         if (divide)
             v /= scale;
     }
-    const DistUnitEntry* u = FindDistUnit(usedSystem, usedCode);
+    const DistUnitEntry* u = usedSystem == system && usedCode == unit ? given : FindDistUnit(usedSystem, usedCode);
     v = v * u->num / u->den;
     if (!std::isfinite(v))
         return Fail(error, NUMSCAN_E_RANGE, f.begin);

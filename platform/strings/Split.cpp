@@ -106,13 +106,19 @@ void SplitBySepExW(std::u16string_view text, char16_t separator, int32_t option,
 void SplitTrimmedViewsW(std::u16string_view text, char16_t separator, std::vector<std::u16string_view>& fields)
 {
     fields.clear();
-    for (size_t pos = 0; !text.empty();) {
-        const size_t end = text.find(separator, pos);
-        fields.push_back(
-            TrimBlanksW(text.substr(pos, end == std::u16string_view::npos ? std::u16string_view::npos : end - pos)));
-        if (end == std::u16string_view::npos)
-            break;
-        pos = end + 1;
+    if (text.empty())
+        return;
+    // one pass over the row (readers split every row of a file): a field ends at a separator or
+    // at the end, where the one after a last separator is empty
+    const char16_t* const end = text.data() + text.size();
+    const char16_t* start = text.data();
+    for (const char16_t* p = start;; ++p) {
+        if (p == end || *p == separator) {
+            fields.push_back(TrimBlanksW(std::u16string_view(start, size_t(p - start))));
+            if (p == end)
+                return;
+            start = p + 1;
+        }
     }
 }
 
