@@ -243,49 +243,34 @@ HRESULT TDRMeasuredPointImp::GetFlag(int32_t* flag)
 
 // ---- points, pooled
 
-namespace {
-CCadBlockPool& MeasuredPointPool()
-{
-    return LifetimeBlockPool<TDRMeasuredPointImp>(sizeof(TDRMeasuredPointImp));
-}
-CCadBlockPool& KnownPointPool()
-{
-    return LifetimeBlockPool<TDRKnownPointImp>(sizeof(TDRKnownPointImp));
-}
-CCadBlockPool& StationPool()
-{
-    return LifetimeBlockPool<TDRStationImp>(sizeof(TDRStationImp));
-}
-} // namespace
-
 void* TDRStationImp::operator new(size_t n)
 {
-    return StationPool().AllocateSized(n);
+    return PooledNew<TDRStationImp>(n);
 }
 
 void TDRStationImp::operator delete(void* p, size_t n) noexcept
 {
-    StationPool().FreeSized(p, n);
+    PooledDelete<TDRStationImp>(p, n);
 }
 
 void* TDRMeasuredPointImp::operator new(size_t n)
 {
-    return MeasuredPointPool().AllocateSized(n);
+    return PooledNew<TDRMeasuredPointImp>(n);
 }
 
 void TDRMeasuredPointImp::operator delete(void* p, size_t n) noexcept
 {
-    MeasuredPointPool().FreeSized(p, n);
+    PooledDelete<TDRMeasuredPointImp>(p, n);
 }
 
 void* TDRKnownPointImp::operator new(size_t n)
 {
-    return KnownPointPool().AllocateSized(n);
+    return PooledNew<TDRKnownPointImp>(n);
 }
 
 void TDRKnownPointImp::operator delete(void* p, size_t n) noexcept
 {
-    KnownPointPool().FreeSized(p, n);
+    PooledDelete<TDRKnownPointImp>(p, n);
 }
 
 // ---- station

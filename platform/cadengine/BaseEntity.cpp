@@ -31,21 +31,14 @@ CBaseEntity::~CBaseEntity()
         m_Mgr->ReleaseEUID(this);
 }
 
-namespace {
-CCadBlockPool& ExtraPool()
-{
-    return LifetimeBlockPool<SEntityExtra>(sizeof(SEntityExtra));
-}
-} // namespace
-
 void* SEntityExtra::operator new(size_t n)
 {
-    return ExtraPool().AllocateSized(n);
+    return PooledNew<SEntityExtra>(n);
 }
 
 void SEntityExtra::operator delete(void* p, size_t n) noexcept
 {
-    ExtraPool().FreeSized(p, n);
+    PooledDelete<SEntityExtra>(p, n);
 }
 
 namespace {
@@ -55,19 +48,14 @@ struct SEntityName {
     QString Name;
 };
 
-CCadBlockPool& NamePool()
-{
-    return LifetimeBlockPool<SEntityName>(sizeof(SEntityName));
-}
-
 void* SEntityName::operator new(size_t n)
 {
-    return NamePool().AllocateSized(n);
+    return PooledNew<SEntityName>(n);
 }
 
 void SEntityName::operator delete(void* p, size_t n) noexcept
 {
-    NamePool().FreeSized(p, n);
+    PooledDelete<SEntityName>(p, n);
 }
 
 static_assert(alignof(SEntityName) > 1 && alignof(SEntityExtra) > 1, "the slot's low bit must be free");

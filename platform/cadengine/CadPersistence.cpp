@@ -36,6 +36,12 @@ constexpr char kMagic[8] = {'G', 'E', 'M', 'R', 'A', 'C', 'A', 'D'};
 constexpr uint32_t kVersion = 1;
 constexpr size_t kHeaderSize = 8 + 4 + 4 + 8;
 
+// The room a save sets aside: some ninety bytes for each entity, a coded survey point's record.
+uint64_t SaveSizeEstimate(int64_t entities)
+{
+    return kHeaderSize + 65536 + uint64_t(std::max<int64_t>(entities, 0)) * 96;
+}
+
 // Writes all n bytes, in pieces a stream's write takes.
 HRESULT WriteAllPieces(IStream* stream, const uint8_t* p, size_t n)
 {
@@ -260,7 +266,7 @@ void CCadManager::SaveToStream(const TGemraFileFilter&, const QString& title, co
     // The drawing goes to the stream as it is written, in pieces that stay in the cache, and the
     // header's payload length is fixed at the end: building the whole drawing first takes as
     // much fresh memory again as the stream itself.
-    const uint64_t estimate = kHeaderSize + 65536 + uint64_t(m_EntityCount) * 96;
+    const uint64_t estimate = SaveSizeEstimate(m_EntityCount);
     STATSTG st{};
     const bool reserve = SUCCEEDED(stream->Stat(&st, STATFLAG_NONAME)) && st.cbSize == start;
     CoTaskMemFree(st.pwcsName);
@@ -310,7 +316,7 @@ void CCadManager::SaveWhole(IStream* stream)
 {
     CCadStreamWriter w;
     try {
-        w.Reserve(kHeaderSize + 65536 + size_t(m_EntityCount) * 96);
+        w.Reserve(size_t(SaveSizeEstimate(m_EntityCount)));
         CCadDrawingLoader::Write(*this, w);
     } catch (const std::bad_alloc&) {
         m_SaveResult = E_OUTOFMEMORY;

@@ -66,21 +66,14 @@ bool CMP_GC_COLOR(const tagCOLORSTRUCT& a, const tagCOLORSTRUCT& b)
     }
 }
 
-namespace {
-CCadBlockPool& VertexPool()
-{
-    return LifetimeBlockPool<CCadVertex>(sizeof(CCadVertex));
-}
-} // namespace
-
 void* CCadVertex::operator new(size_t n)
 {
-    return VertexPool().AllocateSized(n);
+    return PooledNew<CCadVertex>(n);
 }
 
 void CCadVertex::operator delete(void* p, size_t n) noexcept
 {
-    VertexPool().FreeSized(p, n);
+    PooledDelete<CCadVertex>(p, n);
 }
 
 double CCadVertex::GetX() const

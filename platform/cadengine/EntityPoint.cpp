@@ -4,21 +4,14 @@
 #include "platform/cadengine/CadStream.h"
 #include "platform/cadengine/PointSymbol.h"
 
-namespace {
-CCadBlockPool& Pool()
-{
-    return LifetimeBlockPool<CEntityPoint>(sizeof(CEntityPoint));
-}
-} // namespace
-
 void* CEntityPoint::operator new(size_t n)
 {
-    return Pool().AllocateSized(n); // a derived class of another size takes the heap
+    return PooledNew<CEntityPoint>(n); // a derived class of another size takes the heap
 }
 
 void CEntityPoint::operator delete(void* p, size_t n) noexcept
 {
-    Pool().FreeSized(p, n);
+    PooledDelete<CEntityPoint>(p, n);
 }
 
 CEntityPoint::~CEntityPoint()

@@ -56,3 +56,16 @@ CCadBlockPool& LifetimeBlockPool(size_t blockSize)
     static CCadBlockPool* pool = new (storage) CCadBlockPool(blockSize);
     return *pool;
 }
+
+// A class's own operator new and delete from the lifetime pool of its size:
+//   void* T::operator new(size_t n) { return PooledNew<T>(n); }
+//   void T::operator delete(void* p, size_t n) noexcept { PooledDelete<T>(p, n); }
+// A derived class of another size takes the general heap.
+template <class T> void* PooledNew(size_t n)
+{
+    return LifetimeBlockPool<T>(sizeof(T)).AllocateSized(n);
+}
+template <class T> void PooledDelete(void* p, size_t n) noexcept
+{
+    LifetimeBlockPool<T>(sizeof(T)).FreeSized(p, n);
+}

@@ -111,7 +111,6 @@ std::u16string_view Rest(const ScanFrame& f, size_t p)
 // the general path. Instruments write their fields so, row after row.
 bool PlainDecimal(const ScanFrame& f, double& value)
 {
-    static constexpr std::array<double, 16> kPow10 = Pow10Table<double, 16>();
     size_t p = f.begin;
     const bool negative = f.text[p] == u'-';
     if (negative || f.text[p] == u'+')
@@ -134,7 +133,7 @@ bool PlainDecimal(const ScanFrame& f, double& value)
     }
     if (digits == 0)
         return false;
-    const double v = double(m) / kPow10[decimals];
+    const double v = ExactDecimal(m, decimals);
     value = negative ? -v : v;
     return true;
 }

@@ -82,13 +82,12 @@ bool LexedToDouble(const LexedNumber& n, double& value)
     // up to 15 digits without an exponent: the digits make an integer a double holds exactly, and
     // one division by an exact power of ten rounds once, to the same nearest double
     if (!n.hasExp && n.intDigits.size() + n.fracDigits.size() <= 15) {
-        static constexpr std::array<double, 16> kPow10 = Pow10Table<double, 16>();
         uint64_t m = 0;
         for (char c : n.intDigits)
             m = m * 10 + uint64_t(c - '0');
         for (char c : n.fracDigits)
             m = m * 10 + uint64_t(c - '0');
-        const double v = double(m) / kPow10[n.fracDigits.size()];
+        const double v = ExactDecimal(m, n.fracDigits.size());
         value = n.negative ? -v : v;
         return true;
     }
@@ -115,9 +114,6 @@ bool LexedToDouble(const LexedNumber& n, double& value)
 }
 
 namespace {
-
-// 10^0 to 10^22: the powers of ten a double holds exactly.
-constexpr std::array<double, 23> kPow10Double = Pow10Table<double, 23>();
 
 // ScaledRounded's integer for nearly every value, through the double product: that is within a
 // quarter of its last unit of the exact |v| * 10^decimals, so below 2^40 it is within 2^-13 of it,

@@ -1,5 +1,7 @@
 #include "tools/drdtool/JsonWriter.h"
 
+#include "platform/numbers/Pow10.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -31,8 +33,6 @@ char* PutUtf8(char* o, char32_t c)
     return o;
 }
 
-constexpr double kPow10[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
-
 // The text std::to_chars gives a number (the shortest that reads back as the same double, in
 // fixed notation unless scientific is shorter), for the numbers of a survey job that have a few
 // decimals, found without the general search; nullptr when the number is not one of those. A
@@ -48,21 +48,21 @@ char* ShortDecimal(double value, char* out)
     // whole below 10^15, so the integer conversions are exact; a number of many decimals (an
     // angle in radians) leaves at the first test
     const auto whole = [](double x) { return x == double(int64_t(x)); };
-    if (!whole(a * kPow10[6]))
+    if (!whole(a * kPow10Double[6]))
         return nullptr;
     int k = 0;
     double scaled = a;
     for (; k < 7; ++k) {
-        scaled = a * kPow10[k];
+        scaled = a * kPow10Double[k];
         if (whole(scaled))
             break;
     }
     if (k == 7)
         return nullptr;
     const auto m = uint64_t(scaled);
-    if ((k > 0 && m % 10 == 0) || double(m) / kPow10[k] != a)
+    if ((k > 0 && m % 10 == 0) || ExactDecimal(m, size_t(k)) != a)
         return nullptr;
-    if (k > 0 && double(uint64_t(a * kPow10[k - 1] + 0.5)) / kPow10[k - 1] == a)
+    if (k > 0 && ExactDecimal(uint64_t(a * kPow10Double[k - 1] + 0.5), size_t(k - 1)) == a)
         return nullptr;
     char digits[24];
     char* const end = digits + sizeof digits;
