@@ -106,8 +106,12 @@ HRESULT TNikonDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStr
     }
     case TNikonReader::NikonPsi:
         return Import_NikonPSI(job, model, 0, source);
-    case TNikonReader::NikonRaw:
-        return Import_NikonRAW(job, model, 0, source);
+    case TNikonReader::NikonRaw: {
+        int64_t unread = 0;
+        const HRESULT hr = Import_NikonRAW(job, model, 0, source, &unread);
+        DriverReportUnread(host, kUnreadableRows, unread);
+        return hr;
+    }
     case TNikonReader::TripodRaw:
         return Import_TripodRAW(job, model, 0, source);
     case TNikonReader::Block: {

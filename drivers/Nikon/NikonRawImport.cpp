@@ -24,6 +24,7 @@ struct TJobReadStatus {
     TSmartRef<IDRStation> resectionStation;
     bool haZeroToBacksight = false;
     double backsightAngle = 0.0;
+    int64_t unread = 0; // point records without a name or the fields to place them
 
     bool ResectionPending() const { return resectionIndex >= 0; }
 };
@@ -86,8 +87,10 @@ void InterpretComment(TJobReadStatus& s)
 
 void InterpretCoordinates(TJobReadStatus& s, size_t n)
 {
-    if (n < 4 || FieldView(s, 0).empty())
+    if (n < 4 || FieldView(s, 0).empty()) {
+        ++s.unread;
         return;
+    }
     if (s.entry->code == NRAW_RE && s.ResectionPending()) {
         s.job->SelectStation(s.resectionIndex, nullptr);
         s.resectionName = FieldView(s, 0);
@@ -110,8 +113,10 @@ void InterpretCoordinates(TJobReadStatus& s, size_t n)
 
 void InterpretStation(TJobReadStatus& s, size_t n)
 {
-    if (n < 1 || FieldView(s, 0).empty())
+    if (n < 1 || FieldView(s, 0).empty()) {
+        ++s.unread;
         return;
+    }
     const std::u16string name(FieldView(s, 0));
     const bool wasPending = s.ResectionPending();
     if (wasPending) {
@@ -140,8 +145,10 @@ void InterpretStation(TJobReadStatus& s, size_t n)
 
 void InterpretObservation(TJobReadStatus& s, size_t n)
 {
-    if (n < 1 || FieldView(s, 0).empty())
+    if (n < 1 || FieldView(s, 0).empty()) {
+        ++s.unread;
         return;
+    }
     // field of: target height, slope distance, horizontal angle, vertical angle, code (-1 none)
     static const int kLayouts[3][5] = {{2, 3, 4, 5, 6}, {1, 2, 3, 4, 6}, {2, 3, 4, 5, -1}};
     const int* f = kLayouts[s.entry->code - NRAW_CP];
@@ -162,8 +169,10 @@ void InterpretObservation(TJobReadStatus& s, size_t n)
 
 void InterpretFaceReading(TJobReadStatus& s, size_t n)
 {
-    if (n < 1 || FieldView(s, 0).empty())
+    if (n < 1 || FieldView(s, 0).empty()) {
+        ++s.unread;
         return;
+    }
     const bool face2 = s.entry->code == NRAW_F2;
     s.job->AddMeasuredPoint(Field(s, 0), nullptr);
     const bool withHeight = n >= 6;
@@ -240,17 +249,21 @@ void ParseNikonRawRow(std::u16string_view row, TParsedRow& parsed)
     parsed.code = parsed.fields.empty() ? RAW_CODE_UNKNOWN : LookupNikonRawCode(parsed.fields.front());
 }
 
-HRESULT Import_NikonRAW(IDRJob* job, int32_t model, uint32_t, IStream* stream)
+HRESULT Import_NikonRAW(IDRJob* job, int32_t model, uint32_t, IStream* stream, int64_t* unread)
 {
     // every record is read on its own, so the rows are taken as they come
     TJobReadStatus status;
     status.job = job;
     status.model = model;
-    return ForEachParsedRow(stream, ParseNikonRawRow, [&status](const TParsedFileCache& cache, const TCacheEntry& entry) {
-        if (entry.flags & RAW_ENTRY_STARRED)
-            return;
-        status.cache = &cache;
-        status.entry = &entry;
-        InterpretNikonRawRecord(status);
-    });
+    const HRESULT hr =
+        ForEachParsedRow(stream, ParseNikonRawRow, [&status](const TParsedFileCache& cache, const TCacheEntry& entry) {
+            if (entry.flags & RAW_ENTRY_STARRED)
+                return;
+            status.cache = &cache;
+            status.entry = &entry;
+            InterpretNikonRawRecord(status);
+        });
+    if (unread)
+        *unread = status.unread;
+    return hr;
 }

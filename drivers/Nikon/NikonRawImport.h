@@ -28,4 +28,5 @@ int32_t LookupNikonRawCode(std::u16string_view code);
 void ParseNikonRawRow(std::u16string_view row, TParsedRow& parsed);
 
 // S_OK when the file was read to its end; a link or read failure leaves the job untouched.
-HRESULT Import_NikonRAW(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);
+// unread, when given, gets the point records the job could not take (no name, too few fields).
+HRESULT Import_NikonRAW(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream, int64_t* unread = nullptr);

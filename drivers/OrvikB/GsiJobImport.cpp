@@ -64,11 +64,6 @@ bool FirstWordIs(const ORVIKGSIROW& row, int32_t index)
     return row.WordCount > 0 && row.Words[0].WordIndex == index;
 }
 
-bool HasAnyWord(const ORVIKGSIROW& row, std::initializer_list<int32_t> indices)
-{
-    return std::any_of(indices.begin(), indices.end(), [&](int32_t i) { return FindGsiWord(i, row) >= 0; });
-}
-
 // The word indices of a row below 128, as bits: a row is classed by several sets of words, each
 // asked of the one set instead of by a search of the row per word.
 class TRowWords {
@@ -79,10 +74,11 @@ public:
             if (const int32_t w = row.Words[i].WordIndex; w >= 0 && w < 128)
                 m_bits[w >> 6] |= uint64_t(1) << (w & 63);
     }
+    // indices below 128, as all the row kinds' words are
     bool HasAny(std::initializer_list<int32_t> indices) const
     {
         return std::any_of(indices.begin(), indices.end(),
-                           [this](int32_t w) { return (m_bits[w >> 6] >> (w & 63)) & 1; });
+                           [this](int32_t w) { return w >= 0 && w < 128 && ((m_bits[w >> 6] >> (w & 63)) & 1); });
     }
 
 private:
@@ -627,6 +623,7 @@ void ImportCodedRows(IDRJob* job, TGsiRowSource& rows)
 void ReportInvalidRows(IDRHost* host, const TGsiRowSource& rows)
 {
     DriverReportUnread(host, u"invalid GSI rows", rows.InvalidRows());
+    DriverReportUnread(host, u"GSI words cut off at the end of a row", rows.CutRows());
 }
 
 } // namespace
@@ -699,23 +696,33 @@ HRESULT ImportGsiKnownPoints(IDRHost* host, IDRJob* job, int32_t, IStream* sourc
     s.job = job;
     using TT = JobReadStatus::TCodeTarget;
     TGsiRowItem item;
+    // rows that are not known points, and those after the points end, are told to the host
+    int64_t withoutCoordinates = 0, repeated = 0, after = 0;
     while (rows.Take(item)) {
         const ORVIKGSIROW& row = item.Row;
         if (FirstWordIs(row, 41)) {
             s.SetCodeFromWord(row.Words[0], TT::Pending);
             continue;
         }
-        if (!FirstWordIs(row, 11))
-            break; // what was read stays in the job
+        if (!FirstWordIs(row, 11)) {
+            // what was read stays in the job
+            for (after = 1; rows.Take(item);)
+                ++after;
+            break;
+        }
         s.ReleasePoints();
         const std::u16string name = PointName(row);
         int first = 84;
-        if (!HasAnyWord(row, {84, 85, 86})) {
-            if (!IsKnownPointRow(row))
+        if (!TRowWords(row).HasAny({84, 85, 86})) {
+            if (!IsKnownPointRow(row)) {
+                ++withoutCoordinates;
                 continue;
+            }
             int32_t index = -1;
-            if (job->FindKnownPoint(name.c_str(), &index, 0) == S_OK && index >= 0)
+            if (job->FindKnownPoint(name.c_str(), &index, 0) == S_OK && index >= 0) {
+                ++repeated;
                 continue;
+            }
             first = 81;
         }
         if (FAILED(job->AddKnownPoint(name.c_str(), s.known.Put())) || !s.known) {
@@ -735,6 +742,9 @@ HRESULT ImportGsiKnownPoints(IDRHost* host, IDRJob* job, int32_t, IStream* sourc
                 s.known->SetValue(DRA_EAST + (w.WordIndex - first), w.Value);
         }
     }
+    DriverReportUnread(host, u"GSI rows without coordinates", withoutCoordinates);
+    DriverReportUnread(host, u"GSI rows of points already read", repeated);
+    DriverReportUnread(host, u"GSI rows after the end of the points", after);
     ReportInvalidRows(host, rows);
     return S_OK;
 }

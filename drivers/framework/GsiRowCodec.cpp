@@ -107,8 +107,7 @@ bool ReadDecimal(std::u16string_view data, double& value)
     // up to 15 digits after the leading zeros make an integer a double holds exactly, and one
     // division by an exact power of ten rounds once, to the same nearest double as the library's
     if (significant <= 15) {
-        static constexpr std::array<double, GSI_WORD_TEXT_MAX + 1> kPow10 = Pow10Table<double, GSI_WORD_TEXT_MAX + 1>();
-        const double v = double(m) / kPow10[decimals];
+        const double v = ExactDecimal(m, decimals);
         value = data[0] == u'-' ? -v : v;
         return true;
     }
@@ -218,8 +217,12 @@ int ParseGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, co
 
     row.IsValid = 1;
     while (p < end) {
-        if (end - p < wordLength - 1)
+        if (end - p < wordLength - 1) {
+            // blanks after the last word are allowed; anything else is a word that broke off
+            row.CutShort = std::any_of(text.begin() + std::ptrdiff_t(p), text.begin() + std::ptrdiff_t(end),
+                                       [](char16_t c) { return c != u' ' && c != u'\t'; });
             break;
+        }
         if (!IsDigit(text[p]) || !IsDigit(text[p + 1])) {
             row.IsValid = 0;
             break;

@@ -36,6 +36,7 @@ struct GSIWORD {
 struct ORVIKGSIROW {
     uint8_t IsValid;   // parsed without error, at least one word
     uint8_t IsMessage; // the line began with '@'
+    uint8_t CutShort;  // the line ends inside a word (a file cut off): its whole words are kept
     int32_t IsGsi16;   // the line began with '*'
     int32_t BlockNumber; // of the first word 11 or 41; -1 when none or not a number
     int32_t WordCount;

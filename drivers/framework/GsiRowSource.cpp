@@ -21,8 +21,11 @@ bool TGsiRowSource::ReadNext(TGsiRowItem& item, bool withSource)
                 ++m_invalid;
             continue;
         }
-        if (!m_skip || !m_skip(item.Row))
+        if (!m_skip || !m_skip(item.Row)) {
+            if (withSource && item.Row.CutShort)
+                ++m_cut;
             return true;
+        }
     }
     return false;
 }

@@ -30,6 +30,8 @@ public:
     void SetSkip(bool (*skip)(const GSIFormat::ORVIKGSIROW& row));
     // Invalid rows passed over so far (each once, also when it was scanned first).
     int64_t InvalidRows() const { return m_invalid; }
+    // Rows handed out that end inside a word (the word is left out, the whole ones kept).
+    int64_t CutRows() const { return m_cut; }
 
 private:
     // The next row for the reader; a scan (withSource false) looks ahead and counts nothing.
@@ -43,4 +45,5 @@ private:
     size_t m_held = 0;
     bool (*m_skip)(const GSIFormat::ORVIKGSIROW& row) = nullptr;
     int64_t m_invalid = 0;
+    int64_t m_cut = 0;
 };

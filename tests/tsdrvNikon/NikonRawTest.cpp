@@ -152,6 +152,13 @@ TEST_F(NikonDriver, RawRowsThatAreIgnored)
     ASSERT_EQ(Stations(job).size(), 1);
     EXPECT_EQ(StationAt(job, 0).value("name").toString(), "S1");
     EXPECT_EQ(Observations(job, 0).size(), 0);
+    // the point records without a name or their fields are told to the host (a starred record is
+    // one the instrument set aside, a record of another code is not a point)
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", 3}}));
+    // a file cut off inside a coordinate record
+    ImportJson(14, "CO,Dist Units: Metres\r\nUP,A1,,1000.000");
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", 4}}));
 }
 
 TEST_F(NikonDriver, RawFixtureAsDrdtoolPrintsIt)

@@ -170,6 +170,18 @@ TEST_F(GsiJob, KnownPointsOfModel2)
     EXPECT_DOUBLE_EQ(Value(job.KnownPoints()[0]->d, DRA_HEIGHT), 0.3);
     EXPECT_EQ(job.KnownPoints()[1]->d.code.ToQString(), "CURB");
     EXPECT_DOUBLE_EQ(Value(job.KnownPoints()[1]->d, DRA_EAST), 4.0);
+    // what the import passed over is told to the host: the repeated K2, and the word 51 row with
+    // the K3 row after it
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"GSI rows of points already read", 1}, {"GSI rows after the end of the points", 2}}));
+    // a reading among the points is not a known point, and is said so
+    TDRJobImp mixed;
+    ASSERT_EQ(Import(2, Row({Word("11", "0001", "P1"), Word("21", ".102", "100")}) +
+                           Row({Word("11", "0002", "K9"), Word("81", "..00", "1000")}),
+                     mixed),
+              S_OK);
+    ASSERT_EQ(mixed.KnownPoints().size(), 1u);
+    EXPECT_EQ(host->Unread().back(), (std::pair<QString, int64_t>{"GSI rows without coordinates", 1}));
 }
 
 TEST_F(GsiJob, Model1PassesOverTheStationsOwnPoint)
@@ -235,7 +247,23 @@ TEST_F(GsiJob, MangledInputKeepsEveryWholeRowOrSaysWhatItPassedOver)
         // cut after the last word's blank: only the line end is missing
         if (fixture.startsWith(m.bytes) && m.bytes.size() > fixture.lastIndexOf(' '))
             EXPECT_EQ(points, 2u) << qPrintable(m.label);
+        // cut inside a word (words of 23 characters and a blank after the row's '*'): the row's
+        // whole words are kept and the host hears of the rest
+        if (fixture.startsWith(m.bytes) && !m.bytes.isEmpty() && m.bytes.back() != '\r') {
+            const qsizetype inRow = m.bytes.size() - (m.bytes.lastIndexOf('\n') + 1) - 1;
+            if (inRow >= 0 && inRow % 24 != 0 && inRow % 24 != 23)
+                EXPECT_GT(host->UnreadTotal(), before) << qPrintable(m.label);
+        }
     });
+    // the station's row cut in the middle of its N coordinate keeps its E coordinate
+    TDRJobImp job;
+    const QByteArray row = Row({Word("11", "0001", "ST"), Word("84", "..00", "1000"), Word("85", "..00", "2000")});
+    const int64_t before = host->UnreadTotal();
+    ASSERT_EQ(Import(3, row.left(row.indexOf("85..00") + 12), job), S_OK);
+    ASSERT_EQ(job.Stations().size(), 1u);
+    EXPECT_DOUBLE_EQ(Value(job.Stations()[0]->d, DRA_EAST), 1.0);
+    EXPECT_EQ(host->UnreadTotal(), before + 1);
+    EXPECT_EQ(host->Unread().back().first, "GSI words cut off at the end of a row");
 }
 
 TEST_F(GsiJob, MalformedInputKeepsWhatWasRead)
