@@ -112,8 +112,12 @@ HRESULT TNikonDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStr
         DriverReportUnread(host, kUnreadableRows, unread);
         return hr;
     }
-    case TNikonReader::TripodRaw:
-        return Import_TripodRAW(job, model, 0, source);
+    case TNikonReader::TripodRaw: {
+        int64_t unread = 0;
+        const HRESULT hr = Import_TripodRAW(job, model, 0, source, &unread);
+        DriverReportUnread(host, kUnreadableRows, unread);
+        return hr;
+    }
     case TNikonReader::Block: {
         int64_t unread = 0;
         const HRESULT hr = ReadBlockFile(job, model, 0, source, &unread);

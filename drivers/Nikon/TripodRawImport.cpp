@@ -66,6 +66,7 @@ struct TJobReadStatus {
     double orientationCorrection = 0.0;
     TRoundsBuffer rounds;
     ResectionBlock resection;
+    int64_t unread = 0; // point, station and set-up records of which nothing could be placed
 
     bool FindTaggedField(std::u16string_view tag, std::u16string_view& text) const
     {
@@ -380,6 +381,13 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
         return;
     }
     if (s.entry->fieldCount == 0 || code == RAW_CODE_UNKNOWN) {
+        // A point, station or set-up record with nothing after its code was cut short, mostly the
+        // last row of a file that broke off: what it was to place is lost. Units, backsight,
+        // rounds and deletion records leave no point or station of their own behind.
+        if (s.entry->fieldCount == 0 &&
+            (code == SP || code == OC || code == LS || code == SS || code == SK || code == TR || code == OB ||
+             code == BR || code == BD || code == FD || code == FR))
+            ++s.unread;
         s.rounds.Clear();
         return;
     }
@@ -419,7 +427,10 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
     } else if (code == OC) {
         if (CheckStationChange(s, 1, false)) {
             SetStationPlace(s);
-        } else if (TSmartRef<IDRStation> station = CurrentStation(s.job); FlagOf(station.Get()) == 1) {
+        } else if (TSmartRef<IDRStation> station = CurrentStation(s.job); !station) {
+            // without OP the record stands for the current station; with none there is no name
+            ++s.unread;
+        } else if (FlagOf(station.Get()) == 1) {
             if (s.resection.State == 1) {
                 int32_t index = -1;
                 s.job->GetCurrentStationIndex(&index);
@@ -448,6 +459,8 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
             }
             if (kept >= 0)
                 s.job->SelectStation(kept, nullptr);
+        } else {
+            ++s.unread;
         }
     } else if (code == BR && FindRecordBackward(*s.cache, BK, s.index - 1, 1) >= 0) {
         // the backsight reading of the set-up just made
@@ -471,6 +484,8 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
             s.job->AddMeasuredPoint(target.c_str(), point.Put());
             s.job->SetTargetHeight(s.hr);
             WriteReadings(s, true, code == BR || code == FR);
+        } else {
+            ++s.unread;
         }
     } else if (code == SS || code == SK || code == TR || code == OB) {
         const std::u16string fp = s.Tag(u"FP");
@@ -482,6 +497,8 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
                 point->SetFlag(1);
             s.job->SetTargetHeight(s.hr);
             WriteReadings(s, true);
+        } else {
+            ++s.unread;
         }
     }
     s.rounds.Clear();
@@ -538,8 +555,10 @@ double NormalizeAngle(double angle)
     return angle;
 }
 
-HRESULT Import_TripodRAW(IDRJob* job, int32_t model, uint32_t, IStream* stream)
+HRESULT Import_TripodRAW(IDRJob* job, int32_t model, uint32_t, IStream* stream, int64_t* unread)
 {
+    if (unread)
+        *unread = 0;
     TParsedFileCache cache;
     const HRESULT hr = BuildParsedFileCache(stream, cache, ParseTripodRawRow);
     if (FAILED(hr))
@@ -553,5 +572,7 @@ HRESULT Import_TripodRAW(IDRJob* job, int32_t model, uint32_t, IStream* stream)
         status.entry = &cache[i];
         InterpretTripodRawRecord(status);
     }
+    if (unread)
+        *unread = status.unread;
     return S_OK;
 }

@@ -17,4 +17,7 @@ int32_t FindRecordBackward(const TParsedFileCache& cache, int32_t code, int32_t 
 // A valid angle below 0 or above 2 pi brought back by one turn; invalid values pass unchanged.
 double NormalizeAngle(double angle);
 
-HRESULT Import_TripodRAW(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);
+// S_OK when the file was read to its end; a link or read failure leaves the job untouched.
+// unread, when given, gets the point, station and set-up records of which nothing could be placed
+// (no name, or cut short before their first field).
+HRESULT Import_TripodRAW(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream, int64_t* unread = nullptr);

@@ -202,3 +202,87 @@ TEST_F(NikonDriver, TripodKnownPointsDeletedAndStationPlace)
     EXPECT_DOUBLE_EQ(Value(st, 43), 100.0);
     EXPECT_EQ(ObservationAt(job, 0, 0).value("code").toString(), "TREE");
 }
+
+namespace {
+
+// The names of a job's stations, observations or known points, in order, joined by commas.
+std::string Names(const QJsonArray& objects)
+{
+    QStringList names;
+    for (const QJsonValue& o : objects)
+        names << o.toObject().value("name").toString();
+    return names.join(',').toStdString();
+}
+
+} // namespace
+
+// Records that meant to place a point, a station or a set-up and could not are told to the host
+// as unreadable rows; everything that could be placed is still in the job, and records the
+// reader leaves aside on purpose are not told.
+TEST_F(NikonDriver, TripodTellsTheRecordsItCouldNotPlace)
+{
+    const QByteArray job = "OC,OP1,N 5000,E 1000,EL 100\nLS,HI1.5,HR1.6\nSP,PN10,N 1,E 2\nSS,OP1,FP2,AR10,ZE100,SD5\n";
+    QByteArray crOnly = job;
+    crOnly.replace('\n', '\r');
+    struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* observations; // of the first station
+        const char* knownPoints;
+    } const cases[] = {
+        {"a well-formed job", job, 0, "2", "10"},
+        {"the last record cut short after its code", job + "SS\n", 1, "2", "10"},
+        {"the last record cut short after its code, no line end", job + "SS", 1, "2", "10"},
+        {"the last record cut short before its point name, no line end", job + "SS,OP1,AR1", 1, "2", "10"},
+        {"the last record cut short inside its point name tag", job + "SS,OP1,FP", 1, "2", "10"},
+        {"a set-up cut short", job + "LS", 1, "2", "10"},
+        {"CR-only line ends, a nameless observation and a record cut short",
+         crOnly + "SS,OP1,AR1,ZE100\rSS,OP1,FP3,AR1\rSS", 2, "2,3", "10"},
+        {"a known point without a name", "SP,N 7,E 8,EL 9\n" + job, 1, "2", "10"},
+        {"observations of every kind without a name", job + "SK,OP1,AR1\nTR,OP1,SD3\nOB,OP1,FP,AR1\n", 3, "2", "10"},
+        {"a traverse leg without a target", job + "FD,OP1,AR1,ZE100,SD3\nBR,OP1,AR1\n", 2, "2", "10"},
+        {"a station without a name before any station", "OC,N 1,E 2,EL 3\n" + job, 1, "2", "10"},
+        // without OP the record stands for the current station, which keeps its place
+        {"a station without a name after a station", job + "OC,N 9,E 9\nSS,FP4,AR1\n", 0, "2,4", "10"},
+        {"records left aside on purpose",
+         "--a comment, with commas\nJB,NMX\nMO,UN1,AU1\n\n" + job +
+             "XX,FP9,AR1\nS\nBK,OP1,BP0,BS0,BC0\nBR,OP1,BP0,AR1\nRD,FD1:10\nMD\nRS\nDP\n",
+         0, "2", "10"},
+        {"records with only some of their fields", job + "SS,OP1,FP3\nSP,PN11\n", 0, "2,3", "10,11"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject read = ImportJson(16, c.text);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
+        EXPECT_EQ(Names(Stations(read)), "1") << c.what;
+        EXPECT_EQ(Names(Observations(read, 0)), c.observations) << c.what;
+        EXPECT_EQ(Names(KnownPoints(read)), c.knownPoints) << c.what;
+        // the well-formed records keep their values whatever came around them
+        EXPECT_DOUBLE_EQ(Value(StationAt(read, 0), 41), 1000.0) << c.what;
+        EXPECT_DOUBLE_EQ(StationAt(read, 0).value("instrumentHeight").toDouble(), 1.5) << c.what;
+        EXPECT_DOUBLE_EQ(Value(ObservationAt(read, 0, 0), 54), 5.0) << c.what;
+        EXPECT_DOUBLE_EQ(Value(KnownPointAt(read, 0), 41), 2.0) << c.what;
+    }
+    // they are told as rows the reader could not read, added up over the imports
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+}
+
+TEST_F(NikonDriver, TripodFixturesAndEveryModelTell)
+{
+    for (const char* fixture : {"tripod.raw", "traverse.rw5"}) {
+        ImportJson(16, Fixture(fixture));
+        EXPECT_EQ(host->UnreadTotal(), 0) << fixture;
+    }
+    // every model of the reader passes its count on
+    const int32_t models[] = {16, 17, 23, 24, 25, 26, 27, 29};
+    for (int32_t model : models) {
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject read = ImportJson(model, "OC,OP1\nSS,OP1,FP2,AR1\nSS,OP1,AR2\n");
+        EXPECT_EQ(Names(Observations(read, 0)), "2") << model;
+        EXPECT_EQ(host->UnreadTotal() - before, 1) << model;
+    }
+}
