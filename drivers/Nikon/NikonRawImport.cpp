@@ -41,12 +41,12 @@ std::u16string_view FieldView(const TJobReadStatus& s, size_t i)
 
 bool Distance(const TJobReadStatus& s, size_t i, double& v)
 {
-    return ScanDistanceText(Field(s, i), v, s.units);
+    return ScanDistanceView(FieldView(s, i), v, s.units);
 }
 
 bool Angle(const TJobReadStatus& s, size_t i, double& v)
 {
-    return ScanAngleText(Field(s, i), v, s.units);
+    return ScanAngleView(FieldView(s, i), v, s.units);
 }
 
 void InterpretComment(TJobReadStatus& s)

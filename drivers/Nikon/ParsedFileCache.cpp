@@ -36,6 +36,42 @@ void TParsedFileCache::Add(const TParsedRow& row)
     m_entries.push_back(e);
 }
 
+void TParsedFileCache::SetRow(std::u16string_view row, const TParsedRow& parsed)
+{
+    // The usual row is split at its commas: each field a view of the row with a character that
+    // belongs to no field after it. The row is then copied once and each field ended in place;
+    // fields of any other kind (constant texts, fields that touch) are copied one by one.
+    const size_t n = parsed.fields.size();
+    const char16_t* const base = row.data();
+    m_fields.resize(n);
+    std::pair<uint32_t, uint32_t>* const out = m_fields.data();
+    bool inPlace = n > 0 && base != nullptr;
+    size_t previousEnd = 0;
+    for (size_t i = 0; inPlace && i < n; ++i) {
+        const std::u16string_view f = parsed.fields[i];
+        const size_t at = size_t(f.data() - base);
+        inPlace = f.data() >= base && at <= row.size() && f.size() <= row.size() - at && (i == 0 || at > previousEnd);
+        previousEnd = at + f.size();
+        out[i] = {uint32_t(at), uint32_t(f.size())};
+    }
+    if (!inPlace) {
+        Clear();
+        Add(parsed);
+        return;
+    }
+    m_text.resize(row.size() + 1);
+    char16_t* const text = m_text.data();
+    std::memcpy(text, base, row.size() * sizeof(char16_t));
+    for (size_t i = 0; i < n; ++i)
+        text[out[i].first + out[i].second] = 0;
+    m_entries.resize(1);
+    TCacheEntry& e = m_entries.front();
+    e.flags = parsed.flags;
+    e.code = parsed.code;
+    e.firstField = 0;
+    e.fieldCount = uint32_t(n - 1);
+}
+
 void TParsedFileCache::Reserve(IStream* stream)
 {
     // every character of a row but its line end becomes one character of the buffer (a comma
@@ -141,32 +177,40 @@ HRESULT ForEachParsedRow(IStream* stream, TRowParser parse, const TParsedRowTake
     TParsedRow parsed;
     return ForEachRow(stream, TRowSetup::ColumnLayout, [&](std::u16string_view text) {
         parse(text, parsed);
-        row.Clear();
-        row.Add(parsed);
+        row.SetRow(text, parsed);
         take(row, row[0]);
         return true;
     });
 }
 
-std::vector<std::pair<std::u16string, int32_t>> SortedCodeTable(const std::vector<std::u16string>& codes)
+namespace {
+
+// A two-letter code as one number, in the order of the texts; letters in upper case.
+uint32_t TwoLetterKey(char16_t first, char16_t second)
 {
-    std::vector<std::pair<std::u16string, int32_t>> table;
+    const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; };
+    return uint32_t(upper(first)) << 16 | upper(second);
+}
+
+} // namespace
+
+TTwoLetterCodeTable SortedCodeTable(const std::vector<std::u16string>& codes)
+{
+    TTwoLetterCodeTable table;
     for (size_t i = 0; i < codes.size(); ++i)
-        table.emplace_back(codes[i], int32_t(i));
+        if (codes[i].size() == 2) // no other text is ever looked up
+            table.emplace_back(TwoLetterKey(codes[i][0], codes[i][1]), int32_t(i));
     std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return table;
 }
 
-int32_t LookupTwoLetterCode(std::u16string_view code, const std::vector<std::pair<std::u16string, int32_t>>& sorted)
+int32_t LookupTwoLetterCode(std::u16string_view code, const TTwoLetterCodeTable& sorted)
 {
     if (code.size() != 2)
         return RAW_CODE_UNKNOWN;
-    std::u16string key(code);
-    for (char16_t& c : key)
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - u'a' + u'A');
+    const uint32_t key = TwoLetterKey(code[0], code[1]);
     const auto it = std::lower_bound(sorted.begin(), sorted.end(), key,
-                                     [](const auto& entry, const std::u16string& k) { return entry.first < k; });
+                                     [](const auto& entry, uint32_t k) { return entry.first < k; });
     return it != sorted.end() && it->first == key ? it->second : RAW_CODE_UNKNOWN;
 }
 

@@ -62,6 +62,8 @@ public:
     }
 
     void Add(const TParsedRow& row);
+    // The cache emptied and given the one row, whose text the parsed fields view.
+    void SetRow(std::u16string_view row, const TParsedRow& parsed);
     // Room for the rows of the stream, from its size.
     void Reserve(IStream* stream);
     void Clear();
@@ -95,9 +97,10 @@ HRESULT ForEachParsedRow(IStream* stream, TRowParser parse, const TParsedRowTake
 
 // The code's number in a table of two-letter codes (case ignored); RAW_CODE_UNKNOWN for a code
 // that is not exactly two characters or not in the table.
-int32_t LookupTwoLetterCode(std::u16string_view code, const std::vector<std::pair<std::u16string, int32_t>>& sorted);
+using TTwoLetterCodeTable = std::vector<std::pair<uint32_t, int32_t>>;
+int32_t LookupTwoLetterCode(std::u16string_view code, const TTwoLetterCodeTable& sorted);
 // The codes (upper case) sorted for LookupTwoLetterCode, each with its place in the list.
-std::vector<std::pair<std::u16string, int32_t>> SortedCodeTable(const std::vector<std::u16string>& codes);
+TTwoLetterCodeTable SortedCodeTable(const std::vector<std::u16string>& codes);
 
 // Case-blind comparisons of the readers.
 bool SameTextNoCase(std::u16string_view a, std::u16string_view b);

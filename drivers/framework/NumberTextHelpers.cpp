@@ -92,6 +92,48 @@ bool ScanAngleText(const char16_t* text, double& value, const NumberUnitSettings
     return FiniteOrUndefined(count, error, value);
 }
 
+namespace {
+
+// A field held as a view reads as its text read zero-ended would. A zero can only come from a
+// damaged file, and no number holds one: a scan of a field with a zero fails, and is then made
+// again of the part before the zero, so the fields of a sound row are not searched for one.
+template <class Scan> bool ScanFieldView(std::u16string_view text, double& value, Scan scan)
+{
+    size_t b = 0;
+    while (b < text.size() && text[b] <= u' ') {
+        if (text[b] == 0) // the text ends before its first character
+            return scan(std::u16string_view(), value);
+        ++b;
+    }
+    const std::u16string_view t = TrimBlanksW(text.substr(b));
+    if (scan(t, value))
+        return true;
+    const size_t zero = t.find(u'\0');
+    return zero != std::u16string_view::npos && scan(TrimBlanksW(t.substr(0, zero)), value);
+}
+
+} // namespace
+
+bool ScanDistanceView(std::u16string_view text, double& value, const NumberUnitSettings& units)
+{
+    return ScanFieldView(text, value, [&units](std::u16string_view t, double& v) {
+        uint32_t error = NUMSCAN_OK;
+        int16_t found = 0;
+        const int32_t count = distRealScanView(t, &v, &found, units.DistanceUnit, units.DistanceVariant, &error);
+        return FiniteOrUndefined(count, error, v);
+    });
+}
+
+bool ScanAngleView(std::u16string_view text, double& value, const NumberUnitSettings& units)
+{
+    return ScanFieldView(text, value, [&units](std::u16string_view t, double& v) {
+        uint32_t error = NUMSCAN_OK;
+        int16_t found = 0;
+        const int32_t count = angRealScanView(t, &v, &found, units.AngleUnit, &error);
+        return FiniteOrUndefined(count, error, v);
+    });
+}
+
 bool ScanDistanceTextEx(const char16_t* text, double& value, const NumberUnitSettings& units, double scale)
 {
     const TTrimmedText t(text);

@@ -22,6 +22,9 @@ bool ScanIntegerText(const char16_t* text, int32_t& value, int32_t def);
 bool ScanRealText(const char16_t* text, double& value);
 bool ScanDistanceText(const char16_t* text, double& value, const NumberUnitSettings& units);
 bool ScanAngleText(const char16_t* text, double& value, const NumberUnitSettings& units);
+// The same of a field held as a view (read up to its end or its first zero), without a copy.
+bool ScanDistanceView(std::u16string_view text, double& value, const NumberUnitSettings& units);
+bool ScanAngleView(std::u16string_view text, double& value, const NumberUnitSettings& units);
 // scale divides texts without a decimal point (1000 reads "1550" as 1.550).
 bool ScanDistanceTextEx(const char16_t* text, double& value, const NumberUnitSettings& units, double scale);
 bool ScanAngleTextEx(const char16_t* text, double& value, const NumberUnitSettings& units, double scale);

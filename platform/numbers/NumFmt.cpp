@@ -27,18 +27,29 @@ struct ScanFrame {
 };
 
 // Null text -> E_ARG; only blanks -> E_EMPTY; else 0.
-uint32_t OpenScan(const char16_t* text, const void* value, ScanFrame& f)
+uint32_t OpenScanView(std::u16string_view text, const void* value, ScanFrame& f)
 {
-    if (!text || !value)
-        return NUMSCAN_E_ARG;
-    f.text = std::u16string_view(text);
+    f.text = text;
     f.begin = 0;
+    f.end = 0;
+    if (!value)
+        return NUMSCAN_E_ARG;
+    f.end = f.text.size();
     f.end = f.text.size();
     while (f.begin < f.end && IsBlank(f.text[f.begin]))
         ++f.begin;
     while (f.end > f.begin && IsBlank(f.text[f.end - 1]))
         --f.end;
     return f.begin == f.end ? NUMSCAN_E_EMPTY : NUMSCAN_OK;
+}
+
+uint32_t OpenScan(const char16_t* text, const void* value, ScanFrame& f)
+{
+    if (!text) {
+        f = ScanFrame();
+        return NUMSCAN_E_ARG;
+    }
+    return OpenScanView(std::u16string_view(text), value, f);
 }
 
 int32_t Fail(uint32_t* error, uint32_t code, size_t pos)
@@ -111,29 +122,29 @@ std::u16string_view Rest(const ScanFrame& f, size_t p)
 // the general path. Instruments write their fields so, row after row.
 bool PlainDecimal(const ScanFrame& f, double& value)
 {
-    size_t p = f.begin;
-    const bool negative = f.text[p] == u'-';
-    if (negative || f.text[p] == u'+')
+    const char16_t* p = f.text.data() + f.begin;
+    const char16_t* const end = f.text.data() + f.end;
+    const bool negative = *p == u'-';
+    if (negative || *p == u'+')
         ++p;
-    uint64_t m = 0;
-    size_t digits = 0, decimals = 0;
-    bool point = false;
-    for (; p < f.end; ++p) {
-        const char16_t c = f.text[p];
-        if (c >= u'0' && c <= u'9') {
-            if (++digits > 15)
-                return false;
-            m = m * 10 + uint64_t(c - u'0');
-            decimals += point;
-        } else if (c == u'.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0)
+    const size_t length = size_t(end - p);
+    if (length > 16) // more than 15 digits and a point
         return false;
-    const double v = ExactDecimal(m, decimals);
+    uint64_t m = 0;
+    const char16_t* point = nullptr;
+    for (const char16_t* q = p; q < end; ++q) {
+        const unsigned d = unsigned(*q) - u'0';
+        if (d < 10)
+            m = m * 10 + d;
+        else if (*q == u'.' && !point)
+            point = q;
+        else
+            return false;
+    }
+    const size_t digits = length - (point ? 1 : 0);
+    if (digits == 0 || digits > 15)
+        return false;
+    const double v = ExactDecimal(m, point ? size_t(end - point - 1) : 0);
     value = negative ? -v : v;
     return true;
 }
@@ -167,15 +178,17 @@ bool FindDistSuffix(std::u16string_view s, int16_t& system, int16_t& code)
     return false;
 }
 
-int32_t ScanDistance(const char16_t* text, double* metres, int16_t* unitFound, int16_t system, int16_t unit,
-                     double scale, uint32_t* error)
+// text null: the argument fault of a null zero-ended text.
+int32_t ScanDistance(const char16_t* text, std::u16string_view view, double* metres, int16_t* unitFound,
+                     int16_t system, int16_t unit, double scale, uint32_t* error)
 {
     ScanFrame f;
     if (metres)
         *metres = UNDEFINED_REAL;
-    if (uint32_t e = OpenScan(text, metres, f))
+    if (uint32_t e = text ? OpenScanView(view, metres, f) : NUMSCAN_E_ARG)
         return Fail(error, e, f.begin);
-    const DistUnitEntry* given = FindDistUnit(system, unit);
+    static const DistUnitEntry* const metre = FindDistUnit(NUM_SYSTEM_METRIC, 0);
+    const DistUnitEntry* given = system == NUM_SYSTEM_METRIC && unit == 0 ? metre : FindDistUnit(system, unit);
     if (!given)
         return Fail(error, NUMSCAN_E_UNIT, f.begin);
     int16_t usedSystem = system, usedCode = unit;
@@ -199,7 +212,8 @@ int32_t ScanDistance(const char16_t* text, double* metres, int16_t* unitFound, i
             v /= scale;
     }
     const DistUnitEntry* u = usedSystem == system && usedCode == unit ? given : FindDistUnit(usedSystem, usedCode);
-    v = v * u->num / u->den;
+    if (u->num != 1 || u->den != 1) // metres as they are: no division a value
+        v = v * u->num / u->den;
     if (!std::isfinite(v))
         return Fail(error, NUMSCAN_E_RANGE, f.begin);
     *metres = v;
@@ -350,13 +364,13 @@ double UnitsToRadians(double v, int unit)
     }
 }
 
-int32_t ScanAngle(const char16_t* text, double* radians, int16_t* unitFound, int16_t unit, double scale,
-                  uint32_t* error)
+int32_t ScanAngle(const char16_t* text, std::u16string_view view, double* radians, int16_t* unitFound, int16_t unit,
+                  double scale, uint32_t* error)
 {
     ScanFrame f;
     if (radians)
         *radians = UNDEFINED_REAL;
-    if (uint32_t e = OpenScan(text, radians, f))
+    if (uint32_t e = text ? OpenScanView(view, radians, f) : NUMSCAN_E_ARG)
         return Fail(error, e, f.begin);
     if (!IsAngleUnit(unit))
         return Fail(error, NUMSCAN_E_UNIT, f.begin);
@@ -560,27 +574,45 @@ int32_t numRealScanW(const char16_t* text, double* value, uint32_t* error)
     return Done(error, f.end);
 }
 
+namespace {
+std::u16string_view ViewOf(const char16_t* text)
+{
+    return text ? std::u16string_view(text) : std::u16string_view();
+}
+} // namespace
+
 int32_t distRealScanW(const char16_t* text, double* metres, int16_t* unitFound, int16_t system, int16_t unit,
                       uint32_t* error)
 {
-    return ScanDistance(text, metres, unitFound, system, unit, 1.0, error);
+    return ScanDistance(text, ViewOf(text), metres, unitFound, system, unit, 1.0, error);
 }
 
 int32_t distRealScanWEx(const char16_t* text, double* metres, int16_t* unitFound, int16_t system, int16_t unit,
                         double scale, uint32_t* error)
 {
-    return ScanDistance(text, metres, unitFound, system, unit, scale, error);
+    return ScanDistance(text, ViewOf(text), metres, unitFound, system, unit, scale, error);
 }
 
 int32_t angRealScanW(const char16_t* text, double* radians, int16_t* unitFound, int16_t unit, uint32_t* error)
 {
-    return ScanAngle(text, radians, unitFound, unit, 1.0, error);
+    return ScanAngle(text, ViewOf(text), radians, unitFound, unit, 1.0, error);
 }
 
 int32_t angRealScanWEx(const char16_t* text, double* radians, int16_t* unitFound, int16_t unit, double scale,
                        uint32_t* error)
 {
-    return ScanAngle(text, radians, unitFound, unit, scale, error);
+    return ScanAngle(text, ViewOf(text), radians, unitFound, unit, scale, error);
+}
+
+int32_t distRealScanView(std::u16string_view text, double* metres, int16_t* unitFound, int16_t system, int16_t unit,
+                         uint32_t* error)
+{
+    return ScanDistance(u"", text, metres, unitFound, system, unit, 1.0, error);
+}
+
+int32_t angRealScanView(std::u16string_view text, double* radians, int16_t* unitFound, int16_t unit, uint32_t* error)
+{
+    return ScanAngle(u"", text, radians, unitFound, unit, 1.0, error);
 }
 
 int32_t distRealFormatW(char16_t* buffer, int32_t capacity, double metres, uint32_t flags, int16_t system, int16_t unit,

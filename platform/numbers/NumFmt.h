@@ -20,6 +20,7 @@
 #include "platform/numbers/RealValue.h"
 
 #include <cstdint>
+#include <string_view>
 
 // Error words of the scanners.
 enum : uint32_t {
@@ -54,6 +55,11 @@ int32_t distRealScanWEx(const char16_t* text, double* metres, int16_t* unitFound
 int32_t angRealScanW(const char16_t* text, double* radians, int16_t* unitFound, int16_t unit, uint32_t* error);
 int32_t angRealScanWEx(const char16_t* text, double* radians, int16_t* unitFound, int16_t unit, double scale,
                        uint32_t* error);
+// The same scans of a text given as a view, for readers that hold their fields as views of a
+// row: the whole view is the text (a zero in it is a character like any other).
+int32_t distRealScanView(std::u16string_view text, double* metres, int16_t* unitFound, int16_t system, int16_t unit,
+                         uint32_t* error);
+int32_t angRealScanView(std::u16string_view text, double* radians, int16_t* unitFound, int16_t unit, uint32_t* error);
 
 // unitAgain: callers repeat the unit here (the drivers pass their distance variant twice);
 // another value is refused.

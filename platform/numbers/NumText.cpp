@@ -14,10 +14,6 @@
 
 namespace numtext {
 
-bool IsBlank(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0x00A0;
-}
 
 namespace {
 bool IsDigit(char16_t c)

@@ -7,7 +7,10 @@
 
 namespace numtext {
 
-bool IsBlank(char16_t c);
+inline bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0x00A0;
+}
 
 // A decimal number as written: sign, digits before and after the point, exponent.
 struct LexedNumber {

@@ -110,15 +110,21 @@ void SplitTrimmedViewsW(std::u16string_view text, char16_t separator, std::vecto
         return;
     // one pass over the row (readers split every row of a file): a field ends at a separator or
     // at the end, where the one after a last separator is empty
-    const char16_t* const end = text.data() + text.size();
-    const char16_t* start = text.data();
-    for (const char16_t* p = start;; ++p) {
-        if (p == end || *p == separator) {
-            fields.push_back(TrimBlanksW(std::u16string_view(start, size_t(p - start))));
-            if (p == end)
-                return;
-            start = p + 1;
-        }
+    const char16_t* p = text.data();
+    const char16_t* const end = p + text.size();
+    for (;;) {
+        const char16_t* first = p;
+        while (p != end && *p != separator)
+            ++p;
+        const char16_t* last = p; // blanks trimmed as TrimBlanksW does
+        while (first != last && *first <= u' ')
+            ++first;
+        while (last != first && last[-1] <= u' ')
+            --last;
+        fields.emplace_back(first, size_t(last - first));
+        if (p == end)
+            return;
+        ++p;
     }
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string_view>
+
 namespace {
 
 constexpr NumberUnitSettings kDefault{};
@@ -105,4 +108,27 @@ TEST(NumberTextHelpers, FormattersPadToTheWidthAndNeverCut)
         EXPECT_EQ(ok, c.ok) << c.what;
         EXPECT_EQ(text.ToQString(), QString::fromUtf16(c.text)) << c.what;
     }
+}
+
+// Readers that hold a row's fields as views scan them in place: each view must read exactly as
+// its text read zero-ended would (a zero inside a field, from a damaged file, ends the text there).
+TEST(NumberTextHelpers, ViewScansReadAsTheZeroEndedTexts)
+{
+    using namespace std::string_view_literals;
+    const std::u16string_view texts[] = {
+        u"12.345"sv, u"  -0.5 "sv, u"+7"sv, u"1e3"sv, u"12,5"sv, u"10 ft"sv, u"3 m"sv, u"100g"sv,
+        u"90°30'15\""sv, u"123.4530"sv, u""sv, u"   "sv, u"abc"sv, u"1.2.3"sv, u"12\0x"sv, u"\0 12"sv,
+        u"12 \0"sv, u" 4\0 5"sv, u"1234567890123456789"sv, u"\t5.5\r"sv, u"-"sv, u"."sv, u"0.0001"sv,
+    };
+    for (const NumberUnitSettings& units : {kDefault, kFeet, kUsFeet, kMil, kDegrees})
+        for (const std::u16string_view t : texts) {
+            const std::u16string zeroEnded(t);
+            double a = 0, b = 0;
+            EXPECT_EQ(ScanDistanceView(t, a, units), ScanDistanceText(zeroEnded.c_str(), b, units))
+                << QString::fromStdU16String(zeroEnded).toStdString();
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << QString::fromStdU16String(zeroEnded).toStdString();
+            EXPECT_EQ(ScanAngleView(t, a, units), ScanAngleText(zeroEnded.c_str(), b, units))
+                << QString::fromStdU16String(zeroEnded).toStdString();
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << QString::fromStdU16String(zeroEnded).toStdString();
+        }
 }

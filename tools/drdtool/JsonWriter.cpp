@@ -193,11 +193,34 @@ void TJsonWriter::EndArray()
 
 void TJsonWriter::Key(std::string_view key)
 {
-    BeforeValue();
-    Put('"');
-    Put(key); // keys are the writer's own names
-    Put("\": ");
+    if (m_afterKey || m_empty.empty()) { // not in an object: written as it comes
+        BeforeValue();
+        Put('"');
+        Put(key);
+        Put("\": ");
+        m_afterKey = true;
+        return;
+    }
+    // a job's every value has its key: the comma, the line, the indentation and the key (the
+    // writer's own names, nothing to escape) go into the buffer in one step
+    const bool comma = !m_empty.back();
+    m_empty.back() = false;
+    const size_t indent = m_empty.size() * 4;
+    const size_t n = size_t(comma) + 1 + indent + 1 + key.size() + 3;
+    char* o = Room(n);
+    if (comma)
+        *o++ = ',';
+    *o++ = '\n';
+    std::memset(o, ' ', indent);
+    o += indent;
+    *o++ = '"';
+    std::memcpy(o, key.data(), key.size());
+    o += key.size();
+    std::memcpy(o, "\": ", 3);
+    m_size += n;
     m_afterKey = true;
+    if (m_size >= kChunk)
+        Flush();
 }
 
 void TJsonWriter::String(std::u16string_view text)
@@ -209,6 +232,10 @@ void TJsonWriter::String(std::u16string_view text)
     *o++ = '"';
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') { // names and codes: plain ASCII
+            *o++ = char(c);
+            continue;
+        }
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
         else if (c >= 0xD800 && c <= 0xDFFF)
