@@ -165,19 +165,35 @@ void WriteStation(TRowWriter& w, IDRStation* station)
 
 // ---- reader: items ---------------------------------------------------------------------------
 
-void AppendItem(std::u16string_view piece, GeodimeterItemList& items)
+// The label number of the text before '=', counted from after its first comma; -1 when it does
+// not read or lies outside 0..255.
+int32_t LabelNumber(std::u16string_view label)
 {
-    const size_t eq = piece.find(u'=');
-    if (eq == std::u16string_view::npos)
-        return;
-    std::u16string_view label = piece.substr(0, eq);
     const size_t comma = label.find(u',');
     if (comma != std::u16string_view::npos)
         label = label.substr(comma + 1);
     const int32_t number = LStrToIntDefW(label, -1);
-    if (number < 0 || number > kMaxLabel)
-        return;
+    return number < 0 || number > kMaxLabel ? -1 : number;
+}
+
+// False when the piece gives no item.
+bool AppendItem(std::u16string_view piece, GeodimeterItemList& items)
+{
+    const size_t eq = piece.find(u'=');
+    if (eq == std::u16string_view::npos)
+        return false;
+    const int32_t number = LabelNumber(piece.substr(0, eq));
+    if (number < 0)
+        return false;
     items.push_back({number, Trimmed(piece.substr(eq + 1))});
+    return true;
+}
+
+// The instrument ends a transfer with its prompt, which a download may keep as a row of its own,
+// as it may keep an end-of-file byte.
+bool IsPromptOrBlank(std::u16string_view row)
+{
+    return std::all_of(row.begin(), row.end(), [](char16_t c) { return c <= u' ' || c == u'>' || c == u'$'; });
 }
 
 // ---- reader: state ---------------------------------------------------------------------------
@@ -191,6 +207,8 @@ public:
             m_units.AngleUnit = 10;
     }
     HRESULT Run();
+    // Items of which nothing could be placed.
+    int64_t Unread() const { return m_unread; }
 
 private:
     double Distance(const std::u16string& text) const
@@ -232,6 +250,7 @@ private:
     TSmartRef<IDRKnownPoint> m_known;
     bool m_placeholder = false;
     std::u16string m_pendingCode;
+    int64_t m_unread = 0;
 };
 
 HRESULT TGeodimeterReader::Run()
@@ -538,8 +557,10 @@ HRESULT TGeodimeterReader::ReadP20Block(size_t a, size_t e, size_t& next)
             if (ResectionHasRoom(r)) {
                 target = &r.Observations[r.ObservationCount++];
                 target->TargetName->Assign(item.value);
-            } else
+            } else {
                 target = nullptr; // a seventeenth target has no slot: its values are dropped
+                ++m_unread;
+            }
             break;
         default:
             if (!target)
@@ -621,17 +642,25 @@ HRESULT TGeodimeterReader::ReadP20Block(size_t a, size_t e, size_t& next)
 
 } // namespace
 
-void AppendGeodimeterItems(std::u16string_view row, GeodimeterItemList& items)
+void AppendGeodimeterItems(std::u16string_view row, GeodimeterItemList& items, int64_t* unread)
 {
     if (std::count(row.begin(), row.end(), u'=') <= 1) {
-        AppendItem(row, items);
+        if (!AppendItem(row, items) && unread && !IsPromptOrBlank(row))
+            ++*unread;
         return;
     }
     size_t start = 0;
     while (start <= row.size()) {
         const size_t blank = row.find(u' ', start == row.size() ? start : start + 1);
         const size_t end = blank == std::u16string_view::npos ? row.size() : blank;
-        AppendItem(row.substr(start, end - start), items);
+        const std::u16string_view piece = row.substr(start, end - start);
+        if (!AppendItem(piece, items) && unread) {
+            // A piece without '=' inside the row is taken for a blank in the value before it;
+            // only a bare label at the row's end tells of an item cut off there.
+            const bool cutOff = blank == std::u16string_view::npos && LabelNumber(piece) >= 0;
+            if (piece.find(u'=') != std::u16string_view::npos || cutOff)
+                ++*unread;
+        }
         if (blank == std::u16string_view::npos)
             break;
         start = blank + 1;
@@ -677,8 +706,10 @@ HRESULT WriteGeodimeterJob(IDRJob* job, int32_t, bool, IStream* target)
     return linked;
 }
 
-HRESULT ReadGeodimeterJob(IDRJob* job, int32_t model, bool codesPrecedePoints, IStream* source)
+HRESULT ReadGeodimeterJob(IDRJob* job, int32_t model, bool codesPrecedePoints, IStream* source, int64_t* unread)
 {
+    if (unread)
+        *unread = 0;
     TSmartRef<ITTFPerRowDescriptor> descriptor;
     HRESULT hr = StgCreatePerRowDescriptor(descriptor.Put());
     if (SUCCEEDED(hr))
@@ -695,11 +726,15 @@ HRESULT ReadGeodimeterJob(IDRJob* job, int32_t model, bool codesPrecedePoints, I
         hr = rows->ReadRow(&length, &row);
         if (hr != S_OK)
             break;
-        AppendGeodimeterItems(std::u16string_view(row ? row : u"", row ? length : 0), items);
+        AppendGeodimeterItems(std::u16string_view(row ? row : u"", row ? length : 0), items, unread);
     }
     if (FAILED(hr))
         return hr;
     if (items.empty())
         return S_OK;
-    return TGeodimeterReader(job, model, codesPrecedePoints, items).Run();
+    TGeodimeterReader reader(job, model, codesPrecedePoints, items);
+    const HRESULT result = reader.Run();
+    if (unread)
+        *unread += reader.Unread();
+    return result;
 }

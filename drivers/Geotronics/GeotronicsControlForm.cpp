@@ -552,7 +552,7 @@ void TGeotronicsControlForm::showEvent(QShowEvent* event)
 // ---- runner ----
 
 HRESULT RunGeotronicsControlForm(QWidget*, IDRJob* job, int32_t mode, int32_t model, bool codesPrecedePoints,
-                                 TDRSerialSettings* settings, const QString& patterns)
+                                 TDRSerialSettings* settings, const QString& patterns, int64_t* unread)
 {
     TGeotronicsControlForm form;
     form.SetModel(model);
@@ -580,7 +580,7 @@ HRESULT RunGeotronicsControlForm(QWidget*, IDRJob* job, int32_t mode, int32_t mo
         *settings = form.Settings();
     if (mode == DRD_MODE_DOWNLOAD) {
         stream->Seek(0, STREAM_SEEK_SET, nullptr);
-        return job ? ReadGeodimeterJob(job, model, codesPrecedePoints, stream.Get()) : S_OK;
+        return job ? ReadGeodimeterJob(job, model, codesPrecedePoints, stream.Get(), unread) : S_OK;
     }
     return S_OK;
 }

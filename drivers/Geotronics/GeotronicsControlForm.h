@@ -109,6 +109,7 @@ private:
 
 // The body of DirectControl: the form in the session's mode (16 upload of the job, 17 download
 // into the job, else files only). S_OK after OK (mode 17: the reader's result), S_FALSE when
-// closed otherwise, a writer's failure unchanged.
+// closed otherwise, a writer's failure unchanged. unread, when given, gets what the reader of a
+// download could not place.
 HRESULT RunGeotronicsControlForm(QWidget* parent, IDRJob* job, int32_t mode, int32_t model, bool codesPrecedePoints,
-                                 TDRSerialSettings* settings, const QString& patterns);
+                                 TDRSerialSettings* settings, const QString& patterns, int64_t* unread = nullptr);

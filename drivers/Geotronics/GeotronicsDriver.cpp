@@ -2,6 +2,7 @@
 
 #include "drivers/Geotronics/GeodimeterJob.h"
 #include "drivers/Geotronics/GeotronicsControlForm.h"
+#include "drivers/framework/DriverQuestions.h"
 
 namespace {
 
@@ -97,11 +98,14 @@ void TGeotronicsDefinition::FillSerialSettings(int32_t model, TDRSerialSettings&
     SetSerialText(s.EOF_, model == 7 ? "$\r" : ">");
 }
 
-HRESULT TGeotronicsDefinition::Import(IDRHost*, IDRJob* job, int32_t model, IStream* source) const
+HRESULT TGeotronicsDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStream* source) const
 {
     if (!job || !source)
         return E_POINTER;
-    return ReadGeodimeterJob(job, model, GeotronicsCodesPrecedePoints(model), source);
+    int64_t unread = 0;
+    const HRESULT hr = ReadGeodimeterJob(job, model, GeotronicsCodesPrecedePoints(model), source, &unread);
+    DriverReportUnread(host, kUnreadableRows, unread);
+    return hr;
 }
 
 HRESULT TGeotronicsDefinition::Export(IDRJob* job, int32_t model, IStream* target, uint32_t) const
@@ -111,10 +115,13 @@ HRESULT TGeotronicsDefinition::Export(IDRJob* job, int32_t model, IStream* targe
     return WriteGeodimeterJob(job, model, GeotronicsCodesPrecedePoints(model), target);
 }
 
-HRESULT TGeotronicsDefinition::DirectControl(QWidget* parent, IDRHost*, IDRJob* job, int32_t mode, int32_t model,
+HRESULT TGeotronicsDefinition::DirectControl(QWidget* parent, IDRHost* host, IDRJob* job, int32_t mode, int32_t model,
                                              TDRSerialSettings* settings, const CLWideStr& patterns) const
 {
     // every model gets the form, also the two that report none
-    return RunGeotronicsControlForm(parent, job, mode, model, GeotronicsCodesPrecedePoints(model), settings,
-                                    patterns.ToQString());
+    int64_t unread = 0;
+    const HRESULT hr = RunGeotronicsControlForm(parent, job, mode, model, GeotronicsCodesPrecedePoints(model),
+                                                settings, patterns.ToQString(), &unread);
+    DriverReportUnread(host, kUnreadableRows, unread);
+    return hr;
 }

@@ -33,6 +33,11 @@ enum TGalileoPsionCode : int32_t {
 };
 
 // The record code of the trimmed row for the model and its value; GP_UNKNOWN for a row to ignore.
-int32_t ParseGalileoPsionRow(int32_t model, std::u16string_view row, std::u16string& value);
+// withoutCode (when given) tells a row that holds no two-letter code in the model's layout from one
+// whose code is merely not in the table.
+int32_t ParseGalileoPsionRow(int32_t model, std::u16string_view row, std::u16string& value,
+                             bool* withoutCode = nullptr);
 
-HRESULT Import_GalileoPsion(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);
+// unread (when given) gets the rows of data of which nothing could be placed.
+HRESULT Import_GalileoPsion(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream,
+                            int64_t* unread = nullptr);

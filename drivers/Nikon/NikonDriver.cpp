@@ -92,10 +92,18 @@ HRESULT TNikonDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStr
     if (!m || !job || !source)
         return m ? E_POINTER : CO_E_SCM_ERROR;
     switch (m->reader) {
-    case TNikonReader::GalileoPsion:
-        return Import_GalileoPsion(job, model, 0, source);
-    case TNikonReader::PsionPsn:
-        return Import_NikonPsionPSN(job, model, 0, source);
+    case TNikonReader::GalileoPsion: {
+        int64_t unread = 0;
+        const HRESULT hr = Import_GalileoPsion(job, model, 0, source, &unread);
+        DriverReportUnread(host, kUnreadableRows, unread);
+        return hr;
+    }
+    case TNikonReader::PsionPsn: {
+        int64_t unread = 0;
+        const HRESULT hr = Import_NikonPsionPSN(job, model, 0, source, &unread);
+        DriverReportUnread(host, kUnreadableRows, unread);
+        return hr;
+    }
     case TNikonReader::StationBook:
     case TNikonReader::NomeRecord: {
         int64_t unread = 0;
@@ -104,8 +112,12 @@ HRESULT TNikonDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStr
         DriverReportUnread(host, kUnreadableRows, unread);
         return hr;
     }
-    case TNikonReader::NikonPsi:
-        return Import_NikonPSI(job, model, 0, source);
+    case TNikonReader::NikonPsi: {
+        int64_t unread = 0;
+        const HRESULT hr = Import_NikonPSI(job, model, 0, source, &unread);
+        DriverReportUnread(host, kUnreadableRows, unread);
+        return hr;
+    }
     case TNikonReader::NikonRaw: {
         int64_t unread = 0;
         const HRESULT hr = Import_NikonRAW(job, model, 0, source, &unread);

@@ -17,13 +17,18 @@ struct TJobReadStatus {
     NumberUnitSettings units;
     std::vector<std::u16string> fields;
     TSmartRef<IDRStation> station;
+    // Station, known point and observation rows of which nothing reached the job: too few fields
+    // for their kind, or an observation before any station.
+    int64_t unread = 0;
 };
 
 void ReadStation(TJobReadStatus& s)
 {
     const auto& f = s.fields;
-    if (f.size() < 6)
+    if (f.size() < 6) {
+        ++s.unread;
         return;
+    }
     ApplyPsiUnitCode(s.units, f[2]);
     bool keep = false;
     if (s.station) {
@@ -49,8 +54,10 @@ void ReadStation(TJobReadStatus& s)
 void ReadKnownPoint(TJobReadStatus& s)
 {
     const auto& f = s.fields;
-    if (f.size() < 7)
+    if (f.size() < 7) {
+        ++s.unread;
         return;
+    }
     ApplyPsiUnitCode(s.units, f[2]);
     TSmartRef<IDRKnownPoint> point;
     s.job->AddKnownPoint(f[3].c_str(), point.Put());
@@ -70,8 +77,10 @@ void ReadKnownPoint(TJobReadStatus& s)
 void ReadObservation(TJobReadStatus& s)
 {
     const auto& f = s.fields;
-    if (f.size() < 8 || !s.station)
+    if (f.size() < 8 || !s.station) {
+        ++s.unread;
         return;
+    }
     ApplyPsiUnitCode(s.units, f[2]);
     TSmartRef<IDRMeasuredPoint> point;
     s.station->AddMeasuredPoint(f[3].c_str(), nullptr, point.Put());
@@ -124,16 +133,25 @@ void ApplyPsiUnitCode(NumberUnitSettings& units, std::u16string_view code)
     }
 }
 
-HRESULT Import_NikonPSI(IDRJob* job, int32_t model, uint32_t, IStream* stream)
+HRESULT Import_NikonPSI(IDRJob* job, int32_t model, uint32_t, IStream* stream, int64_t* unread)
 {
+    if (unread)
+        *unread = 0;
     TJobReadStatus s;
     s.job = job;
     s.model = model;
-    return ForEachRow(stream, TRowSetup::RowMode, [&s](std::u16string_view row) {
+    const HRESULT hr = ForEachRow(stream, TRowSetup::RowMode, [&s](std::u16string_view row) {
         SplitBySepExW(TrimBlanksW(row), u',', SPLIT_TRIM, s.fields);
         const auto& f = s.fields;
-        if (f.size() < 4 || f[0].empty() || f[1].empty() || f[0][0] != u'1' || f[1][0] < u'0' || f[1][0] > u'4')
+        // rows of other families and kinds are no records of this reader
+        if (f.size() < 2 || f[0].empty() || f[1].empty() || f[0][0] != u'1' || f[1][0] < u'0' || f[1][0] > u'4')
             return true;
+        if (f.size() < 4) {
+            // a station, known point or observation cut short before its name
+            if (f[1][0] <= u'2')
+                ++s.unread;
+            return true;
+        }
         switch (f[1][0]) {
         case u'0':
             ReadStation(s);
@@ -149,4 +167,7 @@ HRESULT Import_NikonPSI(IDRJob* job, int32_t model, uint32_t, IStream* stream)
         }
         return true;
     });
+    if (unread)
+        *unread = s.unread;
+    return hr;
 }

@@ -14,4 +14,6 @@ struct IStream;
 // then D degrees, M mils, else gon.
 void ApplyPsiUnitCode(NumberUnitSettings& units, std::u16string_view code);
 
-HRESULT Import_NikonPSI(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);
+// unread (when given) gets the station, known point and observation rows of which nothing could be
+// placed.
+HRESULT Import_NikonPSI(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream, int64_t* unread = nullptr);

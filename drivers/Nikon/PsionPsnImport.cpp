@@ -27,6 +27,10 @@ struct TJobReadStatus {
     std::u16string rest;    // what is left of the current row
     std::u16string section; // the five characters of the current section's header
     bool ended = false;
+    // Records of which nothing reached the job: cut short before their station, naming a station
+    // that is not there or that the chosen renumbering cannot take, a link without its two
+    // stations, a base station without any coordinate. A failing job ends the reading instead.
+    int64_t unread = 0;
 };
 
 bool IsSectionHeader(std::u16string_view head)
@@ -71,12 +75,13 @@ bool ReadNextPsnToken(TJobReadStatus& s, std::u16string& token)
     return true;
 }
 
-double NextDistance(TJobReadStatus& s)
+double NextDistance(TJobReadStatus& s, bool* read = nullptr)
 {
     std::u16string token;
     double v = UNDEFINED_REAL;
-    if (ReadNextPsnToken(s, token))
-        ScanDistanceText(token.c_str(), v, NumberUnitSettings{});
+    const bool scanned = ReadNextPsnToken(s, token) && ScanDistanceText(token.c_str(), v, NumberUnitSettings{});
+    if (read)
+        *read = scanned;
     return v;
 }
 
@@ -121,8 +126,10 @@ void ReadObservation(TJobReadStatus& s)
 
 void ReadStationRecord(TJobReadStatus& s, std::u16string station)
 {
-    if (!RenumberPsnStation(s.options, station))
+    if (!RenumberPsnStation(s.options, station)) {
+        ++s.unread;
         return;
+    }
     s.job->AddStation(station.c_str(), nullptr);
     s.job->SetInstrumentHeight(NextDistance(s));
 }
@@ -131,11 +138,17 @@ void ReadPointRecord(TJobReadStatus& s, std::u16string point)
 {
     std::u16string station;
     if (!ReadNextPsnToken(s, station) || !RenumberPsnStation(s.options, station) ||
-        !RenumberPsnPoint(s.options, station, point))
+        !RenumberPsnPoint(s.options, station, point)) {
+        if (s.error == PSN_OK)
+            ++s.unread;
         return;
+    }
     int32_t index = -1;
-    if (!FindPsnStation(s, station, index) || !Select(s, index))
+    if (!FindPsnStation(s, station, index) || !Select(s, index)) {
+        if (s.error == PSN_OK)
+            ++s.unread;
         return;
+    }
     int32_t same = -1;
     if (FindPsnStation(s, point, same))
         point = u"P_" + point;
@@ -151,14 +164,21 @@ void ReadPointRecord(TJobReadStatus& s, std::u16string point)
 void ReadLinkRecord(TJobReadStatus& s, const std::u16string& token)
 {
     const size_t slash = token.find(u'/');
-    if (slash == std::u16string::npos)
+    if (slash == std::u16string::npos) {
+        ++s.unread;
         return;
+    }
     std::u16string from = token.substr(0, slash), to = token.substr(slash + 1);
-    if (!RenumberPsnStation(s.options, from) || !RenumberPsnStation(s.options, to))
+    if (!RenumberPsnStation(s.options, from) || !RenumberPsnStation(s.options, to)) {
+        ++s.unread;
         return;
+    }
     int32_t fromIndex = -1, toIndex = -1;
-    if (!FindPsnStation(s, from, fromIndex) || !FindPsnStation(s, to, toIndex) || !Select(s, fromIndex))
+    if (!FindPsnStation(s, from, fromIndex) || !FindPsnStation(s, to, toIndex) || !Select(s, fromIndex)) {
+        if (s.error == PSN_OK)
+            ++s.unread;
         return;
+    }
     s.job->AddMeasuredPoint(to.c_str(), nullptr);
     ReadObservation(s);
 }
@@ -172,8 +192,15 @@ void ReadBaseStationRecord(TJobReadStatus& s)
     }
     if (!Select(s, 0))
         return;
-    for (int32_t a : {DRA_EAST, DRA_NORTH, DRA_HEIGHT})
-        s.job->SetStationValue(a, NextDistance(s));
+    bool anyRead = false;
+    for (int32_t a : {DRA_EAST, DRA_NORTH, DRA_HEIGHT}) {
+        bool read = false;
+        s.job->SetStationValue(a, NextDistance(s, &read));
+        anyRead = anyRead || read;
+    }
+    // the record is its coordinates: without any, nothing of it reached the station
+    if (!anyRead && s.error == PSN_OK)
+        ++s.unread;
 }
 
 } // namespace
@@ -209,8 +236,10 @@ bool RenumberPsnPoint(uint32_t options, const std::u16string& station, std::u16s
     return true;
 }
 
-HRESULT Import_NikonPsionPSN(IDRJob* job, int32_t, uint32_t, IStream* stream)
+HRESULT Import_NikonPsionPSN(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unread)
 {
+    if (unread)
+        *unread = 0;
     uint32_t options = PSN_OPTIONS_PRESET;
     if (!ShowPsionPsiOptions(options))
         return PSN_E_CANCELLED;
@@ -236,5 +265,7 @@ HRESULT Import_NikonPsionPSN(IDRJob* job, int32_t, uint32_t, IStream* stream)
         // comments and rows before the first section carry nothing
         s.rest.clear();
     }
+    if (unread)
+        *unread = s.unread;
     return s.error == PSN_OK ? S_OK : kReadOrJobFailed;
 }

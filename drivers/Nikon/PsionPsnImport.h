@@ -20,4 +20,6 @@ bool RenumberPsnStation(uint32_t options, std::u16string& station);
 // The point renumbered by adding the (renumbered) station when bit 4 is set; false to skip.
 bool RenumberPsnPoint(uint32_t options, const std::u16string& station, std::u16string& point);
 
-HRESULT Import_NikonPsionPSN(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);
+// unread (when given) gets the records of which nothing could be placed.
+HRESULT Import_NikonPsionPSN(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream,
+                             int64_t* unread = nullptr);

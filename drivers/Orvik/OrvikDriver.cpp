@@ -2,6 +2,7 @@
 
 #include "drivers/Orvik/OrvikGsiImport.h"
 #include "drivers/Orvik/OrvikStakeoutImport.h"
+#include "drivers/framework/DriverQuestions.h"
 #include "drivers/framework/GsiPointWriter.h"
 
 namespace {
@@ -45,16 +46,23 @@ void TOrvikDefinition::FillSerialSettings(int32_t model, TDRSerialSettings& s) c
     SetFileDriverSerialDefaults(s, 2400, 1, "\x1A", "\x1A");
 }
 
-HRESULT TOrvikDefinition::Import(IDRHost*, IDRJob* job, int32_t model, IStream* source) const
+HRESULT TOrvikDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStream* source) const
 {
+    int64_t unread = 0;
+    HRESULT hr = S_OK;
     switch (model) {
     case 6:
-        return ImportOrvikStakeout(job, model, 0, source);
+        hr = ImportOrvikStakeout(job, model, 0, source, &unread);
+        break;
     case 10:
-        return ImportFalcoRecorderJob(job, model, 0, source);
+        hr = ImportFalcoRecorderJob(job, model, 0, source, &unread);
+        break;
     default:
-        return ImportOrvikGsiJob(job, model, 0, source);
+        hr = ImportOrvikGsiJob(job, model, 0, source, &unread);
+        break;
     }
+    DriverReportUnread(host, kUnreadableRows, unread);
+    return hr;
 }
 
 HRESULT TOrvikDefinition::Export(IDRJob* job, int32_t, IStream* target, uint32_t) const

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 using namespace GSIFormat;
 
 namespace {
@@ -38,19 +40,55 @@ public:
     {
         TGsiLineReader lines(source);
         while (lines.Next(m_row, &m_source)) {
-            if (m_row.IsMessage || m_row.WordCount == 0)
+            if (m_row.IsMessage || m_row.WordCount == 0) {
+                CountRest(lines);
                 return;
+            }
             const int32_t first = m_row.Words[0].WordIndex;
+            bool used = true;
             if (first == 11)
-                PointRow();
+                used = PointRow();
             else if (first == 41)
-                CodeRow();
-            else
+                used = CodeRow();
+            else {
+                CountRest(lines);
                 return;
+            }
+            // a row cut short or broken that gave nothing is told; a whole row the reader has
+            // nothing to do with is left aside on purpose
+            if (!used && (!m_row.IsValid || m_row.CutShort))
+                ++m_unread;
         }
     }
 
+    // Point and code rows of which nothing could be placed.
+    int64_t Unread() const { return m_unread; }
+
 private:
+    // A row that holds something and no word of the format (noise, a file of another kind, a
+    // word cut off at the start of the row); a stored end-of-file byte is not that.
+    bool IsUnreadable() const
+    {
+        if (m_row.IsMessage || m_row.IsValid)
+            return false;
+        const std::u16string_view text(m_source.Str());
+        return std::any_of(text.begin(), text.end(), [](char16_t c) { return c > u' '; });
+    }
+
+    // The row that ended the read, and the rest of the stream: its point and code rows are not
+    // read, and neither are rows that hold no word of the format.
+    void CountRest(TGsiLineReader& lines)
+    {
+        if (IsUnreadable())
+            ++m_unread;
+        while (lines.Next(m_row, &m_source)) {
+            const bool pointOrCode =
+                !m_row.IsMessage && m_row.IsValid && (m_row.Words[0].WordIndex == 11 || m_row.Words[0].WordIndex == 41);
+            if (pointOrCode || IsUnreadable())
+                ++m_unread;
+        }
+    }
+
     enum class TCodeKind { Pending, Station, Point };
 
     void ReleasePoints()
@@ -87,15 +125,22 @@ private:
         ReleasePoints();
     }
 
-    void PointRow()
+    // False when the row is neither a station, an observation nor a coordinate row.
+    bool PointRow()
     {
         const std::u16string name(TrimBlanksW(TextOf(m_row.Words[0])));
+        bool used = true;
         if (FindGsiWord(84, m_row) >= 0)
             StationRow(name);
         else if (FindGsiWord(21, m_row) >= 0)
             ObservationRow(name);
-        if (FindGsiWord(81, m_row) >= 0)
+        else
+            used = false;
+        if (FindGsiWord(81, m_row) >= 0) {
             CoordinateWords(name);
+            used = true;
+        }
+        return used;
     }
 
     void StationRow(const std::u16string& name)
@@ -226,7 +271,9 @@ private:
 
     static bool IsZeroText(const GSIWORD* w) { return TextOf(*w) == u"0"; }
 
-    void CodeRow()
+    // False when the row changed nothing. A rule whose height does not read changes nothing
+    // either; the row is then counted here, valid or not.
+    bool CodeRow()
     {
         const std::u16string code(TextOf(m_row.Words[0]));
         const GSIWORD* w42 = Word(m_row, 42);
@@ -235,39 +282,52 @@ private:
         if (m_reader == TReader::Generic && m_model != 8 && m_model != 9) {
             m_pendingCode = code;
             if (!w42 || !w43 || IsZeroText(w42) || IsZeroText(w43))
-                return;
+                return true;
             const ORVIKGSIROW* again = Reparse(43);
             if (!again)
-                return;
+                return true;
             StartStationFromCode(*again, 43);
             m_pendingCode.clear();
-            return;
+            return true;
         }
         const bool recorder = m_reader == TReader::Recorder;
         if (w42 && w43 && w44 && (SameIgnoringCase(code, u"1") || SameIgnoringCase(code, u"30"))) {
             // rule A: a station with its instrument height and the code of the points to come
             if (IsZeroText(w42) || IsZeroText(w44))
-                return;
+                return false;
             const int32_t heightWord = recorder ? 43 : 44;
             const ORVIKGSIROW* again = Reparse(heightWord);
-            if (!again)
-                return;
+            if (!again) {
+                ++m_unread;
+                return true;
+            }
             StartStationFromCode(*again, heightWord);
             if (const GSIWORD* c = Word(*again, recorder ? 44 : 43))
                 m_pendingCode = TextOf(*c);
             m_stationSeen = true;
-        } else if ((w42 && SameIgnoringCase(code, u"4")) || SameIgnoringCase(code, u"50")) {
+            return true;
+        }
+        if ((w42 && SameIgnoringCase(code, u"4")) || SameIgnoringCase(code, u"50")) {
             // rule B: the target height of the observations to come; without word 42 nothing
             if (!w42)
-                return;
-            if (const ORVIKGSIROW* again = Reparse(42))
-                if (const GSIWORD* h = Word(*again, 42))
-                    m_targetHeight = h->Value;
-        } else if ((w42 && SameIgnoringCase(code, u"3")) || SameIgnoringCase(code, u"51")) {
-            // rule C: the code of the points to come; without word 42 nothing
-            if (w42)
-                m_pendingCode = TextOf(*w42);
+                return false;
+            const ORVIKGSIROW* again = Reparse(42);
+            const GSIWORD* h = again ? Word(*again, 42) : nullptr;
+            if (!h) {
+                ++m_unread;
+                return true;
+            }
+            m_targetHeight = h->Value;
+            return true;
         }
+        if ((w42 && SameIgnoringCase(code, u"3")) || SameIgnoringCase(code, u"51")) {
+            // rule C: the code of the points to come; without word 42 nothing
+            if (!w42)
+                return false;
+            m_pendingCode = TextOf(*w42);
+            return true;
+        }
+        return false;
     }
 
     void StartStationFromCode(const ORVIKGSIROW& row, int32_t heightWord)
@@ -291,6 +351,7 @@ private:
     double m_targetHeight = UNDEFINED_REAL;
     int32_t m_switchCounter = 0;
     bool m_stationSeen = false;
+    int64_t m_unread = 0;
     TSmartRef<IDRStation> m_station;
     TSmartRef<IDRMeasuredPoint> m_measured;
     TSmartRef<IDRKnownPoint> m_known;
@@ -298,18 +359,28 @@ private:
 
 } // namespace
 
-HRESULT ImportOrvikGsiJob(IDRJob* job, int32_t model, int32_t, IStream* source)
+HRESULT ImportOrvikGsiJob(IDRJob* job, int32_t model, int32_t, IStream* source, int64_t* unread)
 {
+    if (unread)
+        *unread = 0;
     if (!job || !source)
         return E_POINTER;
-    TOrvikGsiRead(job, model, TReader::Generic).Run(source);
+    TOrvikGsiRead read(job, model, TReader::Generic);
+    read.Run(source);
+    if (unread)
+        *unread = read.Unread();
     return S_OK;
 }
 
-HRESULT ImportFalcoRecorderJob(IDRJob* job, int32_t model, int32_t, IStream* source)
+HRESULT ImportFalcoRecorderJob(IDRJob* job, int32_t model, int32_t, IStream* source, int64_t* unread)
 {
+    if (unread)
+        *unread = 0;
     if (!job || !source)
         return E_POINTER;
-    TOrvikGsiRead(job, model, TReader::Recorder).Run(source);
+    TOrvikGsiRead read(job, model, TReader::Recorder);
+    read.Run(source);
+    if (unread)
+        *unread = read.Unread();
     return S_OK;
 }

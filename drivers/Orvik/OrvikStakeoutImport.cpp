@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::u16string_view kHeader = u"*-*-*-*-*-* DATA BLOCK PUNTI PER RILIEVO *-*-*-*-*-*";
@@ -121,24 +123,45 @@ bool NextField(std::u16string& rest, std::u16string& field)
     return !field.empty();
 }
 
-HRESULT ImportOrvikStakeout(IDRJob* job, int32_t, int32_t, IStream* source)
+HRESULT ImportOrvikStakeout(IDRJob* job, int32_t, int32_t, IStream* source, int64_t* unread)
 {
+    if (unread)
+        *unread = 0;
     if (!job || !source)
         return E_POINTER;
     TStakeoutRead read;
     read.job = job;
     bool header = true;
+    bool ended = false;
+    int64_t left = 0;
     const HRESULT hr = ForEachTextRow(source, [&](std::u16string_view row) -> HRESULT {
         if (header) {
             header = false;
             return row == kHeader ? S_OK : CO_E_SCM_ERROR;
         }
         std::u16string rest(row), probe(row), first;
-        if (!NextField(probe, first))
-            return S_FALSE; // a row without a name ends the block
+        const bool named = NextField(probe, first);
+        if (ended) {
+            // a point after the end of the block is not read; it is told when the caller asks
+            if (named && row.find(u';') != std::u16string_view::npos)
+                ++left;
+            return unread ? S_OK : S_FALSE;
+        }
+        if (!named) {
+            // a row without a name ends the block; one with other fields was a point
+            if (std::any_of(probe.begin(), probe.end(), [](char16_t c) { return c != u';' && c > u' '; }))
+                ++left;
+            ended = true;
+            return unread ? S_OK : S_FALSE;
+        }
         read.Row(std::move(rest));
         return S_OK;
     });
+    if (unread)
+        *unread = left;
+    // the block was read whole before the rows after it were counted: their failure is not its own
+    if (ended)
+        return S_OK;
     // a stream without rows is answered with the end of the rows
     return SUCCEEDED(hr) && header ? STG_S_NOMOREROWS : hr;
 }

@@ -5,12 +5,15 @@
 
 #include "drivers/framework/HostInterface.h"
 
+#include <cstdint>
 #include <string>
 
 struct IStream;
 
 // S_OK, STG_S_NOMOREROWS for a stream without rows, CO_E_SCM_ERROR for a wrong header, or the
-// row reader's failure (what was read before stays in the job).
-HRESULT ImportOrvikStakeout(IDRJob* job, int32_t model, int32_t reserved, IStream* source);
+// row reader's failure (what was read before stays in the job). A row without a name ends the
+// block; unread, when given, gets such a row when it holds other fields (a point without its
+// name) and the rows after the end that hold a name and fields (points left out).
+HRESULT ImportOrvikStakeout(IDRJob* job, int32_t model, int32_t reserved, IStream* source, int64_t* unread = nullptr);
 // The next ';'-separated field of rest, trimmed; rest keeps what follows. False when empty.
 bool NextField(std::u16string& rest, std::u16string& field);

@@ -58,7 +58,8 @@ HRESULT TOthersDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, ISt
         hr = Import_CSVFromCorvanto(job, model, 0, source, &unread);
         break;
     case 4:
-        return Import_Pitagora(job, model, 0, source);
+        hr = Import_Pitagora(job, model, 0, source, &unread);
+        break;
     case 5:
         hr = Import_ZeissEltaRX5(job, model, 0, source, &unread);
         break;

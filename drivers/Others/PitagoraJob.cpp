@@ -257,23 +257,41 @@ enum TPitagoraSection {
     SEC_DRAWING
 };
 
+// The headers of the file; END closes it.
+constexpr struct {
+    const char* name;
+    TPitagoraSection section;
+} kSections[] = {{"STAZIONI", SEC_STATIONS},
+                 {"PUNTI", SEC_POINTS},
+                 {"COLLEGAMENTI AVANTI", SEC_FORWARD},
+                 {"COLLEGAMENTI INDIETRO", SEC_BACKWARD},
+                 {"COMMENTI", SEC_COMMENTS},
+                 {"STAZ. BASE", SEC_BASE},
+                 {"DISEGNO", SEC_DRAWING},
+                 {"END", SEC_NONE}};
+
+QString HeaderText(std::u16string_view header)
+{
+    return QString::fromUtf16(header.data(), header.size()).trimmed().toUpper();
+}
+
 TPitagoraSection SectionOf(std::u16string_view header)
 {
-    const QString h = QString::fromUtf16(header.data(), header.size()).trimmed().toUpper();
-    static const struct {
-        const char* name;
-        TPitagoraSection section;
-    } kSections[] = {{"STAZIONI", SEC_STATIONS},
-                     {"PUNTI", SEC_POINTS},
-                     {"COLLEGAMENTI AVANTI", SEC_FORWARD},
-                     {"COLLEGAMENTI INDIETRO", SEC_BACKWARD},
-                     {"COMMENTI", SEC_COMMENTS},
-                     {"STAZ. BASE", SEC_BASE},
-                     {"DISEGNO", SEC_DRAWING}};
+    const QString h = HeaderText(header);
     for (const auto& s : kSections)
         if (h == QLatin1String(s.name))
             return s.section;
     return SEC_NONE;
+}
+
+// The start of a header, as a transfer broken inside one leaves it.
+bool IsHeaderStart(std::u16string_view row)
+{
+    const QString h = HeaderText(row);
+    for (const auto& s : kSections)
+        if (QLatin1String(s.name).startsWith(h))
+            return true;
+    return false;
 }
 
 int32_t StationIndexOfCode(const std::u16string& code)
@@ -288,34 +306,39 @@ public:
 
     void Row(std::u16string_view row)
     {
+        const bool blank = TrimBlanksW(row).empty();
         if (!m_named || row.find(u'|') == std::u16string_view::npos) {
             if (!m_named) {
                 m_named = true; // the job name is not kept in the job
                 m_section = SEC_NAME;
             } else {
+                const TPitagoraSection was = m_section;
                 m_section = SectionOf(row);
+                if (!blank)
+                    m_cutAtEnd =
+                        m_section == SEC_NONE && was >= SEC_STATIONS && was <= SEC_COMMENTS && !IsHeaderStart(row);
             }
             return;
         }
+        m_cutAtEnd = false;
         if (m_section < SEC_STATIONS)
             return;
         m_f = SplitBySepW(row, u'|');
         if (m_f.empty())
             return;
+        bool placed = true;
         switch (m_section) {
         case SEC_STATIONS:
-            Station();
+            placed = Station();
             break;
         case SEC_POINTS:
-            Observation(1, 5, 4, 3, 9, 6, true);
+            placed = m_f.size() > 12 && Observation(1, 5, 4, 3, 9, 6, true);
             break;
         case SEC_FORWARD:
-            if (m_f.size() > 13)
-                Observation(3, 6, 5, 4, 9, 7, false);
+            placed = m_f.size() > 13 && Observation(3, 6, 5, 4, 9, 7, false);
             break;
         case SEC_BACKWARD:
-            if (m_f.size() > 11)
-                Observation(2, 5, 4, 3, 8, 6, false);
+            placed = m_f.size() > 11 && Observation(2, 5, 4, 3, 8, 6, false);
             break;
         case SEC_COMMENTS:
             Comment();
@@ -323,7 +346,15 @@ public:
         default:
             break;
         }
+        if (!placed)
+            ++m_unread;
     }
+
+    // Rows of stations and observations of which nothing could be placed: too few fields, or a
+    // station code of no station read. A row without separators that names no section is a
+    // header of a part the reader does not know, unless it is the last row of the file: then it
+    // is the start of a record that the transfer broke off.
+    int64_t Unread() const { return m_unread + (m_cutAtEnd ? 1 : 0); }
 
 private:
     const std::u16string& F(int k) const { return m_f[size_t(k - 1)]; }
@@ -340,32 +371,33 @@ private:
         return v;
     }
 
-    void Station()
+    // False when the row is too short to be a station.
+    bool Station()
     {
         if (m_f.size() <= 2)
-            return;
+            return false;
         TSmartRef<IDRStation> st;
         if (FAILED(m_job->AddStation(F(1).c_str(), st.Put())) || !st)
-            return;
+            return true; // the job's own refusal, which the job tells
         st->SetInstrumentHeight(Distance(2));
         if (!F(3).empty() && F(3) != u"0")
             st->SetAltText(F(3).c_str());
+        return true;
     }
 
     // Point rows (points named by their code, with a text) and link rows (named by the linked
-    // station's code): fields of the name, Hz, V, SD, HD and TH.
-    void Observation(int name, int hz, int v, int sd, int hd, int th, bool point)
+    // station's code): fields of the name, Hz, V, SD, HD and TH. False when the row's station
+    // code names no station that was read.
+    bool Observation(int name, int hz, int v, int sd, int hd, int th, bool point)
     {
-        if (point && m_f.size() <= 12)
-            return;
         const int32_t index = StationIndexOfCode(F(1));
         TSmartRef<IDRStation> st;
         if (m_job->ReopenStation(index) != S_OK || FAILED(m_job->GetStation(index, st.Put())) || !st)
-            return;
+            return false;
         TSmartRef<IDRMeasuredPoint> mp;
         const std::u16string pointName(TrimBlanksW(F(name)));
         if (FAILED(st->AddMeasuredPoint(pointName.c_str(), nullptr, mp.Put())) || !mp)
-            return;
+            return true; // the job's own refusal, which the job tells
         mp->SetTargetHeight(Distance(th));
         if (point) {
             const std::u16string text(TrimBlanksW(F(7)));
@@ -379,6 +411,7 @@ private:
             mp->SetValue(DRA_SDIST, slope);
         else
             mp->SetValue(DRA_HDIST, Distance(hd));
+        return true;
     }
 
     void Comment()
@@ -417,17 +450,22 @@ private:
     bool m_named = false;
     TPitagoraSection m_section = SEC_NONE;
     std::vector<std::u16string> m_f;
+    int64_t m_unread = 0;
+    bool m_cutAtEnd = false; // the last row read was a record broken off before its first '|'
 };
 
 } // namespace
 
-HRESULT Import_Pitagora(IDRJob* job, int32_t, int32_t, IStream* source)
+HRESULT Import_Pitagora(IDRJob* job, int32_t, int32_t, IStream* source, int64_t* unreadRows)
 {
     if (!job || !source)
         return E_POINTER;
     TPitagoraRead read(job);
-    return ForEachTextRow(source, [&](std::u16string_view line) {
+    const HRESULT hr = ForEachTextRow(source, [&](std::u16string_view line) {
         read.Row(line);
         return S_OK;
     });
+    if (unreadRows)
+        *unreadRows = read.Unread();
+    return hr;
 }

@@ -46,9 +46,12 @@ void ReadAutoStationRows(TPardelReadStatus& s)
             continue;
         const std::vector<std::u16string>& f = s.fields;
         const size_t n = f.size();
+        // a record of a letter that places something, without the fields it needs, places nothing
+        bool complete = true;
         switch (f[0][0]) {
         case u'A':
-            if (n >= 13) {
+            complete = n >= 13;
+            if (complete) {
                 AddJobKnownPoint(s, f[1], f[2], f[3], f[4]);
                 s.station.Reset();
                 s.job->AddStation(f[1].c_str(), s.station.Put());
@@ -61,18 +64,21 @@ void ReadAutoStationRows(TPardelReadStatus& s)
             }
             break;
         case u'B':
-            if (n >= 8) {
+            complete = n >= 8;
+            if (complete) {
                 AddJobKnownPoint(s, f[1], f[3], f[4], f[5]);
                 SetCodeIfAny(s.knownPoint.Get(), f[2]);
             }
             break;
         case u'C':
-            if (n >= 20)
+            complete = n >= 20;
+            if (complete)
                 ReadObservationRecord(s, false);
             break;
         case u'F':
         case u'G':
-            if (n >= 20) {
+            complete = n >= 20;
+            if (complete) {
                 if (!s.station)
                     MakeAutoStation(s);
                 ReadObservationRecord(s, true);
@@ -81,12 +87,14 @@ void ReadAutoStationRows(TPardelReadStatus& s)
         default: // the header, D, E, U and other records carry nothing the job keeps
             break;
         }
+        if (!complete)
+            ++s.unread;
     }
 }
 
 } // namespace
 
-HRESULT ImportAutoStationFile(IDRJob* job, IStream* stream)
+HRESULT ImportAutoStationFile(IDRJob* job, IStream* stream, int64_t* unreadRows)
 {
-    return ImportAllRows(job, stream, ReadAutoStationRows);
+    return ImportAllRows(job, stream, ReadAutoStationRows, unreadRows);
 }

@@ -6,7 +6,11 @@
 
 #include "drivers/framework/HostInterface.h"
 
+#include <cstdint>
+
 struct IStream;
 
-// The stream's failure when its rows cannot be read; else S_OK.
-HRESULT ImportAutoStationFile(IDRJob* job, IStream* stream);
+// The stream's failure when its rows cannot be read; else S_OK. unreadRows, when given, gets the
+// count of A, B, C, F and G records too short to place; the header, D, E and rows of other
+// letters are not counted.
+HRESULT ImportAutoStationFile(IDRJob* job, IStream* stream, int64_t* unreadRows = nullptr);

@@ -134,7 +134,8 @@ void ReadCoordinatePoint(TObservationReadStatus& s, const std::u16string& name)
     }
 }
 
-void ReadPointRow(TObservationReadStatus& s)
+// False when the row holds neither a horizontal angle nor an easting: nothing of it is placed.
+bool ReadPointRow(TObservationReadStatus& s)
 {
     const ORVIKGSIROW& row = s.item.Row;
     const std::u16string name = TrimmedWordText(row.Words[0]);
@@ -142,6 +143,9 @@ void ReadPointRow(TObservationReadStatus& s)
         ReadObservation(s, name);
     else if (HasWord(row, 81))
         ReadCoordinatePoint(s, name);
+    else
+        return false;
+    return true;
 }
 
 } // namespace
@@ -154,12 +158,15 @@ std::u16string StripLeadingZeros(std::u16string_view text)
     return std::u16string(text.substr(zeros));
 }
 
-HRESULT ImportGsiObservationRows(IDRJob* job, IStream* stream)
+HRESULT ImportGsiObservationRows(IDRJob* job, IStream* stream, int64_t* unreadRows)
 {
     if (!job)
         return E_POINTER;
     TObservationReadStatus s;
     s.job = job;
+    // point rows of which nothing could be placed (most often the last row of a broken
+    // transfer, cut before its angle); rows that did not parse at all are counted by the source
+    int64_t unplaced = 0;
     TGsiRowSource rows(stream);
     while (rows.Take(s.item)) {
         const ORVIKGSIROW& row = s.item.Row;
@@ -170,11 +177,14 @@ HRESULT ImportGsiObservationRows(IDRJob* job, IStream* stream)
             ReadCodeBlock(s);
             break;
         case 11:
-            ReadPointRow(s);
+            if (!ReadPointRow(s))
+                ++unplaced;
             break;
         default:
             break;
         }
     }
+    if (unreadRows)
+        *unreadRows = rows.InvalidRows() + unplaced;
     return S_OK;
 }

@@ -7,13 +7,17 @@
 
 #include "drivers/framework/HostInterface.h"
 
+#include <cstdint>
+
 #include <string>
 #include <string_view>
 
 struct IStream;
 
-// Always S_OK: an unreadable stream ends the reading with what was read kept.
-HRESULT ImportGsiObservationRows(IDRJob* job, IStream* stream);
+// Always S_OK: an unreadable stream ends the reading with what was read kept. unreadRows, when
+// given, gets the count of rows that did not parse and of point rows with neither a horizontal
+// angle nor an easting; message rows, code blocks and rows of other words are not counted.
+HRESULT ImportGsiObservationRows(IDRJob* job, IStream* stream, int64_t* unreadRows = nullptr);
 
 // The text without its leading '0's, keeping at least the last character.
 std::u16string StripLeadingZeros(std::u16string_view text);

@@ -613,7 +613,7 @@ void TPardelControlForm::showEvent(QShowEvent* event)
 // ---- runner ----
 
 HRESULT RunPardelControlForm(QWidget*, IDRJob* job, int32_t mode, const QString& patterns, TDRSerialSettings* settings,
-                             int32_t model)
+                             int32_t model, int64_t* unread)
 {
     TPardelControlForm form;
     form.SetModel(model);
@@ -641,7 +641,7 @@ HRESULT RunPardelControlForm(QWidget*, IDRJob* job, int32_t mode, const QString&
         *settings = form.SerialSettings();
     if (kind == DRD_MODE_DOWNLOAD) {
         stream->Seek(0, STREAM_SEEK_SET, nullptr);
-        return ImportGsiObservationRows(job, stream.Get());
+        return ImportGsiObservationRows(job, stream.Get(), unread);
     }
     return 0;
 }

@@ -85,6 +85,7 @@ private:
 
 // The body of DirectControl for the observation-row models: the form in the session's mode (16
 // upload of the job's known points, 17 download into the job, else files only). 0 after OK
-// (mode 17: the import's result), 1 when closed otherwise, a writer's failure unchanged.
+// (mode 17: the import's result), 1 when closed otherwise, a writer's failure unchanged. unread,
+// when given, gets the rows of a download that the import could not place.
 HRESULT RunPardelControlForm(QWidget* parent, IDRJob* job, int32_t mode, const QString& patterns,
-                             TDRSerialSettings* settings, int32_t model);
+                             TDRSerialSettings* settings, int32_t model, int64_t* unread = nullptr);

@@ -114,20 +114,23 @@ void TPardelDefinition::FillSerialSettings(int32_t model, TDRSerialSettings& s) 
 
 HRESULT TPardelDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStream* source) const
 {
+    int64_t unread = 0;
+    HRESULT hr = E_FAIL;
     switch (PardelModelGroup(model)) {
     case TPardelGroup::ObservationRows:
-        return ImportGsiObservationRows(job, source);
-    case TPardelGroup::JobFiles: {
-        int64_t unread = 0;
-        const HRESULT hr = ImportJobFile(job, source, &unread);
-        DriverReportUnread(host, kUnreadableRows, unread);
-        return hr;
-    }
+        hr = ImportGsiObservationRows(job, source, &unread);
+        break;
+    case TPardelGroup::JobFiles:
+        hr = ImportJobFile(job, source, &unread);
+        break;
     case TPardelGroup::AutoStation:
-        return ImportAutoStationFile(job, source);
+        hr = ImportAutoStationFile(job, source, &unread);
+        break;
     default:
         return E_FAIL;
     }
+    DriverReportUnread(host, kUnreadableRows, unread);
+    return hr;
 }
 
 HRESULT TPardelDefinition::Export(IDRJob* job, int32_t model, IStream* target, uint32_t flags) const
@@ -142,12 +145,15 @@ HRESULT TPardelDefinition::Export(IDRJob* job, int32_t model, IStream* target, u
     }
 }
 
-HRESULT TPardelDefinition::DirectControl(QWidget* parent, IDRHost*, IDRJob* job, int32_t mode, int32_t model,
+HRESULT TPardelDefinition::DirectControl(QWidget* parent, IDRHost* host, IDRJob* job, int32_t mode, int32_t model,
                                          TDRSerialSettings* settings, const CLWideStr& patterns) const
 {
     if (PardelModelGroup(model) != TPardelGroup::ObservationRows)
         return CO_E_SCM_ERROR;
-    return RunPardelControlForm(parent, job, mode, patterns.ToQString(), settings, model);
+    int64_t unread = 0;
+    const HRESULT hr = RunPardelControlForm(parent, job, mode, patterns.ToQString(), settings, model, &unread);
+    DriverReportUnread(host, kUnreadableRows, unread);
+    return hr;
 }
 
 std::u16string PardelCardFilePath(std::u16string_view sourcePath, std::u16string_view folder)

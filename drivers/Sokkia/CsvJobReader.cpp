@@ -41,57 +41,66 @@ private:
     std::u16string_view m_rest;
 };
 
-void ReadStation(IDRJob* job, TCsvFields& f)
+// False when the record ends before its name, so that nothing of it could be placed.
+bool ReadStation(IDRJob* job, TCsvFields& f)
 {
     std::u16string name, code;
     double v = 0;
     if (!f.Text(name))
-        return;
+        return false;
     job->AddStation(name.c_str(), nullptr);
     if (!f.Number(TNum::Distance, v))
-        return;
+        return true;
     job->SetInstrumentHeight(v);
     for (int32_t id : {DRA_EAST, DRA_NORTH, DRA_HEIGHT}) {
         if (!f.Number(TNum::Real, v))
-            return;
+            return true;
         job->SetStationValue(id, v);
     }
     if (f.Text(code))
         job->SetStationCode(std::u16string(StripQuotes(code)).c_str());
+    return true;
 }
 
-void ReadObservation(IDRJob* job, TCsvFields& f, bool withDistance)
+// As ReadStation: false when the record ends before its target name.
+bool ReadObservation(IDRJob* job, TCsvFields& f, bool withDistance)
 {
     std::u16string name, code;
     double v = 0;
     if (!f.Text(name))
-        return;
+        return false;
     job->AddMeasuredPoint(name.c_str(), nullptr);
     if (withDistance) {
         if (!f.Number(TNum::Distance, v))
-            return;
+            return true;
         job->SetMeasuredPointValue(DRA_SDIST, v);
     }
     for (int32_t id : {DRA_V, DRA_HZ}) {
         if (!f.Number(TNum::Angle, v))
-            return;
+            return true;
         job->SetMeasuredPointValue(id, v);
     }
     if (!f.Number(TNum::Distance, v))
-        return;
+        return true;
     job->SetTargetHeight(v);
     if (f.Text(code))
         job->SetMeasuredPointCode(std::u16string(StripQuotes(code)).c_str());
+    return true;
 }
 
 } // namespace
 
-HRESULT ReadCsvJob(IDRJob* job, int32_t, uint32_t, IStream* stream)
+HRESULT ReadCsvJob(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unread)
 {
+    if (unread)
+        *unread = 0;
     TSokkiaRows rows;
     HRESULT hr = rows.Open(stream);
     if (FAILED(hr))
         return hr;
+    // records of the other types are left aside on purpose: only a station or an observation
+    // without its name is told
+    int64_t unplaced = 0;
     std::u16string_view line;
     while ((hr = rows.Next(line)) == S_OK) {
         std::u16string_view rest = line;
@@ -101,21 +110,26 @@ HRESULT ReadCsvJob(IDRJob* job, int32_t, uint32_t, IStream* stream)
             continue;
         const std::u16string_view type = TrimBlanksW(first);
         if (EqualsNoCase(type, u"END"))
-            return S_OK;
+            break;
         TCsvFields fields(rest);
+        bool placed = true;
         switch (LStrToIntDefW(type, -1)) {
         case 1:
-            ReadStation(job, fields);
+            placed = ReadStation(job, fields);
             break;
         case 2:
-            ReadObservation(job, fields, true);
+            placed = ReadObservation(job, fields, true);
             break;
         case 5:
-            ReadObservation(job, fields, false);
+            placed = ReadObservation(job, fields, false);
             break;
         default:
             break;
         }
+        if (!placed)
+            ++unplaced;
     }
+    if (unread)
+        *unread = unplaced;
     return RowEndResult(hr);
 }

@@ -3,6 +3,9 @@
 
 #include "drivers/framework/HostInterface.h"
 
+#include <cstdint>
+
 struct IStream;
 
-HRESULT ReadCsvJob(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);
+// unread, when given, gets the station and observation records that end before their name.
+HRESULT ReadCsvJob(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream, int64_t* unread = nullptr);

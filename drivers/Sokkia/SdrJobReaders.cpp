@@ -98,6 +98,29 @@ TSdrRecord Record(std::u16string_view row)
     return r;
 }
 
+// Whether the row holds more than blanks and control characters: the STX and ETX around a
+// transfer are no record.
+bool HasText(std::u16string_view row)
+{
+    for (const char16_t c : row)
+        if (c > u' ')
+            return true;
+    return false;
+}
+
+// A row with text that is no record: every record begins with its two-digit type, so the row is
+// of another layout or was cut inside its type.
+bool TypeUnreadable(const TSdrRecord& r)
+{
+    return (r.type < 0 || r.line.size() < 2) && HasText(r.line);
+}
+
+// A record that ends before its derivation code, which says how to take it.
+bool CutBeforeDerivation(std::u16string_view line)
+{
+    return line.size() < 4;
+}
+
 std::u16string_view Body(std::u16string_view line)
 {
     return ColumnsToEnd(line, 5);
@@ -176,6 +199,8 @@ public:
     void Take(std::u16string_view row, bool firstLine)
     {
         const TSdrRecord r = Record(row);
+        if (Unplaced(r, firstLine))
+            ++m_unread;
         switch (r.type) {
         case 0:
             if (firstLine)
@@ -211,7 +236,22 @@ public:
         }
     }
 
+    int64_t Unread() const { return m_unread; }
+
 private:
+    // Whether nothing of the record will reach the job although it was meant to.
+    bool Unplaced(const TSdrRecord& r, bool firstLine) const
+    {
+        if (TypeUnreadable(r))
+            // a cut "2" or "8" still gives its station or point, a first "0" the job's units
+            return r.type != 2 && r.type != 8 && !(r.type == 0 && firstLine);
+        // an observation cut before its face, unless its station's observations are left aside
+        return r.type == 9 && CutBeforeDerivation(r.line) && ObservationsTaken();
+    }
+
+    // After a resection station, observations wait for its coordinates and backsight.
+    bool ObservationsTaken() const { return !m_resection || (m_valid && m_backsight); }
+
     double DistanceOf(std::u16string_view text) const
     {
         double v = UNDEFINED_REAL;
@@ -278,7 +318,7 @@ private:
 
     void Observation(std::u16string_view line)
     {
-        if (m_resection && !(m_valid && m_backsight))
+        if (!ObservationsTaken())
             return;
         const bool f1 = Derivation(line, u"F1");
         if (!f1 && !Derivation(line, u"F2"))
@@ -319,6 +359,7 @@ private:
     bool m_resection = false;
     bool m_valid = false;
     bool m_backsight = false;
+    int64_t m_unread = 0;
 };
 
 template <class F> HRESULT ForEachRow(IStream* stream, F&& take)
@@ -341,6 +382,8 @@ public:
     void Take(std::u16string_view row)
     {
         const TSdrRecord r = Record(row);
+        if (Unplaced(r))
+            ++m_unread;
         switch (r.type) {
         case 0:
             Header(Body(r.line));
@@ -368,8 +411,41 @@ public:
         }
     }
 
+    int64_t Unread() const { return m_unread; }
+
 private:
     const TSdrLayout& L() const { return m_wide ? kWide : kNarrow; }
+
+    // Whether nothing of the record will reach the job although it was meant to.
+    bool Unplaced(const TSdrRecord& r) const
+    {
+        if (TypeUnreadable(r))
+            return r.type != 0; // a cut "0" still sets the job's units
+        switch (r.type) {
+        case 8:
+        case 15:
+        case 18:
+            return CutBeforeDerivation(r.line);
+        case 16: {
+            if (CutBeforeDerivation(r.line))
+                return true;
+            if (!Derivation(r.line, u"RK") && !Derivation(r.line, u"TP"))
+                return false;
+            if (!m_active)
+                return m_orphans;
+            // the observations of another station are left aside: only one that ends inside a
+            // station name that may yet have been this station's was cut short
+            if (r.line.size() >= size_t(L().target[0]))
+                return false;
+            const std::u16string name = StripLeadingZerosAndBlanks(Field(r.line, L().name));
+            return name != m_station && m_station.starts_with(name);
+        }
+        case 19:
+            return CutBeforeDerivation(r.line) || (Derivation(r.line, u"RK") && !m_pending);
+        default:
+            return false;
+        }
+    }
 
     void Header(std::u16string_view body)
     {
@@ -380,8 +456,12 @@ private:
     void Station(std::u16string_view line)
     {
         m_active = false;
-        if (!Derivation(line, u"RK") || !m_pending)
+        if (!Derivation(line, u"RK") || !m_pending) {
+            // a station of another kind makes none on purpose; one without its data leaves the
+            // observations that follow without a station to go to
+            m_orphans = CutBeforeDerivation(line) || Derivation(line, u"RK");
             return;
+        }
         const std::u16string_view p = m_pendingLine;
         const int code[2] = {m_wide ? 133 : 79, m_wide ? 148 : 94};
         const int height[2] = {m_wide ? 117 : 69, m_wide ? 132 : 78};
@@ -430,8 +510,11 @@ private:
     bool m_pending = false;
     std::u16string m_pendingLine;
     bool m_active = false;
+    // observations now would belong to a station whose data never came: none before the first
+    bool m_orphans = true;
     bool m_first = true;
     std::u16string m_station;
+    int64_t m_unread = 0;
 };
 
 // Kind 9: known points; those coded "ST" become stations linked to the one before.
@@ -442,11 +525,16 @@ public:
     void Take(std::u16string_view row, bool firstLine)
     {
         const TSdrRecord r = Record(row);
+        // only coordinates are read; a cut "0" or "8" is still taken as a header or a point
+        if (TypeUnreadable(r) && r.type != 0 && r.type != 8)
+            ++m_unread;
         if (r.type == 0)
             Header(Body(r.line), firstLine);
         else if (r.type == 8)
             Point(r.line);
     }
+
+    int64_t Unread() const { return m_unread; }
 
 private:
     void Header(std::u16string_view body, bool firstLine)
@@ -539,6 +627,7 @@ private:
     bool m_swap = false;
     bool m_seen = true;
     TSmartRef<IDRStation> m_last;
+    int64_t m_unread = 0;
 };
 
 } // namespace
@@ -556,20 +645,29 @@ bool IsNonNegativeInteger(std::u16string_view text)
     return LStrToIntDefW(text, -1) >= 0;
 }
 
-HRESULT ReadSdrJob(IDRJob* job, int32_t model, uint32_t, IStream* stream)
+HRESULT ReadSdrJob(IDRJob* job, int32_t model, uint32_t, IStream* stream, int64_t* unread)
 {
     TSdrJobReader reader(job, model);
-    return ForEachRow(stream, [&](std::u16string_view line, bool first) { reader.Take(line, first); });
+    const HRESULT hr = ForEachRow(stream, [&](std::u16string_view line, bool first) { reader.Take(line, first); });
+    if (unread)
+        *unread = reader.Unread();
+    return hr;
 }
 
-HRESULT ReadSdr3Job(IDRJob* job, int32_t, uint32_t, IStream* stream)
+HRESULT ReadSdr3Job(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unread)
 {
     TSdr3Reader reader(job);
-    return ForEachRow(stream, [&](std::u16string_view line, bool) { reader.Take(line); });
+    const HRESULT hr = ForEachRow(stream, [&](std::u16string_view line, bool) { reader.Take(line); });
+    if (unread)
+        *unread = reader.Unread();
+    return hr;
 }
 
-HRESULT ReadSdrCoordinateList(IDRJob* job, int32_t, uint32_t, IStream* stream)
+HRESULT ReadSdrCoordinateList(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unread)
 {
     TSdrCoordinateListReader reader(job);
-    return ForEachRow(stream, [&](std::u16string_view line, bool first) { reader.Take(line, first); });
+    const HRESULT hr = ForEachRow(stream, [&](std::u16string_view line, bool first) { reader.Take(line, first); });
+    if (unread)
+        *unread = reader.Unread();
+    return hr;
 }

@@ -4,13 +4,18 @@
 
 #include "drivers/framework/HostInterface.h"
 
+#include <cstdint>
 #include <string>
 
 struct IStream;
 
-HRESULT ReadSdrJob(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);
-HRESULT ReadSdr3Job(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);
-HRESULT ReadSdrCoordinateList(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);
+// unread, when given, gets the rows of which nothing could be placed: rows of another layout or
+// cut inside their record type, records cut before the derivation code that says how to take them,
+// and (SDR3) observations and station confirmations that came without their station's data.
+HRESULT ReadSdrJob(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream, int64_t* unread = nullptr);
+HRESULT ReadSdr3Job(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream, int64_t* unread = nullptr);
+HRESULT ReadSdrCoordinateList(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream,
+                              int64_t* unread = nullptr);
 
 // Trimmed, then without its leading '0' and blank characters.
 std::u16string StripLeadingZerosAndBlanks(std::u16string_view text);

@@ -126,33 +126,38 @@ bool ReadDistanceAndAngles(TSetContext& c, TFieldCursor& f, bool withDistance)
     return true;
 }
 
-bool ParseSetStationRecord(TSetContext& c, std::u16string_view rest)
+// What became of a record: read, left aside on purpose, nothing of it placed, or placed in part
+// before its fields ran out.
+enum class TRecordResult { Read, Skipped, Unplaced, Incomplete };
+
+// Read, Unplaced when the line ends before the station name, else Incomplete when it ends early.
+TRecordResult ParseSetStationRecord(TSetContext& c, std::u16string_view rest)
 {
     TFieldCursor f(rest);
     std::u16string t;
     if (!f.Next(t)) // date, not used
-        return false;
+        return TRecordResult::Unplaced;
     if (!f.Next(t))
-        return false;
+        return TRecordResult::Unplaced;
     c.job->AddStation(Trimmed(t).c_str(), nullptr);
     if (!f.Next(t))
-        return false;
+        return TRecordResult::Incomplete;
     if (const std::u16string code = Trimmed(t); code != u"?")
         c.job->SetStationCode(code.c_str());
     std::u16string heightText;
     if (!f.Next(heightText))
-        return false;
+        return TRecordResult::Incomplete;
     const double height = Distance(c, heightText);
     if (!f.Next(t))
-        return false;
+        return TRecordResult::Incomplete;
     c.job->SetStationExtraValue1(Real(t));
     if (!f.Next(t))
-        return false;
+        return TRecordResult::Incomplete;
     c.job->SetStationExtraValue2(Real(t));
     if (!ReadThreeCoordinates(c, TARGET_STATION, f))
-        return false;
+        return TRecordResult::Incomplete;
     if (!f.Next(t))
-        return false;
+        return TRecordResult::Incomplete;
     if (LStrToIntDefW(t, -1) != 0) {
         c.units.DistanceUnit = 1;
         c.units.DistanceVariant = 0;
@@ -160,34 +165,36 @@ bool ParseSetStationRecord(TSetContext& c, std::u16string_view rest)
     c.job->SetInstrumentHeight(height);
     for (int field = 11; field < kStationFields; ++field)
         if (!f.Next(t))
-            return false;
+            return TRecordResult::Incomplete;
     if (!f.Next(t))
-        return false;
+        return TRecordResult::Incomplete;
     if (LStrToIntDefW(t, -1) == 1) {
         c.job->SetCoordinateOrder(1);
         ApplyCoordinateOrder(c.job, TARGET_STATION);
     } else
         c.job->SetCoordinateOrder(2);
-    return true;
+    return TRecordResult::Read;
 }
 
-enum class TPointResult { Read, Skipped, Incomplete };
-
-TPointResult ReadPointRecord(TSetContext& c, const std::u16string& name, std::u16string_view rest)
+// Skipped for the subtypes that hold nothing for the job; Unplaced for a line that is only a name,
+// or whose flags do not say how to read its values.
+TRecordResult ReadPointRecord(TSetContext& c, const std::u16string& name, std::u16string_view rest)
 {
     TFieldCursor f(rest);
     std::u16string subtype, flags;
-    if (!f.Next(subtype))
-        return TPointResult::Skipped;
+    if (!f.Next(subtype) || Trimmed(subtype).empty())
+        return TRecordResult::Unplaced;
     static const std::u16string_view kSubtypes[] = {u"Ea", u"Ei", u"Ee", u"Ed", u"Eh", u"Fd"};
     bool known = false;
     for (auto s : kSubtypes)
         known = known || subtype == s;
-    if (!known || !f.Next(flags) || flags.size() < 4)
-        return TPointResult::Skipped;
+    if (!known)
+        return TRecordResult::Skipped;
+    if (!f.Next(flags) || flags.size() < 4)
+        return TRecordResult::Unplaced;
     const char16_t vertical = flags[2], horizontal = flags[3];
     if (vertical < u'0' || vertical > u'2' || horizontal < u'0' || horizontal > u'1')
-        return TPointResult::Skipped;
+        return TRecordResult::Unplaced;
     c.units.DistanceUnit = flags[0] == u'0' ? 0 : 1;
     c.units.DistanceVariant = 0;
     c.units.AngleUnit = flags[1] == u'0' ? 2 : 1;
@@ -201,7 +208,7 @@ TPointResult ReadPointRecord(TSetContext& c, const std::u16string& name, std::u1
         c.job->AddMeasuredPoint(name.c_str(), nullptr);
     std::u16string t;
     if (!f.Next(t))
-        return TPointResult::Incomplete;
+        return TRecordResult::Incomplete;
     if (const std::u16string code = Trimmed(t); code.find(u'?') == std::u16string::npos) {
         if (isKnown)
             c.job->SetKnownPointCode(code.c_str());
@@ -213,21 +220,21 @@ TPointResult ReadPointRecord(TSetContext& c, const std::u16string& name, std::u1
         while (f.Next(t))
             rest4.push_back(t);
         if (rest4.size() < 3)
-            return TPointResult::Incomplete;
+            return TRecordResult::Incomplete;
         if (rest4.size() > 4)
             rest4.erase(rest4.begin(), rest4.end() - 4);
         c.job->SetMeasuredPointValue(DRA_NORTH, Real(rest4[0]));
         c.job->SetMeasuredPointValue(DRA_EAST, Real(rest4[1]));
         c.job->SetMeasuredPointValue(DRA_HEIGHT, Real(rest4[2]));
         ApplyCoordinateOrder(c.job, TARGET_MEASURED);
-        return TPointResult::Read;
+        return TRecordResult::Read;
     }
     if (!f.Next(t))
-        return TPointResult::Incomplete;
+        return TRecordResult::Incomplete;
     if (!isKnown)
         c.job->SetTargetHeight(Distance(c, t));
     if (!f.Next(t)) // not used
-        return TPointResult::Incomplete;
+        return TRecordResult::Incomplete;
     bool complete = true;
     if (subtype == u"Ea")
         complete = ReadDistanceAndAngles(c, f, true);
@@ -246,7 +253,7 @@ TPointResult ReadPointRecord(TSetContext& c, const std::u16string& name, std::u1
             complete = ReadDistanceAndAngles(c, f, true);
         }
     }
-    return complete ? TPointResult::Read : TPointResult::Incomplete;
+    return complete ? TRecordResult::Read : TRecordResult::Incomplete;
 }
 
 bool IsSetInstrument(std::u16string_view name)
@@ -256,8 +263,10 @@ bool IsSetInstrument(std::u16string_view name)
 
 } // namespace
 
-HRESULT ReadSetCommaJob(IDRJob* job, int32_t, uint32_t, IStream* stream)
+HRESULT ReadSetCommaJob(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unread)
 {
+    if (unread)
+        *unread = 0;
     TSokkiaRows rows;
     HRESULT hr = rows.Open(stream);
     if (FAILED(hr))
@@ -277,11 +286,14 @@ HRESULT ReadSetCommaJob(IDRJob* job, int32_t, uint32_t, IStream* stream)
             std::u16string_view instrument;
             if (!NextCommaField(rest, instrument) || !IsSetInstrument(TrimBlanksW(instrument)))
                 return SOKKIA_E_INCOMPLETE;
-        } else if (key == u"M") {
-            if (!ParseSetStationRecord(c, rest))
+        } else {
+            const TRecordResult read = key == u"M" ? ParseSetStationRecord(c, rest) : ReadPointRecord(c, key, rest);
+            if (read == TRecordResult::Unplaced && unread)
+                ++*unread;
+            // a station line cut short ends the read, a point line only once its point is made
+            if (read == TRecordResult::Incomplete || (read == TRecordResult::Unplaced && key == u"M"))
                 return SOKKIA_E_INCOMPLETE;
-        } else if (ReadPointRecord(c, key, rest) == TPointResult::Incomplete)
-            return SOKKIA_E_INCOMPLETE;
+        }
     }
     return RowEndResult(hr);
 }

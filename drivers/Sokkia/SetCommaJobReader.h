@@ -4,6 +4,11 @@
 
 #include "drivers/framework/HostInterface.h"
 
+#include <cstdint>
+
 struct IStream;
 
-HRESULT ReadSetCommaJob(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);
+// unread, when given, gets the records of which nothing could be placed: a station line that ends
+// before its name, a point line without its subtype, and a point line of a known subtype whose
+// flags field is missing or does not read.
+HRESULT ReadSetCommaJob(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream, int64_t* unread = nullptr);

@@ -115,12 +115,17 @@ void TSokkiaDefinition::FillSerialSettings(int32_t model, TDRSerialSettings& s) 
 
 HRESULT TSokkiaDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStream* source) const
 {
+    // the rows the reader could not place, told to the host once it is done
+    int64_t rowsUnread = 0;
+    HRESULT result = S_OK;
     switch (SokkiaFormatKind(model)) {
     case 1:
     case 7:
-        return ReadSdrJob(job, model, 0, source);
+        result = ReadSdrJob(job, model, 0, source, &rowsUnread);
+        break;
     case 2:
-        return ReadCsvJob(job, model, 0, source);
+        result = ReadCsvJob(job, model, 0, source, &rowsUnread);
+        break;
     case 3:
     case 4: {
         int64_t unread = 0;
@@ -130,16 +135,22 @@ HRESULT TSokkiaDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, ISt
         return hr;
     }
     case 5:
-        return ReadSetCommaJob(job, model, 0, source);
+        result = ReadSetCommaJob(job, model, 0, source, &rowsUnread);
+        break;
     case 6:
-        return ReadSdr3Job(job, model, 0, source);
+        result = ReadSdr3Job(job, model, 0, source, &rowsUnread);
+        break;
     case 8:
-        return ReadTaggedPointList(job, model, 0, source);
+        result = ReadTaggedPointList(job, model, 0, source, &rowsUnread);
+        break;
     case 9:
-        return ReadSdrCoordinateList(job, model, 0, source);
+        result = ReadSdrCoordinateList(job, model, 0, source, &rowsUnread);
+        break;
     default:
         return CO_E_SCM_ERROR;
     }
+    DriverReportUnread(host, kUnreadableRows, rowsUnread);
+    return result;
 }
 
 HRESULT TSokkiaDefinition::Export(IDRJob* job, int32_t model, IStream* target, uint32_t) const

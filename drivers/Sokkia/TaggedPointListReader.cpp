@@ -12,30 +12,33 @@ struct TColumns {
     int32_t name = -1, memo = -1, x = -1, y = -1, z = -1, visible = -1;
 };
 
-// A data line; false ends the read with an incomplete record.
-bool ReadPoint(IDRJob* job, const TColumns& c, std::u16string_view line)
+// What became of a data line: read (also a hidden one), or ending the read with the point placed
+// in part, or with nothing of it placed.
+enum class TPointLine { Read, Incomplete, Unplaced };
+
+TPointLine ReadPoint(IDRJob* job, const TColumns& c, std::u16string_view line)
 {
     if (c.name < 0 || c.visible < 0)
-        return false;
+        return TPointLine::Unplaced;
     std::u16string visible, name, memo, coordinate;
     if (!GetColumnText(c.visible, line, visible))
-        return false;
+        return TPointLine::Unplaced;
     if (UpperAscii(visible) == u"N")
-        return true;
+        return TPointLine::Read;
     if (!GetColumnText(c.name, line, name))
-        return false;
+        return TPointLine::Unplaced;
     job->AddKnownPoint(name.c_str(), nullptr);
     GetColumnText(c.memo, line, memo);
     job->SetCurrentPointRemark(memo.c_str());
     const std::pair<int32_t, int32_t> values[3] = {{c.x, DRA_EAST}, {c.y, DRA_NORTH}, {c.z, DRA_HEIGHT}};
     for (const auto& [column, id] : values) {
         if (!GetColumnText(column, line, coordinate))
-            return false;
+            return TPointLine::Incomplete;
         double v = UNDEFINED_REAL;
         ScanRealText(coordinate.c_str(), v);
         job->SetCurrentPointValue(id, v);
     }
-    return true;
+    return TPointLine::Read;
 }
 
 } // namespace
@@ -71,8 +74,10 @@ bool GetColumnText(int32_t index, std::u16string_view line, std::u16string& text
     return false;
 }
 
-HRESULT ReadTaggedPointList(IDRJob* job, int32_t, uint32_t, IStream* stream)
+HRESULT ReadTaggedPointList(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unread)
 {
+    if (unread)
+        *unread = 0;
     TSokkiaRows rows;
     HRESULT hr = rows.Open(stream);
     if (FAILED(hr))
@@ -94,8 +99,13 @@ HRESULT ReadTaggedPointList(IDRJob* job, int32_t, uint32_t, IStream* stream)
             columns.y = FindColumnIndex(u"Meas.y", line);
             columns.z = FindColumnIndex(u"Meas.z", line);
             columns.visible = FindColumnIndex(u"Visible", line);
-        } else if (number > kHeaderLine && !ReadPoint(job, columns, line))
-            return SOKKIA_E_INCOMPLETE;
+        } else if (number > kHeaderLine) {
+            const TPointLine read = ReadPoint(job, columns, line);
+            if (read == TPointLine::Unplaced && unread)
+                *unread = 1;
+            if (read != TPointLine::Read)
+                return SOKKIA_E_INCOMPLETE;
+        }
     }
     return RowEndResult(hr);
 }

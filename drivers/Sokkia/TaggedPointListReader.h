@@ -4,11 +4,14 @@
 
 #include "drivers/framework/HostInterface.h"
 
+#include <cstdint>
 #include <string>
 
 struct IStream;
 
-HRESULT ReadTaggedPointList(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream);
+// unread, when given, gets the point line that ended the read with nothing of it placed: one
+// without the Visible or the Name text, or one under a header without either column.
+HRESULT ReadTaggedPointList(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream, int64_t* unread = nullptr);
 
 // The next field of rest, trimmed; false when rest is empty.
 bool NextTrimmedCommaField(std::u16string_view& rest, std::u16string_view& field);

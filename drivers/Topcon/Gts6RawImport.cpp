@@ -7,6 +7,7 @@
 #include "platform/strings/Cp1252.h"
 #include "platform/strings/Split.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -183,9 +184,10 @@ public:
     void Finish()
     {
         if (m_pending)
-            Emit();
+            EmitPoint();
         m_pending = false;
     }
+    int64_t Unread() const { return m_unread; }
 
 private:
     void ResetValues()
@@ -195,7 +197,8 @@ private:
     }
     void Measurement(std::u16string_view value);
     void SetUnits(char16_t distanceLetter, char16_t angleLetter);
-    void Emit();
+    bool Emit();
+    void EmitPoint();
     void EmitMeasured(std::initializer_list<std::pair<int32_t, int32_t>> values);
 
     IDRJob* m_job;
@@ -209,6 +212,7 @@ private:
     std::u16string m_pointName;
     std::u16string m_pointCode;
     bool m_pending = false;
+    int64_t m_unread = 0; // point name records of which nothing reached the job
 };
 
 void TGts6Reader::Record(char16_t type, std::u16string_view value)
@@ -220,7 +224,7 @@ void TGts6Reader::Record(char16_t type, std::u16string_view value)
         break;
     case u'\'':
         if (m_pending) {
-            Emit();
+            EmitPoint();
             m_pending = false;
         }
         // the station follows the point it completes, so that its own data stays with it
@@ -242,7 +246,7 @@ void TGts6Reader::Record(char16_t type, std::u16string_view value)
         break;
     case u'+':
         if (m_pending)
-            Emit();
+            EmitPoint();
         m_pointName = text;
         m_pending = true;
         break;
@@ -250,7 +254,7 @@ void TGts6Reader::Record(char16_t type, std::u16string_view value)
         if (!m_coordinates) {
             m_targetHeight = UNDEFINED_REAL;
             ScanDistanceText(text.c_str(), m_targetHeight, m_units);
-            Emit();
+            EmitPoint();
             m_pending = false;
         }
         break;
@@ -325,14 +329,16 @@ void TGts6Reader::EmitMeasured(std::initializer_list<std::pair<int32_t, int32_t>
         m_job->SetMeasuredPointValue(attribute, m_values[field]);
 }
 
-void TGts6Reader::Emit()
+// False when the last measurement record has no layout that places a point (a code the reader
+// does not know, a record cut before its code, or no measurement at all).
+bool TGts6Reader::Emit()
 {
     if (m_coordinates) {
         m_job->AddKnownPoint(m_pointName.c_str(), nullptr);
         m_job->SetKnownPointValue(DRA_NORTH, m_values[FIELD_C1]);
         m_job->SetKnownPointValue(DRA_EAST, m_values[FIELD_C2]);
         m_job->SetKnownPointValue(DRA_HEIGHT, m_values[FIELD_C3]);
-        return;
+        return true;
     }
     switch (m_recordCode) {
     case '?':
@@ -368,8 +374,18 @@ void TGts6Reader::Emit()
         m_job->SetKnownPointValue(DRA_HEIGHT, m_values[FIELD_C3]);
         break;
     default:
-        break;
+        return false;
     }
+    return true;
+}
+
+// A point name record that ends without a point in the job is lost. A target height record
+// with no point name of its own only repeats the point before, and its height still carries on
+// to the points after it: that one is not lost when it places nothing.
+void TGts6Reader::EmitPoint()
+{
+    if (!Emit() && m_pending)
+        ++m_unread;
 }
 
 void HandleRecord(TGts6Reader& reader, const std::u16string& buffer)
@@ -429,8 +445,10 @@ HRESULT LoadGts6Rows(IStream* source, std::vector<std::u16string>& rows)
     return S_OK;
 }
 
-HRESULT Import_TopconGTS6Raw(IDRJob* job, int32_t, int32_t coordinateMode, IStream* source, uint32_t)
+HRESULT Import_TopconGTS6Raw(IDRJob* job, int32_t, int32_t coordinateMode, IStream* source, uint32_t, int64_t* unread)
 {
+    if (unread)
+        *unread = 0;
     std::vector<std::u16string> rows;
     const HRESULT hr = LoadGts6Rows(source, rows);
     if (FAILED(hr))
@@ -456,5 +474,13 @@ HRESULT Import_TopconGTS6Raw(IDRJob* job, int32_t, int32_t coordinateMode, IStre
     if (!buffer.empty() && !firstSeparator)
         HandleRecord(reader, buffer);
     reader.Finish();
+    if (unread) {
+        *unread = reader.Unread();
+        // without a single '_' nothing of the text was a record: most often a file of another kind
+        if (firstSeparator)
+            *unread += std::count_if(rows.begin(), rows.end(), [](const std::u16string& row) {
+                return std::any_of(row.begin(), row.end(), [](char16_t c) { return c > 0x20; });
+            });
+    }
     return S_OK;
 }

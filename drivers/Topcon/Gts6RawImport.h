@@ -16,5 +16,9 @@ struct IStream;
 // checksum does not match; the stream's failure as it came.
 HRESULT LoadGts6Rows(IStream* source, std::vector<std::u16string>& rows);
 
-// 0 after a read; a framing or stream failure before anything reaches the job.
-HRESULT Import_TopconGTS6Raw(IDRJob* job, int32_t model, int32_t coordinateMode, IStream* source, uint32_t reserved);
+// 0 after a read; a framing or stream failure before anything reaches the job. unread, when
+// given, gets the point name records of which nothing reached the job (the last measurement
+// before them had no layout that places a point), or, when the text holds no record at all, its
+// rows.
+HRESULT Import_TopconGTS6Raw(IDRJob* job, int32_t model, int32_t coordinateMode, IStream* source, uint32_t reserved,
+                             int64_t* unread = nullptr);

@@ -75,12 +75,15 @@ class TGts7Reader {
 public:
     TGts7Reader(IDRJob* job, int32_t model) : m_job(job), m_model(model) {}
     void Apply(int32_t kind, std::u16string_view text);
+    int64_t Unread() const { return m_unread; }
 
 private:
     void AddPoint(const std::u16string& name, const std::u16string& height)
     {
-        if (name.empty())
+        if (name.empty()) {
+            ++m_unread;
             return;
+        }
         m_job->AddMeasuredPoint(name.c_str(), nullptr);
         if (!height.empty()) {
             const double h = Distance(height, m_units);
@@ -94,6 +97,9 @@ private:
     NumberUnitSettings m_units;
     int32_t m_previous = GTS7_KIND_NONE;
     std::vector<std::u16string> m_fields;
+    // station and point records without a name, observation and coordinate records without the
+    // fields they need: nothing of them reaches the job
+    int64_t m_unread = 0;
 };
 
 void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
@@ -128,6 +134,8 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
                 m_job->SetInstrumentHeight(h);
             m_job->SetStationCode(f[2].c_str());
             m_previous = KIND_STN;
+        } else {
+            ++m_unread;
         }
         break;
     case KIND_BKB:
@@ -137,6 +145,8 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
             if (numRealIsFinite(hz))
                 m_job->SetMeasuredPointValue(DRA_HZ, hz);
             m_previous = KIND_BKB;
+        } else {
+            ++m_unread;
         }
         break;
     case KIND_BS:
@@ -149,6 +159,8 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
             AddPoint(f[0], f[1]);
             m_job->SetMeasuredPointCode(f[2].c_str());
             m_previous = KIND_SS;
+        } else {
+            ++m_unread;
         }
         break;
     case KIND_SD:
@@ -157,6 +169,8 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
             m_job->SetMeasuredPointValue(DRA_HZ, m_model == 17 ? b : a);
             m_job->SetMeasuredPointValue(DRA_V, m_model == 17 ? a : b);
             m_job->SetMeasuredPointValue(DRA_SDIST, s);
+        } else {
+            ++m_unread;
         }
         break;
     case KIND_HD:
@@ -164,12 +178,16 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
             m_job->SetMeasuredPointValue(DRA_HZ, Angle(f[0], m_units));
             m_job->SetMeasuredPointValue(DRA_HDIST, Distance(f[1], m_units));
             m_job->SetMeasuredPointValue(DRA_V, Angle(f[2], m_units));
+        } else {
+            ++m_unread;
         }
         break;
     case KIND_HV:
         if (count >= 2) {
             m_job->SetMeasuredPointValue(DRA_HZ, Angle(f[0], m_units));
             m_job->SetMeasuredPointValue(DRA_V, Angle(f[1], m_units));
+        } else {
+            ++m_unread;
         }
         break;
     case KIND_XYZ:
@@ -181,6 +199,10 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
                 else if (previous >= KIND_BKB && previous <= KIND_SS)
                     m_job->SetMeasuredPointValue(DRA_EAST + i, xyz[i]);
             }
+        } else if (previous == KIND_STN || (previous >= KIND_BKB && previous <= KIND_SS)) {
+            // a whole row after anything else is left aside on purpose: only a short one that had
+            // a station or point to go to is lost
+            ++m_unread;
         }
         break;
     default:
@@ -209,13 +231,15 @@ int32_t LookupGts7Keyword(std::u16string& row, bool firstRow)
     return kind;
 }
 
-HRESULT Import_TopconGTS7Raw(IDRJob* job, int32_t model, uint32_t, IStream* source)
+HRESULT Import_TopconGTS7Raw(IDRJob* job, int32_t model, uint32_t, IStream* source, int64_t* unread)
 {
+    if (unread)
+        *unread = 0;
     TGts7Reader reader(job, model);
     uint32_t rowCount = 0;
     bool skipping = false;
     std::u16string text;
-    return ForEachTopconRow(source, TTopconRowLayout{}, [&](std::u16string_view row) {
+    const HRESULT hr = ForEachTopconRow(source, TTopconRowLayout{}, [&](std::u16string_view row) {
         ++rowCount;
         text.assign(row);
         const int32_t kind = LookupGts7Keyword(text, rowCount == 1);
@@ -226,4 +250,7 @@ HRESULT Import_TopconGTS7Raw(IDRJob* job, int32_t model, uint32_t, IStream* sour
         reader.Apply(kind, text);
         return true;
     });
+    if (unread)
+        *unread = reader.Unread();
+    return hr;
 }

@@ -101,9 +101,14 @@ HRESULT TTopconDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, ISt
         return E_POINTER;
     switch (kind) {
     case 1:
-        return Import_TopconGTS7Raw(job, model, 0, source);
-    case 2:
-        return Import_TopconGTS6Raw(job, model, TopconCoordinateMode(model), source, 0);
+    case 2: {
+        int64_t unread = 0;
+        const HRESULT hr = kind == 1
+                               ? Import_TopconGTS7Raw(job, model, 0, source, &unread)
+                               : Import_TopconGTS6Raw(job, model, TopconCoordinateMode(model), source, 0, &unread);
+        DriverReportUnread(host, kUnreadableRows, unread);
+        return hr;
+    }
     default: {
         int64_t unread = 0;
         const HRESULT hr = kind == 3 ? Import_TopconFixedColumns(job, model, 0, source, &unread)

@@ -110,18 +110,31 @@ void TTrimbleDefinition::FillSerialSettings(int32_t model, TDRSerialSettings& s)
 HRESULT TTrimbleDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStream* source) const
 {
     switch (TrimbleFormatKind(model)) {
-    case TRIMBLE_KIND_POINT_LIST:
-        return Import_TrimblePointList(job, model, 2, source, 0, TrimbleSwapsCoordinates(model) ? 1 : 0);
+    case TRIMBLE_KIND_POINT_LIST: {
+        int64_t unread = 0;
+        const HRESULT hr =
+            Import_TrimblePointList(job, model, 2, source, 0, TrimbleSwapsCoordinates(model) ? 1 : 0, &unread);
+        DriverReportUnread(host, kUnreadableRows, unread);
+        return hr;
+    }
     case TRIMBLE_KIND_M5: {
         int64_t unread = 0;
         const HRESULT hr = Import_Trimble_FmtM5(job, model, 0, source, &unread);
         DriverReportUnread(host, kUnreadableRows, unread);
         return hr;
     }
-    case TRIMBLE_KIND_STATION_BOOK:
-        return Import_TrimbleStationBook(job, model, 0, source);
-    case TRIMBLE_KIND_TAGGED:
-        return Import_TrimbleTaggedRecords(job, model, 0, source);
+    case TRIMBLE_KIND_STATION_BOOK: {
+        int64_t unread = 0;
+        const HRESULT hr = Import_TrimbleStationBook(job, model, 0, source, &unread);
+        DriverReportUnread(host, kUnreadableRows, unread);
+        return hr;
+    }
+    case TRIMBLE_KIND_TAGGED: {
+        int64_t unread = 0;
+        const HRESULT hr = Import_TrimbleTaggedRecords(job, model, 0, source, &unread);
+        DriverReportUnread(host, kUnreadableRows, unread);
+        return hr;
+    }
     default:
         return CO_E_SCM_ERROR;
     }

@@ -16,10 +16,23 @@ bool IsUsable(double v)
     return IsUsableReal(v, USABLE_LIMIT_DIALOG);
 }
 
+// A row that was too short to place carried data when any of its fields holds more than blanks:
+// a blank row, a lone separator or the end-of-file character of a transfer carries none.
+bool HasText(const std::vector<std::u16string>& fields)
+{
+    for (const std::u16string& f : fields)
+        if (!TrimBlanksW(f).empty())
+            return true;
+    return false;
+}
+
 } // namespace
 
-HRESULT Import_TrimblePointList(IDRJob* job, int32_t, int32_t separatorMode, IStream* source, uint32_t, int32_t swap)
+HRESULT Import_TrimblePointList(IDRJob* job, int32_t, int32_t separatorMode, IStream* source, uint32_t, int32_t swap,
+                                int64_t* unread)
 {
+    if (unread)
+        *unread = 0;
     if (!job || !source)
         return E_POINTER;
     const NumberUnitSettings units;
@@ -33,8 +46,12 @@ HRESULT Import_TrimblePointList(IDRJob* job, int32_t, int32_t separatorMode, ISt
                 separator = u' ';
             }
         }
-        if (f.size() < 3)
+        if (f.size() < 3) {
+            // a name and one coordinate at most: a row cut short, nothing of which makes a point
+            if (unread && HasText(f))
+                ++*unread;
             return S_OK;
+        }
         std::u16string name(TrimBlanksW(f[0]));
         if (name.empty()) {
             int32_t count = 0;
@@ -67,8 +84,10 @@ HRESULT Import_TrimblePointList(IDRJob* job, int32_t, int32_t separatorMode, ISt
     });
 }
 
-HRESULT Import_TrimbleStationBook(IDRJob* job, int32_t model, int32_t, IStream* source)
+HRESULT Import_TrimbleStationBook(IDRJob* job, int32_t model, int32_t, IStream* source, int64_t* unread)
 {
+    if (unread)
+        *unread = 0;
     if (!job || !source)
         return E_POINTER;
     const NumberUnitSettings units;
@@ -78,8 +97,12 @@ HRESULT Import_TrimbleStationBook(IDRJob* job, int32_t model, int32_t, IStream* 
         CLWideStr text(line);
         LStrReplaceW(text, u" ", u"|");
         const std::vector<std::u16string> f = SplitBySepW(text.Str(), u'|', 20);
-        if (f.size() < 4)
+        if (f.size() < 4) {
+            // three fields at most: a row cut short before its code, heights and readings
+            if (unread && HasText(f))
+                ++*unread;
             return S_OK;
+        }
         auto field = [&](size_t k) { return k < f.size() ? f[k].c_str() : u""; };
         double instrument = UNDEFINED_REAL, target = UNDEFINED_REAL;
         ScanDistanceText(field(4), instrument, units);

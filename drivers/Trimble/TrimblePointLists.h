@@ -4,11 +4,17 @@
 
 #include "drivers/framework/HostInterface.h"
 
+#include <cstdint>
+
 struct IStream;
 
 // separatorMode: 0 commas, 1 blanks, 2 whichever gives more fields in each row. swap exchanges
 // the first two coordinates. A point without a name is called AutoP<known points + 1>.
+// A row with text but too few fields for a point (a row cut short) places nothing and is counted
+// in unread, when given.
 HRESULT Import_TrimblePointList(IDRJob* job, int32_t model, int32_t separatorMode, IStream* source, uint32_t reserved,
-                                int32_t swap);
-// model 19, 20 or 21 chooses the measurement fields.
-HRESULT Import_TrimbleStationBook(IDRJob* job, int32_t model, int32_t reserved, IStream* source);
+                                int32_t swap, int64_t* unread = nullptr);
+// model 19, 20 or 21 chooses the measurement fields. A row with text but too few fields for an
+// observation places nothing and is counted in unread, when given.
+HRESULT Import_TrimbleStationBook(IDRJob* job, int32_t model, int32_t reserved, IStream* source,
+                                  int64_t* unread = nullptr);

@@ -116,14 +116,15 @@ void MoveToFaceTwo(IDRMeasuredPoint* point)
     point->SetValue(DRA_HZ_FACE2, hz);
 }
 
-HRESULT ReadTaggedObservations(IDRJob* job, IStringList* rows)
+HRESULT ReadTaggedObservations(IDRJob* job, IStringList* rows, int64_t& unread)
 {
     const NumberUnitSettings units;
     TSmartRef<IDRStation> station;
     TSmartRef<IDRMeasuredPoint> point;
     double pendingInstrument = UNDEFINED_REAL, pendingTarget = UNDEFINED_REAL;
     std::u16string pendingStationCode, pendingPointCode;
-    for (int32_t i = 0; i < rows->GetCount(); ++i) {
+    bool stop = false;
+    for (int32_t i = 0; i < rows->GetCount() && !stop; ++i) {
         const std::vector<std::u16string> f = RowFields(rows->GetString(i));
         if (f.empty() || f[0].size() < 7 || LStrToIntDefW(std::u16string_view(f[0]).substr(0, 4), -1) < 0)
             return CO_E_SCM_ERROR;
@@ -181,6 +182,9 @@ HRESULT ReadTaggedObservations(IDRJob* job, IStringList* rows)
             if (point) {
                 point->SetTargetHeight(pendingTarget);
                 pendingTarget = UNDEFINED_REAL;
+            } else if (!TrimBlanksW(value).empty()) {
+                // a point opened later does not take it: the height is lost with its row
+                ++unread;
             }
             break;
         case KIND_RTH:
@@ -189,25 +193,39 @@ HRESULT ReadTaggedObservations(IDRJob* job, IStringList* rows)
                 ScanAngleText(value.c_str(), v, units);
                 point->SetValue(kind == KIND_RTH ? DRA_HZ : DRA_V, v);
                 MoveToFaceTwo(point.Get());
+            } else if (!TrimBlanksW(value).empty()) {
+                ++unread; // a reading before any point has no one to belong to
             }
             break;
         case KIND_RTD:
             if (point) {
                 ScanDistanceText(value.c_str(), v, units);
                 point->SetValue(DRA_SDIST, v);
+            } else if (!TrimBlanksW(value).empty()) {
+                ++unread;
             }
             break;
         case KIND_EOF:
-            return S_OK;
+            stop = true;
+            break;
         }
     }
+    // heights and codes held for a station or point that never came
+    if (IsUsableReal(pendingInstrument, USABLE_LIMIT_DIALOG))
+        ++unread;
+    if (!pendingStationCode.empty())
+        ++unread;
+    if (!pendingPointCode.empty())
+        ++unread;
     return S_OK;
 }
 
 } // namespace
 
-HRESULT Import_TrimbleTaggedRecords(IDRJob* job, int32_t model, int32_t reserved, IStream* source)
+HRESULT Import_TrimbleTaggedRecords(IDRJob* job, int32_t model, int32_t reserved, IStream* source, int64_t* unread)
 {
+    if (unread)
+        *unread = 0;
     if (!job || !source)
         return E_POINTER;
     TSmartRef<IStringList> rows;
@@ -227,11 +245,16 @@ HRESULT Import_TrimbleTaggedRecords(IDRJob* job, int32_t model, int32_t reserved
         hr = source->Seek(0, STREAM_SEEK_SET, nullptr);
         if (FAILED(hr))
             return hr;
-        return Import_TrimblePointList(job, model, 0, source, uint32_t(reserved), 0);
+        return Import_TrimblePointList(job, model, 0, source, uint32_t(reserved), 0, unread);
     case FILE_NUMBERED:
         return ReadNumberedCoordinates(job, rows.Get());
-    case FILE_TAGGED:
-        return ReadTaggedObservations(job, rows.Get());
+    case FILE_TAGGED: {
+        int64_t rowsUnread = 0;
+        hr = ReadTaggedObservations(job, rows.Get(), rowsUnread);
+        if (unread)
+            *unread = rowsUnread;
+        return hr;
+    }
     default:
         return CO_E_SCM_ERROR;
     }

@@ -4,6 +4,12 @@
 
 #include "drivers/framework/HostInterface.h"
 
+#include <cstdint>
+
 struct IStream;
 
-HRESULT Import_TrimbleTaggedRecords(IDRJob* job, int32_t model, int32_t reserved, IStream* source);
+// In the tagged observation rows, a height or reading that comes before any point, and a height
+// or code held for a station or point that never follows, is counted in unread, when given; the
+// plain lists count as the point list reader does.
+HRESULT Import_TrimbleTaggedRecords(IDRJob* job, int32_t model, int32_t reserved, IStream* source,
+                                    int64_t* unread = nullptr);

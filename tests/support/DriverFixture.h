@@ -56,8 +56,9 @@ protected:
         const auto m = Model(model);
         TSmartRef<IDRInterface> s;
         SessionId id{};
-        if (m)
+        if (m) {
             EXPECT_EQ(m->CreateSession(id, s.Put()), S_OK);
+        }
         return s;
     }
     HRESULT Import(int32_t model, const QByteArray& bytes, TDRJobImp& job)

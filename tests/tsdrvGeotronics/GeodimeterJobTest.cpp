@@ -101,6 +101,60 @@ TEST_F(Geotronics, ItemsOfARow)
     EXPECT_NEAR(JsonValue(p, DRA_V), GonToRad(98.7654), 1e-12);
     EXPECT_EQ(p.value("code").toString(), "OLD WALL");
     EXPECT_EQ(JsonObservation(job, 0, 1).value("name").toString(), "102");
+    // the two rows whose labels do not read are told
+    EXPECT_EQ(host->UnreadTotal(), 2);
+}
+
+TEST_F(Geotronics, ReaderTellsTheRowsItCouldNotPlace)
+{
+    const QByteArray job =
+        "50=JOB\r\n2=ST1\r\n3=1.550\r\n5=101\r\n7=12.3456 8=98.7654 9=45.678\r\n5=102\r\n9=20.000\r\n";
+    QByteArray crOnly = job;
+    crOnly.replace("\r\n", "\r");
+    struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* observations;
+    } const cases[] = {
+        {"a well-formed job", job, 0, "101,102"},
+        {"the last row cut short before its '='", job + "5\r\n", 1, "101,102"},
+        {"the last row cut short before its '=', no line end", job + "39", 1, "101,102"},
+        {"a row of several items cut after a label", job + "5=103 7=1.0000 8", 1, "101,102,103"},
+        {"CR-only line ends and a row cut short", crOnly + "9", 1, "101,102"},
+        {"rows of another layout amid the job", job.left(8) + "WALL\r\n" + job.mid(8) + "X=1\r\n300=1\r\n", 3,
+         "101,102"},
+        // a point without a name is placed as ORI, one whose angle does not read keeps its name
+        {"a point row without a name", job + "5=\r\n7=abc\r\n", 0, "101,102,ORI"},
+        {"rows left aside on purpose",
+         "\r\n0=information\r\n" + job + "99=1\r\n  \r\n5=103 4=OLD WALL 6=1.5\r\n>\r\n$\r\n\x1a", 0, "101,102,103"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject read = ImportJson(1, c.text);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
+        ASSERT_EQ(JsonStations(read).size(), 1) << c.what;
+        EXPECT_EQ(JsonStation(read, 0).value("name").toString(), "ST1") << c.what;
+        EXPECT_DOUBLE_EQ(JsonStation(read, 0).value("instrumentHeight").toDouble(), 1.55) << c.what;
+        QStringList names;
+        for (const QJsonValue p : JsonObservations(read, 0))
+            names << p.toObject().value("name").toString();
+        EXPECT_EQ(names.join(','), c.observations) << c.what;
+        // the well-formed rows keep their values whatever came around them
+        EXPECT_NEAR(JsonValue(JsonObservation(read, 0, 0), DRA_HZ), GonToRad(12.3456), 1e-12) << c.what;
+        EXPECT_DOUBLE_EQ(JsonValue(JsonObservation(read, 0, 0), DRA_SDIST), 45.678) << c.what;
+        EXPECT_DOUBLE_EQ(JsonValue(JsonObservation(read, 0, 1), DRA_SDIST), 20.0) << c.what;
+    }
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    // the fixtures are read whole on every model
+    for (const char* fixture : {"job.job", "job.are", "p20.job"})
+        for (int32_t model : {1, 7, 15}) {
+            ImportJson(model, Fixture(fixture));
+            EXPECT_EQ(host->UnreadTotal(), total) << fixture << " " << model;
+        }
 }
 
 TEST_F(Geotronics, HeightRowsOpenPlaceholderStationsThatAStationRowNames)
@@ -217,4 +271,6 @@ TEST_F(Geotronics, SeventeenthTargetIsDropped)
     const QJsonArray obs = job.value("resections").toArray().at(0).toObject().value("observations").toArray();
     ASSERT_EQ(obs.size(), 16);
     EXPECT_NEAR(obs[15].toObject().value("hz").toDouble(), GonToRad(16), 1e-12);
+    // the target that has no slot is told
+    EXPECT_EQ(host->UnreadTotal(), 1);
 }

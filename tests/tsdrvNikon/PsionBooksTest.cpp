@@ -213,3 +213,180 @@ TEST_F(NikonDriver, BlockFile)
     EXPECT_EQ(Observations(short22, 0).size(), 0);
     EXPECT_EQ(Observations(ImportJson(28, text + "0\n"), 0).size(), 1);
 }
+
+namespace {
+
+// The names of a job's stations, observations or known points, in order, joined by commas.
+std::string NamesOf(const QJsonArray& objects)
+{
+    QStringList names;
+    for (const QJsonValue& o : objects)
+        names << o.toObject().value("name").toString();
+    return names.join(',').toStdString();
+}
+
+using TUnreadKinds = std::vector<std::pair<QString, int64_t>>;
+
+} // namespace
+
+// Rows of a Galileo book that carried data and reached nothing of the job are told as unreadable
+// rows; what was read around them keeps its values, and rows left aside on purpose are not told.
+TEST_F(NikonDriver, GalileoTellsTheRowsItCouldNotPlace)
+{
+    const QByteArray book1 = "1-ST1001\n2-ISBASE\n3-HS1.550\n4-PN12\n5-HP1.600\n6-AZ100.0000\n7-ZN95.0000\n";
+    const QByteArray book2 = "ST,1001\nIS,BASE\nHS,1.550\nPT,12\nHP,1.600\nAZ,100.0000\n";
+    QByteArray crOnly = book1;
+    crOnly.replace('\n', '\r');
+    struct {
+        const char* what;
+        int32_t model;
+        QByteArray text;
+        int64_t unread;
+        const char* observations;
+    } const cases[] = {
+        {"a well-formed book", 1, book1, 0, "12"},
+        {"a well-formed book of model 2", 2, book2, 0, "12"},
+        {"the last row cut short inside its code", 1, book1 + "8-PN13\n9-D", 1, "12,13"},
+        {"the last row cut short after its line number", 1, book1 + "8-PN13\n9\n", 1, "12,13"},
+        {"the last row of model 2 cut short before its comma", 2, book2 + "PT", 1, "12"},
+        {"CR-only line ends and a row cut short", 1, crOnly + "8-PN13\r9-\r", 1, "12,13"},
+        {"a book that starts without a station row", 1, "PN5\nAZ100\nHS1.5\n" + book1, 3, "12"},
+        {"a point row of model 2 without its comma", 2, book2 + "PT 13\n", 1, "12"},
+        {"a minus sign glued to its code", 1, book1 + "8-PN13\nPX-12.5\n", 1, "12,13"},
+        {"distances that are no numbers", 1, book1 + "8-PN13\n9-DTabc\n10-DOx\n", 2, "12,13"},
+        // a nameless point is still placed, and a value left blank is no value to read
+        {"a point without a name and a blank distance", 1, book1 + "8-PN\n9-DT\n", 0, "12,"},
+        {"rows left aside on purpose",
+         2,
+         "TITOLO\n\nPN,1\nPX,1\n" + book2 + "XX,5\nPN,13\nPX,2\n\n", 0, "12"},
+        {"rows of model 1 left aside on purpose",
+         1,
+         "TITLE-X\n\n" + book1 + "8-XX5\n9-PT13\n10-MOx\n11-MO3\n12-AZ5\n13-MO7\n14-PN5\n15-AB-CD\n16-MO1\n", 0,
+         "12"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject read = ImportJson(c.model, c.text);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
+        ASSERT_EQ(NamesOf(Stations(read)), "1001") << c.what;
+        EXPECT_EQ(NamesOf(Observations(read, 0)), c.observations) << c.what;
+        const QJsonObject st = StationAt(read, 0);
+        EXPECT_EQ(st.value("code").toString(), "BASE") << c.what;
+        EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.55) << c.what;
+        const QJsonObject p = ObservationAt(read, 0, 0);
+        EXPECT_DOUBLE_EQ(p.value("targetHeight").toDouble(), 1.6) << c.what;
+        EXPECT_NEAR(Value(p, 51), Gon(100), 1e-12) << c.what;
+    }
+    EXPECT_EQ(host->Unread(), (TUnreadKinds{{"unreadable rows", total}}));
+}
+
+// PSN records of which nothing could be placed are told; a record cut short after its station is
+// placed with what it has.
+TEST_F(NikonDriver, PsnTellsTheRecordsItCouldNotPlace)
+{
+    host->AddAnswer("PsionPsiOptionsForm", "17");
+    const QByteArray book = "STAZIONI\n3 1.55\n4 1.60\nPUNTI\n12 3 10.00 95.0000 120.0000 1.60\n";
+    QByteArray crOnly = book;
+    crOnly.replace('\n', '\r');
+    struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* observations;
+    } const cases[] = {
+        {"a well-formed book", book, 0, "312"},
+        {"the last point cut short before its station", book + "13\n", 1, "312"},
+        {"the last point cut short before its station, no line end", book + "13", 1, "312"},
+        {"the last point cut short after its station", book + "13 3", 0, "312,313"},
+        {"CR-only line ends and a point cut short", crOnly + "13 3 1 1 1 1\r14\r", 1, "312,313"},
+        {"a point at a station never declared", book + "14 9 10 95 120 1.6\n", 1, "312"},
+        {"a point and a station the renumbering cannot take",
+         book + "X1 3 10 95 120 1.6\nSTAZIONI\nB7 1.5\n", 2, "312"},
+        {"links without their two stations",
+         book + "COLLEGAMENTI\n3 11 100 50 1.5\n3/9 11 100 50 1.5\n3/4 11 100 50 1.5\n", 2, "312,400"},
+        {"a base station without coordinates", book + "STAZ.BASE\nx\n", 1, "312"},
+        {"rows left aside on purpose", "intestazione 1 2\n" + book + "COMMENTI\nrilievo 1 2\n\n", 0, "312"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject read = ImportJson(4, c.text);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
+        ASSERT_EQ(NamesOf(Stations(read)), "300,400") << c.what;
+        EXPECT_EQ(NamesOf(Observations(read, 0)), c.observations) << c.what;
+        EXPECT_DOUBLE_EQ(StationAt(read, 0).value("instrumentHeight").toDouble(), 1.55) << c.what;
+        const QJsonObject p = ObservationAt(read, 0, 0);
+        EXPECT_DOUBLE_EQ(Value(p, 54), 10.0) << c.what;
+        EXPECT_NEAR(Value(p, 52), Gon(95), 1e-12) << c.what;
+        EXPECT_NEAR(Value(p, 51), Gon(120), 1e-12) << c.what;
+        EXPECT_DOUBLE_EQ(p.value("targetHeight").toDouble(), 1.6) << c.what;
+    }
+    EXPECT_EQ(host->Unread(), (TUnreadKinds{{"unreadable rows", total}}));
+}
+
+// PSI station, known point and observation rows too short for their kind, and observations before
+// any station, are told; other families and kinds are not.
+TEST_F(NikonDriver, PsiTellsTheRowsItCouldNotPlace)
+{
+    const QByteArray psi = "1,0,MG,S1,BASE,1.500\n1,1,MG,P7,5000.000,1000.000,100.000,CP\n"
+                           "1,2,MG,P8,TREE,25.000,100.0000,95.0000,1.600\n";
+    QByteArray crOnly = psi;
+    crOnly.replace('\n', '\r');
+    struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* observations;
+        const char* knownPoints;
+    } const cases[] = {
+        {"a well-formed file", psi, 0, "P8", "P7"},
+        {"the last observation cut short", psi + "1,2,MG,P9,,25.0\n", 1, "P8", "P7"},
+        {"the last observation cut short, no line end", psi + "1,2,MG,P9,,25.0", 1, "P8", "P7"},
+        {"the last row cut short before its name", psi + "1,2,M", 1, "P8", "P7"},
+        {"CR-only line ends and a row cut short", crOnly + "1,1,MG,P9,1,2\r1,2,MG,P10", 2, "P8", "P7"},
+        {"a file that starts without a station row", "1,2,MG,P0,,1,100,100\n" + psi, 1, "P8", "P7"},
+        {"a station cut short before its height", psi + "1,0,MG,S2\n1,2,MG,P9,,1,100,100\n", 1, "P8,P9", "P7"},
+        // a nameless row with all its fields is placed, nameless
+        {"rows without a name", psi + "1,2,MG,,,25,100,95\n1,1,MG,,1,2,3\n", 0, "P8,", "P7,"},
+        {"rows left aside on purpose", "intestazione\n\n2,2,MG,PX,,25,100,90\n1,3,MG\n1,4,MG,PY,,25\n1,\n7\n" + psi,
+         0, "P8", "P7"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject read = ImportJson(13, c.text);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
+        ASSERT_EQ(NamesOf(Stations(read)), "S1") << c.what;
+        EXPECT_EQ(NamesOf(Observations(read, 0)), c.observations) << c.what;
+        EXPECT_EQ(NamesOf(KnownPoints(read)), c.knownPoints) << c.what;
+        const QJsonObject st = StationAt(read, 0);
+        EXPECT_EQ(st.value("code").toString(), "BASE") << c.what;
+        EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.5) << c.what;
+        EXPECT_DOUBLE_EQ(Value(KnownPointAt(read, 0), 41), 1000.0) << c.what;
+        EXPECT_DOUBLE_EQ(Value(KnownPointAt(read, 0), 42), 5000.0) << c.what;
+        const QJsonObject p = ObservationAt(read, 0, 0);
+        EXPECT_EQ(p.value("code").toString(), "TREE") << c.what;
+        EXPECT_DOUBLE_EQ(Value(p, 54), 25.0) << c.what;
+        EXPECT_NEAR(Value(p, 51), Gon(100), 1e-12) << c.what;
+        EXPECT_NEAR(Value(p, 52), Gon(95), 1e-12) << c.what;
+        EXPECT_DOUBLE_EQ(p.value("targetHeight").toDouble(), 1.6) << c.what;
+    }
+    EXPECT_EQ(host->Unread(), (TUnreadKinds{{"unreadable rows", total}}));
+}
+
+TEST_F(NikonDriver, PsionBookFixturesTellNothing)
+{
+    host->AddAnswer("PsionPsiOptionsForm", "17");
+    const struct {
+        int32_t model;
+        const char* fixture;
+    } books[] = {{1, "galileo1.txt"}, {2, "galileo2.txt"}, {3, "galileo2.txt"}, {4, "book.psn"}, {13, "survey.psi"}};
+    for (const auto& b : books) {
+        EXPECT_FALSE(Stations(ImportJson(b.model, Fixture(b.fixture))).isEmpty()) << b.fixture;
+        EXPECT_EQ(host->UnreadTotal(), 0) << b.model << " " << b.fixture;
+    }
+}

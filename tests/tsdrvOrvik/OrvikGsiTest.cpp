@@ -168,4 +168,65 @@ TEST_F(OrvikDriver, ARowOfAnotherKindEndsTheRead)
     const QJsonObject job = ImportJson(1, bytes);
     ASSERT_EQ(JsonObservations(job, 0).size(), 1);
     EXPECT_EQ(NameOf(JsonObservation(job, 0, 0)), "A");
+    // the observation after it is not read, and is told
+    EXPECT_EQ(host->UnreadTotal(), 1);
+}
+
+TEST_F(OrvikDriver, GsiReadersTellTheRowsTheyCouldNotPlace)
+{
+    const QByteArray job = GsiRows({StationRow(1, "S", 1.5), Observation(2, "A"), Observation(3, "B")});
+    QByteArray crOnly = job;
+    crOnly.replace("\r\n", "\r");
+    const QByteArray rowC = GsiRows({Observation(4, "C")});
+    const QByteArray nameOfC = QByteArray::fromStdString("*" + GsiName(11, 4, "C"));
+    const QByteArray otherKind = "*210005+0000000010000000 \r\n";
+    struct {
+        const char* what;
+        int32_t model;
+        QByteArray text;
+        int64_t unread;
+        const char* observations;
+    } const cases[] = {
+        {"a well-formed job", 1, job, 0, "A,B"},
+        {"the last row cut short inside its name", 1, job + rowC.left(14), 1, "A,B"},
+        {"the last row cut short inside its name, with a line end", 1, job + rowC.left(14) + "\r\n", 1, "A,B"},
+        {"the last row cut short after its name", 1, job + nameOfC + "21.102+00000", 1, "A,B"},
+        {"the last row cut short after its angle keeps the observation", 1, job + rowC.left(60), 0, "A,B,C"},
+        {"CR-only line ends and a row cut short", 1, crOnly + rowC.left(14), 1, "A,B"},
+        {"the recorder, a row cut short", kRecorder, job + nameOfC + "21.102+00000", 1, "A,B"},
+        {"rows after a row of another kind", 1, job + otherKind + rowC + GsiRows({CodeRow(6, "WALL")}), 2, "A,B"},
+        {"rows after one that holds no word", 1, job + "no GSI here\r\n" + rowC, 2, "A,B"},
+        {"a station whose height does not read", 8,
+         job + GsiRows({CodeRow(4, "1", GsiText(42, "P9") + GsiText(43, "TREE") + GsiText(44, "TALL"))}), 1, "A,B"},
+        {"a target height that does not read", 9, job + GsiRows({CodeRow(4, "4", GsiText(42, "TALL"))}), 1, "A,B"},
+        // a point row with its name only marks the application, a code of no rule has no use
+        {"rows left aside on purpose", 8,
+         GsiRows({GsiName(11, 9999, "APPMARK")}) + job + "\r\n   \r\n" +
+             GsiRows({CodeRow(4, "7"), CodeRow(5, "1", GsiText(42, "0") + GsiText(43, "X") + GsiText(44, "0"))}) +
+             "@end of the transfer\r\n\x1a",
+         0, "A,B"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject read = ImportJson(c.model, c.text);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
+        ASSERT_EQ(JsonStations(read).size(), 1) << c.what;
+        QStringList names;
+        for (const QJsonValue p : JsonObservations(read, 0))
+            names << NameOf(p.toObject());
+        EXPECT_EQ(names.join(','), c.observations) << c.what;
+        // the well-formed rows keep their values whatever came around them
+        const QJsonObject station = JsonStation(read, 0);
+        EXPECT_EQ(NameOf(station), "S") << c.what;
+        EXPECT_DOUBLE_EQ(station.value("instrumentHeight").toDouble(), 1.5) << c.what;
+        EXPECT_DOUBLE_EQ(JsonValue(station, 41), 100) << c.what;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NEAR(JsonValue(JsonObservation(read, 0, i), 51), GonToRad(50), 1e-12) << c.what;
+            EXPECT_DOUBLE_EQ(JsonValue(JsonObservation(read, 0, i), 54), 25) << c.what;
+        }
+    }
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
 }

@@ -42,6 +42,53 @@ TEST_F(OrvikDriver, StakeoutRowsMakeKnownPoints)
     EXPECT_EQ(p3.value("altText").toString(), "T");
     EXPECT_DOUBLE_EQ(JsonValue(p3, 43), 3);
     EXPECT_TRUE(JsonStations(job).isEmpty());
+    // the nameless point and P4 after it are told
+    EXPECT_EQ(host->UnreadTotal(), 2);
+}
+
+TEST_F(OrvikDriver, StakeoutTellsThePointsItCouldNotPlace)
+{
+    const QByteArray block = kHeader + "S1;;0;0;0;1.50;ST\r\nP2;;10;20;0;1.80;TREE\r\n";
+    QByteArray crOnly = block;
+    crOnly.replace("\r\n", "\r");
+    struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* knownPoints;
+    } const cases[] = {
+        {"a well-formed block", block, 0, "S1,P2"},
+        // a named row is a known point whatever follows its name
+        {"the last row cut short after its name", block + "P3;;1", 0, "S1,P2,P3"},
+        {"a point without a name", block + ";;5;6\r\n", 1, "S1,P2"},
+        {"a point without a name, no line end", block + "  ;X", 1, "S1,P2"},
+        {"points after a point without a name", block + ";;5;6\r\nP4;;7;8\r\nP5;;1;1;1;1;X\r\n", 3, "S1,P2"},
+        {"CR-only line ends and a point without a name", crOnly + ";;5;6", 1, "S1,P2"},
+        {"points after a blank row", block + "\r\nP4;;7;8\r\n", 1, "S1,P2"},
+        {"rows left aside on purpose", block + " ; ;\r\n\r\nEND OF BLOCK\r\n", 0, "S1,P2"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject read = ImportJson(kStakeout, c.text);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
+        QStringList names;
+        for (const QJsonValue p : JsonKnownPoints(read))
+            names << NameOf(p.toObject());
+        EXPECT_EQ(names.join(','), c.knownPoints) << c.what;
+        // the well-formed rows keep their values whatever came around them
+        ASSERT_EQ(JsonStations(read).size(), 1) << c.what;
+        EXPECT_DOUBLE_EQ(JsonStation(read, 0).value("instrumentHeight").toDouble(), 1.5) << c.what;
+        ASSERT_EQ(JsonObservations(read, 0).size(), 1) << c.what;
+        EXPECT_DOUBLE_EQ(JsonObservation(read, 0, 0).value("targetHeight").toDouble(), 1.8) << c.what;
+        EXPECT_DOUBLE_EQ(JsonValue(JsonKnownPoint(read, 1), 42), 20) << c.what;
+    }
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    // the fixture is read whole
+    ImportJson(kStakeout, Fixture("stakeout.txt"));
+    EXPECT_EQ(host->UnreadTotal(), total);
 }
 
 TEST_F(OrvikDriver, StakeoutStationsAreLinkedBothWays)

@@ -90,3 +90,81 @@ TEST_F(OthersDriver, PitagoraReaderSurvivesMangledInput)
     for (const TMangledInput& v : variants)
         EXPECT_EQ(ImportJson(kPitagora, v.bytes), first) << qPrintable(v.label);
 }
+
+// Station, point and link rows of which nothing can be placed are told to the host; headers,
+// comments and the rows the reader leaves aside are not, and the whole rows keep their values.
+TEST_F(OthersDriver, PitagoraTellsTheRowsItCouldNotPlace)
+{
+    const QByteArray stations = "ROAD\r\nSTAZIONI\r\n1000|1.550|7\r\n2000|1.600|0\r\n";
+    const QByteArray points =
+        "PUNTI\r\n1001|0|25.500|95.4930|31.8310|1.300|TREE|1.550||100.0000|110.000|200.000|51.000|\r\n";
+    const QByteArray links = "COLLEGAMENTI AVANTI\r\n1000|0|2000|40.000|98.6761|63.6620|1.600|1.550||||||0.0000\r\n"
+                             "COLLEGAMENTI INDIETRO\r\n2000|1000||101.8592|190.9859|1.400|0.000|12.000||||\r\n";
+    const QByteArray end = "COMMENTI\r\n7|PILLAR\r\nSTAZ. BASE\r\n100.000|200.000|50.000|0.0000\r\nDISEGNO\r\nEND\r\n";
+    const QByteArray job = stations + points + links + end;
+    QByteArray crOnly = job;
+    crOnly.replace("\r\n", "\r");
+    const QByteArray point2 = "1002|0|30.000|100.0000|50.0000|1.300|0|1.550||||||\r\n";
+    struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        int observations; // of the first station
+    } const cases[] = {
+        {"a well-formed job", job, 0, 2},
+        {"the last point row cut short", stations + points + "1002|0|30.000|100.00\r\n", 1, 1},
+        {"the last point row cut short, no line end", stations + points + "1002|0|30.000|100.00", 1, 1},
+        {"the last point row cut before its first separator", stations + points + "1002", 1, 1},
+        {"the last station row cut short", stations + "3000|1.4", 1, 0},
+        {"the last station row cut before its first separator, a blank row after it", stations + "3000\r\n\r\n", 1, 0},
+        {"a header cut short", stations + points + "COLLEGAMENTI AV", 0, 1},
+        {"CR-only line ends, the last link row cut short", crOnly.left(crOnly.indexOf("COMMENTI")) + "2000|1000||10", 1,
+         2},
+        {"link rows too short",
+         stations + points +
+             "COLLEGAMENTI AVANTI\r\n1000|0|2000|40.000\r\n"
+             "COLLEGAMENTI INDIETRO\r\n2000|1000|\r\n" +
+             end,
+         2, 1},
+        {"points of a station not read",
+         stations + points + "5001|0|1|2|3|4|X|5||||||\r\n" + links +
+             "COLLEGAMENTI INDIETRO\r\n9000|1000||1|2|3|4|5||||\r\n" + end,
+         2, 2},
+        // a point row without its code is named by nothing, but its values are kept under station 1000
+        {"a point row without its code",
+         stations + points + "|0|30.000|100.0000|50.0000|1.300|0|1.550||||||\r\n" + links + end, 0, 3},
+        {"rows left aside on purpose",
+         stations + "\r\n" + "STAZIONI\r\n" + points + point2 + links +
+             "COMMENTI\r\n|ORPHAN\r\n7|\r\n7|PILLAR\r\nSTAZ. BASE\r\n1|2|3|4\r\nDISEGNO\r\n1|2|3\r\n"
+             "ALTRO\r\n1003|0|1|2|3|4|X|5||||||\r\nEND\r\n1004|0|1|2|3|4|X|5||||||\r\n",
+         0, 3},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject read = ImportJson(kPitagora, c.text);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
+        ASSERT_GE(JsonStations(read).size(), 2) << c.what;
+        EXPECT_DOUBLE_EQ(JsonStation(read, 0).value("instrumentHeight").toDouble(), 1.55) << c.what;
+        EXPECT_EQ(JsonStation(read, 0).value("altText").toString(), "7") << c.what;
+        EXPECT_DOUBLE_EQ(JsonStation(read, 1).value("instrumentHeight").toDouble(), 1.6) << c.what;
+        ASSERT_EQ(JsonObservations(read, 0).size(), c.observations) << c.what;
+        if (c.observations == 0)
+            continue;
+        const QJsonObject p1 = JsonObservation(read, 0, 0);
+        EXPECT_EQ(NameOf(p1), "1001") << c.what;
+        EXPECT_EQ(p1.value("altText").toString(), "TREE") << c.what;
+        EXPECT_DOUBLE_EQ(JsonValue(p1, 54), 25.5) << c.what;
+        EXPECT_DOUBLE_EQ(p1.value("targetHeight").toDouble(), 1.3) << c.what;
+    }
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+
+    // drdtool imports the rows it could place and says that it could not read them all
+    const TProcessRun cut =
+        RunDrdtool({"import", "tsdrvOthers", "4", WriteHomeFile("pitagora-cut.pit", stations + points + "1002|0|30")});
+    EXPECT_EQ(cut.code, 3) << qPrintable(cut.err);
+    EXPECT_EQ(QJsonDocument::fromJson(cut.out).object().value("stations").toArray().size(), 2) << cut.out.constData();
+    EXPECT_TRUE(cut.err.contains("  1 unreadable rows")) << qPrintable(cut.err);
+}

@@ -222,3 +222,136 @@ TEST_F(PardelAutoStation, RecordsBeforeAStationAndCodes)
         EXPECT_EQ(Import(9, v.bytes, mangled), S_OK) << qPrintable(v.label);
     });
 }
+
+// Point rows of which nothing can be placed and rows that do not parse are told to the host;
+// message rows, code blocks and rows of other words are not, and the whole rows keep their values.
+TEST_F(PardelObservationRows, TellsTheRowsItCouldNotPlace)
+{
+    const QByteArray job =
+        Row({Word(41, "0001", "OCUPAR"), Word(42, "....", "ST1"), Word(43, "....", "SC"), Word(44, "...0", "1500")}) +
+        Row({Word(11, "0002", "P1"), Word(21, ".322", "10000000"), Word(22, ".322", "9000000"),
+             Word(31, "..00", "12000")}) +
+        Row({Word(11, "0003", "K1"), Word(81, "..00", "1000000"), Word(82, "..00", "2000000")});
+    QByteArray crOnly = job;
+    crOnly.replace("\r\n", "\r");
+    const QByteArray p2 = Word(11, "0004", "P2");
+    struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* observations; // of station ST1
+    } const cases[] = {
+        {"a well-formed job", job, 0, "P1"},
+        {"the last row cut inside its angle", job + "*" + p2 + "21.322+00000\r\n", 1, "P1"},
+        {"the last row cut inside its angle, no line end", job + "*" + p2 + "21.322+00000", 1, "P1"},
+        {"the last row cut inside its first word, no line end", job + "*110004+00000", 1, "P1"},
+        {"CR-only line ends, the last row cut after its name", crOnly + "*" + p2, 1, "P1"},
+        {"a point row with neither angle nor coordinates", job + Row({p2, Word(87, "..10", "1500")}), 1, "P1"},
+        {"a row whose distance does not read", job + Row({p2, Word(21, ".322", "1"), Word(31, "..00", "12x00")}), 1,
+         "P1"},
+        {"a row cut inside its vertical angle keeps its horizontal one",
+         job + "*" + p2 + Word(21, ".322", "20000000") + "22.322+0000", 0, "P1,P2"},
+        {"rows left aside on purpose",
+         "@W127\r\n\r\n" + job +
+             Row({Word(41, "0005", "OTHER"), Word(42, "....", "0"), Word(43, "....", "0"), Word(44, "....", "0")}) +
+             Row({Word(51, "..00", "1"), Word(52, "..00", "2")}) + "   \r\n",
+         0, "P1"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp read;
+        ASSERT_EQ(Import(1, c.text, read), S_OK);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
+        const TDRStationImp* st1 = StationNamed(read, u"ST1");
+        ASSERT_NE(st1, nullptr);
+        EXPECT_DOUBLE_EQ(st1->instrumentHeight, 1.5);
+        EXPECT_EQ(st1->d.code.ToQString(), "SC");
+        QStringList names;
+        for (const auto& p : st1->points)
+            names << p->d.name.ToQString();
+        EXPECT_EQ(names.join(','), c.observations);
+        const TDRMeasuredPointImp* p1 = ObservationNamed(read, u"P1");
+        ASSERT_NE(p1, nullptr);
+        EXPECT_NEAR(Value(p1->d, DRA_HZ), 100 * kGon, 1e-12);
+        EXPECT_DOUBLE_EQ(Value(p1->d, DRA_SDIST), 12.0);
+        ASSERT_EQ(read.KnownPoints().size(), 1u);
+        EXPECT_DOUBLE_EQ(Value(KnownNamed(read, u"K1")->d, DRA_NORTH), 2000.0);
+    }
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    // every model of the reader tells it
+    for (int32_t model : {2, 11, 12}) {
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp read;
+        ASSERT_EQ(Import(model, job + "*" + p2, read), S_OK);
+        EXPECT_EQ(host->UnreadTotal() - before, 1) << model;
+    }
+}
+
+// A, B, C, F and G records too short to place are told to the host; the header, D, E, U and
+// records of other letters are not, and the whole records keep their values.
+TEST_F(PardelAutoStation, TellsTheRecordsItCouldNotPlace)
+{
+    const QByteArray job = "A,S1,1000,2000,100,1.55,0,0,0,0,0,0,0,SCODE\r\n"
+                           "B,P1,BC,1010,2010,101,0,0\r\n"
+                           "C,T2,720000,648000,0,25.5,0,1.3,1020,2020,102,0,0,0,0,0,0,0,0,CC\r\n";
+    QByteArray crOnly = job;
+    crOnly.replace("\r\n", "\r");
+    struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* observations; // of station S1
+        const char* knownPoints;
+    } const cases[] = {
+        {"a well-formed job", job, 0, "T2", "S1,P1,T2"},
+        {"the last observation cut short", job + "C,T3,720000,64\r\n", 1, "T2", "S1,P1,T2"},
+        {"the last observation cut short, no line end", job + "G,T3,720000,648000,0,25", 1, "T2", "S1,P1,T2"},
+        {"the last record cut after its letter, no line end", job + "B", 1, "T2", "S1,P1,T2"},
+        {"CR-only line ends, a station and a point cut short", crOnly + "A,S2,1,2,3\rB,P2,C", 2, "T2", "S1,P1,T2"},
+        {"an automatic observation cut short before any station", "F,T0,1,2\r\n" + job, 1, "T2", "S1,P1,T2"},
+        // a record without a name is still handed to the job, which keeps it under no name
+        {"a point record without a name", job + "B,,BC,1,2,3,0,0\r\n", 0, "T2", "S1,P1,T2,"},
+        {"records left aside on purpose",
+         job + " H,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17\r\n\r\nD,1,2\r\nE,1\r\nU,x\r\nX,1,2\r\nAB,P8,1,2,3\r\n"
+               ",P9,1,2\r\n",
+         0, "T2", "S1,P1,T2"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp read;
+        ASSERT_EQ(Import(9, c.text, read), S_OK);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
+        EXPECT_EQ(StationNamed(read, u"AutoSt"), nullptr);
+        const TDRStationImp* s1 = StationNamed(read, u"S1");
+        ASSERT_NE(s1, nullptr);
+        EXPECT_DOUBLE_EQ(s1->instrumentHeight, 1.55);
+        EXPECT_EQ(s1->d.code.ToQString(), "SCODE");
+        QStringList names;
+        for (const auto& p : s1->points)
+            names << p->d.name.ToQString();
+        EXPECT_EQ(names.join(','), c.observations);
+        names.clear();
+        for (const auto& k : read.KnownPoints())
+            names << k->d.name.ToQString();
+        EXPECT_EQ(names.join(','), c.knownPoints);
+        EXPECT_DOUBLE_EQ(Value(KnownNamed(read, u"P1")->d, DRA_NORTH), 1010.0);
+        const TDRMeasuredPointImp* t2 = ObservationNamed(read, u"T2");
+        ASSERT_NE(t2, nullptr);
+        EXPECT_NEAR(Value(t2->d, DRA_HZ), 100 * PIGRE / 180, 1e-12);
+        EXPECT_DOUBLE_EQ(Value(t2->d, DRA_SDIST), 25.5);
+        EXPECT_EQ(t2->d.code.ToQString(), "CC");
+    }
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    TDRJobImp read;
+    const int64_t before = host->UnreadTotal();
+    ASSERT_EQ(Import(10, job + "C,T3", read), S_OK);
+    EXPECT_EQ(host->UnreadTotal() - before, 1) << "model 10 tells it too";
+}

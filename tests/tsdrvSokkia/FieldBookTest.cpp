@@ -14,6 +14,22 @@ QByteArray Lines(std::initializer_list<QByteArray> lines)
     return out;
 }
 
+// The names of the objects, joined by commas.
+template <class T> QString Names(const std::vector<TSmartRef<T>>& objects)
+{
+    QStringList names;
+    for (const auto& o : objects)
+        names << Name(o->d);
+    return names.join(',');
+}
+
+QByteArray CrOnly(QByteArray text)
+{
+    return text.replace("\r\n", "\r");
+}
+
+using TUnread = std::vector<std::pair<QString, int64_t>>;
+
 } // namespace
 
 TEST_F(FieldBook, CsvPointWriter)
@@ -281,4 +297,137 @@ TEST_F(FieldBook, SetCommaJob)
     EXPECT_DOUBLE_EQ(Value(swapped.Stations()[0]->d, DRA_NORTH), 1000) << "field 20 = 1 swaps 41 and 42";
     EXPECT_DOUBLE_EQ(Value(swapped.KnownPoints()[0]->d, DRA_NORTH), 8);
     EXPECT_DOUBLE_EQ(Value(swapped.Stations()[0]->points[0]->d, DRA_EAST), 7);
+}
+
+// A station or an observation that ends before its name places nothing and is told; records of
+// the other types, and the rest after END, are left aside on purpose.
+TEST_F(FieldBook, CommaSeparatedJobTellsTheRecordsItCouldNotPlace)
+{
+    const QByteArray job = Lines({"1,S1,1.60,100,200,50,\"STN\"", "2,P1,25.000,100.0000,50.0000,1.30,\"PT\"",
+                                  "5,P2,99.0000,150.0000,1.50,WALL"});
+    const struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* points;
+    } cases[] = {
+        {"a well-formed job", job, 0, "P1,P2"},
+        {"the last observation cut before its name", job + "2\r\n", 1, "P1,P2"},
+        {"the last observation cut before its name, no line end", job + "2", 1, "P1,P2"},
+        {"CR-only line ends and the last station cut before its name", CrOnly(job) + "1", 1, "P1,P2"},
+        {"an observation without a name field among the others", job + "5\r\n2,P3,10,100,50,1.5\r\n", 1, "P1,P2,P3"},
+        {"the last observation cut after its name is kept", job + "2,P3,12.5", 0, "P1,P2,P3"},
+        {"an empty name is still a name", job + "2,,12.5,100,50,1.5\r\n", 0, "P1,P2,"},
+        {"records left aside on purpose",
+         Lines({"Type,Name,Height", "3,BS,1,2", "9", ""}) + job + Lines({"end", "2", "1,S9"}), 0, "P1,P2"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp j;
+        ASSERT_EQ(Import(5, c.text, j), S_OK);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
+        ASSERT_EQ(Names(j.Stations()), "S1");
+        const auto& st = *j.Stations()[0];
+        EXPECT_EQ(Names(st.points), c.points);
+        EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.6);
+        EXPECT_DOUBLE_EQ(Value(st.d, DRA_NORTH), 200);
+        EXPECT_DOUBLE_EQ(Value(st.points[0]->d, DRA_SDIST), 25);
+        EXPECT_NEAR(Value(st.points[1]->d, DRA_HZ), 150 * kGon, 1e-12);
+        EXPECT_EQ(Code(st.points[1]->d), "WALL");
+    }
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+}
+
+// A point line that ends the read with nothing of it placed is told; hidden points, the lines
+// before the column header and those after EOF are not.
+TEST_F(FieldBook, TaggedPointListTellsTheLineItCouldNotPlace)
+{
+    const QByteArray head = "Job,SOKKIA\r\nDate,2026-12-14\r\nx\r\nx\r\nx\r\nx\r\nx\r\n";
+    const QByteArray list = head + Lines({"Visible,Name,Meas.x,Meas.y,Meas.z,Memo", "Y,A1,100.5,200.25,10.0,first",
+                                          "y,A3,101.5,201.25,11.0,"});
+    const HRESULT incomplete = HRESULT(0x80070007);
+    const struct {
+        const char* what;
+        QByteArray text;
+        HRESULT result;
+        int64_t unread;
+        const char* points;
+    } cases[] = {
+        {"a well-formed list", list + "EOF\r\n", S_OK, 0, "A1,A3"},
+        {"the last point cut before its name", list + "Y\r\n", incomplete, 1, "A1,A3"},
+        {"the last point cut before its name, no line end", list + "Y,", incomplete, 1, "A1,A3"},
+        {"CR-only line ends and the last point cut inside its Visible field", CrOnly(list) + ",", incomplete, 1,
+         "A1,A3"},
+        {"a point without a name", list + "Y,,1,2,3,x\r\nY,A4,1,2,3,\r\n", incomplete, 1, "A1,A3"},
+        {"the last point cut inside its coordinates is kept", list + "Y,A4,1", incomplete, 0, "A1,A3,A4"},
+        {"a header without Name or Visible", head + Lines({"Meas.x,Meas.y,Meas.z", "1,2,3"}), incomplete, 1, ""},
+        {"lines left aside on purpose", list + Lines({"N,A2,1,2,3,hidden", "EOF", "Y,,1,2,3", "x"}), S_OK, 0, "A1,A3"},
+        {"a blank line ends the read without a point lost", list + "\r\n", incomplete, 0, "A1,A3"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp j;
+        EXPECT_EQ(Import(10, c.text, j), c.result);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
+        EXPECT_EQ(Names(j.KnownPoints()), c.points);
+        if (!j.KnownPoints().empty()) {
+            const auto& a1 = j.KnownPoints()[0]->d;
+            EXPECT_DOUBLE_EQ(Value(a1, DRA_EAST), 100.5);
+            EXPECT_DOUBLE_EQ(Value(a1, DRA_HEIGHT), 10);
+            EXPECT_EQ(a1.remark.ToQString(), "first");
+        }
+    }
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+}
+
+// A station line that ends before its name, and a point line without its subtype or with flags that
+// do not read, place nothing and are told; notes and unknown subtypes are left aside on purpose.
+TEST_F(FieldBook, SetCommaJobTellsTheRecordsItCouldNotPlace)
+{
+    const QByteArray job =
+        Lines({"A,SET3C,1", "M,2026.12.14,ST1,BASE,1.550,0,0,5000.000,1000.000,100.000,0,,,,,,,,,,2",
+               "P1,Ea,0100,WALL,1.300,x,25.000,100.0000,50.0000", "P2,Ee,0100,,1.300,x,100.0000,60.0000"});
+    const HRESULT incomplete = HRESULT(0x80070007);
+    const struct {
+        const char* what;
+        QByteArray text;
+        HRESULT result;
+        int64_t unread;
+        const char* points;
+    } cases[] = {
+        {"a well-formed job", job, S_OK, 0, "P1,P2"},
+        {"the last point cut inside its flags", job + "P3,Ea,01\r\n", S_OK, 1, "P1,P2"},
+        {"the last point cut before its flags, no line end", job + "P3,Ea", S_OK, 1, "P1,P2"},
+        {"CR-only line ends and the last point cut before its subtype", CrOnly(job) + "P3,", S_OK, 1, "P1,P2"},
+        {"a point whose flags do not read, among the others",
+         job + Lines({"P3,Ea,01x9,,1.3,x,1,100,0", "P4,Ee,0100,,1,x,100,0"}), S_OK, 1, "P1,P2,P4"},
+        {"a station line cut before its name", job + "M,2026.12.14", incomplete, 1, "P1,P2"},
+        {"the last point cut after its code is kept", job + "P3,Ea,0100,CODE,1.3", incomplete, 0, "P1,P2,P3"},
+        {"records left aside on purpose", job + Lines({"N,note", "", " ,x", "P5,Xx,0100,SKIP", "P6,ee,0100,,1,x,1,1"}),
+         S_OK, 0, "P1,P2"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp j;
+        EXPECT_EQ(Import(8, c.text, j), c.result);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
+        ASSERT_EQ(Names(j.Stations()), "ST1");
+        const auto& st = *j.Stations()[0];
+        EXPECT_EQ(Names(st.points), c.points);
+        EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.55);
+        EXPECT_DOUBLE_EQ(Value(st.d, DRA_NORTH), 5000);
+        EXPECT_DOUBLE_EQ(Value(st.points[0]->d, DRA_SDIST), 25);
+        EXPECT_EQ(Code(st.points[0]->d), "WALL");
+        EXPECT_NEAR(Value(st.points[1]->d, DRA_HZ), 60 * kGon, 1e-12);
+    }
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
 }

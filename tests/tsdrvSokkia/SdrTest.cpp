@@ -41,6 +41,20 @@ QByteArray Observation(const char* face, const char* name, const char* sd, const
     return At({{1, "09"}, {3, face}, {5, "S"}, {21, name}, {37, sd}, {53, v}, {69, hz}, {85, code}});
 }
 
+// The names of the objects, joined by commas.
+template <class T> QString Names(const std::vector<TSmartRef<T>>& objects)
+{
+    QStringList names;
+    for (const auto& o : objects)
+        names << Name(o->d);
+    return names.join(',');
+}
+
+QByteArray CrOnly(QByteArray text)
+{
+    return text.replace("\r\n", "\r");
+}
+
 class Sdr : public SokkiaDriverTest {
 protected:
     // A job of two stations (the second without observations) and three known points.
@@ -362,4 +376,186 @@ TEST_F(Sdr, CodesLoseTheirPadding)
     EXPECT_EQ(Code(st.points[1]->d), " 7A");
     ASSERT_EQ(job.KnownPoints().size(), 1u);
     EXPECT_EQ(Code(job.KnownPoints()[0]->d), "11");
+}
+
+// Rows of which nothing reaches the job are told to the host; cut records that still name their
+// station or point, and the records an SDR job holds for other purposes, are not.
+TEST_F(Sdr, JobReaderTellsTheRowsItCouldNotPlace)
+{
+    const QByteArray job = Lines({kHeader, Station("ST1", "5000.000", "1000.000"), "03NM1.300",
+                                  Observation("F1", "P1", "25.000", "100.0000", "50.0000"),
+                                  Observation("F2", "P2", "30.000", "300.0000", "250.0000"),
+                                  At({{1, "08KI"}, {5, "CP1"}, {21, "5100.000"}, {37, "1200.000"}, {53, "101.500"}})});
+    const QByteArray p3 = Observation("F1", "P3", "12.000", "100.0000", "70.0000");
+    const struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* points;
+        const char* known;
+    } cases[] = {
+        {"a well-formed job", job, 0, "P1,P2", "CP1"},
+        {"the last observation cut before its face", job + "09F\r\n", 1, "P1,P2", "CP1"},
+        {"the last observation cut before its face, no line end", job + "09", 1, "P1,P2", "CP1"},
+        {"the last record cut inside its type", job + "0", 1, "P1,P2", "CP1"},
+        {"CR-only line ends and the last record cut inside its type", CrOnly(job) + "0", 1, "P1,P2", "CP1"},
+        {"a row of another layout among the observations", job + "P9,25.000,100.0000,50.0000\r\n" + p3 + "\r\n", 1,
+         "P1,P2,P3", "CP1"},
+        // cut records that still hold their kind keep what they hold, as they always did
+        {"a nameless observation is target 0", job + Observation("F1", "", "5.000", "100", "0") + "\r\n", 0, "P1,P2,0",
+         "CP1"},
+        {"a coordinate record cut after its type", job + "08", 0, "P1,P2", "CP1,"},
+        {"records left aside on purpose",
+         Lines({kHeader,
+                "\x02",
+                Station("ST1", "5000.000", "1000.000"),
+                "03NM1.300",
+                "",
+                "   ",
+                "00NMSDR33 V04-04.02                     121121",
+                "04NMnote",
+                "05xx",
+                "06NM1.0000",
+                "11NMxx",
+                "12KIx",
+                "13NMa note",
+                "99XX",
+                Observation("F1", "P1", "25.000", "100.0000", "50.0000"),
+                Observation("MC", "X1", "1", "1", "1"),
+                Station("R1", "", "", "1.5", "RS"),
+                Observation("F1", "DROPPED", "1", "100", "10"),
+                "09",
+                "13SC",
+                Observation("F2", "P2", "30.000", "300.0000", "250.0000"),
+                At({{1, "08KI"}, {5, "CP1"}, {21, "5100.000"}, {37, "1200.000"}, {53, "101.500"}}),
+                "\x03"}),
+         0, "P1,P2", "CP1"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp j;
+        ASSERT_EQ(Import(1, c.text, j), S_OK);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
+        ASSERT_EQ(Names(j.Stations()), "ST1");
+        const auto& st = *j.Stations()[0];
+        EXPECT_EQ(Names(st.points), c.points);
+        EXPECT_EQ(Names(j.KnownPoints()), c.known);
+        // the well-formed records keep their values whatever came around them
+        EXPECT_DOUBLE_EQ(Value(st.d, DRA_NORTH), 5000);
+        EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.5);
+        EXPECT_DOUBLE_EQ(Value(st.points[0]->d, DRA_SDIST), 25);
+        EXPECT_NEAR(Value(st.points[0]->d, DRA_HZ), 50 * kGon, 1e-12);
+        EXPECT_DOUBLE_EQ(st.points[0]->targetHeight, 1.3);
+        EXPECT_NEAR(Value(st.points[1]->d, DRA_V_FACE2), 300 * kGon, 1e-12);
+        EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[0]->d, DRA_EAST), 1200);
+    }
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+}
+
+TEST_F(Sdr, Kind6TellsTheRowsItCouldNotPlace)
+{
+    const QByteArray header = "00NMSDR3 V01                            211111";
+    const QByteArray station = At(
+        {{1, "15RK"}, {5, "0012"}, {21, "5000.000"}, {37, "1000.000"}, {53, "100.000"}, {117, "1.600"}, {133, "STN"}});
+    const auto observation = [](const char* station, const char* target) {
+        return At({{1, "16TP"},
+                   {5, station},
+                   {21, target},
+                   {37, "25.000"},
+                   {53, "100.0000"},
+                   {69, "50.0000"},
+                   {85, "1.300"},
+                   {101, "TREE"}});
+    };
+    const QByteArray known = At({{1, "08TP"}, {5, "0200"}, {21, "5010.000"}, {37, "1010.000"}, {53, "101.000"}});
+    const QByteArray job = Lines({header, station, At({{1, "19RK"}, {5, "0012"}}), observation("0012", "101"), known});
+    const struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* points;
+        const char* known;
+    } cases[] = {
+        {"a well-formed job", job, 0, "101", "12,200"},
+        {"the last observation cut inside its station name", job + "16TP00\r\n", 1, "101", "12,200"},
+        {"the last observation cut before its kind, no line end", job + "16T", 1, "101", "12,200"},
+        {"the last observation cut inside another station's name", job + "16TP99", 0, "101", "12,200"},
+        {"CR-only line ends and the last record cut inside its type", CrOnly(job) + "1", 1, "101", "12,200"},
+        {"a job that starts without its station data",
+         Lines({header, At({{1, "19RK"}, {5, "0099"}}), observation("0099", "1"), observation("0099", "2")}) +
+             job.mid(header.size() + 2),
+         3, "101", "12,200"},
+        {"an observation cut after its station name is kept", job + "16TP0012", 0, "101,", "12,200"},
+        {"a coordinate record without a name", job + Lines({At({{1, "08TP"}, {21, "1.0"}})}), 0, "101", "12,200,"},
+        {"records left aside on purpose",
+         job + Lines({"", "\x03", observation("99", "102"), At({{1, "08KI"}, {5, "0300"}}), "04NMnote", "20NMx",
+                      "00NMSDR3 V01                            211111", At({{1, "19NM"}, {5, "0012"}}),
+                      observation("0012", "103")}),
+         0, "101", "12,200"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp j;
+        ASSERT_EQ(Import(11, c.text, j), S_OK);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
+        ASSERT_EQ(Names(j.Stations()), "12");
+        const auto& st = *j.Stations()[0];
+        EXPECT_EQ(Names(st.points), c.points);
+        EXPECT_EQ(Names(j.KnownPoints()), c.known);
+        EXPECT_DOUBLE_EQ(Value(st.d, DRA_NORTH), 5000);
+        EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.6);
+        EXPECT_DOUBLE_EQ(Value(st.points[0]->d, DRA_SDIST), 25);
+        EXPECT_DOUBLE_EQ(st.points[0]->targetHeight, 1.3);
+        EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[1]->d, DRA_NORTH), 5010);
+    }
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+}
+
+TEST_F(Sdr, Kind9TellsTheRowsItCouldNotPlace)
+{
+    const auto point = [](const char* name, const char* north, const char* code) {
+        return At({{1, "08KI"}, {5, name}, {21, north}, {37, "1.000"}, {53, "10.000"}, {69, code}});
+    };
+    const QByteArray job =
+        Lines({kHeader, point("A", "2.000", "ST"), point("B", "4.000", ""), point("C", "6.000", "ST 5")});
+    const struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* known;
+    } cases[] = {
+        {"a well-formed list", job, 0, "A,B,C"},
+        {"a row of another layout", job + "D,8.000,7.000,10.000\r\n", 1, "A,B,C"},
+        {"a row of another layout, no line end", job + "D,8.000,7.000,10.000", 1, "A,B,C"},
+        {"CR-only line ends and a row of another layout", CrOnly(job) + "D,8.000", 1, "A,B,C"},
+        {"the last point cut inside its name is kept", job + "08KI   D", 0, "A,B,C,D"},
+        {"a point without a name is kept", job + Lines({point("", "8.000", "")}), 0, "A,B,C,"},
+        {"records left aside on purpose",
+         job + Lines({"", "\x03", Station("ST1", "5000.000", "1000.000"),
+                      Observation("F1", "P1", "25.000", "100.0000", "50.0000"), "10NMJOB", "13NMa note"}),
+         0, "A,B,C"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp j;
+        ASSERT_EQ(Import(12, c.text, j), S_OK);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
+        EXPECT_EQ(Names(j.KnownPoints()), c.known);
+        EXPECT_EQ(Names(j.Stations()), "A,C");
+        EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[1]->d, DRA_NORTH), 4);
+        EXPECT_EQ(Names(j.Stations()[0]->points), "B,C");
+    }
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
 }

@@ -136,3 +136,77 @@ TEST_F(Topcon, Gts6CoordinateModeKeepsCoordinatesOfThePointBefore)
     EXPECT_DOUBLE_EQ(JsonValue(JsonKnownPoint(job, 1), DRA_EAST), 1234.567);
     EXPECT_DOUBLE_EQ(JsonValue(JsonKnownPoint(job, 1), DRA_HEIGHT), 9.0);
 }
+
+TEST_F(Topcon, Gts6TellsThePointsItCouldNotPlace)
+{
+    const std::string p1 = Gts6Slope(12345, 1000000, 123456, 12000), p2 = Gts6Slope(22000, 990000, 2000000, 21990);
+    const QByteArray job =
+        QByteArray(("_'ST1_(BASE_)1.500_+P1_*FENCE_" + p1 + "_,1.300_\r\n_+P2_" + p2 + "_,1.400_\r\n").c_str());
+    QByteArray crOnly = job;
+    crOnly.replace("\r\n", "\r");
+    struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* observations; // of the first station
+        const char* stations = "ST1";
+    } const cases[] = {
+        {"a well-formed job", job, 0, "P1,P2"},
+        {"the last point cut short before its measurement code", job + "_+P3_ \r\n", 1, "P1,P2"},
+        {"the last point cut short before its measurement code, no line end", job + "_+P3_ ", 1, "P1,P2"},
+        {"CR-only line ends and the last point cut short", crOnly + "_+P3_ \r", 1, "P1,P2"},
+        {"a point measured with a code the reader has no layout for", job + "_+P3_ Z000012345m_,1.5_\r\n", 1, "P1,P2"},
+        {"a point name and target height before any measurement", "_+P0_,1.000_\r\n" + job, 1, "P1,P2"},
+        {"points completed by the next point name and by the end of the data", job + "_+P3_ Z1_+P4_ Z2", 2, "P1,P2"},
+        {"a point completed by the next station", job + "_+P3_ Z1_'ST2_(TOP_\r\n", 1, "P1,P2", "ST1,ST2"},
+        // an empty name is still a point in the job
+        {"a point without a name", job + "_+_" + QByteArray(p1.c_str()) + "_,1.500_", 0, "P1,P2,"},
+        {"records left aside on purpose", "\x06\r\n_!JOB1_&2024_,1.500_\r\n\r\n" + job + "_!NOTE_%1_$2_#3_\r\n\x15", 0,
+         "P1,P2"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject read = ImportJson(4, c.text);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
+        EXPECT_EQ(JsonNames(JsonStations(read)), c.stations) << c.what;
+        EXPECT_EQ(JsonNames(JsonObservations(read, 0)), c.observations) << c.what;
+        // the well-formed records keep their values whatever came around them
+        const QJsonObject st = JsonStation(read, 0), a = JsonObservation(read, 0, 0), b = JsonObservation(read, 0, 1);
+        EXPECT_EQ(st.value("code").toString(), "BASE") << c.what;
+        EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.5) << c.what;
+        EXPECT_EQ(a.value("code").toString(), "FENCE") << c.what;
+        EXPECT_DOUBLE_EQ(a.value("targetHeight").toDouble(), 1.3) << c.what;
+        EXPECT_NEAR(JsonValue(a, DRA_HZ), GonToRad(12.3456), 1e-12) << c.what;
+        EXPECT_NEAR(JsonValue(a, DRA_V), GonToRad(100), 1e-12) << c.what;
+        EXPECT_DOUBLE_EQ(JsonValue(a, DRA_SDIST), 12.345) << c.what;
+        EXPECT_DOUBLE_EQ(b.value("targetHeight").toDouble(), 1.4) << c.what;
+        EXPECT_DOUBLE_EQ(JsonValue(b, DRA_SDIST), 22.0) << c.what;
+    }
+    // they are told as rows the reader could not read, added up over the imports
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+}
+
+TEST_F(Topcon, Gts6FixturesAndEveryModelTell)
+{
+    for (const int32_t model : {4, 8})
+        for (const char* fixture : {"survey.gt6", "framed.gt6"}) {
+            ImportJson(model, Fixture(fixture));
+            EXPECT_EQ(host->UnreadTotal(), 0) << fixture << " " << model;
+        }
+    // in both modes a text without a single record separator is all unread: its rows are told
+    for (const int32_t model : {4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15}) {
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject read = ImportJson(model, "101 1000.000 5000.000\r\n \r\n102 1010.500 5010.250\r\n");
+        EXPECT_TRUE(JsonStations(read).isEmpty()) << model;
+        EXPECT_TRUE(JsonKnownPoints(read).isEmpty()) << model;
+        EXPECT_EQ(host->UnreadTotal() - before, 2) << model;
+    }
+    // coordinate mode places every named point, whatever its records held
+    const int64_t before = host->UnreadTotal();
+    const QJsonObject coordinates = ImportJson(8, "_+A_ x+0001234567_+B_ ?1_+C_ ");
+    EXPECT_EQ(JsonNames(JsonKnownPoints(coordinates)), "A,B,C");
+    EXPECT_EQ(host->UnreadTotal(), before);
+}

@@ -50,3 +50,65 @@ TEST_F(Topcon, Gts7UnitsAndUnknownKeywords)
     EXPECT_NEAR(JsonStation(job, 0).value("instrumentHeight").toDouble(), 3.048, 1e-9);
     EXPECT_NEAR(JsonValue(JsonObservation(job, 0, 0), DRA_HZ), std::numbers::pi / 4, 1e-12);
 }
+
+TEST_F(Topcon, Gts7TellsTheRecordsItCouldNotPlace)
+{
+    const QByteArray job = "JOB     FIELD7,\r\nUNITS M,G\r\nSTN A,1.5,BASE\r\nXYZ 1000.000,5000.000,100.000\r\n"
+                           "BS B,1.600\r\nHV 0.0000,100.0000\r\nFS C,1.700\r\nSD 12.3456,98.7654,45.678\r\n";
+    QByteArray crOnly = job;
+    crOnly.replace("\r\n", "\r");
+    struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* observations; // of the first station
+    } const cases[] = {
+        {"a well-formed job", job, 0, "B,C"},
+        {"the last observation cut short", job + "SD 1.2345,98.76\r\n", 1, "B,C"},
+        {"the last observation cut short, no line end", job + "SD 1.2345", 1, "B,C"},
+        {"the last point cut short before its name, no line end", job + "FS ", 1, "B,C"},
+        {"the last station cut short before its name", job + "STN\r\n", 1, "B,C"},
+        {"CR-only line ends and records cut short", crOnly + "HV 1\rHD 1,2\rFS D,1\rXYZ 5\rSS", 4, "B,C,D"},
+        {"a station without a name before any station", "STN ,1.5,X\r\n" + job, 1, "B,C"},
+        {"points of every kind without a name", job + "BKB ,0,1\r\nBS ,1.0\r\nFS ,1.0\r\nSS ,1.0,WALL\r\n", 4, "B,C"},
+        {"records left aside on purpose",
+         "TTools 7.0\r\n" + job +
+             "\r\nNOTE hello, world\r\nBOGUS 1,2\r\nXYZ 1\r\nXYZ 1,2,3\r\nRES_OBS\r\nFS X,1\r\nSD 1\r\nSS\r\n",
+         0, "B,C"},
+        {"records with only some of their fields", job + "FS D\r\nSD 1,2,\r\n", 0, "B,C,D"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject read = ImportJson(1, c.text);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
+        EXPECT_EQ(JsonNames(JsonStations(read)), "A") << c.what;
+        EXPECT_EQ(JsonNames(JsonObservations(read, 0)), c.observations) << c.what;
+        // the well-formed records keep their values whatever came around them
+        const QJsonObject st = JsonStation(read, 0), b = JsonObservation(read, 0, 0), p = JsonObservation(read, 0, 1);
+        EXPECT_EQ(st.value("code").toString(), "BASE") << c.what;
+        EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.5) << c.what;
+        EXPECT_DOUBLE_EQ(JsonValue(st, DRA_EAST), 1000.0) << c.what;
+        EXPECT_DOUBLE_EQ(b.value("targetHeight").toDouble(), 1.6) << c.what;
+        EXPECT_NEAR(JsonValue(b, DRA_V), GonToRad(100), 1e-12) << c.what;
+        EXPECT_DOUBLE_EQ(p.value("targetHeight").toDouble(), 1.7) << c.what;
+        EXPECT_NEAR(JsonValue(p, DRA_HZ), GonToRad(12.3456), 1e-12) << c.what;
+        EXPECT_DOUBLE_EQ(JsonValue(p, DRA_SDIST), 45.678) << c.what;
+    }
+    // they are told as rows the reader could not read, added up over the imports
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+}
+
+TEST_F(Topcon, Gts7FixtureAndEveryModelTell)
+{
+    ImportJson(1, Fixture("raw.gt7"));
+    EXPECT_EQ(host->UnreadTotal(), 0);
+    for (const int32_t model : {1, 9, 16, 17}) {
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject read = ImportJson(model, "STN A,1.5\r\nFS B,1\r\nSD 1,2\r\n");
+        EXPECT_EQ(JsonNames(JsonObservations(read, 0)), "B") << model;
+        EXPECT_EQ(host->UnreadTotal() - before, 1) << model;
+    }
+}

@@ -16,3 +16,12 @@ inline std::string Gts6Slope(int sd, int a, int b, int hd, char distanceLetter =
     std::snprintf(t, sizeof t, " ?%09d%c%07d%08d%c%09d", sd, distanceLetter, a, b, angleLetter, hd);
     return t;
 }
+
+// The names of stations, observations or known points, joined by ','.
+inline std::string JsonNames(const QJsonArray& objects)
+{
+    QStringList names;
+    for (const QJsonValue& o : objects)
+        names << NameOf(o.toObject());
+    return names.join(',').toStdString();
+}

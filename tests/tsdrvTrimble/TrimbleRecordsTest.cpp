@@ -163,3 +163,138 @@ TEST_F(TrimbleDriver, ListReadersSurviveMangledInput)
             EXPECT_EQ(ImportJson(r.model, v.bytes), first) << r.model << " " << qPrintable(v.label);
     }
 }
+
+// A list row too short to make a point is told; a point without a name is still a point, and a
+// blank row, a lone comma or the end-of-file character of a transfer carry nothing to tell.
+TEST_F(TrimbleDriver, PointListsTellTheRowsTheyCouldNotPlace)
+{
+    const QByteArray list = "P1,100.0,200.0,10.0,TREE\r\nP2 300.0 400.0\r\n";
+    QByteArray crOnly = list;
+    crOnly.replace("\r\n", "\r");
+    const struct {
+        const char* what;
+        int32_t model;
+        QByteArray text;
+        int64_t unread;
+        const char* names;
+    } cases[] = {
+        {"a well-formed list", kList, list, 0, "P1,P2"},
+        {"the last row cut short", kList, list + "P3,500.0\r\n", 1, "P1,P2"},
+        {"the last row cut short, no line end", kList, list + "P3,500.0", 1, "P1,P2"},
+        {"the last row cut short inside its name", kList, list + "P", 1, "P1,P2"},
+        {"CR-only line ends and a row cut short", kList, crOnly + "P3 500.0\r", 1, "P1,P2"},
+        {"a point without a name", kList, list + ",7,8\r\n", 0, "P1,P2,AutoP3"},
+        {"a row cut short between rows", kList, "P1,100.0,200.0,10.0,TREE\r\nP9\r\nP2 300.0 400.0\r\n", 1, "P1,P2"},
+        {"rows without data", kList, "\r\n" + list + ",\r\n \r\n\x1A", 0, "P1,P2"},
+        {"a row cut short after its three fields", kList, list + "P3,500.0,", 0, "P1,P2,P3"},
+        {"swapped coordinates", 23, list + "P3,500.0\r\n", 1, "P1,P2"},
+        {"the plain list of a tagged-record model", kTagged, "P1,100.0,200.0,10.0,TREE\r\nP2,300.0\r\n", 1, "P1"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject job = ImportJson(c.model, c.text);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
+        EXPECT_EQ(JobNames(job).join(','), c.names) << c.what;
+        // the whole rows keep their values whatever came around them
+        const QJsonObject p1 = JsonKnownPoint(job, 0);
+        EXPECT_DOUBLE_EQ(JsonValue(p1, c.model == 23 ? 42 : 41), 100) << c.what;
+        EXPECT_DOUBLE_EQ(JsonValue(p1, 43), 10) << c.what;
+        EXPECT_EQ(p1.value("code").toString(), "TREE") << c.what;
+        if (c.model == kList) {
+            EXPECT_DOUBLE_EQ(JsonValue(JsonKnownPoint(job, 1), 42), 400) << c.what;
+        }
+    }
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+}
+
+// A station book row cut short before its code field is told; one with its code field is read
+// with what it has.
+TEST_F(TrimbleDriver, StationBooksTellTheRowsTheyCouldNotPlace)
+{
+    const QByteArray book = "A P1 0 x 1.500 1.3 100 50 10\r\nA P2 0 y 1.500 1.3 100 60 20\r\n";
+    QByteArray crOnly = book;
+    crOnly.replace("\r\n", "\r");
+    const struct {
+        const char* what;
+        int32_t model;
+        QByteArray text;
+        int64_t unread;
+        const char* names;
+    } cases[] = {
+        {"a well-formed book", 20, book, 0, "A,P1,P2"},
+        {"the last row cut short", 20, book + "A P3 0\r\n", 1, "A,P1,P2"},
+        {"the last row cut short, no line end", 20, book + "A P3", 1, "A,P1,P2"},
+        {"CR-only line ends and a row cut short", 20, crOnly + "A|P3\r", 1, "A,P1,P2"},
+        {"a row with only a station name", 19, "B\r\n" + book, 1, "A,P1,P2"},
+        // without an instrument height it opens a station of its own
+        {"a row cut short after its code field", 21, book + "A P3 0 z", 0, "A,P1,P2,A,P3"},
+        {"rows without data", 20, "\r\n" + book + "||\r\n\x1A", 0, "A,P1,P2"},
+    };
+    for (const auto& c : cases) {
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject job = ImportJson(c.model, c.text);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
+        EXPECT_EQ(JobNames(job).join(','), c.names) << c.what;
+        EXPECT_DOUBLE_EQ(JsonStation(job, 0).value("instrumentHeight").toDouble(), 1.5) << c.what;
+        EXPECT_DOUBLE_EQ(JsonObservation(job, 0, 1).value("targetHeight").toDouble(), 1.3) << c.what;
+        EXPECT_EQ(JsonObservation(job, 0, 1).value("code").toString(), "y") << c.what;
+    }
+}
+
+// Tagged observation rows: a reading or target height before any point, and a height or code held
+// for a station or point that never comes, are told; rows after EOF and the kinds that carry
+// nothing for a job are not.
+TEST_F(TrimbleDriver, TaggedRecordsTellTheRowsTheyCouldNotPlace)
+{
+    const QByteArray head = "0001ENQ:x;\r\n0002STS:ST1;\r\n0003INH:1.550;\r\n";
+    const QByteArray point = "0004PPD:P1;\r\n0005PPH:1.300;\r\n0006RTH:100.0000;\r\n0007RTV:100.0000;\r\n"
+                             "0008RTD:25.500;\r\n";
+    QByteArray crOnly = head + "0010RTV:90.0000;\r\n" + point;
+    crOnly.replace("\r\n", "\r");
+    const struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* names;
+    } cases[] = {
+        {"a well-formed job", head + point, 0, "ST1,P1"},
+        {"readings before any point", head + "0010RTH:5.0000;\r\n0011RTD:3.000;\r\n" + point, 2, "ST1,P1"},
+        {"a target height before any point", head + "0010PPH:1.800;\r\n" + point, 1, "ST1,P1"},
+        {"CR-only line ends and a reading before any point", crOnly, 1, "ST1,P1"},
+        {"cut short after a point code", head + "0010PPC:TREE;\r\n", 1, "ST1"},
+        {"a station height and code without a station", "0001ENQ:x;\r\n0002STL:1;\r\n0003INH:1.550;\r\n0004STC:BASE", 2,
+         ""},
+        {"the last reading cut short", head + point + "0009PPD:P2;\r\n0010RTH:12", 0, "ST1,P1,P2"},
+        {"rows left aside on purpose",
+         head +
+             "0010TMP:20;\r\n0011PRS:1013;\r\n0012PPM:0;\r\n0013PSM:0;\r\n0014PPT:1;\r\n0015PFH:x;\r\n"
+             "0016DAT:010199;\r\n0017TIM:1200;\r\n0018RTH:;\r\n" +
+             point + "0020EOF:;\r\n0021RTD:9.000;\r\n0022PPC:LOST;\r\n",
+         0, "ST1,P1"},
+    };
+    for (const auto& c : cases) {
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject job = ImportJson(18, c.text);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
+        EXPECT_EQ(JobNames(job).join(','), c.names) << c.what;
+        if (JsonStations(job).isEmpty())
+            continue;
+        EXPECT_DOUBLE_EQ(JsonStation(job, 0).value("instrumentHeight").toDouble(), 1.55) << c.what;
+        if (JsonObservations(job, 0).isEmpty())
+            continue;
+        const QJsonObject p1 = JsonObservation(job, 0, 0);
+        EXPECT_DOUBLE_EQ(p1.value("targetHeight").toDouble(), 1.3) << c.what;
+        EXPECT_NEAR(JsonValue(p1, 51), GonToRad(100), 1e-12) << c.what;
+        EXPECT_DOUBLE_EQ(JsonValue(p1, 54), 25.5) << c.what;
+    }
+    // a station that comes takes the height and code held for it
+    const int64_t before = host->UnreadTotal();
+    const QJsonObject job = ImportJson(18, "0001ENQ:x;\r\n0002STL:1;\r\n0003INH:1.550;\r\n0004STC:BASE;\r\n"
+                                           "0005STS:ST1;\r\n");
+    EXPECT_EQ(host->UnreadTotal(), before);
+    EXPECT_EQ(JsonStation(job, 0).value("code").toString(), "BASE");
+    EXPECT_DOUBLE_EQ(JsonStation(job, 0).value("instrumentHeight").toDouble(), 1.55);
+}
