@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 QString SettingsFolder(IRav3OMain* document)
@@ -24,6 +26,24 @@ void AddCount(QStringList& report, int32_t id, int64_t n)
 {
     if (n > 0)
         report << FldbkMsg(id).arg(n);
+}
+
+// The module's own words for what the drivers and the job report under a fixed English key; a
+// key it does not know is shown as it comes, inside the general message.
+QString UnreadText(const QString& what, int64_t n)
+{
+    static const std::pair<const char*, int32_t> kKnown[] = {
+        {"unreadable rows", 170},
+        {"invalid GSI rows", 171},
+        {"GSI words cut off at the end of a row", 172},
+        {"GSI rows without coordinates", 173},
+        {"GSI rows of points already read", 174},
+        {"GSI rows after the end of the points", 175},
+    };
+    for (const auto& [key, id] : kKnown)
+        if (what == QLatin1String(key))
+            return FldbkMsg(id).arg(n);
+    return FldbkMsg(157).arg(n).arg(what);
 }
 
 // What the driver and the job could not use, and what of the job gave no point.
@@ -41,10 +61,11 @@ void ReportLeftOut(QStringList& report, const CFldbkJobReader& reader, const TDR
     AddCount(report, 156, plan.outOfRange);
     AddCount(report, 161, plan.unnamed);
     for (const auto& [what, n] : reader.Host().Unread())
-        report << FldbkMsg(157).arg(n).arg(what);
+        report << UnreadText(what, n);
+    // one message a kind of what the job could not place, in the kinds' order
+    static_assert(int(TDRDropKind::Count) == 6, "a message for every kind");
     for (int k = 0; k < int(TDRDropKind::Count); ++k)
-        if (const int64_t n = job.Drops().Count(TDRDropKind(k)))
-            report << FldbkMsg(158).arg(n).arg(QLatin1String(TDRDropLog::KindText(TDRDropKind(k))));
+        AddCount(report, 176 + k, job.Drops().Count(TDRDropKind(k)));
 }
 
 // How many observations became points, and by which orientation rule their stations turned.

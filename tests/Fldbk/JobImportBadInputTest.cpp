@@ -104,3 +104,43 @@ TEST_F(FldbkTest, NoDocumentNoImport)
     CDocument withoutCad(nullptr, nullptr, nullptr, 1);
     EXPECT_FALSE(CFldbkJobImport::Run(&withoutCad, c, &m_Log).placed);
 }
+
+// What the driver could not read and what the job could not place reach the report in the
+// module's own words, each kind in a message of its own; a kind it has no words for is shown as
+// the driver names it.
+TEST_F(FldbkTest, TheReportSaysWhatWasNotReadOrPlacedInItsOwnWords)
+{
+    // station values before any station, and a value of an attribute the job does not have
+    NewDocument();
+    const TFldbkImportResult drops =
+        Import(TestDriver(), 0, WriteFile("drops.txt", "SV 41 5\nKP A 1 2 3\nST S 1.5\nSV 9999 1\n"));
+    const QString dropReport = drops.report.join('\n');
+    EXPECT_TRUE(dropReport.contains("The job could not place 1 station values, codes or heights without a current "
+                                    "station"))
+        << qPrintable(dropReport);
+    EXPECT_TRUE(dropReport.contains("The job could not place 1 values of an attribute id the job does not have"))
+        << qPrintable(dropReport);
+
+    // a station job cut off inside the last word of its first observation
+    QFile whole(Gsi("station_job.gsi"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray rows = whole.readAll();
+    const qsizetype second = rows.indexOf('\n') + 1;
+    const QByteArray cut = rows.left(rows.indexOf(" 71....", second) + 10);
+    NewDocument();
+    const TFldbkImportResult read = Import(OrvikB(), 2, WriteFile("cut.gsi", cut));
+    const QString readReport = read.report.join('\n');
+    EXPECT_TRUE(readReport.contains("The driver could not read 1 GSI words cut off at the end of a row"))
+        << qPrintable(readReport);
+    EXPECT_FALSE(readReport.contains("%")) << qPrintable(readReport);
+
+    // an SDR job whose last observation broke off before its face
+    QFile sdr(TestDataDir() + "/sokkia/job.sdr");
+    ASSERT_TRUE(sdr.open(QIODevice::ReadOnly));
+    NewDocument();
+    const TFldbkImportResult sdrRead =
+        Import(TestBinDir() + "/DRD/tsdrvSokkia.drd", 0, WriteFile("cut.sdr", sdr.readAll() + "09F"));
+    const QString rowsReport = sdrRead.report.join('\n');
+    EXPECT_TRUE(rowsReport.contains("The driver could not read 1 rows")) << qPrintable(rowsReport);
+    EXPECT_FALSE(rowsReport.contains("unreadable rows")) << qPrintable(rowsReport);
+}
