@@ -237,16 +237,16 @@ int32_t LookupNikonRawCode(std::u16string_view code)
     return LookupTwoLetterCode(code, table);
 }
 
-void ParseNikonRawRow(std::u16string_view row, TParsedRow& parsed)
+void AddNikonRawRow(std::u16string_view row, TParsedFileCache& cache)
 {
     std::u16string_view rest = TrimLeadingBlanksW(row);
-    parsed.flags = 0;
+    uint8_t flags = 0;
     if (!rest.empty() && rest.front() == u'*') {
-        parsed.flags |= RAW_ENTRY_STARRED;
+        flags |= RAW_ENTRY_STARRED;
         rest.remove_prefix(1);
     }
-    SplitTrimmedViewsW(rest, u',', parsed.fields);
-    parsed.code = parsed.fields.empty() ? RAW_CODE_UNKNOWN : LookupNikonRawCode(parsed.fields.front());
+    TCacheEntry& entry = cache.AddSplitRow(rest, u',', flags);
+    entry.code = LookupNikonRawCode(cache.CodeText(entry));
 }
 
 HRESULT Import_NikonRAW(IDRJob* job, int32_t model, uint32_t, IStream* stream, int64_t* unread)
@@ -256,7 +256,7 @@ HRESULT Import_NikonRAW(IDRJob* job, int32_t model, uint32_t, IStream* stream, i
     status.job = job;
     status.model = model;
     const HRESULT hr =
-        ForEachParsedRow(stream, ParseNikonRawRow, [&status](const TParsedFileCache& cache, const TCacheEntry& entry) {
+        ForEachParsedRow(stream, AddNikonRawRow, [&status](const TParsedFileCache& cache, const TCacheEntry& entry) {
             if (entry.flags & RAW_ENTRY_STARRED)
                 return;
             status.cache = &cache;

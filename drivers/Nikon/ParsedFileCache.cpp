@@ -6,6 +6,10 @@
 
 #include <QString>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -36,40 +40,48 @@ void TParsedFileCache::Add(const TParsedRow& row)
     m_entries.push_back(e);
 }
 
-void TParsedFileCache::SetRow(std::u16string_view row, const TParsedRow& parsed)
+TCacheEntry& TParsedFileCache::AddSplitRow(std::u16string_view text, char16_t separator, uint8_t flags)
 {
-    // The usual row is split at its commas: each field a view of the row with a character that
-    // belongs to no field after it. The row is then copied once and each field ended in place;
-    // fields of any other kind (constant texts, fields that touch) are copied one by one.
-    const size_t n = parsed.fields.size();
-    const char16_t* const base = row.data();
-    m_fields.resize(n);
-    std::pair<uint32_t, uint32_t>* const out = m_fields.data();
-    bool inPlace = n > 0 && base != nullptr;
-    size_t previousEnd = 0;
-    for (size_t i = 0; inPlace && i < n; ++i) {
-        const std::u16string_view f = parsed.fields[i];
-        const size_t at = size_t(f.data() - base);
-        inPlace = f.data() >= base && at <= row.size() && f.size() <= row.size() - at && (i == 0 || at > previousEnd);
-        previousEnd = at + f.size();
-        out[i] = {uint32_t(at), uint32_t(f.size())};
+    // the text is copied once; each field is then ended in place, at the end of its trimmed
+    // text, which is a blank or its separator (or the ending zero after the last field)
+    const size_t at = m_text.size();
+    const size_t n = text.size();
+    m_text.resize(at + n + 1);
+    char16_t* const t = m_text.data() + at;
+    if (n > 0)
+        std::memcpy(t, text.data(), n * sizeof(char16_t));
+    t[n] = 0;
+    TCacheEntry e;
+    e.flags = flags;
+    e.firstField = uint32_t(m_fields.size());
+    for (size_t p = 0;; ++p) {
+        size_t first = p;
+#ifdef __SSE2__
+        // eight characters a step to the next separator
+        const __m128i sep = _mm_set1_epi16(short(separator));
+        for (; p + 8 <= n; p += 8) {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
+            if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(chars, sep))) {
+                p += size_t(__builtin_ctz(unsigned(hits))) / 2;
+                break;
+            }
+        }
+#endif
+        while (p < n && t[p] != separator)
+            ++p;
+        size_t last = p; // blanks trimmed as TrimBlanksW does
+        while (first < last && t[first] <= u' ')
+            ++first;
+        while (last > first && t[last - 1] <= u' ')
+            --last;
+        t[last] = 0;
+        m_fields.emplace_back(uint32_t(at + first), uint32_t(last - first));
+        if (p == n)
+            break;
     }
-    if (!inPlace) {
-        Clear();
-        Add(parsed);
-        return;
-    }
-    m_text.resize(row.size() + 1);
-    char16_t* const text = m_text.data();
-    std::memcpy(text, base, row.size() * sizeof(char16_t));
-    for (size_t i = 0; i < n; ++i)
-        text[out[i].first + out[i].second] = 0;
-    m_entries.resize(1);
-    TCacheEntry& e = m_entries.front();
-    e.flags = parsed.flags;
-    e.code = parsed.code;
-    e.firstField = 0;
-    e.fieldCount = uint32_t(n - 1);
+    e.fieldCount = uint32_t(m_fields.size() - e.firstField - 1);
+    m_entries.push_back(e);
+    return m_entries.back();
 }
 
 void TParsedFileCache::Reserve(IStream* stream)
@@ -156,12 +168,16 @@ HRESULT ReadToEnd(IStream* stream)
 
 } // namespace
 
-HRESULT ForEachParsedRow(IStream* stream, TRowParser parse, const TParsedRowTaker& take)
+HRESULT ForEachParsedRow(IStream* stream, TRowFiller fill, const TParsedRowTaker& take)
 {
     uint64_t start = 0;
     if (!stream || FAILED(stream->Seek(0, STREAM_SEEK_CUR, &start))) {
         TParsedFileCache cache;
-        const HRESULT hr = BuildParsedFileCache(stream, cache, parse);
+        cache.Reserve(stream);
+        const HRESULT hr = ForEachRow(stream, TRowSetup::ColumnLayout, [&](std::u16string_view text) {
+            fill(text, cache);
+            return true;
+        });
         if (FAILED(hr))
             return hr;
         for (const TCacheEntry& entry : cache)
@@ -174,10 +190,9 @@ HRESULT ForEachParsedRow(IStream* stream, TRowParser parse, const TParsedRowTake
     if (FAILED(hr))
         return hr;
     TParsedFileCache row;
-    TParsedRow parsed;
     return ForEachRow(stream, TRowSetup::ColumnLayout, [&](std::u16string_view text) {
-        parse(text, parsed);
-        row.SetRow(text, parsed);
+        row.Clear();
+        fill(text, row);
         take(row, row[0]);
         return true;
     });

@@ -62,8 +62,9 @@ public:
     }
 
     void Add(const TParsedRow& row);
-    // The cache emptied and given the one row, whose text the parsed fields view.
-    void SetRow(std::u16string_view row, const TParsedRow& parsed);
+    // A row split at every separator into trimmed fields (the first is the record code), in one
+    // pass over one copy of its text; the new entry, whose code the caller sets.
+    TCacheEntry& AddSplitRow(std::u16string_view text, char16_t separator, uint8_t flags);
     // Room for the rows of the stream, from its size.
     void Reserve(IStream* stream);
     void Clear();
@@ -87,13 +88,14 @@ HRESULT ForEachRow(IStream* stream, TRowSetup setup, const std::function<bool(st
 // Reads every row of the stream (whole, untrimmed) and lets parse split it. The end of data is
 // success; a link or read failure is the result and the cache is emptied.
 HRESULT BuildParsedFileCache(IStream* stream, TParsedFileCache& cache, TRowParser parse);
-// For the readers that look at one record at a time: every row parsed as BuildParsedFileCache
-// does, handed to take as it comes in a one-row cache (reused), so that a long file costs no
-// memory of its own. The stream is read to its end once before the first row is taken, so that a
-// read failure is the result with nothing taken, as with the whole cache; a stream that cannot
-// go back is read into a whole cache first.
+// For the readers that look at one record at a time: every row put by fill into a one-row cache
+// (reused) and handed to take as it comes, so that a long file costs no memory of its own. The
+// stream is read to its end once before the first row is taken, so that a read failure is the
+// result with nothing taken, as with the whole cache; a stream that cannot go back is read into
+// a whole cache first.
+using TRowFiller = void (*)(std::u16string_view row, TParsedFileCache& cache);
 using TParsedRowTaker = std::function<void(const TParsedFileCache& cache, const TCacheEntry& entry)>;
-HRESULT ForEachParsedRow(IStream* stream, TRowParser parse, const TParsedRowTaker& take);
+HRESULT ForEachParsedRow(IStream* stream, TRowFiller fill, const TParsedRowTaker& take);
 
 // The code's number in a table of two-letter codes (case ignored); RAW_CODE_UNKNOWN for a code
 // that is not exactly two characters or not in the table.

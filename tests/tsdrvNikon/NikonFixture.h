@@ -50,8 +50,9 @@ protected:
         EXPECT_EQ(driver->GetModel(IndexOf(model), m.Put()), S_OK) << model;
         SessionId id{};
         TSmartRef<IDRInterface> s;
-        if (m)
+        if (m) {
             EXPECT_EQ(m->CreateSession(id, s.Put()), S_OK);
+        }
         return s;
     }
     HRESULT Import(int32_t model, const QByteArray& bytes, TDRJobImp& job)

@@ -113,8 +113,9 @@ TEST_F(NikonDriver, StationBookRecords)
         const QJsonObject job = ImportJson(5, c.records, &hr);
         EXPECT_EQ(hr, c.hr) << c.records.toStdString();
         ASSERT_EQ(Stations(job).size(), c.stations) << c.records.toStdString();
-        if (c.code)
+        if (c.code) {
             EXPECT_EQ(ObservationAt(job, 0, 0).value("code").toString(), c.code);
+        }
     }
     EXPECT_DOUBLE_EQ(StationAt(ImportJson(5, Record("1|S1|0|1.550|0.0|")), 0).value("instrumentHeight").toDouble(),
                      1.55);
