@@ -91,55 +91,39 @@ HRESULT TNikonDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStr
     const TNikonModel* m = FindModel(model);
     if (!m || !job || !source)
         return m ? E_POINTER : CO_E_SCM_ERROR;
+    // what the reader could not place, told to the host once it is done
+    int64_t unread = 0;
+    HRESULT hr = CO_E_SCM_ERROR;
     switch (m->reader) {
-    case TNikonReader::GalileoPsion: {
-        int64_t unread = 0;
-        const HRESULT hr = Import_GalileoPsion(job, model, 0, source, &unread);
-        DriverReportUnread(host, kUnreadableRows, unread);
-        return hr;
-    }
-    case TNikonReader::PsionPsn: {
-        int64_t unread = 0;
-        const HRESULT hr = Import_NikonPsionPSN(job, model, 0, source, &unread);
-        DriverReportUnread(host, kUnreadableRows, unread);
-        return hr;
-    }
-    case TNikonReader::StationBook:
-    case TNikonReader::NomeRecord: {
-        int64_t unread = 0;
-        const HRESULT hr = m->reader == TNikonReader::StationBook ? ReadStationBookFile(job, model, 0, source, &unread)
-                                                                  : ReadNomeRecordFile(job, model, 0, source, &unread);
-        DriverReportUnread(host, kUnreadableRows, unread);
-        return hr;
-    }
-    case TNikonReader::NikonPsi: {
-        int64_t unread = 0;
-        const HRESULT hr = Import_NikonPSI(job, model, 0, source, &unread);
-        DriverReportUnread(host, kUnreadableRows, unread);
-        return hr;
-    }
-    case TNikonReader::NikonRaw: {
-        int64_t unread = 0;
-        const HRESULT hr = Import_NikonRAW(job, model, 0, source, &unread);
-        DriverReportUnread(host, kUnreadableRows, unread);
-        return hr;
-    }
-    case TNikonReader::TripodRaw: {
-        int64_t unread = 0;
-        const HRESULT hr = Import_TripodRAW(job, model, 0, source, &unread);
-        DriverReportUnread(host, kUnreadableRows, unread);
-        return hr;
-    }
-    case TNikonReader::Block: {
-        int64_t unread = 0;
-        const HRESULT hr = ReadBlockFile(job, model, 0, source, &unread);
-        DriverReportUnread(host, kUnreadableRows, unread);
-        return hr;
-    }
-    case TNikonReader::None:
+    case TNikonReader::GalileoPsion:
+        hr = Import_GalileoPsion(job, model, 0, source, &unread);
         break;
+    case TNikonReader::PsionPsn:
+        hr = Import_NikonPsionPSN(job, model, 0, source, &unread);
+        break;
+    case TNikonReader::StationBook:
+        hr = ReadStationBookFile(job, model, 0, source, &unread);
+        break;
+    case TNikonReader::NomeRecord:
+        hr = ReadNomeRecordFile(job, model, 0, source, &unread);
+        break;
+    case TNikonReader::NikonPsi:
+        hr = Import_NikonPSI(job, model, 0, source, &unread);
+        break;
+    case TNikonReader::NikonRaw:
+        hr = Import_NikonRAW(job, model, 0, source, &unread);
+        break;
+    case TNikonReader::TripodRaw:
+        hr = Import_TripodRAW(job, model, 0, source, &unread);
+        break;
+    case TNikonReader::Block:
+        hr = ReadBlockFile(job, model, 0, source, &unread);
+        break;
+    case TNikonReader::None:
+        return CO_E_SCM_ERROR;
     }
-    return CO_E_SCM_ERROR;
+    DriverReportUnread(host, kUnreadableRows, unread);
+    return hr;
 }
 
 HRESULT TNikonDefinition::Export(IDRJob* job, int32_t model, IStream* target, uint32_t) const

@@ -116,41 +116,39 @@ void TSokkiaDefinition::FillSerialSettings(int32_t model, TDRSerialSettings& s) 
 HRESULT TSokkiaDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStream* source) const
 {
     // the rows the reader could not place, told to the host once it is done
-    int64_t rowsUnread = 0;
-    HRESULT result = S_OK;
+    int64_t unread = 0;
+    HRESULT hr = S_OK;
     switch (SokkiaFormatKind(model)) {
     case 1:
     case 7:
-        result = ReadSdrJob(job, model, 0, source, &rowsUnread);
+        hr = ReadSdrJob(job, model, 0, source, &unread);
         break;
     case 2:
-        result = ReadCsvJob(job, model, 0, source, &rowsUnread);
+        hr = ReadCsvJob(job, model, 0, source, &unread);
         break;
     case 3:
-    case 4: {
-        int64_t unread = 0;
-        const HRESULT hr = SokkiaFormatKind(model) == 3 ? ReadStationBlockJob(job, model, 0, source, &unread)
-                                                        : ReadStationBook(job, model, 0, source, &unread);
-        DriverReportUnread(host, kUnreadableRows, unread);
-        return hr;
-    }
+        hr = ReadStationBlockJob(job, model, 0, source, &unread);
+        break;
+    case 4:
+        hr = ReadStationBook(job, model, 0, source, &unread);
+        break;
     case 5:
-        result = ReadSetCommaJob(job, model, 0, source, &rowsUnread);
+        hr = ReadSetCommaJob(job, model, 0, source, &unread);
         break;
     case 6:
-        result = ReadSdr3Job(job, model, 0, source, &rowsUnread);
+        hr = ReadSdr3Job(job, model, 0, source, &unread);
         break;
     case 8:
-        result = ReadTaggedPointList(job, model, 0, source, &rowsUnread);
+        hr = ReadTaggedPointList(job, model, 0, source, &unread);
         break;
     case 9:
-        result = ReadSdrCoordinateList(job, model, 0, source, &rowsUnread);
+        hr = ReadSdrCoordinateList(job, model, 0, source, &unread);
         break;
     default:
         return CO_E_SCM_ERROR;
     }
-    DriverReportUnread(host, kUnreadableRows, rowsUnread);
-    return result;
+    DriverReportUnread(host, kUnreadableRows, unread);
+    return hr;
 }
 
 HRESULT TSokkiaDefinition::Export(IDRJob* job, int32_t model, IStream* target, uint32_t) const

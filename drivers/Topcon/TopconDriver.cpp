@@ -99,24 +99,25 @@ HRESULT TTopconDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, ISt
         return CO_E_SCM_ERROR;
     if (!job || !source)
         return E_POINTER;
+    // what the reader could not place, told to the host once it is done
+    int64_t unread = 0;
+    HRESULT hr = S_OK;
     switch (kind) {
     case 1:
-    case 2: {
-        int64_t unread = 0;
-        const HRESULT hr = kind == 1
-                               ? Import_TopconGTS7Raw(job, model, 0, source, &unread)
-                               : Import_TopconGTS6Raw(job, model, TopconCoordinateMode(model), source, 0, &unread);
-        DriverReportUnread(host, kUnreadableRows, unread);
-        return hr;
+        hr = Import_TopconGTS7Raw(job, model, 0, source, &unread);
+        break;
+    case 2:
+        hr = Import_TopconGTS6Raw(job, model, TopconCoordinateMode(model), source, 0, &unread);
+        break;
+    case 3:
+        hr = Import_TopconFixedColumns(job, model, 0, source, &unread);
+        break;
+    default:
+        hr = Import_TopconGroupSeparated(job, model, 0, source, &unread);
+        break;
     }
-    default: {
-        int64_t unread = 0;
-        const HRESULT hr = kind == 3 ? Import_TopconFixedColumns(job, model, 0, source, &unread)
-                                     : Import_TopconGroupSeparated(job, model, 0, source, &unread);
-        DriverReportUnread(host, kUnreadableRows, unread);
-        return hr;
-    }
-    }
+    DriverReportUnread(host, kUnreadableRows, unread);
+    return hr;
 }
 
 HRESULT TTopconDefinition::Export(IDRJob* job, int32_t model, IStream* target, uint32_t) const

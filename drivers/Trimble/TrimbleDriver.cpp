@@ -109,35 +109,27 @@ void TTrimbleDefinition::FillSerialSettings(int32_t model, TDRSerialSettings& s)
 
 HRESULT TTrimbleDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStream* source) const
 {
+    // what the reader could not place, told to the host once it is done
+    int64_t unread = 0;
+    HRESULT hr = S_OK;
     switch (TrimbleFormatKind(model)) {
-    case TRIMBLE_KIND_POINT_LIST: {
-        int64_t unread = 0;
-        const HRESULT hr =
-            Import_TrimblePointList(job, model, 2, source, 0, TrimbleSwapsCoordinates(model) ? 1 : 0, &unread);
-        DriverReportUnread(host, kUnreadableRows, unread);
-        return hr;
-    }
-    case TRIMBLE_KIND_M5: {
-        int64_t unread = 0;
-        const HRESULT hr = Import_Trimble_FmtM5(job, model, 0, source, &unread);
-        DriverReportUnread(host, kUnreadableRows, unread);
-        return hr;
-    }
-    case TRIMBLE_KIND_STATION_BOOK: {
-        int64_t unread = 0;
-        const HRESULT hr = Import_TrimbleStationBook(job, model, 0, source, &unread);
-        DriverReportUnread(host, kUnreadableRows, unread);
-        return hr;
-    }
-    case TRIMBLE_KIND_TAGGED: {
-        int64_t unread = 0;
-        const HRESULT hr = Import_TrimbleTaggedRecords(job, model, 0, source, &unread);
-        DriverReportUnread(host, kUnreadableRows, unread);
-        return hr;
-    }
+    case TRIMBLE_KIND_POINT_LIST:
+        hr = Import_TrimblePointList(job, model, 2, source, 0, TrimbleSwapsCoordinates(model) ? 1 : 0, &unread);
+        break;
+    case TRIMBLE_KIND_M5:
+        hr = Import_Trimble_FmtM5(job, model, 0, source, &unread);
+        break;
+    case TRIMBLE_KIND_STATION_BOOK:
+        hr = Import_TrimbleStationBook(job, model, 0, source, &unread);
+        break;
+    case TRIMBLE_KIND_TAGGED:
+        hr = Import_TrimbleTaggedRecords(job, model, 0, source, &unread);
+        break;
     default:
         return CO_E_SCM_ERROR;
     }
+    DriverReportUnread(host, kUnreadableRows, unread);
+    return hr;
 }
 
 HRESULT TTrimbleDefinition::Export(IDRJob* job, int32_t model, IStream* target, uint32_t) const

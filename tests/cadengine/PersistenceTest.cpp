@@ -23,6 +23,8 @@
 
 #include <sys/resource.h>
 
+#include "tests/support/FailingStream.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -594,10 +596,9 @@ TEST(CadPersistence, EmptyCorrectionGridRoundTrips)
 namespace {
 // A stream that takes writes in order and cannot seek, as a pipe would; told to, it fails once
 // it holds some bytes, as a full disk would.
-class TAppendOnlyStream final : public TComObject<IStream> {
+class TAppendOnlyStream final : public TTestStreamBase {
 public:
     explicit TAppendOnlyStream(size_t failAfter = SIZE_MAX) : m_failAfter(failAfter) {}
-    HRESULT Read(void*, uint32_t, uint32_t*) override { return E_NOTIMPL; }
     HRESULT Write(const void* pv, uint32_t cb, uint32_t* written) override
     {
         if (m_bytes.size() + cb > m_failAfter)
@@ -607,15 +608,6 @@ public:
             *written = cb;
         return S_OK;
     }
-    HRESULT Seek(int64_t, uint32_t, uint64_t*) override { return E_NOTIMPL; }
-    HRESULT SetSize(uint64_t) override { return E_NOTIMPL; }
-    HRESULT CopyTo(IStream*, uint64_t, uint64_t*, uint64_t*) override { return E_NOTIMPL; }
-    HRESULT Commit(uint32_t) override { return S_OK; }
-    HRESULT Revert() override { return S_OK; }
-    HRESULT LockRegion(uint64_t, uint64_t, uint32_t) override { return E_NOTIMPL; }
-    HRESULT UnlockRegion(uint64_t, uint64_t, uint32_t) override { return E_NOTIMPL; }
-    HRESULT Stat(STATSTG*, uint32_t) override { return E_NOTIMPL; }
-    HRESULT Clone(IStream**) override { return E_NOTIMPL; }
     const std::vector<uint8_t>& Bytes() const { return m_bytes; }
 
 private:

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QStringList>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,15 @@ inline QJsonObject StationAt(const QJsonObject& job, int i)
 {
     return Stations(job).at(i).toObject();
 }
+// The names of a job's stations, observations or known points, in order, joined by commas.
+inline std::string JsonNames(const QJsonArray& objects)
+{
+    QStringList names;
+    for (const QJsonValue& o : objects)
+        names << o.toObject().value("name").toString();
+    return names.join(',').toStdString();
+}
+
 inline QJsonArray Observations(const QJsonObject& job, int station)
 {
     return StationAt(job, station).value("observations").toArray();

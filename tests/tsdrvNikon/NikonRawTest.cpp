@@ -189,39 +189,6 @@ TEST_F(NikonDriver, RawReadFailureLeavesTheJobUntouched)
     EXPECT_TRUE(job.KnownPoints().empty());
 }
 
-namespace {
-
-// A stream read front to back only, as a transfer from an instrument arrives.
-class TForwardOnlyStream final : public TComObject<IStream> {
-public:
-    explicit TForwardOnlyStream(QByteArray bytes) : m_bytes(std::move(bytes)) {}
-    HRESULT Read(void* pv, uint32_t cb, uint32_t* read) override
-    {
-        const uint32_t n = std::min<uint32_t>(cb, uint32_t(m_bytes.size() - m_at));
-        std::memcpy(pv, m_bytes.constData() + m_at, n);
-        m_at += n;
-        if (read)
-            *read = n;
-        return S_OK;
-    }
-    HRESULT Write(const void*, uint32_t, uint32_t*) override { return E_NOTIMPL; }
-    HRESULT Seek(int64_t, uint32_t, uint64_t*) override { return E_NOTIMPL; }
-    HRESULT SetSize(uint64_t) override { return E_NOTIMPL; }
-    HRESULT CopyTo(IStream*, uint64_t, uint64_t*, uint64_t*) override { return E_NOTIMPL; }
-    HRESULT Commit(uint32_t) override { return S_OK; }
-    HRESULT Revert() override { return S_OK; }
-    HRESULT LockRegion(uint64_t, uint64_t, uint32_t) override { return E_NOTIMPL; }
-    HRESULT UnlockRegion(uint64_t, uint64_t, uint32_t) override { return E_NOTIMPL; }
-    HRESULT Stat(STATSTG*, uint32_t) override { return E_NOTIMPL; }
-    HRESULT Clone(IStream**) override { return E_NOTIMPL; }
-
-private:
-    QByteArray m_bytes;
-    qsizetype m_at = 0;
-};
-
-} // namespace
-
 // A stream that cannot go back is read whole first: the job is the one a file gives, rows that
 // are blank, starred, cut short or full of blanks and NULs included.
 TEST_F(NikonDriver, RawFromAStreamThatCannotGoBackGivesTheSameJob)
@@ -231,7 +198,7 @@ TEST_F(NikonDriver, RawFromAStreamThatCannotGoBackGivesTheSameJob)
     rows += QByteArray(kMessy, sizeof kMessy - 1);
     rows.replace("\r\n\r\n", "\r\n");
     const QJsonObject fromFile = ImportJson(14, rows);
-    auto forward = TSmartRef<TForwardOnlyStream>::Adopt(new TForwardOnlyStream(rows));
+    auto forward = TSmartRef<TForwardOnlyStream>::Adopt(new TForwardOnlyStream(rows.toStdString()));
     TDRJobImp job;
     EXPECT_EQ(Session(14)->Import(nullptr, forward.Get(), &job, 0), S_OK);
     EXPECT_EQ(JobToJson(job), fromFile);

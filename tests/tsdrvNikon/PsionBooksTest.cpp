@@ -216,15 +216,6 @@ TEST_F(NikonDriver, BlockFile)
 
 namespace {
 
-// The names of a job's stations, observations or known points, in order, joined by commas.
-std::string NamesOf(const QJsonArray& objects)
-{
-    QStringList names;
-    for (const QJsonValue& o : objects)
-        names << o.toObject().value("name").toString();
-    return names.join(',').toStdString();
-}
-
 using TUnreadKinds = std::vector<std::pair<QString, int64_t>>;
 
 } // namespace
@@ -270,8 +261,8 @@ TEST_F(NikonDriver, GalileoTellsTheRowsItCouldNotPlace)
         const int64_t before = host->UnreadTotal();
         const QJsonObject read = ImportJson(c.model, c.text);
         EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
-        ASSERT_EQ(NamesOf(Stations(read)), "1001") << c.what;
-        EXPECT_EQ(NamesOf(Observations(read, 0)), c.observations) << c.what;
+        ASSERT_EQ(JsonNames(Stations(read)), "1001") << c.what;
+        EXPECT_EQ(JsonNames(Observations(read, 0)), c.observations) << c.what;
         const QJsonObject st = StationAt(read, 0);
         EXPECT_EQ(st.value("code").toString(), "BASE") << c.what;
         EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.55) << c.what;
@@ -315,8 +306,8 @@ TEST_F(NikonDriver, PsnTellsTheRecordsItCouldNotPlace)
         const int64_t before = host->UnreadTotal();
         const QJsonObject read = ImportJson(4, c.text);
         EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
-        ASSERT_EQ(NamesOf(Stations(read)), "300,400") << c.what;
-        EXPECT_EQ(NamesOf(Observations(read, 0)), c.observations) << c.what;
+        ASSERT_EQ(JsonNames(Stations(read)), "300,400") << c.what;
+        EXPECT_EQ(JsonNames(Observations(read, 0)), c.observations) << c.what;
         EXPECT_DOUBLE_EQ(StationAt(read, 0).value("instrumentHeight").toDouble(), 1.55) << c.what;
         const QJsonObject p = ObservationAt(read, 0, 0);
         EXPECT_DOUBLE_EQ(Value(p, 54), 10.0) << c.what;
@@ -360,9 +351,9 @@ TEST_F(NikonDriver, PsiTellsTheRowsItCouldNotPlace)
         const int64_t before = host->UnreadTotal();
         const QJsonObject read = ImportJson(13, c.text);
         EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
-        ASSERT_EQ(NamesOf(Stations(read)), "S1") << c.what;
-        EXPECT_EQ(NamesOf(Observations(read, 0)), c.observations) << c.what;
-        EXPECT_EQ(NamesOf(KnownPoints(read)), c.knownPoints) << c.what;
+        ASSERT_EQ(JsonNames(Stations(read)), "S1") << c.what;
+        EXPECT_EQ(JsonNames(Observations(read, 0)), c.observations) << c.what;
+        EXPECT_EQ(JsonNames(KnownPoints(read)), c.knownPoints) << c.what;
         const QJsonObject st = StationAt(read, 0);
         EXPECT_EQ(st.value("code").toString(), "BASE") << c.what;
         EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.5) << c.what;

@@ -203,19 +203,6 @@ TEST_F(NikonDriver, TripodKnownPointsDeletedAndStationPlace)
     EXPECT_EQ(ObservationAt(job, 0, 0).value("code").toString(), "TREE");
 }
 
-namespace {
-
-// The names of a job's stations, observations or known points, in order, joined by commas.
-std::string Names(const QJsonArray& objects)
-{
-    QStringList names;
-    for (const QJsonValue& o : objects)
-        names << o.toObject().value("name").toString();
-    return names.join(',').toStdString();
-}
-
-} // namespace
-
 // Records that meant to place a point, a station or a set-up and could not are told to the host
 // as unreadable rows; everything that could be placed is still in the job, and records the
 // reader leaves aside on purpose are not told.
@@ -257,9 +244,9 @@ TEST_F(NikonDriver, TripodTellsTheRecordsItCouldNotPlace)
         const int64_t before = host->UnreadTotal();
         const QJsonObject read = ImportJson(16, c.text);
         EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
-        EXPECT_EQ(Names(Stations(read)), "1") << c.what;
-        EXPECT_EQ(Names(Observations(read, 0)), c.observations) << c.what;
-        EXPECT_EQ(Names(KnownPoints(read)), c.knownPoints) << c.what;
+        EXPECT_EQ(JsonNames(Stations(read)), "1") << c.what;
+        EXPECT_EQ(JsonNames(Observations(read, 0)), c.observations) << c.what;
+        EXPECT_EQ(JsonNames(KnownPoints(read)), c.knownPoints) << c.what;
         // the well-formed records keep their values whatever came around them
         EXPECT_DOUBLE_EQ(Value(StationAt(read, 0), 41), 1000.0) << c.what;
         EXPECT_DOUBLE_EQ(StationAt(read, 0).value("instrumentHeight").toDouble(), 1.5) << c.what;
@@ -282,7 +269,7 @@ TEST_F(NikonDriver, TripodFixturesAndEveryModelTell)
     for (int32_t model : models) {
         const int64_t before = host->UnreadTotal();
         const QJsonObject read = ImportJson(model, "OC,OP1\nSS,OP1,FP2,AR1\nSS,OP1,AR2\n");
-        EXPECT_EQ(Names(Observations(read, 0)), "2") << model;
+        EXPECT_EQ(JsonNames(Observations(read, 0)), "2") << model;
         EXPECT_EQ(host->UnreadTotal() - before, 1) << model;
     }
 }

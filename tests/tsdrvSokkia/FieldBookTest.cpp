@@ -14,19 +14,6 @@ QByteArray Lines(std::initializer_list<QByteArray> lines)
     return out;
 }
 
-// The names of the objects, joined by commas.
-template <class T> QString Names(const std::vector<TSmartRef<T>>& objects)
-{
-    QStringList names;
-    for (const auto& o : objects)
-        names << Name(o->d);
-    return names.join(',');
-}
-
-QByteArray CrOnly(QByteArray text)
-{
-    return text.replace("\r\n", "\r");
-}
 
 using TUnread = std::vector<std::pair<QString, int64_t>>;
 

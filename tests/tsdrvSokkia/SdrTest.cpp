@@ -41,19 +41,6 @@ QByteArray Observation(const char* face, const char* name, const char* sd, const
     return At({{1, "09"}, {3, face}, {5, "S"}, {21, name}, {37, sd}, {53, v}, {69, hz}, {85, code}});
 }
 
-// The names of the objects, joined by commas.
-template <class T> QString Names(const std::vector<TSmartRef<T>>& objects)
-{
-    QStringList names;
-    for (const auto& o : objects)
-        names << Name(o->d);
-    return names.join(',');
-}
-
-QByteArray CrOnly(QByteArray text)
-{
-    return text.replace("\r\n", "\r");
-}
 
 class Sdr : public SokkiaDriverTest {
 protected:

@@ -11,8 +11,11 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 inline constexpr double kGon = PIGRE / 200.0;
 
@@ -40,3 +43,18 @@ QString Name(const TDRObjectData& d);
 QString Code(const TDRObjectData& d);
 // The job as drdtool prints it, for comparing two reads.
 QJsonObject JobJson(const TDRJobImp& job);
+
+// The names of the objects, joined by commas.
+template <class T> QString Names(const std::vector<TSmartRef<T>>& objects)
+{
+    QStringList names;
+    for (const auto& o : objects)
+        names << Name(o->d);
+    return names.join(',');
+}
+
+// The text with its CR LF line ends made CR alone, as some instruments send them.
+inline QByteArray CrOnly(QByteArray text)
+{
+    return text.replace("\r\n", "\r");
+}
