@@ -4,6 +4,7 @@
 #include "platform/strings/Cp1252.h"
 
 #include <algorithm>
+#include <string_view>
 #include <cstring>
 
 using namespace GSIFormat;
@@ -128,6 +129,12 @@ int TGsiLineReader::Next(ORVIKGSIROW& row, CLWideStr* source)
         const size_t got = Ensure(GSI_LINE_MAX);
         if (got == 0)
             return 0;
+        // the byte-order mark a text editor puts in front of a file saved as UTF-8: no part of
+        // the first row (no instrument writes one)
+        if (Position() == 0 && got >= 3 && std::string_view(m_buf.data() + m_pos, 3) == "\xEF\xBB\xBF") {
+            m_pos += 3;
+            continue;
+        }
         const char* buffer = m_buf.data() + m_pos;
         size_t content = got; // bytes before the line end
         size_t line = got;    // bytes of the line with its line end

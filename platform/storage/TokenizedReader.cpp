@@ -57,7 +57,12 @@ private:
 
 class CTokenizedReader : public TComObject<ITokenizedTextStream> {
 public:
-    explicit CTokenizedReader(IStream* stream) : m_stream(stream) {}
+    explicit CTokenizedReader(IStream* stream) : m_stream(stream)
+    {
+        // a stream that cannot tell where it stands is read from its start
+        uint64_t at = 0;
+        m_atStart = !stream || FAILED(stream->Seek(0, STREAM_SEEK_CUR, &at)) || at == 0;
+    }
 
     HRESULT ReadRow(uint32_t* length, const char16_t** row) override
     {
@@ -123,12 +128,19 @@ private:
             return hr;
         }
         m_buf.resize(got);
+        // A file saved as UTF-8 by a text editor begins with its byte-order mark, which no
+        // instrument writes: read as CP1252 it would become three letters in front of the first
+        // row (the header of a job, whose units would then be lost).
+        if (m_atStart && got >= 3 && m_buf[0] == 0xEF && m_buf[1] == 0xBB && m_buf[2] == 0xBF)
+            m_pos = 3;
+        m_atStart = false;
         return S_OK;
     }
 
     TSmartRef<IStream> m_stream;
     std::vector<uint8_t> m_buf;
     size_t m_pos = 0;
+    bool m_atStart = true; // the next block read is the first of the stream
     bool m_skipLf = false;
     std::u16string m_row;
     uint32_t m_rowNumber = 0;

@@ -66,6 +66,28 @@ TEST(TokenizedReader, Windows1252BytesBecomeTheirCharacters)
     EXPECT_EQ(Rows("caf\xE9 \x80 \x95\r\n\xFF"), (R{u"caf\u00E9 \u20AC \u2022", u"\u00FF"}));
 }
 
+// A file saved as UTF-8 by a text editor starts with a byte-order mark: it is no part of the
+// first row. Only at the start of the stream: the same bytes further on are characters.
+TEST(TokenizedReader, AByteOrderMarkAtTheStartIsNoPartOfTheFirstRow)
+{
+    EXPECT_EQ(Rows("\xEF\xBB\xBF" "00NMSDR33\r\n09F1"), (R{u"00NMSDR33", u"09F1"}));
+    EXPECT_EQ(Rows("\xEF\xBB\xBF"), R{});
+    EXPECT_EQ(Rows("\xEF\xBB\xBF\r\nA"), (R{u"", u"A"}));
+    EXPECT_EQ(Rows("A\r\n\xEF\xBB\xBF" "B"), (R{u"A", u"\u00EF\u00BB\u00BF" "B"}));
+    EXPECT_EQ(Rows("\xEF\xBB" "A"), (R{u"\u00EF\u00BB" "A"})) << "two bytes of it are characters";
+
+    // a reader linked where the stream stands, past its start, reads the bytes as they are
+    const std::string bytes = "X\r\n\xEF\xBB\xBF" "B";
+    auto stream = CreateMemoryStream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_EQ(stream->Seek(3, STREAM_SEEK_SET, nullptr), S_OK);
+    TSmartRef<ITokenizedTextStream> reader;
+    ASSERT_EQ(StgLinkTokenizedReaderToBinary(stream.Get(), nullptr, 0, reader.Put()), S_OK);
+    const char16_t* row = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(reader->ReadRow(&length, &row), S_OK);
+    EXPECT_EQ(std::u16string(row, length), u"\u00EF\u00BB\u00BF" "B");
+}
+
 TEST(TokenizedReader, LongLinesAcrossBufferEdges)
 {
     // a CR LF split across the reader's internal buffer must still be one line end

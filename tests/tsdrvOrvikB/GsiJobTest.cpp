@@ -242,17 +242,20 @@ TEST_F(GsiJob, MangledInputKeepsEveryWholeRowOrSaysWhatItPassedOver)
             points += st->points.size();
         // a non-empty input gives points or a word to the host, never silence; the rows are whole
         // in the fixture, so a cut file keeps at least the rows before the cut
-        if (hr == S_OK && !m.bytes.trimmed().isEmpty() && m.bytes.size() >= fixture.size())
+        if (hr == S_OK && !m.bytes.trimmed().isEmpty() && m.bytes.size() >= fixture.size()) {
             EXPECT_TRUE(points > 0 || host->UnreadTotal() > before) << qPrintable(m.label);
+        }
         // cut after the last word's blank: only the line end is missing
-        if (fixture.startsWith(m.bytes) && m.bytes.size() > fixture.lastIndexOf(' '))
+        if (fixture.startsWith(m.bytes) && m.bytes.size() > fixture.lastIndexOf(' ')) {
             EXPECT_EQ(points, 2u) << qPrintable(m.label);
+        }
         // cut inside a word (words of 23 characters and a blank after the row's '*'): the row's
         // whole words are kept and the host hears of the rest
         if (fixture.startsWith(m.bytes) && !m.bytes.isEmpty() && m.bytes.back() != '\r') {
             const qsizetype inRow = m.bytes.size() - (m.bytes.lastIndexOf('\n') + 1) - 1;
-            if (inRow >= 0 && inRow % 24 != 0 && inRow % 24 != 23)
+            if (inRow >= 0 && inRow % 24 != 0 && inRow % 24 != 23) {
                 EXPECT_GT(host->UnreadTotal(), before) << qPrintable(m.label);
+            }
         }
     });
     // the station's row cut in the middle of its N coordinate keeps its E coordinate
@@ -653,4 +656,31 @@ TEST(GsiExport, DrdtoolReimportsAStationWithoutEAndAReadingWithoutHz)
     ASSERT_EQ(obs.size(), 1);
     EXPECT_DOUBLE_EQ(obs[0].toObject().value("values").toObject().value("54").toDouble(), 45.678);
     EXPECT_DOUBLE_EQ(obs[0].toObject().value("targetHeight").toDouble(), 1.7);
+}
+
+// A job saved as UTF-8 by a text editor starts with a byte-order mark: the first row is still
+// the station it was, for every kind of import.
+TEST_F(GsiJob, AByteOrderMarkInFrontOfTheFirstRowChangesNothing)
+{
+    QFile f(TestDataDir() + QStringLiteral("/gsi/station_job.gsi"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray job = f.readAll();
+    for (int32_t model = 1; model <= 4; ++model) {
+        TDRJobImp plain, marked;
+        const int64_t before = host->UnreadTotal();
+        ASSERT_EQ(Import(model, job, plain), S_OK) << model;
+        const int64_t plainUnread = host->UnreadTotal() - before;
+        ASSERT_EQ(Import(model, "\xEF\xBB\xBF" + job, marked), S_OK) << model;
+        EXPECT_EQ(host->UnreadTotal() - before - plainUnread, plainUnread) << model;
+        ASSERT_EQ(marked.Stations().size(), plain.Stations().size()) << model;
+        ASSERT_EQ(marked.KnownPoints().size(), plain.KnownPoints().size()) << model;
+        for (size_t i = 0; i < plain.Stations().size(); ++i) {
+            EXPECT_EQ(Name(marked.Stations()[i]->d), Name(plain.Stations()[i]->d)) << model;
+            EXPECT_EQ(marked.Stations()[i]->points.size(), plain.Stations()[i]->points.size()) << model;
+        }
+    }
+    TDRJobImp first;
+    ASSERT_EQ(Import(3, "\xEF\xBB\xBF" + job, first), S_OK);
+    ASSERT_FALSE(first.Stations().empty());
+    EXPECT_EQ(Name(first.Stations()[0]->d), "ST1");
 }
