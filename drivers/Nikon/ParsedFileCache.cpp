@@ -3,12 +3,10 @@
 #include "platform/com/SmartRef.h"
 #include "platform/storage/Stream.h"
 #include "platform/storage/TokenizedReader.h"
+#include "platform/strings/Split.h"
 
 #include <QString>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <cstring>
@@ -42,42 +40,25 @@ void TParsedFileCache::Add(const TParsedRow& row)
 
 TCacheEntry& TParsedFileCache::AddSplitRow(std::u16string_view text, char16_t separator, uint8_t flags)
 {
-    // the text is copied once; each field is then ended in place, at the end of its trimmed
-    // text, which is a blank or its separator (or the ending zero after the last field)
+    // the text is copied once and split where it lies; each field is then ended in place, at
+    // the end of its trimmed text, which is a blank or its separator (or the ending zero after
+    // the last field)
     const size_t at = m_text.size();
-    const size_t n = text.size();
-    m_text.resize(at + n + 1);
-    char16_t* const t = m_text.data() + at;
-    if (n > 0)
-        std::memcpy(t, text.data(), n * sizeof(char16_t));
-    t[n] = 0;
+    m_text.resize(at + text.size() + 1);
+    char16_t* const base = m_text.data();
+    if (!text.empty())
+        std::memcpy(base + at, text.data(), text.size() * sizeof(char16_t));
+    base[at + text.size()] = 0;
+    SplitTrimmedViewsW(std::u16string_view(base + at, text.size()), separator, m_split);
     TCacheEntry e;
     e.flags = flags;
     e.firstField = uint32_t(m_fields.size());
-    for (size_t p = 0;; ++p) {
-        size_t first = p;
-#ifdef __SSE2__
-        // eight characters a step to the next separator
-        const __m128i sep = _mm_set1_epi16(short(separator));
-        for (; p + 8 <= n; p += 8) {
-            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
-            if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(chars, sep))) {
-                p += size_t(__builtin_ctz(unsigned(hits))) / 2;
-                break;
-            }
-        }
-#endif
-        while (p < n && t[p] != separator)
-            ++p;
-        size_t last = p; // blanks trimmed as TrimBlanksW does
-        while (first < last && t[first] <= u' ')
-            ++first;
-        while (last > first && t[last - 1] <= u' ')
-            --last;
-        t[last] = 0;
-        m_fields.emplace_back(uint32_t(at + first), uint32_t(last - first));
-        if (p == n)
-            break;
+    if (m_split.empty()) // no code text: an empty one
+        m_fields.emplace_back(uint32_t(at), 0u);
+    for (const std::u16string_view f : m_split) {
+        const auto offset = uint32_t(f.data() - base);
+        base[offset + f.size()] = 0;
+        m_fields.emplace_back(offset, uint32_t(f.size()));
     }
     e.fieldCount = uint32_t(m_fields.size() - e.firstField - 1);
     m_entries.push_back(e);

@@ -73,6 +73,7 @@ private:
     static constexpr uint64_t kMaxReserve = uint64_t(1) << 30;
     std::vector<char16_t> m_text;
     std::vector<std::pair<uint32_t, uint32_t>> m_fields; // offset and length in m_text
+    std::vector<std::u16string_view> m_split;            // the fields of the row being added
     std::vector<TCacheEntry> m_entries;
 };
 

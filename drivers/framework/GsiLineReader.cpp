@@ -129,9 +129,8 @@ int TGsiLineReader::Next(ORVIKGSIROW& row, CLWideStr* source)
         const size_t got = Ensure(GSI_LINE_MAX);
         if (got == 0)
             return 0;
-        // the byte-order mark a text editor puts in front of a file saved as UTF-8: no part of
-        // the first row (no instrument writes one)
-        if (Position() == 0 && got >= 3 && std::string_view(m_buf.data() + m_pos, 3) == "\xEF\xBB\xBF") {
+        // a byte-order mark in front of the first row is no part of it
+        if (Position() == 0 && StartsWithUtf8ByteOrderMark(std::string_view(m_buf.data() + m_pos, got))) {
             m_pos += 3;
             continue;
         }

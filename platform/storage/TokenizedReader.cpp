@@ -128,10 +128,9 @@ private:
             return hr;
         }
         m_buf.resize(got);
-        // A file saved as UTF-8 by a text editor begins with its byte-order mark, which no
-        // instrument writes: read as CP1252 it would become three letters in front of the first
-        // row (the header of a job, whose units would then be lost).
-        if (m_atStart && got >= 3 && m_buf[0] == 0xEF && m_buf[1] == 0xBB && m_buf[2] == 0xBF)
+        // a byte-order mark in front of the first row would hide it (the header of a job, whose
+        // units would then be lost)
+        if (m_atStart && StartsWithUtf8ByteOrderMark(std::string_view(reinterpret_cast<const char*>(m_buf.data()), got)))
             m_pos = 3;
         m_atStart = false;
         return S_OK;

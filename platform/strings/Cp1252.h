@@ -23,3 +23,10 @@ std::string U16ToCp1252(std::u16string_view text);
 std::u16string Cp1252ToU16(std::string_view bytes);
 // The same added to the end of out (readers that convert row after row keep its buffer).
 void AppendCp1252ToU16(std::string_view bytes, std::u16string& out);
+
+// Whether the bytes begin with the byte-order mark a text editor puts in front of a file it saves
+// as UTF-8: no instrument writes one, and read in this code page it would be three letters.
+inline bool StartsWithUtf8ByteOrderMark(std::string_view bytes)
+{
+    return bytes.starts_with("\xEF\xBB\xBF");
+}

@@ -1,5 +1,9 @@
 #include "platform/strings/Split.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -110,21 +114,28 @@ void SplitTrimmedViewsW(std::u16string_view text, char16_t separator, std::vecto
         return;
     // one pass over the row (readers split every row of a file): a field ends at a separator or
     // at the end, where the one after a last separator is empty
-    const char16_t* p = text.data();
-    const char16_t* const end = p + text.size();
-    for (;;) {
-        const char16_t* first = p;
-        while (p != end && *p != separator)
+    const char16_t* const t = text.data();
+    const size_t n = text.size();
+#ifdef __SSE2__
+    const __m128i sep = _mm_set1_epi16(short(separator));
+#endif
+    for (size_t p = 0;; ++p) {
+        const size_t first = p;
+#ifdef __SSE2__
+        // eight characters a step to the next separator
+        for (; p + 8 <= n; p += 8) {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
+            if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(chars, sep))) {
+                p += size_t(__builtin_ctz(unsigned(hits))) / 2;
+                break;
+            }
+        }
+#endif
+        while (p < n && t[p] != separator)
             ++p;
-        const char16_t* last = p; // blanks trimmed as TrimBlanksW does
-        while (first != last && *first <= u' ')
-            ++first;
-        while (last != first && last[-1] <= u' ')
-            --last;
-        fields.emplace_back(first, size_t(last - first));
-        if (p == end)
+        fields.push_back(TrimBlanksW(text.substr(first, p - first)));
+        if (p == n)
             return;
-        ++p;
     }
 }
 
