@@ -22,6 +22,8 @@
 #include "platform/cadengine/Layer.h"
 #include "platform/cadengine/TrackGetOneClick.h"
 #include "platform/cadengine/TrackGetOneEntity.h"
+#include "platform/cadengine/TrackImageCorrRefGrid.h"
+#include "platform/cadengine/TrackMovePtOfImageCorrRefGrid.h"
 #include "platform/cadengine/TrackPLine.h"
 #include "platform/cadengine/TrackPan.h"
 #include "platform/cadengine/TrackSel.h"
@@ -859,12 +861,38 @@ void CCmdExecutor_CadWnd::DoCmd_Tool_Hatch()
 
 void CCmdExecutor_CadWnd::DoCmd_Tool_ImgCorrRefGrid()
 {
-    ShowNotAvailable();
+    TGCADPanel* panel = MainPanel();
+    CGCadView* view = MainView();
+    if (!panel || !view)
+        return;
+    panel->SetTracker(new CTrackImageCorrRefGrid(m_Document, view), true);
+    ResetTrackerModeCombo();
 }
 
 void CCmdExecutor_CadWnd::DoCmd_Tool_ImgCorrRefGridMoveVertex()
 {
-    ShowNotAvailable();
+    CCadManager* m = CadManager();
+    if (!m)
+        return;
+    // The selected grid; without one, the drawing's only grid. Among several the user must say
+    // which by selecting it.
+    CCadEntity* grid = m->FirstSelectEntityObj();
+    if (!grid || grid->GetObjectID() != ECadObjType::ImageCorrRefGrid)
+        grid = m->GetEntityCountByType(ECadObjType::ImageCorrRefGrid) == 1
+                   ? m->FirstEntityObjByType(EWalkClass::ImageCorrRefGrid)
+                   : nullptr;
+    if (!grid)
+        return;
+    // Kept by its id across the escape, which lets the window's events run.
+    const uint32_t euid = grid->AutoCreateEUID();
+    DoCmd_KeyDown_Escape(false);
+    grid = dynamic_cast<CCadEntity*>(m->FindEntityByEUID(euid));
+    TGCADPanel* panel = MainPanel();
+    CGCadView* view = MainView();
+    if (!grid || !panel || !view)
+        return;
+    panel->SetTracker(new CTrackMovePtOfImageCorrRefGrid(m_Document, view, grid), true);
+    ResetTrackerModeCombo();
 }
 
 void CCmdExecutor_CadWnd::DoCmd_Edit_Continue()

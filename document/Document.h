@@ -214,6 +214,8 @@ public:
     CEntityPLine* CreatePLineEntityFromGhost(const CGhostPLine* ghost, bool closed, bool contour, SContourStyle* style,
                                              bool indexContour, const gcUNIQUEID* contourSource);
     CEntityPLine* CreatePLineFromTracker(CGhostPLine* ghost, bool closed, bool contour) override;
+    // The grid tool's four corners, through the correction-grid operation (DocumentImages.cpp).
+    CCadEntity* CreateImageCorrRefGrid(CGhostPLine* ghost) override;
     CEntityPLine* CreateSegment3D(TCommandPerformerGroup* group, double x1, double y1, double z1, double x2, double y2,
                                   double z2);
     void CreateGuideLineFromGhost(TCommandPerformerGroup* group, const CGhostPLine* ghost);
@@ -362,6 +364,7 @@ public:
     bool MoveVertexFromTracker(const SVertex& vertex, CCadEntity* point, double x, double y, double z) override;
     bool RotateTextFromTracker(CEntityText* text, bool copy, double angle) override;
     bool RotateImageFromTracker(CCadEntity* image, bool copy, double angle) override;
+    bool MoveImageCorrRefGridPtFromTracker(CCadEntity* grid, int row, int col, double x, double y) override;
     void SetVertexCoordinates(const SVertex& vertex, CCadEntity* point, double x, double y, double z,
                               TCommandPerformerGroup* group);
     // Tenths of a degree, 0 to 3599, of an angle in radians; false for an angle that is no number.

@@ -1,5 +1,6 @@
 // What the drawing tools change by dragging: a polyline vertex moved (maybe onto a point), a
-// text turned, an image turned; each change one undo step, the turns optionally on a copy.
+// text turned, an image turned, a node of a correction grid moved; each change one undo step,
+// the turns optionally on a copy.
 
 #include "document/Document.h"
 #include "document/DocumentRepaint.h"
@@ -10,6 +11,7 @@
 #include "document/CommandPerformerGroup.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityImage.h"
+#include "platform/cadengine/EntityImageCorrRefGrid.h"
 #include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/UpdateLock.h"
 #include "platform/numbers/RealValue.h"
@@ -101,6 +103,24 @@ bool CDocument::RotateImageFromTracker(CCadEntity* image, bool copy, double angl
         AddCommand(group.release());
     m->UnlockUpdate();
     m->UnselectAllEntity();
+    RepaintAllViews(m);
+    return true;
+}
+
+bool CDocument::MoveImageCorrRefGridPtFromTracker(CCadEntity* grid, int row, int col, double x, double y)
+{
+    CCadManager* m = GetCadManager();
+    auto* g = dynamic_cast<CEntityImageCorrRefGrid*>(grid);
+    if (!m || !m_UndoList || !g || row < 0 || col < 0 || row >= g->GetRowCount() || col >= g->GetColCount() ||
+        !std::isfinite(x) || !std::isfinite(y))
+        return false;
+    // The command finds the grid again by its id, at each undo and redo.
+    g->AutoCreateEUID();
+    m->LockUpdate();
+    auto group = std::make_unique<TCommandPerformerGroup>(cpfDefault, GetUndoName(3006));
+    group->Add(new CCmdImageCorrRefGridEditGridPt(m, g, row, col, T_POINT2D{x, y}));
+    AddCommand(group.release());
+    m->UnlockUpdate();
     RepaintAllViews(m);
     return true;
 }

@@ -150,12 +150,13 @@ CEntityImage* CreateImageEntity(CDocument* doc, const QString& path, const gcIMA
     return image;
 }
 
-void CreateImageCorrRefGrid(CDocument* doc, CGhostPLine* ghost)
+CCadEntity* CreateImageCorrRefGrid(CDocument* doc, CGhostPLine* ghost)
 {
     CCadManager* m = doc ? doc->GetCadManager() : nullptr;
     // The tool always hands four corners; anything else makes no grid.
     if (!m || !doc->GetUndoList() || !ghost || ghost->GetVertexCount() != 4)
-        return;
+        return nullptr;
+    uint32_t euid = 0;
     {
         TUpdateLock lock(m);
         auto group = std::make_unique<TCommandPerformerGroup>(cpfDefault, doc->GetUndoName(3077));
@@ -172,10 +173,20 @@ void CreateImageCorrRefGrid(CDocument* doc, CGhostPLine* ghost)
             double z = 0;
             ghost->GetVertex(i, p.Corner[i].X, p.Corner[i].Y, z);
         }
-        group->Add(new CUCmd_ImageCorrRefGrid_CreateEntity(p));
-        doc->AddCommand(group.release());
+        auto* cmd = new CUCmd_ImageCorrRefGrid_CreateEntity(p);
+        group->Add(cmd);
+        if (Commit(doc, group.release()))
+            euid = cmd->GetEntity();
     }
     RepaintAllViews(m);
+    // None when the step was dropped or waits in the caller's pending group.
+    CBaseEntity* e = euid ? m->FindEntityByEUID(euid) : nullptr;
+    return e && e->GetObjectID() == ECadObjType::ImageCorrRefGrid ? static_cast<CCadEntity*>(e) : nullptr;
+}
+
+CCadEntity* CDocument::CreateImageCorrRefGrid(CGhostPLine* ghost)
+{
+    return ::CreateImageCorrRefGrid(this, ghost);
 }
 
 void ScaleTextOrImage(CDocument* doc, CCadEntity* e, double factor1, double factor2)

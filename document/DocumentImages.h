@@ -24,7 +24,8 @@ struct ILImage;
 CEntityImage* CreateImageEntity(CDocument* doc, const QString& path, const gcIMAGEPARAMS2& params,
                                 uint32_t imageFlags, bool fitView);
 // The correction grid (4 x 4) of the ghost's four corners; nothing for another vertex count.
-void CreateImageCorrRefGrid(CDocument* doc, CGhostPLine* ghost);
+// The grid made, or null.
+CCadEntity* CreateImageCorrRefGrid(CDocument* doc, CGhostPLine* ghost);
 // A text's font size by the larger factor; an image placed by its own scales (mode 0) by the two
 // factors along its sides; anything else, nothing.
 void ScaleTextOrImage(CDocument* doc, CCadEntity* e, double factor1, double factor2);

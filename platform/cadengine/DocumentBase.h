@@ -90,11 +90,18 @@ public:
         return nullptr;
     }                                                                                                            // 19
     virtual bool ScaleTextOrImage(CCadEntity* e, double factor) { return false; }                                // 20
-    virtual CCadEntity* CreateImageCorrRefGrid(const T_POINT2D* corners, int rows, int cols) { return nullptr; } // 21
+    // The correction grid of a four-vertex ghost, its corners in the ghost's order (row 0 col 0,
+    // row 0 last col, last row last col, last row col 0); the grid made, or null.
+    virtual CCadEntity* CreateImageCorrRefGrid(CGhostPLine* ghost) { return nullptr; } // 21
     virtual CEntityPoint* CreatePointWithCode(double x, double y, double z, const QString& code)
     {
         return nullptr;
     } // 22
+    // A node (row, col) of a correction grid dragged to (x, y).
+    virtual bool MoveImageCorrRefGridPtFromTracker(CCadEntity* grid, int row, int col, double x, double y)
+    {
+        return false;
+    } // 23
 
     CCadManager* GetCadManager() const { return m_CadManager; }
     void SetCadManager(CCadManager* m) { m_CadManager = m; }

@@ -36,6 +36,10 @@ enum ETrackerType : int32_t {
     TRK_TYPE_TEXT = 5,
     TRK_TYPE_RECTANGLE = 6,
     TRK_TYPE_RPOLYGON = 7,
+    // The two tools of the image correction grid sit among the drawing tools, so that the snap
+    // window shows them its drawing page.
+    TRK_TYPE_IMGCORRREFGRID = 8,
+    TRK_TYPE_IMGCORRREFGRID_MOVEPT = 9,
     TRK_TYPE_POLYGON = 10,
     TRK_TYPE_CIRCLE = 11,
     TRK_TYPE_SQUARE = 12,

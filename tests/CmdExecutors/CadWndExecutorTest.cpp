@@ -10,18 +10,24 @@
 #include "cad/FormSnap.h"
 #include "cad/GCADPanel.h"
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityImageCorrRefGrid.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/GCadView.h"
+#include "platform/cadengine/GhostPLine.h"
+#include "platform/cadengine/TrackImageCorrRefGrid.h"
+#include "platform/cadengine/TrackMovePtOfImageCorrRefGrid.h"
 #include "platform/cadengine/TrackPLine.h"
 #include "platform/cadengine/TrackPan.h"
 #include "platform/cadengine/TrackSel.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,6 +38,47 @@ std::vector<T_POINT2D> Vertices(const CEntityPLine* p)
     SVertex v;
     for (bool ok = p->FirstVertex(v); ok; ok = p->NextVertex(v))
         out.push_back({v.X, v.Y});
+    return out;
+}
+
+// A correction grid of four corners, made by the document (one undo step).
+CEntityImageCorrRefGrid* AddGrid(CDocument* doc, const std::vector<T_POINT2D>& corners)
+{
+    CGhostPLine ghost(nullptr, 4, 4);
+    for (const T_POINT2D& c : corners)
+        ghost.AddVertex(c.X, c.Y, 0);
+    return dynamic_cast<CEntityImageCorrRefGrid*>(doc->CreateImageCorrRefGrid(&ghost));
+}
+
+std::vector<T_POINT2D> Nodes(const CEntityImageCorrRefGrid* g)
+{
+    std::vector<T_POINT2D> out;
+    for (int r = 0; r < g->GetRowCount(); ++r)
+        for (int c = 0; c < g->GetColCount(); ++c) {
+            T_POINT2D p{};
+            g->GetGridPtCoordsByRC(r, c, p);
+            out.push_back(p);
+        }
+    return out;
+}
+
+bool SameNodes(const std::vector<T_POINT2D>& a, const std::vector<T_POINT2D>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const T_POINT2D& p, const T_POINT2D& q) { return p.X == q.X && p.Y == q.Y; });
+}
+
+// The corners of a grid in the order the tool takes them.
+std::vector<T_POINT2D> Corners(const CEntityImageCorrRefGrid* g)
+{
+    const int last = g->GetRowCount() - 1, lastCol = g->GetColCount() - 1;
+    const int rc[4][2] = {{0, 0}, {0, lastCol}, {last, lastCol}, {last, 0}};
+    std::vector<T_POINT2D> out;
+    for (const auto& [r, c] : rc) {
+        T_POINT2D p{};
+        g->GetGridPtCoordsByRC(r, c, p);
+        out.push_back(p);
+    }
     return out;
 }
 } // namespace
@@ -343,6 +390,132 @@ TEST_F(CadWndTest, ContinueReopensTheSelectedPolyline)
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(tool->GetReEditEntity(), pl);
     EXPECT_EQ(tool->GetUsage(), PLINE_USAGE_OPEN);
+}
+
+TEST_F(CadWndTest, TheGridToolMakesOneUndoableGridOfFourClicksAndStaysForTheNext)
+{
+    auto grids = [this] { return M()->GetEntityCountByType(ECadObjType::ImageCorrRefGrid); };
+    EXPECT_TRUE(Run(1014));
+    auto* tool = dynamic_cast<CTrackImageCorrRefGrid*>(Panel()->GetTracker());
+    ASSERT_NE(tool, nullptr);
+    const int steps = m_Doc->GetUndoCount();
+    const T_POINT2D clicks[4] = {{10, 12}, {80, 15}, {85, 70}, {12, 75}};
+    for (const T_POINT2D& c : clicks)
+        ClickAt(c.X, c.Y);
+    ASSERT_EQ(grids(), 1);
+    auto* g = static_cast<CEntityImageCorrRefGrid*>(M()->FirstEntityObjByType(EWalkClass::ImageCorrRefGrid));
+    EXPECT_EQ(g->GetRowCount(), 4);
+    EXPECT_EQ(g->GetColCount(), 4);
+    auto expectCorners = [&](const CEntityImageCorrRefGrid* grid) {
+        const auto corners = Corners(grid);
+        for (int i = 0; i < 4; ++i) {
+            const T_POINT2D at = RealOf(PixelOf(clicks[i].X, clicks[i].Y));
+            EXPECT_NEAR(corners[size_t(i)].X, at.X, 1e-6) << i;
+            EXPECT_NEAR(corners[size_t(i)].Y, at.Y, 1e-6) << i;
+        }
+    };
+    expectCorners(g);
+    EXPECT_EQ(m_Doc->GetUndoCount(), steps + 1);
+    // The tool waits for the next grid.
+    EXPECT_EQ(Panel()->GetTracker(), tool);
+    EXPECT_EQ(tool->GetFixedCount(), 0);
+    m_Doc->Undo();
+    EXPECT_EQ(grids(), 0);
+    m_Doc->Redo();
+    ASSERT_EQ(grids(), 1);
+    expectCorners(static_cast<CEntityImageCorrRefGrid*>(M()->FirstEntityObjByType(EWalkClass::ImageCorrRefGrid)));
+
+    // Escape after two corners: no grid, no step.
+    EXPECT_TRUE(Run(1014));
+    ClickAt(20, 20);
+    ClickAt(60, 20);
+    Run(400);
+    EXPECT_EQ(grids(), 1);
+    EXPECT_EQ(m_Doc->GetUndoCount(), steps + 1);
+}
+
+TEST_F(CadWndTest, MoveGridVertexTakesTheSelectedGridElseTheOnlyOne)
+{
+    auto tool = [this] { return dynamic_cast<CTrackMovePtOfImageCorrRefGrid*>(Panel()->GetTracker()); };
+    EXPECT_TRUE(Run(1015)); // no grid: nothing
+    EXPECT_EQ(tool(), nullptr);
+    CEntityImageCorrRefGrid* first = AddGrid(m_Doc.get(), {{0, 0}, {30, 0}, {30, 30}, {0, 30}});
+    ASSERT_NE(first, nullptr);
+    m_Doc->UnselectAll();
+    Run(1015);
+    ASSERT_NE(tool(), nullptr);
+    EXPECT_EQ(tool()->GetGridEUID(), first->GetEUID());
+
+    Run(1000);
+    CEntityImageCorrRefGrid* second = AddGrid(m_Doc.get(), {{50, 50}, {90, 50}, {90, 90}, {50, 90}});
+    ASSERT_NE(second, nullptr);
+    // Two grids and nothing selected: which one is not known, the tool stays as it was.
+    m_Doc->UnselectAll();
+    Run(1015);
+    EXPECT_EQ(tool(), nullptr);
+    EXPECT_NE(dynamic_cast<CTrackSel*>(Panel()->GetTracker()), nullptr);
+    // A selected point first is no grid either.
+    AddPoint(5, 5)->SetSelected(true);
+    Run(1015);
+    EXPECT_EQ(tool(), nullptr);
+    m_Doc->UnselectAll();
+    // The selected one, of two; the command ends the selection as Escape does.
+    second->SetSelected(true);
+    Run(1015);
+    ASSERT_NE(tool(), nullptr);
+    EXPECT_EQ(tool()->GetGridEUID(), second->GetEUID());
+    EXPECT_TRUE(m_Doc->IsSelectionEmpty());
+
+    // Without a CAD manager nothing at all, even with a grid selected.
+    Run(1000);
+    first->SetSelected(true);
+    CCadManager* m = M();
+    m_Doc->SetCadManager(nullptr);
+    m_Win->ExecuteCommand(nullptr, 1015, 0);
+    m_Doc->SetCadManager(m);
+    EXPECT_EQ(tool(), nullptr);
+    EXPECT_TRUE(first->ISSelected());
+}
+
+TEST_F(CadWndTest, MoveGridVertexDragsOneNodeInOneUndoStep)
+{
+    // Nodes every 20 units: node (r, c) at (10 + 20c, 10 + 20r).
+    CEntityImageCorrRefGrid* g = AddGrid(m_Doc.get(), {{10, 10}, {70, 10}, {70, 70}, {10, 70}});
+    ASSERT_NE(g, nullptr);
+    m_Doc->UnselectAll();
+    Run(1015);
+    ASSERT_NE(dynamic_cast<CTrackMovePtOfImageCorrRefGrid*>(Panel()->GetTracker()), nullptr);
+    const auto before = Nodes(g);
+    const int steps = m_Doc->GetUndoCount();
+    auto drag = [this](T_POINT2D from, T_POINT2D to) {
+        QTest::mousePress(Panel(), Qt::LeftButton, Qt::NoModifier, PixelOf(from.X, from.Y));
+        QTest::mouseMove(Panel(), PixelOf((from.X + to.X) / 2, (from.Y + to.Y) / 2));
+        QTest::mouseMove(Panel(), PixelOf(to.X, to.Y));
+        QTest::mouseRelease(Panel(), Qt::LeftButton, Qt::NoModifier, PixelOf(to.X, to.Y));
+        QApplication::processEvents();
+    };
+    // Between four nodes, 14 units from each: nothing taken, nothing moved, no step.
+    drag({20, 20}, {26, 27});
+    EXPECT_TRUE(SameNodes(Nodes(g), before));
+    EXPECT_EQ(m_Doc->GetUndoCount(), steps);
+
+    // Node (1, 2) pressed a little off, released elsewhere: it alone moves there.
+    drag({50.3, 30.2}, {57, 38});
+    const T_POINT2D to = RealOf(PixelOf(57, 38));
+    const auto after = Nodes(g);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        if (i == 1 * 4 + 2) {
+            EXPECT_NEAR(after[i].X, to.X, 1e-6);
+            EXPECT_NEAR(after[i].Y, to.Y, 1e-6);
+        } else {
+            EXPECT_EQ(after[i].X, before[i].X) << i;
+            EXPECT_EQ(after[i].Y, before[i].Y) << i;
+        }
+    }
+    EXPECT_EQ(m_Doc->GetUndoCount(), steps + 1);
+    m_Doc->Undo();
+    EXPECT_TRUE(SameNodes(Nodes(g), before));
 }
 
 TEST_F(CadWndTest, TheOfferedDistanceIsTheLastUsableOne)

@@ -2,6 +2,7 @@
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/DocumentBase.h"
 #include "platform/cadengine/EntityArc.h"
+#include "platform/cadengine/EntityImageCorrRefGrid.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/EntityText.h"
@@ -13,6 +14,8 @@
 #include "platform/cadengine/TrackGetOneClick.h"
 #include "platform/cadengine/TrackGetOneEntity.h"
 #include "platform/cadengine/TrackGetRectangle.h"
+#include "platform/cadengine/TrackImageCorrRefGrid.h"
+#include "platform/cadengine/TrackMovePtOfImageCorrRefGrid.h"
 #include "platform/cadengine/TrackPLine.h"
 #include "platform/cadengine/TrackPan.h"
 #include "platform/cadengine/TrackPoint.h"
@@ -39,6 +42,8 @@ struct TRecDoc : CDocumentBase {
         uint32_t firstRef = 0;
         double z = 0;
         QString text;
+        int row = -1, col = -1;
+        uint32_t entity = 0;
     };
     std::vector<SCall> calls;
     QString answerText = QStringLiteral("Hello");
@@ -95,6 +100,16 @@ struct TRecDoc : CDocumentBase {
     {
         calls.push_back({"text", {{x, y}}, false, 0, z, text});
         return nullptr;
+    }
+    CCadEntity* CreateImageCorrRefGrid(CGhostPLine* g) override
+    {
+        calls.push_back({"grid", Pts(g), false, 0, 0, {}});
+        return nullptr;
+    }
+    bool MoveImageCorrRefGridPtFromTracker(CCadEntity* grid, int row, int col, double x, double y) override
+    {
+        calls.push_back({"gridpt", {{x, y}}, false, 0, 0, {}, row, col, grid ? grid->GetEUID() : 0});
+        return true;
     }
     bool AskRegularPolygon(int& sides, double& radius) override
     {
@@ -159,6 +174,8 @@ TEST_F(TrackerFixture, NumbersAreKeptApart)
     rows.push_back({std::make_unique<CTrackRectangle>(&doc, &view, false), 1, 6, 21});
     rows.push_back({std::make_unique<CTrackRectangle>(&doc, &view, true), 1, 12, 22});
     rows.push_back({std::make_unique<CTrackRPoligon>(&doc, &view), 1, 7, 20});
+    rows.push_back({std::make_unique<CTrackImageCorrRefGrid>(&doc, &view), 1, 8, 18});
+    rows.push_back({std::make_unique<CTrackMovePtOfImageCorrRefGrid>(&doc, &view, nullptr), 1, 9, -2});
     rows.push_back({std::make_unique<CTrackPan>(&doc, &view), 0, 1000, 15});
     rows.push_back({std::make_unique<CTrackFitWin>(&doc, &view), 0, 1001, 16});
     rows.push_back({std::make_unique<CTrackZoom>(&doc, &view), 0, TRK_TYPE_ZOOM, 14});
@@ -406,6 +423,199 @@ TEST_F(TrackerFixture, ViewToolsMoveTheFrame)
     Click(fit, 0, 0);
     Click(fit, 100, 100);
     EXPECT_LT(view.GetScale(), scale / 2 / 5);
+}
+
+// ---- the image correction grid ----
+
+namespace {
+std::vector<T_POINT2D> GhostPts(const CGhostObject* g)
+{
+    return TRecDoc::Pts(static_cast<const CGhostPLine*>(g));
+}
+
+// A 4 x 4 grid with its nodes every 100 units from (100, 100) to (400, 400): node (r, c) at
+// (100 + 100c, 100 + 100r), pixel (100 + 100c, 900 - 100r).
+CEntityImageCorrRefGrid* AddGrid(CCadManager& mgr)
+{
+    auto* g = new CEntityImageCorrRefGrid(&mgr);
+    g->SetRowCount(4);
+    g->SetColCount(4);
+    g->SetGridPtCoordsByRC(0, 0, {100, 100});
+    g->SetGridPtCoordsByRC(0, 3, {400, 100});
+    g->SetGridPtCoordsByRC(3, 3, {400, 400});
+    g->SetGridPtCoordsByRC(3, 0, {100, 400});
+    g->Rebuild();
+    g->AutoCreateEUID();
+    return g;
+}
+
+std::vector<T_POINT2D> Nodes(const CEntityImageCorrRefGrid* g)
+{
+    std::vector<T_POINT2D> out;
+    for (int r = 0; r < g->GetRowCount(); ++r)
+        for (int c = 0; c < g->GetColCount(); ++c) {
+            T_POINT2D p{};
+            g->GetGridPtCoordsByRC(r, c, p);
+            out.push_back(p);
+        }
+    return out;
+}
+} // namespace
+
+TEST_F(TrackerFixture, GridToolHandsTheFourClickedCornersInOrderAndStartsAgain)
+{
+    CTrackImageCorrRefGrid t(&doc, &view);
+    int finished = 0;
+    t.OnFinish = [&](CTrackerBase*, bool cancelled) { finished += cancelled ? 100 : 1; };
+    EXPECT_FALSE(Move(t, 50, 50)); // nothing to follow before the first corner
+    Click(t, 100, 900);
+    EXPECT_TRUE(Move(t, 300, 900));
+    Click(t, 300, 900);
+    Click(t, 300, 900); // the second click of a double click fixes nothing
+    EXPECT_EQ(t.GetFixedCount(), 2);
+    // The rubber quadrilateral: the fixed corners to the pointer, and back to the first corner.
+    ASSERT_TRUE(Move(t, 320, 650));
+    auto outline = GhostPts(t.GetGhost());
+    ASSERT_EQ(outline.size(), 3u);
+    ExpectPt(outline[2], 320, 350);
+    auto closing = GhostPts(t.GetGhost2());
+    ASSERT_EQ(closing.size(), 2u);
+    ExpectPt(closing[0], 100, 100);
+    ExpectPt(closing[1], 320, 350);
+    EXPECT_TRUE(doc.calls.empty());
+    Click(t, 300, 700);
+    Move(t, 150, 720);
+    EXPECT_TRUE(t.IsRunning());
+    Click(t, 120, 680);
+    ASSERT_EQ(doc.calls.size(), 1u);
+    EXPECT_EQ(doc.calls[0].slot, "grid");
+    ASSERT_EQ(doc.calls[0].pts.size(), 4u) << "the corners only, no rubber or closing vertex";
+    ExpectPt(doc.calls[0].pts[0], 100, 100);
+    ExpectPt(doc.calls[0].pts[1], 300, 100);
+    ExpectPt(doc.calls[0].pts[2], 300, 300);
+    ExpectPt(doc.calls[0].pts[3], 120, 320);
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(t.IsRunning());
+    EXPECT_TRUE(GhostPts(t.GetGhost()).empty());
+    EXPECT_TRUE(GhostPts(t.GetGhost2()).empty());
+    // Ready for the next grid: four more clicks, a second one of its own corners only.
+    for (auto [x, y] : {std::pair{500, 500}, {600, 500}, {600, 400}, {500, 400}})
+        Click(t, x, y);
+    ASSERT_EQ(doc.calls.size(), 2u);
+    ExpectPt(doc.calls[1].pts[0], 500, 500);
+    ExpectPt(doc.calls[1].pts[3], 500, 600);
+}
+
+TEST_F(TrackerFixture, GridToolAbortedOrBackspacedKeepsNoDroppedCorner)
+{
+    CTrackImageCorrRefGrid t(&doc, &view);
+    bool cancelled = false;
+    t.OnFinish = [&](CTrackerBase*, bool c) { cancelled = c; };
+    Click(t, 100, 900);
+    Click(t, 200, 900);
+    t.Abort(); // what Escape and the menu's cancel do
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(t.IsRunning());
+    EXPECT_TRUE(GhostPts(t.GetGhost()).empty());
+    EXPECT_TRUE(GhostPts(t.GetGhost2()).empty());
+    EXPECT_TRUE(doc.calls.empty());
+    // Backspace drops the last corner; the rubber band goes back to the one before.
+    Click(t, 10, 990);
+    Click(t, 20, 990);
+    Click(t, 30, 990);
+    EXPECT_TRUE(t.KeyPress(TRK_KEY_BACK));
+    ExpectPt(t.GetReferencePoint(), 20, 10);
+    Click(t, 40, 980);
+    EXPECT_TRUE(doc.calls.empty());
+    Click(t, 50, 980);
+    ASSERT_EQ(doc.calls.size(), 1u);
+    ExpectPt(doc.calls[0].pts[1], 20, 10);
+    ExpectPt(doc.calls[0].pts[2], 40, 20);
+    EXPECT_FALSE(t.KeyPress(TRK_KEY_BACK)); // nothing left to drop
+}
+
+TEST_F(TrackerFixture, MoveToolDragsThePressedNodeOnRubberLines)
+{
+    CEntityImageCorrRefGrid* g = AddGrid(mgr);
+    const auto before = Nodes(g);
+    CTrackMovePtOfImageCorrRefGrid t(&doc, &view, g);
+    EXPECT_EQ(t.GetGridEUID(), g->GetEUID());
+    // Pressed 6 units off node (1, 2) at (300, 200): that node, the nearest in the pick distance.
+    Press(t, 304, 796);
+    int row = -1, col = -1;
+    ASSERT_TRUE(t.GetDraggedNode(row, col));
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(col, 2);
+    EXPECT_FALSE(Move(t, 305, 797)); // within a click's jitter nothing moves yet
+    ASSERT_TRUE(Move(t, 350, 750));
+    // The row through the node from its left to its right neighbour, the column from the row
+    // before to the row after, both through the pointer.
+    auto across = GhostPts(t.GetGhost());
+    auto along = GhostPts(t.GetGhost2());
+    ASSERT_EQ(across.size(), 3u);
+    ASSERT_EQ(along.size(), 3u);
+    ExpectPt(across[0], 200, 200);
+    ExpectPt(across[1], 350, 250);
+    ExpectPt(across[2], 400, 200);
+    ExpectPt(along[0], 300, 100);
+    ExpectPt(along[1], 350, 250);
+    ExpectPt(along[2], 300, 300);
+    // A snap onto the rubber lines' own node (where it was a step ago) does not hold it there.
+    t.Continue({360, 740}, T_POINT2D{350, 250}, R(360, 740));
+    ExpectPt(GhostPts(t.GetGhost())[1], 360, 260);
+    // Released, the node goes where the snap lands.
+    t.End({362, 742}, T_POINT2D{365, 255}, R(362, 742));
+    ASSERT_EQ(doc.calls.size(), 1u);
+    EXPECT_EQ(doc.calls[0].slot, "gridpt");
+    EXPECT_EQ(doc.calls[0].row, 1);
+    EXPECT_EQ(doc.calls[0].col, 2);
+    EXPECT_EQ(doc.calls[0].entity, g->GetEUID());
+    ExpectPt(doc.calls[0].pts[0], 365, 255);
+    EXPECT_FALSE(t.GetDraggedNode(row, col));
+    EXPECT_TRUE(GhostPts(t.GetGhost()).empty());
+    EXPECT_EQ(Nodes(g).size(), before.size());
+    // A corner node has one neighbour each way.
+    Press(t, 400, 600);
+    Move(t, 450, 550);
+    EXPECT_EQ(GhostPts(t.GetGhost()).size(), 2u);
+    EXPECT_EQ(GhostPts(t.GetGhost2()).size(), 2u);
+    EXPECT_TRUE(t.KeyPress(TRK_KEY_ESCAPE)); // the drag dropped: the release moves nothing
+    Release(t, 450, 550);
+    EXPECT_EQ(doc.calls.size(), 1u);
+}
+
+TEST_F(TrackerFixture, MoveToolIgnoresPressesAwayFromNodesClicksAndADeletedGrid)
+{
+    CEntityImageCorrRefGrid* g = AddGrid(mgr);
+    CTrackMovePtOfImageCorrRefGrid t(&doc, &view, g);
+    // Between four nodes, 50 units from each: beyond the pick distance.
+    Press(t, 250, 750);
+    int row, col;
+    EXPECT_FALSE(t.GetDraggedNode(row, col));
+    EXPECT_FALSE(Move(t, 300, 700));
+    Release(t, 300, 700);
+    // A press and release on a node without a drag.
+    Click(t, 200, 800);
+    EXPECT_TRUE(doc.calls.empty());
+    EXPECT_TRUE(GhostPts(t.GetGhost()).empty());
+    // The grid gone while the tool runs: presses find nothing, and nothing breaks.
+    Press(t, 100, 900);
+    ASSERT_TRUE(t.GetDraggedNode(row, col));
+    delete g;
+    EXPECT_EQ(t.GetGrid(), nullptr);
+    Move(t, 150, 850);
+    Release(t, 150, 850);
+    Press(t, 100, 900);
+    EXPECT_FALSE(t.GetDraggedNode(row, col));
+    Release(t, 150, 850);
+    EXPECT_TRUE(doc.calls.empty());
+    // An entity that is no grid gives the tool no grid.
+    auto* p = new CEntityPoint(&mgr);
+    p->SetXYZ(100, 100, 0);
+    CTrackMovePtOfImageCorrRefGrid other(&doc, &view, p);
+    EXPECT_EQ(other.GetGridEUID(), 0u);
+    Press(other, 100, 900);
+    EXPECT_FALSE(other.GetDraggedNode(row, col));
 }
 
 namespace {
