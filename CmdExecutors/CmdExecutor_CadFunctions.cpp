@@ -133,11 +133,11 @@ void CCmdExecutor_CadWnd::DoCmd_CadFn_Translate2D()
     InvalidateAllViews();
 }
 
-// ---- waiting for their document operations and dialogs ----
-
 void CCmdExecutor_CadWnd::DoCmd_CadFn_AreaDivision()
 {
-    ShowNotAvailable();
+    // The figure-operations module does the division; the window only hands the command on. With
+    // no module that registered the name, the call finds nothing to run and nothing happens.
+    ExecuteByName(nullptr, QString::fromLatin1(kAreaDivisionCommand), 0);
 }
 
 void CCmdExecutor_CadWnd::DoCmd_CadFn_PointsCreate()

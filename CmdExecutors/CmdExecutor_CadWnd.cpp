@@ -10,6 +10,7 @@
 #include "dialogs/hatch/HatchEntityEditDlg.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
+#include "mainwindow/DocDriverNames.h"
 #include "mainwindow/MainWndLink.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityArc.h"
@@ -796,7 +797,10 @@ void CCmdExecutor_CadWnd::DoCmd_Framing_FitAll()
 
 void CCmdExecutor_CadWnd::DoCmd_File_ImportGps()
 {
-    ShowNotAvailable();
+    // Into this window's document, through the main window's import with the GPS data driver
+    // (which asks for the file and says so when no installed driver reads it).
+    if (TMainWndLink* link = TMainWndLink::Instance())
+        link->ImportFile(m_Document, DocDriverNames::Gps1, false, QString());
 }
 
 void CCmdExecutor_CadWnd::DoCmd_Window_SnapView()

@@ -53,6 +53,9 @@ public:
     void DoCmd_Framing_Undo() override;
     void DoCmd_Framing_FitAll() override;
 
+    // The name under which the figure-operations module registers its area division (3813).
+    static constexpr const char* kAreaDivisionCommand = "xmq.figops.area.division";
+
     // ---- the shared handler protocol ----
     // Picks: entity filters.
     static constexpr int kFilterAll = 31, kFilterPoints = 1, kFilterPLines = 4, kFilterPLinesArcs = 12;
@@ -135,7 +138,7 @@ public:
     void DoCmd_CadFn_Trim();                  // 3809
     void DoCmd_CadFn_Join();                  // 3810
     void DoCmd_CadFn_Break();                 // 3811
-    void DoCmd_CadFn_AreaDivision();          // 3813
+    void DoCmd_CadFn_AreaDivision();          // 3813, runs kAreaDivisionCommand
     void DoCmd_CadFn_Orthogonalize();         // 3814
     void DoCmd_CadFn_VertexAdd();             // 3815
     void DoCmd_CadFn_VertexDelete();          // 3816

@@ -571,8 +571,25 @@ void TBaseMainForm::OnOpenNode(int kind, intptr_t data, const QString&)
         OpenEntityList(this, m_Project, token->Document);
     } else if (token->Kind == TTokenType::tt3DView) {
         Open3DView(token, nullptr);
+    } else if (const QString command = FieldBookWindowCommand(token->Kind); !command.isEmpty()) {
+        // The field-book windows belong to the field-book module; without it nothing opens.
+        ExecuteCommandByName(nullptr, command, 0);
     }
     m_Project->ActivateToken(token);
+}
+
+QString TBaseMainForm::FieldBookWindowCommand(TTokenType kind)
+{
+    switch (kind) {
+    case TTokenType::ttFieldBookMain:
+        return QStringLiteral("xmq.fldbk.window.fieldbook");
+    case TTokenType::ttFieldBookPointList:
+        return QStringLiteral("xmq.fldbk.window.surveyedpoints");
+    case TTokenType::ttFieldBookPreprocessing:
+        return QStringLiteral("xmq.fldbk.window.zezovaviv");
+    default:
+        return {};
+    }
 }
 
 bool TBaseMainForm::OnCanRenameNode(int kind, intptr_t data, const QString&)

@@ -27,6 +27,7 @@ class TCommandPerformerGroup;
 class CXMQManager;
 class TBrvDrawGrid;
 struct SPrjToken;
+enum class TTokenType : int32_t;
 
 class TBaseMainForm : public TCommandMainForm {
     Q_OBJECT
@@ -248,6 +249,9 @@ public:
     QJsonValue UiStateDocument() override;
     // The program's own clipboard format.
     static QString ClipboardFormat();
+    // The field-book module's command that opens the window of a field-book tree node; empty
+    // for other kinds.
+    static QString FieldBookWindowCommand(TTokenType kind);
 
 protected:
     // The eleven tree callbacks (kind 1 nodes carry the token as data).

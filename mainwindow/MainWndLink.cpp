@@ -111,6 +111,11 @@ void TMainWndLink::SetPropertiesAllowed(bool allowed)
     m_MainForm->SetPropertiesAllowed(allowed);
 }
 
+bool TMainWndLink::ImportFile(CDocument* document, const QString& drivers, bool noActivate, const QString& path)
+{
+    return m_MainForm->ImportFile(document, drivers, noActivate, path);
+}
+
 bool TMainWndLink::IsCmdEnabledClipboard(CDocument* d, int32_t id)
 {
     return m_MainForm->IsCmdEnabledClipboard(d, id);

@@ -40,6 +40,9 @@ public:
     QWidget* GetActiveCadForm();
     void Open3DView(SPrjToken* token, CDocument* document);
     void SetPropertiesAllowed(bool allowed);
+    // Imports a file into the document through the named import drivers (a comma list); an
+    // empty path lets the main window ask for it.
+    bool ImportFile(CDocument* document, const QString& drivers, bool noActivate, const QString& path);
 
     // ---- command-state rules ----
     bool IsCmdEnabledClipboard(CDocument* d, int32_t id);

@@ -5,6 +5,7 @@
 
 #include "tests/CmdExecutors/MainWndFixture.h"
 
+#include "CmdExecutors/CmdExecutor_CadWnd.h"
 #include "CmdExecutors/CmdExecutor_MainWnd.h"
 #include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
@@ -87,6 +88,55 @@ TEST_F(MainWndJobTest, CommandsWaitingForTheirDialogsWarnAndCountAsHandled)
     ASSERT_EQ(boxes.size(), 3u);
     for (const TBox& b : boxes)
         EXPECT_EQ(b.text, LoadLangString(3101));
+}
+
+// The CAD window hands these on instead of warning: its GPS import goes through the main
+// window's import with the GPS data driver (not installed here, so the chosen file is refused
+// by name), and the area division runs whatever the figure module registered under its name.
+TEST_F(MainWndJobTest, TheCadWindowsGpsImportAndAreaDivisionReachTheirDriverAndModule)
+{
+    TMainForm& w = Window();
+    TCadWindowBase* cad = OpenJob();
+    ASSERT_NE(cad, nullptr);
+    CDocument* doc = Doc();
+    const int before = doc->GetCadManager()->GetEntityCount();
+    boxes.clear();
+    dialogs.clear();
+    // Cancelled: nothing is said and nothing changes.
+    EXPECT_TRUE(cad->ExecuteLocal(nullptr, 121, false, 0));
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_FALSE(dialogs[0].Filter.contains(QStringLiteral("*.csv"))) << "only the GPS data driver is offered";
+    EXPECT_TRUE(boxes.empty());
+    const QString path = Path(QStringLiteral("rover.gps"));
+    saveAnswers.push_back(path);
+    EXPECT_TRUE(cad->ExecuteLocal(nullptr, 121, false, 0));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, LoadLangMessage(HInstance, 33021, path));
+    EXPECT_EQ(doc->GetCadManager()->GetEntityCount(), before);
+
+    // No module registered the division: nothing happens, and nothing is said.
+    boxes.clear();
+    EXPECT_TRUE(cad->ExecuteLocal(nullptr, 3813, false, 0));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(doc->GetCadManager()->GetEntityCount(), before);
+    // A module that did gets the call.
+    constexpr int32_t kModuleId = 25000;
+    ASSERT_TRUE(w.RegisterCmd(kModuleId, &w, QString::fromLatin1(CCmdExecutor_CadWnd::kAreaDivisionCommand)));
+    // Stands in for the module: its command is enabled while it is loaded.
+    struct TModule : TRecordingExecutor {
+        using TRecordingExecutor::TRecordingExecutor;
+        void UpdateCommandSets(ICommandSet* enabled, ICommandSet* checked) override
+        {
+            TRecordingExecutor::UpdateCommandSets(enabled, checked);
+            enabled->Add(kModuleId);
+        }
+    };
+    auto* module = new TModule({kModuleId});
+    w.AddExecutor(module, true);
+    Refresh();
+    EXPECT_TRUE(cad->ExecuteLocal(nullptr, 3813, false, 0));
+    EXPECT_EQ(module->Seen, std::vector<int32_t>{kModuleId});
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(MainWndJobTest, RotoTranslationCommandsOpenTheirDialogs)

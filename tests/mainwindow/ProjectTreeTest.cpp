@@ -2,6 +2,8 @@
 
 #include "tests/mainwindow/MainWindowFixture.h"
 
+#include "CmdExecutors/CmdExecutorBase.h"
+#include "CmdExecutors/CommandSet.h"
 #include "app/core/AppFolders.h"
 #include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
@@ -140,4 +142,53 @@ TEST_F(MainWindowTest, TheDrawingNodeOpensItsDocumentsWindow)
     w.ProjectTreeManager().OpenSelected();
     EXPECT_NE(main->Window, nullptr);
     EXPECT_EQ(w.GetActiveDocument(), main->Document);
+}
+
+// The field-book nodes open the field-book module's windows through its commands; with no module
+// that registered them, opening the node does nothing.
+TEST_F(MainWindowTest, TheFieldBookNodesRunTheFieldBookModulesWindowCommands)
+{
+    TMainForm& w = Window();
+    CB3DProject* project = w.GetProject(true);
+    ASSERT_NE(project->New(1, QStringLiteral("Rilievo"), false, false, QStringLiteral("Grafica")), nullptr);
+    QTreeWidget* tree = w.ProjectTree();
+    auto open = [&](int message) {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->parent() && (*it)->text(0) == LoadLangString(message)) {
+                tree->setCurrentItem(*it);
+                w.ProjectTreeManager().OpenSelected();
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(open(921));
+    EXPECT_TRUE(boxes.empty());
+
+    // Stands in for the module: its three window commands, enabled while it is loaded.
+    struct TModule : CCmdExecutorBase {
+        bool Execute(TCommandInvokePath* path, int32_t id, intptr_t parameter) override
+        {
+            if (id < 26000 || id > 26002)
+                return CCmdExecutorBase::Execute(path, id, parameter);
+            Seen.push_back(id);
+            return true;
+        }
+        void UpdateCommandSets(ICommandSet* enabled, ICommandSet* checked) override
+        {
+            CCmdExecutorBase::UpdateCommandSets(enabled, checked);
+            for (int32_t id : {26000, 26001, 26002})
+                enabled->Add(id);
+        }
+        std::vector<int32_t> Seen;
+    };
+    const char* names[] = {"xmq.fldbk.window.fieldbook", "xmq.fldbk.window.surveyedpoints",
+                           "xmq.fldbk.window.zezovaviv"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(w.RegisterCmd(26000 + i, &w, QString::fromLatin1(names[i])));
+    auto* module = new TModule;
+    w.AddExecutor(module, true);
+    Refresh();
+    for (int message : {921, 922, 923})
+        ASSERT_TRUE(open(message)) << message;
+    EXPECT_EQ(module->Seen, (std::vector<int32_t>{26000, 26001, 26002}));
 }
