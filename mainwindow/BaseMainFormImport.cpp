@@ -57,6 +57,12 @@ bool TBaseMainForm::ChooseImportFile(const QString& drivers, QString& path)
     dm->ExcludeOrIncludeDrivers(drivers);
     TMCOpenDialog dialog(this);
     dialog.Filter = dm->MakeFilter(CDriversManager::dkImport);
+    // None of the drivers asked for is installed: a file dialog without file types would only
+    // lead to a refusal once the user has picked a file.
+    if (dialog.Filter.isEmpty()) {
+        brvMsgBox(this, LoadLangString(33024), QCoreApplication::applicationName(), MB_OK | MB_ICONWARNING);
+        return false;
+    }
     dialog.Title = LoadLangString(20131).remove(u'&').remove(u'.');
     dialog.FilterIndex = dm->GetDrvIndexByGUID(CDriversManager::dkImport, m_DefaultDrivers[dkImport]) + 1;
     dialog.InitialDir = m_DefaultDirs[dkImport];

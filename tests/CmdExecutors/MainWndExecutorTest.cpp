@@ -91,8 +91,8 @@ TEST_F(MainWndJobTest, CommandsWaitingForTheirDialogsWarnAndCountAsHandled)
 }
 
 // The CAD window hands these on instead of warning: its GPS import goes through the main
-// window's import with the GPS data driver (not installed here, so the chosen file is refused
-// by name), and the area division runs whatever the figure module registered under its name.
+// window's import with the GPS data driver (not installed here, so it says so before asking
+// for a file), and the area division runs whatever the figure module registered under its name.
 TEST_F(MainWndJobTest, TheCadWindowsGpsImportAndAreaDivisionReachTheirDriverAndModule)
 {
     TMainForm& w = Window();
@@ -102,17 +102,22 @@ TEST_F(MainWndJobTest, TheCadWindowsGpsImportAndAreaDivisionReachTheirDriverAndM
     const int before = doc->GetCadManager()->GetEntityCount();
     boxes.clear();
     dialogs.clear();
-    // Cancelled: nothing is said and nothing changes.
     EXPECT_TRUE(cad->ExecuteLocal(nullptr, 121, false, 0));
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_FALSE(dialogs[0].Filter.contains(QStringLiteral("*.csv"))) << "only the GPS data driver is offered";
-    EXPECT_TRUE(boxes.empty());
-    const QString path = Path(QStringLiteral("rover.gps"));
-    saveAnswers.push_back(path);
-    EXPECT_TRUE(cad->ExecuteLocal(nullptr, 121, false, 0));
+    EXPECT_TRUE(dialogs.empty()) << "no file dialog without a file type to offer";
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, LoadLangMessage(HInstance, 33021, path));
+    EXPECT_EQ(boxes[0].text, LoadLangString(33024));
     EXPECT_EQ(doc->GetCadManager()->GetEntityCount(), before);
+    // The main window's GPS import says the same; its plain import still offers the table driver.
+    boxes.clear();
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 121, false, 0));
+    EXPECT_TRUE(dialogs.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, LoadLangString(33024));
+    boxes.clear();
+    EXPECT_TRUE(w.ExecuteLocal(nullptr, 120, false, 0));
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs[0].Filter.contains(QStringLiteral("*.csv")));
+    EXPECT_TRUE(boxes.empty());
 
     // No module registered the division: nothing happens, and nothing is said.
     boxes.clear();
