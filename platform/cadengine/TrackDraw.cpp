@@ -97,8 +97,7 @@ CTrackPLine::CTrackPLine(CDocumentBase* doc, CGCadView* view, CTrackPLineEntityU
 
 void CTrackPLine::Init()
 {
-    if (m_View && m_View->GetCadManager())
-        m_View->GetCadManager()->SetTrackerUndo([this] { return UndoLastVertex(); });
+    OfferTrackerUndo([this] { return UndoLastVertex(); });
 }
 
 void CTrackPLine::SetRubber(double x, double y)
@@ -229,8 +228,7 @@ void CTrackPLine::Abort()
     m_PLine->Clear();
     m_Fixed = 0;
     GhostChanged();
-    if (m_View && m_View->GetCadManager())
-        m_View->GetCadManager()->SetTrackerUndo({});
+    WithdrawTrackerUndo();
     CTrackerBase::Abort();
 }
 

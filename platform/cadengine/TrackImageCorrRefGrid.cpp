@@ -111,9 +111,15 @@ bool CTrackImageCorrRefGrid::KeyPress(int32_t key)
     return false;
 }
 
+void CTrackImageCorrRefGrid::Init()
+{
+    OfferTrackerUndo([this] { return UndoLastCorner(); });
+}
+
 void CTrackImageCorrRefGrid::Abort()
 {
     m_Fixed = 0;
     Shape(0, 0);
+    WithdrawTrackerUndo();
     CTrackerBase::Abort();
 }

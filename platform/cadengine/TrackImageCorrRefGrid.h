@@ -1,8 +1,8 @@
 #pragma once
 // The image correction grid tool: four clicks fix the grid's corners (on the places snapped to),
-// a rubber-band quadrilateral following the pointer meanwhile; Backspace or Delete drops the last
-// corner. The fourth click hands the corners to the document, which makes the grid, and the tool
-// starts the next one.
+// a rubber-band quadrilateral following the pointer meanwhile; Backspace, Delete or the undo
+// command drops the last corner. The fourth click hands the corners to the document, which makes
+// the grid, and the tool starts the next one.
 
 #include "platform/cadengine/TrackerBase.h"
 
@@ -20,6 +20,7 @@ public:
     bool Continue(const QPoint& pixel, const T_POINT2D& snapped, const T_POINT2D& real) override;
     bool End(const QPoint& pixel, const T_POINT2D& snapped, const T_POINT2D& real) override;
     bool KeyPress(int32_t key) override;
+    void Init() override;
     void Abort() override;
     bool WantCONSTRAINT() const override { return true; }
     bool ClearSelectionOnTakeOver() const override { return true; }

@@ -20,6 +20,24 @@ CTrackerBase::~CTrackerBase()
     delete m_Ghost2;
 }
 
+void CTrackerBase::OfferTrackerUndo(std::function<bool()> undo)
+{
+    CCadManager* m = m_View ? m_View->GetCadManager() : nullptr;
+    if (!m)
+        return;
+    // The manager outlives the tools that come and go on it: the offer must not call a tool that
+    // has been deleted since.
+    m->SetTrackerUndo([alive = std::weak_ptr<bool>(m_Alive), undo = std::move(undo)] {
+        return !alive.expired() && undo();
+    });
+}
+
+void CTrackerBase::WithdrawTrackerUndo()
+{
+    if (CCadManager* m = m_View ? m_View->GetCadManager() : nullptr)
+        m->SetTrackerUndo({});
+}
+
 void CTrackerBase::Start()
 {
     m_Finished = false;

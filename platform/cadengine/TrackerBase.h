@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class CDocumentBase;
 class CGCadView;
@@ -190,6 +191,11 @@ protected:
     // The pickable entity nearest to (x, y) within the pick distance that the document's filter
     // and the tool's pick kinds let through; null when none.
     CCadEntity* PickEntity(double x, double y) const;
+    // Lets the document's undo drop the tool's last point first (true when the tool took it);
+    // the offer ends when the tool is deleted, aborted or not, and WithdrawTrackerUndo ends it
+    // earlier.
+    void OfferTrackerUndo(std::function<bool()> undo);
+    void WithdrawTrackerUndo();
 
     CDocumentBase* m_Doc;
     CGCadView* m_View;
@@ -210,4 +216,8 @@ protected:
     CGhostObject* m_Ghost = nullptr;
     CGhostObject* m_Ghost2 = nullptr;
     QPointer<QObject> m_Window;
+
+private:
+    // Expires with the tool: an undo offer made by it then answers false.
+    std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
 };

@@ -534,6 +534,37 @@ TEST_F(TrackerFixture, GridToolAbortedOrBackspacedKeepsNoDroppedCorner)
     EXPECT_FALSE(t.KeyPress(TRK_KEY_BACK)); // nothing left to drop
 }
 
+// The document's undo first asks the running tool to drop its last point; the offer ends with
+// the tool, also when the tool is deleted without being aborted (a suspended tool dropped by the
+// panel when the next one starts).
+TEST_F(TrackerFixture, ToolsOfferTheirLastPointToUndoAndTheOfferEndsWithTheTool)
+{
+    auto line = std::make_unique<CTrackPLine>(&doc, &view, PLINE_USAGE_OPEN);
+    line->Init();
+    Click(*line, 500, 500);
+    Click(*line, 600, 500);
+    EXPECT_TRUE(mgr.TrackerUndo());
+    ExpectPt(line->GetReferencePoint(), 500, 500);
+    line.reset();
+    EXPECT_FALSE(mgr.TrackerUndo());
+
+    auto grid = std::make_unique<CTrackImageCorrRefGrid>(&doc, &view);
+    grid->Init();
+    Click(*grid, 100, 900);
+    Click(*grid, 200, 900);
+    EXPECT_TRUE(mgr.TrackerUndo());
+    EXPECT_EQ(grid->GetFixedCount(), 1);
+    EXPECT_TRUE(mgr.TrackerUndo());
+    EXPECT_FALSE(mgr.TrackerUndo()) << "nothing left: the document's own undo runs";
+    Click(*grid, 100, 900);
+    grid->Abort();
+    EXPECT_FALSE(mgr.TrackerUndo());
+    grid->Init();
+    Click(*grid, 100, 900);
+    grid.reset();
+    EXPECT_FALSE(mgr.TrackerUndo());
+}
+
 TEST_F(TrackerFixture, MoveToolDragsThePressedNodeOnRubberLines)
 {
     CEntityImageCorrRefGrid* g = AddGrid(mgr);
