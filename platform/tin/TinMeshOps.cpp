@@ -462,8 +462,8 @@ bool CTinMesh::SwapSide(uint32_t h)
     };
     auto outer = [&](uint32_t tt, int k) { return OuterEdge{m_N[3 * tt + k], bool(m_F[tt] & (1u << k))}; };
     const OuterEdge wx = outer(t, (i + 1) % 3), xu = outer(t, (i + 2) % 3);
-    const OuterEdge uy = outer(t2, (j + 2) % 3), yw = outer(t2, (j + 1) % 3);
     // t2 = (y, w, u): edge opposite w is (u, y), opposite u is (y, w)
+    const OuterEdge uy = outer(t2, (j + 1) % 3), yw = outer(t2, (j + 2) % 3);
     m_T[3 * t] = x, m_T[3 * t + 1] = u, m_T[3 * t + 2] = y;
     m_T[3 * t2] = x, m_T[3 * t2 + 1] = y, m_T[3 * t2 + 2] = w;
     m_F[t] = m_F[t2] = 0;

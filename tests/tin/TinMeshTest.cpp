@@ -384,6 +384,31 @@ TEST(TinQueries, SectionOfAPlaneIsExactAtEachCrossing)
     }
 }
 
+// Swapping a diagonal inside the model relinks the four triangles around it: every swap keeps
+// the links whole, and the model saves and loads back as it is.
+TEST(TinEdit, SwappedDiagonalsKeepTheirNeighboursAndTheModelLoadsBack)
+{
+    CTinMesh m;
+    AddAll(m, RandomPoints(60, 7));
+    ASSERT_EQ(m.Triangulate(nullptr, nullptr), ETriangulateResult::Ok);
+    int swapped = 0;
+    for (uint32_t t = 0; t < m.TriangleSlots(); ++t)
+        for (int i = 0; i < 3; ++i)
+            if (m.TriangleAlive(t) && m.Neighbor(t, i) != tin::kNone && m.SwapSide(3 * t + i)) {
+                ++swapped;
+                for (const auto& e : CheckMesh(m, nullptr, false)) // a swap may leave it not Delaunay
+                    ADD_FAILURE() << e;
+            }
+    ASSERT_GT(swapped, 20);
+    std::vector<uint8_t> data;
+    m.Save(data);
+    CTinMesh back;
+    std::string error;
+    ASSERT_TRUE(back.Load(data.data(), data.size(), &error)) << error;
+    EXPECT_EQ(back.TriangleCount(), m.TriangleCount());
+    EXPECT_TRUE(CheckMesh(back, nullptr, false).empty());
+}
+
 TEST(TinStream, RoundTripAndDamagedData)
 {
     CTinMesh m;
