@@ -308,14 +308,18 @@ void TFormEntityList::CreateActions()
         auto* a = new QAction(QString::fromUtf8(text), this);
         a->setObjectName(QString::fromLatin1(name));
         // Caption, hint and shortcut of the main window's action of the same name, when there is one.
-        if (QAction* main = link ? link->FindAction(a->objectName()) : nullptr) {
+        QAction* main = link ? link->FindAction(a->objectName()) : nullptr;
+        if (main) {
             a->setText(main->text());
             a->setToolTip(main->toolTip());
             key = main->shortcut();
         }
         if (!key.isEmpty()) {
             a->setShortcut(key);
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            // The main window's action holds the key and hands its command to the active window,
+            // this list among them: here the key is shown in the menu only, as two actions on one
+            // key would make Qt run neither.
+            a->setShortcutContext(main ? Qt::WidgetShortcut : Qt::WidgetWithChildrenShortcut);
         }
         connect(a, &QAction::triggered, this, slot);
         addAction(a);
