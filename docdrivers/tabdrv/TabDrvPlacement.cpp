@@ -16,6 +16,12 @@ TTabPlacement::~TTabPlacement()
     Finish();
 }
 
+namespace {
+// The program's undefined value: a point without elevation is not a point at elevation 0 (a
+// terrain model would take it as one).
+constexpr double kNoElevation = -1e100;
+} // namespace
+
 bool TTabPlacement::Place(const STabPoint& point)
 {
     if (!m_ready)
@@ -23,7 +29,7 @@ bool TTabPlacement::Place(const STabPoint& point)
     // A QString's text ends with a NUL: handed over without a copy.
     const auto* code = reinterpret_cast<const char16_t*>(point.Code.utf16());
     const auto* name = reinterpret_cast<const char16_t*>(point.Description.utf16());
-    const HRESULT hr = m_cad->IAddPoint(point.East, point.North, point.HasElevation ? point.Elevation : 0.0, code,
+    const HRESULT hr = m_cad->IAddPoint(point.East, point.North, point.HasElevation ? point.Elevation : kNoElevation, code,
                                         point.Description.isEmpty() ? nullptr : name, nullptr);
     if (FAILED(hr)) {
         m_error = QStringLiteral("point %1 could not be added to the drawing").arg(point.Code);

@@ -107,7 +107,12 @@ bool CUCmd_Point_Base::Rebuild()
             p->LinkVertex(v);
         m_Rare->Linked.clear();
     }
+    const bool created = !m_Snap.WasCaptured();
     m_Snap.Finish(p);
+    // A new point takes part in terrain models as its record says (a rebuilt one keeps its own
+    // flags, restored with the snapshot).
+    if (created)
+        p->SetUseInTriangulation(m_PointFlag != 0);
     if (m_FieldBookUID) {
         if (TSmartRef<IFBDocument> doc = FieldBookDocument(mgr))
             doc->PointPresent(m_FieldBookUID);

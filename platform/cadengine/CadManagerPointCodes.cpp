@@ -191,6 +191,8 @@ CEntityPoint* CCadManager::AddImportedPoint(double x, double y, double z, const 
     auto* p = new CEntityPoint(this);
     p->AutoCreateEUID();
     p->SetXYZ(x, y, z);
+    // Survey points come in to be used: for terrain models too, as points drawn by hand do.
+    p->SetUseInTriangulation(true);
     if (CPointSymbol* symbol = GetPointSymbolSelected())
         p->SetSymbol(symbol);
     if (!name.isEmpty())

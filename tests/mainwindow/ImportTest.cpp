@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <cmath>
+
 namespace {
 
 void WriteText(const QString& path, const QByteArray& text)
@@ -113,6 +115,12 @@ TEST_F(ImportTest, ImportSelectsExactlyWhatItBroughtAndClearsUndoOnlyThen)
     EXPECT_DOUBLE_EQ(a1->GetX(), 10);
     EXPECT_DOUBLE_EQ(a1->GetY(), 20);
     EXPECT_DOUBLE_EQ(a1->GetZ(), 1);
+    CEntityPoint* a2 = Cad(doc)->FindPointByUniqueCode("a2");
+    ASSERT_NE(a2, nullptr);
+    EXPECT_GT(std::fabs(a2->GetZ()), 1e45) << "no elevation in the file: none in the drawing, not 0";
+    // Survey points come in ready for a terrain model.
+    EXPECT_TRUE(a1->GetUseInTriangulation());
+    EXPECT_TRUE(a2->GetUseInTriangulation());
 
     // A file that brings nothing keeps the history and says why.
     doc->CreatePointWithCode(6, 6, 0, QStringLiteral("P6"));
