@@ -251,7 +251,16 @@ void TFormProperty::ApplyGlobal(CCadEntity* e, TCommandPerformerGroup* g)
     if (n.Name != D.Name)
         g->Add(MakeUndoPropertyString(m, gcPROP_NAME, e, n.Name));
     if (n.Code != D.Code) {
-        if (D.Points <= 1) {
+        auto* point = dynamic_cast<CEntityPoint*>(e);
+        if (D.Points <= 1 && point && !m->IsPointCodeFree(point, n.Code)) {
+            // Codes name points uniquely: the other changes go on, the code stays.
+            if (!n.CodeWarned) {
+                n.CodeWarned = true;
+                brvMsgBox(this,
+                          n.Code.trimmed().isEmpty() ? LoadLangString(98026) : LoadLangMessage(HInstance, 98025, n.Code),
+                          AppTitle(), MB_OK | MB_ICONWARNING | MB_TOPMOST);
+            }
+        } else if (D.Points <= 1) {
             g->Add(MakeUndoPropertyString(m, gcPROP_CODE, e, n.Code));
         } else if (!n.CodeWarned) {
             n.CodeWarned = true;

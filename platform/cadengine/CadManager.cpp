@@ -735,6 +735,14 @@ CEntityPoint* CCadManager::FindPointByUniqueCode(const QString& code) const
     return m_CodeIndex.Find(code);
 }
 
+bool CCadManager::IsPointCodeFree(const CEntityPoint* point, const QString& code) const
+{
+    if (code.trimmed().isEmpty())
+        return false;
+    const CEntityPoint* holder = FindPointByUniqueCode(code);
+    return !holder || holder == point;
+}
+
 bool CCadManager::SetSelected(EObjectList kind, CBaseEntity* obj)
 {
     switch (kind) {

@@ -158,6 +158,9 @@ public:
     }
     CCadEntity* FindEntityByUniqueID(gcUNIQUEID uid) const;
     CEntityPoint* FindPointByUniqueCode(const QString& code) const;
+    // Whether the point may take the code: not empty, and no other point holds it (codes name
+    // points uniquely).
+    bool IsPointCodeFree(const CEntityPoint* point, const QString& code) const;
     CBaseEntity* GetObjectByName(const QString& name, EObjectList list) const;
     int GetObjectCount(EObjectList list) const;
     CBaseEntity* GetObjectPtr(EObjectList list, int index) const;

@@ -1064,9 +1064,20 @@ bool TFormElencoPunti::ApplyNewText(int row, int id, const QString& text)
     CCadManager* m = m_Document->GetCadManager();
     auto* group = new TCommandPerformerGroup(kEditFlags, kEditName);
     switch (id) {
-    case pcCode:
+    case pcCode: {
+        // Codes name points uniquely (look-ups, links and the project's load rely on it): an
+        // empty code or one another point has is refused, as an import would never give it.
+        if (!m->IsPointCodeFree(p, text)) {
+            delete group;
+            brvMsgBox(this,
+                      text.trimmed().isEmpty() ? LoadLangString(PtListMsgNoCode)
+                                               : LoadLangMessage(HInstance, PtListMsgCodeInUse, text),
+                      QGuiApplication::applicationDisplayName(), MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
         group->Add(MakeUndoPropertyString(m, gcPROP_CODE, p, text));
         break;
+    }
     case pcName:
         group->Add(MakeUndoPropertyString(m, gcPROP_NAME, p, text));
         break;

@@ -210,3 +210,5 @@ TFormElencoPunti* OpenPointList(QWidget* mainForm, class CB3DProject* project, C
 
 // Message ids the point list uses beyond its captions.
 inline constexpr int PtListMsgBadCoordinate = 98024;
+inline constexpr int PtListMsgCodeInUse = 98025;
+inline constexpr int PtListMsgNoCode = 98026;

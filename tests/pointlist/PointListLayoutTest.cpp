@@ -187,7 +187,8 @@ TEST(PointListTexts, EveryIdIsInBothMessageFiles)
 {
     std::vector<int> ids = {816,   1400,  1401,  3101,  98000,
                             98001, 98002, 98003, 98005, 98006,
-                            98007, 98008, 98009, 98023, PtListMsgBadCoordinate};
+                            98007, 98008, 98009, 98023, PtListMsgBadCoordinate,
+                            PtListMsgCodeInUse, PtListMsgNoCode};
     for (int id = 821; id <= 837; ++id)
         ids.push_back(id);
     for (int id = 21807; id <= 21813; ++id)

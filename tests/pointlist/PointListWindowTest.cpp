@@ -102,6 +102,36 @@ TEST_F(PointListTest, TextEditsAreUndoStepsAndProtectionRefusesThem)
     EXPECT_EQ(pts[0]->GetCode(), QStringLiteral("1"));
 }
 
+// Codes name points uniquely: a code another point holds (in any case) or an empty one is
+// refused with its reason; the point's own code in another case is a change like any other.
+TEST_F(PointListTest, ACodeAnotherPointHoldsOrNoCodeIsRefused)
+{
+    auto pts = MakePoints(3);
+    pts[1]->SetCode(QStringLiteral("Q1"));
+    Open();
+    const int before = UndoSteps();
+    struct Case {
+        const char* text;
+        QString box;
+    };
+    const Case refused[] = {{"Q1", LoadLangMessage(HInstance, PtListMsgCodeInUse, QStringLiteral("Q1"))},
+                            {"q1", LoadLangMessage(HInstance, PtListMsgCodeInUse, QStringLiteral("q1"))},
+                            {"", LoadLangString(PtListMsgNoCode)},
+                            {"  ", LoadLangString(PtListMsgNoCode)}};
+    for (const Case& c : refused) {
+        m_Boxes.clear();
+        EXPECT_FALSE(m_Form->ApplyNewText(0, pcCode, QString::fromLatin1(c.text))) << c.text;
+        ASSERT_EQ(m_Boxes.size(), 1) << c.text;
+        EXPECT_EQ(m_Boxes.last(), c.box);
+        EXPECT_EQ(pts[0]->GetCode(), QStringLiteral("1"));
+    }
+    EXPECT_EQ(UndoSteps(), before);
+    m_Boxes.clear();
+    EXPECT_TRUE(m_Form->ApplyNewText(1, pcCode, QStringLiteral("q1")));
+    EXPECT_EQ(pts[1]->GetCode(), QStringLiteral("q1"));
+    EXPECT_TRUE(m_Boxes.isEmpty());
+}
+
 // A coordinate that does not scan, or scans beyond 1e38, is refused and changes nothing.
 TEST_F(PointListTest, AnUnusableCoordinateTextIsRefused)
 {
