@@ -699,11 +699,18 @@ void CCmdExecutor_CadWnd::DoCmd_Tool_Polygon()
 void CCmdExecutor_CadWnd::DoCmd_Tool_AreaPolygon(int32_t callbackCode, intptr_t callbackObject)
 {
     // Without a callback of its own the tool reports area and perimeters on the window's line.
-    if (callbackCode < kCallbackBase) {
+    const bool report = callbackCode < kCallbackBase;
+    if (report) {
         callbackCode = kCallbackBase;
         callbackObject = reinterpret_cast<intptr_t>(m_CadWnd);
     }
     CCmdExecutor_CadWndBase::DoCmd_Tool_AreaPolygon(callbackCode, callbackObject);
+    if (auto* t = dynamic_cast<CTrackPLine*>(ActiveTracker()); t && report) {
+        TGCadForm* window = m_CadWnd;
+        t->OnFinish = [window](CTrackerBase* tracker, bool cancelled) {
+            window->ShowPolygonAreaAndPerimeter(tracker, cancelled);
+        };
+    }
 }
 
 // The arc and circle tools leave their mode list closed: the box shows the mode. An open list

@@ -554,11 +554,11 @@ void TGCadForm::CadSettingsChanged()
         m_SnapView->Refresh();
 }
 
-void TGCadForm::SpecialNewPoint(int commandId)
+void TGCadForm::SpecialNewPoint(int kind)
 {
     if (!m_Document || !m_Document->GetCadManager())
         return;
-    RunSpecialNewPoint(this, m_Document, commandId - 3843,
+    RunSpecialNewPoint(this, m_Document, kind,
                        [this](const QString& command) { ExecuteCommandByName(nullptr, command, 0); });
 }
 
@@ -1061,10 +1061,15 @@ void TGCadForm::ShowPolygonAreaAndPerimeter(const CGhostPLine* ghost, bool cance
         if (ghost->GetVertex(i, p.X, p.Y, p.Z))
             pts.push_back(p);
     }
-    double area = -1e100, plane = -1e100, spatial = -1e100;
-    lcPolygonArea2dEx(pts.data(), int(pts.size()), area);
-    lcPolygonPerimeter2dEx(pts.data(), int(pts.size()), plane);
-    lcPolygonPerimeter3d(pts.data(), int(pts.size()), spatial);
+    // What cannot be computed stays undefined and shows as such: the spatial perimeter of a
+    // polygon drawn without elevations is no 0.
+    double area = -1e100, plane = -1e100, spatial = -1e100, value = 0;
+    if (lcPolygonArea2dEx(pts.data(), int(pts.size()), value))
+        area = value;
+    if (lcPolygonPerimeter2dEx(pts.data(), int(pts.size()), value))
+        plane = value;
+    if (lcPolygonPerimeter3d(pts.data(), int(pts.size()), value))
+        spatial = value;
     QString a = FormatRealDecimalsEx(5, true, area);
     if (!a.isEmpty())
         a += QStringLiteral("²");

@@ -75,7 +75,9 @@ public:
     void RemakeComboLayer();
     void RemakeComboFont();
     void RemakeComboColor();
-    void SpecialNewPoint(int commandId);
+    // The computed-point dialog of a kind: 0 every method, 1 trilateration, 2 elevation, 3 distance
+    // and offset, 4 polar, 5 distance (commands 3843 to 3848).
+    void SpecialNewPoint(int kind);
     void NotifyGalleryDropDown(bool open) { m_GalleryDropped = open; }
 
     // ---- parcel tools of the cadastre commands ----

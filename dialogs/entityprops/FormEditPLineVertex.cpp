@@ -7,6 +7,7 @@
 #include "document/CommandList.h"
 #include "document/CommandPerformerGroup.h"
 #include "document/Document.h"
+#include "document/DocumentRepaint.h"
 #include "mainwindow/MainWndLink.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPLine.h"
@@ -590,4 +591,6 @@ void TFormEditPLineVertex::ApplyChanges()
     auto* group = new TCommandPerformerGroup(0x33, m_Document->GetUndoName(3000));
     group->Add(new CUCmd_PlineEdit(m_Manager, record));
     m_Document->AddCommand(group);
+    // The views show the polyline as edited now, not at their next repaint.
+    RepaintAllViews(m_Manager);
 }

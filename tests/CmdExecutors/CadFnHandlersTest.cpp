@@ -8,6 +8,7 @@
 #include "dialogs/FormContorno.h"
 #include "dialogs/FormTagliaFigure.h"
 #include "document/Document.h"
+#include "document/DocumentAsk.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
@@ -18,6 +19,7 @@
 #include "platform/com/SmartRef.h"
 #include "platform/numbers/NumConvert.h"
 #include "platform/ui/MessageBox.h"
+#include "survey/pointdialogs/FormSpecialNewPoint.h"
 #include "tests/support/DrawingFingerprint.h"
 #include "tests/support/TestEnv.h"
 #include "transform/rototransl/ModalRunner.h"
@@ -520,6 +522,54 @@ private:
     TRotoTraslaModalRunner m_Prev;
 };
 } // namespace
+
+// The polygon measure reports the area and both perimeters of each polygon it closes.
+TEST_F(CadFnHandlers, ThePolygonMeasureReportsAreaAndPerimeters)
+{
+    ASSERT_TRUE(win->ExecuteLocal(nullptr, 3833, false, 0));
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {0.0, 10.0}})
+        Click(x, y)();
+    Enter()();
+    // Clicked corners have no elevation: the spatial perimeter is not known (and not 0).
+    const QString expected = FormatLangString(27010, FormatRealDecimalsEx(5, true, 100.0) + QStringLiteral("²"),
+                                              FormatRealDecimalsEx(5, true, 40.0), FormatRealDecimalsEx(5, true, -1e100));
+    ASSERT_FALSE(win->Infos.isEmpty());
+    EXPECT_TRUE(win->Infos.last().endsWith(expected)) << win->Infos.last().toStdString();
+    // Escape in the middle of the next one reports nothing.
+    const auto lines = win->Infos.size();
+    Click(0, 0)();
+    Click(5, 0)();
+    Escape()();
+    EXPECT_EQ(win->Infos.size(), lines);
+}
+
+// Each computed-point command opens the dialog on its own method (all five for 3843).
+TEST_F(CadFnHandlers, EachComputedPointCommandOpensItsOwnMethod)
+{
+    const int titles[] = {80032, 80029, 80031, 80030, 80033}; // 3844 to 3848
+    for (int32_t id = 3843; id <= 3848; ++id) {
+        QStringList tabs;
+        QTimer answer;
+        answer.setInterval(1);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<TFormSpecialNewPoint*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            answer.stop();
+            for (int i = 0; i < d->FnPageControl->count(); ++i)
+                tabs << d->FnPageControl->tabText(i);
+            d->reject();
+        });
+        answer.start();
+        EXPECT_TRUE(win->ExecuteLocal(nullptr, id, false, 0)) << id;
+        answer.stop();
+        if (id == 3843) {
+            EXPECT_EQ(tabs.size(), 5);
+        } else {
+            EXPECT_EQ(tabs, QStringList{LoadLangString(titles[id - 3844])}) << id;
+        }
+    }
+}
 
 TEST_F(CadFnHandlers, TheRegressionLinePutsTheSurveyOnTheEastAxis)
 {
