@@ -1,6 +1,7 @@
 #include "modules/Fldbk/FldbkMessages.h"
 
 #include "platform/core/MessageLib.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -44,6 +45,16 @@ void FldbkSetLang(const QString& langFolder, int32_t lcid)
         st.lib->UnloadMessages();
     if (st.lib)
         st.lib->LoadMessages(reinterpret_cast<const char16_t*>(path.utf16()));
+    // The module's boxes get their buttons in the language of its texts: it holds its own copy
+    // of the box layer, which the program's setting does not reach.
+    SetMsgBoxButtonText([](int id) {
+        const int32_t message = id == IDYES ? 182 : id == IDNO ? 183 : id == IDCANCEL ? 184 : 0;
+        char16_t buf[64] = {};
+        TLangState& state = State();
+        if (message && state.lib && msglibGetMsg(state.lib.Get(), message, buf, 64) == 0 && buf[0])
+            return QString::fromUtf16(buf);
+        return QString(); // the toolkit's own
+    });
 }
 
 QString FldbkLangFolder()

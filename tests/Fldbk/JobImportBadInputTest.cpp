@@ -2,6 +2,8 @@
 
 #include "tests/Fldbk/FldbkFixture.h"
 #include "modules/Fldbk/FldbkJobPoints.h"
+#include "modules/Fldbk/FldbkMessages.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/cadengine/ICadManager.h"
 #include "tests/support/TestEnv.h"
 
@@ -143,4 +145,18 @@ TEST_F(FldbkTest, TheReportSaysWhatWasNotReadOrPlacedInItsOwnWords)
     const QString rowsReport = sdrRead.report.join('\n');
     EXPECT_TRUE(rowsReport.contains("The driver could not read 1 rows")) << qPrintable(rowsReport);
     EXPECT_FALSE(rowsReport.contains("unreadable rows")) << qPrintable(rowsReport);
+}
+
+// The module's question boxes answer in the language of its texts, Italian as English.
+TEST(FldbkMessages, TheModulesBoxButtonsSpeakItsLanguage)
+{
+    const QString lang = TestBinDir() + QStringLiteral("/Lang");
+    FldbkSetLang(lang, 1040);
+    EXPECT_EQ(MsgBoxButtonText(IDYES), QString::fromUtf8("Sì"));
+    EXPECT_EQ(MsgBoxButtonText(IDNO), QStringLiteral("No"));
+    EXPECT_EQ(MsgBoxButtonText(IDCANCEL), QStringLiteral("Annulla"));
+    FldbkSetLang(lang, 1033);
+    EXPECT_EQ(MsgBoxButtonText(IDYES), QStringLiteral("Yes"));
+    EXPECT_EQ(MsgBoxButtonText(IDCANCEL), QStringLiteral("Cancel"));
+    EXPECT_EQ(MsgBoxButtonText(IDOK), QString()) << "the toolkit's own";
 }
