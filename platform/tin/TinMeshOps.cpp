@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace tin {
@@ -717,6 +718,28 @@ void CTinMesh::Save(std::vector<uint8_t>& out) const
     w.Put(uint8_t(m_Triangulated));
 }
 
+namespace {
+// The links between triangles follow from their corners: each edge is shared with the triangle
+// that runs it the other way. False when two triangles run an edge the same way (no surface).
+template <class TCorners, class TLinks> bool RelinkFromCorners(const TCorners& T, TLinks& N)
+{
+    std::unordered_map<uint64_t, uint32_t> edges;
+    edges.reserve(T.size());
+    auto key = [](uint64_t a, uint64_t b) { return a << 32 | b; };
+    for (uint64_t i = 0; i < T.size(); ++i) {
+        const uint64_t t = i / 3 * 3;
+        if (!edges.emplace(key(T[t + (i + 1) % 3], T[t + (i + 2) % 3]), uint32_t(i)).second)
+            return false;
+    }
+    for (uint64_t i = 0; i < T.size(); ++i) {
+        const uint64_t t = i / 3 * 3;
+        const auto twin = edges.find(key(T[t + (i + 2) % 3], T[t + (i + 1) % 3]));
+        N[i] = twin == edges.end() ? kNone : twin->second;
+    }
+    return true;
+}
+} // namespace
+
 bool CTinMesh::Load(const uint8_t* data, size_t size, std::string* error)
 {
     auto fail = [&](const char* why) {
@@ -747,21 +770,26 @@ bool CTinMesh::Load(const uint8_t* data, size_t size, std::string* error)
     for (const SVertex& v : verts)
         if (!std::isfinite(v.x) || !std::isfinite(v.y) || std::isnan(v.z))
             return fail("invalid vertex in TIN stream");
+    bool linked = true;
     for (uint64_t i = 0; i < T.size(); ++i) {
         if (T[i] == 0 || T[i] > nv)
             return fail("invalid triangle in TIN stream");
         if (N[i] != kNone && (N[i] >= N.size() || N[N[i]] != i))
-            return fail("invalid neighbour in TIN stream");
+            linked = false;
     }
-    for (uint64_t i = 0; i < T.size(); ++i) {
+    for (uint64_t i = 0; linked && i < T.size(); ++i) {
         // both sides of a shared edge name the same two vertices
         const uint64_t n = N[i];
         if (n == kNone)
             continue;
         const uint64_t t = i / 3 * 3, t2 = n / 3 * 3;
         if (T[t + (i + 1) % 3] != T[t2 + (n + 2) % 3] || T[t + (i + 2) % 3] != T[t2 + (n + 1) % 3])
-            return fail("invalid neighbour in TIN stream");
+            linked = false;
     }
+    // Links that disagree with the corners (a model saved after a faulty diagonal swap) are made
+    // again from them: the triangles themselves are sound, and the model is not lost.
+    if (!linked && !RelinkFromCorners(T, N))
+        return fail("invalid neighbour in TIN stream");
     for (uint8_t f : F)
         if (f & 0x80)
             return fail("invalid triangle flags in TIN stream");

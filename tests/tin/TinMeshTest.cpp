@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 using tin::CTinMesh;
@@ -407,6 +408,49 @@ TEST(TinEdit, SwappedDiagonalsKeepTheirNeighboursAndTheModelLoadsBack)
     ASSERT_TRUE(back.Load(data.data(), data.size(), &error)) << error;
     EXPECT_EQ(back.TriangleCount(), m.TriangleCount());
     EXPECT_TRUE(CheckMesh(back, nullptr, false).empty());
+}
+
+// A model saved with links that disagree with its triangles' corners (as the faulty diagonal swap
+// of an earlier version left them) loads with its links made again from the corners.
+TEST(TinStream, CrossedLinksAreMadeAgainFromTheCorners)
+{
+    CTinMesh m;
+    AddAll(m, RandomPoints(80, 5));
+    ASSERT_EQ(m.Triangulate(nullptr, nullptr), ETriangulateResult::Ok);
+    std::vector<uint8_t> data;
+    m.Save(data);
+    // The stream's link array: after the magic, the version, the vertices (x, y, z), the vertex
+    // colours and the corners, each a count and its items.
+    size_t at = 8;
+    auto skip = [&](size_t itemSize) {
+        uint64_t n = 0;
+        std::memcpy(&n, data.data() + at, 8);
+        at += 8 + size_t(n) * itemSize;
+    };
+    skip(sizeof(SVertex));
+    skip(4);
+    skip(4);
+    uint64_t links = 0;
+    std::memcpy(&links, data.data() + at, 8);
+    ASSERT_EQ(links, 3u * m.TriangleCount());
+    auto* N = reinterpret_cast<uint32_t*>(data.data() + at + 8);
+    // two inner links crossed, each pair still pointing at each other
+    uint32_t a = 0;
+    while (N[a] == tin::kNone)
+        ++a;
+    uint32_t b = a + 3;
+    while (N[b] == tin::kNone || N[b] / 3 == a / 3 || N[a] / 3 == b / 3)
+        ++b;
+    const uint32_t na = N[a], nb = N[b];
+    N[a] = nb, N[nb] = a, N[b] = na, N[na] = b;
+    CTinMesh back;
+    std::string error;
+    ASSERT_TRUE(back.Load(data.data(), data.size(), &error)) << error;
+    EXPECT_TRUE(CheckMesh(back, nullptr, false).empty());
+    std::vector<uint8_t> again, original;
+    back.Save(again);
+    m.Save(original);
+    EXPECT_EQ(again, original);
 }
 
 TEST(TinStream, RoundTripAndDamagedData)
