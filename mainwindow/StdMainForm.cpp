@@ -240,6 +240,7 @@ void TStdMainForm::BuildPanes()
     m_mdi->setViewMode(QMdiArea::TabbedView);
     m_mdi->setTabsClosable(true);
     setCentralWidget(m_mdi);
+    m_mdi->viewport()->installEventFilter(this);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         if (sub)
             ChildActivated(sub->widget());
@@ -1137,6 +1138,14 @@ bool TStdMainForm::AddMDIChild(QWidget* window)
         FitIntoArea(sub, m_mdi->viewport()->rect());
     }
     return true;
+}
+
+bool TStdMainForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (m_mdi && watched == m_mdi->viewport() && e->type() == QEvent::Resize)
+        for (QMdiSubWindow* sub : m_mdi->subWindowList())
+            FitIntoArea(sub, m_mdi->viewport()->rect());
+    return TBaseMainForm::eventFilter(watched, e);
 }
 
 void TStdMainForm::CloseAllMDIChildren()

@@ -82,6 +82,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // The work area shrinking (the project pane shown, the window made smaller) brings the
+    // child windows back inside it, title bar and borders included.
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -459,6 +459,12 @@ TEST_F(MainWindowTest, AReopenedDrawingWindowFitsInTheWindowArea)
         const QPoint rightEdge =
             cad->CADRightPanel->mapTo(w.MdiArea()->viewport(), QPoint(cad->CADRightPanel->width() - 1, 0));
         EXPECT_LT(rightEdge.x(), area.width()) << size.width() << ": the CAD options window is in sight";
+        // The area shrinking afterwards (a smaller main window, the project pane shown) keeps it
+        // inside too.
+        w.resize(size - QSize(240, 120));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w.MdiArea()->viewport()->rect().contains(sub->geometry()))
+            << size.width() << ": window " << sub->width() << " wide after the area shrank";
         ASSERT_TRUE(w.CloseProject());
     }
 }
