@@ -100,6 +100,7 @@ public:
         r.PenThick = p->GetPenThick();
         r.SymbolSize = p->GetSymbolSize();
         r.PointFlag = p->GetPublicFlags();
+        r.UseInTriangulation = p->GetUseInTriangulation();
         r.PointSymbol = EuidOrZero(p->GetSymbol());
         r.Layer = EuidOrZero(p->GetLayer());
         r.Select = true;

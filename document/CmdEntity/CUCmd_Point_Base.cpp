@@ -28,6 +28,7 @@ CUCmd_Point_CreateEntity::CUCmd_Point_CreateEntity(const CUCmd_Point_CreateEntit
     m_Snap.PenThick = p.PenThick;
     m_SymbolSize = p.SymbolSize;
     m_PointFlag = p.PointFlag;
+    m_UseInTriangulation = p.UseInTriangulation;
     m_PointSymbol = p.PointSymbol;
     m_Snap.Layer = p.Layer;
     m_Snap.Select = p.Select;
@@ -112,7 +113,7 @@ bool CUCmd_Point_Base::Rebuild()
     // A new point takes part in terrain models as its record says (a rebuilt one keeps its own
     // flags, restored with the snapshot).
     if (created)
-        p->SetUseInTriangulation(m_PointFlag != 0);
+        p->SetUseInTriangulation(m_UseInTriangulation);
     if (m_FieldBookUID) {
         if (TSmartRef<IFBDocument> doc = FieldBookDocument(mgr))
             doc->PointPresent(m_FieldBookUID);

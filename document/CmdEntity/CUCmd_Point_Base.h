@@ -24,6 +24,7 @@ struct CUCmd_Point_CreateEntity_Params {
     gcTHICKNESSINMICRONS PenThick = 100.0f;
     gcSYMBOLSIZEINMICRONS SymbolSize = 2000.0f;
     uint8_t PointFlag = 1;
+    bool UseInTriangulation = true; // a new point takes part in terrain models unless told
     uint32_t PointSymbol = 0;
     uint32_t Layer = 0;
     bool Select = false;
@@ -58,6 +59,7 @@ protected:
     gcSYMBOLSIZEINMICRONS m_SymbolSize = 2000.0f;
     uint32_t m_FieldBookUID = 0;
     uint8_t m_PointFlag = 1;
+    bool m_UseInTriangulation = true;
 };
 
 class CUCmd_Point_CreateEntity : public CUCmd_Point_Base {

@@ -146,11 +146,11 @@ TEST_F(CmdEntityTest, CreateCommandsBuildWhatTheirRecordsSay)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetParsedText(), QStringLiteral("200"));
     EXPECT_EQ(label->GetTextFlags(), 2u);
-    // The record's point flag says whether the new point takes part in terrain models; an undo
-    // and a redo keep what it was given.
+    // A new point takes part in terrain models unless its record says otherwise; an undo and a
+    // redo keep what it was given.
     EXPECT_TRUE(p->GetUseInTriangulation());
     pp.Code = QStringLiteral("201");
-    pp.PointFlag = 0;
+    pp.UseInTriangulation = false;
     auto* off = new CUCmd_Point_CreateEntity(pp);
     ExpectExactUndo({off});
     auto* q = dynamic_cast<CEntityPoint*>(Mgr()->FindEntityByEUID(off->GetEntity()));

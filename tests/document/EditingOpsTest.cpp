@@ -194,6 +194,8 @@ TEST_F(EditingOpsTest, CopiesInPlaceFollowTheirCopiedPoints)
 {
     CEntityPoint* a = NewPoint(0, 0, 0, QStringLiteral("1"));
     CEntityPoint* b = NewPoint(10, 0, 0, QStringLiteral("2"));
+    a->SetUseInTriangulation(true); // the copies take part in terrain models as their points do
+    b->SetUseInTriangulation(false);
     CEntityText* sel = a->AddLabel(QStringLiteral("sel"));
     a->AddLabel(QStringLiteral("no"));
     auto* l = new CEntityPLine(Mgr());
@@ -221,6 +223,9 @@ TEST_F(EditingOpsTest, CopiesInPlaceFollowTheirCopiedPoints)
     ASSERT_NE(copy->VertexAt(0)->Point, nullptr);
     EXPECT_NE(copy->VertexAt(0)->Point, a);
     EXPECT_EQ(copy->VertexAt(0)->Point->GetCode(), QStringLiteral("3"));
+    EXPECT_TRUE(copy->VertexAt(0)->Point->GetUseInTriangulation());
+    ASSERT_NE(copy->VertexAt(1)->Point, nullptr);
+    EXPECT_FALSE(copy->VertexAt(1)->Point->GetUseInTriangulation());
     EXPECT_TRUE(Cycles(before));
 
     // Only the polyline: its copy refers to no point; kept codes leave the last codes alone.
