@@ -25,6 +25,7 @@ struct TJobReadStatus {
     bool haZeroToBacksight = false;
     double backsightAngle = 0.0;
     int64_t unread = 0; // point records without a name or the fields to place them
+    bool longFaceReadings = false; // a face reading with its target height was read
 
     bool ResectionPending() const { return resectionIndex >= 0; }
 };
@@ -197,9 +198,58 @@ void InterpretFaceReading(TJobReadStatus& s, size_t n)
         s.job->SetMeasuredPointValue(face2 ? DRA_V_FACE2 : DRA_V, v);
 }
 
+// A last row without its line end that stops in a number the record places, with more fields of
+// its kind to follow, is taken for a transfer broken inside that number: "95.0010" cut to "9"
+// would place a zenith angle of 9. Fields are counted after the record code, the point name
+// first. A row that stops after its numbers (in the time, the code) places them whole.
+bool EndsInsideAPlacedNumber(const TJobReadStatus& s, size_t n)
+{
+    const size_t last = n - 1;
+    switch (s.entry->code) {
+    case NRAW_UP:
+    case NRAW_MP:
+    case NRAW_CC:
+    case NRAW_RE:
+        // name, blank, the three coordinates, code; one stopping in its first coordinate is
+        // unread already for its missing ones, and a row may end whole after its third (no code)
+        return last == 3;
+    case NRAW_ST:
+        // name, blank, backsight, blank, height, backsight angle: a long row stopping in its
+        // height (the short row "ST,name,height" ends there whole)
+        return n == 5;
+    case NRAW_CP:
+        // name, blank, target height, distance, the two angles, code: a row may end whole after
+        // its zenith angle (no code)
+        return last >= 2 && last <= 4;
+    case NRAW_SS:
+        // name, target height, distance, the two angles, time, code
+        return last >= 1 && last <= 4;
+    case NRAW_SO:
+        // name, blank, target height, distance, the two angles: the zenith angle is the last
+        // field read of these rows, so a row stopping in it may be whole
+        return last >= 2 && last <= 4;
+    case NRAW_F1:
+    case NRAW_F2:
+        // name, target height, distance, the two angles, time; or the short row of name,
+        // distance and the two angles. Four fields are a whole short row, unless the file's
+        // readings are long ones: then they are a long row stopping in its horizontal angle,
+        // which the short layout would read as wrong values. Five fields are no whole row.
+        return n == 2 || n == 3 || n == 5 || (n == 4 && s.longFaceReadings);
+    default:
+        return false;
+    }
+}
+
 void InterpretNikonRawRecord(TJobReadStatus& s)
 {
     const size_t n = s.entry->fieldCount;
+    if ((s.entry->flags & RAW_ENTRY_WITHOUT_LINE_END) && n >= 1 && !FieldView(s, 0).empty() &&
+        EndsInsideAPlacedNumber(s, n)) {
+        ++s.unread;
+        return;
+    }
+    if ((s.entry->code == NRAW_F1 || s.entry->code == NRAW_F2) && n >= 6)
+        s.longFaceReadings = true;
     switch (s.entry->code) {
     case NRAW_CO:
         if (n >= 1)

@@ -28,5 +28,6 @@ int32_t LookupNikonRawCode(std::u16string_view code);
 void AddNikonRawRow(std::u16string_view row, TParsedFileCache& cache);
 
 // S_OK when the file was read to its end; a link or read failure leaves the job untouched.
-// unread, when given, gets the point records the job could not take (no name, too few fields).
+// unread, when given, gets the point records the job could not take (no name, too few fields, or
+// a last row without its line end that stops inside a number it places: cut by the transfer).
 HRESULT Import_NikonRAW(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream, int64_t* unread = nullptr);

@@ -99,6 +99,14 @@ HRESULT LinkRowReader(IStream* stream, TRowSetup setup, ITokenizedTextStream** r
 
 HRESULT ForEachRow(IStream* stream, TRowSetup setup, const std::function<bool(std::u16string_view row)>& take)
 {
+    return ForEachRow(
+        stream, setup,
+        std::function<bool(std::u16string_view, bool)>([&take](std::u16string_view row, bool) { return take(row); }));
+}
+
+HRESULT ForEachRow(IStream* stream, TRowSetup setup,
+                   const std::function<bool(std::u16string_view row, bool withoutLineEnd)>& take)
+{
     TSmartRef<ITokenizedTextStream> reader;
     HRESULT hr = LinkRowReader(stream, setup, reader.Put());
     if (FAILED(hr))
@@ -111,7 +119,7 @@ HRESULT ForEachRow(IStream* stream, TRowSetup setup, const std::function<bool(st
             return S_OK;
         if (FAILED(hr))
             return hr;
-        if (!take(std::u16string_view(row ? row : u"", row ? length : 0)))
+        if (!take(std::u16string_view(row ? row : u"", row ? length : 0), reader->RowEndedWithoutLineEnd()))
             return S_OK;
     }
 }
@@ -121,11 +129,15 @@ HRESULT BuildParsedFileCache(IStream* stream, TParsedFileCache& cache, TRowParse
     cache.Clear();
     cache.Reserve(stream);
     TParsedRow parsed;
-    const HRESULT hr = ForEachRow(stream, TRowSetup::ColumnLayout, [&](std::u16string_view row) {
-        parse(row, parsed);
-        cache.Add(parsed);
-        return true;
-    });
+    const HRESULT hr =
+        ForEachRow(stream, TRowSetup::ColumnLayout,
+                   std::function<bool(std::u16string_view, bool)>([&](std::u16string_view row, bool withoutLineEnd) {
+                       parse(row, parsed);
+                       cache.Add(parsed);
+                       if (withoutLineEnd)
+                           cache.FlagLast(RAW_ENTRY_WITHOUT_LINE_END);
+                       return true;
+                   }));
     if (FAILED(hr))
         cache.Clear();
     return hr;
@@ -155,10 +167,14 @@ HRESULT ForEachParsedRow(IStream* stream, TRowFiller fill, const TParsedRowTaker
     if (!stream || FAILED(stream->Seek(0, STREAM_SEEK_CUR, &start))) {
         TParsedFileCache cache;
         cache.Reserve(stream);
-        const HRESULT hr = ForEachRow(stream, TRowSetup::ColumnLayout, [&](std::u16string_view text) {
-            fill(text, cache);
-            return true;
-        });
+        const HRESULT hr = ForEachRow(
+            stream, TRowSetup::ColumnLayout,
+            std::function<bool(std::u16string_view, bool)>([&](std::u16string_view text, bool withoutLineEnd) {
+                fill(text, cache);
+                if (withoutLineEnd)
+                    cache.FlagLast(RAW_ENTRY_WITHOUT_LINE_END);
+                return true;
+            }));
         if (FAILED(hr))
             return hr;
         for (const TCacheEntry& entry : cache)
@@ -171,12 +187,16 @@ HRESULT ForEachParsedRow(IStream* stream, TRowFiller fill, const TParsedRowTaker
     if (FAILED(hr))
         return hr;
     TParsedFileCache row;
-    return ForEachRow(stream, TRowSetup::ColumnLayout, [&](std::u16string_view text) {
-        row.Clear();
-        fill(text, row);
-        take(row, row[0]);
-        return true;
-    });
+    return ForEachRow(
+        stream, TRowSetup::ColumnLayout,
+        std::function<bool(std::u16string_view, bool)>([&](std::u16string_view text, bool withoutLineEnd) {
+            row.Clear();
+            fill(text, row);
+            if (withoutLineEnd)
+                row.FlagLast(RAW_ENTRY_WITHOUT_LINE_END);
+            take(row, row[0]);
+            return true;
+        }));
 }
 
 namespace {

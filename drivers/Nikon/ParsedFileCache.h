@@ -19,6 +19,9 @@ struct ITokenizedTextStream;
 
 inline constexpr int32_t RAW_CODE_UNKNOWN = 9999;
 inline constexpr uint8_t RAW_ENTRY_STARRED = 0x01;
+// The last row of the stream, with no line end after it: whole, or cut by a broken transfer,
+// which only the reader of the record kind can tell from how many fields it has.
+inline constexpr uint8_t RAW_ENTRY_WITHOUT_LINE_END = 0x02;
 
 // One row as its parser gives it: the record code text is fields[0]; the fields are views of the
 // row's text (or of constant texts), which lives while the row is added to the cache.
@@ -62,6 +65,12 @@ public:
     }
 
     void Add(const TParsedRow& row);
+    // Flags set on the entry added last (the row reader's knowledge, not the parser's).
+    void FlagLast(uint8_t flags)
+    {
+        if (!m_entries.empty())
+            m_entries.back().flags |= flags;
+    }
     // A row split at every separator into trimmed fields (the first is the record code), in one
     // pass over one copy of its text; the new entry, whose code the caller sets.
     TCacheEntry& AddSplitRow(std::u16string_view text, char16_t separator, uint8_t flags);
@@ -85,15 +94,20 @@ HRESULT LinkRowReader(IStream* stream, TRowSetup setup, ITokenizedTextStream** r
 // Hands every row (untrimmed) to take, in order, until take answers false. S_OK at the end of
 // data or when stopped; the link's or a read's failure otherwise.
 HRESULT ForEachRow(IStream* stream, TRowSetup setup, const std::function<bool(std::u16string_view row)>& take);
+// The same, telling take also whether the row ran into the end of the stream without a line end.
+HRESULT ForEachRow(IStream* stream, TRowSetup setup,
+                   const std::function<bool(std::u16string_view row, bool withoutLineEnd)>& take);
 
-// Reads every row of the stream (whole, untrimmed) and lets parse split it. The end of data is
-// success; a link or read failure is the result and the cache is emptied.
+// Reads every row of the stream (whole, untrimmed) and lets parse split it; a last row without
+// its line end is flagged RAW_ENTRY_WITHOUT_LINE_END. The end of data is success; a link or read
+// failure is the result and the cache is emptied.
 HRESULT BuildParsedFileCache(IStream* stream, TParsedFileCache& cache, TRowParser parse);
 // For the readers that look at one record at a time: every row put by fill into a one-row cache
 // (reused) and handed to take as it comes, so that a long file costs no memory of its own. The
 // stream is read to its end once before the first row is taken, so that a read failure is the
 // result with nothing taken, as with the whole cache; a stream that cannot go back is read into
-// a whole cache first.
+// a whole cache first. The entries of a last row without its line end are flagged
+// RAW_ENTRY_WITHOUT_LINE_END.
 using TRowFiller = void (*)(std::u16string_view row, TParsedFileCache& cache);
 using TParsedRowTaker = std::function<void(const TParsedFileCache& cache, const TCacheEntry& entry)>;
 HRESULT ForEachParsedRow(IStream* stream, TRowFiller fill, const TParsedRowTaker& take);

@@ -368,6 +368,44 @@ void PrepareResection(TJobReadStatus& s)
     s.resection.State = 1;
 }
 
+// The tags of the numbers a record of that code places with a field still to come after them:
+// its point's or station's place and an observation's readings, all before the record's note;
+// the set-up's instrument height before the reflector height, which ends its record. Empty for
+// the records that place no number of their own (units, backsight, rounds: these only serve the
+// records after them).
+const std::vector<std::u16string_view>& PlacedNumberTags(int32_t code)
+{
+    static const int32_t SP = Code(u"SP"), OC = Code(u"OC"), LS = Code(u"LS");
+    static const std::vector<std::u16string_view> place = {u"N ", u"E ", u"EL"}, heights = {u"HI"}, none = {};
+    static const std::vector<std::u16string_view> readings = {u"AR", u"AL", u"DL", u"AZ", u"DR",
+                                                              u"ZE", u"VA", u"CE", u"SD", u"HD"};
+    static const std::vector<int32_t> observations = {Code(u"SS"), Code(u"SK"), Code(u"TR"), Code(u"OB"),
+                                                      Code(u"BD"), Code(u"BR"), Code(u"FD"), Code(u"FR")};
+    if (code == SP || code == OC)
+        return place;
+    if (code == LS)
+        return heights;
+    return std::find(observations.begin(), observations.end(), code) != observations.end() ? readings : none;
+}
+
+// The fields of a record come in any order and any may be left off, so the number of fields
+// tells nothing; but a last row without its line end whose last field is a number the record
+// places (or a tag cut to its first letter) stopped inside it, mostly because the transfer broke:
+// "ZE95.0010" cut to "ZE9" would place a zenith angle of 9. Point, station and observation
+// records end with their note ("--"), so a row stopping in it or in a name has all its numbers
+// whole.
+bool EndsInsideAPlacedNumber(const TJobReadStatus& s)
+{
+    if (!(s.entry->flags & RAW_ENTRY_WITHOUT_LINE_END) || s.entry->fieldCount == 0)
+        return false;
+    const std::u16string_view last = s.cache->FieldView(*s.entry, s.entry->fieldCount - 1);
+    for (const std::u16string_view tag : PlacedNumberTags(s.entry->code)) {
+        if (last.size() < tag.size() ? !last.empty() && StartsWithNoCase(tag, last) : StartsWithNoCase(last, tag))
+            return true;
+    }
+    return false;
+}
+
 void InterpretTripodRawRecord(TJobReadStatus& s)
 {
     const int32_t code = s.entry->code;
@@ -393,6 +431,11 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
     }
     if (code == MD || code == RD) {
         ReadRounds(s, code == MD);
+        return;
+    }
+    if (EndsInsideAPlacedNumber(s)) {
+        ++s.unread;
+        s.rounds.Clear();
         return;
     }
     if (code == MO) {

@@ -88,17 +88,22 @@ void SetObservationAngles(TPardelReadStatus& s, double hz, double v)
     s.observation->SetValue(face2 ? DRA_V_FACE2 : DRA_V, v);
 }
 
-// Whether a record of a known letter holds its fields: enough of them, and numbers where numbers
-// are due.
-bool RecordReadable(const TPardelReadStatus& s, TJobForm form)
+// What a record of a letter must hold: its least number of fields and the fields that are numbers.
+struct TRecordLayout {
+    bool known = true; // false for a letter of no record
+    size_t least = 0;
+    std::vector<std::pair<size_t, TNumberField>> numbers;
+};
+
+TRecordLayout LayoutOf(char16_t letter, TJobForm form)
 {
-    const std::vector<std::u16string>& f = s.fields;
     const bool comma = form == TJobForm::Comma;
     using K = TNumberField;
     const K jobAngle = comma ? K::Real : K::Angle; // the comma form's angles are plain numbers
-    size_t least = 0;
-    std::vector<std::pair<size_t, K>> numbers;
-    switch (f[0][0]) {
+    TRecordLayout l;
+    size_t& least = l.least;
+    std::vector<std::pair<size_t, K>>& numbers = l.numbers;
+    switch (letter) {
     case u'A':
         least = 5;
         numbers = {{2, K::Distance}, {3, K::Distance}, {4, K::Distance}};
@@ -127,19 +132,46 @@ bool RecordReadable(const TPardelReadStatus& s, TJobForm form)
         least = 8;
         break;
     default:
-        return true; // a letter of no record: nothing to read
+        l.known = false;
+        break;
     }
-    if (f.size() < least)
+    return l;
+}
+
+// Whether a record of a known letter holds its fields: enough of them, and numbers where numbers
+// are due.
+bool RecordReadable(const TPardelReadStatus& s, TJobForm form)
+{
+    const std::vector<std::u16string>& f = s.fields;
+    const TRecordLayout l = LayoutOf(f[0][0], form);
+    if (!l.known)
+        return true; // a letter of no record: nothing to read
+    if (f.size() < l.least)
         return false;
-    for (const auto& [i, kind] : numbers)
+    for (const auto& [i, kind] : l.numbers)
         if (!IsBlankOrNumberText(f[i], kind, s.units))
             return false;
     return true;
 }
 
+// Every record of the comma form ends with a comma, so the last row of a stream that stops in one
+// of the record's numbers, without that comma or a line end, was cut by a broken transfer: the
+// number would be read short. The NM form writes no comma after the last field, and a record
+// with all its fields may be whole there.
+bool CutInsideANumber(const TPardelReadStatus& s, TJobForm form)
+{
+    if (form != TJobForm::Comma || !s.lastRowWithoutLineEnd || s.rowIndex != s.rowCount - 1)
+        return false;
+    const size_t last = s.fields.size() - 1;
+    for (const auto& [i, kind] : LayoutOf(s.fields[0][0], form).numbers)
+        if (i == last)
+            return true;
+    return false;
+}
+
 void ReadRecord(TPardelReadStatus& s, TJobForm form)
 {
-    if (!RecordReadable(s, form)) {
+    if (!RecordReadable(s, form) || CutInsideANumber(s, form)) {
         ++s.unread;
         return;
     }
@@ -258,9 +290,11 @@ void ReadNmRows(TPardelReadStatus& s)
 
 } // namespace
 
-HRESULT ReadAllRows(IStream* stream, TSmartRef<IStringList>& rows)
+HRESULT ReadAllRows(IStream* stream, TSmartRef<IStringList>& rows, bool* lastRowWithoutLineEnd)
 {
     rows.Reset();
+    if (lastRowWithoutLineEnd)
+        *lastRowWithoutLineEnd = false;
     TSmartRef<ITTFPerRowDescriptor> descriptor;
     HRESULT hr = StgCreatePerRowDescriptor(descriptor.Put());
     if (FAILED(hr))
@@ -288,6 +322,8 @@ HRESULT ReadAllRows(IStream* stream, TSmartRef<IStringList>& rows)
         kept.assign(row, length);
         if (FAILED(hr = list->AppendString(kept.c_str())))
             break;
+        if (lastRowWithoutLineEnd)
+            *lastRowWithoutLineEnd = reader->RowEndedWithoutLineEnd();
     }
     if (hr != STG_S_NOMOREROWS && FAILED(hr))
         return hr;
@@ -374,7 +410,7 @@ HRESULT ImportAllRows(IDRJob* job, IStream* stream, void (*read)(TPardelReadStat
         return E_POINTER;
     TPardelReadStatus s;
     s.job = job;
-    const HRESULT hr = ReadAllRows(stream, s.rows);
+    const HRESULT hr = ReadAllRows(stream, s.rows, &s.lastRowWithoutLineEnd);
     if (FAILED(hr))
         return hr;
     s.rowCount = s.rows->GetCount();

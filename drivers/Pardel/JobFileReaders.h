@@ -31,16 +31,19 @@ struct TPardelReadStatus {
     TSmartRef<IDRStation> station;
     TSmartRef<IDRMeasuredPoint> observation;
     // rows that held no record of the layout: a record too short or with words for numbers, a
-    // row whose field 0 is no record letter
+    // row whose field 0 is no record letter, a last record cut inside its numbers
     int64_t unread = 0;
+    // the last row of the list ran into the end of the stream without a line end
+    bool lastRowWithoutLineEnd = false;
 };
 
 // unreadRows, when given, gets the count of rows that held no record of the layout.
 HRESULT ImportJobFile(IDRJob* job, IStream* stream, int64_t* unreadRows = nullptr);
 
 // Every row of the stream, whole, into a new list. The stream's failure is returned and the list
-// dropped; the end of the rows is a success.
-HRESULT ReadAllRows(IStream* stream, TSmartRef<IStringList>& rows);
+// dropped; the end of the rows is a success. lastRowWithoutLineEnd, when given, tells whether the
+// last row ran into the end of the stream without a line end.
+HRESULT ReadAllRows(IStream* stream, TSmartRef<IStringList>& rows, bool* lastRowWithoutLineEnd = nullptr);
 // Row 0 does not begin with "01NM" (any case).
 bool IsCommaJobFile(const TPardelReadStatus& status);
 // Cuts the status's row (without its trailing blanks) at commas into its fields; fields after

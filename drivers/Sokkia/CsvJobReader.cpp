@@ -88,6 +88,21 @@ bool ReadObservation(IDRJob* job, TCsvFields& f, bool withDistance)
     return true;
 }
 
+// A last record without its line end that stops in one of its numbers, where the instrument
+// writes more fields after it (the code ends every record), was cut by a broken transfer: the
+// number would be read short. Fields are counted after the type, the name first: a station
+// has its height and three coordinates, an observation (type 2) its distance, two angles and
+// target height, one of type 5 the same without the distance.
+bool EndsInsideItsNumbers(int32_t type, std::u16string_view rest)
+{
+    int fields = 0;
+    std::u16string_view f;
+    while (NextCommaField(rest, f))
+        ++fields;
+    const int numbers = type == 5 ? 3 : 4;
+    return (type == 1 || type == 2 || type == 5) && fields >= 2 && fields <= 1 + numbers;
+}
+
 } // namespace
 
 HRESULT ReadCsvJob(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unread)
@@ -111,9 +126,14 @@ HRESULT ReadCsvJob(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unr
         const std::u16string_view type = TrimBlanksW(first);
         if (EqualsNoCase(type, u"END"))
             break;
+        const int32_t number = LStrToIntDefW(type, -1);
+        if (rows.WithoutLineEnd() && EndsInsideItsNumbers(number, rest)) {
+            ++unplaced;
+            continue;
+        }
         TCsvFields fields(rest);
         bool placed = true;
-        switch (LStrToIntDefW(type, -1)) {
+        switch (number) {
         case 1:
             placed = ReadStation(job, fields);
             break;

@@ -121,6 +121,15 @@ bool CutBeforeDerivation(std::u16string_view line)
     return line.size() < 4;
 }
 
+// A last record without its line end that stops before the last column of the last number it
+// places was cut by a broken transfer: the instrument pads every number to its field, so a whole
+// record reaches at least that far (only the code after the numbers may be left off). The cut
+// number would be read short ("10.000" as "1"), so nothing of the record is placed.
+bool EndsInsideItsNumbers(std::u16string_view line, bool withoutLineEnd, int lastNumberColumn)
+{
+    return withoutLineEnd && line.size() < size_t(lastNumberColumn);
+}
+
 std::u16string_view Body(std::u16string_view line)
 {
     return ColumnsToEnd(line, 5);
@@ -196,9 +205,13 @@ class TSdrJobReader {
 public:
     TSdrJobReader(IDRJob* job, int32_t model) : m_job(job), m_model(model) {}
 
-    void Take(std::u16string_view row, bool firstLine)
+    void Take(std::u16string_view row, bool firstLine, bool withoutLineEnd)
     {
         const TSdrRecord r = Record(row);
+        if (CutInItsNumbers(r, withoutLineEnd)) {
+            ++m_unread;
+            return;
+        }
         if (Unplaced(r, firstLine))
             ++m_unread;
         switch (r.type) {
@@ -239,6 +252,24 @@ public:
     int64_t Unread() const { return m_unread; }
 
 private:
+    // A last station, point or observation cut inside its numbers. The records that only serve
+    // those after them (units, instrument, target height, backsight) leave nothing to place.
+    bool CutInItsNumbers(const TSdrRecord& r, bool withoutLineEnd) const
+    {
+        switch (r.type) {
+        case 2:
+            return EndsInsideItsNumbers(r.line, withoutLineEnd, m_layout->instrumentHeight[1]);
+        case 8:
+            return EndsInsideItsNumbers(r.line, withoutLineEnd, m_layout->coord[2][1]);
+        case 9:
+            // one cut before its face is unread already; one left aside on purpose is no loss
+            return !CutBeforeDerivation(r.line) && (Derivation(r.line, u"F1") || Derivation(r.line, u"F2")) &&
+                   ObservationsTaken() && EndsInsideItsNumbers(r.line, withoutLineEnd, m_layout->horizontal[1]);
+        default:
+            return false;
+        }
+    }
+
     // Whether nothing of the record will reach the job although it was meant to.
     bool Unplaced(const TSdrRecord& r, bool firstLine) const
     {
@@ -370,7 +401,7 @@ template <class F> HRESULT ForEachRow(IStream* stream, F&& take)
         return hr;
     std::u16string_view line;
     while ((hr = rows.Next(line)) == S_OK)
-        take(line, rows.LineNumber() == 1);
+        take(line, rows.LineNumber() == 1, rows.WithoutLineEnd());
     return RowEndResult(hr);
 }
 
@@ -379,9 +410,13 @@ class TSdr3Reader {
 public:
     explicit TSdr3Reader(IDRJob* job) : m_job(job) {}
 
-    void Take(std::u16string_view row)
+    void Take(std::u16string_view row, bool withoutLineEnd)
     {
         const TSdrRecord r = Record(row);
+        if (CutInItsNumbers(r, withoutLineEnd)) {
+            ++m_unread;
+            return;
+        }
         if (Unplaced(r))
             ++m_unread;
         switch (r.type) {
@@ -415,6 +450,28 @@ public:
 
 private:
     const TSdrLayout& L() const { return m_wide ? kWide : kNarrow; }
+    // Target height of an observation: the last number it places.
+    int ObservationHeightEnd() const { return m_wide ? 100 : 52; }
+
+    // A last point or observation of this station cut inside its numbers. Station data (15)
+    // places nothing until its confirmation (19), which holds no number, comes after it.
+    bool CutInItsNumbers(const TSdrRecord& r, bool withoutLineEnd) const
+    {
+        if (!withoutLineEnd || CutBeforeDerivation(r.line))
+            return false;
+        switch (r.type) {
+        case 8:
+        case 18:
+            return Derivation(r.line, u"TP") && EndsInsideItsNumbers(r.line, true, L().coord[2][1]);
+        case 16:
+            // only an observation of the station being read places anything
+            return (Derivation(r.line, u"RK") || Derivation(r.line, u"TP")) && m_active &&
+                   StripLeadingZerosAndBlanks(Field(r.line, L().name)) == m_station &&
+                   EndsInsideItsNumbers(r.line, true, ObservationHeightEnd());
+        default:
+            return false;
+        }
+    }
 
     // Whether nothing of the record will reach the job although it was meant to.
     bool Unplaced(const TSdrRecord& r) const
@@ -483,7 +540,7 @@ private:
             return;
         if (StripLeadingZerosAndBlanks(Field(line, L().name)) != m_station)
             return;
-        const int height[2] = {m_wide ? 85 : 43, m_wide ? 100 : 52};
+        const int height[2] = {m_wide ? 85 : 43, ObservationHeightEnd()};
         const int code[2] = {m_wide ? 101 : 53, m_wide ? 116 : 68};
         m_job->AddMeasuredPoint(StripLeadingZerosAndBlanks(Field(line, L().target)).c_str(), nullptr);
         m_job->SetMeasuredPointValue(DRA_SDIST, Distance(line, L().distance, m_units));
@@ -522,9 +579,14 @@ class TSdrCoordinateListReader {
 public:
     explicit TSdrCoordinateListReader(IDRJob* job) : m_job(job) {}
 
-    void Take(std::u16string_view row, bool firstLine)
+    void Take(std::u16string_view row, bool firstLine, bool withoutLineEnd)
     {
         const TSdrRecord r = Record(row);
+        // a last point cut inside its coordinates would place them short: "10.000" as "1"
+        if (r.type == 8 && EndsInsideItsNumbers(r.line, withoutLineEnd, (m_wide ? kWide : kNarrow).coord[2][1])) {
+            ++m_unread;
+            return;
+        }
         // only coordinates are read; a cut "0" or "8" is still taken as a header or a point
         if (TypeUnreadable(r) && r.type != 0 && r.type != 8)
             ++m_unread;
@@ -648,7 +710,9 @@ bool IsNonNegativeInteger(std::u16string_view text)
 HRESULT ReadSdrJob(IDRJob* job, int32_t model, uint32_t, IStream* stream, int64_t* unread)
 {
     TSdrJobReader reader(job, model);
-    const HRESULT hr = ForEachRow(stream, [&](std::u16string_view line, bool first) { reader.Take(line, first); });
+    const HRESULT hr = ForEachRow(stream, [&](std::u16string_view line, bool first, bool withoutLineEnd) {
+        reader.Take(line, first, withoutLineEnd);
+    });
     if (unread)
         *unread = reader.Unread();
     return hr;
@@ -657,7 +721,8 @@ HRESULT ReadSdrJob(IDRJob* job, int32_t model, uint32_t, IStream* stream, int64_
 HRESULT ReadSdr3Job(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unread)
 {
     TSdr3Reader reader(job);
-    const HRESULT hr = ForEachRow(stream, [&](std::u16string_view line, bool) { reader.Take(line); });
+    const HRESULT hr = ForEachRow(
+        stream, [&](std::u16string_view line, bool, bool withoutLineEnd) { reader.Take(line, withoutLineEnd); });
     if (unread)
         *unread = reader.Unread();
     return hr;
@@ -666,7 +731,9 @@ HRESULT ReadSdr3Job(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* un
 HRESULT ReadSdrCoordinateList(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unread)
 {
     TSdrCoordinateListReader reader(job);
-    const HRESULT hr = ForEachRow(stream, [&](std::u16string_view line, bool first) { reader.Take(line, first); });
+    const HRESULT hr = ForEachRow(stream, [&](std::u16string_view line, bool first, bool withoutLineEnd) {
+        reader.Take(line, first, withoutLineEnd);
+    });
     if (unread)
         *unread = reader.Unread();
     return hr;

@@ -11,7 +11,8 @@ struct IStream;
 
 // unread, when given, gets the rows of which nothing could be placed: rows of another layout or
 // cut inside their record type, records cut before the derivation code that says how to take them,
-// and (SDR3) observations and station confirmations that came without their station's data.
+// (SDR3) observations and station confirmations that came without their station's data, and a
+// last station, point or observation without its line end that stops inside its numbers.
 HRESULT ReadSdrJob(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream, int64_t* unread = nullptr);
 HRESULT ReadSdr3Job(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream, int64_t* unread = nullptr);
 HRESULT ReadSdrCoordinateList(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream,

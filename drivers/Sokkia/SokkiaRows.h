@@ -24,6 +24,9 @@ public:
     HRESULT Next(std::u16string_view& line);
     // 1-based number of the line handed out last.
     uint32_t LineNumber() const { return m_reader ? m_reader->GetRowNumber() : 0; }
+    // The line handed out last ran into the end of the stream without a line end: the last
+    // record of a file that lacks its final line end, or one a broken transfer cut short.
+    bool WithoutLineEnd() const { return m_reader && m_reader->RowEndedWithoutLineEnd(); }
 
 private:
     TSmartRef<ITTFPerRowDescriptor> m_descriptor;

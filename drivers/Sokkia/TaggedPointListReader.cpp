@@ -10,7 +10,34 @@ constexpr uint32_t kHeaderLine = 8;
 
 struct TColumns {
     int32_t name = -1, memo = -1, x = -1, y = -1, z = -1, visible = -1;
+    int32_t count = 0; // of the header line
 };
+
+int32_t FieldCount(std::u16string_view line)
+{
+    int32_t n = 0;
+    std::u16string_view f;
+    while (NextTrimmedCommaField(line, f))
+        ++n;
+    return n;
+}
+
+// A last line without its line end that has fewer fields than the header and stops in a
+// coordinate was cut inside that coordinate by a broken transfer: it would be placed short ("11.0"
+// as "1"). Only a line that would place its point is meant: one without its Visible or Name text
+// or a coordinate already ends the read as incomplete, and a hidden one places nothing.
+bool EndsInsideACoordinate(const TColumns& c, std::u16string_view line)
+{
+    const int32_t n = FieldCount(line);
+    const int32_t last = n - 1;
+    if (n >= c.count || (last != c.x && last != c.y && last != c.z))
+        return false;
+    std::u16string visible, text;
+    for (const int32_t column : {c.name, c.x, c.y, c.z})
+        if (!GetColumnText(column, line, text))
+            return false;
+    return GetColumnText(c.visible, line, visible) && UpperAscii(visible) != u"N";
+}
 
 // What became of a data line: read (also a hidden one), or ending the read with the point placed
 // in part, or with nothing of it placed.
@@ -99,7 +126,13 @@ HRESULT ReadTaggedPointList(IDRJob* job, int32_t, uint32_t, IStream* stream, int
             columns.y = FindColumnIndex(u"Meas.y", line);
             columns.z = FindColumnIndex(u"Meas.z", line);
             columns.visible = FindColumnIndex(u"Visible", line);
+            columns.count = FieldCount(line);
         } else if (number > kHeaderLine) {
+            if (rows.WithoutLineEnd() && EndsInsideACoordinate(columns, line)) {
+                if (unread)
+                    ++*unread;
+                continue;
+            }
             const TPointLine read = ReadPoint(job, columns, line);
             if (read == TPointLine::Unplaced && unread)
                 *unread = 1;

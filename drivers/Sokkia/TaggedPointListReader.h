@@ -10,7 +10,8 @@
 struct IStream;
 
 // unread, when given, gets the point line that ended the read with nothing of it placed: one
-// without the Visible or the Name text, or one under a header without either column.
+// without the Visible or the Name text, one under a header without either column, or a last line
+// without its line end that stops inside a coordinate (cut by a broken transfer).
 HRESULT ReadTaggedPointList(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream, int64_t* unread = nullptr);
 
 // The next field of rest, trimmed; false when rest is empty.

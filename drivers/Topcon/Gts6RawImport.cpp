@@ -181,6 +181,10 @@ public:
     TGts6Reader(IDRJob* job, int32_t coordinateMode) : m_job(job), m_coordinates(coordinateMode == 1) { ResetValues(); }
 
     void Record(char16_t type, std::u16string_view value);
+    // The last record of a stream that ends without its '_' and without a line end: a
+    // measurement shorter than its layout was cut inside its numbers by a broken transfer, and
+    // the point it was for is not placed; any other record is read as ever.
+    void LastRecordWithoutEnd(char16_t type, std::u16string_view value);
     void Finish()
     {
         if (m_pending)
@@ -261,6 +265,41 @@ void TGts6Reader::Record(char16_t type, std::u16string_view value)
     default:
         break;
     }
+}
+
+// Whether the measurement text stops before the last column of its layout: the numbers are
+// written to their full width, so a whole one always reaches it.
+bool MeasurementCut(std::u16string_view value)
+{
+    int32_t code = value.empty() ? 0 : int32_t(value[0]);
+    std::u16string_view text = value.empty() ? value : value.substr(1);
+    if (code == u'[') {
+        code += 256 * (text.empty() ? 0 : int32_t(text[0]));
+        text = text.empty() ? text : text.substr(1);
+    }
+    for (const TGts6Layout& layout : Layouts()) {
+        if (layout.code != code)
+            continue;
+        int32_t end = layout.angleLetter;
+        for (const TGts6Field& f : layout.fields)
+            end = std::max(end, f.to);
+        return text.size() < size_t(end);
+    }
+    return false; // a code the reader does not know places nothing anyway
+}
+
+void TGts6Reader::LastRecordWithoutEnd(char16_t type, std::u16string_view value)
+{
+    const bool cut = type == u' ' && !m_coordinates && MeasurementCut(value);
+    // the station's height waiting for the measurement's units is still set by it, as ever
+    Record(type, value);
+    if (!cut)
+        return;
+    ResetValues();
+    m_recordCode = 0;
+    if (m_pending)
+        ++m_unread;
+    m_pending = false;
 }
 
 void TGts6Reader::SetUnits(char16_t distanceLetter, char16_t angleLetter)
@@ -388,26 +427,31 @@ void TGts6Reader::EmitPoint()
         ++m_unread;
 }
 
-void HandleRecord(TGts6Reader& reader, const std::u16string& buffer)
+void HandleRecord(TGts6Reader& reader, const std::u16string& buffer, bool lastWithoutEnd = false)
 {
     std::u16string_view value = std::u16string_view(buffer).substr(1);
     const size_t grave = value.rfind(u'`');
     if (grave != std::u16string_view::npos)
         value = value.substr(grave + 1);
-    reader.Record(buffer[0], value);
+    if (lastWithoutEnd)
+        reader.LastRecordWithoutEnd(buffer[0], value);
+    else
+        reader.Record(buffer[0], value);
 }
 
 } // namespace
 
-HRESULT LoadGts6Rows(IStream* source, std::vector<std::u16string>& rows)
+HRESULT LoadGts6Rows(IStream* source, std::vector<std::u16string>& rows, bool* lastRowWithoutLineEnd)
 {
     rows.clear();
+    if (lastRowWithoutLineEnd)
+        *lastRowWithoutLineEnd = false;
     TTopconRowLayout layout;
     layout.rowMode = 0;
     layout.columnA = 0;
     layout.columnB = 1;
     layout.separator = kRowPrefixWide;
-    const HRESULT hr = ForEachTopconRow(source, layout, [&](std::u16string_view row) {
+    const auto take = [&](std::u16string_view row, bool withoutLineEnd) {
         size_t cut = row.rfind(kRowPrefixWide);
         if (cut == std::u16string_view::npos)
             cut = row.rfind(kRowPrefixBullet);
@@ -421,8 +465,12 @@ HRESULT LoadGts6Rows(IStream* source, std::vector<std::u16string>& rows)
         }
         if (!row.empty())
             rows.emplace_back(row);
+        // a transfer that ended with its EOT was not broken off
+        if (lastRowWithoutLineEnd)
+            *lastRowWithoutLineEnd = withoutLineEnd && !last;
         return !last;
-    });
+    };
+    const HRESULT hr = ForEachTopconRow(source, layout, std::function<bool(std::u16string_view, bool)>(take));
     if (FAILED(hr))
         return hr;
     for (size_t i = 0; i < rows.size();) {
@@ -450,7 +498,8 @@ HRESULT Import_TopconGTS6Raw(IDRJob* job, int32_t, int32_t coordinateMode, IStre
     if (unread)
         *unread = 0;
     std::vector<std::u16string> rows;
-    const HRESULT hr = LoadGts6Rows(source, rows);
+    bool withoutLineEnd = false;
+    const HRESULT hr = LoadGts6Rows(source, rows, &withoutLineEnd);
     if (FAILED(hr))
         return hr;
     TGts6Reader reader(job, coordinateMode);
@@ -472,7 +521,7 @@ HRESULT Import_TopconGTS6Raw(IDRJob* job, int32_t, int32_t coordinateMode, IStre
         }
     // the last record has no '_' after it: it is still one
     if (!buffer.empty() && !firstSeparator)
-        HandleRecord(reader, buffer);
+        HandleRecord(reader, buffer, withoutLineEnd);
     reader.Finish();
     if (unread) {
         *unread = reader.Unread();

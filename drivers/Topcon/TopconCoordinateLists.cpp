@@ -19,6 +19,8 @@ namespace {
 constexpr char16_t kGroupSeparator = 0x1D;
 constexpr char16_t kEOT = 0x04;
 constexpr size_t kFixedMinLength = 50;
+// The height, right-aligned in columns 45 to 52: a row that stops before its end lost digits.
+constexpr size_t kFixedHeightFrom = 45, kFixedHeightEnd = 52;
 
 bool Usable(double v)
 {
@@ -188,7 +190,7 @@ HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* sourc
     static const TFixedColumn kLayout[] = {{1, 10}, {12, 8}, {21, 11}, {33, 11}, {45, 8}, {54, 1 << 20}};
     int64_t unread = 0;
     using K = TNumberField;
-    const HRESULT hr = ForEachTopconRow(source, TTopconRowLayout{}, [&](std::u16string_view row) {
+    const auto take = [&](std::u16string_view row, bool withoutLineEnd) {
         if (TrimBlanksW(row).empty())
             return true;
         if (row.size() < kFixedMinLength) {
@@ -213,6 +215,12 @@ HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* sourc
         }
         if (index >= 0)
             return true;
+        // a last row without its line end that stops inside a written height was cut by a broken
+        // transfer: " 102.500" as " 102." would place the point 0.5 too low
+        if (withoutLineEnd && row.size() < kFixedHeightEnd && !TrimBlanksW(row.substr(kFixedHeightFrom - 1)).empty()) {
+            ++unread;
+            return true;
+        }
         job->AddKnownPoint(f[0].c_str(), nullptr);
         const bool numbered = LStrToIntDefW(f[1], -1) >= 1;
         if (numbered)
@@ -230,7 +238,9 @@ HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* sourc
             job->SetKnownPointCode(std::u16string(remark.substr(0, remark.find_last_not_of(u' ') + 1)).c_str());
         }
         return true;
-    });
+    };
+    const HRESULT hr =
+        ForEachTopconRow(source, TTopconRowLayout{}, std::function<bool(std::u16string_view, bool)>(take));
     if (unreadRows)
         *unreadRows = unread;
     return hr;

@@ -3,6 +3,14 @@
 HRESULT ForEachTopconRow(IStream* source, const TTopconRowLayout& layout,
                          const std::function<bool(std::u16string_view row)>& onRow)
 {
+    return ForEachTopconRow(
+        source, layout,
+        std::function<bool(std::u16string_view, bool)>([&onRow](std::u16string_view row, bool) { return onRow(row); }));
+}
+
+HRESULT ForEachTopconRow(IStream* source, const TTopconRowLayout& layout,
+                         const std::function<bool(std::u16string_view row, bool withoutLineEnd)>& onRow)
+{
     TSmartRef<ITTFPerRowDescriptor> descriptor;
     HRESULT hr = StgCreatePerRowDescriptor(descriptor.Put());
     if (SUCCEEDED(hr))
@@ -21,7 +29,7 @@ HRESULT ForEachTopconRow(IStream* source, const TTopconRowLayout& layout,
         hr = rows->ReadRow(&length, &row);
         if (hr != S_OK)
             return hr == STG_S_NOMOREROWS || SUCCEEDED(hr) ? S_OK : hr;
-        if (!onRow(row ? std::u16string_view(row, length) : std::u16string_view()))
+        if (!onRow(row ? std::u16string_view(row, length) : std::u16string_view(), rows->RowEndedWithoutLineEnd()))
             return S_OK;
     }
 }

@@ -19,3 +19,7 @@ struct TTopconRowLayout {
 // failure, the stream's failure, or S_OK at the end of the rows.
 HRESULT ForEachTopconRow(IStream* source, const TTopconRowLayout& layout,
                          const std::function<bool(std::u16string_view row)>& onRow);
+// The same, telling onRow also whether the row ran into the end of the stream without a line end:
+// the last row of a file that lacks its final line end, or one a broken transfer cut short.
+HRESULT ForEachTopconRow(IStream* source, const TTopconRowLayout& layout,
+                         const std::function<bool(std::u16string_view row, bool withoutLineEnd)>& onRow);

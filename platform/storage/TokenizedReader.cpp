@@ -71,6 +71,7 @@ public:
         if (row)
             *row = nullptr;
         m_row.clear();
+        m_withoutLineEnd = false;
         bool any = false;
         // the row is cut in the buffer and converted whole, piece by piece where it spans blocks
         for (;;) {
@@ -81,6 +82,7 @@ public:
                 if (m_buf.empty()) {
                     if (!any)
                         return STG_S_NOMOREROWS;
+                    m_withoutLineEnd = true;
                     break; // last line without an end
                 }
             }
@@ -115,6 +117,7 @@ public:
         return S_OK;
     }
     uint32_t GetRowNumber() override { return m_rowNumber; }
+    bool RowEndedWithoutLineEnd() override { return m_withoutLineEnd; }
 
 private:
     HRESULT Fill()
@@ -143,6 +146,7 @@ private:
     bool m_skipLf = false;
     std::u16string m_row;
     uint32_t m_rowNumber = 0;
+    bool m_withoutLineEnd = false; // of the row handed out last
 };
 
 } // namespace

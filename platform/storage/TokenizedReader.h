@@ -30,6 +30,10 @@ struct ITokenizedTextStream : IUnknown {
     virtual HRESULT ReadRow(uint32_t* length, const char16_t** row) = 0;
     // 1-based number of the row handed out last (0 before the first).
     virtual uint32_t GetRowNumber() = 0;
+    // The row handed out last ran into the end of the stream with no line end after it: the
+    // last line of a file that simply lacks its final line end, or one cut short by a broken
+    // transfer; a reader that knows how long its records are can tell the two apart.
+    virtual bool RowEndedWithoutLineEnd() = 0;
 };
 
 HRESULT StgCreatePerRowDescriptor(ITTFPerRowDescriptor** out);

@@ -99,6 +99,37 @@ TEST(TokenizedReader, LongLinesAcrossBufferEdges)
     EXPECT_EQ(rows[1], u"z");
 }
 
+// A reader that knows how long its records are needs to tell a last line cut by a broken
+// transfer from a whole one: only a row that ran into the end of the stream has no line end.
+TEST(TokenizedReader, TellsWhetherTheRowJustReadHadItsLineEnd)
+{
+    const auto unended = [](const std::string& bytes) {
+        auto stream = CreateMemoryStream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        TSmartRef<ITokenizedTextStream> reader;
+        EXPECT_EQ(StgLinkTokenizedReaderToBinary(stream.Get(), nullptr, 0, reader.Put()), S_OK);
+        std::vector<bool> flags;
+        EXPECT_FALSE(reader->RowEndedWithoutLineEnd()) << "nothing read yet";
+        while (reader->ReadRow(nullptr, nullptr) == S_OK)
+            flags.push_back(reader->RowEndedWithoutLineEnd());
+        EXPECT_FALSE(reader->RowEndedWithoutLineEnd()) << "after the end there is no row";
+        return flags;
+    };
+    using F = std::vector<bool>;
+    EXPECT_EQ(unended("a\r\nbb"), (F{false, true}));
+    EXPECT_EQ(unended("a\r\nbb\r\n"), (F{false, false}));
+    EXPECT_EQ(unended("a\nbb\n"), (F{false, false}));
+    EXPECT_EQ(unended("a\rbb\r"), (F{false, false})) << "a lone CR at the very end is a line end";
+    EXPECT_EQ(unended("a\r\n\r\n"), (F{false, false})) << "an empty last line with its end";
+    EXPECT_EQ(unended("x"), (F{true}));
+    EXPECT_EQ(unended(""), F{});
+
+    // the end of a row that fills the reader's buffer exactly is not the end of the stream
+    std::string full(64 * 1024, 'x');
+    EXPECT_EQ(unended(full + "\r\n"), (F{false}));
+    EXPECT_EQ(unended(full), (F{true}));
+    EXPECT_EQ(unended(full + "\r\ny"), (F{false, true}));
+}
+
 TEST(TextStream, OneWriteLineIsOneLineInWindows1252)
 {
     auto stream = CreateMemoryStream();

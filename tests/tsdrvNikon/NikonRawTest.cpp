@@ -26,7 +26,8 @@ TEST_F(NikonDriver, RawUnitsAndCoordinateOrder)
         {"CO,Dist Units: Chains\nUP,P1,,100,200,5\nST,S1,1.5\nSS,X,1.6,100", 100, 200, 5, 100},
     };
     for (const auto& c : cases) {
-        const QJsonObject job = ImportJson(14, c.text);
+        // the short observation ends with its line: without it, it would be a row cut off
+        const QJsonObject job = ImportJson(14, QByteArray(c.text) + "\n");
         ASSERT_EQ(KnownPoints(job).size(), 1) << c.text;
         const QJsonObject p = KnownPointAt(job, 0);
         EXPECT_NEAR(Value(p, 41), c.e, 1e-9) << c.text;
@@ -52,7 +53,7 @@ TEST_F(NikonDriver, RawAngleUnits)
         {"CO,Angle Units: Degrees\n", "45.0000", std::numbers::pi / 4},
     };
     for (const auto& c : cases) {
-        const QByteArray text = QByteArray(c.header) + "ST,S1,1.5\nSS,X,1.6,10," + c.angle + ",100";
+        const QByteArray text = QByteArray(c.header) + "ST,S1,1.5\nSS,X,1.6,10," + c.angle + ",100\n";
         const QJsonObject job = ImportJson(14, text);
         EXPECT_NEAR(Value(ObservationAt(job, 0, 0), 51), c.radians, 1e-9) << c.header;
     }
@@ -203,4 +204,87 @@ TEST_F(NikonDriver, RawFromAStreamThatCannotGoBackGivesTheSameJob)
     EXPECT_EQ(Session(14)->Import(nullptr, forward.Get(), &job, 0), S_OK);
     EXPECT_EQ(JobToJson(job), fromFile);
     EXPECT_FALSE(Observations(fromFile, 0).isEmpty());
+}
+
+// A transfer that breaks inside the last row leaves a number cut short ("95.0010" as "9"): that
+// record is not placed and is told as unread. A last row that only lacks its line end, or a short
+// one that has it, is read as ever.
+TEST_F(NikonDriver, RawLastRowCutInsideANumberIsNotPlaced)
+{
+    const QByteArray job = "CO,Dist Units: Metres\r\nCO,Angle Units: Gons\r\n"
+                           "UP,K1,,1000.000,2000.000,100.000,CP\r\n"
+                           "ST,K1,,K2,,1.550,0.0000\r\n"
+                           "SS,P1,1.600,25.000,100.0000,95.0010,10:00:00,CODE\r\n";
+    QByteArray crOnly = job;
+    crOnly.replace("\r\n", "\r");
+    struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* stations;
+        const char* observations; // of the first station
+        const char* knownPoints;
+    } const cases[] = {
+        {"a sound job", job + "SS,P2,1.600,30.000,120.0000,96.0000,10:01:00,TREE\r\n", 0, "K1", "P1,P2", "K1"},
+        {"an observation cut in its zenith angle", job + "SS,P2,1.600,30.000,120.0000,9", 1, "K1", "P1", "K1"},
+        {"an observation cut in its distance", job + "SS,P2,1.600,30", 1, "K1", "P1", "K1"},
+        {"an observation cut after a comma", job + "SS,P2,1.600,", 1, "K1", "P1", "K1"},
+        {"an observation cut in its time", job + "SS,P2,1.600,30.000,120.0000,96.0000,10:0", 0, "K1", "P1,P2", "K1"},
+        {"a whole observation without a line end", job + "SS,P2,1.600,30.000,120.0000,96.0000,10:01:00,TREE", 0, "K1",
+         "P1,P2", "K1"},
+        {"a short observation with its line end", job + "SS,P2,1.600,30\r\n", 0, "K1", "P1,P2", "K1"},
+        {"a short observation with a lone CR", crOnly + "SS,P2,1.600,30\r", 0, "K1", "P1,P2", "K1"},
+        {"CR-only line ends, an observation cut", crOnly + "SS,P2,1.600,30.000,120.0000,9", 1, "K1", "P1", "K1"},
+        {"a coordinate record cut in its second coordinate", job + "UP,K3,,1100.000,20", 1, "K1", "P1", "K1"},
+        // a record may end whole after its last number (no code): taken as it stands
+        {"a coordinate record ending in its height", job + "UP,K3,,1100.000,2000.000,10", 0, "K1", "P1", "K1,K3"},
+        {"a control observation ending in its zenith angle", job + "CP,C1,,1.7,20.000,100.0000,90.0000", 0, "K1",
+         "P1,C1", "K1"},
+        {"a whole coordinate record without a line end", job + "UP,K3,,1100.000,2000.000,101.000,CP", 0, "K1", "P1",
+         "K1,K3"},
+        {"a control observation cut in its horizontal angle", job + "CP,C1,,1.7,20.000,10", 1, "K1", "P1", "K1"},
+        {"a whole control observation without a line end", job + "CP,C1,,1.7,20.000,100.0000,90.0000,CODE", 0, "K1",
+         "P1,C1", "K1"},
+        {"a station cut in its height", job + "ST,P1,,K1,,1.5", 1, "K1", "P1", "K1"},
+        {"a short station without a line end", job + "ST,P1,1.500", 0, "K1,P1", "P1", "K1"},
+        {"a face reading cut in its zenith angle", job + "F1,K2,1.600,50.000,200.0000,100.00", 1, "K1", "P1", "K1"},
+        {"a whole face reading without a line end", job + "F1,K2,1.600,50.000,200.0000,100.0000,10:01:00", 0, "K1",
+         "P1,K2", "K1"},
+        {"after long face readings, one cut in its horizontal angle",
+         job + "F1,K2,1.600,50.000,200.0000,100.0000,10:01:00\r\nF1,K2,1.600,50.000,200.00", 1, "K1", "P1,K2", "K1"},
+        {"a short face reading without a line end", job + "F1,K2,50.000,200.0000,100.0000", 0, "K1", "P1,K2", "K1"},
+        {"a comment cut short", job + "CO,Start of", 0, "K1", "P1", "K1"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject read = ImportJson(14, c.text);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
+        EXPECT_EQ(JsonNames(Stations(read)), c.stations) << c.what;
+        EXPECT_EQ(JsonNames(Observations(read, 0)), c.observations) << c.what;
+        EXPECT_EQ(JsonNames(KnownPoints(read)), c.knownPoints) << c.what;
+        // the records before the last keep their values
+        EXPECT_DOUBLE_EQ(Value(KnownPointAt(read, 0), 41), 1000.0) << c.what;
+        EXPECT_DOUBLE_EQ(StationAt(read, 0).value("instrumentHeight").toDouble(), 1.55) << c.what;
+        const QJsonObject p1 = ObservationAt(read, 0, 0);
+        EXPECT_DOUBLE_EQ(Value(p1, 54), 25.0) << c.what;
+        EXPECT_NEAR(Value(p1, 52), Gon(95.001), 1e-12) << c.what;
+    }
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+
+    // the last observation whole without its line end keeps its own values
+    const QJsonObject whole = ImportJson(14, job + "SS,P2,1.600,30.000,120.0000,96.0000,10:01:00,TREE");
+    EXPECT_NEAR(Value(ObservationAt(whole, 0, 1), 52), Gon(96), 1e-12);
+    EXPECT_EQ(ObservationAt(whole, 0, 1).value("code").toString(), "TREE");
+
+    // a stream that cannot go back is read whole first: its cut last row is left out the same way
+    const QByteArray cut = job + "SS,P2,1.600,30.000,120.0000,9";
+    auto forward = TSmartRef<TForwardOnlyStream>::Adopt(new TForwardOnlyStream(cut.toStdString()));
+    TDRJobImp fromForward;
+    const int64_t before = host->UnreadTotal();
+    EXPECT_EQ(Session(14)->Import(nullptr, forward.Get(), &fromForward, 0), S_OK);
+    EXPECT_EQ(JobToJson(fromForward), ImportJson(14, cut));
+    EXPECT_EQ(host->UnreadTotal() - before, 2);
 }

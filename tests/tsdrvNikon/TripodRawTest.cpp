@@ -273,3 +273,55 @@ TEST_F(NikonDriver, TripodFixturesAndEveryModelTell)
         EXPECT_EQ(host->UnreadTotal() - before, 1) << model;
     }
 }
+
+// Fields come in any order and any may be left off, so only a last row without its line end that
+// stops inside a number it places (or inside that number's tag) is taken for a broken transfer:
+// that record is not placed and is told as unread; a last row stopping in its description or
+// name, or a short row with its line end, is read as ever.
+TEST_F(NikonDriver, TripodLastRowCutInsideANumberIsNotPlaced)
+{
+    const QByteArray job = "MO,AD0,UN1,AU1\nSP,PN10,N 1.000,E 2.000,EL3.000,--CP\nOC,OP1,N 5000,E 1000,EL 100\n"
+                           "LS,HI1.5,HR1.6\nSS,OP1,FP2,AR10.0000,ZE100.0000,SD5.000,--TREE\n";
+    QByteArray crOnly = job;
+    crOnly.replace('\n', '\r');
+    struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* observations; // of the first station
+        const char* knownPoints;
+    } const cases[] = {
+        {"a sound job", job + "SS,OP1,FP3,AR20.0000,ZE95.0000,SD7.000,--TREE\n", 0, "2,3", "10"},
+        {"an observation cut in its zenith angle", job + "SS,OP1,FP3,AR20.0000,ZE9", 1, "2", "10"},
+        {"an observation cut in its distance", job + "SS,OP1,FP3,AR20.0000,ZE95.0000,SD7", 1, "2", "10"},
+        {"an observation cut inside a tag", job + "SS,OP1,FP3,AR20.0000,Z", 1, "2", "10"},
+        {"an observation cut in its description", job + "SS,OP1,FP3,AR20.0000,ZE95.0000,SD7.000,--TR", 0, "2,3", "10"},
+        {"an observation ending in a number, with its line end", job + "SS,OP1,FP3,AR20.0000,ZE95.0000,SD7.000\n", 0,
+         "2,3", "10"},
+        {"a traverse leg cut in its angle", job + "FD,OP1,FP4,AR1", 1, "2", "10"},
+        {"CR-only line ends, an observation cut", crOnly + "SS,OP1,FP3,AR20.0000,ZE9", 1, "2", "10"},
+        {"CR-only line ends, a short observation with its CR", crOnly + "SS,OP1,FP3,AR20\r", 0, "2,3", "10"},
+        {"a known point cut in its height", job + "SP,PN11,N 4.000,E 5.000,EL6", 1, "2", "10"},
+        {"a known point cut inside its east tag", job + "SP,PN11,N 4.000,E", 1, "2", "10"},
+        {"a known point cut in its description", job + "SP,PN11,N 4.000,E 5.000,EL6.000,--C", 0, "2", "10,11"},
+        {"a set-up cut in its instrument height", job + "LS,HI1.", 1, "2", "10"},
+        {"a set-up ending in its reflector height", job + "LS,HI1.5,HR1.6", 0, "2", "10"},
+        {"a units record cut short", job + "MO,AD0,UN", 0, "2", "10"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject read = ImportJson(16, c.text);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
+        EXPECT_EQ(JsonNames(Stations(read)), "1") << c.what;
+        EXPECT_EQ(JsonNames(Observations(read, 0)), c.observations) << c.what;
+        EXPECT_EQ(JsonNames(KnownPoints(read)), c.knownPoints) << c.what;
+        EXPECT_DOUBLE_EQ(Value(StationAt(read, 0), 41), 1000.0) << c.what;
+        EXPECT_DOUBLE_EQ(StationAt(read, 0).value("instrumentHeight").toDouble(), 1.5) << c.what;
+        EXPECT_DOUBLE_EQ(Value(ObservationAt(read, 0, 0), 54), 5.0) << c.what;
+        EXPECT_DOUBLE_EQ(Value(KnownPointAt(read, 0), 43), 3.0) << c.what;
+    }
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+}

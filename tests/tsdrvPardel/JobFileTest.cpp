@@ -359,3 +359,53 @@ TEST_F(PardelJobFile, RowsOfAnotherLayoutAreTold)
     EXPECT_TRUE(job.Stations().empty());
     EXPECT_EQ(host->UnreadTotal() - before, 3);
 }
+
+// Every record of a comma job file ends with a comma: a last row without it and without a line
+// end that stops in one of its numbers was cut by a broken transfer, and is not placed but told.
+// A last record with its closing comma, one that stops in its code, a short one with its line
+// end, and an NM job's last record with all its fields, are read as ever.
+TEST_F(PardelJobFile, CommaJobLeavesALastRecordCutInItsNumbers)
+{
+    const QByteArray job = "A,P1,1000.000,2000.000,100.000,\r\nC,ST1,1000.000,2000.000,100.000,1.550,PILLAR,0,0,0,0,"
+                           "0,0,0,0,\r\nE,P3,720000,648000,1.300,CE,25.500,\r\n";
+    QByteArray crOnly = job;
+    crOnly.replace("\r\n", "\r");
+    const struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* known;
+        const char* observations;
+    } cases[] = {
+        {"a sound job", job + "A,P2,1010.000,2010.000,101.000,\r\n", 0, "P1,ST1,P2", "P3"},
+        {"a point cut in its height", job + "A,P2,1010.000,2010.000,10", 1, "P1,ST1", "P3"},
+        {"a whole point without a line end", job + "A,P2,1010.000,2010.000,101.000,", 0, "P1,ST1,P2", "P3"},
+        {"a short point with its line end", job + "A,P2,1010.000,2010.000,10\r\n", 0, "P1,ST1,P2", "P3"},
+        {"an observation cut in its distance", job + "E,P4,720000,648000,1.300,CE,25.5", 1, "P1,ST1", "P3"},
+        {"an observation cut in its code", job + "D,P4,150.0000,95.0000,1.200,C", 0, "P1,ST1", "P3,P4"},
+        {"CR-only line ends, a point cut", crOnly + "A,P2,1010.000,2010.000,10", 1, "P1,ST1", "P3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp j;
+        ASSERT_EQ(Import(3, c.text, j), S_OK);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
+        const QJsonObject json = JobToJson(j);
+        QStringList known, observations;
+        for (const QJsonValue& k : json.value("knownPoints").toArray())
+            known << k.toObject().value("name").toString();
+        for (const QJsonValue& o : json.value("stations").toArray()[0].toObject().value("observations").toArray())
+            observations << o.toObject().value("name").toString();
+        EXPECT_EQ(known.join(','), c.known);
+        EXPECT_EQ(observations.join(','), c.observations);
+        EXPECT_DOUBLE_EQ(Value(KnownNamed(j, u"P1")->d, DRA_HEIGHT), 100.0);
+        EXPECT_DOUBLE_EQ(Value(ObservationNamed(j, u"P3")->d, DRA_SDIST), 25.5);
+    }
+    // the NM form writes no comma after a record: one with all its fields is whole
+    const int64_t before = host->UnreadTotal();
+    TDRJobImp nm;
+    ASSERT_EQ(Import(3, "01NM PARDEL\r\n02NM JOB5\r\n03NM 21\r\n04NM\r\nA,P1,1000.000,2000.000,100.000", nm), S_OK);
+    EXPECT_EQ(host->UnreadTotal() - before, 0);
+    EXPECT_DOUBLE_EQ(Value(KnownNamed(nm, u"P1")->d, DRA_HEIGHT), 100.0);
+}

@@ -303,7 +303,8 @@ TEST_F(FieldBook, CommaSeparatedJobTellsTheRecordsItCouldNotPlace)
         {"the last observation cut before its name, no line end", job + "2", 1, "P1,P2"},
         {"CR-only line ends and the last station cut before its name", CrOnly(job) + "1", 1, "P1,P2"},
         {"an observation without a name field among the others", job + "5\r\n2,P3,10,100,50,1.5\r\n", 1, "P1,P2,P3"},
-        {"the last observation cut after its name is kept", job + "2,P3,12.5", 0, "P1,P2,P3"},
+        {"a short last observation with its line end is kept", job + "2,P3,12.5\r\n", 0, "P1,P2,P3"},
+        {"the last observation cut in its distance, no line end", job + "2,P3,12.5", 1, "P1,P2"},
         {"an empty name is still a name", job + "2,,12.5,100,50,1.5\r\n", 0, "P1,P2,"},
         {"records left aside on purpose",
          Lines({"Type,Name,Height", "3,BS,1,2", "9", ""}) + job + Lines({"end", "2", "1,S9"}), 0, "P1,P2"},
@@ -415,6 +416,85 @@ TEST_F(FieldBook, SetCommaJobTellsTheRecordsItCouldNotPlace)
         EXPECT_DOUBLE_EQ(Value(st.points[0]->d, DRA_SDIST), 25);
         EXPECT_EQ(Code(st.points[0]->d), "WALL");
         EXPECT_NEAR(Value(st.points[1]->d, DRA_HZ), 60 * kGon, 1e-12);
+    }
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+}
+
+// Every record of the comma-separated job ends with its code, so a last record without its line
+// end that stops in one of its numbers was cut by a broken transfer: it is not placed and is
+// told. One that stops in its code, or a short one with its line end, is read as ever.
+TEST_F(FieldBook, CommaSeparatedJobLeavesALastRecordCutInItsNumbers)
+{
+    const QByteArray job = Lines({"1,S1,1.60,100,200,50,\"STN\"", "2,P1,25.000,100.0000,50.0000,1.30,\"PT\""});
+    const struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* stations;
+        const char* points; // of the first station
+    } cases[] = {
+        {"a sound job", job + "5,P2,99.0000,150.0000,1.50,WALL\r\n", 0, "S1", "P1,P2"},
+        {"an observation cut in its horizontal angle", job + "5,P2,99.0000,15", 1, "S1", "P1"},
+        {"an observation cut in its target height", job + "2,P2,30.000,99.0000,150.0000,1.", 1, "S1", "P1"},
+        {"an observation cut after a comma", job + "2,P2,30.000,", 1, "S1", "P1"},
+        {"an observation cut in its code", job + "5,P2,99.0000,150.0000,1.50,WA", 0, "S1", "P1,P2"},
+        {"a whole observation without a line end", job + "5,P2,99.0000,150.0000,1.50,WALL", 0, "S1", "P1,P2"},
+        {"a short observation with its line end", job + "5,P2,99.0000,15\r\n", 0, "S1", "P1,P2"},
+        {"CR-only line ends, an observation cut", CrOnly(job) + "5,P2,99.0000,15", 1, "S1", "P1"},
+        {"a station cut in its height", job + "1,S2,1.60,100,200,5", 1, "S1", "P1"},
+        {"a whole station without a line end", job + "1,S2,1.60,100,200,50,\"STN\"", 0, "S1,S2", "P1"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp j;
+        ASSERT_EQ(Import(5, c.text, j), S_OK);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
+        ASSERT_EQ(Names(j.Stations()), c.stations);
+        const auto& st = *j.Stations()[0];
+        EXPECT_EQ(Names(st.points), c.points);
+        EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.6);
+        EXPECT_DOUBLE_EQ(Value(st.d, DRA_HEIGHT), 50);
+        EXPECT_DOUBLE_EQ(Value(st.points[0]->d, DRA_SDIST), 25);
+        EXPECT_DOUBLE_EQ(st.points[0]->targetHeight, 1.3);
+    }
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+}
+
+// The header names the columns of every point line: a last line without its line end that has
+// fewer fields and stops in a coordinate was cut inside it, and is not placed but told.
+TEST_F(FieldBook, TaggedPointListLeavesALastLineCutInACoordinate)
+{
+    const QByteArray head = "Job,SOKKIA\r\nDate,2026-12-14\r\nx\r\nx\r\nx\r\nx\r\nx\r\n";
+    const QByteArray list = head + Lines({"Visible,Name,Meas.x,Meas.y,Meas.z,Memo", "Y,A1,100.5,200.25,10.0,first"});
+    const struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* points;
+    } cases[] = {
+        {"a sound list", list + "y,A3,101.5,201.25,11.0,\r\nEOF\r\n", 0, "A1,A3"},
+        {"a point cut in its height", list + "y,A3,101.5,201.25,1", 1, "A1"},
+        {"a point cut in its memo", list + "y,A3,101.5,201.25,11.0,fi", 0, "A1,A3"},
+        {"a whole point without a line end", list + "y,A3,101.5,201.25,11.0,second", 0, "A1,A3"},
+        {"a short point with its line end", list + "y,A3,101.5,201.25,1\r\n", 0, "A1,A3"},
+        {"CR-only line ends, a point cut", CrOnly(list) + "y,A3,101.5,201.25,1", 1, "A1"},
+        {"a hidden point cut, which places nothing anyway", list + "n,A3,101.5,201.25,1", 0, "A1"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp j;
+        EXPECT_EQ(Import(10, c.text, j), S_OK);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
+        EXPECT_EQ(Names(j.KnownPoints()), c.points);
+        const auto& a1 = j.KnownPoints()[0]->d;
+        EXPECT_DOUBLE_EQ(Value(a1, DRA_EAST), 100.5);
+        EXPECT_DOUBLE_EQ(Value(a1, DRA_HEIGHT), 10);
     }
     EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
 }

@@ -388,10 +388,12 @@ TEST_F(Sdr, JobReaderTellsTheRowsItCouldNotPlace)
         {"CR-only line ends and the last record cut inside its type", CrOnly(job) + "0", 1, "P1,P2", "CP1"},
         {"a row of another layout among the observations", job + "P9,25.000,100.0000,50.0000\r\n" + p3 + "\r\n", 1,
          "P1,P2,P3", "CP1"},
-        // cut records that still hold their kind keep what they hold, as they always did
+        // short records that still hold their kind keep what they hold, as they always did
         {"a nameless observation is target 0", job + Observation("F1", "", "5.000", "100", "0") + "\r\n", 0, "P1,P2,0",
          "CP1"},
-        {"a coordinate record cut after its type", job + "08", 0, "P1,P2", "CP1,"},
+        {"a short coordinate record with its line end", job + "08\r\n", 0, "P1,P2", "CP1,"},
+        // but a last one without its line end was cut by the transfer: its numbers would be short
+        {"a coordinate record cut after its type, no line end", job + "08", 1, "P1,P2", "CP1"},
         {"records left aside on purpose",
          Lines({kHeader,
                 "\x02",
@@ -476,7 +478,8 @@ TEST_F(Sdr, Kind6TellsTheRowsItCouldNotPlace)
          Lines({header, At({{1, "19RK"}, {5, "0099"}}), observation("0099", "1"), observation("0099", "2")}) +
              job.mid(header.size() + 2),
          3, "101", "12,200"},
-        {"an observation cut after its station name is kept", job + "16TP0012", 0, "101,", "12,200"},
+        {"a short observation with its line end is kept", job + "16TP0012\r\n", 0, "101,", "12,200"},
+        {"the last observation cut after its station name, no line end", job + "16TP0012", 1, "101", "12,200"},
         {"a coordinate record without a name", job + Lines({At({{1, "08TP"}, {21, "1.0"}})}), 0, "101", "12,200,"},
         {"records left aside on purpose",
          job + Lines({"", "\x03", observation("99", "102"), At({{1, "08KI"}, {5, "0300"}}), "04NMnote", "20NMx",
@@ -523,7 +526,8 @@ TEST_F(Sdr, Kind9TellsTheRowsItCouldNotPlace)
         {"a row of another layout", job + "D,8.000,7.000,10.000\r\n", 1, "A,B,C"},
         {"a row of another layout, no line end", job + "D,8.000,7.000,10.000", 1, "A,B,C"},
         {"CR-only line ends and a row of another layout", CrOnly(job) + "D,8.000", 1, "A,B,C"},
-        {"the last point cut inside its name is kept", job + "08KI   D", 0, "A,B,C,D"},
+        {"a short point with its line end is kept", job + "08KI   D\r\n", 0, "A,B,C,D"},
+        {"the last point cut inside its name, no line end", job + "08KI   D", 1, "A,B,C"},
         {"a point without a name is kept", job + Lines({point("", "8.000", "")}), 0, "A,B,C,"},
         {"records left aside on purpose",
          job + Lines({"", "\x03", Station("ST1", "5000.000", "1000.000"),
@@ -545,4 +549,176 @@ TEST_F(Sdr, Kind9TellsTheRowsItCouldNotPlace)
     }
     using TUnread = std::vector<std::pair<QString, int64_t>>;
     EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+}
+
+// The instrument pads every number of a record to its field, so a last record without its line
+// end that stops before the end of its last number was cut by a broken transfer: its numbers
+// would be read short, and it is not placed but told as unread. A whole last record without its
+// line end, one cut in the code after its numbers, or a short one with its line end, is read as
+// ever.
+TEST_F(Sdr, JobReaderLeavesALastRecordCutInItsNumbers)
+{
+    const QByteArray job = Lines({kHeader, Station("ST1", "5000.000", "1000.000"), "03NM1.300",
+                                  Observation("F1", "P1", "25.000", "100.0000", "50.0000"),
+                                  Observation("F2", "P2", "30.000", "300.0000", "250.0000"),
+                                  At({{1, "08KI"}, {5, "CP1"}, {21, "5100.000"}, {37, "1200.000"}, {53, "101.500"}})});
+    const QByteArray p3 = Observation("F1", "P3", "12.000", "100.0000", "70.0000"); // padded to its code
+    const QByteArray p3Coded = Observation("F1", "P3", "12.000", "100.0000", "70.0000", "FENCE");
+    const QByteArray st2 =
+        At({{1, "02TP"}, {5, "ST2"}, {21, "6000.000"}, {37, "2000.000"}, {53, "100.000"}, {69, "1.600"}, {85, ""}});
+    const QByteArray cp2 = At({{1, "08KI"}, {5, "CP2"}, {21, "5200.000"}, {37, "1300.000"}, {53, "102.500"}, {69, ""}});
+    const struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* stations;
+        const char* points;
+        const char* known;
+    } cases[] = {
+        {"a sound job", job + p3 + "\r\n", 0, "ST1", "P1,P2,P3", "CP1"},
+        {"an observation cut in its horizontal angle", job + p3.left(72), 1, "ST1", "P1,P2", "CP1"},
+        {"an observation cut in its distance", job + p3.left(39), 1, "ST1", "P1,P2", "CP1"},
+        {"a whole observation without a line end", job + p3, 0, "ST1", "P1,P2,P3", "CP1"},
+        {"an observation cut in its code", job + p3Coded.left(87), 0, "ST1", "P1,P2,P3", "CP1"},
+        {"a short observation with its line end", job + p3.left(72) + "\r\n", 0, "ST1", "P1,P2,P3", "CP1"},
+        {"CR-only line ends, an observation cut", CrOnly(job) + p3.left(72), 1, "ST1", "P1,P2", "CP1"},
+        {"a station cut in its instrument height", job + st2.left(70), 1, "ST1", "P1,P2", "CP1"},
+        {"a whole station without a line end", job + st2, 0, "ST1,ST2", "P1,P2", "CP1"},
+        {"a point cut in its height", job + cp2.left(56), 1, "ST1", "P1,P2", "CP1"},
+        {"a whole point without a line end", job + cp2, 0, "ST1", "P1,P2", "CP1,CP2"},
+        {"a target height cut short", job + "03NM1.", 0, "ST1", "P1,P2", "CP1"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp j;
+        ASSERT_EQ(Import(1, c.text, j), S_OK);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
+        ASSERT_EQ(Names(j.Stations()), c.stations);
+        const auto& st = *j.Stations()[0];
+        EXPECT_EQ(Names(st.points), c.points);
+        EXPECT_EQ(Names(j.KnownPoints()), c.known);
+        EXPECT_DOUBLE_EQ(Value(st.d, DRA_NORTH), 5000);
+        EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.5);
+        EXPECT_DOUBLE_EQ(Value(st.points[1]->d, DRA_SDIST), 30);
+        EXPECT_NEAR(Value(st.points[1]->d, DRA_HZ_FACE2), 250 * kGon, 1e-12);
+        EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[0]->d, DRA_HEIGHT), 101.5);
+    }
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+
+    // the whole last observation keeps its own angle
+    TDRJobImp j;
+    ASSERT_EQ(Import(1, job + p3, j), S_OK);
+    EXPECT_NEAR(Value(j.Stations()[0]->points[2]->d, DRA_HZ), 70 * kGon, 1e-12);
+}
+
+TEST_F(Sdr, Kind6LeavesALastRecordCutInItsNumbers)
+{
+    const QByteArray header = "00NMSDR3 V01                            211111";
+    const QByteArray station = At(
+        {{1, "15RK"}, {5, "0012"}, {21, "5000.000"}, {37, "1000.000"}, {53, "100.000"}, {117, "1.600"}, {133, "STN"}});
+    const auto observation = [](const char* station, const char* target) {
+        return At({{1, "16TP"},
+                   {5, station},
+                   {21, target},
+                   {37, "25.000"},
+                   {53, "100.0000"},
+                   {69, "50.0000"},
+                   {85, "1.300"},
+                   {101, "TREE"}});
+    };
+    const QByteArray known = At({{1, "08TP"}, {5, "0200"}, {21, "5010.000"}, {37, "1010.000"}, {53, "101.000"}});
+    const QByteArray known2 =
+        At({{1, "08TP"}, {5, "0201"}, {21, "5020.000"}, {37, "1020.000"}, {53, "102.000"}, {69, "CP"}});
+    const QByteArray job = Lines({header, station, At({{1, "19RK"}, {5, "0012"}}), observation("0012", "101"), known});
+    const struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* points;
+        const char* known;
+    } cases[] = {
+        {"a sound job", job + observation("0012", "102") + "\r\n", 0, "101,102", "12,200"},
+        {"an observation cut in its target height", job + observation("0012", "102").left(87), 1, "101", "12,200"},
+        {"an observation cut in its zenith angle", job + observation("0012", "102").left(55), 1, "101", "12,200"},
+        {"a whole observation without a line end", job + observation("0012", "102"), 0, "101,102", "12,200"},
+        {"an observation cut in its code", job + observation("0012", "102").left(102), 0, "101,102", "12,200"},
+        {"a short observation with its line end", job + observation("0012", "102").left(87) + "\r\n", 0, "101,102",
+         "12,200"},
+        {"CR-only line ends, an observation cut", CrOnly(job) + observation("0012", "102").left(87), 1, "101",
+         "12,200"},
+        {"another station's observation cut, left aside as ever", job + observation("0099", "102").left(60), 0, "101",
+         "12,200"},
+        {"a point cut in its height", job + known2.left(56), 1, "101", "12,200"},
+        {"a whole point without a line end", job + known2, 0, "101", "12,200,201"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp j;
+        ASSERT_EQ(Import(11, c.text, j), S_OK);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
+        ASSERT_EQ(Names(j.Stations()), "12");
+        const auto& st = *j.Stations()[0];
+        EXPECT_EQ(Names(st.points), c.points);
+        EXPECT_EQ(Names(j.KnownPoints()), c.known);
+        EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.6);
+        EXPECT_DOUBLE_EQ(Value(st.points[0]->d, DRA_SDIST), 25);
+        EXPECT_DOUBLE_EQ(st.points[0]->targetHeight, 1.3);
+        EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[1]->d, DRA_HEIGHT), 101);
+    }
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+}
+
+// A coordinate list whose transfer broke inside the last point's elevation ("10.000" cut to "1")
+// does not place that point at a height of 1.
+TEST_F(Sdr, Kind9LeavesALastPointCutInItsCoordinates)
+{
+    const auto point = [](const char* name, const char* north, const char* code) {
+        return At({{1, "08KI"}, {5, name}, {21, north}, {37, "7.000"}, {53, "10.000"}, {69, code}});
+    };
+    const QByteArray job =
+        Lines({kHeader, point("A", "2.000", "ST"), point("B", "4.000", ""), point("C", "6.000", "ST 5")});
+    const QByteArray d = point("D", "8.000", ""); // padded to its code
+    const struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* known;
+    } cases[] = {
+        {"a sound list", job + point("D", "8.000", "9X") + "\r\n", 0, "A,B,C,D"},
+        {"a point cut in its elevation", job + d.left(53), 1, "A,B,C"},
+        {"a point cut in its east", job + d.left(40), 1, "A,B,C"},
+        {"a whole point without a line end", job + d, 0, "A,B,C,D"},
+        {"a point cut in its code", job + point("D", "8.000", "9X").left(69), 0, "A,B,C,D"},
+        {"a short point with its line end", job + d.left(53) + "\r\n", 0, "A,B,C,D"},
+        {"CR-only line ends, a point cut", CrOnly(job) + d.left(53), 1, "A,B,C"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp j;
+        ASSERT_EQ(Import(12, c.text, j), S_OK);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
+        EXPECT_EQ(Names(j.KnownPoints()), c.known);
+        EXPECT_EQ(Names(j.Stations()), "A,C");
+        EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[1]->d, DRA_NORTH), 4);
+        EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[2]->d, DRA_HEIGHT), 10);
+        EXPECT_EQ(Names(j.Stations()[0]->points), "B,C");
+    }
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+
+    // the whole last point keeps its own height
+    TDRJobImp j;
+    ASSERT_EQ(Import(12, job + d, j), S_OK);
+    EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[3]->d, DRA_HEIGHT), 10);
 }

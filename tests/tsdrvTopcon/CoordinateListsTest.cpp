@@ -84,3 +84,37 @@ TEST_F(Topcon, Gts6CoordinatesReadBackEqualAboveThirtyTwoBits)
         EXPECT_NEAR(JsonValue(k, DRA_HEIGHT), points[i].h, 1e-9);
     }
 }
+
+// The height is right-aligned in its columns: a last row without its line end that stops inside
+// it lost its last digits, and is not placed but told. A row that stops after it, or a short one
+// with its line end, is read as ever.
+TEST_F(Topcon, FixedColumnListLeavesALastRowCutInItsHeight)
+{
+    const QByteArray list = "101        12          1000.000    5000.000  100.000 FENCE                    \r\n";
+    const QByteArray row = "104                    1020.000    5020.000  102.500 TREE                     ";
+    const struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* points;
+    } cases[] = {
+        {"a sound list", list + row + "\r\n", 0, "101,104"},
+        {"a point cut in its height", list + row.left(50), 1, "101"},
+        {"a point cut in its code", list + row.left(56), 0, "101,104"},
+        {"a whole point without a line end", list + row, 0, "101,104"},
+        {"a short point with its line end", list + row.left(50) + "\r\n", 0, "101,104"},
+        {"CR-only line ends, a point cut",
+         "101        12          1000.000    5000.000  100.000 FENCE\r" + row.left(50), 1, "101"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject job = ImportJson(3, c.text);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
+        EXPECT_EQ(JsonNames(JsonKnownPoints(job)), c.points) << c.what;
+        EXPECT_DOUBLE_EQ(JsonValue(JsonKnownPoint(job, 0), DRA_HEIGHT), 100.0) << c.what;
+    }
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+}

@@ -210,3 +210,52 @@ TEST_F(Topcon, Gts6FixturesAndEveryModelTell)
     EXPECT_EQ(JsonNames(JsonKnownPoints(coordinates)), "A,B,C");
     EXPECT_EQ(host->UnreadTotal(), before);
 }
+
+// A stream that breaks off inside its last measurement (no '_' after it, no line end) leaves it
+// shorter than its layout: its numbers would be read short, so the point it was for is not
+// placed and is told. A whole last measurement without its '_', or a short one followed by a
+// line end, is read as ever.
+TEST_F(Topcon, Gts6LastMeasurementCutInItsNumbersIsNotPlaced)
+{
+    const std::string p1 = Gts6Slope(12345, 1000000, 123456, 12000), p2 = Gts6Slope(22000, 990000, 2000000, 21990);
+    const QByteArray job = QByteArray(("_'ST1_(BASE_)1.500_+P1_*FENCE_" + p1 + "_,1.300_\r\n_+P2_").c_str());
+    const QByteArray m2(p2.c_str());
+    QByteArray crOnly = job;
+    crOnly.replace("\r\n", "\r");
+    struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* observations;
+    } const cases[] = {
+        {"a sound job", job + m2 + "_,1.400_\r\n", 0, "P1,P2"},
+        {"the last measurement cut in its horizontal distance", job + m2.left(30), 1, "P1"},
+        {"the last measurement cut in its slope distance", job + m2.left(6), 1, "P1"},
+        {"a whole last measurement without its separator", job + m2, 0, "P1,P2"},
+        {"a short last measurement with its line end", job + m2.left(30) + "\r\n", 0, "P1,P2"},
+        {"CR-only line ends, the last measurement cut", crOnly + m2.left(30), 1, "P1"},
+        {"the last target height without its separator", job + m2 + "_,1.4", 0, "P1,P2"},
+    };
+    int64_t total = 0;
+    for (const auto& c : cases) {
+        total += c.unread;
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject read = ImportJson(4, c.text);
+        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
+        EXPECT_EQ(JsonNames(JsonObservations(read, 0)), c.observations) << c.what;
+        const QJsonObject a = JsonObservation(read, 0, 0);
+        EXPECT_DOUBLE_EQ(a.value("targetHeight").toDouble(), 1.3) << c.what;
+        EXPECT_NEAR(JsonValue(a, DRA_HZ), GonToRad(12.3456), 1e-12) << c.what;
+        EXPECT_DOUBLE_EQ(JsonValue(a, DRA_SDIST), 12.345) << c.what;
+    }
+    // the station's height, which waits for the first measurement's units, is set by a cut one too
+    const QJsonObject first = ImportJson(4, QByteArray("_'ST1_)1.500_+P1_") + m2.left(20));
+    EXPECT_DOUBLE_EQ(JsonStation(first, 0).value("instrumentHeight").toDouble(), 1.5);
+    EXPECT_TRUE(JsonObservations(first, 0).isEmpty());
+    using TUnread = std::vector<std::pair<QString, int64_t>>;
+    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total + 1}}));
+
+    // the whole last measurement keeps its own numbers
+    const QJsonObject whole = ImportJson(4, job + m2);
+    EXPECT_DOUBLE_EQ(JsonValue(JsonObservation(whole, 0, 1), DRA_SDIST), 22.0);
+}
