@@ -129,26 +129,18 @@ TEST_F(Geotronics, ReaderTellsTheRowsItCouldNotPlace)
         {"rows left aside on purpose",
          "\r\n0=information\r\n" + job + "99=1\r\n  \r\n5=103 4=OLD WALL 6=1.5\r\n>\r\n$\r\n\x1a", 0, "101,102,103"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
         const QJsonObject read = ImportJson(1, c.text);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
-        ASSERT_EQ(JsonStations(read).size(), 1) << c.what;
-        EXPECT_EQ(JsonStation(read, 0).value("name").toString(), "ST1") << c.what;
-        EXPECT_DOUBLE_EQ(JsonStation(read, 0).value("instrumentHeight").toDouble(), 1.55) << c.what;
-        QStringList names;
-        for (const QJsonValue p : JsonObservations(read, 0))
-            names << p.toObject().value("name").toString();
-        EXPECT_EQ(names.join(','), c.observations) << c.what;
+        ASSERT_EQ(JsonStations(read).size(), 1);
+        EXPECT_EQ(JsonStation(read, 0).value("name").toString(), "ST1");
+        EXPECT_DOUBLE_EQ(JsonStation(read, 0).value("instrumentHeight").toDouble(), 1.55);
+        EXPECT_EQ(JsonNames(JsonObservations(read, 0)), c.observations);
         // the well-formed rows keep their values whatever came around them
-        EXPECT_NEAR(JsonValue(JsonObservation(read, 0, 0), DRA_HZ), GonToRad(12.3456), 1e-12) << c.what;
-        EXPECT_DOUBLE_EQ(JsonValue(JsonObservation(read, 0, 0), DRA_SDIST), 45.678) << c.what;
-        EXPECT_DOUBLE_EQ(JsonValue(JsonObservation(read, 0, 1), DRA_SDIST), 20.0) << c.what;
-    }
-    using TUnread = std::vector<std::pair<QString, int64_t>>;
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+        EXPECT_NEAR(JsonValue(JsonObservation(read, 0, 0), DRA_HZ), GonToRad(12.3456), 1e-12);
+        EXPECT_DOUBLE_EQ(JsonValue(JsonObservation(read, 0, 0), DRA_SDIST), 45.678);
+        EXPECT_DOUBLE_EQ(JsonValue(JsonObservation(read, 0, 1), DRA_SDIST), 20.0);
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
     // the fixtures are read whole on every model
     for (const char* fixture : {"job.job", "job.are", "p20.job"})
         for (int32_t model : {1, 7, 15}) {

@@ -2,6 +2,7 @@
 // The installed tsdrvGeotronics and the Geodimeter fixtures of tests/data/geotronics.
 
 #include "tests/support/DriverFixture.h"
+#include "tests/support/ReadTable.h"
 
 class Geotronics : public DriverFixture {
 protected:

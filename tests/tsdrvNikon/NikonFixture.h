@@ -3,6 +3,7 @@
 // job read back as drdtool prints it.
 
 #include "platform/storage/Stream.h"
+#include "tests/support/ReadTable.h"
 #include "tests/support/TestEnv.h"
 #include "drivers/host/DrHost.h"
 #include "drivers/host/DrJob.h"
@@ -100,15 +101,6 @@ inline QJsonObject StationAt(const QJsonObject& job, int i)
 {
     return Stations(job).at(i).toObject();
 }
-// The names of a job's stations, observations or known points, in order, joined by commas.
-inline std::string JsonNames(const QJsonArray& objects)
-{
-    QStringList names;
-    for (const QJsonValue& o : objects)
-        names << o.toObject().value("name").toString();
-    return names.join(',').toStdString();
-}
-
 inline QJsonArray Observations(const QJsonObject& job, int station)
 {
     return StationAt(job, station).value("observations").toArray();

@@ -155,11 +155,10 @@ TEST_F(NikonDriver, RawRowsThatAreIgnored)
     EXPECT_EQ(Observations(job, 0).size(), 0);
     // the point records without a name or their fields are told to the host (a starred record is
     // one the instrument set aside, a record of another code is not a point)
-    using TUnread = std::vector<std::pair<QString, int64_t>>;
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", 3}}));
+    EXPECT_EQ(host->Unread(), UnreadableRows(3));
     // a file cut off inside a coordinate record
     ImportJson(14, "CO,Dist Units: Metres\r\nUP,A1,,1000.000");
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", 4}}));
+    EXPECT_EQ(host->Unread(), UnreadableRows(4));
 }
 
 TEST_F(NikonDriver, RawFixtureAsDrdtoolPrintsIt)
@@ -255,24 +254,19 @@ TEST_F(NikonDriver, RawLastRowCutInsideANumberIsNotPlaced)
         {"a short face reading without a line end", job + "F1,K2,50.000,200.0000,100.0000", 0, "K1", "P1,K2", "K1"},
         {"a comment cut short", job + "CO,Start of", 0, "K1", "P1", "K1"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
         const QJsonObject read = ImportJson(14, c.text);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
-        EXPECT_EQ(JsonNames(Stations(read)), c.stations) << c.what;
-        EXPECT_EQ(JsonNames(Observations(read, 0)), c.observations) << c.what;
-        EXPECT_EQ(JsonNames(KnownPoints(read)), c.knownPoints) << c.what;
+        EXPECT_EQ(JsonNames(Stations(read)), c.stations);
+        EXPECT_EQ(JsonNames(Observations(read, 0)), c.observations);
+        EXPECT_EQ(JsonNames(KnownPoints(read)), c.knownPoints);
         // the records before the last keep their values
-        EXPECT_DOUBLE_EQ(Value(KnownPointAt(read, 0), 41), 1000.0) << c.what;
-        EXPECT_DOUBLE_EQ(StationAt(read, 0).value("instrumentHeight").toDouble(), 1.55) << c.what;
+        EXPECT_DOUBLE_EQ(Value(KnownPointAt(read, 0), 41), 1000.0);
+        EXPECT_DOUBLE_EQ(StationAt(read, 0).value("instrumentHeight").toDouble(), 1.55);
         const QJsonObject p1 = ObservationAt(read, 0, 0);
-        EXPECT_DOUBLE_EQ(Value(p1, 54), 25.0) << c.what;
-        EXPECT_NEAR(Value(p1, 52), Gon(95.001), 1e-12) << c.what;
-    }
-    using TUnread = std::vector<std::pair<QString, int64_t>>;
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+        EXPECT_DOUBLE_EQ(Value(p1, 54), 25.0);
+        EXPECT_NEAR(Value(p1, 52), Gon(95.001), 1e-12);
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
 
     // the last observation whole without its line end keeps its own values
     const QJsonObject whole = ImportJson(14, job + "SS,P2,1.600,30.000,120.0000,96.0000,10:01:00,TREE");

@@ -214,12 +214,6 @@ TEST_F(NikonDriver, BlockFile)
     EXPECT_EQ(Observations(ImportJson(28, text + "0\n"), 0).size(), 1);
 }
 
-namespace {
-
-using TUnreadKinds = std::vector<std::pair<QString, int64_t>>;
-
-} // namespace
-
 // Rows of a Galileo book that carried data and reached nothing of the job are told as unreadable
 // rows; what was read around them keeps its values, and rows left aside on purpose are not told.
 TEST_F(NikonDriver, GalileoTellsTheRowsItCouldNotPlace)
@@ -255,22 +249,18 @@ TEST_F(NikonDriver, GalileoTellsTheRowsItCouldNotPlace)
          "TITLE-X\n\n" + book1 + "8-XX5\n9-PT13\n10-MOx\n11-MO3\n12-AZ5\n13-MO7\n14-PN5\n15-AB-CD\n16-MO1\n", 0,
          "12"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
         const QJsonObject read = ImportJson(c.model, c.text);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
-        ASSERT_EQ(JsonNames(Stations(read)), "1001") << c.what;
-        EXPECT_EQ(JsonNames(Observations(read, 0)), c.observations) << c.what;
+        ASSERT_EQ(JsonNames(Stations(read)), "1001");
+        EXPECT_EQ(JsonNames(Observations(read, 0)), c.observations);
         const QJsonObject st = StationAt(read, 0);
-        EXPECT_EQ(st.value("code").toString(), "BASE") << c.what;
-        EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.55) << c.what;
+        EXPECT_EQ(st.value("code").toString(), "BASE");
+        EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.55);
         const QJsonObject p = ObservationAt(read, 0, 0);
-        EXPECT_DOUBLE_EQ(p.value("targetHeight").toDouble(), 1.6) << c.what;
-        EXPECT_NEAR(Value(p, 51), Gon(100), 1e-12) << c.what;
-    }
-    EXPECT_EQ(host->Unread(), (TUnreadKinds{{"unreadable rows", total}}));
+        EXPECT_DOUBLE_EQ(p.value("targetHeight").toDouble(), 1.6);
+        EXPECT_NEAR(Value(p, 51), Gon(100), 1e-12);
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
 }
 
 // PSN records of which nothing could be placed are told; a record cut short after its station is
@@ -300,22 +290,18 @@ TEST_F(NikonDriver, PsnTellsTheRecordsItCouldNotPlace)
         {"a base station without coordinates", book + "STAZ.BASE\nx\n", 1, "312"},
         {"rows left aside on purpose", "intestazione 1 2\n" + book + "COMMENTI\nrilievo 1 2\n\n", 0, "312"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
         const QJsonObject read = ImportJson(4, c.text);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
-        ASSERT_EQ(JsonNames(Stations(read)), "300,400") << c.what;
-        EXPECT_EQ(JsonNames(Observations(read, 0)), c.observations) << c.what;
-        EXPECT_DOUBLE_EQ(StationAt(read, 0).value("instrumentHeight").toDouble(), 1.55) << c.what;
+        ASSERT_EQ(JsonNames(Stations(read)), "300,400");
+        EXPECT_EQ(JsonNames(Observations(read, 0)), c.observations);
+        EXPECT_DOUBLE_EQ(StationAt(read, 0).value("instrumentHeight").toDouble(), 1.55);
         const QJsonObject p = ObservationAt(read, 0, 0);
-        EXPECT_DOUBLE_EQ(Value(p, 54), 10.0) << c.what;
-        EXPECT_NEAR(Value(p, 52), Gon(95), 1e-12) << c.what;
-        EXPECT_NEAR(Value(p, 51), Gon(120), 1e-12) << c.what;
-        EXPECT_DOUBLE_EQ(p.value("targetHeight").toDouble(), 1.6) << c.what;
-    }
-    EXPECT_EQ(host->Unread(), (TUnreadKinds{{"unreadable rows", total}}));
+        EXPECT_DOUBLE_EQ(Value(p, 54), 10.0);
+        EXPECT_NEAR(Value(p, 52), Gon(95), 1e-12);
+        EXPECT_NEAR(Value(p, 51), Gon(120), 1e-12);
+        EXPECT_DOUBLE_EQ(p.value("targetHeight").toDouble(), 1.6);
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
 }
 
 // PSI station, known point and observation rows too short for their kind, and observations before
@@ -345,28 +331,24 @@ TEST_F(NikonDriver, PsiTellsTheRowsItCouldNotPlace)
         {"rows left aside on purpose", "intestazione\n\n2,2,MG,PX,,25,100,90\n1,3,MG\n1,4,MG,PY,,25\n1,\n7\n" + psi,
          0, "P8", "P7"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
         const QJsonObject read = ImportJson(13, c.text);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
-        ASSERT_EQ(JsonNames(Stations(read)), "S1") << c.what;
-        EXPECT_EQ(JsonNames(Observations(read, 0)), c.observations) << c.what;
-        EXPECT_EQ(JsonNames(KnownPoints(read)), c.knownPoints) << c.what;
+        ASSERT_EQ(JsonNames(Stations(read)), "S1");
+        EXPECT_EQ(JsonNames(Observations(read, 0)), c.observations);
+        EXPECT_EQ(JsonNames(KnownPoints(read)), c.knownPoints);
         const QJsonObject st = StationAt(read, 0);
-        EXPECT_EQ(st.value("code").toString(), "BASE") << c.what;
-        EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.5) << c.what;
-        EXPECT_DOUBLE_EQ(Value(KnownPointAt(read, 0), 41), 1000.0) << c.what;
-        EXPECT_DOUBLE_EQ(Value(KnownPointAt(read, 0), 42), 5000.0) << c.what;
+        EXPECT_EQ(st.value("code").toString(), "BASE");
+        EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.5);
+        EXPECT_DOUBLE_EQ(Value(KnownPointAt(read, 0), 41), 1000.0);
+        EXPECT_DOUBLE_EQ(Value(KnownPointAt(read, 0), 42), 5000.0);
         const QJsonObject p = ObservationAt(read, 0, 0);
-        EXPECT_EQ(p.value("code").toString(), "TREE") << c.what;
-        EXPECT_DOUBLE_EQ(Value(p, 54), 25.0) << c.what;
-        EXPECT_NEAR(Value(p, 51), Gon(100), 1e-12) << c.what;
-        EXPECT_NEAR(Value(p, 52), Gon(95), 1e-12) << c.what;
-        EXPECT_DOUBLE_EQ(p.value("targetHeight").toDouble(), 1.6) << c.what;
-    }
-    EXPECT_EQ(host->Unread(), (TUnreadKinds{{"unreadable rows", total}}));
+        EXPECT_EQ(p.value("code").toString(), "TREE");
+        EXPECT_DOUBLE_EQ(Value(p, 54), 25.0);
+        EXPECT_NEAR(Value(p, 51), Gon(100), 1e-12);
+        EXPECT_NEAR(Value(p, 52), Gon(95), 1e-12);
+        EXPECT_DOUBLE_EQ(p.value("targetHeight").toDouble(), 1.6);
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
 }
 
 TEST_F(NikonDriver, PsionBookFixturesTellNothing)

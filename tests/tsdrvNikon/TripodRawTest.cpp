@@ -2,6 +2,33 @@
 
 #include "tests/tsdrvNikon/NikonFixture.h"
 
+namespace {
+
+// A text read through the Tripod RAW reader, with the rows it should tell and the names it places.
+struct TTripodRead {
+    const char* what;
+    QByteArray text;
+    int64_t unread;
+    const char* observations; // of the first station
+    const char* knownPoints;
+};
+
+// The job of each table's text: station 1 at east 1000 with an instrument height of 1.5, its first
+// observation at 5 m and the first known point at east 2 keep their values whatever came around
+// them.
+void ExpectTripodJob(const TTripodRead& c, const QJsonObject& read)
+{
+    EXPECT_EQ(JsonNames(Stations(read)), "1");
+    EXPECT_EQ(JsonNames(Observations(read, 0)), c.observations);
+    EXPECT_EQ(JsonNames(KnownPoints(read)), c.knownPoints);
+    EXPECT_DOUBLE_EQ(Value(StationAt(read, 0), 41), 1000.0);
+    EXPECT_DOUBLE_EQ(StationAt(read, 0).value("instrumentHeight").toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(Value(ObservationAt(read, 0, 0), 54), 5.0);
+    EXPECT_DOUBLE_EQ(Value(KnownPointAt(read, 0), 41), 2.0);
+}
+
+} // namespace
+
 TEST_F(NikonDriver, TripodCommentsAndJobRows)
 {
     const QJsonObject job = ImportJson(16, "--JB,NMX\n--some comment, with commas\n--MO,AU0\n"
@@ -211,13 +238,7 @@ TEST_F(NikonDriver, TripodTellsTheRecordsItCouldNotPlace)
     const QByteArray job = "OC,OP1,N 5000,E 1000,EL 100\nLS,HI1.5,HR1.6\nSP,PN10,N 1,E 2\nSS,OP1,FP2,AR10,ZE100,SD5\n";
     QByteArray crOnly = job;
     crOnly.replace('\n', '\r');
-    struct {
-        const char* what;
-        QByteArray text;
-        int64_t unread;
-        const char* observations; // of the first station
-        const char* knownPoints;
-    } const cases[] = {
+    const TTripodRead cases[] = {
         {"a well-formed job", job, 0, "2", "10"},
         {"the last record cut short after its code", job + "SS\n", 1, "2", "10"},
         {"the last record cut short after its code, no line end", job + "SS", 1, "2", "10"},
@@ -238,24 +259,10 @@ TEST_F(NikonDriver, TripodTellsTheRecordsItCouldNotPlace)
          0, "2", "10"},
         {"records with only some of their fields", job + "SS,OP1,FP3\nSP,PN11\n", 0, "2,3", "10,11"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
-        const QJsonObject read = ImportJson(16, c.text);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
-        EXPECT_EQ(JsonNames(Stations(read)), "1") << c.what;
-        EXPECT_EQ(JsonNames(Observations(read, 0)), c.observations) << c.what;
-        EXPECT_EQ(JsonNames(KnownPoints(read)), c.knownPoints) << c.what;
-        // the well-formed records keep their values whatever came around them
-        EXPECT_DOUBLE_EQ(Value(StationAt(read, 0), 41), 1000.0) << c.what;
-        EXPECT_DOUBLE_EQ(StationAt(read, 0).value("instrumentHeight").toDouble(), 1.5) << c.what;
-        EXPECT_DOUBLE_EQ(Value(ObservationAt(read, 0, 0), 54), 5.0) << c.what;
-        EXPECT_DOUBLE_EQ(Value(KnownPointAt(read, 0), 41), 2.0) << c.what;
-    }
+    const int64_t total =
+        ReadEachTellingUnread(*host, cases, [&](const TTripodRead& c) { ExpectTripodJob(c, ImportJson(16, c.text)); });
     // they are told as rows the reader could not read, added up over the imports
-    using TUnread = std::vector<std::pair<QString, int64_t>>;
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
 }
 
 TEST_F(NikonDriver, TripodFixturesAndEveryModelTell)
@@ -284,13 +291,7 @@ TEST_F(NikonDriver, TripodLastRowCutInsideANumberIsNotPlaced)
                            "LS,HI1.5,HR1.6\nSS,OP1,FP2,AR10.0000,ZE100.0000,SD5.000,--TREE\n";
     QByteArray crOnly = job;
     crOnly.replace('\n', '\r');
-    struct {
-        const char* what;
-        QByteArray text;
-        int64_t unread;
-        const char* observations; // of the first station
-        const char* knownPoints;
-    } const cases[] = {
+    const TTripodRead cases[] = {
         {"a sound job", job + "SS,OP1,FP3,AR20.0000,ZE95.0000,SD7.000,--TREE\n", 0, "2,3", "10"},
         {"an observation cut in its zenith angle", job + "SS,OP1,FP3,AR20.0000,ZE9", 1, "2", "10"},
         {"an observation cut in its distance", job + "SS,OP1,FP3,AR20.0000,ZE95.0000,SD7", 1, "2", "10"},
@@ -308,20 +309,10 @@ TEST_F(NikonDriver, TripodLastRowCutInsideANumberIsNotPlaced)
         {"a set-up ending in its reflector height", job + "LS,HI1.5,HR1.6", 0, "2", "10"},
         {"a units record cut short", job + "MO,AD0,UN", 0, "2", "10"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const TTripodRead& c) {
         const QJsonObject read = ImportJson(16, c.text);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
-        EXPECT_EQ(JsonNames(Stations(read)), "1") << c.what;
-        EXPECT_EQ(JsonNames(Observations(read, 0)), c.observations) << c.what;
-        EXPECT_EQ(JsonNames(KnownPoints(read)), c.knownPoints) << c.what;
-        EXPECT_DOUBLE_EQ(Value(StationAt(read, 0), 41), 1000.0) << c.what;
-        EXPECT_DOUBLE_EQ(StationAt(read, 0).value("instrumentHeight").toDouble(), 1.5) << c.what;
-        EXPECT_DOUBLE_EQ(Value(ObservationAt(read, 0, 0), 54), 5.0) << c.what;
-        EXPECT_DOUBLE_EQ(Value(KnownPointAt(read, 0), 43), 3.0) << c.what;
-    }
-    using TUnread = std::vector<std::pair<QString, int64_t>>;
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+        ExpectTripodJob(c, read);
+        EXPECT_DOUBLE_EQ(Value(KnownPointAt(read, 0), 43), 3.0);
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
 }

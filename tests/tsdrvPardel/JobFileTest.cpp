@@ -385,23 +385,16 @@ TEST_F(PardelJobFile, CommaJobLeavesALastRecordCutInItsNumbers)
         {"an observation cut in its code", job + "D,P4,150.0000,95.0000,1.200,C", 0, "P1,ST1", "P3,P4"},
         {"CR-only line ends, a point cut", crOnly + "A,P2,1010.000,2010.000,10", 1, "P1,ST1", "P3"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const int64_t before = host->UnreadTotal();
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
         TDRJobImp j;
         ASSERT_EQ(Import(3, c.text, j), S_OK);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
-        const QJsonObject json = JobToJson(j);
-        QStringList known, observations;
-        for (const QJsonValue& k : json.value("knownPoints").toArray())
-            known << k.toObject().value("name").toString();
-        for (const QJsonValue& o : json.value("stations").toArray()[0].toObject().value("observations").toArray())
-            observations << o.toObject().value("name").toString();
-        EXPECT_EQ(known.join(','), c.known);
-        EXPECT_EQ(observations.join(','), c.observations);
+        EXPECT_EQ(Names(j.KnownPoints()), c.known);
+        ASSERT_FALSE(j.Stations().empty());
+        EXPECT_EQ(Names(j.Stations()[0]->points), c.observations);
         EXPECT_DOUBLE_EQ(Value(KnownNamed(j, u"P1")->d, DRA_HEIGHT), 100.0);
         EXPECT_DOUBLE_EQ(Value(ObservationNamed(j, u"P3")->d, DRA_SDIST), 25.5);
-    }
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
     // the NM form writes no comma after a record: one with all its fields is whole
     const int64_t before = host->UnreadTotal();
     TDRJobImp nm;

@@ -257,31 +257,22 @@ TEST_F(PardelObservationRows, TellsTheRowsItCouldNotPlace)
              Row({Word(51, "..00", "1"), Word(52, "..00", "2")}) + "   \r\n",
          0, "P1"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
         TDRJobImp read;
         ASSERT_EQ(Import(1, c.text, read), S_OK);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
         const TDRStationImp* st1 = StationNamed(read, u"ST1");
         ASSERT_NE(st1, nullptr);
         EXPECT_DOUBLE_EQ(st1->instrumentHeight, 1.5);
         EXPECT_EQ(st1->d.code.ToQString(), "SC");
-        QStringList names;
-        for (const auto& p : st1->points)
-            names << p->d.name.ToQString();
-        EXPECT_EQ(names.join(','), c.observations);
+        EXPECT_EQ(Names(st1->points), c.observations);
         const TDRMeasuredPointImp* p1 = ObservationNamed(read, u"P1");
         ASSERT_NE(p1, nullptr);
         EXPECT_NEAR(Value(p1->d, DRA_HZ), 100 * kGon, 1e-12);
         EXPECT_DOUBLE_EQ(Value(p1->d, DRA_SDIST), 12.0);
         ASSERT_EQ(read.KnownPoints().size(), 1u);
         EXPECT_DOUBLE_EQ(Value(KnownNamed(read, u"K1")->d, DRA_NORTH), 2000.0);
-    }
-    using TUnread = std::vector<std::pair<QString, int64_t>>;
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
     // every model of the reader tells it
     for (int32_t model : {2, 11, 12}) {
         const int64_t before = host->UnreadTotal();
@@ -320,36 +311,24 @@ TEST_F(PardelAutoStation, TellsTheRecordsItCouldNotPlace)
                ",P9,1,2\r\n",
          0, "T2", "S1,P1,T2"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
         TDRJobImp read;
         ASSERT_EQ(Import(9, c.text, read), S_OK);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
         EXPECT_EQ(StationNamed(read, u"AutoSt"), nullptr);
         const TDRStationImp* s1 = StationNamed(read, u"S1");
         ASSERT_NE(s1, nullptr);
         EXPECT_DOUBLE_EQ(s1->instrumentHeight, 1.55);
         EXPECT_EQ(s1->d.code.ToQString(), "SCODE");
-        QStringList names;
-        for (const auto& p : s1->points)
-            names << p->d.name.ToQString();
-        EXPECT_EQ(names.join(','), c.observations);
-        names.clear();
-        for (const auto& k : read.KnownPoints())
-            names << k->d.name.ToQString();
-        EXPECT_EQ(names.join(','), c.knownPoints);
+        EXPECT_EQ(Names(s1->points), c.observations);
+        EXPECT_EQ(Names(read.KnownPoints()), c.knownPoints);
         EXPECT_DOUBLE_EQ(Value(KnownNamed(read, u"P1")->d, DRA_NORTH), 1010.0);
         const TDRMeasuredPointImp* t2 = ObservationNamed(read, u"T2");
         ASSERT_NE(t2, nullptr);
         EXPECT_NEAR(Value(t2->d, DRA_HZ), 100 * PIGRE / 180, 1e-12);
         EXPECT_DOUBLE_EQ(Value(t2->d, DRA_SDIST), 25.5);
         EXPECT_EQ(t2->d.code.ToQString(), "CC");
-    }
-    using TUnread = std::vector<std::pair<QString, int64_t>>;
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
     TDRJobImp read;
     const int64_t before = host->UnreadTotal();
     ASSERT_EQ(Import(10, job + "C,T3", read), S_OK);

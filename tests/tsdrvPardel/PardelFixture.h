@@ -4,6 +4,7 @@
 
 #include "platform/numbers/RealValue.h"
 #include "platform/storage/Stream.h"
+#include "tests/support/ReadTable.h"
 #include "tests/support/TestEnv.h"
 #include "drivers/host/DrHost.h"
 #include "drivers/host/DrJob.h"

@@ -146,8 +146,9 @@ TEST_F(PardelModels, DispatchOfImportExportAndDirectControl)
 
         const auto session = Session(model);
         TDRSerialSettings settings{};
-        if (!IsObservationRowModel(model))
+        if (!IsObservationRowModel(model)) {
             EXPECT_EQ(session->DirectControl(nullptr, &job, DRD_MODE_DOWNLOAD, &settings), CO_E_SCM_ERROR);
+        }
         EXPECT_EQ(session->ComputeChecksum(nullptr, nullptr), CO_E_SCM_ERROR);
     }
 }

@@ -2,9 +2,10 @@
 
 #include "tests/tsdrvSokkia/SokkiaFixture.h"
 
-namespace {
+#include <functional>
+#include <span>
 
-using FieldBook = SokkiaDriverTest;
+namespace {
 
 QByteArray Lines(std::initializer_list<QByteArray> lines)
 {
@@ -14,8 +15,68 @@ QByteArray Lines(std::initializer_list<QByteArray> lines)
     return out;
 }
 
+// The station and first observation every comma job table starts from (model 5).
+const QByteArray kCommaJob = Lines({"1,S1,1.60,100,200,50,\"STN\"", "2,P1,25.000,100.0000,50.0000,1.30,\"PT\""});
 
-using TUnread = std::vector<std::pair<QString, int64_t>>;
+// The lines above a tagged point list's column header (model 10).
+const QByteArray kTaggedHead = "Job,SOKKIA\r\nDate,2026-12-14\r\nx\r\nx\r\nx\r\nx\r\nx\r\n";
+// The column header and the first point of every tagged point list table.
+const QByteArray kTaggedList =
+    kTaggedHead + Lines({"Visible,Name,Meas.x,Meas.y,Meas.z,Memo", "Y,A1,100.5,200.25,10.0,first"});
+
+// The result of a tagged point list read that ended without its EOF line.
+const HRESULT kIncomplete = HRESULT(0x80070007);
+
+// Texts read as a comma job or a tagged point list, with the rows each should tell and the
+// names it places.
+struct TCommaJobRead {
+    const char* what;
+    QByteArray text;
+    int64_t unread;
+    const char* stations;
+    const char* points; // of the first station
+};
+struct TTaggedListRead {
+    const char* what;
+    QByteArray text;
+    HRESULT result;
+    int64_t unread;
+    const char* points;
+};
+
+class FieldBook : public SokkiaDriverTest {
+protected:
+    // Each text after kCommaJob: its station and first observation keep their values whatever
+    // came after them, and all told rows are unreadable rows; more checks the first station too.
+    void ReadCommaJobs(std::span<const TCommaJobRead> cases, const std::function<void(const TDRStationImp&)>& more = {})
+    {
+        ReadEach(5, cases, [&](const TCommaJobRead& c, const TDRJobImp& j) {
+            ASSERT_EQ(Names(j.Stations()), c.stations);
+            const auto& st = *j.Stations()[0];
+            EXPECT_EQ(Names(st.points), c.points);
+            EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.6);
+            EXPECT_DOUBLE_EQ(Value(st.d, DRA_NORTH), 200);
+            EXPECT_DOUBLE_EQ(Value(st.d, DRA_HEIGHT), 50);
+            EXPECT_DOUBLE_EQ(Value(st.points[0]->d, DRA_SDIST), 25);
+            EXPECT_DOUBLE_EQ(st.points[0]->targetHeight, 1.3);
+            if (more)
+                more(st);
+        });
+    }
+    // Each text after kTaggedList: its first point keeps its values whatever came after it.
+    void ReadTaggedLists(std::span<const TTaggedListRead> cases)
+    {
+        ReadEach(10, cases, [](const TTaggedListRead& c, const TDRJobImp& j) {
+            EXPECT_EQ(Names(j.KnownPoints()), c.points);
+            if (!j.KnownPoints().empty()) {
+                const auto& a1 = j.KnownPoints()[0]->d;
+                EXPECT_DOUBLE_EQ(Value(a1, DRA_EAST), 100.5);
+                EXPECT_DOUBLE_EQ(Value(a1, DRA_HEIGHT), 10);
+                EXPECT_EQ(a1.remark.ToQString(), "first");
+            }
+        });
+    }
+};
 
 } // namespace
 
@@ -290,88 +351,46 @@ TEST_F(FieldBook, SetCommaJob)
 // the other types, and the rest after END, are left aside on purpose.
 TEST_F(FieldBook, CommaSeparatedJobTellsTheRecordsItCouldNotPlace)
 {
-    const QByteArray job = Lines({"1,S1,1.60,100,200,50,\"STN\"", "2,P1,25.000,100.0000,50.0000,1.30,\"PT\"",
-                                  "5,P2,99.0000,150.0000,1.50,WALL"});
-    const struct {
-        const char* what;
-        QByteArray text;
-        int64_t unread;
-        const char* points;
-    } cases[] = {
-        {"a well-formed job", job, 0, "P1,P2"},
-        {"the last observation cut before its name", job + "2\r\n", 1, "P1,P2"},
-        {"the last observation cut before its name, no line end", job + "2", 1, "P1,P2"},
-        {"CR-only line ends and the last station cut before its name", CrOnly(job) + "1", 1, "P1,P2"},
-        {"an observation without a name field among the others", job + "5\r\n2,P3,10,100,50,1.5\r\n", 1, "P1,P2,P3"},
-        {"a short last observation with its line end is kept", job + "2,P3,12.5\r\n", 0, "P1,P2,P3"},
-        {"the last observation cut in its distance, no line end", job + "2,P3,12.5", 1, "P1,P2"},
-        {"an empty name is still a name", job + "2,,12.5,100,50,1.5\r\n", 0, "P1,P2,"},
+    const QByteArray job = kCommaJob + Lines({"5,P2,99.0000,150.0000,1.50,WALL"});
+    const TCommaJobRead cases[] = {
+        {"a well-formed job", job, 0, "S1", "P1,P2"},
+        {"the last observation cut before its name", job + "2\r\n", 1, "S1", "P1,P2"},
+        {"the last observation cut before its name, no line end", job + "2", 1, "S1", "P1,P2"},
+        {"CR-only line ends and the last station cut before its name", CrOnly(job) + "1", 1, "S1", "P1,P2"},
+        {"an observation without a name field among the others", job + "5\r\n2,P3,10,100,50,1.5\r\n", 1, "S1",
+         "P1,P2,P3"},
+        {"a short last observation with its line end is kept", job + "2,P3,12.5\r\n", 0, "S1", "P1,P2,P3"},
+        {"the last observation cut in its distance, no line end", job + "2,P3,12.5", 1, "S1", "P1,P2"},
+        {"an empty name is still a name", job + "2,,12.5,100,50,1.5\r\n", 0, "S1", "P1,P2,"},
         {"records left aside on purpose",
-         Lines({"Type,Name,Height", "3,BS,1,2", "9", ""}) + job + Lines({"end", "2", "1,S9"}), 0, "P1,P2"},
+         Lines({"Type,Name,Height", "3,BS,1,2", "9", ""}) + job + Lines({"end", "2", "1,S9"}), 0, "S1", "P1,P2"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
-        TDRJobImp j;
-        ASSERT_EQ(Import(5, c.text, j), S_OK);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
-        ASSERT_EQ(Names(j.Stations()), "S1");
-        const auto& st = *j.Stations()[0];
-        EXPECT_EQ(Names(st.points), c.points);
-        EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.6);
-        EXPECT_DOUBLE_EQ(Value(st.d, DRA_NORTH), 200);
-        EXPECT_DOUBLE_EQ(Value(st.points[0]->d, DRA_SDIST), 25);
+    // the whole observation after the first keeps its values too
+    ReadCommaJobs(cases, [](const TDRStationImp& st) {
         EXPECT_NEAR(Value(st.points[1]->d, DRA_HZ), 150 * kGon, 1e-12);
         EXPECT_EQ(Code(st.points[1]->d), "WALL");
-    }
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    });
 }
 
 // A point line that ends the read with nothing of it placed is told; hidden points, the lines
 // before the column header and those after EOF are not.
 TEST_F(FieldBook, TaggedPointListTellsTheLineItCouldNotPlace)
 {
-    const QByteArray head = "Job,SOKKIA\r\nDate,2026-12-14\r\nx\r\nx\r\nx\r\nx\r\nx\r\n";
-    const QByteArray list = head + Lines({"Visible,Name,Meas.x,Meas.y,Meas.z,Memo", "Y,A1,100.5,200.25,10.0,first",
-                                          "y,A3,101.5,201.25,11.0,"});
-    const HRESULT incomplete = HRESULT(0x80070007);
-    const struct {
-        const char* what;
-        QByteArray text;
-        HRESULT result;
-        int64_t unread;
-        const char* points;
-    } cases[] = {
+    const QByteArray list = kTaggedList + Lines({"y,A3,101.5,201.25,11.0,"});
+    const TTaggedListRead cases[] = {
         {"a well-formed list", list + "EOF\r\n", S_OK, 0, "A1,A3"},
-        {"the last point cut before its name", list + "Y\r\n", incomplete, 1, "A1,A3"},
-        {"the last point cut before its name, no line end", list + "Y,", incomplete, 1, "A1,A3"},
-        {"CR-only line ends and the last point cut inside its Visible field", CrOnly(list) + ",", incomplete, 1,
+        {"the last point cut before its name", list + "Y\r\n", kIncomplete, 1, "A1,A3"},
+        {"the last point cut before its name, no line end", list + "Y,", kIncomplete, 1, "A1,A3"},
+        {"CR-only line ends and the last point cut inside its Visible field", CrOnly(list) + ",", kIncomplete, 1,
          "A1,A3"},
-        {"a point without a name", list + "Y,,1,2,3,x\r\nY,A4,1,2,3,\r\n", incomplete, 1, "A1,A3"},
-        {"the last point cut inside its coordinates is kept", list + "Y,A4,1", incomplete, 0, "A1,A3,A4"},
-        {"a header without Name or Visible", head + Lines({"Meas.x,Meas.y,Meas.z", "1,2,3"}), incomplete, 1, ""},
+        {"a point without a name", list + "Y,,1,2,3,x\r\nY,A4,1,2,3,\r\n", kIncomplete, 1, "A1,A3"},
+        {"the last point cut inside its coordinates is kept", list + "Y,A4,1", kIncomplete, 0, "A1,A3,A4"},
+        {"a header without Name or Visible", kTaggedHead + Lines({"Meas.x,Meas.y,Meas.z", "1,2,3"}), kIncomplete, 1,
+         ""},
         {"lines left aside on purpose", list + Lines({"N,A2,1,2,3,hidden", "EOF", "Y,,1,2,3", "x"}), S_OK, 0, "A1,A3"},
-        {"a blank line ends the read without a point lost", list + "\r\n", incomplete, 0, "A1,A3"},
+        {"a blank line ends the read without a point lost", list + "\r\n", kIncomplete, 0, "A1,A3"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
-        TDRJobImp j;
-        EXPECT_EQ(Import(10, c.text, j), c.result);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
-        EXPECT_EQ(Names(j.KnownPoints()), c.points);
-        if (!j.KnownPoints().empty()) {
-            const auto& a1 = j.KnownPoints()[0]->d;
-            EXPECT_DOUBLE_EQ(Value(a1, DRA_EAST), 100.5);
-            EXPECT_DOUBLE_EQ(Value(a1, DRA_HEIGHT), 10);
-            EXPECT_EQ(a1.remark.ToQString(), "first");
-        }
-    }
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    ReadTaggedLists(cases);
 }
 
 // A station line that ends before its name, and a point line without its subtype or with flags that
@@ -381,7 +400,6 @@ TEST_F(FieldBook, SetCommaJobTellsTheRecordsItCouldNotPlace)
     const QByteArray job =
         Lines({"A,SET3C,1", "M,2026.12.14,ST1,BASE,1.550,0,0,5000.000,1000.000,100.000,0,,,,,,,,,,2",
                "P1,Ea,0100,WALL,1.300,x,25.000,100.0000,50.0000", "P2,Ee,0100,,1.300,x,100.0000,60.0000"});
-    const HRESULT incomplete = HRESULT(0x80070007);
     const struct {
         const char* what;
         QByteArray text;
@@ -395,19 +413,12 @@ TEST_F(FieldBook, SetCommaJobTellsTheRecordsItCouldNotPlace)
         {"CR-only line ends and the last point cut before its subtype", CrOnly(job) + "P3,", S_OK, 1, "P1,P2"},
         {"a point whose flags do not read, among the others",
          job + Lines({"P3,Ea,01x9,,1.3,x,1,100,0", "P4,Ee,0100,,1,x,100,0"}), S_OK, 1, "P1,P2,P4"},
-        {"a station line cut before its name", job + "M,2026.12.14", incomplete, 1, "P1,P2"},
-        {"the last point cut after its code is kept", job + "P3,Ea,0100,CODE,1.3", incomplete, 0, "P1,P2,P3"},
+        {"a station line cut before its name", job + "M,2026.12.14", kIncomplete, 1, "P1,P2"},
+        {"the last point cut after its code is kept", job + "P3,Ea,0100,CODE,1.3", kIncomplete, 0, "P1,P2,P3"},
         {"records left aside on purpose", job + Lines({"N,note", "", " ,x", "P5,Xx,0100,SKIP", "P6,ee,0100,,1,x,1,1"}),
          S_OK, 0, "P1,P2"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
-        TDRJobImp j;
-        EXPECT_EQ(Import(8, c.text, j), c.result);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
+    ReadEach(8, cases, [](const auto& c, const TDRJobImp& j) {
         ASSERT_EQ(Names(j.Stations()), "ST1");
         const auto& st = *j.Stations()[0];
         EXPECT_EQ(Names(st.points), c.points);
@@ -416,8 +427,7 @@ TEST_F(FieldBook, SetCommaJobTellsTheRecordsItCouldNotPlace)
         EXPECT_DOUBLE_EQ(Value(st.points[0]->d, DRA_SDIST), 25);
         EXPECT_EQ(Code(st.points[0]->d), "WALL");
         EXPECT_NEAR(Value(st.points[1]->d, DRA_HZ), 60 * kGon, 1e-12);
-    }
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    });
 }
 
 // Every record of the comma-separated job ends with its code, so a last record without its line
@@ -425,14 +435,8 @@ TEST_F(FieldBook, SetCommaJobTellsTheRecordsItCouldNotPlace)
 // told. One that stops in its code, or a short one with its line end, is read as ever.
 TEST_F(FieldBook, CommaSeparatedJobLeavesALastRecordCutInItsNumbers)
 {
-    const QByteArray job = Lines({"1,S1,1.60,100,200,50,\"STN\"", "2,P1,25.000,100.0000,50.0000,1.30,\"PT\""});
-    const struct {
-        const char* what;
-        QByteArray text;
-        int64_t unread;
-        const char* stations;
-        const char* points; // of the first station
-    } cases[] = {
+    const QByteArray job = kCommaJob;
+    const TCommaJobRead cases[] = {
         {"a sound job", job + "5,P2,99.0000,150.0000,1.50,WALL\r\n", 0, "S1", "P1,P2"},
         {"an observation cut in its horizontal angle", job + "5,P2,99.0000,15", 1, "S1", "P1"},
         {"an observation cut in its target height", job + "2,P2,30.000,99.0000,150.0000,1.", 1, "S1", "P1"},
@@ -444,57 +448,22 @@ TEST_F(FieldBook, CommaSeparatedJobLeavesALastRecordCutInItsNumbers)
         {"a station cut in its height", job + "1,S2,1.60,100,200,5", 1, "S1", "P1"},
         {"a whole station without a line end", job + "1,S2,1.60,100,200,50,\"STN\"", 0, "S1,S2", "P1"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
-        TDRJobImp j;
-        ASSERT_EQ(Import(5, c.text, j), S_OK);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
-        ASSERT_EQ(Names(j.Stations()), c.stations);
-        const auto& st = *j.Stations()[0];
-        EXPECT_EQ(Names(st.points), c.points);
-        EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.6);
-        EXPECT_DOUBLE_EQ(Value(st.d, DRA_HEIGHT), 50);
-        EXPECT_DOUBLE_EQ(Value(st.points[0]->d, DRA_SDIST), 25);
-        EXPECT_DOUBLE_EQ(st.points[0]->targetHeight, 1.3);
-    }
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    ReadCommaJobs(cases);
 }
 
 // The header names the columns of every point line: a last line without its line end that has
 // fewer fields and stops in a coordinate was cut inside it, and is not placed but told.
 TEST_F(FieldBook, TaggedPointListLeavesALastLineCutInACoordinate)
 {
-    const QByteArray head = "Job,SOKKIA\r\nDate,2026-12-14\r\nx\r\nx\r\nx\r\nx\r\nx\r\n";
-    const QByteArray list = head + Lines({"Visible,Name,Meas.x,Meas.y,Meas.z,Memo", "Y,A1,100.5,200.25,10.0,first"});
-    const struct {
-        const char* what;
-        QByteArray text;
-        int64_t unread;
-        const char* points;
-    } cases[] = {
-        {"a sound list", list + "y,A3,101.5,201.25,11.0,\r\nEOF\r\n", 0, "A1,A3"},
-        {"a point cut in its height", list + "y,A3,101.5,201.25,1", 1, "A1"},
-        {"a point cut in its memo", list + "y,A3,101.5,201.25,11.0,fi", 0, "A1,A3"},
-        {"a whole point without a line end", list + "y,A3,101.5,201.25,11.0,second", 0, "A1,A3"},
-        {"a short point with its line end", list + "y,A3,101.5,201.25,1\r\n", 0, "A1,A3"},
-        {"CR-only line ends, a point cut", CrOnly(list) + "y,A3,101.5,201.25,1", 1, "A1"},
-        {"a hidden point cut, which places nothing anyway", list + "n,A3,101.5,201.25,1", 0, "A1"},
+    const QByteArray list = kTaggedList;
+    const TTaggedListRead cases[] = {
+        {"a sound list", list + "y,A3,101.5,201.25,11.0,\r\nEOF\r\n", S_OK, 0, "A1,A3"},
+        {"a point cut in its height", list + "y,A3,101.5,201.25,1", S_OK, 1, "A1"},
+        {"a point cut in its memo", list + "y,A3,101.5,201.25,11.0,fi", S_OK, 0, "A1,A3"},
+        {"a whole point without a line end", list + "y,A3,101.5,201.25,11.0,second", S_OK, 0, "A1,A3"},
+        {"a short point with its line end", list + "y,A3,101.5,201.25,1\r\n", S_OK, 0, "A1,A3"},
+        {"CR-only line ends, a point cut", CrOnly(list) + "y,A3,101.5,201.25,1", S_OK, 1, "A1"},
+        {"a hidden point cut, which places nothing anyway", list + "n,A3,101.5,201.25,1", S_OK, 0, "A1"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
-        TDRJobImp j;
-        EXPECT_EQ(Import(10, c.text, j), S_OK);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
-        EXPECT_EQ(Names(j.KnownPoints()), c.points);
-        const auto& a1 = j.KnownPoints()[0]->d;
-        EXPECT_DOUBLE_EQ(Value(a1, DRA_EAST), 100.5);
-        EXPECT_DOUBLE_EQ(Value(a1, DRA_HEIGHT), 10);
-    }
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    ReadTaggedLists(cases);
 }

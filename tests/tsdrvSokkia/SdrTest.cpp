@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <span>
+
 namespace {
 
 // A line with each text put at its column (from 1), blanks between.
@@ -41,6 +43,73 @@ QByteArray Observation(const char* face, const char* name, const char* sd, const
     return At({{1, "09"}, {3, face}, {5, "S"}, {21, name}, {37, sd}, {53, v}, {69, hz}, {85, code}});
 }
 
+// The job the job reader's tables add their rows to: a station, a target height, an observation
+// on each face and a known point.
+QByteArray JobReaderJob()
+{
+    return Lines({kHeader, Station("ST1", "5000.000", "1000.000"), "03NM1.300",
+                  Observation("F1", "P1", "25.000", "100.0000", "50.0000"),
+                  Observation("F2", "P2", "30.000", "300.0000", "250.0000"),
+                  At({{1, "08KI"}, {5, "CP1"}, {21, "5100.000"}, {37, "1200.000"}, {53, "101.500"}})});
+}
+
+const QByteArray kKind6Header = "00NMSDR3 V01                            211111";
+
+QByteArray Kind6Observation(const char* station, const char* target)
+{
+    return At({{1, "16TP"},
+               {5, station},
+               {21, target},
+               {37, "25.000"},
+               {53, "100.0000"},
+               {69, "50.0000"},
+               {85, "1.300"},
+               {101, "TREE"}});
+}
+
+// A station, its observation and a known point, read by the kind 6 reader (model 11).
+QByteArray Kind6Job()
+{
+    const QByteArray station = At(
+        {{1, "15RK"}, {5, "0012"}, {21, "5000.000"}, {37, "1000.000"}, {53, "100.000"}, {117, "1.600"}, {133, "STN"}});
+    const QByteArray known = At({{1, "08TP"}, {5, "0200"}, {21, "5010.000"}, {37, "1010.000"}, {53, "101.000"}});
+    return Lines({kKind6Header, station, At({{1, "19RK"}, {5, "0012"}}), Kind6Observation("0012", "101"), known});
+}
+
+QByteArray Kind9Point(const char* name, const char* north, const char* code, const char* east)
+{
+    return At({{1, "08KI"}, {5, name}, {21, north}, {37, east}, {53, "10.000"}, {69, code}});
+}
+
+// A coordinate list of three points, two of them coded as stations, read by model 12.
+QByteArray Kind9List(const char* east)
+{
+    return Lines({kHeader, Kind9Point("A", "2.000", "ST", east), Kind9Point("B", "4.000", "", east),
+                  Kind9Point("C", "6.000", "ST 5", east)});
+}
+
+// Texts read through the SDR readers, with the rows each should tell and the names it places.
+struct TJobRead {
+    const char* what;
+    QByteArray text;
+    int64_t unread;
+    const char* stations;
+    const char* points; // of the first station
+    const char* known;
+};
+struct TKind6Read {
+    const char* what;
+    QByteArray text;
+    int64_t unread;
+    const char* points;
+    const char* known;
+};
+struct TKind9Read {
+    const char* what;
+    QByteArray text;
+    int64_t unread;
+    const char* known;
+};
 
 class Sdr : public SokkiaDriverTest {
 protected:
@@ -89,6 +158,54 @@ protected:
         for (QByteArray& l : lines)
             l.chop(1);
         return lines;
+    }
+    // Each text after JobReaderJob() (model 1): the records of that job keep their values
+    // whatever came around them, and all told rows are unreadable rows.
+    void ReadJobs(std::span<const TJobRead> cases)
+    {
+        ReadEach(1, cases, [](const TJobRead& c, const TDRJobImp& j) {
+            ASSERT_EQ(Names(j.Stations()), c.stations);
+            const auto& st = *j.Stations()[0];
+            EXPECT_EQ(Names(st.points), c.points);
+            EXPECT_EQ(Names(j.KnownPoints()), c.known);
+            EXPECT_DOUBLE_EQ(Value(st.d, DRA_NORTH), 5000);
+            EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.5);
+            EXPECT_DOUBLE_EQ(Value(st.points[0]->d, DRA_SDIST), 25);
+            EXPECT_NEAR(Value(st.points[0]->d, DRA_HZ), 50 * kGon, 1e-12);
+            EXPECT_DOUBLE_EQ(st.points[0]->targetHeight, 1.3);
+            EXPECT_DOUBLE_EQ(Value(st.points[1]->d, DRA_SDIST), 30);
+            EXPECT_NEAR(Value(st.points[1]->d, DRA_V_FACE2), 300 * kGon, 1e-12);
+            EXPECT_NEAR(Value(st.points[1]->d, DRA_HZ_FACE2), 250 * kGon, 1e-12);
+            EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[0]->d, DRA_EAST), 1200);
+            EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[0]->d, DRA_HEIGHT), 101.5);
+        });
+    }
+    // The same after Kind6Job() (model 11).
+    void ReadKind6Jobs(std::span<const TKind6Read> cases)
+    {
+        ReadEach(11, cases, [](const TKind6Read& c, const TDRJobImp& j) {
+            ASSERT_EQ(Names(j.Stations()), "12");
+            const auto& st = *j.Stations()[0];
+            EXPECT_EQ(Names(st.points), c.points);
+            EXPECT_EQ(Names(j.KnownPoints()), c.known);
+            EXPECT_DOUBLE_EQ(Value(st.d, DRA_NORTH), 5000);
+            EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.6);
+            EXPECT_DOUBLE_EQ(Value(st.points[0]->d, DRA_SDIST), 25);
+            EXPECT_DOUBLE_EQ(st.points[0]->targetHeight, 1.3);
+            EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[1]->d, DRA_NORTH), 5010);
+            EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[1]->d, DRA_HEIGHT), 101);
+        });
+    }
+    // The same after a Kind9List() (model 12): A and C stay stations, B and C their points.
+    void ReadKind9Lists(std::span<const TKind9Read> cases)
+    {
+        ReadEach(12, cases, [](const TKind9Read& c, const TDRJobImp& j) {
+            EXPECT_EQ(Names(j.KnownPoints()), c.known);
+            ASSERT_EQ(Names(j.Stations()), "A,C");
+            EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[1]->d, DRA_NORTH), 4);
+            EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[2]->d, DRA_HEIGHT), 10);
+            EXPECT_EQ(Names(j.Stations()[0]->points), "B,C");
+        });
     }
 };
 
@@ -369,31 +486,22 @@ TEST_F(Sdr, CodesLoseTheirPadding)
 // station or point, and the records an SDR job holds for other purposes, are not.
 TEST_F(Sdr, JobReaderTellsTheRowsItCouldNotPlace)
 {
-    const QByteArray job = Lines({kHeader, Station("ST1", "5000.000", "1000.000"), "03NM1.300",
-                                  Observation("F1", "P1", "25.000", "100.0000", "50.0000"),
-                                  Observation("F2", "P2", "30.000", "300.0000", "250.0000"),
-                                  At({{1, "08KI"}, {5, "CP1"}, {21, "5100.000"}, {37, "1200.000"}, {53, "101.500"}})});
+    const QByteArray job = JobReaderJob();
     const QByteArray p3 = Observation("F1", "P3", "12.000", "100.0000", "70.0000");
-    const struct {
-        const char* what;
-        QByteArray text;
-        int64_t unread;
-        const char* points;
-        const char* known;
-    } cases[] = {
-        {"a well-formed job", job, 0, "P1,P2", "CP1"},
-        {"the last observation cut before its face", job + "09F\r\n", 1, "P1,P2", "CP1"},
-        {"the last observation cut before its face, no line end", job + "09", 1, "P1,P2", "CP1"},
-        {"the last record cut inside its type", job + "0", 1, "P1,P2", "CP1"},
-        {"CR-only line ends and the last record cut inside its type", CrOnly(job) + "0", 1, "P1,P2", "CP1"},
+    const TJobRead cases[] = {
+        {"a well-formed job", job, 0, "ST1", "P1,P2", "CP1"},
+        {"the last observation cut before its face", job + "09F\r\n", 1, "ST1", "P1,P2", "CP1"},
+        {"the last observation cut before its face, no line end", job + "09", 1, "ST1", "P1,P2", "CP1"},
+        {"the last record cut inside its type", job + "0", 1, "ST1", "P1,P2", "CP1"},
+        {"CR-only line ends and the last record cut inside its type", CrOnly(job) + "0", 1, "ST1", "P1,P2", "CP1"},
         {"a row of another layout among the observations", job + "P9,25.000,100.0000,50.0000\r\n" + p3 + "\r\n", 1,
-         "P1,P2,P3", "CP1"},
+         "ST1", "P1,P2,P3", "CP1"},
         // short records that still hold their kind keep what they hold, as they always did
-        {"a nameless observation is target 0", job + Observation("F1", "", "5.000", "100", "0") + "\r\n", 0, "P1,P2,0",
-         "CP1"},
-        {"a short coordinate record with its line end", job + "08\r\n", 0, "P1,P2", "CP1,"},
+        {"a nameless observation is target 0", job + Observation("F1", "", "5.000", "100", "0") + "\r\n", 0, "ST1",
+         "P1,P2,0", "CP1"},
+        {"a short coordinate record with its line end", job + "08\r\n", 0, "ST1", "P1,P2", "CP1,"},
         // but a last one without its line end was cut by the transfer: its numbers would be short
-        {"a coordinate record cut after its type, no line end", job + "08", 1, "P1,P2", "CP1"},
+        {"a coordinate record cut after its type, no line end", job + "08", 1, "ST1", "P1,P2", "CP1"},
         {"records left aside on purpose",
          Lines({kHeader,
                 "\x02",
@@ -418,137 +526,54 @@ TEST_F(Sdr, JobReaderTellsTheRowsItCouldNotPlace)
                 Observation("F2", "P2", "30.000", "300.0000", "250.0000"),
                 At({{1, "08KI"}, {5, "CP1"}, {21, "5100.000"}, {37, "1200.000"}, {53, "101.500"}}),
                 "\x03"}),
-         0, "P1,P2", "CP1"},
+         0, "ST1", "P1,P2", "CP1"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
-        TDRJobImp j;
-        ASSERT_EQ(Import(1, c.text, j), S_OK);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
-        ASSERT_EQ(Names(j.Stations()), "ST1");
-        const auto& st = *j.Stations()[0];
-        EXPECT_EQ(Names(st.points), c.points);
-        EXPECT_EQ(Names(j.KnownPoints()), c.known);
-        // the well-formed records keep their values whatever came around them
-        EXPECT_DOUBLE_EQ(Value(st.d, DRA_NORTH), 5000);
-        EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.5);
-        EXPECT_DOUBLE_EQ(Value(st.points[0]->d, DRA_SDIST), 25);
-        EXPECT_NEAR(Value(st.points[0]->d, DRA_HZ), 50 * kGon, 1e-12);
-        EXPECT_DOUBLE_EQ(st.points[0]->targetHeight, 1.3);
-        EXPECT_NEAR(Value(st.points[1]->d, DRA_V_FACE2), 300 * kGon, 1e-12);
-        EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[0]->d, DRA_EAST), 1200);
-    }
-    using TUnread = std::vector<std::pair<QString, int64_t>>;
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    ReadJobs(cases);
 }
 
 TEST_F(Sdr, Kind6TellsTheRowsItCouldNotPlace)
 {
-    const QByteArray header = "00NMSDR3 V01                            211111";
-    const QByteArray station = At(
-        {{1, "15RK"}, {5, "0012"}, {21, "5000.000"}, {37, "1000.000"}, {53, "100.000"}, {117, "1.600"}, {133, "STN"}});
-    const auto observation = [](const char* station, const char* target) {
-        return At({{1, "16TP"},
-                   {5, station},
-                   {21, target},
-                   {37, "25.000"},
-                   {53, "100.0000"},
-                   {69, "50.0000"},
-                   {85, "1.300"},
-                   {101, "TREE"}});
-    };
-    const QByteArray known = At({{1, "08TP"}, {5, "0200"}, {21, "5010.000"}, {37, "1010.000"}, {53, "101.000"}});
-    const QByteArray job = Lines({header, station, At({{1, "19RK"}, {5, "0012"}}), observation("0012", "101"), known});
-    const struct {
-        const char* what;
-        QByteArray text;
-        int64_t unread;
-        const char* points;
-        const char* known;
-    } cases[] = {
+    const QByteArray job = Kind6Job();
+    const TKind6Read cases[] = {
         {"a well-formed job", job, 0, "101", "12,200"},
         {"the last observation cut inside its station name", job + "16TP00\r\n", 1, "101", "12,200"},
         {"the last observation cut before its kind, no line end", job + "16T", 1, "101", "12,200"},
         {"the last observation cut inside another station's name", job + "16TP99", 0, "101", "12,200"},
         {"CR-only line ends and the last record cut inside its type", CrOnly(job) + "1", 1, "101", "12,200"},
         {"a job that starts without its station data",
-         Lines({header, At({{1, "19RK"}, {5, "0099"}}), observation("0099", "1"), observation("0099", "2")}) +
-             job.mid(header.size() + 2),
+         Lines({kKind6Header, At({{1, "19RK"}, {5, "0099"}}), Kind6Observation("0099", "1"),
+                Kind6Observation("0099", "2")}) +
+             job.mid(kKind6Header.size() + 2),
          3, "101", "12,200"},
         {"a short observation with its line end is kept", job + "16TP0012\r\n", 0, "101,", "12,200"},
         {"the last observation cut after its station name, no line end", job + "16TP0012", 1, "101", "12,200"},
         {"a coordinate record without a name", job + Lines({At({{1, "08TP"}, {21, "1.0"}})}), 0, "101", "12,200,"},
         {"records left aside on purpose",
-         job + Lines({"", "\x03", observation("99", "102"), At({{1, "08KI"}, {5, "0300"}}), "04NMnote", "20NMx",
+         job + Lines({"", "\x03", Kind6Observation("99", "102"), At({{1, "08KI"}, {5, "0300"}}), "04NMnote", "20NMx",
                       "00NMSDR3 V01                            211111", At({{1, "19NM"}, {5, "0012"}}),
-                      observation("0012", "103")}),
+                      Kind6Observation("0012", "103")}),
          0, "101", "12,200"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
-        TDRJobImp j;
-        ASSERT_EQ(Import(11, c.text, j), S_OK);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
-        ASSERT_EQ(Names(j.Stations()), "12");
-        const auto& st = *j.Stations()[0];
-        EXPECT_EQ(Names(st.points), c.points);
-        EXPECT_EQ(Names(j.KnownPoints()), c.known);
-        EXPECT_DOUBLE_EQ(Value(st.d, DRA_NORTH), 5000);
-        EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.6);
-        EXPECT_DOUBLE_EQ(Value(st.points[0]->d, DRA_SDIST), 25);
-        EXPECT_DOUBLE_EQ(st.points[0]->targetHeight, 1.3);
-        EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[1]->d, DRA_NORTH), 5010);
-    }
-    using TUnread = std::vector<std::pair<QString, int64_t>>;
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    ReadKind6Jobs(cases);
 }
 
 TEST_F(Sdr, Kind9TellsTheRowsItCouldNotPlace)
 {
-    const auto point = [](const char* name, const char* north, const char* code) {
-        return At({{1, "08KI"}, {5, name}, {21, north}, {37, "1.000"}, {53, "10.000"}, {69, code}});
-    };
-    const QByteArray job =
-        Lines({kHeader, point("A", "2.000", "ST"), point("B", "4.000", ""), point("C", "6.000", "ST 5")});
-    const struct {
-        const char* what;
-        QByteArray text;
-        int64_t unread;
-        const char* known;
-    } cases[] = {
+    const QByteArray job = Kind9List("1.000");
+    const TKind9Read cases[] = {
         {"a well-formed list", job, 0, "A,B,C"},
         {"a row of another layout", job + "D,8.000,7.000,10.000\r\n", 1, "A,B,C"},
         {"a row of another layout, no line end", job + "D,8.000,7.000,10.000", 1, "A,B,C"},
         {"CR-only line ends and a row of another layout", CrOnly(job) + "D,8.000", 1, "A,B,C"},
         {"a short point with its line end is kept", job + "08KI   D\r\n", 0, "A,B,C,D"},
         {"the last point cut inside its name, no line end", job + "08KI   D", 1, "A,B,C"},
-        {"a point without a name is kept", job + Lines({point("", "8.000", "")}), 0, "A,B,C,"},
+        {"a point without a name is kept", job + Lines({Kind9Point("", "8.000", "", "1.000")}), 0, "A,B,C,"},
         {"records left aside on purpose",
          job + Lines({"", "\x03", Station("ST1", "5000.000", "1000.000"),
                       Observation("F1", "P1", "25.000", "100.0000", "50.0000"), "10NMJOB", "13NMa note"}),
          0, "A,B,C"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
-        TDRJobImp j;
-        ASSERT_EQ(Import(12, c.text, j), S_OK);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
-        EXPECT_EQ(Names(j.KnownPoints()), c.known);
-        EXPECT_EQ(Names(j.Stations()), "A,C");
-        EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[1]->d, DRA_NORTH), 4);
-        EXPECT_EQ(Names(j.Stations()[0]->points), "B,C");
-    }
-    using TUnread = std::vector<std::pair<QString, int64_t>>;
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    ReadKind9Lists(cases);
 }
 
 // The instrument pads every number of a record to its field, so a last record without its line
@@ -558,23 +583,13 @@ TEST_F(Sdr, Kind9TellsTheRowsItCouldNotPlace)
 // ever.
 TEST_F(Sdr, JobReaderLeavesALastRecordCutInItsNumbers)
 {
-    const QByteArray job = Lines({kHeader, Station("ST1", "5000.000", "1000.000"), "03NM1.300",
-                                  Observation("F1", "P1", "25.000", "100.0000", "50.0000"),
-                                  Observation("F2", "P2", "30.000", "300.0000", "250.0000"),
-                                  At({{1, "08KI"}, {5, "CP1"}, {21, "5100.000"}, {37, "1200.000"}, {53, "101.500"}})});
+    const QByteArray job = JobReaderJob();
     const QByteArray p3 = Observation("F1", "P3", "12.000", "100.0000", "70.0000"); // padded to its code
     const QByteArray p3Coded = Observation("F1", "P3", "12.000", "100.0000", "70.0000", "FENCE");
     const QByteArray st2 =
         At({{1, "02TP"}, {5, "ST2"}, {21, "6000.000"}, {37, "2000.000"}, {53, "100.000"}, {69, "1.600"}, {85, ""}});
     const QByteArray cp2 = At({{1, "08KI"}, {5, "CP2"}, {21, "5200.000"}, {37, "1300.000"}, {53, "102.500"}, {69, ""}});
-    const struct {
-        const char* what;
-        QByteArray text;
-        int64_t unread;
-        const char* stations;
-        const char* points;
-        const char* known;
-    } cases[] = {
+    const TJobRead cases[] = {
         {"a sound job", job + p3 + "\r\n", 0, "ST1", "P1,P2,P3", "CP1"},
         {"an observation cut in its horizontal angle", job + p3.left(72), 1, "ST1", "P1,P2", "CP1"},
         {"an observation cut in its distance", job + p3.left(39), 1, "ST1", "P1,P2", "CP1"},
@@ -588,26 +603,7 @@ TEST_F(Sdr, JobReaderLeavesALastRecordCutInItsNumbers)
         {"a whole point without a line end", job + cp2, 0, "ST1", "P1,P2", "CP1,CP2"},
         {"a target height cut short", job + "03NM1.", 0, "ST1", "P1,P2", "CP1"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
-        TDRJobImp j;
-        ASSERT_EQ(Import(1, c.text, j), S_OK);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
-        ASSERT_EQ(Names(j.Stations()), c.stations);
-        const auto& st = *j.Stations()[0];
-        EXPECT_EQ(Names(st.points), c.points);
-        EXPECT_EQ(Names(j.KnownPoints()), c.known);
-        EXPECT_DOUBLE_EQ(Value(st.d, DRA_NORTH), 5000);
-        EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.5);
-        EXPECT_DOUBLE_EQ(Value(st.points[1]->d, DRA_SDIST), 30);
-        EXPECT_NEAR(Value(st.points[1]->d, DRA_HZ_FACE2), 250 * kGon, 1e-12);
-        EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[0]->d, DRA_HEIGHT), 101.5);
-    }
-    using TUnread = std::vector<std::pair<QString, int64_t>>;
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    ReadJobs(cases);
 
     // the whole last observation keeps its own angle
     TDRJobImp j;
@@ -617,105 +613,43 @@ TEST_F(Sdr, JobReaderLeavesALastRecordCutInItsNumbers)
 
 TEST_F(Sdr, Kind6LeavesALastRecordCutInItsNumbers)
 {
-    const QByteArray header = "00NMSDR3 V01                            211111";
-    const QByteArray station = At(
-        {{1, "15RK"}, {5, "0012"}, {21, "5000.000"}, {37, "1000.000"}, {53, "100.000"}, {117, "1.600"}, {133, "STN"}});
-    const auto observation = [](const char* station, const char* target) {
-        return At({{1, "16TP"},
-                   {5, station},
-                   {21, target},
-                   {37, "25.000"},
-                   {53, "100.0000"},
-                   {69, "50.0000"},
-                   {85, "1.300"},
-                   {101, "TREE"}});
-    };
-    const QByteArray known = At({{1, "08TP"}, {5, "0200"}, {21, "5010.000"}, {37, "1010.000"}, {53, "101.000"}});
+    const QByteArray job = Kind6Job();
+    const QByteArray p102 = Kind6Observation("0012", "102");
     const QByteArray known2 =
         At({{1, "08TP"}, {5, "0201"}, {21, "5020.000"}, {37, "1020.000"}, {53, "102.000"}, {69, "CP"}});
-    const QByteArray job = Lines({header, station, At({{1, "19RK"}, {5, "0012"}}), observation("0012", "101"), known});
-    const struct {
-        const char* what;
-        QByteArray text;
-        int64_t unread;
-        const char* points;
-        const char* known;
-    } cases[] = {
-        {"a sound job", job + observation("0012", "102") + "\r\n", 0, "101,102", "12,200"},
-        {"an observation cut in its target height", job + observation("0012", "102").left(87), 1, "101", "12,200"},
-        {"an observation cut in its zenith angle", job + observation("0012", "102").left(55), 1, "101", "12,200"},
-        {"a whole observation without a line end", job + observation("0012", "102"), 0, "101,102", "12,200"},
-        {"an observation cut in its code", job + observation("0012", "102").left(102), 0, "101,102", "12,200"},
-        {"a short observation with its line end", job + observation("0012", "102").left(87) + "\r\n", 0, "101,102",
-         "12,200"},
-        {"CR-only line ends, an observation cut", CrOnly(job) + observation("0012", "102").left(87), 1, "101",
-         "12,200"},
-        {"another station's observation cut, left aside as ever", job + observation("0099", "102").left(60), 0, "101",
-         "12,200"},
+    const TKind6Read cases[] = {
+        {"a sound job", job + p102 + "\r\n", 0, "101,102", "12,200"},
+        {"an observation cut in its target height", job + p102.left(87), 1, "101", "12,200"},
+        {"an observation cut in its zenith angle", job + p102.left(55), 1, "101", "12,200"},
+        {"a whole observation without a line end", job + p102, 0, "101,102", "12,200"},
+        {"an observation cut in its code", job + p102.left(102), 0, "101,102", "12,200"},
+        {"a short observation with its line end", job + p102.left(87) + "\r\n", 0, "101,102", "12,200"},
+        {"CR-only line ends, an observation cut", CrOnly(job) + p102.left(87), 1, "101", "12,200"},
+        {"another station's observation cut, left aside as ever", job + Kind6Observation("0099", "102").left(60), 0,
+         "101", "12,200"},
         {"a point cut in its height", job + known2.left(56), 1, "101", "12,200"},
         {"a whole point without a line end", job + known2, 0, "101", "12,200,201"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
-        TDRJobImp j;
-        ASSERT_EQ(Import(11, c.text, j), S_OK);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
-        ASSERT_EQ(Names(j.Stations()), "12");
-        const auto& st = *j.Stations()[0];
-        EXPECT_EQ(Names(st.points), c.points);
-        EXPECT_EQ(Names(j.KnownPoints()), c.known);
-        EXPECT_DOUBLE_EQ(st.instrumentHeight, 1.6);
-        EXPECT_DOUBLE_EQ(Value(st.points[0]->d, DRA_SDIST), 25);
-        EXPECT_DOUBLE_EQ(st.points[0]->targetHeight, 1.3);
-        EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[1]->d, DRA_HEIGHT), 101);
-    }
-    using TUnread = std::vector<std::pair<QString, int64_t>>;
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    ReadKind6Jobs(cases);
 }
 
 // A coordinate list whose transfer broke inside the last point's elevation ("10.000" cut to "1")
 // does not place that point at a height of 1.
 TEST_F(Sdr, Kind9LeavesALastPointCutInItsCoordinates)
 {
-    const auto point = [](const char* name, const char* north, const char* code) {
-        return At({{1, "08KI"}, {5, name}, {21, north}, {37, "7.000"}, {53, "10.000"}, {69, code}});
-    };
-    const QByteArray job =
-        Lines({kHeader, point("A", "2.000", "ST"), point("B", "4.000", ""), point("C", "6.000", "ST 5")});
-    const QByteArray d = point("D", "8.000", ""); // padded to its code
-    const struct {
-        const char* what;
-        QByteArray text;
-        int64_t unread;
-        const char* known;
-    } cases[] = {
-        {"a sound list", job + point("D", "8.000", "9X") + "\r\n", 0, "A,B,C,D"},
+    const QByteArray job = Kind9List("7.000");
+    const QByteArray d = Kind9Point("D", "8.000", "", "7.000"); // padded to its code
+    const QByteArray dCoded = Kind9Point("D", "8.000", "9X", "7.000");
+    const TKind9Read cases[] = {
+        {"a sound list", job + dCoded + "\r\n", 0, "A,B,C,D"},
         {"a point cut in its elevation", job + d.left(53), 1, "A,B,C"},
         {"a point cut in its east", job + d.left(40), 1, "A,B,C"},
         {"a whole point without a line end", job + d, 0, "A,B,C,D"},
-        {"a point cut in its code", job + point("D", "8.000", "9X").left(69), 0, "A,B,C,D"},
+        {"a point cut in its code", job + dCoded.left(69), 0, "A,B,C,D"},
         {"a short point with its line end", job + d.left(53) + "\r\n", 0, "A,B,C,D"},
         {"CR-only line ends, a point cut", CrOnly(job) + d.left(53), 1, "A,B,C"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
-        TDRJobImp j;
-        ASSERT_EQ(Import(12, c.text, j), S_OK);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread);
-        EXPECT_EQ(Names(j.KnownPoints()), c.known);
-        EXPECT_EQ(Names(j.Stations()), "A,C");
-        EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[1]->d, DRA_NORTH), 4);
-        EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[2]->d, DRA_HEIGHT), 10);
-        EXPECT_EQ(Names(j.Stations()[0]->points), "B,C");
-    }
-    using TUnread = std::vector<std::pair<QString, int64_t>>;
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    ReadKind9Lists(cases);
 
     // the whole last point keeps its own height
     TDRJobImp j;

@@ -3,6 +3,7 @@
 
 #include "platform/numbers/RealValue.h"
 #include "platform/storage/Stream.h"
+#include "tests/support/ReadTable.h"
 #include "tests/support/TestEnv.h"
 #include "drivers/host/DrHost.h"
 #include "drivers/host/DrJob.h"
@@ -31,6 +32,22 @@ protected:
     HRESULT Import(int32_t model, const QByteArray& bytes, TDRJobImp& job);
     // The bytes written; hr gets the result.
     QByteArray Export(int32_t model, IDRJob& job, HRESULT* hr = nullptr);
+    // Reads each case's text through the model into a fresh job for check(c, job) to look at:
+    // the read gives the case's result (S_OK where it has none) and tells the host just its
+    // unread rows, and at the end all the rows told are unreadable rows.
+    template <class TCases, class TCheck> void ReadEach(int32_t model, const TCases& cases, TCheck&& check)
+    {
+        const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
+            TDRJobImp j;
+            const HRESULT hr = Import(model, c.text, j);
+            if constexpr (requires { c.result; })
+                EXPECT_EQ(hr, c.result);
+            else
+                ASSERT_EQ(hr, S_OK);
+            check(c, j);
+        });
+        EXPECT_EQ(host->Unread(), UnreadableRows(total));
+    }
 
     TSmartRef<TDRHostImp> host;
     TDRDriverLoader loader;
@@ -43,15 +60,6 @@ QString Name(const TDRObjectData& d);
 QString Code(const TDRObjectData& d);
 // The job as drdtool prints it, for comparing two reads.
 QJsonObject JobJson(const TDRJobImp& job);
-
-// The names of the objects, joined by commas.
-template <class T> QString Names(const std::vector<TSmartRef<T>>& objects)
-{
-    QStringList names;
-    for (const auto& o : objects)
-        names << Name(o->d);
-    return names.join(',');
-}
 
 // The text with its CR LF line ends made CR alone, as some instruments send them.
 inline QByteArray CrOnly(QByteArray text)

@@ -106,15 +106,10 @@ TEST_F(Topcon, FixedColumnListLeavesALastRowCutInItsHeight)
         {"CR-only line ends, a point cut",
          "101        12          1000.000    5000.000  100.000 FENCE\r" + row.left(50), 1, "101"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
         const QJsonObject job = ImportJson(3, c.text);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
-        EXPECT_EQ(JsonNames(JsonKnownPoints(job)), c.points) << c.what;
-        EXPECT_DOUBLE_EQ(JsonValue(JsonKnownPoint(job, 0), DRA_HEIGHT), 100.0) << c.what;
-    }
-    using TUnread = std::vector<std::pair<QString, int64_t>>;
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+        EXPECT_EQ(JsonNames(JsonKnownPoints(job)), c.points);
+        EXPECT_DOUBLE_EQ(JsonValue(JsonKnownPoint(job, 0), DRA_HEIGHT), 100.0);
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
 }

@@ -15,6 +15,36 @@ QByteArray Block(const QByteArray& data, int delta = 0)
     return '\x02' + payload + QByteArray::number((x + delta) % 1000).rightJustified(3, '0') + '\x03';
 }
 
+// The two measurements of the tables of GTS-6 jobs: P1 on the first line, P2 after it.
+const std::string kGts6P1 = Gts6Slope(12345, 1000000, 123456, 12000);
+const std::string kGts6P2 = Gts6Slope(22000, 990000, 2000000, 21990);
+// Station ST1 and its point P1 (code FENCE, target height 1.3), then the name of point P2.
+const QByteArray kGts6Job = QByteArray(("_'ST1_(BASE_)1.500_+P1_*FENCE_" + kGts6P1 + "_,1.300_\r\n_+P2_").c_str());
+
+// A text read as a GTS-6 job (model 4), with the rows it should tell and the names it places.
+struct TGts6Read {
+    const char* what;
+    QByteArray text;
+    int64_t unread;
+    const char* observations; // of the first station
+    const char* stations = "ST1";
+};
+
+// The job of each table's text: its station and P1 keep their values whatever came around them.
+void ExpectGts6Job(const TGts6Read& c, const QJsonObject& read)
+{
+    EXPECT_EQ(JsonNames(JsonStations(read)), c.stations);
+    EXPECT_EQ(JsonNames(JsonObservations(read, 0)), c.observations);
+    const QJsonObject st = JsonStation(read, 0), a = JsonObservation(read, 0, 0);
+    EXPECT_EQ(st.value("code").toString(), "BASE");
+    EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.5);
+    EXPECT_EQ(a.value("code").toString(), "FENCE");
+    EXPECT_DOUBLE_EQ(a.value("targetHeight").toDouble(), 1.3);
+    EXPECT_NEAR(JsonValue(a, DRA_HZ), GonToRad(12.3456), 1e-12);
+    EXPECT_NEAR(JsonValue(a, DRA_V), GonToRad(100), 1e-12);
+    EXPECT_DOUBLE_EQ(JsonValue(a, DRA_SDIST), 12.345);
+}
+
 } // namespace
 
 TEST_F(Topcon, Gts6SurveyStationsPointsAndCarriedValues)
@@ -139,18 +169,10 @@ TEST_F(Topcon, Gts6CoordinateModeKeepsCoordinatesOfThePointBefore)
 
 TEST_F(Topcon, Gts6TellsThePointsItCouldNotPlace)
 {
-    const std::string p1 = Gts6Slope(12345, 1000000, 123456, 12000), p2 = Gts6Slope(22000, 990000, 2000000, 21990);
-    const QByteArray job =
-        QByteArray(("_'ST1_(BASE_)1.500_+P1_*FENCE_" + p1 + "_,1.300_\r\n_+P2_" + p2 + "_,1.400_\r\n").c_str());
+    const QByteArray job = kGts6Job + QByteArray((kGts6P2 + "_,1.400_\r\n").c_str());
     QByteArray crOnly = job;
     crOnly.replace("\r\n", "\r");
-    struct {
-        const char* what;
-        QByteArray text;
-        int64_t unread;
-        const char* observations; // of the first station
-        const char* stations = "ST1";
-    } const cases[] = {
+    const TGts6Read cases[] = {
         {"a well-formed job", job, 0, "P1,P2"},
         {"the last point cut short before its measurement code", job + "_+P3_ \r\n", 1, "P1,P2"},
         {"the last point cut short before its measurement code, no line end", job + "_+P3_ ", 1, "P1,P2"},
@@ -160,33 +182,20 @@ TEST_F(Topcon, Gts6TellsThePointsItCouldNotPlace)
         {"points completed by the next point name and by the end of the data", job + "_+P3_ Z1_+P4_ Z2", 2, "P1,P2"},
         {"a point completed by the next station", job + "_+P3_ Z1_'ST2_(TOP_\r\n", 1, "P1,P2", "ST1,ST2"},
         // an empty name is still a point in the job
-        {"a point without a name", job + "_+_" + QByteArray(p1.c_str()) + "_,1.500_", 0, "P1,P2,"},
+        {"a point without a name", job + "_+_" + QByteArray(kGts6P1.c_str()) + "_,1.500_", 0, "P1,P2,"},
         {"records left aside on purpose", "\x06\r\n_!JOB1_&2024_,1.500_\r\n\r\n" + job + "_!NOTE_%1_$2_#3_\r\n\x15", 0,
          "P1,P2"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const TGts6Read& c) {
         const QJsonObject read = ImportJson(4, c.text);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
-        EXPECT_EQ(JsonNames(JsonStations(read)), c.stations) << c.what;
-        EXPECT_EQ(JsonNames(JsonObservations(read, 0)), c.observations) << c.what;
         // the well-formed records keep their values whatever came around them
-        const QJsonObject st = JsonStation(read, 0), a = JsonObservation(read, 0, 0), b = JsonObservation(read, 0, 1);
-        EXPECT_EQ(st.value("code").toString(), "BASE") << c.what;
-        EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.5) << c.what;
-        EXPECT_EQ(a.value("code").toString(), "FENCE") << c.what;
-        EXPECT_DOUBLE_EQ(a.value("targetHeight").toDouble(), 1.3) << c.what;
-        EXPECT_NEAR(JsonValue(a, DRA_HZ), GonToRad(12.3456), 1e-12) << c.what;
-        EXPECT_NEAR(JsonValue(a, DRA_V), GonToRad(100), 1e-12) << c.what;
-        EXPECT_DOUBLE_EQ(JsonValue(a, DRA_SDIST), 12.345) << c.what;
-        EXPECT_DOUBLE_EQ(b.value("targetHeight").toDouble(), 1.4) << c.what;
-        EXPECT_DOUBLE_EQ(JsonValue(b, DRA_SDIST), 22.0) << c.what;
-    }
+        ExpectGts6Job(c, read);
+        const QJsonObject b = JsonObservation(read, 0, 1);
+        EXPECT_DOUBLE_EQ(b.value("targetHeight").toDouble(), 1.4);
+        EXPECT_DOUBLE_EQ(JsonValue(b, DRA_SDIST), 22.0);
+    });
     // they are told as rows the reader could not read, added up over the imports
-    using TUnread = std::vector<std::pair<QString, int64_t>>;
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
 }
 
 TEST_F(Topcon, Gts6FixturesAndEveryModelTell)
@@ -217,17 +226,11 @@ TEST_F(Topcon, Gts6FixturesAndEveryModelTell)
 // line end, is read as ever.
 TEST_F(Topcon, Gts6LastMeasurementCutInItsNumbersIsNotPlaced)
 {
-    const std::string p1 = Gts6Slope(12345, 1000000, 123456, 12000), p2 = Gts6Slope(22000, 990000, 2000000, 21990);
-    const QByteArray job = QByteArray(("_'ST1_(BASE_)1.500_+P1_*FENCE_" + p1 + "_,1.300_\r\n_+P2_").c_str());
-    const QByteArray m2(p2.c_str());
+    const QByteArray job = kGts6Job;
+    const QByteArray m2(kGts6P2.c_str());
     QByteArray crOnly = job;
     crOnly.replace("\r\n", "\r");
-    struct {
-        const char* what;
-        QByteArray text;
-        int64_t unread;
-        const char* observations;
-    } const cases[] = {
+    const TGts6Read cases[] = {
         {"a sound job", job + m2 + "_,1.400_\r\n", 0, "P1,P2"},
         {"the last measurement cut in its horizontal distance", job + m2.left(30), 1, "P1"},
         {"the last measurement cut in its slope distance", job + m2.left(6), 1, "P1"},
@@ -236,24 +239,13 @@ TEST_F(Topcon, Gts6LastMeasurementCutInItsNumbersIsNotPlaced)
         {"CR-only line ends, the last measurement cut", crOnly + m2.left(30), 1, "P1"},
         {"the last target height without its separator", job + m2 + "_,1.4", 0, "P1,P2"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
-        const QJsonObject read = ImportJson(4, c.text);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
-        EXPECT_EQ(JsonNames(JsonObservations(read, 0)), c.observations) << c.what;
-        const QJsonObject a = JsonObservation(read, 0, 0);
-        EXPECT_DOUBLE_EQ(a.value("targetHeight").toDouble(), 1.3) << c.what;
-        EXPECT_NEAR(JsonValue(a, DRA_HZ), GonToRad(12.3456), 1e-12) << c.what;
-        EXPECT_DOUBLE_EQ(JsonValue(a, DRA_SDIST), 12.345) << c.what;
-    }
+    const int64_t total =
+        ReadEachTellingUnread(*host, cases, [&](const TGts6Read& c) { ExpectGts6Job(c, ImportJson(4, c.text)); });
     // the station's height, which waits for the first measurement's units, is set by a cut one too
     const QJsonObject first = ImportJson(4, QByteArray("_'ST1_)1.500_+P1_") + m2.left(20));
     EXPECT_DOUBLE_EQ(JsonStation(first, 0).value("instrumentHeight").toDouble(), 1.5);
     EXPECT_TRUE(JsonObservations(first, 0).isEmpty());
-    using TUnread = std::vector<std::pair<QString, int64_t>>;
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total + 1}}));
+    EXPECT_EQ(host->Unread(), UnreadableRows(total + 1));
 
     // the whole last measurement keeps its own numbers
     const QJsonObject whole = ImportJson(4, job + m2);

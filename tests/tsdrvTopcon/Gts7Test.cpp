@@ -77,28 +77,23 @@ TEST_F(Topcon, Gts7TellsTheRecordsItCouldNotPlace)
          0, "B,C"},
         {"records with only some of their fields", job + "FS D\r\nSD 1,2,\r\n", 0, "B,C,D"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
         const QJsonObject read = ImportJson(1, c.text);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
-        EXPECT_EQ(JsonNames(JsonStations(read)), "A") << c.what;
-        EXPECT_EQ(JsonNames(JsonObservations(read, 0)), c.observations) << c.what;
+        EXPECT_EQ(JsonNames(JsonStations(read)), "A");
+        EXPECT_EQ(JsonNames(JsonObservations(read, 0)), c.observations);
         // the well-formed records keep their values whatever came around them
         const QJsonObject st = JsonStation(read, 0), b = JsonObservation(read, 0, 0), p = JsonObservation(read, 0, 1);
-        EXPECT_EQ(st.value("code").toString(), "BASE") << c.what;
-        EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.5) << c.what;
-        EXPECT_DOUBLE_EQ(JsonValue(st, DRA_EAST), 1000.0) << c.what;
-        EXPECT_DOUBLE_EQ(b.value("targetHeight").toDouble(), 1.6) << c.what;
-        EXPECT_NEAR(JsonValue(b, DRA_V), GonToRad(100), 1e-12) << c.what;
-        EXPECT_DOUBLE_EQ(p.value("targetHeight").toDouble(), 1.7) << c.what;
-        EXPECT_NEAR(JsonValue(p, DRA_HZ), GonToRad(12.3456), 1e-12) << c.what;
-        EXPECT_DOUBLE_EQ(JsonValue(p, DRA_SDIST), 45.678) << c.what;
-    }
+        EXPECT_EQ(st.value("code").toString(), "BASE");
+        EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.5);
+        EXPECT_DOUBLE_EQ(JsonValue(st, DRA_EAST), 1000.0);
+        EXPECT_DOUBLE_EQ(b.value("targetHeight").toDouble(), 1.6);
+        EXPECT_NEAR(JsonValue(b, DRA_V), GonToRad(100), 1e-12);
+        EXPECT_DOUBLE_EQ(p.value("targetHeight").toDouble(), 1.7);
+        EXPECT_NEAR(JsonValue(p, DRA_HZ), GonToRad(12.3456), 1e-12);
+        EXPECT_DOUBLE_EQ(JsonValue(p, DRA_SDIST), 45.678);
+    });
     // they are told as rows the reader could not read, added up over the imports
-    using TUnread = std::vector<std::pair<QString, int64_t>>;
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
 }
 
 TEST_F(Topcon, Gts7FixtureAndEveryModelTell)

@@ -2,6 +2,7 @@
 // The installed tsdrvTopcon and the fixtures of tests/data/topcon.
 
 #include "tests/support/DriverFixture.h"
+#include "tests/support/ReadTable.h"
 
 class Topcon : public DriverFixture {
 protected:
@@ -15,13 +16,4 @@ inline std::string Gts6Slope(int sd, int a, int b, int hd, char distanceLetter =
     char t[64];
     std::snprintf(t, sizeof t, " ?%09d%c%07d%08d%c%09d", sd, distanceLetter, a, b, angleLetter, hd);
     return t;
-}
-
-// The names of stations, observations or known points, joined by ','.
-inline std::string JsonNames(const QJsonArray& objects)
-{
-    QStringList names;
-    for (const QJsonValue& o : objects)
-        names << NameOf(o.toObject());
-    return names.join(',').toStdString();
 }

@@ -2,6 +2,7 @@
 // tsdrvTrimble loaded as a host loads it, and M5 rows laid out column by column.
 
 #include "tests/support/DriverFixture.h"
+#include "tests/support/ReadTable.h"
 
 #include <QString>
 

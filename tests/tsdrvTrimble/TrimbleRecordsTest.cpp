@@ -190,24 +190,19 @@ TEST_F(TrimbleDriver, PointListsTellTheRowsTheyCouldNotPlace)
         {"swapped coordinates", 23, list + "P3,500.0\r\n", 1, "P1,P2"},
         {"the plain list of a tagged-record model", kTagged, "P1,100.0,200.0,10.0,TREE\r\nP2,300.0\r\n", 1, "P1"},
     };
-    int64_t total = 0;
-    for (const auto& c : cases) {
-        total += c.unread;
-        const int64_t before = host->UnreadTotal();
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
         const QJsonObject job = ImportJson(c.model, c.text);
-        EXPECT_EQ(host->UnreadTotal() - before, c.unread) << c.what;
-        EXPECT_EQ(JobNames(job).join(','), c.names) << c.what;
+        EXPECT_EQ(JobNames(job).join(','), c.names);
         // the whole rows keep their values whatever came around them
         const QJsonObject p1 = JsonKnownPoint(job, 0);
-        EXPECT_DOUBLE_EQ(JsonValue(p1, c.model == 23 ? 42 : 41), 100) << c.what;
-        EXPECT_DOUBLE_EQ(JsonValue(p1, 43), 10) << c.what;
-        EXPECT_EQ(p1.value("code").toString(), "TREE") << c.what;
+        EXPECT_DOUBLE_EQ(JsonValue(p1, c.model == 23 ? 42 : 41), 100);
+        EXPECT_DOUBLE_EQ(JsonValue(p1, 43), 10);
+        EXPECT_EQ(p1.value("code").toString(), "TREE");
         if (c.model == kList) {
-            EXPECT_DOUBLE_EQ(JsonValue(JsonKnownPoint(job, 1), 42), 400) << c.what;
+            EXPECT_DOUBLE_EQ(JsonValue(JsonKnownPoint(job, 1), 42), 400);
         }
-    }
-    using TUnread = std::vector<std::pair<QString, int64_t>>;
-    EXPECT_EQ(host->Unread(), (TUnread{{"unreadable rows", total}}));
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
 }
 
 // A station book row cut short before its code field is told; one with its code field is read
