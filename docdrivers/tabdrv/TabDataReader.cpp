@@ -154,45 +154,61 @@ TTabDataReader::ERowError TTabDataReader::ParseRow(const QList<QByteArrayView>& 
     return ERowError::None;
 }
 
-QString TTabDataReader::RowErrorText(ERowError e)
+void STabTexts::Take(const std::function<QString(int)>& text)
+{
+    const std::pair<int, QString*> texts[] = {
+        {IdRowLine, &RowLine},         {IdMoreRows, &MoreRows},     {IdTooFewFields, &TooFewFields},
+        {IdBadEast, &BadEast},         {IdBadNorth, &BadNorth},     {IdBadElevation, &BadElevation},
+        {IdEmptyCode, &EmptyCode},     {IdCannotRead, &CannotRead}, {IdBinary, &Binary},
+        {IdLineTooLong, &LineTooLong},
+    };
+    for (const auto& [id, out] : texts) {
+        const QString t = text(id);
+        if (!t.isEmpty())
+            *out = t;
+    }
+}
+
+QString TTabDataReader::RowErrorText(ERowError e, const STabTexts& texts)
 {
     switch (e) {
     case ERowError::TooFewFields:
-        return QStringLiteral("fewer than three fields (code, east, north)");
+        return texts.TooFewFields;
     case ERowError::BadEast:
-        return QStringLiteral("the east coordinate is not a number");
+        return texts.BadEast;
     case ERowError::BadNorth:
-        return QStringLiteral("the north coordinate is not a number");
+        return texts.BadNorth;
     case ERowError::BadElevation:
-        return QStringLiteral("the elevation is not a number");
+        return texts.BadElevation;
     case ERowError::EmptyCode:
-        return QStringLiteral("the point has no code");
+        return texts.EmptyCode;
     case ERowError::None:
         break;
     }
     return {};
 }
 
-STabReadResult TTabDataReader::ReadFile(const QString& path, const TSink& sink, const TProgress& progress)
+STabReadResult TTabDataReader::ReadFile(const QString& path, const TSink& sink, const TProgress& progress,
+                                        const STabTexts& texts)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         STabReadResult r;
         r.Refused = true;
-        r.Error = QStringLiteral("the file cannot be read (%1)").arg(f.errorString());
+        r.Error = texts.CannotRead.arg(f.errorString());
         return r;
     }
     // Mapped rather than read: a million rows are read once, straight from the page cache.
     const qint64 size = f.size();
     if (size == 0)
-        return ReadText(QByteArray(), sink, progress);
+        return ReadText(QByteArray(), sink, progress, texts);
     if (uchar* data = f.map(0, size)) {
-        const STabReadResult r =
-            ReadText(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)), sink, progress);
+        const STabReadResult r = ReadText(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)),
+                                          sink, progress, texts);
         f.unmap(data);
         return r;
     }
-    return ReadText(f.readAll(), sink, progress);
+    return ReadText(f.readAll(), sink, progress, texts);
 }
 
 namespace {
@@ -210,7 +226,8 @@ qsizetype LineEnd(QByteArrayView text, qsizetype start, qsizetype& next)
 }
 } // namespace
 
-STabReadResult TTabDataReader::ReadText(const QByteArray& bytes, const TSink& sink, const TProgress& progress)
+STabReadResult TTabDataReader::ReadText(const QByteArray& bytes, const TSink& sink, const TProgress& progress,
+                                        const STabTexts& texts)
 {
     STabReadResult r;
     QByteArrayView text(bytes);
@@ -218,7 +235,7 @@ STabReadResult TTabDataReader::ReadText(const QByteArray& bytes, const TSink& si
         text = text.sliced(3);
     if (IsBinary(text)) {
         r.Refused = true;
-        r.Error = QStringLiteral("the file is not a text table (it holds binary data)");
+        r.Error = texts.Binary;
         return r;
     }
     // Refused before anything is loaded: a line no table has means this is no table file.
@@ -230,9 +247,7 @@ STabReadResult TTabDataReader::ReadText(const QByteArray& bytes, const TSink& si
             const qsizetype end = LineEnd(text, start, next);
             if (end - start > MaxLineLength) {
                 r.Refused = true;
-                r.Error = QStringLiteral("line %1 is longer than %2 characters: the file is not a text table")
-                              .arg(line)
-                              .arg(MaxLineLength);
+                r.Error = texts.LineTooLong.arg(QString::number(line), QString::number(MaxLineLength));
                 return r;
             }
             start = next;
@@ -285,7 +300,7 @@ STabReadResult TTabDataReader::ReadText(const QByteArray& bytes, const TSink& si
         }
         if (err != ERowError::None) {
             if (++badCount <= MaxBadRowsListed)
-                r.BadRows << QStringLiteral("line %1: %2").arg(lineNo).arg(RowErrorText(err));
+                r.BadRows << texts.RowLine.arg(QString::number(lineNo), RowErrorText(err, texts));
             continue;
         }
         ++r.Loaded;
@@ -295,6 +310,6 @@ STabReadResult TTabDataReader::ReadText(const QByteArray& bytes, const TSink& si
         }
     }
     if (badCount > MaxBadRowsListed)
-        r.BadRows << QStringLiteral("... and %1 more rows").arg(badCount - MaxBadRowsListed);
+        r.BadRows << texts.MoreRows.arg(badCount - MaxBadRowsListed);
     return r;
 }

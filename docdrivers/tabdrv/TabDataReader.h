@@ -28,6 +28,37 @@ struct STabReadResult {
     bool Cancelled = false;
 };
 
+// The texts of the reader's report, in the program's language. The driver takes them from its
+// message file (Lang/DVQ/tabdrv.*) by the ids below; the English ones stand in where no message
+// file answers.
+struct STabTexts {
+    enum Id : int {
+        IdRowLine = 3, // "line %1: %2"
+        IdMoreRows,    // "... and %1 more rows"
+        IdTooFewFields,
+        IdBadEast,
+        IdBadNorth,
+        IdBadElevation,
+        IdEmptyCode,
+        IdCannotRead, // "the file cannot be read (%1)"
+        IdBinary,
+        IdLineTooLong, // "line %1 is longer than %2 characters..."
+    };
+    QString RowLine = QStringLiteral("line %1: %2");
+    QString MoreRows = QStringLiteral("... and %1 more rows");
+    QString TooFewFields = QStringLiteral("fewer than three fields (code, east, north)");
+    QString BadEast = QStringLiteral("the east coordinate is not a number");
+    QString BadNorth = QStringLiteral("the north coordinate is not a number");
+    QString BadElevation = QStringLiteral("the elevation is not a number");
+    QString EmptyCode = QStringLiteral("the point has no code");
+    QString CannotRead = QStringLiteral("the file cannot be read (%1)");
+    QString Binary = QStringLiteral("the file is not a text table (it holds binary data)");
+    QString LineTooLong = QStringLiteral("line %1 is longer than %2 characters: the file is not a text table");
+
+    // Each text that text(id) gives (an empty answer keeps the one there is).
+    void Take(const std::function<QString(int)>& text);
+};
+
 class TTabDataReader {
 public:
     static constexpr int MaxLineLength = 64 * 1024;
@@ -40,13 +71,15 @@ public:
     // Called now and then with the share of the text read (0-100); answers false to stop.
     using TProgress = std::function<bool(int)>;
 
-    static STabReadResult ReadFile(const QString& path, const TSink& sink, const TProgress& progress = {});
-    static STabReadResult ReadText(const QByteArray& text, const TSink& sink, const TProgress& progress = {});
+    static STabReadResult ReadFile(const QString& path, const TSink& sink, const TProgress& progress = {},
+                                   const STabTexts& texts = {});
+    static STabReadResult ReadText(const QByteArray& text, const TSink& sink, const TProgress& progress = {},
+                                   const STabTexts& texts = {});
 
     // The separator a data row shows: ',', ';', '\t', or ' ' for blanks.
     static char DetectSeparator(QByteArrayView line);
     // Splits a row at the separator (blanks: any run of blanks and tabs); fields trimmed.
     static void SplitRow(QByteArrayView line, char sep, QList<QByteArrayView>& fields);
     static ERowError ParseRow(const QList<QByteArrayView>& fields, STabPoint& out);
-    static QString RowErrorText(ERowError e);
+    static QString RowErrorText(ERowError e, const STabTexts& texts = {});
 };

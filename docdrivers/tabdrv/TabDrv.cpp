@@ -8,6 +8,7 @@
 #include "platform/core/MessageLib.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -24,6 +25,16 @@ void CopyText(const QString& text, char16_t* out, int32_t capacity)
     out[n] = 0;
 }
 
+// The driver's own messages beyond the reader's (STabTexts::Id).
+enum : int {
+    MsgFilterText = 1,
+    MsgNoDrawing = 13,    // the document has no drawing to load points into
+    MsgStopped = 14,      // the load was stopped after %1 rows
+    MsgNoWriting = 15,    // this driver does not write files
+    MsgPointRefused = 16, // point %1 could not be added to the drawing
+    MsgLast = MsgPointRefused,
+};
+
 class TTabDriver : public TComObject<IGemraDocDriver> {
 public:
     void SetLang(const char16_t* langFolder, int32_t langId) override
@@ -32,16 +43,25 @@ public:
         if (!folder.isEmpty() && !folder.endsWith(u'/'))
             folder += u'/';
         const char* ext = msglibGetStdFileExtByLCID(langId);
-        QString path = folder + QStringLiteral("DVQ/tabdrv.") + QLatin1String(*ext ? ext : "ENG");
-        if (!QFileInfo::exists(path))
-            path = folder + QStringLiteral("DVQ/tabdrv.ENG");
-        m_filterText = QStringLiteral("Table of points (code, east, north, elevation, description)");
-        TSmartRef<IBrvMessageLib> lib = CreateMessageLib();
-        if (lib && lib->LoadMessages(reinterpret_cast<const char16_t*>(path.utf16())) == S_OK) {
-            CLWideStr text;
-            if (lib->GetMessageText(1, text) == S_OK)
-                m_filterText = QString::fromUtf16(text.c_str());
+        // The English file first and the program's language over it: a text the translation
+        // lacks is still shown, in English.
+        m_messages.clear();
+        for (const QString& path : {folder + QStringLiteral("DVQ/tabdrv.ENG"),
+                                    folder + QStringLiteral("DVQ/tabdrv.") + QLatin1String(*ext ? ext : "ENG")}) {
+            TSmartRef<IBrvMessageLib> lib = CreateMessageLib();
+            if (!QFileInfo::exists(path) || !lib ||
+                lib->LoadMessages(reinterpret_cast<const char16_t*>(path.utf16())) != S_OK)
+                continue;
+            for (int id = 1; id <= MsgLast; ++id) {
+                CLWideStr text;
+                if (lib->GetMessageText(id, text) == S_OK && !QStringView(text.c_str()).isEmpty())
+                    m_messages[id] = QString::fromUtf16(text.c_str());
+            }
         }
+        m_texts = STabTexts();
+        m_texts.Take([this](int id) { return m_messages.value(id); });
+        m_filterText =
+            Text(MsgFilterText, QStringLiteral("Table of points (code, east, north, elevation, description)"));
     }
     GUID GetGUID() override { return TabDrvGuid; }
     int32_t GetKinds() override { return 1; }
@@ -56,7 +76,8 @@ public:
             return E_INVALIDARG;
         TTabPlacement placement(document);
         if (!placement.IsReady()) {
-            CopyText(QStringLiteral("the document has no drawing to load points into"), error, errorCapacity);
+            CopyText(Text(MsgNoDrawing, QStringLiteral("the document has no drawing to load points into")), error,
+                     errorCapacity);
             return E_FAIL;
         }
         if (progress)
@@ -68,7 +89,8 @@ public:
                 if (progress)
                     progress->SetPercent(percent, &stop);
                 return !stop;
-            });
+            },
+            m_texts);
         placement.Finish();
         if (progress)
             progress->End();
@@ -77,10 +99,11 @@ public:
             return E_FAIL;
         }
         QStringList report = r.BadRows;
-        if (!placement.Error().isEmpty())
-            report.prepend(placement.Error());
-        if (r.Cancelled && placement.Error().isEmpty())
-            report << QStringLiteral("the load was stopped after %1 rows").arg(placement.Placed());
+        if (placement.Failed())
+            report.prepend(Text(MsgPointRefused, QStringLiteral("point %1 could not be added to the drawing"))
+                               .arg(placement.FailedCode()));
+        else if (r.Cancelled)
+            report << Text(MsgStopped, QStringLiteral("the load was stopped after %1 rows")).arg(placement.Placed());
         CopyText(report.join(u'\n'), error, errorCapacity);
         // Nothing placed and something to say: the load failed.
         if (placement.Placed() == 0 && !report.isEmpty())
@@ -90,12 +113,17 @@ public:
     HRESULT Save(const char16_t*, IRav3OMain*, void*, int32_t, IProgressInterface*, char16_t* error,
                  int32_t errorCapacity) override
     {
-        CopyText(QStringLiteral("this driver does not write files"), error, errorCapacity);
+        CopyText(Text(MsgNoWriting, QStringLiteral("this driver does not write files")), error, errorCapacity);
         return E_NOTIMPL;
     }
 
 private:
+    // The text of the message file, or the English one when no file had it.
+    QString Text(int id, const QString& english) const { return m_messages.value(id, english); }
+
     QString m_filterText = QStringLiteral("Table of points");
+    QHash<int, QString> m_messages;
+    STabTexts m_texts;
 };
 
 } // namespace

@@ -32,7 +32,8 @@ bool TTabPlacement::Place(const STabPoint& point)
     const HRESULT hr = m_cad->IAddPoint(point.East, point.North, point.HasElevation ? point.Elevation : kNoElevation, code,
                                         point.Description.isEmpty() ? nullptr : name, nullptr);
     if (FAILED(hr)) {
-        m_error = QStringLiteral("point %1 could not be added to the drawing").arg(point.Code);
+        m_failed = true;
+        m_failedCode = point.Code;
         return false;
     }
     ++m_placed;

@@ -11,10 +11,11 @@ public:
     explicit TTabPlacement(IRav3OMain* document);
     ~TTabPlacement();
     bool IsReady() const { return m_ready; }
-    // False stops the read (the error says why).
+    // False stops the read (FailedCode says which point the drawing refused).
     bool Place(const STabPoint& point);
     void Finish();
-    const QString& Error() const { return m_error; }
+    bool Failed() const { return m_failed; }
+    const QString& FailedCode() const { return m_failedCode; }
     int Placed() const { return m_placed; }
 
 private:
@@ -22,5 +23,6 @@ private:
     ICadManager* m_cad = nullptr;
     bool m_ready = false;
     int m_placed = 0;
-    QString m_error;
+    bool m_failed = false;
+    QString m_failedCode;
 };

@@ -139,8 +139,9 @@ TEST_F(ImportTest, BadRowsAreReportedByLineAndTheOthersStaySelected)
     ASSERT_TRUE(Import(doc, "B1;1;2\nB2;x;2\nB3;3\nB4;4;5\n"));
     EXPECT_EQ(SelectedCodes(doc), (std::vector<QString>{"B1", "B4"}));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].text.contains("line 2"));
-    EXPECT_TRUE(boxes[0].text.contains("line 3"));
+    // The driver speaks the program's language (Italian here).
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("riga 2: l'est non è un numero"))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("riga 3: meno di tre campi"))) << boxes[0].text.toStdString();
 }
 
 TEST_F(ImportTest, AFileNoDriverReadsIsReported)

@@ -1,5 +1,7 @@
 #include "docdrivers/tabdrv/TabDataReader.h"
+#include "platform/core/MessageLib.h"
 #include "tests/support/MangledInput.h"
+#include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +11,32 @@ namespace {
 struct Read {
     std::vector<STabPoint> pts;
     STabReadResult r;
-    explicit Read(const QByteArray& text)
+    explicit Read(const QByteArray& text, const STabTexts& texts = {})
     {
-        r = TTabDataReader::ReadText(text, [this](const STabPoint& p) {
-            pts.push_back(p);
-            return true;
-        });
+        r = TTabDataReader::ReadText(
+            text,
+            [this](const STabPoint& p) {
+                pts.push_back(p);
+                return true;
+            },
+            {}, texts);
     }
 };
+
+// The report's texts as the driver takes them from its message file of the given language.
+STabTexts TextsOf(const char* ext)
+{
+    const QString path = TestBinDir() + QStringLiteral("/Lang/DVQ/tabdrv.") + QLatin1String(ext);
+    TSmartRef<IBrvMessageLib> lib = CreateMessageLib();
+    EXPECT_EQ(lib->LoadMessages(reinterpret_cast<const char16_t*>(path.utf16())), S_OK) << path.toStdString();
+    STabTexts texts;
+    texts.Take([&](int id) {
+        CLWideStr text;
+        EXPECT_EQ(lib->GetMessageText(id, text), S_OK) << ext << " lacks message " << id;
+        return QString::fromUtf16(text.c_str());
+    });
+    return texts;
+}
 } // namespace
 
 TEST(TabDataReader, SeparatorsTheFirstDataRowShows)
@@ -64,18 +84,43 @@ TEST(TabDataReader, HeaderCommentsAndBlankLinesAreSkipped)
     EXPECT_TRUE(t.r.BadRows.isEmpty());
 }
 
-TEST(TabDataReader, BadRowsAreReportedByLineWhileTheOthersLoad)
+// The report is in the language of the message file the driver loaded, one line for each kind of
+// bad row, and the count of the rows past the listed ones too.
+TEST(TabDataReader, BadRowsAreReportedByLineInTheProgramsLanguage)
 {
-    Read r{"1,10,20\n2,10\n3,abc,20\n4,10,x\n5,10,20,q,desc\n,1,2\n6,11,21\n"};
-    ASSERT_EQ(r.pts.size(), 2u);
-    EXPECT_EQ(r.pts[0].Code, "1");
-    EXPECT_EQ(r.pts[1].Code, "6");
-    ASSERT_EQ(r.r.BadRows.size(), 5);
-    EXPECT_TRUE(r.r.BadRows[0].startsWith("line 2:"));
-    EXPECT_TRUE(r.r.BadRows[1].contains("line 3: the east"));
-    EXPECT_TRUE(r.r.BadRows[2].contains("line 4: the north"));
-    EXPECT_TRUE(r.r.BadRows[3].contains("line 5: the elevation"));
-    EXPECT_TRUE(r.r.BadRows[4].contains("line 6: the point has no code"));
+    struct Case {
+        const char* ext;
+        QStringList report;
+        QString more;
+    };
+    const Case cases[] = {
+        {"ITA",
+         {QStringLiteral("riga 2: meno di tre campi (codice, est, nord)"),
+          QStringLiteral("riga 3: l'est non è un numero"), QStringLiteral("riga 4: il nord non è un numero"),
+          QStringLiteral("riga 5: la quota non è un numero"), QStringLiteral("riga 6: il punto non ha codice")},
+         QStringLiteral("... e altre 150 righe")},
+        {"ENG",
+         {QStringLiteral("line 2: fewer than three fields (code, east, north)"),
+          QStringLiteral("line 3: the east coordinate is not a number"),
+          QStringLiteral("line 4: the north coordinate is not a number"),
+          QStringLiteral("line 5: the elevation is not a number"), QStringLiteral("line 6: the point has no code")},
+         QStringLiteral("... and 150 more rows")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ext);
+        const STabTexts texts = TextsOf(c.ext);
+        Read r{"1,10,20\n2,10\n3,abc,20\n4,10,x\n5,10,20,q,desc\n,1,2\n6,11,21\n", texts};
+        ASSERT_EQ(r.pts.size(), 2u);
+        EXPECT_EQ(r.pts[0].Code, "1");
+        EXPECT_EQ(r.pts[1].Code, "6");
+        EXPECT_EQ(r.r.BadRows, c.report);
+        QByteArray many = "1,1,1\n";
+        for (int i = 0; i < 250; ++i)
+            many += "x,y\n";
+        Read m{many, texts};
+        ASSERT_EQ(m.r.BadRows.size(), TTabDataReader::MaxBadRowsListed + 1);
+        EXPECT_EQ(m.r.BadRows.last(), c.more);
+    }
     // Infinite and not-a-number texts are not coordinates.
     Read n{"1,10,20\n2,inf,20\n3,10,nan\n"};
     EXPECT_EQ(n.pts.size(), 1u);
@@ -95,10 +140,10 @@ TEST(TabDataReader, BinaryJunkAndHugeLinesAreRefusedWhole)
     QByteArray huge("1,10,20\n2,");
     huge.append(QByteArray(TTabDataReader::MaxLineLength + 10, '7'));
     huge.append(",20\n");
-    Read h{huge};
+    Read h{huge, TextsOf("ITA")};
     EXPECT_TRUE(h.r.Refused);
     EXPECT_TRUE(h.pts.empty());
-    EXPECT_TRUE(h.r.Error.contains("line 2"));
+    EXPECT_TRUE(h.r.Error.startsWith("la riga 2 supera")) << h.r.Error.toStdString();
 }
 
 TEST(TabDataReader, ManyBadRowsAreListedUpToALimitAndCounted)
