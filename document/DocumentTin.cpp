@@ -101,7 +101,9 @@ CEntityTriangles* FindOrMakeTin(CCadManager* m, const QString& name, const QStri
     tin->SetLayer(layer);
     tin->SetTrgMode(mode);
     m->SetActiveTriangles(tin);
-    if (newManager || !TSmartRef<ITrgManager>::Adopt(tin->GetTRGManagerObject())) {
+    // A model the file held but this program could not read keeps its saved section until a new
+    // triangulation has succeeded: an empty manager here would drop it before the engine ran.
+    if (newManager || (!TSmartRef<ITrgManager>::Adopt(tin->GetTRGManagerObject()) && tin->GetUnreadSection().empty())) {
         TSmartRef<ITrgManager> fresh;
         if (SUCCEEDED(NewDocumentTrgManager(fresh.Put())))
             tin->SetTRGManagerObject(fresh.Get());

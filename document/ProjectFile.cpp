@@ -12,6 +12,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -24,6 +25,14 @@ constexpr int kMsgCodesRepaired = 1130;
 // The safety copy of a field book could not be made (file, copy).
 constexpr int kMsgOldCopyFailed = 1131;
 constexpr int kMsgCadastreDataDamaged = 1341;
+// TIN models the drawings held but this program could not read: one (name, why), several (the
+// list of "name (why)" lines), and the reason of each kind of damage.
+constexpr int kMsgTinUnread = 206706;
+constexpr int kMsgTinsUnread = 206707;
+constexpr int kMsgTinUnreadLine = 206708;
+constexpr int kMsgTinSectionCut = 206709;
+constexpr int kMsgTinSectionUnknown = 206710;
+constexpr int kMsgTinMeshRefused = 206711;
 
 const char16_t* W(const QString& s)
 {
@@ -47,6 +56,26 @@ void LoadPointClouds(IStorage* documentStorage, CCadManager* cad, IProgressInter
 QString AppTitle()
 {
     return QCoreApplication::applicationName();
+}
+
+// The models of the drawing that could not be read, as (name, why) for the user.
+void CollectUnreadTins(CCadManager* cad, std::vector<std::pair<QString, QString>>& out)
+{
+    for (CCadEntity* e = cad->FirstEntityObj(); e; e = cad->NextEntityObj(e)) {
+        if (e->GetObjectID() != ECadObjType::Triangles)
+            continue;
+        auto* tin = static_cast<CEntityTriangles*>(e);
+        if (tin->GetModelLoadErrorKind() == CEntityTriangles::ELoadError::None)
+            continue;
+        int why = kMsgTinMeshRefused;
+        if (tin->GetModelLoadErrorKind() == CEntityTriangles::ELoadError::SectionCut)
+            why = kMsgTinSectionCut;
+        else if (tin->GetModelLoadErrorKind() == CEntityTriangles::ELoadError::UnknownSection)
+            why = kMsgTinSectionUnknown;
+        const QString name = tin->GetName().isEmpty() ? tin->GetCode() : tin->GetName();
+        out.emplace_back(name, LoadLangString(why));
+        qWarning().noquote() << QStringLiteral("TIN model \"%1\" not read: %2").arg(name, tin->GetModelLoadError());
+    }
 }
 
 // The wait cursor for the length of a save or load.
@@ -459,6 +488,22 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
         m_KeptModuleData = std::move(moduleData);
         LoadModulesData(root.Get(), problems == 0);
         LoadCadastreData(root.Get(), quiet);
+        // A model that could not be read is empty in this session but its section is saved back
+        // as it was: the project keeps its name, and the user is told once which models these are.
+        std::vector<std::pair<QString, QString>> unread;
+        for (int i = 0; SPrjToken* t = GetToken(i, true); ++i)
+            if (t->Document && t->Document->GetCadManager())
+                CollectUnreadTins(t->Document->GetCadManager(), unread);
+        if (!quiet && unread.size() == 1) {
+            brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, kMsgTinUnread, unread[0].first, unread[0].second),
+                      AppTitle(), MB_OK | MB_ICONWARNING | MB_TOPMOST);
+        } else if (!quiet && unread.size() > 1) {
+            QStringList lines;
+            for (const auto& [name, why] : unread)
+                lines << LoadLangMessage(HInstance, kMsgTinUnreadLine, name, why);
+            brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, kMsgTinsUnread, lines.join(u'\n')), AppTitle(),
+                      MB_OK | MB_ICONWARNING | MB_TOPMOST);
+        }
         m_OpenFileSystem = nullptr;
         root.Reset();
         if (problems > 0) {

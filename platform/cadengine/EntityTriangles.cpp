@@ -33,8 +33,12 @@ ITrgManager* CEntityTriangles::GetTRGManagerObject() const
 
 void CEntityTriangles::SetTRGManagerObject(ITrgManager* m)
 {
+    // Every new triangulation, import or clearing comes through here (the edits in place need a
+    // manager, which an unread model does not have): the model the file held is replaced.
     m_Manager = TSmartRef<ITrgManager>(m);
     m_LoadError.clear();
+    m_LoadErrorKind = ELoadError::None;
+    m_UnreadSection.clear();
 }
 
 bool CEntityTriangles::IsEmpty() const
@@ -65,6 +69,10 @@ void CEntityTriangles::SaveData(CCadStreamWriter& w) const
 {
     w.PutU32(m_Mode);
     w.PutBlob(QByteArray());
+    if (!m_UnreadSection.empty()) {
+        w.PutBytes(m_UnreadSection.data(), m_UnreadSection.size());
+        return;
+    }
     w.PutU32(kTinSection);
     w.PutU32(m_View);
     w.PutBool(m_HasSourceIds);
@@ -86,46 +94,53 @@ bool CEntityTriangles::LoadData(CCadStreamReader& r)
     m_SourceIds.clear();
     m_HasSourceIds = false;
     m_LoadError.clear();
+    m_LoadErrorKind = ELoadError::None;
+    m_UnreadSection.clear();
     if (!r.Ok())
         return false;
     if (r.Left() == 0)
         return true; // saved by a shell without the TIN section: an empty model
+    // The section is the rest of the record: where it starts is kept, so that only a section that
+    // fails is copied (a sound model is not read twice).
+    const CCadStreamReader start = r;
     // A damaged TIN section leaves this model empty and says why; the drawing still loads.
-    auto damaged = [&](const char* why) {
+    auto damaged = [&](ELoadError kind, const QString& why) {
         m_Manager.Reset();
         m_SourceIds.clear();
-        m_LoadError = QString::fromLatin1(why);
+        m_LoadErrorKind = kind;
+        m_LoadError = why;
+        CCadStreamReader again = start;
+        m_UnreadSection.resize(again.Left());
+        again.GetBytes(m_UnreadSection.data(), m_UnreadSection.size());
         return true;
     };
     // every read is checked against what is left, so the record itself never fails here
+    const QString cut = QStringLiteral("truncated TIN section");
     if (r.Left() < 4 + 4 + 1 + 8)
-        return damaged("truncated TIN section");
+        return damaged(ELoadError::SectionCut, cut);
     if (r.GetU32() != kTinSection)
-        return damaged("unknown TIN section");
+        return damaged(ELoadError::UnknownSection, QStringLiteral("unknown TIN section"));
     m_View = r.GetU32();
     m_HasSourceIds = r.GetBool();
     const uint64_t nIds = r.GetU64();
     if (nIds > r.Left() / 8)
-        return damaged("truncated TIN section");
+        return damaged(ELoadError::SectionCut, cut);
     m_SourceIds.resize(size_t(nIds));
     for (auto& id : m_SourceIds)
         id = r.GetU64();
     if (r.Left() < 8)
-        return damaged("truncated TIN section");
+        return damaged(ELoadError::SectionCut, cut);
     const uint64_t n = r.GetU64();
     if (n > r.Left())
-        return damaged("truncated TIN section");
+        return damaged(ELoadError::SectionCut, cut);
     std::vector<uint8_t> bytes(static_cast<size_t>(n));
     r.GetBytes(bytes.data(), bytes.size());
     if (n) {
         TSmartRef<ITrgManager> m;
         GetTDIObject(m.Put());
         std::u16string error;
-        if (FAILED(m->Load(bytes.data(), bytes.size(), &error))) {
-            m_Manager.Reset();
-            m_LoadError = QString::fromStdU16String(error);
-            return true;
-        }
+        if (FAILED(m->Load(bytes.data(), bytes.size(), &error)))
+            return damaged(ELoadError::MeshRefused, QString::fromStdU16String(error));
         m_Manager = m;
     }
     return true;

@@ -43,8 +43,15 @@ public:
     bool GetNoRebuild() const { return m_View & ViewNoRebuild; }
     void SetNoRebuild(bool on) { SetView(ViewNoRebuild, on); }
 
-    // What went wrong when the saved TIN could not be read (the model is then empty).
+    // Why a saved TIN could not be read; the model is then empty and its section is kept.
+    enum class ELoadError { None, SectionCut, UnknownSection, MeshRefused };
+    ELoadError GetModelLoadErrorKind() const { return m_LoadErrorKind; }
+    // What went wrong, as the loader or the TIN engine put it (for the log; the user is told by kind).
     const QString& GetModelLoadError() const { return m_LoadError; }
+    // The TIN section as it was loaded, when it could not be read: it is saved back unchanged until
+    // the model is rebuilt or edited, so that a damaged model is never overwritten by an empty one
+    // (and a later program that reads it still finds it).
+    const std::vector<uint8_t>& GetUnreadSection() const { return m_UnreadSection; }
 
     bool GetExtents(double& minX, double& minY, double& maxX, double& maxY) const override;
     void SaveData(CCadStreamWriter& w) const override;
@@ -83,4 +90,6 @@ private:
     std::vector<gcUNIQUEID> m_SourceIds;
     bool m_HasSourceIds = false;
     QString m_LoadError;
+    ELoadError m_LoadErrorKind = ELoadError::None;
+    std::vector<uint8_t> m_UnreadSection;
 };

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -119,6 +120,8 @@ TEST(TinModels, TinIsSavedWithItsEntity)
     EXPECT_GT(a3, a2);
 }
 
+// A damaged TIN section leaves the model empty with the reason, and is saved back byte for byte
+// until the model gets a new triangulation: the file never loses what a later program may read.
 TEST(TinModels, OlderOrDamagedTinRecordsLoadAnEmptyModel)
 {
     CCadManager m;
@@ -130,17 +133,21 @@ TEST(TinModels, OlderOrDamagedTinRecordsLoadAnEmptyModel)
     CCadStreamWriter old;
     old.PutU32(3);
     old.PutBlob(QByteArray("opaque"));
+    using E = CEntityTriangles::ELoadError;
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
-        bool error;
+        E error;
     };
-    std::vector<Case> cases = {{"older form", {old.Data(), old.Data() + old.Size()}, false},
-                               {"truncated", {full.begin(), full.begin() + full.size() / 2}, true},
-                               {"section cut short", {full.begin(), full.begin() + 14}, true}};
+    std::vector<Case> cases = {{"older form", {old.Data(), old.Data() + old.Size()}, E::None},
+                               {"truncated", {full.begin(), full.begin() + full.size() / 2}, E::SectionCut},
+                               {"section cut short", {full.begin(), full.begin() + 14}, E::SectionCut}};
     auto corrupt = full;
     corrupt[4 + 4 + 4 + 4 + 1 + 8 + 8 + 8] ^= 0x55; // the TIN stream's version word
-    cases.push_back({"corrupt", corrupt, true});
+    cases.push_back({"corrupt", corrupt, E::MeshRefused});
+    auto otherTag = full;
+    otherTag[4 + 4 + 3] = '3'; // "TIN3": a section of a later program
+    cases.push_back({"unknown section", otherTag, E::UnknownSection});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CEntityTriangles e(&m);
@@ -148,7 +155,76 @@ TEST(TinModels, OlderOrDamagedTinRecordsLoadAnEmptyModel)
         EXPECT_TRUE(e.LoadData(r)); // the drawing goes on loading
         EXPECT_TRUE(r.Ok());
         EXPECT_TRUE(e.IsEmpty());
-        EXPECT_EQ(!e.GetModelLoadError().isEmpty(), c.error) << e.GetModelLoadError().toStdString();
+        EXPECT_EQ(e.GetModelLoadErrorKind(), c.error);
+        EXPECT_EQ(!e.GetModelLoadError().isEmpty(), c.error != E::None) << e.GetModelLoadError().toStdString();
+        if (c.error == E::None)
+            continue;
+        CCadStreamWriter again;
+        e.SaveData(again);
+        EXPECT_EQ(std::vector<uint8_t>(again.Data(), again.Data() + again.Size()), c.bytes);
+        // A new triangulation replaces what could not be read, and is what is saved.
+        CEntityTriangles* fresh = MakeTin(m, "B");
+        e.SetTRGManagerObject(TSmartRef<ITrgManager>::Adopt(fresh->GetTRGManagerObject()).Get());
+        EXPECT_EQ(e.GetModelLoadErrorKind(), E::None);
+        EXPECT_TRUE(e.GetUnreadSection().empty());
+        CCadStreamWriter rebuilt;
+        e.SaveData(rebuilt);
+        CEntityTriangles back(&m);
+        CCadStreamReader rr(rebuilt.Data(), rebuilt.Size());
+        ASSERT_TRUE(back.LoadData(rr));
+        EXPECT_EQ(back.GetModelLoadErrorKind(), E::None);
+        EXPECT_FALSE(back.IsEmpty());
+        // Clearing the model drops the kept section too.
+        CEntityTriangles cleared(&m);
+        CCadStreamReader rc(c.bytes.data(), c.bytes.size());
+        cleared.LoadData(rc);
+        cleared.SetTRGManagerObject(nullptr);
+        EXPECT_TRUE(cleared.GetUnreadSection().empty());
+    }
+}
+
+// Through a whole drawing: the model whose section is damaged is saved back as it was, next to
+// the models that load.
+TEST(TinModels, AnUnreadModelIsSavedBackUnchangedInTheDrawing)
+{
+    std::vector<uint8_t> good;
+    {
+        CCadManager m;
+        MakeTin(m, "Danneggiato");
+        MakeTin(m, "Sano", kE + 100);
+        good = SaveDrawing(m);
+    }
+    const QByteArray tag("TIN2");
+    const auto at = std::search(good.begin(), good.end(), tag.begin(), tag.end());
+    ASSERT_NE(at, good.end());
+    const size_t section = size_t(at - good.begin());
+    struct Case {
+        const char* name;
+        size_t offset; // from the section's tag
+        CEntityTriangles::ELoadError error;
+    };
+    const Case cases[] = {
+        {"unknown section", 3, CEntityTriangles::ELoadError::UnknownSection},
+        {"mesh refused", 4 + 4 + 1 + 8 + 8 + 8, CEntityTriangles::ELoadError::MeshRefused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = good;
+        bytes[section + c.offset] ^= 0x07;
+        // the drawing's checksum over the payload, as a program that wrote it so would have it
+        uint64_t payload;
+        std::memcpy(&payload, &bytes[16], 8);
+        const uint32_t crc = CadCrc32c(bytes.data() + 24, payload, 0);
+        std::memcpy(&bytes[24 + payload], &crc, 4);
+        CCadManager m;
+        ASSERT_EQ(LoadDrawing(m, bytes), 0);
+        CEntityTriangles* damaged = m.GetTrianglesByName("Danneggiato");
+        ASSERT_NE(damaged, nullptr);
+        EXPECT_TRUE(damaged->IsEmpty());
+        EXPECT_EQ(damaged->GetModelLoadErrorKind(), c.error);
+        ASSERT_NE(m.GetTrianglesByName("Sano"), nullptr);
+        EXPECT_FALSE(m.GetTrianglesByName("Sano")->IsEmpty());
+        EXPECT_EQ(SaveDrawing(m), bytes);
     }
 }
 
