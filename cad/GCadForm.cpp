@@ -136,10 +136,15 @@ std::vector<TGCadForm::STrackerModeItem> TGCadForm::TrackerModeItems(bool arc, b
 {
     if (!arc)
         return {{200, 1}, {201, 0x20002}};
-    std::vector<STrackerModeItem> items{{202, 0x10001}, {203, 0x10002}, {201, 0x10003}, {208, 0x10004}};
+    // The low word is the arc tool's mode (ETrackArcMode). A circle has no start and end: its
+    // fourth construction is the diameter, and start-end-radius is only for arcs.
+    std::vector<STrackerModeItem> items{{202, kModeRestart | TRKARC_CENTRE_RADIUS},
+                                        {203, kModeRestart | TRKARC_THREE_POINTS},
+                                        {201, kModeRestart | TRKARC_DISTANCE_ANGLE},
+                                        {circleMode ? 204 : 208, kModeRestart | TRKARC_CENTRE_START_END}};
     if (!circleMode)
-        items.push_back({206, 0x10005});
-    items.push_back({209, 0x10006});
+        items.push_back({206, kModeRestart | TRKARC_START_END_RADIUS});
+    items.push_back({209, kModeRestart | TRKARC_TANGENT});
     return items;
 }
 
@@ -1096,7 +1101,9 @@ CTrackArc* TGCadForm::SetCircleTracker(CGhostArc* ghost, int circleMode, CCadEnt
     if (panel && panel->GetTracker()) {
         CTrackerBase* active = panel->GetTracker();
         active->OnHelpText = [this](CTrackerBase*, const QString& text) { OnHelpText(text); };
-        SetTrackerModeBox(true, circleMode != 0, active->GetMode());
+        // An arc handed over to be edited again keeps its own kind, whatever the mode said.
+        auto* arc = dynamic_cast<CTrackArc*>(active);
+        SetTrackerModeBox(true, arc ? arc->IsCircle() : circleMode != 0, active->GetMode());
         CngSnapViewTools();
     }
     return t;

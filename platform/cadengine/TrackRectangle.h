@@ -16,7 +16,10 @@ public:
 protected:
     void OnBox(const T_POINT2D& a, const T_POINT2D& b, bool dragged) override;
     T_POINT2D MovingCorner(const T_POINT2D& p) const override;
+    bool TakeCorner(T_POINT2D& p, int which) override;
 
 private:
     bool m_Square;
+    // The elevations of the two corners taken (typed ones; undefined from the pointer).
+    double m_CornerZ[2] = {-1e100, -1e100};
 };

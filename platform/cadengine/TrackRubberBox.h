@@ -26,6 +26,9 @@ protected:
     virtual bool OnClick(const T_POINT2D& at) { return false; }
     // The corner that follows the cursor (the square variant bends it).
     virtual T_POINT2D MovingCorner(const T_POINT2D& p) const { return p; }
+    // The corner a click gives (0 the first, 1 the second): a tool may take it from elsewhere
+    // (the keyboard); false when it takes none, and the box stays as it was.
+    virtual bool TakeCorner(T_POINT2D&, int) { return true; }
     void ShowBox(const T_POINT2D& a, const T_POINT2D& b);
     void ClearBox();
 

@@ -67,11 +67,33 @@ bool CTrackRubberBox::End(const QPoint& pixel, const T_POINT2D& snapped, const T
         if (OnClick(snapped))
             return true;
         // The first corner of a box made by two clicks.
+        T_POINT2D first = snapped;
+        if (!TakeCorner(first, 0))
+            return false;
+        m_First = first;
         m_HasFirst = true;
         m_Running = true;
         return true;
     }
-    const T_POINT2D a = m_First, b = MovingCorner(snapped);
+    // A dragged box has not taken its first corner yet; once taken, it is kept as the first of
+    // two clicks should the second be refused.
+    if (!m_HasFirst) {
+        T_POINT2D first = m_First;
+        if (!TakeCorner(first, 0)) {
+            m_Running = false;
+            ClearBox();
+            return false;
+        }
+        m_First = first;
+        m_HasFirst = true;
+    }
+    T_POINT2D corner = snapped;
+    if (!TakeCorner(corner, 1)) {
+        m_Running = true;
+        ShowBox(m_First, MovingCorner(snapped));
+        return false;
+    }
+    const T_POINT2D a = m_First, b = MovingCorner(corner);
     m_HasFirst = false;
     m_Running = false;
     ClearBox();

@@ -38,6 +38,80 @@ void CTrackerBase::WithdrawTrackerUndo()
         m->SetTrackerUndo({});
 }
 
+namespace {
+// Marks a tool's question open for its length.
+class CAskingScope {
+public:
+    explicit CAskingScope(bool& flag) : m_Flag(flag) { m_Flag = true; }
+    ~CAskingScope() { m_Flag = false; }
+    CAskingScope(const CAskingScope&) = delete;
+    CAskingScope& operator=(const CAskingScope&) = delete;
+
+private:
+    bool& m_Flag;
+};
+
+bool UsableZ(double z)
+{
+    return std::isfinite(z) && std::fabs(z) <= 1e38;
+}
+} // namespace
+
+bool CTrackerBase::TakePosition(T_POINT2D& p, double& z, bool relative, double fromX, double fromY, double fromZ)
+{
+    if (m_Asking)
+        return false;
+    if (!m_CoordInput)
+        return true;
+    if (!m_Doc)
+        return false;
+    double x = p.X, y = p.Y, zz = z;
+    bool ok;
+    {
+        CAskingScope scope(m_Asking);
+        if (relative && std::isfinite(fromX) && std::isfinite(fromY)) {
+            // Without an elevation at the reference the difference in height starts at nought.
+            const double refZ = UsableZ(fromZ) ? fromZ : zz;
+            ok = m_Doc->AskCoordinatesEx(x, y, 0.0, fromX, fromY, refZ, zz);
+        } else {
+            ok = m_Doc->AskCoordinates(x, y, zz, false);
+        }
+    }
+    if (!ok || !std::isfinite(x) || !std::isfinite(y))
+        return false;
+    p = T_POINT2D{x, y};
+    z = UsableZ(zz) ? zz : -1e100;
+    return true;
+}
+
+bool CTrackerBase::AskDistance(double& d, double& z, double minimum)
+{
+    if (m_Asking || !m_Doc)
+        return false;
+    CAskingScope scope(m_Asking);
+    double shown = d, refused = NAN;
+    for (;;) {
+        double v = shown, vz = z;
+        if (!m_Doc->AskDistanceAndElevation(v, vz))
+            return false;
+        // The smallest distance offered comes back as the dialog showed it, rounded to its
+        // decimals, maybe a hair below: that is the smallest distance.
+        if (std::isfinite(v) && v < minimum && v >= minimum * (1 - 1e-3))
+            v = minimum;
+        if (std::isfinite(v) && v > 0 && v >= minimum) {
+            d = v;
+            z = UsableZ(vz) ? vz : -1e100;
+            return true;
+        }
+        // An answer that could not be used comes back shown at the smallest distance that can;
+        // the same unusable answer again (nothing typed, or typed once more) ends the question.
+        if (v == shown || v == refused || !(minimum > 0))
+            return false;
+        refused = v;
+        shown = minimum;
+    }
+}
+
 void CTrackerBase::Start()
 {
     m_Finished = false;

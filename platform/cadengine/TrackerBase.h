@@ -103,6 +103,8 @@ public:
     CCadEntity* m_SnapEntity = nullptr;
     uint16_t m_Shift = 0;
     bool m_TrackInfo = false;
+    // Keyboard coordinate entry: while on, the drawing tools take each position from the
+    // document's coordinate dialog instead of the pointer.
     bool GetCoordInputMode() const { return m_CoordInput; }
     void SetCoordInputMode(bool on) { m_CoordInput = on; }
 
@@ -196,6 +198,18 @@ protected:
     // earlier.
     void OfferTrackerUndo(std::function<bool()> undo);
     void WithdrawTrackerUndo();
+    // The position a click gives. With keyboard coordinate entry off, (p, z) as they came; on,
+    // the document's coordinate dialog prefilled with them, or, with `relative`, its extended
+    // form showing the position from (fromX, fromY, fromZ). False when no position is to be
+    // taken: cancelled, not confirmable, not finite, or a click that arrived while a question of
+    // this tool was open (the document answers those at once, and the position would be taken
+    // twice).
+    bool TakePosition(T_POINT2D& p, double& z, bool relative = false, double fromX = 0, double fromY = 0,
+                      double fromZ = -1e100);
+    // A distance (a radius) with its elevation through the document's distance dialog, asked
+    // again while the answer is below `minimum` or not positive; false when cancelled, when an
+    // unusable answer comes back unchanged, or while another question of this tool is open.
+    bool AskDistance(double& d, double& z, double minimum);
 
     CDocumentBase* m_Doc;
     CGCadView* m_View;
@@ -203,6 +217,7 @@ protected:
     int32_t m_Mode = 0;
     int32_t m_SelFlags = 0;
     bool m_CoordInput = false;
+    bool m_Asking = false;
     bool m_Running = false;
     bool m_Finished = false;
     bool m_F9 = false;

@@ -18,6 +18,7 @@
 #include "platform/cadengine/Font.h"
 #include "platform/cadengine/GCadView.h"
 #include "platform/cadengine/GhostPLine.h"
+#include "platform/cadengine/TrackArc.h"
 #include "platform/cadengine/TrackGetOneClick.h"
 #include "platform/cadengine/TrackPLine.h"
 #include "platform/cadengine/TrackSel.h"
@@ -543,6 +544,26 @@ TEST_F(GCadFormFixture, TrackerModesFollowTheTool)
     EXPECT_EQ(panel->GetTracker()->GetMode(), 2);
     EXPECT_EQ(panel->GetConstraint(), nullptr);
     (void)t;
+    // Every item of the arc's and the circle's boxes puts the tool in the mode it names, with
+    // its own label; start-end-radius only for arcs, the diameter only for circles.
+    for (bool circle : {false, true}) {
+        SCOPED_TRACE(circle ? "circle" : "arc");
+        win->SetCircleTracker(nullptr, circle ? 1 : 0, nullptr);
+        auto* arc = dynamic_cast<CTrackArc*>(panel->GetTracker());
+        ASSERT_NE(arc, nullptr);
+        std::vector<int> messages;
+        for (const auto& it : TGCadForm::TrackerModeItems(true, circle))
+            messages.push_back(it.Message);
+        const std::vector<int> wanted =
+            circle ? std::vector<int>{202, 203, 201, 204, 209} : std::vector<int>{202, 203, 201, 208, 206, 209};
+        EXPECT_EQ(messages, wanted);
+        for (int i = 0; i < win->cbTrackerMode->count(); ++i) {
+            EXPECT_FALSE(win->cbTrackerMode->itemText(i).isEmpty()) << messages[size_t(i)];
+            win->cbTrackerMode->setCurrentIndex(i);
+            win->cbTrackerModeChange();
+            EXPECT_EQ(arc->GetMode(), win->cbTrackerMode->itemData(i).toInt() & 0xFFFF) << messages[size_t(i)];
+        }
+    }
 }
 
 TEST_F(GCadFormFixture, ClosingDuringAPickClosesAfterItEnds)

@@ -27,8 +27,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,6 +49,11 @@ struct TRecDoc : CDocumentBase {
         QString text;
         int row = -1, col = -1;
         uint32_t entity = 0;
+        // An arc as the document keeps it: built from the ghost in the ghost's build mode.
+        EArcMode arcMode = EArcMode::None;
+        T_POINT2D centre{}, middle{};
+        double radius = 0, alfa = 0, beta = 0;
+        bool invert = false;
     };
     std::vector<SCall> calls;
     QString answerText = QStringLiteral("Hello");
@@ -83,8 +93,76 @@ struct TRecDoc : CDocumentBase {
             g->GetVertex(i, x, y, z);
             c.pts.push_back({x, y});
         }
+        SVertex v[3];
+        for (int i = 0; i < 3; ++i)
+            g->GetVertex(i, v[i].X, v[i].Y, v[i].Z);
+        CEntityArc a(nullptr);
+        const bool inv = g->GetArcDirection(), circle = g->IsCircle();
+        bool built = false;
+        switch (g->GetMode()) {
+        case EArcMode::By3Point:
+            built = a.MakeBy_3Point(v[0], v[1], v[2], inv, circle);
+            break;
+        case EArcMode::ByCenter:
+            built = a.MakeBy_Center(v[0], v[1], v[2], inv, circle);
+            break;
+        case EArcMode::ByRay:
+            built = a.MakeBy_Ray(v[0], v[1], g->GetRay(), inv, circle);
+            break;
+        case EArcMode::ByAngle:
+            built = a.MakeBy_Angle(v[0], g->GetRay(), g->GetAlfa(), g->GetBeta(), inv, circle);
+            break;
+        default:
+            break;
+        }
+        if (built) {
+            c.arcMode = a.GetArcMode();
+            a.GetCenter(c.centre.X, c.centre.Y);
+            a.GetPtMiddle(c.middle.X, c.middle.Y);
+            c.radius = a.GetRay();
+            c.alfa = a.GetAlfa();
+            c.beta = a.GetBeta();
+            c.invert = a.GetInvert();
+        }
         calls.push_back(c);
         return nullptr;
+    }
+    // The coordinate dialogs: what they were shown (x, y, z, then the reference of the extended
+    // form, NaN for the plain one) and the answers queued (none left or nullopt: Cancel).
+    std::vector<std::array<double, 6>> asked;
+    std::deque<std::optional<std::array<double, 3>>> typed;
+    std::function<void()> whileAsking;
+    bool Answer(double& x, double& y, double& z, double refX, double refY, double refZ)
+    {
+        asked.push_back({x, y, z, refX, refY, refZ});
+        if (auto f = std::exchange(whileAsking, {}))
+            f();
+        if (typed.empty())
+            return false;
+        const auto a = typed.front();
+        typed.pop_front();
+        if (!a)
+            return false;
+        x = (*a)[0], y = (*a)[1], z = (*a)[2];
+        return true;
+    }
+    bool AskCoordinates(double& x, double& y, double& z, bool) override
+    {
+        return Answer(x, y, z, NAN, NAN, NAN);
+    }
+    bool AskCoordinatesEx(double& x, double& y, double, double refX, double refY, double refZ, double& z) override
+    {
+        return Answer(x, y, z, refX, refY, refZ);
+    }
+    // The distance dialog: the distances it was shown; the answer typed (0: OK on what it showed).
+    std::vector<double> askedDistances;
+    double answerDistance = 0;
+    bool AskDistanceAndElevation(double& d, double&) override
+    {
+        askedDistances.push_back(d);
+        if (answerDistance > 0)
+            d = answerDistance;
+        return true;
     }
     bool AskText(const QString&, const QString&, char16_t* buf, int len) override
     {
@@ -299,6 +377,219 @@ TEST_F(TrackerFixture, ArcAndCircleBuildFromTheirClicks)
     EXPECT_TRUE(doc.calls[1].closed); // the circle flag
     EXPECT_NEAR(doc.calls[1].z, 100, 1e-9);
     EXPECT_TRUE(arc.IsFinished());
+}
+
+TEST_F(TrackerFixture, EveryArcAndCircleModeBuildsWhatItsItemSays)
+{
+    // Clicks in drawing units; a typed radius of 0 takes the one the dialog offers.
+    struct Case {
+        bool circle;
+        int mode;
+        std::vector<T_POINT2D> clicks;
+        double typedRadius;
+        EArcMode kept;
+        T_POINT2D centre;
+        double radius, alfa, beta; // arcs only
+        T_POINT2D middle;          // arcs only
+        bool invert;
+    };
+    const double h = std::sqrt(200.0 * 200 - 100 * 100);
+    const double a5 = std::atan2(-75.0, -100.0) + 2 * M_PI, b5 = std::atan2(-75.0, 100.0) + 2 * M_PI;
+    const Case cases[] = {
+        // centre, typed radius, start and end by direction
+        {false, 1, {{500, 500}, {600, 500}, {500, 700}}, 50, EArcMode::ByAngle, {500, 500}, 50, 0, M_PI / 2,
+         {500 + 50 * M_SQRT1_2, 500 + 50 * M_SQRT1_2}, false},
+        {false, 2, {{600, 500}, {500, 600}, {400, 500}}, 0, EArcMode::By3Point, {500, 500}, 100, 0, M_PI,
+         {500, 600}, false},
+        // centre, start offering its distance (80) as the radius, 75 typed, end by direction
+        {false, 3, {{500, 500}, {500, 580}, {400, 500}}, 75, EArcMode::ByAngle, {500, 500}, 75, M_PI / 2, M_PI,
+         {500 - 75 * M_SQRT1_2, 500 + 75 * M_SQRT1_2}, false},
+        {false, 4, {{500, 500}, {500, 600}, {600, 500}}, 0, EArcMode::ByCenter, {500, 500}, 100, M_PI / 2, 0,
+         {500 - 100 * M_SQRT1_2, 500 - 100 * M_SQRT1_2}, false},
+        // start, end, a click below the chord: the short arc below with the typed radius
+        {false, 5, {{400, 500}, {600, 500}, {500, 450}}, 200, EArcMode::ByRay, {500, 500 + h}, 200,
+         4 * M_PI / 3, 5 * M_PI / 3, {500, 500 + h - 200}, false},
+        // a click far above: past the half circle, the radius offered (125) taken
+        {false, 5, {{400, 500}, {600, 500}, {500, 700}}, 0, EArcMode::ByRay, {500, 575}, 125, a5, b5, {500, 700},
+         true},
+        // leaving (400, 500) upwards, ending at (600, 500): clockwise over the top
+        {false, 6, {{400, 500}, {400, 600}, {600, 500}}, 0, EArcMode::By3Point, {500, 500}, 100, 0, M_PI,
+         {500, 600}, false},
+        {true, 1, {{500, 500}, {500, 560}}, 0, EArcMode::ByCenter, {500, 500}, 60, 0, 0, {}, false},
+        {true, 2, {{600, 500}, {500, 600}, {400, 500}}, 0, EArcMode::By3Point, {500, 500}, 100, 0, 0, {}, false},
+        {true, 3, {{500, 500}, {500, 560}}, 75, EArcMode::ByAngle, {500, 500}, 75, 0, 0, {}, false},
+        {true, 4, {{400, 500}, {600, 500}}, 0, EArcMode::ByCenter, {500, 500}, 100, 0, 0, {}, false},
+        {true, 6, {{400, 500}, {400, 600}, {600, 500}}, 0, EArcMode::By3Point, {500, 500}, 100, 0, 0, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.circle ? "circle " : "arc ") << c.mode << " r " << c.radius);
+        doc.calls.clear();
+        doc.answerDistance = c.typedRadius;
+        CTrackArc t(&doc, &view, c.circle);
+        ASSERT_TRUE(t.AcceptsMode(c.mode));
+        t.SetMode(c.mode);
+        ASSERT_EQ(t.GetMode(), c.mode);
+        for (size_t i = 0; i < c.clicks.size(); ++i) {
+            const int px = int(c.clicks[i].X), py = int(1000 - c.clicks[i].Y);
+            Move(t, px + 3, py + 4); // the ghost follows on the way
+            Click(t, px, py);
+        }
+        ASSERT_EQ(doc.calls.size(), 1u);
+        const TRecDoc::SCall& a = doc.calls[0];
+        EXPECT_EQ(a.arcMode, c.kept);
+        EXPECT_EQ(a.closed, c.circle);
+        ExpectPt(a.centre, c.centre.X, c.centre.Y);
+        EXPECT_NEAR(a.radius, c.radius, 1e-6);
+        if (!c.circle) {
+            EXPECT_NEAR(a.alfa, c.alfa, 1e-9);
+            EXPECT_NEAR(a.beta, c.beta, 1e-9);
+            ExpectPt(a.middle, c.middle.X, c.middle.Y);
+            EXPECT_EQ(a.invert, c.invert);
+        }
+        EXPECT_FALSE(t.IsRunning());
+        EXPECT_EQ(t.GetGhostArc()->GetVertexCount(), 0);
+    }
+    EXPECT_FALSE(CTrackArc(&doc, &view, true).AcceptsMode(TRKARC_START_END_RADIUS));
+    // The offers of the distance dialog: the start's distance (mode 3), the radius through the
+    // three clicks (mode 5).
+    doc.askedDistances.clear();
+    doc.answerDistance = 0;
+    CTrackArc offered(&doc, &view, false);
+    offered.SetMode(TRKARC_DISTANCE_ANGLE);
+    Click(offered, 500, 500);
+    Click(offered, 500, 420);
+    offered.Abort();
+    offered.SetMode(TRKARC_START_END_RADIUS);
+    Click(offered, 400, 500);
+    Click(offered, 600, 500);
+    Click(offered, 500, 550);
+    ASSERT_EQ(doc.askedDistances.size(), 2u);
+    EXPECT_NEAR(doc.askedDistances[0], 80, 1e-9);
+    EXPECT_NEAR(doc.askedDistances[1], 125, 1e-9);
+    // A radius shorter than half the chord is asked again from the half chord; typed again it
+    // makes nothing, and the start and end stay for another try.
+    doc.calls.clear();
+    doc.askedDistances.clear();
+    doc.answerDistance = 50;
+    Click(offered, 400, 500);
+    Click(offered, 600, 500);
+    Click(offered, 500, 450);
+    ASSERT_EQ(doc.askedDistances.size(), 2u);
+    EXPECT_NEAR(doc.askedDistances[1], 100, 1e-9);
+    EXPECT_TRUE(doc.calls.empty());
+    EXPECT_EQ(offered.GetFixedCount(), 2);
+}
+
+TEST_F(TrackerFixture, TangentArcGoesOnFromTheEndOfTheLastArc)
+{
+    CTrackArc t(&doc, &view, false);
+    // Counter-clockwise from (600, 500) over the top to (400, 500): it leaves downwards.
+    Click(t, 600, 500);
+    Click(t, 500, 400);
+    Click(t, 400, 500);
+    t.SetMode(TRKARC_TANGENT);
+    Click(t, 400, 500); // on its end: the direction is known
+    EXPECT_EQ(t.GetFixedCount(), 2);
+    Click(t, 600, 500);
+    ASSERT_EQ(doc.calls.size(), 2u);
+    ExpectPt(doc.calls[1].centre, 500, 500);
+    EXPECT_NEAR(doc.calls[1].radius, 100, 1e-9);
+    ExpectPt(doc.calls[1].middle, 500, 400);
+}
+
+TEST_F(TrackerFixture, KeyboardCoordinateEntryTakesTheTypedPositions)
+{
+    using Typed = std::optional<std::array<double, 3>>;
+    struct Case {
+        const char* tool;
+        std::vector<Typed> typed;
+        bool built;
+    };
+    const Case cases[] = {
+        {"point", {Typed({{10, 20, 5}})}, true},
+        {"line", {Typed({{10, 20, 5}}), Typed({{30, 40, 6}})}, true},
+        {"circle", {Typed({{10, 20, 5}}), Typed({{30, 20, 6}})}, true},
+        {"rectangle", {Typed({{10, 20, 5}}), Typed({{30, 40, 5}})}, true},
+        {"point", {std::nullopt}, false},
+        {"line", {Typed({{10, 20, 5}}), std::nullopt}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        for (bool on : {true, false}) {
+            doc.calls.clear();
+            doc.asked.clear();
+            doc.typed.assign(c.typed.begin(), c.typed.end());
+            std::unique_ptr<CTrackerBase> t;
+            const std::string tool = c.tool;
+            if (tool == "point")
+                t = std::make_unique<CTrackPoint>(&doc, &view);
+            else if (tool == "line")
+                t = std::make_unique<CTrackPLine>(&doc, &view, PLINE_USAGE_LINE);
+            else if (tool == "circle")
+                t = std::make_unique<CTrackArc>(&doc, &view, true);
+            else
+                t = std::make_unique<CTrackRectangle>(&doc, &view);
+            t->SetCoordInputMode(on);
+            t->m_Elevation = 7;
+            const int clicks = int(c.typed.size()) + (c.built ? 0 : 1);
+            for (int i = 0; i < clicks && (tool != "point" || i == 0); ++i)
+                Click(*t, 100 + 50 * i, 900);
+            if (!on) {
+                // Off: the pointer as before, no dialog.
+                EXPECT_TRUE(doc.asked.empty());
+                continue;
+            }
+            ASSERT_GE(doc.asked.size(), c.typed.size());
+            // Offered where the pointer was, at the tool's elevation; a following position from
+            // the one before.
+            EXPECT_NEAR(doc.asked[0][0], 100, 1e-9);
+            EXPECT_NEAR(doc.asked[0][1], 100, 1e-9);
+            EXPECT_EQ(doc.asked[0][2], 7.0);
+            EXPECT_TRUE(std::isnan(doc.asked[0][3]));
+            if (c.typed.size() > 1 && c.typed[0]) {
+                EXPECT_NEAR(doc.asked[1][0], 150, 1e-9);
+                EXPECT_NEAR(doc.asked[1][3], 10, 1e-9);
+                EXPECT_NEAR(doc.asked[1][4], 20, 1e-9);
+                EXPECT_NEAR(doc.asked[1][5], 5, 1e-9);
+            }
+            if (!c.built) {
+                EXPECT_TRUE(doc.calls.empty());
+                if (tool == "line") // the first vertex stays, the cancelled one was not taken
+                    EXPECT_EQ(static_cast<CTrackPLine&>(*t).GetFixedCount(), 1);
+                continue;
+            }
+            ASSERT_EQ(doc.calls.size(), 1u);
+            const TRecDoc::SCall& r = doc.calls[0];
+            if (tool == "point") {
+                ExpectPt(r.pts[0], 10, 20);
+                EXPECT_EQ(r.z, 5);
+            } else if (tool == "line") {
+                ASSERT_EQ(r.pts.size(), 2u);
+                ExpectPt(r.pts[0], 10, 20);
+                ExpectPt(r.pts[1], 30, 40);
+            } else if (tool == "circle") {
+                ExpectPt(r.centre, 10, 20);
+                EXPECT_NEAR(r.radius, 20, 1e-9);
+            } else {
+                ASSERT_EQ(r.pts.size(), 4u);
+                ExpectPt(r.pts[0], 10, 20);
+                ExpectPt(r.pts[2], 30, 40);
+            }
+        }
+    }
+}
+
+TEST_F(TrackerFixture, AClickWhileTheCoordinateDialogIsOpenTakesNoSecondPosition)
+{
+    CTrackPoint t(&doc, &view);
+    t.SetCoordInputMode(true);
+    doc.typed = {std::array<double, 3>{10, 20, 5}, std::array<double, 3>{99, 99, 9}};
+    // The document answers a question asked while its dialog is open at once, as confirmed.
+    doc.whileAsking = [&] { EXPECT_FALSE(t.End({300, 300}, R(300, 300), R(300, 300))); };
+    Click(t, 100, 100);
+    EXPECT_EQ(doc.asked.size(), 1u);
+    ASSERT_EQ(doc.calls.size(), 1u);
+    ExpectPt(doc.calls[0].pts[0], 10, 20);
 }
 
 TEST_F(TrackerFixture, PointTextRectangleAndPolygon)
