@@ -33,6 +33,8 @@ bool OneAlong(const T_STRAIGHTLINE& line, const T_POINT2D& p, T_POINT2D& q)
 }
 } // namespace
 
+// A pick abandoned by Escape cancels the command at any step: no line and no report (the pick
+// itself has said it was cancelled); past the picks the command reports itself done.
 void CCmdExecutor_CadWnd::DoCmd_GuideLine(int32_t id)
 {
     if (!HasCadManager())
@@ -61,7 +63,7 @@ void CCmdExecutor_CadWnd::DoCmd_GuideLine(int32_t id)
             return;
         Prompt(434);
         if (!PickPoint(click, p2))
-            break;
+            return;
         line(p2, p1);
         break;
     case 3504:
@@ -79,10 +81,10 @@ void CCmdExecutor_CadWnd::DoCmd_GuideLine(int32_t id)
             return;
         Prompt(434);
         if (!PickPoint(click, p2))
-            break;
+            return;
         Prompt(439);
         if (!PickPoint(click, p3))
-            break;
+            return;
         T_STRAIGHTLINE l;
         T_POINT2D q;
         if (!lcCalcPerpendicularSLP(p1, p2, p3, l))
@@ -99,7 +101,7 @@ void CCmdExecutor_CadWnd::DoCmd_GuideLine(int32_t id)
             return;
         Prompt(442);
         if (!PickEntity(pick, kFilterPLines, e2))
-            break;
+            return;
         if (!IsKind(e2.Entity, ECadObjType::PLine))
             break;
         const T_POINT2D a1 = At(e1.SegmentStart), b1 = At(e1.SegmentEnd);
@@ -129,7 +131,7 @@ void CCmdExecutor_CadWnd::DoCmd_GuideLine(int32_t id)
         }
         Prompt(439);
         if (!PickPoint(click, p1))
-            break;
+            return;
         T_STRAIGHTLINE l;
         T_POINT2D q;
         if (isPLine) {

@@ -128,9 +128,16 @@ struct CadFnHandlers : ::testing::Test {
         driver.setInterval(1);
         QObject::connect(&driver, &QTimer::timeout, [&] {
             // A new pick shows a prompt first: act once per prompt count.
-            if (script.empty() || !win->IsModalTrackerRunning() || win->Infos.size() == seen)
+            if (!win->IsModalTrackerRunning() || win->Infos.size() == seen)
                 return;
             seen = win->Infos.size();
+            // A pick the user was not meant to be asked for: failed, and given up with Escape
+            // rather than waited on for ever.
+            if (script.empty()) {
+                ADD_FAILURE() << "an unexpected pick: " << Last().toStdString();
+                Escape()();
+                return;
+            }
             auto act = std::move(script.front());
             script.pop_front();
             act();
@@ -172,6 +179,28 @@ TEST_F(CadFnHandlers, MeasureGivesDistanceHeightAndSlope)
     Run(3821, {Escape()});
     EXPECT_EQ(Last(), LoadLangString(416)); // Escape at a first point
     EXPECT_EQ(doc.GetUndoCount(), 0);
+}
+
+// A guide line abandoned by Escape at a later pick makes no line and gives no answer: the pick
+// has said it was cancelled, and "Yes" would say the line was made.
+TEST_F(CadFnHandlers, AGuideLineEscapedAtALaterPickAnswersNothing)
+{
+    const struct {
+        const char* name;
+        int32_t id;
+        std::deque<std::function<void()>> picks;
+    } cases[] = {
+        {"guide line through two points, at the second", 3503, {Click(0, 0), Escape()}},
+        {"perpendicular guide line, at the third point", 3505, {Click(0, 0), Click(10, 0), Escape()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        win->Infos.clear();
+        Run(c.id, c.picks);
+        EXPECT_TRUE(Said(413)) << Lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(Said(414)) << Lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(doc.GetUndoCount(), 0);
+    }
 }
 
 TEST_F(CadFnHandlers, AngleAtAVertexGivesTheSmallerFirstInGon)
