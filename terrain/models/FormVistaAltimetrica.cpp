@@ -17,9 +17,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHideEvent>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -128,6 +131,21 @@ TFormVistaAltimetrica::TFormVistaAltimetrica(QWidget* owner, CDocument* document
         m_ChartView = std::make_unique<CTeeChartView>(m_Document->GetCadManager(), this, ChartAltimetria);
     m_Info = std::make_unique<TFormChartInfo>(nullptr);
     m_Info->hide();
+    // The chart's mouse goes to its viewport: leaving either takes the point information away.
+    ChartAltimetria->installEventFilter(this);
+    ChartAltimetria->viewport()->installEventFilter(this);
+}
+
+// The chart's own size hint is a thumbnail: the window opens at two thirds of the screen, so that
+// the profile and its labels read at once. A hint rather than a size, as the main window's work
+// area sizes a new child by its hint (and fits it into the area).
+QSize TFormVistaAltimetrica::sizeHint() const
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize area = screen->availableGeometry().size();
+        return {area.width() * 2 / 3, area.height() * 2 / 3};
+    }
+    return TCommandMDIChildForm::sizeHint();
 }
 
 TFormVistaAltimetrica::~TFormVistaAltimetrica()
@@ -173,6 +191,30 @@ void TFormVistaAltimetrica::closeEvent(QCloseEvent* e)
     if (m_Info)
         m_Info->hide();
     e->accept();
+}
+
+// The information is a window of its own, over every other: it must not outlive the pointer on
+// the chart, nor a window that is hidden or no longer the active one.
+void TFormVistaAltimetrica::hideEvent(QHideEvent* e)
+{
+    if (m_Info)
+        m_Info->hide();
+    TCommandMDIChildForm::hideEvent(e);
+}
+
+void TFormVistaAltimetrica::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow() && m_Info)
+        m_Info->hide();
+    TCommandMDIChildForm::changeEvent(e);
+}
+
+bool TFormVistaAltimetrica::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Leave && m_Info &&
+        (watched == ChartAltimetria || watched == ChartAltimetria->viewport()))
+        m_Info->hide();
+    return TCommandMDIChildForm::eventFilter(watched, e);
 }
 
 bool TFormVistaAltimetrica::IsGap(int series, int index) const

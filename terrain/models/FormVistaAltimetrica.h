@@ -22,6 +22,8 @@ public:
     TFormVistaAltimetrica(QWidget* owner, CDocument* document);
     ~TFormVistaAltimetrica() override;
 
+    QSize sizeHint() const override;
+
     // The information text of a series point.
     QString PointInfo(int series, int index) const;
     // Whether a point is a gap of the profile (outside every triangle).
@@ -59,6 +61,9 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void SetTexts();

@@ -20,10 +20,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPdfWriter>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -343,6 +346,50 @@ TEST_F(ProfileTest, PointInformationClickAndHoverSkipTheGaps)
     w.ChartMouseMove(at, QPoint(100, 100));
     w.ActionShowHint->trigger();
     EXPECT_FALSE(w.InfoWindow()->isVisible());
+}
+
+// Opened as the command opens it, without a size of its own: the chart readable at once; the point
+// information leaves with the pointer, with the window's activation and with the window.
+TEST_F(ProfileTest, TheWindowOpensReadableAndThePointInformationGoesWithThePointer)
+{
+    Tin(QStringLiteral("T"), 0, 50, [](double x, double) { return 10 + x * 0.1; });
+    Line({{5, 1.3}, {45, 1.3}});
+    TFormVistaAltimetrica w(nullptr, m_doc.get());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_GE(w.width(), screen.width() / 2);
+    EXPECT_GE(w.height(), screen.height() / 2);
+    TBrvChart* c = w.ChartAltimetria;
+    ASSERT_EQ(c->SeriesCount(), 1);
+    const TBrvChart::SPoint& p = c->Point(0, 1);
+    const QPointF at = c->ValueToPixel(p.x, p.y);
+    w.ActionShowHint->trigger();
+    QWidget other;
+    const std::pair<const char*, std::function<void()>> goes[] = {
+        {"the pointer leaves the chart",
+         [&] {
+             QEvent leave(QEvent::Leave);
+             QApplication::sendEvent(c->viewport(), &leave);
+         }},
+        {"another window is activated",
+         [&] {
+             w.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+         }},
+        {"the window is hidden", [&] { w.hide(); }},
+    };
+    for (const auto& [name, go] : goes) {
+        SCOPED_TRACE(name);
+        w.show();
+        w.ChartMouseMove(at, QPoint(100, 100));
+        ASSERT_TRUE(w.InfoWindow()->isVisible());
+        go();
+        EXPECT_FALSE(w.InfoWindow()->isVisible());
+    }
 }
 
 TEST_F(ProfileTest, TheChartSavesAsAnImagePrintsToAPdfAndAFailedSaveKeepsTheOldFile)
