@@ -133,6 +133,7 @@ TFormLayers::TFormLayers(QWidget* owner, TFormLayersParams& params) : QDialog(ow
     for (int i = 0; i < 6; ++i)
         headers << LoadLangString(620 + i);
     LayersDrawGrid->setHorizontalHeaderLabels(headers);
+    LayersDrawGrid->horizontalHeader()->setStretchLastSection(true);
     LayersDrawGrid->setMinimumSize(520, 220);
 
     auto button = [this](QPushButton*& b, const char* name, int id, const char* text) {
@@ -676,12 +677,20 @@ void TFormLayers::showEvent(QShowEvent* e)
     btnDetails->setText(LoadLangString(Dettagli->isVisible() ? 101 : 100));
     ShowDetails();
     UpdateLabels();
-    // Column widths: 350 for the name and 64 for the others, scaled to the grid's width.
+    // Column widths: 350 for the name and 64 for the others, scaled to the grid's width; no
+    // column narrower than its header's text (the flags' names are longer than their values),
+    // the name giving up what the others take.
     const int widths[6] = {350, 64, 64, 64, 64, 64};
     const int sum = 350 + 5 * 64;
     const int avail = LayersDrawGrid->viewport()->width() - LayersDrawGrid->verticalScrollBar()->sizeHint().width() - 2;
-    for (int i = 0; i < 6; ++i)
-        LayersDrawGrid->SetColWidth(i, int(std::floor(double(widths[i]) / sum * std::max(avail, 200))));
+    QHeaderView* header = LayersDrawGrid->horizontalHeader();
+    int others = 0;
+    for (int i = 1; i < 6; ++i) {
+        const int w = std::max(int(std::floor(double(widths[i]) / sum * std::max(avail, 200))), header->sectionSizeHint(i));
+        LayersDrawGrid->SetColWidth(i, w);
+        others += w;
+    }
+    LayersDrawGrid->SetColWidth(0, std::max(avail - others, header->sectionSizeHint(0)));
     // Widths the user left at the last "Conferma" win over the computed ones.
     const QString section = QString::fromLatin1(GridSection);
     if (GetIniManager()->GetIniInteger(section, QStringLiteral("COL_COUNT"), 0) == 6)

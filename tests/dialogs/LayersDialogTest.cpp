@@ -13,8 +13,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -283,7 +285,33 @@ TEST_F(LayersDialogTest, ColumnWidthsLeftAtConfermaComeBackAtTheNextOpening)
     TFormLayers d(nullptr, p);
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    for (int i = 0; i < 6; ++i)
+    // The last column stretches over what the others leave.
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(d.LayersDrawGrid->ColWidth(i), widths[i]) << i;
+    EXPECT_GE(d.LayersDrawGrid->ColWidth(5), widths[5]);
+    GetIniManager()->SetFileName(saved);
+}
+
+TEST_F(LayersDialogTest, AtItsDefaultSizeEveryHeaderFitsItsColumnAndTheLastStretches)
+{
+    QTemporaryDir dir;
+    const QString saved = GetIniManager()->FileName();
+    GetIniManager()->SetFileName(dir.filePath(QStringLiteral("BrevantSuite.ini")));
+    TFormLayersParams p = Params();
+    TFormLayers d(nullptr, p);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QHeaderView* header = d.LayersDrawGrid->horizontalHeader();
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int i = 0; i < 6; ++i) {
+        const QString text = d.LayersDrawGrid->horizontalHeaderItem(i)->text();
+        EXPECT_GE(d.LayersDrawGrid->ColWidth(i), header->fontMetrics().horizontalAdvance(text) + margins)
+            << text.toStdString();
+    }
+    // No empty strip after the last column: it takes the rest of the grid.
+    EXPECT_GE(header->length(), d.LayersDrawGrid->viewport()->width());
+    d.resize(d.width() + 200, d.height());
+    QApplication::processEvents();
+    EXPECT_GE(header->length(), d.LayersDrawGrid->viewport()->width());
     GetIniManager()->SetFileName(saved);
 }
