@@ -891,19 +891,22 @@ void CCadManager::MakeNextIncrementalCode(QString& code, ECodeKind kind)
 {
     if (code.isEmpty())
         code = m_LastCodes[int(kind)];
-    // Increment the trailing number; keep its width ("A009" -> "A010").
-    int end = int(code.size());
-    int start = end;
-    while (start > 0 && code[start - 1].isDigit())
-        --start;
-    if (start == end) {
+    // The number is the last run of digits, wherever it stands: what follows it stays ("0%" ->
+    // "1%", "P9A" -> "P10A"), and so does its width ("A009" -> "A010"). Counted on as text, with a
+    // carry, so that a run longer than any integer type still goes up by one.
+    qsizetype end = code.size();
+    while (end > 0 && !(code[end - 1] >= u'0' && code[end - 1] <= u'9'))
+        --end;
+    if (end == 0) {
         code += m_IncrementNumericPartOnly || !code.isEmpty() ? QStringLiteral("1") : QString();
     } else {
-        const QString digits = code.mid(start);
-        QString next = QString::number(digits.toULongLong() + 1);
-        if (next.size() < digits.size())
-            next = QString(digits.size() - next.size(), QLatin1Char('0')) + next;
-        code = code.left(start) + next;
+        qsizetype i = end;
+        while (i > 0 && code[i - 1] == u'9')
+            code[--i] = u'0';
+        if (i > 0 && code[i - 1] >= u'0' && code[i - 1] <= u'8')
+            code[i - 1] = QChar(code[i - 1].unicode() + 1);
+        else
+            code.insert(i, u'1'); // all nines: one digit more ("99" -> "100")
     }
     m_LastCodes[int(kind)] = code;
 }

@@ -272,8 +272,8 @@ public:
     QString GetLastCode(ECodeKind k) const { return m_LastCodes[int(k)]; }
     void SetLastCode(ECodeKind k, const QString& c) { m_LastCodes[int(k)] = c; }
     bool m_IncrementNumericPartOnly = true;
-    // Advances `code` in place ("100" -> "101", "A9" -> "A10", "" -> "1") and stores it as the
-    // kind's last code.
+    // Advances `code` in place by its last run of digits ("100" -> "101", "A9" -> "A10", "0%" ->
+    // "1%", "" -> "1") and stores it as the kind's last code.
     void MakeNextIncrementalCode(QString& code, ECodeKind kind);
     // The requested code when no point has it, else the next free one after it.
     QString GetUniquePointCode(const QString& requested) const;

@@ -1,9 +1,15 @@
 #include "platform/cadengine/EntityText.h"
+#include "platform/cadengine/AttributesDB.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/CadStream.h"
+#include "platform/cadengine/EntityArc.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/Font.h"
-
-#include <QRegularExpression>
+#include "platform/cadengine/Layer.h"
+#include "platform/numbers/CBrvNoManager.h"
+#include "platform/numbers/NumConvert.h"
+#include "platform/numbers/NumUnits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,13 +63,182 @@ void CEntityText::SetXYZ(double x, double y, double z)
     GeometryChanged();
 }
 
+namespace {
+
+// The fields of the label composer, by the names it puts between brackets (its list, messages
+// 5600 to 5617, is the same in every language).
+enum ELabelField {
+    lfCode,
+    lfName,
+    lfEast,
+    lfNorth,
+    lfElevation,
+    lfDescription,
+    lfLayer,
+    lfType,
+    lfNotes,
+    lfArea,
+    lfPerimeter,
+    lfLength,
+    lfVertexCount,
+    lfRadius,
+    lfDate,
+    lfInstrument,
+    lfPrismHeight,
+    lfStation,
+    lfCount
+};
+
+constexpr QLatin1StringView kLabelFieldNames[lfCount] = {
+    QLatin1StringView("Codice"),         QLatin1StringView("Nome"),      QLatin1StringView("Est"),
+    QLatin1StringView("Nord"),           QLatin1StringView("Quota"),     QLatin1StringView("Descrizione"),
+    QLatin1StringView("Layer"),          QLatin1StringView("Tipo"),      QLatin1StringView("Note"),
+    QLatin1StringView("Area"),           QLatin1StringView("Perimetro"), QLatin1StringView("Lunghezza"),
+    QLatin1StringView("Numero vertici"), QLatin1StringView("Raggio"),    QLatin1StringView("Data"),
+    QLatin1StringView("Strumento"),      QLatin1StringView("Altezza prisma"), QLatin1StringView("Stazione"),
+};
+
+// The field a bracketed name stands for (any case), -1 for none: such a text stays as typed.
+int LabelFieldOf(QStringView name)
+{
+    for (int i = 0; i < lfCount; ++i)
+        if (name.size() == kLabelFieldNames[i].size() &&
+            name.compare(kLabelFieldNames[i], Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// A quantity as the program writes it elsewhere (the point list, the status line, the property
+// dialog): the number manager's unit and decimals of its kind, without the unit's symbol. An
+// undefined value is no text: a label reading "---" or "-1e+100" says nothing.
+void AppendQuantity(QString& out, double value, int kind)
+{
+    if (IsUsableReal(value))
+        out += _Double2StrW(value, kind);
+}
+
+// An area as the program's area fields write it: in the square of the distance unit, with the
+// distance decimals.
+void AppendArea(QString& out, double squareMetres)
+{
+    if (!IsUsableReal(squareMetres))
+        return;
+    const CBrvNoManager& numbers = CurrentNoManager();
+    int system = 0, unit = 0;
+    double num = 1, den = 1;
+    numbers.KindUnit(NUM_KIND_DISTANCE, system, unit);
+    DistUnitRatio(system, unit, num, den);
+    out += _Double2StrDecW(squareMetres / ((num / den) * (num / den)), numbers.GetDistDecimals());
+}
+
+// The value of a field for the labelled entity; a field that does not apply to the entity's kind,
+// or that nothing in the drawing holds (the survey's date, instrument, prism height and station
+// stay with the field book), adds nothing.
+void AppendLabelField(QString& out, int field, CBaseEntity& parent)
+{
+    CCadEntity* e = parent.AsCadEntity();
+    const ECadObjType kind = parent.GetObjectID();
+    const auto* point = kind == ECadObjType::Point ? static_cast<const CEntityPoint*>(e) : nullptr;
+    const auto* pline = kind == ECadObjType::PLine ? static_cast<const CEntityPLine*>(e) : nullptr;
+    const auto* arc = kind == ECadObjType::Arc ? static_cast<const CEntityArc*>(e) : nullptr;
+    // Area and perimeter are those of a figure that closes: a closed polyline or a circle.
+    const bool closed = (pline && pline->IsClosed()) || (arc && arc->IsCircle());
+    switch (field) {
+    case lfCode:
+        out += parent.GetCodeView();
+        return;
+    case lfName:
+    case lfDescription: // a point's description is its name
+        out += parent.GetNameView();
+        return;
+    case lfEast:
+    case lfNorth:
+    case lfElevation: {
+        if (!e)
+            return;
+        // The reference point, as the entity list shows it: a point's own coordinates, an arc's
+        // centre, the middle of another entity's extents.
+        double c[3] = {UNDEFINED_REAL, UNDEFINED_REAL, UNDEFINED_REAL};
+        e->GetReferencePoint(c[0], c[1], c[2]);
+        AppendQuantity(out, c[field - lfEast], NUM_KIND_EAST + (field - lfEast));
+        return;
+    }
+    case lfLayer:
+        if (e && e->GetLayer())
+            out += e->GetLayer()->GetNameView();
+        return;
+    case lfType: // a point's typology
+        if (point)
+            out += point->GetPCodeValue();
+        return;
+    case lfNotes: {
+        // The entity's annotations, those with a text, one after the other.
+        const SEntityExtra* extra = parent.ExtraOrNull();
+        const CAttributesDB* db = extra ? extra->Attributes : nullptr;
+        const int n = db ? db->GetCount(gcEAC_ANNOTATIONS) : 0;
+        bool first = true;
+        for (int i = 0; i < n; ++i) {
+            const gcENTITYATTRIBUTE* a = db->GetAt(gcEAC_ANNOTATIONS, i);
+            if (!a || a->Type != gcEAT_TEXT || a->Text.isEmpty())
+                continue;
+            if (!first)
+                out += u' ';
+            out += a->Text;
+            first = false;
+        }
+        return;
+    }
+    case lfArea:
+        if (closed)
+            AppendArea(out, pline ? pline->GetArea() : arc->GetArea());
+        return;
+    case lfPerimeter:
+        if (closed)
+            AppendQuantity(out, pline ? pline->GetPerimetro() : arc->GetPerimetro(), NUM_KIND_DISTANCE);
+        return;
+    case lfLength:
+        if (pline || arc)
+            AppendQuantity(out, e->GetLength(), NUM_KIND_DISTANCE);
+        return;
+    case lfVertexCount:
+        if (pline)
+            out += QString::number(pline->GetVertexCount());
+        return;
+    case lfRadius:
+        if (arc)
+            AppendQuantity(out, arc->GetRay(), NUM_KIND_DISTANCE);
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace
+
 QString CEntityText::GetParsedText() const
 {
     if (!m_Parent || !m_Text.contains(QLatin1Char('[')))
         return m_Text;
-    QString s = m_Text;
-    s.replace(QStringLiteral("[CODICE]"), m_Parent->GetCode(), Qt::CaseInsensitive);
-    s.replace(QStringLiteral("[NOME]"), m_Parent->GetName(), Qt::CaseInsensitive);
+    // One pass over the text; a bracketed name that is no field is kept as it stands, and so is
+    // a '[' without its ']'.
+    const QStringView text(m_Text);
+    QString s;
+    s.reserve(text.size() + 16);
+    qsizetype from = 0, open = 0;
+    while ((open = text.indexOf(u'[', open)) >= 0) {
+        const qsizetype close = text.indexOf(u']', open + 1);
+        if (close < 0)
+            break;
+        const int field = LabelFieldOf(text.sliced(open + 1, close - open - 1));
+        if (field < 0) {
+            ++open; // a '[' inside may still open a field ("[[Codice]")
+            continue;
+        }
+        s += text.sliced(from, open - from);
+        AppendLabelField(s, field, *m_Parent);
+        from = open = close + 1;
+    }
+    s += text.sliced(from);
     return s;
 }
 

@@ -26,7 +26,13 @@ public:
     }
     // The text as stored, "[field]" placeholders included.
     const QString& GetUnparsedText() const { return m_Text; }
-    // The text with "[CODICE]" (any case) replaced by the parent's code and "[NOME]" by its name.
+    // The text with each field of the label composer ("[Codice]", "[Quota]", "[Area]", ... any
+    // case) replaced by the parent's value: code, name (also "[Descrizione]"), layer, a point's
+    // typology ("[Tipo]") and annotations ("[Note]"), the reference point's east, north and
+    // elevation, a closed polyline's or circle's area and perimeter, a polyline's or arc's length,
+    // a polyline's vertex count, an arc's radius; numbers in the number manager's units and
+    // decimals. A value that is undefined or does not apply to the parent's kind is empty; other
+    // bracketed texts stay as they are. Without a parent the text is returned unchanged.
     QString GetParsedText() const;
     // Escapement in tenths of a degree.
     uint16_t GetEscapement() const { return m_Escapement; }

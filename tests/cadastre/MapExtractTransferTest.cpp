@@ -166,10 +166,15 @@ TEST_F(MapExtractTransferTest, MissingPointsAreAskedFor)
             continue;
         }
         EXPECT_EQ(p->GetDrawing(), Drawing(kDrawingEstratto));
-        SVertex v;
-        ASSERT_TRUE(p->GetVertexByPosition(0, v));
-        ASSERT_NE(v.pPoint, nullptr);
-        EXPECT_TRUE(v.pPoint->GetCode().endsWith(u'%')) << v.pPoint->GetCode().toStdString();
+        // The new vertex points are numbered from 1, each code ending in '%' once.
+        std::vector<QString> codes;
+        for (int i = 0; i < 3; ++i) {
+            SVertex v;
+            ASSERT_TRUE(p->GetVertexByPosition(i, v));
+            ASSERT_NE(v.pPoint, nullptr);
+            codes.push_back(v.pPoint->GetCode());
+        }
+        EXPECT_EQ(codes, (std::vector<QString>{QStringLiteral("1%"), QStringLiteral("2%"), QStringLiteral("3%")}));
         EXPECT_EQ(Mgr()->GetLastCode(ECodeKind::Point), QStringLiteral("500"));
     }
 }

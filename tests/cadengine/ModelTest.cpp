@@ -10,6 +10,8 @@
 #include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/Layer.h"
 #include "platform/cadengine/PenSymbol.h"
+#include "platform/numbers/CBrvNoManager.h"
+#include "platform/numbers/NumUnits.h"
 #include "platform/storage/Stream.h"
 
 #include <QSet>
@@ -460,6 +462,117 @@ TEST(CadAuxData, StoreSurvivesExtractAndGiveBack)
     p->SetAuxDataInt(taken);
     ASSERT_TRUE(p->GetAuxDataInt()->GetInt32(k, v));
     EXPECT_EQ(v, 4);
+}
+
+TEST(CadLabels, EveryFieldOfTheComposerShowsTheParentsValue)
+{
+    CCadManager m;
+    auto* walls = new CLayer(&m);
+    walls->SetName("Muri");
+    walls->AutoCreateEUID();
+    CEntityPoint* high = NewPoint(m, 1500.25, 2500.5, "6");
+    high->SetXYZ(1500.25, 2500.5, 105.5);
+    high->SetName("spigolo");
+    high->SetPCodeValue("Pozzetto");
+    high->SetLayer(walls);
+    CAttributesDB* db = high->GetAttributesDB(true);
+    db->AddTextAttribute(gcEAC_ANNOTATIONS, "$annotation.1$", "muro");
+    db->AddTextAttribute(gcEAC_ANNOTATIONS, "$annotation.3$", "nord");
+    db->__Release();
+    CEntityPoint* flat = NewPoint(m, 10, 20, "7");
+    flat->SetXYZ(10, 20, UNDEFINED_REAL);
+    auto pline = [&m](bool closed) {
+        auto* p = new CEntityPLine(&m);
+        p->AddVertex(gcVERTEXPOS_LAST, 0, 0, 0);
+        p->AddVertex(gcVERTEXPOS_LAST, 10, 0, 0);
+        p->AddVertex(gcVERTEXPOS_LAST, 10, 10, 0);
+        if (closed)
+            p->AddVertex(gcVERTEXPOS_LAST, 0, 10, 0);
+        p->SetClosed(closed);
+        p->SetCode(closed ? "F1" : "L1");
+        p->AutoCreateEUID();
+        return p;
+    };
+    CEntityPLine* open = pline(false);
+    CEntityPLine* closed = pline(true);
+    SVertex centre;
+    centre.X = 100, centre.Y = 200;
+    auto* arc = new CEntityArc(&m);
+    ASSERT_TRUE(arc->MakeBy_Angle(centre, 2.0, 0.0, PIGRE / 2, false, false));
+    arc->AutoCreateEUID();
+    auto* circle = new CEntityArc(&m);
+    ASSERT_TRUE(circle->MakeBy_Angle(centre, 1.0, 0.0, 0.0, false, true));
+    circle->AutoCreateEUID();
+
+    const struct {
+        CCadEntity* parent;
+        const char* text;
+        const char* parsed;
+    } cases[] = {
+        {high, "[Codice][Quota]", "6105.500"},
+        {high, "[codice] [NOME] [Descrizione]", "6 spigolo spigolo"},
+        {high, "E [Est] N [Nord]", "E 1500.250 N 2500.500"},
+        {high, "[Layer] [Tipo] [Note]", "Muri Pozzetto muro nord"},
+        // what a point has not: no text, never a placeholder or "-1e+100"
+        {high, "<[Area][Perimetro][Lunghezza][Numero vertici][Raggio][Data][Strumento][Altezza prisma][Stazione]>",
+         "<>"},
+        {flat, "[Codice] Q=[Quota]", "7 Q="},
+        {open, "[Lunghezza] [Numero vertici] <[Area][Perimetro][Raggio]>", "20.000 3 <>"},
+        {closed, "[Area] [Perimetro] [Lunghezza] [Numero vertici] [Tipo]", "100.000 40.000 40.000 4 "},
+        {arc, "[Raggio] [Lunghezza] [Est] [Nord] <[Area][Numero vertici]>", "2.000 3.142 100.000 200.000 <>"},
+        {circle, "[Area] [Perimetro] [Raggio]", "3.142 6.283 1.000"},
+        // anything else in brackets is text
+        {high, "[Sconosciuto] [[Codice] [Codice", "[Sconosciuto] [6 [Codice"},
+    };
+    for (const auto& c : cases) {
+        CEntityText* label = c.parent->AddLabel(QString::fromUtf8(c.text));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetParsedText(), QString::fromUtf8(c.parsed)) << c.text;
+        EXPECT_EQ(label->GetUnparsedText(), QString::fromUtf8(c.text));
+    }
+
+    // The program's units and decimals: feet, areas in square feet, two decimals.
+    CBrvNoManager feet;
+    ASSERT_TRUE(feet.SetUnitSystem(NUM_SYSTEM_IMPERIAL));
+    ASSERT_TRUE(feet.SetDistDecimals(2));
+    SetBrvNoManager(&feet);
+    EXPECT_EQ(closed->AddLabel("[Area] [Perimetro]")->GetParsedText(), "1076.39 131.23");
+    EXPECT_EQ(high->AddLabel("[Quota]")->GetParsedText(), "346.13");
+    SetBrvNoManager(nullptr);
+}
+
+TEST(CadCodes, TheLastNumberGoesUpAndWhatFollowsItStays)
+{
+    CCadManager m;
+    const struct {
+        const char* code;
+        const char* next;
+    } cases[] = {
+        {"12", "13"},         {"A009", "A010"},     {"99", "100"},         {"A99", "A100"},
+        {"0%", "1%"},         {"9%", "10%"},        {"P9A", "P10A"},       {"1.5", "1.6"},
+        {"12.9", "12.10"},    {"A", "A1"},          {"007", "008"},        {"0099x", "0100x"},
+        {"99999999999999999999", "100000000000000000000"},
+    };
+    for (const auto& c : cases) {
+        QString code = QString::fromLatin1(c.code);
+        m.MakeNextIncrementalCode(code, ECodeKind::PLine);
+        EXPECT_EQ(code, QString::fromLatin1(c.next)) << c.code;
+        EXPECT_EQ(m.GetLastCode(ECodeKind::PLine), code);
+    }
+    // An empty code continues from the kind's last one; with none it starts at 1.
+    QString code;
+    m.SetLastCode(ECodeKind::Point, QString());
+    m.MakeNextIncrementalCode(code, ECodeKind::Point);
+    EXPECT_EQ(code, "1");
+    code.clear();
+    m.SetLastCode(ECodeKind::Point, "0%");
+    m.MakeNextIncrementalCode(code, ECodeKind::Point);
+    EXPECT_EQ(code, "1%");
+    // Unique point codes step over the taken ones the same way.
+    NewPoint(m, 0, 0, "1%");
+    NewPoint(m, 0, 0, "2%");
+    EXPECT_EQ(m.GetUniquePointCode("1%"), "3%");
+    EXPECT_EQ(m.GetLastCode(ECodeKind::Point), "1%");
 }
 
 TEST(CadCodes, IncrementalAndUniqueCodes)
