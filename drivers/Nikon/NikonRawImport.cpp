@@ -3,12 +3,16 @@
 #include "drivers/framework/HostInterface.h"
 #include "platform/com/SmartRef.h"
 #include "drivers/framework/NumberTextHelpers.h"
+#include "platform/numbers/NumUnits.h"
+#include "platform/numbers/Pow10.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/strings/Split.h"
 
 #include <QString>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,8 +20,12 @@ struct TJobReadStatus {
     IDRJob* job = nullptr;
     int32_t model = 0;
     NumberUnitSettings units;
-    const TParsedFileCache* cache = nullptr;
-    const TCacheEntry* entry = nullptr;
+    // the record being read: its code, whether its row ran into the end of the stream without a
+    // line end, and its fields after the code, zero-ended where they lie in the copy of the row
+    int32_t code = RAW_CODE_UNKNOWN;
+    bool withoutLineEnd = false;
+    std::vector<char16_t> text; // the copy of the row, grown to the longest row only
+    std::vector<std::u16string_view> fields; // the record code first
     bool swapCoordinates = false;
     std::u16string resectionName;
     int32_t resectionIndex = -1; // -1: no resection pending
@@ -28,26 +36,79 @@ struct TJobReadStatus {
     bool longFaceReadings = false; // a face reading with its target height was read
 
     bool ResectionPending() const { return resectionIndex >= 0; }
+    // fields after the record code
+    size_t FieldCount() const { return fields.empty() ? 0 : fields.size() - 1; }
 };
 
+// Field i (from 0, after the record code), zero-ended; "" past the last.
 const char16_t* Field(const TJobReadStatus& s, size_t i)
 {
-    return s.cache->Field(*s.entry, i);
+    return i + 1 < s.fields.size() ? s.fields[i + 1].data() : u"";
 }
 
 std::u16string_view FieldView(const TJobReadStatus& s, size_t i)
 {
-    return s.cache->FieldView(*s.entry, i);
+    return i + 1 < s.fields.size() ? s.fields[i + 1] : std::u16string_view();
+}
+
+// A field that is a plain decimal ([sign] digits [. digits], at most 15 digits), read straight
+// from the row's characters to the double the number layer gives such a text (the one rounding
+// of ExactDecimal); false for any other text, which is left to the number layer. Instruments
+// write nearly every number of a file so, and the file has several in every row.
+bool PlainDecimalField(std::u16string_view t, double& value)
+{
+    const char16_t* p = t.data();
+    const char16_t* const end = p + t.size();
+    if (p == end)
+        return false;
+    const bool negative = *p == u'-';
+    if (negative || *p == u'+')
+        ++p;
+    const size_t length = size_t(end - p);
+    if (length > 16) // more than 15 digits and a point
+        return false;
+    uint64_t m = 0;
+    const char16_t* point = nullptr;
+    for (const char16_t* q = p; q < end; ++q) {
+        const unsigned d = unsigned(*q) - u'0';
+        if (d < 10)
+            m = m * 10 + d;
+        else if (*q == u'.' && !point)
+            point = q;
+        else
+            return false;
+    }
+    const size_t digits = length - (point ? 1 : 0);
+    if (digits == 0 || digits > 15)
+        return false;
+    const double v = ExactDecimal(m, point ? size_t(end - point - 1) : 0);
+    value = negative ? -v : v;
+    return true;
 }
 
 bool Distance(const TJobReadStatus& s, size_t i, double& v)
 {
-    return ScanDistanceView(FieldView(s, i), v, s.units);
+    const std::u16string_view t = FieldView(s, i);
+    // metres are taken as written
+    if (s.units.DistanceUnit == NUM_SYSTEM_METRIC && s.units.DistanceVariant == 0 && PlainDecimalField(t, v))
+        return true;
+    return ScanDistanceView(t, v, s.units);
 }
 
 bool Angle(const TJobReadStatus& s, size_t i, double& v)
 {
-    return ScanAngleView(FieldView(s, i), v, s.units);
+    const std::u16string_view t = FieldView(s, i);
+    // a plain decimal in gons or mils, as the number layer turns it into radians; degrees may be
+    // packed DDD.MMSS and are left to it
+    if (s.units.AngleUnit == NUM_ANGLE_GON && PlainDecimalField(t, v)) {
+        v = v * PIGRE / 200.0;
+        return true;
+    }
+    if (s.units.AngleUnit == NUM_ANGLE_MIL && PlainDecimalField(t, v)) {
+        v = v * PIGRE / 3200.0;
+        return true;
+    }
+    return ScanAngleView(t, v, s.units);
 }
 
 void InterpretComment(TJobReadStatus& s)
@@ -92,7 +153,7 @@ void InterpretCoordinates(TJobReadStatus& s, size_t n)
         ++s.unread;
         return;
     }
-    if (s.entry->code == NRAW_RE && s.ResectionPending()) {
+    if (s.code == NRAW_RE && s.ResectionPending()) {
         s.job->SelectStation(s.resectionIndex, nullptr);
         s.resectionName = FieldView(s, 0);
         s.job->SetCurrentStationName(Field(s, 0));
@@ -152,7 +213,7 @@ void InterpretObservation(TJobReadStatus& s, size_t n)
     }
     // field of: target height, slope distance, horizontal angle, vertical angle, code (-1 none)
     static const int kLayouts[3][5] = {{2, 3, 4, 5, 6}, {1, 2, 3, 4, 6}, {2, 3, 4, 5, -1}};
-    const int* f = kLayouts[s.entry->code - NRAW_CP];
+    const int* f = kLayouts[s.code - NRAW_CP];
     s.job->AddMeasuredPoint(Field(s, 0), nullptr);
     const auto has = [n](int i) { return i >= 0 && size_t(i) < n; };
     double v = 0.0;
@@ -174,7 +235,7 @@ void InterpretFaceReading(TJobReadStatus& s, size_t n)
         ++s.unread;
         return;
     }
-    const bool face2 = s.entry->code == NRAW_F2;
+    const bool face2 = s.code == NRAW_F2;
     s.job->AddMeasuredPoint(Field(s, 0), nullptr);
     const bool withHeight = n >= 6;
     const size_t first = withHeight ? 2 : 1; // the slope distance; the angles follow it
@@ -205,7 +266,7 @@ void InterpretFaceReading(TJobReadStatus& s, size_t n)
 bool EndsInsideAPlacedNumber(const TJobReadStatus& s, size_t n)
 {
     const size_t last = n - 1;
-    switch (s.entry->code) {
+    switch (s.code) {
     case NRAW_UP:
     case NRAW_MP:
     case NRAW_CC:
@@ -242,15 +303,15 @@ bool EndsInsideAPlacedNumber(const TJobReadStatus& s, size_t n)
 
 void InterpretNikonRawRecord(TJobReadStatus& s)
 {
-    const size_t n = s.entry->fieldCount;
-    if ((s.entry->flags & RAW_ENTRY_WITHOUT_LINE_END) && n >= 1 && !FieldView(s, 0).empty() &&
+    const size_t n = s.FieldCount();
+    if (s.withoutLineEnd && n >= 1 && !FieldView(s, 0).empty() &&
         EndsInsideAPlacedNumber(s, n)) {
         ++s.unread;
         return;
     }
-    if ((s.entry->code == NRAW_F1 || s.entry->code == NRAW_F2) && n >= 6)
+    if ((s.code == NRAW_F1 || s.code == NRAW_F2) && n >= 6)
         s.longFaceReadings = true;
-    switch (s.entry->code) {
+    switch (s.code) {
     case NRAW_CO:
         if (n >= 1)
             InterpretComment(s);
@@ -287,17 +348,30 @@ int32_t LookupNikonRawCode(std::u16string_view code)
     return LookupTwoLetterCode(code, table);
 }
 
-void AddNikonRawRow(std::u16string_view row, TParsedFileCache& cache)
+namespace {
+
+// One row of the file: leading blanks trimmed, a starred row (a leading '*') left out, the rest
+// copied once and split at every comma into trimmed fields, each ended in place at the end of its
+// trimmed text (a blank, its comma, or the ending zero of the copy), then read as its record.
+void ReadNikonRawRow(TJobReadStatus& s, std::u16string_view row, bool withoutLineEnd)
 {
-    std::u16string_view rest = TrimLeadingBlanksW(row);
-    uint8_t flags = 0;
-    if (!rest.empty() && rest.front() == u'*') {
-        flags |= RAW_ENTRY_STARRED;
-        rest.remove_prefix(1);
-    }
-    TCacheEntry& entry = cache.AddSplitRow(rest, u',', flags);
-    entry.code = LookupNikonRawCode(cache.CodeText(entry));
+    const std::u16string_view rest = TrimLeadingBlanksW(row);
+    if (!rest.empty() && rest.front() == u'*')
+        return;
+    if (s.text.size() < rest.size() + 1)
+        s.text.resize(rest.size() + 1);
+    char16_t* const base = s.text.data();
+    std::memcpy(base, rest.data(), rest.size() * sizeof(char16_t));
+    base[rest.size()] = 0;
+    SplitTrimmedViewsW(std::u16string_view(base, rest.size()), u',', s.fields);
+    for (const std::u16string_view f : s.fields)
+        base[f.data() - base + f.size()] = 0;
+    s.code = s.fields.empty() ? RAW_CODE_UNKNOWN : LookupNikonRawCode(s.fields.front());
+    s.withoutLineEnd = withoutLineEnd;
+    InterpretNikonRawRecord(s);
 }
+
+} // namespace
 
 HRESULT Import_NikonRAW(IDRJob* job, int32_t model, uint32_t, IStream* stream, int64_t* unread)
 {
@@ -305,14 +379,9 @@ HRESULT Import_NikonRAW(IDRJob* job, int32_t model, uint32_t, IStream* stream, i
     TJobReadStatus status;
     status.job = job;
     status.model = model;
-    const HRESULT hr =
-        ForEachParsedRow(stream, AddNikonRawRow, [&status](const TParsedFileCache& cache, const TCacheEntry& entry) {
-            if (entry.flags & RAW_ENTRY_STARRED)
-                return;
-            status.cache = &cache;
-            status.entry = &entry;
-            InterpretNikonRawRecord(status);
-        });
+    const HRESULT hr = ForEachRowReadFirst(stream, [&status](std::u16string_view row, bool withoutLineEnd) {
+        ReadNikonRawRow(status, row, withoutLineEnd);
+    });
     if (unread)
         *unread = status.unread;
     return hr;

@@ -23,9 +23,6 @@ enum TNikonRawCode : int32_t {
 };
 
 int32_t LookupNikonRawCode(std::u16string_view code);
-// One row into the cache: leading blanks trimmed, a leading '*' marks it starred and is dropped,
-// the rest split at every comma (the first field is the record code).
-void AddNikonRawRow(std::u16string_view row, TParsedFileCache& cache);
 
 // S_OK when the file was read to its end; a link or read failure leaves the job untouched.
 // unread, when given, gets the point records the job could not take (no name, too few fields, or

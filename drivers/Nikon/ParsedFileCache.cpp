@@ -3,7 +3,6 @@
 #include "platform/com/SmartRef.h"
 #include "platform/storage/Stream.h"
 #include "platform/storage/TokenizedReader.h"
-#include "platform/strings/Split.h"
 
 #include <QString>
 
@@ -36,33 +35,6 @@ void TParsedFileCache::Add(const TParsedRow& row)
     if (row.fields.empty())
         m_fields.emplace_back(uint32_t(at), 0u);
     m_entries.push_back(e);
-}
-
-TCacheEntry& TParsedFileCache::AddSplitRow(std::u16string_view text, char16_t separator, uint8_t flags)
-{
-    // the text is copied once and split where it lies; each field is then ended in place, at
-    // the end of its trimmed text, which is a blank or its separator (or the ending zero after
-    // the last field)
-    const size_t at = m_text.size();
-    m_text.resize(at + text.size() + 1);
-    char16_t* const base = m_text.data();
-    if (!text.empty())
-        std::memcpy(base + at, text.data(), text.size() * sizeof(char16_t));
-    base[at + text.size()] = 0;
-    SplitTrimmedViewsW(std::u16string_view(base + at, text.size()), separator, m_split);
-    TCacheEntry e;
-    e.flags = flags;
-    e.firstField = uint32_t(m_fields.size());
-    if (m_split.empty()) // no code text: an empty one
-        m_fields.emplace_back(uint32_t(at), 0u);
-    for (const std::u16string_view f : m_split) {
-        const auto offset = uint32_t(f.data() - base);
-        base[offset + f.size()] = 0;
-        m_fields.emplace_back(offset, uint32_t(f.size()));
-    }
-    e.fieldCount = uint32_t(m_fields.size() - e.firstField - 1);
-    m_entries.push_back(e);
-    return m_entries.back();
 }
 
 void TParsedFileCache::Reserve(IStream* stream)
@@ -143,10 +115,7 @@ HRESULT BuildParsedFileCache(IStream* stream, TParsedFileCache& cache, TRowParse
     return hr;
 }
 
-namespace {
-
-// Reads the stream from where it stands to its end; the first failure is the result.
-HRESULT ReadToEnd(IStream* stream)
+HRESULT ReadStreamToEnd(IStream* stream)
 {
     std::vector<uint8_t> block(64 * 1024);
     for (;;) {
@@ -157,46 +126,6 @@ HRESULT ReadToEnd(IStream* stream)
         if (got == 0)
             return S_OK;
     }
-}
-
-} // namespace
-
-HRESULT ForEachParsedRow(IStream* stream, TRowFiller fill, const TParsedRowTaker& take)
-{
-    uint64_t start = 0;
-    if (!stream || FAILED(stream->Seek(0, STREAM_SEEK_CUR, &start))) {
-        TParsedFileCache cache;
-        cache.Reserve(stream);
-        const HRESULT hr = ForEachRow(
-            stream, TRowSetup::ColumnLayout,
-            std::function<bool(std::u16string_view, bool)>([&](std::u16string_view text, bool withoutLineEnd) {
-                fill(text, cache);
-                if (withoutLineEnd)
-                    cache.FlagLast(RAW_ENTRY_WITHOUT_LINE_END);
-                return true;
-            }));
-        if (FAILED(hr))
-            return hr;
-        for (const TCacheEntry& entry : cache)
-            take(cache, entry);
-        return S_OK;
-    }
-    HRESULT hr = ReadToEnd(stream);
-    if (SUCCEEDED(hr))
-        hr = stream->Seek(int64_t(start), STREAM_SEEK_SET, nullptr);
-    if (FAILED(hr))
-        return hr;
-    TParsedFileCache row;
-    return ForEachRow(
-        stream, TRowSetup::ColumnLayout,
-        std::function<bool(std::u16string_view, bool)>([&](std::u16string_view text, bool withoutLineEnd) {
-            row.Clear();
-            fill(text, row);
-            if (withoutLineEnd)
-                row.FlagLast(RAW_ENTRY_WITHOUT_LINE_END);
-            take(row, row[0]);
-            return true;
-        }));
 }
 
 namespace {

@@ -5,7 +5,9 @@
 // file costs a few large allocations instead of several for every row. The cache lives for one
 // Import.
 
+#include "platform/com/SmartRef.h"
 #include "platform/com/Unknown.h"
+#include "platform/storage/TokenizedReader.h"
 
 #include <cstdint>
 #include <functional>
@@ -71,9 +73,6 @@ public:
         if (!m_entries.empty())
             m_entries.back().flags |= flags;
     }
-    // A row split at every separator into trimmed fields (the first is the record code), in one
-    // pass over one copy of its text; the new entry, whose code the caller sets.
-    TCacheEntry& AddSplitRow(std::u16string_view text, char16_t separator, uint8_t flags);
     // Room for the rows of the stream, from its size.
     void Reserve(IStream* stream);
     void Clear();
@@ -82,7 +81,6 @@ private:
     static constexpr uint64_t kMaxReserve = uint64_t(1) << 30;
     std::vector<char16_t> m_text;
     std::vector<std::pair<uint32_t, uint32_t>> m_fields; // offset and length in m_text
-    std::vector<std::u16string_view> m_split;            // the fields of the row being added
     std::vector<TCacheEntry> m_entries;
 };
 
@@ -102,15 +100,13 @@ HRESULT ForEachRow(IStream* stream, TRowSetup setup,
 // its line end is flagged RAW_ENTRY_WITHOUT_LINE_END. The end of data is success; a link or read
 // failure is the result and the cache is emptied.
 HRESULT BuildParsedFileCache(IStream* stream, TParsedFileCache& cache, TRowParser parse);
-// For the readers that look at one record at a time: every row put by fill into a one-row cache
-// (reused) and handed to take as it comes, so that a long file costs no memory of its own. The
-// stream is read to its end once before the first row is taken, so that a read failure is the
-// result with nothing taken, as with the whole cache; a stream that cannot go back is read into
-// a whole cache first. The entries of a last row without its line end are flagged
-// RAW_ENTRY_WITHOUT_LINE_END.
-using TRowFiller = void (*)(std::u16string_view row, TParsedFileCache& cache);
-using TParsedRowTaker = std::function<void(const TParsedFileCache& cache, const TCacheEntry& entry)>;
-HRESULT ForEachParsedRow(IStream* stream, TRowFiller fill, const TParsedRowTaker& take);
+// For the readers that look at one record at a time: every row (whole, untrimmed) handed to take
+// as it comes, with whether it ran into the end of the stream without a line end, so that a long
+// file costs no memory of its own. The stream is read to its end once before the first row is
+// taken, so that a read failure is the result with nothing taken, as with a whole cache; the rows
+// of a stream that cannot go back are kept first and then taken. take is a template argument:
+// it runs for every row of the file, so it is called straight, not through a function object.
+template <class Take> HRESULT ForEachRowReadFirst(IStream* stream, Take&& take);
 
 // The code's number in a table of two-letter codes (case ignored); RAW_CODE_UNKNOWN for a code
 // that is not exactly two characters or not in the table.
@@ -124,3 +120,53 @@ bool SameTextNoCase(std::u16string_view a, std::u16string_view b);
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix);
 // Leading blanks (and control characters) removed, as TrimBlanksW does at both ends.
 std::u16string_view TrimLeadingBlanksW(std::u16string_view text);
+
+// Reads the stream from where it stands to its end; the first failure is the result.
+HRESULT ReadStreamToEnd(IStream* stream);
+
+// A row of a stream that cannot go back, kept until the stream is read whole: where its text
+// lies in the buffer of the kept rows.
+struct TKeptRow {
+    size_t offset = 0;
+    uint32_t length = 0;
+    bool withoutLineEnd = false;
+};
+
+template <class Take> HRESULT ForEachRowReadFirst(IStream* stream, Take&& take)
+{
+    uint64_t start = 0;
+    const bool canGoBack = stream && SUCCEEDED(stream->Seek(0, STREAM_SEEK_CUR, &start));
+    HRESULT hr = S_OK;
+    if (canGoBack) {
+        hr = ReadStreamToEnd(stream);
+        if (SUCCEEDED(hr))
+            hr = stream->Seek(int64_t(start), STREAM_SEEK_SET, nullptr);
+        if (FAILED(hr))
+            return hr;
+    }
+    TSmartRef<ITokenizedTextStream> reader;
+    hr = LinkRowReader(stream, TRowSetup::ColumnLayout, reader.Put());
+    if (FAILED(hr))
+        return hr;
+    std::u16string keptText;
+    std::vector<TKeptRow> kept;
+    for (;;) {
+        uint32_t length = 0;
+        const char16_t* row = nullptr;
+        hr = reader->ReadRow(&length, &row);
+        if (hr == STG_S_NOMOREROWS)
+            break;
+        if (FAILED(hr))
+            return hr;
+        const std::u16string_view text(row ? row : u"", row ? length : 0);
+        if (canGoBack) {
+            take(text, reader->RowEndedWithoutLineEnd());
+        } else {
+            kept.push_back({keptText.size(), uint32_t(text.size()), reader->RowEndedWithoutLineEnd()});
+            keptText.append(text);
+        }
+    }
+    for (const TKeptRow& k : kept)
+        take(std::u16string_view(keptText.data() + k.offset, k.length), k.withoutLineEnd);
+    return S_OK;
+}

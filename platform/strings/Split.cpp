@@ -107,36 +107,53 @@ void SplitBySepExW(std::u16string_view text, char16_t separator, int32_t option,
     fields.resize(count);
 }
 
+namespace {
+
+// The field [first, last) of the text without blanks at both ends, as TrimBlanksW gives it.
+inline std::u16string_view TrimmedField(const char16_t* t, size_t first, size_t last)
+{
+    while (first < last && t[first] <= u' ')
+        ++first;
+    while (last > first && t[last - 1] <= u' ')
+        --last;
+    return std::u16string_view(t + first, last - first);
+}
+
+} // namespace
+
 void SplitTrimmedViewsW(std::u16string_view text, char16_t separator, std::vector<std::u16string_view>& fields)
 {
     fields.clear();
     if (text.empty())
         return;
-    // one pass over the row (readers split every row of a file): a field ends at a separator or
-    // at the end, where the one after a last separator is empty
+    // one pass over the row (readers split every row of a file): every separator ends a field,
+    // and the end of the text the last one, which is empty after a last separator
     const char16_t* const t = text.data();
     const size_t n = text.size();
+    size_t first = 0;
+    size_t p = 0;
 #ifdef __SSE2__
+    // eight characters a step, every separator among them taken from the step's mask (two bits
+    // a character)
     const __m128i sep = _mm_set1_epi16(short(separator));
-#endif
-    for (size_t p = 0;; ++p) {
-        const size_t first = p;
-#ifdef __SSE2__
-        // eight characters a step to the next separator
-        for (; p + 8 <= n; p += 8) {
-            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
-            if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(chars, sep))) {
-                p += size_t(__builtin_ctz(unsigned(hits))) / 2;
-                break;
-            }
+    for (; p + 8 <= n; p += 8) {
+        unsigned hits = unsigned(
+            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p)), sep)));
+        while (hits) {
+            const size_t at = p + size_t(__builtin_ctz(hits)) / 2;
+            fields.push_back(TrimmedField(t, first, at));
+            first = at + 1;
+            hits &= hits - 1;
+            hits &= hits - 1;
         }
-#endif
-        while (p < n && t[p] != separator)
-            ++p;
-        fields.push_back(TrimBlanksW(text.substr(first, p - first)));
-        if (p == n)
-            return;
     }
+#endif
+    for (; p < n; ++p)
+        if (t[p] == separator) {
+            fields.push_back(TrimmedField(t, first, p));
+            first = p + 1;
+        }
+    fields.push_back(TrimmedField(t, first, n));
 }
 
 std::vector<std::u16string> SplitBySepExW(std::u16string_view text, char16_t separator, int32_t option, int32_t limit)
