@@ -74,12 +74,18 @@ public:
             if (const int32_t w = row.Words[i].WordIndex; w >= 0 && w < 128)
                 m_bits[w >> 6] |= uint64_t(1) << (w & 63);
     }
-    // indices below 128, as all the row kinds' words are
-    bool HasAny(std::initializer_list<int32_t> indices) const
-    {
-        return std::any_of(indices.begin(), indices.end(),
-                           [this](int32_t w) { return w >= 0 && w < 128 && ((m_bits[w >> 6] >> (w & 63)) & 1); });
-    }
+    // indices below 128, as all the row kinds' words are; the set of them is made at compile
+    // time, so that a question is two ands
+    struct TSet {
+        uint64_t bits[2] = {0, 0};
+        consteval TSet(std::initializer_list<int32_t> indices)
+        {
+            for (int32_t w : indices)
+                if (w >= 0 && w < 128)
+                    bits[w >> 6] |= uint64_t(1) << (w & 63);
+        }
+    };
+    bool HasAny(TSet set) const { return ((m_bits[0] & set.bits[0]) | (m_bits[1] & set.bits[1])) != 0; }
 
 private:
     uint64_t m_bits[2] = {0, 0};
@@ -88,21 +94,24 @@ private:
 // The kind of a point row by any of the words that make it, not by one word alone: a station
 // written without its E coordinate, or a reading without its horizontal angle, is still one, and
 // a job the exporter wrote with a value missing comes back whole.
-bool IsStationRow(const ORVIKGSIROW& row)
+// Each kind also by the row's word set, made once for the three questions of a point row.
+bool IsStationRow(const TRowWords& w)
 {
     // an instrument height alone marks a station only on a row that holds no reading
-    const TRowWords w(row);
     return w.HasAny({84, 85, 86}) || (w.HasAny({88}) && !w.HasAny({21, 22, 31, 32}));
 }
-bool IsObservationRow(const ORVIKGSIROW& row)
+bool IsObservationRow(const TRowWords& w)
 {
     // a target height alone marks a reading only on a row that is not a target's coordinates
-    const TRowWords w(row);
     return w.HasAny({21, 22, 31, 32}) || (w.HasAny({87}) && !w.HasAny({81, 82, 83}));
+}
+bool IsKnownPointRow(const TRowWords& w)
+{
+    return w.HasAny({81, 82, 83});
 }
 bool IsKnownPointRow(const ORVIKGSIROW& row)
 {
-    return TRowWords(row).HasAny({81, 82, 83});
+    return IsKnownPointRow(TRowWords(row));
 }
 
 std::u16string PointText(const ORVIKGSIROW& row)
@@ -111,13 +120,24 @@ std::u16string PointText(const ORVIKGSIROW& row)
     return w ? std::u16string(TrimBlanksW(TextOf(*w))) : std::u16string();
 }
 
-// Point names of the file: the trimmed text with its first '~' made '_'.
-std::u16string PointName(const ORVIKGSIROW& row)
+// Point names of the file: the trimmed text with its first '~' made '_'. Into a buffer the
+// reader keeps, as a name of 16 characters would take an allocation of its own on every row.
+void PointNameInto(const ORVIKGSIROW& row, std::u16string& name)
 {
-    std::u16string name = PointText(row);
+    const GSIWORD* w = Word(row, 11);
+    if (w)
+        name.assign(TrimBlanksW(TextOf(*w)));
+    else
+        name.clear();
     const size_t t = name.find(u'~');
     if (t != std::u16string::npos)
         name[t] = u'_';
+}
+
+std::u16string PointName(const ORVIKGSIROW& row)
+{
+    std::u16string name;
+    PointNameInto(row, name);
     return name;
 }
 
@@ -177,7 +197,11 @@ struct JobReadStatus {
     // Gives a word's text (leading zeros removed) as code; a remark "0" is not applied.
     void SetCodeFromWord(const GSIWORD& w, TCodeTarget target)
     {
-        const std::u16string code = GsiTextWithoutLeadingZeros(TextOf(w));
+        // the text without its leading zeros ends where the word's text ends, so it is handed
+        // on as it is, without a copy
+        std::u16string_view code = TextOf(w);
+        while (code.size() > 1 && code[0] == u'0')
+            code.remove_prefix(1);
         if (code.empty() || (w.WordIndex == 71 && code == u"0"))
             return;
         IDRJobObject* object = nullptr;
@@ -190,7 +214,7 @@ struct JobReadStatus {
         case TCodeTarget::Pending: pendingCode = code; return;
         }
         if (object)
-            object->SetCode(code.c_str());
+            object->SetCode(code.data());
     }
     TSmartRef<IDRStation> AddStation(const std::u16string& name)
     {
@@ -380,8 +404,10 @@ private:
         JobReadStatus& s = m_status;
         const bool free = m_kind == TGroupKind::FreeStation;
         s.ReleasePoints();
-        const std::u16string name = PointName(row);
-        if (IsStationRow(row)) {
+        PointNameInto(row, m_name);
+        const std::u16string& name = m_name;
+        const TRowWords words(row);
+        if (IsStationRow(words)) {
             if (free)
                 SetRecordName(name);
             else if (m_kind == TGroupKind::StatAny)
@@ -418,7 +444,7 @@ private:
                     break;
                 }
             }
-        } else if (IsObservationRow(row)) {
+        } else if (IsObservationRow(words)) {
             if (m_model == 1 && SameTextIgnoringCase(name, m_stationName))
                 return true; // the station's own point
             const bool face2 = IsGsiFace2(row);
@@ -427,7 +453,7 @@ private:
             else
                 AddObservation(row, name, face2);
         }
-        if (!free && IsKnownPointRow(row)) {
+        if (!free && IsKnownPointRow(words)) {
             if (!s.measured && FAILED(s.job->AddKnownPoint(name.c_str(), s.known.Put())))
                 s.known = {};
             IDRJobObject* target = s.measured ? static_cast<IDRJobObject*>(s.measured.Get()) : s.known.Get();
@@ -490,9 +516,10 @@ private:
             s.measured = {};
         if (!s.measured)
             return;
-        const std::u16string pending = GsiTextWithoutLeadingZeros(s.pendingCode);
-        if (!pending.empty())
+        if (!s.pendingCode.empty()) {
+            const std::u16string pending = GsiTextWithoutLeadingZeros(s.pendingCode);
             s.measured->SetCode(pending.c_str());
+        }
         if (FindGsiWord(21, row) < 0)
             s.measured->SetTargetHeight(m_targetHeight); // else where word 21 comes, as always
         for (int32_t i = 1; i < row.WordCount; ++i) {
@@ -551,6 +578,7 @@ private:
     bool m_noStationRowAhead = false;
     ResectionRecord* m_record = nullptr;
     std::u16string m_stationName;
+    std::u16string m_name; // the point name of the row being read
     double m_targetHeight = UNDEFINED_REAL;
 };
 

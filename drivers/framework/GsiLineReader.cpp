@@ -164,9 +164,14 @@ int TGsiLineReader::Next(ORVIKGSIROW& row, CLWideStr* source)
         }
         if (TrimBlanksW(m_text).empty() && !tooLong)
             continue;
-        if (source)
-            source->Assign(std::u16string_view(m_text));
-        ParseGsiRow(m_text, {}, {}, row);
+        // the line's text moves into the source and the source's buffer comes back for the next
+        // line: a long file does not copy every line a second time
+        const std::u16string* text = &m_text;
+        if (source) {
+            std::swap(source->Str(), m_text);
+            text = &source->Str();
+        }
+        ParseGsiRow(*text, {}, {}, row);
         if (tooLong)
             row.IsValid = 0;
         return 1;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -49,6 +50,25 @@ bool IsDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
+// The '0's at the start of [p, p + n): data words are written with their leading zeros, ten and
+// more of them in a GSI16 word, so they are passed eight at a time.
+size_t LeadingZeros(const char16_t* p, size_t n)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_set1_epi16(u'0');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, zero)));
+        if (equal != 0xFFFF)
+            return i + size_t(std::countr_one(equal)) / 2; // two mask bits a character
+    }
+#endif
+    while (i < n && p[i] == u'0')
+        ++i;
+    return i;
+}
+
 // The block number of an information field: its digits, or -1.
 int32_t BlockOf(std::u16string_view info)
 {
@@ -64,14 +84,48 @@ int32_t BlockOf(std::u16string_view info)
     return v;
 }
 
+#ifdef __SSE2__
+// Eight characters at p as the number they write, when all are digits; -1 otherwise. Pairs,
+// then fours, then the eight are joined by multiply-adds, without a chain of one multiplication
+// per digit.
+int64_t EightDigits(const char16_t* p)
+{
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i digits = _mm_sub_epi16(chars, _mm_set1_epi16(u'0'));
+    // a digit is 0..9 after the subtraction; anything else (also above 0x7FFF) is not
+    const __m128i bad =
+        _mm_or_si128(_mm_cmplt_epi16(digits, _mm_setzero_si128()), _mm_cmpgt_epi16(digits, _mm_set1_epi16(9)));
+    if (_mm_movemask_epi8(bad) != 0)
+        return -1;
+    const __m128i pairs = _mm_madd_epi16(digits, _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1)); // 4 x 0..99
+    const __m128i fours = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+    alignas(16) int32_t f[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(f), fours);
+    return int64_t(f[0]) * 10000 + f[1];
+}
+#endif
+
 // A decimal number with '.' as its point, no thousands separator and no exponent.
 bool ReadDecimal(std::u16string_view data, double& value)
 {
+#ifdef __SSE2__
+    // the data of a GSI16 or GSI8 word, all digits: below 10^15 (at most 15 digits after the
+    // leading zeros) the integer is exact as a double, as the loop below would find it
+    if (data.size() == 16 || data.size() == 8) {
+        int64_t m = EightDigits(data.data());
+        if (m >= 0 && data.size() == 16) {
+            const int64_t low = EightDigits(data.data() + 8);
+            m = low < 0 ? -1 : m * 100000000 + low;
+        }
+        if (m >= 0 && m < 1000000000000000) {
+            value = double(m);
+            return true;
+        }
+    }
+#endif
     // the usual data word: digits only, at most 15 of them after the leading zeros
     {
-        size_t i = 0;
-        while (i < data.size() && data[i] == u'0')
-            ++i;
+        const size_t i = LeadingZeros(data.data(), data.size());
         if (data.size() - i <= 15 && !data.empty()) {
             uint64_t m = 0;
             size_t k = i;
@@ -122,9 +176,8 @@ bool ReadDecimal(std::u16string_view data, double& value)
 
 void SetText(GSIWORD& w, std::u16string_view data)
 {
-    size_t zeros = 0;
-    while (zeros + 1 < data.size() && data[zeros] == u'0')
-        ++zeros;
+    // all but the last character may go
+    const size_t zeros = data.empty() ? 0 : LeadingZeros(data.data(), data.size() - 1);
     data.remove_prefix(zeros);
     const size_t n = std::min(data.size(), size_t(GSI_WORD_TEXT_MAX));
     std::copy_n(data.data(), n, w.Text);
@@ -249,7 +302,8 @@ int ParseGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, co
         }
 
         bool ok = true;
-        switch (ClassOf(w.WordIndex, extraDistances, extraAngles)) {
+        const TWordClass wordClass = ClassOf(w.WordIndex, extraDistances, extraAngles);
+        switch (wordClass) {
         case TWordClass::Text:
             SetText(w, data);
             break;
@@ -260,7 +314,7 @@ int ParseGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, co
             if (ok) {
                 if (negative)
                     v = -v;
-                ok = ClassOf(w.WordIndex, extraDistances, extraAngles) == TWordClass::Angle
+                ok = wordClass == TWordClass::Angle
                          ? GsiAngleToRadians(v, w.Unit, w.Value)
                          : GsiDistanceToMetres(v, w.Unit, w.Value);
             }

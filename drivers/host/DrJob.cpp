@@ -133,9 +133,6 @@ int SlotOf(int32_t a)
     }
 }
 
-constexpr int32_t kSlotIds[TDRValues::kSlots] = {DRA_EAST,  DRA_NORTH, DRA_HEIGHT,  DRA_HZ,       DRA_V,
-                                                 DRA_HDIST, DRA_SDIST, DRA_DHEIGHT, DRA_HZ_FACE2, DRA_V_FACE2};
-
 } // namespace
 
 bool DRIsAttribute(int32_t a)
@@ -163,29 +160,6 @@ double TDRValues::Get(int32_t attribute) const
 {
     const double* v = Find(attribute);
     return v ? *v : UNDEFINED_REAL;
-}
-
-TDRValues::Iterator::Iterator(const TDRValues* values, int slot) : m_values(values), m_slot(slot)
-{
-    Skip();
-}
-
-std::pair<int32_t, double> TDRValues::Iterator::operator*() const
-{
-    return {kSlotIds[m_slot], m_values->m_values[size_t(m_slot)]};
-}
-
-TDRValues::Iterator& TDRValues::Iterator::operator++()
-{
-    ++m_slot;
-    Skip();
-    return *this;
-}
-
-void TDRValues::Iterator::Skip()
-{
-    while (m_slot < kSlots && !(m_values->m_set & (1u << m_slot)))
-        ++m_slot;
 }
 
 HRESULT TDRObjectData::SetValue(int32_t attribute, double value)

@@ -19,6 +19,7 @@
 #include "platform/com/SmartRef.h"
 
 #include <array>
+#include <bit>
 #include <map>
 #include <memory>
 #include <utility>
@@ -64,17 +65,32 @@ public:
     bool Has(int32_t attribute) const { return Find(attribute) != nullptr; }
     bool Empty() const { return m_set == 0; }
 
-    // Each set (id, value) in ascending id order.
+    // The attribute id of each slot, ascending.
+    static constexpr int32_t kSlotIds[kSlots] = {DRA_EAST,  DRA_NORTH, DRA_HEIGHT,  DRA_HZ,       DRA_V,
+                                                 DRA_HDIST, DRA_SDIST, DRA_DHEIGHT, DRA_HZ_FACE2, DRA_V_FACE2};
+
+    // Each set (id, value) in ascending id order. Inline: the writer of a job's text walks the
+    // values of every point.
     class Iterator {
     public:
-        std::pair<int32_t, double> operator*() const;
-        Iterator& operator++();
+        std::pair<int32_t, double> operator*() const { return {kSlotIds[m_slot], m_values->m_values[size_t(m_slot)]}; }
+        Iterator& operator++()
+        {
+            ++m_slot;
+            Skip();
+            return *this;
+        }
         bool operator!=(const Iterator& o) const { return m_slot != o.m_slot; }
 
     private:
         friend class TDRValues;
-        Iterator(const TDRValues* values, int slot);
-        void Skip();
+        Iterator(const TDRValues* values, int slot) : m_values(values), m_slot(slot) { Skip(); }
+        // to the next set slot from m_slot on, or the end
+        void Skip()
+        {
+            const unsigned rest = m_slot < kSlots ? unsigned(m_values->m_set) >> m_slot : 0u;
+            m_slot = rest ? m_slot + std::countr_zero(rest) : kSlots;
+        }
         const TDRValues* m_values;
         int m_slot;
     };
@@ -126,7 +142,10 @@ public:
     TDRDropLogRef drops; // the job's, when the job made the object
 
 protected:
-    explicit TDRJobObjectImp(const char16_t* name) { d.name.Assign(name ? name : u""); }
+    explicit TDRJobObjectImp(const char16_t* name)
+    {
+        d.name.Assign(name ? std::u16string_view(name) : std::u16string_view());
+    }
     HRESULT QueryExtraInterface(REFIID riid, void** ppv) override
     {
         if (riid != IDRJobObject::iid)
@@ -146,7 +165,8 @@ private:
     }
     static HRESULT In(CLWideStr& to, const char16_t* from)
     {
-        to.Assign(from ? from : u"");
+        // into the text's own buffer, without a string made in between
+        to.Assign(from ? std::u16string_view(from) : std::u16string_view());
         return S_OK;
     }
 };
