@@ -51,46 +51,11 @@ std::u16string_view FieldView(const TJobReadStatus& s, size_t i)
     return i + 1 < s.fields.size() ? s.fields[i + 1] : std::u16string_view();
 }
 
-// A field that is a plain decimal ([sign] digits [. digits], at most 15 digits), read straight
-// from the row's characters to the double the number layer gives such a text (the one rounding
-// of ExactDecimal); false for any other text, which is left to the number layer. Instruments
-// write nearly every number of a file so, and the file has several in every row.
-bool PlainDecimalField(std::u16string_view t, double& value)
-{
-    const char16_t* p = t.data();
-    const char16_t* const end = p + t.size();
-    if (p == end)
-        return false;
-    const bool negative = *p == u'-';
-    if (negative || *p == u'+')
-        ++p;
-    const size_t length = size_t(end - p);
-    if (length > 16) // more than 15 digits and a point
-        return false;
-    uint64_t m = 0;
-    const char16_t* point = nullptr;
-    for (const char16_t* q = p; q < end; ++q) {
-        const unsigned d = unsigned(*q) - u'0';
-        if (d < 10)
-            m = m * 10 + d;
-        else if (*q == u'.' && !point)
-            point = q;
-        else
-            return false;
-    }
-    const size_t digits = length - (point ? 1 : 0);
-    if (digits == 0 || digits > 15)
-        return false;
-    const double v = ExactDecimal(m, point ? size_t(end - point - 1) : 0);
-    value = negative ? -v : v;
-    return true;
-}
-
 bool Distance(const TJobReadStatus& s, size_t i, double& v)
 {
     const std::u16string_view t = FieldView(s, i);
     // metres are taken as written
-    if (s.units.DistanceUnit == NUM_SYSTEM_METRIC && s.units.DistanceVariant == 0 && PlainDecimalField(t, v))
+    if (s.units.DistanceUnit == NUM_SYSTEM_METRIC && s.units.DistanceVariant == 0 && PlainDecimal(t, v))
         return true;
     return ScanDistanceView(t, v, s.units);
 }
@@ -100,11 +65,11 @@ bool Angle(const TJobReadStatus& s, size_t i, double& v)
     const std::u16string_view t = FieldView(s, i);
     // a plain decimal in gons or mils, as the number layer turns it into radians; degrees may be
     // packed DDD.MMSS and are left to it
-    if (s.units.AngleUnit == NUM_ANGLE_GON && PlainDecimalField(t, v)) {
+    if (s.units.AngleUnit == NUM_ANGLE_GON && PlainDecimal(t, v)) {
         v = v * PIGRE / 200.0;
         return true;
     }
-    if (s.units.AngleUnit == NUM_ANGLE_MIL && PlainDecimalField(t, v)) {
+    if (s.units.AngleUnit == NUM_ANGLE_MIL && PlainDecimal(t, v)) {
         v = v * PIGRE / 3200.0;
         return true;
     }

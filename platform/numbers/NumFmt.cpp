@@ -117,36 +117,11 @@ std::u16string_view Rest(const ScanFrame& f, size_t p)
     return f.text.substr(p, f.end - p);
 }
 
-// A plain decimal, the whole of the frame ([sign] digits [. digits], at most 15 digits), read
-// straight to the double LexAt and LexedToDouble give it; false for any other text, which takes
-// the general path. Instruments write their fields so, row after row.
+// The frame as a plain decimal (PlainDecimal of Pow10.h): the double LexAt and LexedToDouble
+// give such a text, without their general path.
 bool PlainDecimal(const ScanFrame& f, double& value)
 {
-    const char16_t* p = f.text.data() + f.begin;
-    const char16_t* const end = f.text.data() + f.end;
-    const bool negative = *p == u'-';
-    if (negative || *p == u'+')
-        ++p;
-    const size_t length = size_t(end - p);
-    if (length > 16) // more than 15 digits and a point
-        return false;
-    uint64_t m = 0;
-    const char16_t* point = nullptr;
-    for (const char16_t* q = p; q < end; ++q) {
-        const unsigned d = unsigned(*q) - u'0';
-        if (d < 10)
-            m = m * 10 + d;
-        else if (*q == u'.' && !point)
-            point = q;
-        else
-            return false;
-    }
-    const size_t digits = length - (point ? 1 : 0);
-    if (digits == 0 || digits > 15)
-        return false;
-    const double v = ExactDecimal(m, point ? size_t(end - point - 1) : 0);
-    value = negative ? -v : v;
-    return true;
+    return f.end > f.begin && ::PlainDecimal(f.text.substr(f.begin, f.end - f.begin), value);
 }
 
 // ---- distances ----

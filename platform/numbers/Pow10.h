@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // 10^0 to 10^(N-1) in T.
 template <class T, size_t N> constexpr std::array<T, N> Pow10Table()
@@ -28,4 +29,39 @@ inline constexpr std::array<double, 23> kPow10Double = Pow10Table<double, 23>();
 inline double ExactDecimal(uint64_t m, size_t decimals)
 {
     return double(m) / kPow10Double[decimals];
+}
+
+// A plain decimal, the whole of the text ([sign] digits [. digits], at most 15 digits), read
+// straight to the double a correct reader gives it (the one rounding of ExactDecimal); false for
+// any other text (empty, exponents, blanks, units), which is left to the general scanners.
+// Instruments write nearly every number of a file so, several in every row.
+inline bool PlainDecimal(std::u16string_view text, double& value)
+{
+    const char16_t* p = text.data();
+    const char16_t* const end = p + text.size();
+    if (p == end)
+        return false;
+    const bool negative = *p == u'-';
+    if (negative || *p == u'+')
+        ++p;
+    const size_t length = size_t(end - p);
+    if (length > 16) // more than 15 digits and a point
+        return false;
+    uint64_t m = 0;
+    const char16_t* point = nullptr;
+    for (const char16_t* q = p; q < end; ++q) {
+        const unsigned d = unsigned(*q) - u'0';
+        if (d < 10)
+            m = m * 10 + d;
+        else if (*q == u'.' && !point)
+            point = q;
+        else
+            return false;
+    }
+    const size_t digits = length - (point ? 1 : 0);
+    if (digits == 0 || digits > 15)
+        return false;
+    const double v = ExactDecimal(m, point ? size_t(end - point - 1) : 0);
+    value = negative ? -v : v;
+    return true;
 }
