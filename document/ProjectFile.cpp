@@ -7,14 +7,19 @@
 #include "document/DocumentHooks.h"
 #include "document/RotateBackups.h"
 #include "document/XMQProjectHost.h"
+#include "platform/cadengine/EntityImage.h"
 #include "platform/cadengine/EntityPointCloud.h"
 #include "platform/cadengine/EntityTriangles.h"
+#include "platform/raster/LImage.h"
+#include "platform/raster/RasterImage.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -33,6 +38,9 @@ constexpr int kMsgTinUnreadLine = 206708;
 constexpr int kMsgTinSectionCut = 206709;
 constexpr int kMsgTinSectionUnknown = 206710;
 constexpr int kMsgTinMeshRefused = 206711;
+// Raster images whose picture file could not be read: one (its file), several (the list).
+constexpr int kMsgImageFileUnread = 102239;
+constexpr int kMsgImageFilesUnread = 102240;
 
 const char16_t* W(const QString& s)
 {
@@ -76,6 +84,56 @@ void CollectUnreadTins(CCadManager* cad, std::vector<std::pair<QString, QString>
         out.emplace_back(name, LoadLangString(why));
         qWarning().noquote() << QStringLiteral("TIN model \"%1\" not read: %2").arg(name, tin->GetModelLoadError());
     }
+}
+
+// The place of an image's file: a relative name is the project folder's; an absolute one (a
+// Windows one too) is taken as it is, also when a file of that name lies beside the project.
+QString ImageFilePlace(const QString& stored, const QString& projectFolder)
+{
+    const bool windowsAbsolute = stored.size() > 2 && stored[1] == u':' && (stored[2] == u'\\' || stored[2] == u'/');
+    if (QDir::isAbsolutePath(stored) || windowsAbsolute || stored.startsWith(QLatin1String("\\\\")))
+        return stored;
+    return QDir(projectFolder).filePath(stored);
+}
+
+// The project keeps only the path of an image: its picture is read again from the file, once
+// for all the images that show it. The places that could not be read are added to unread.
+void ReloadImagePictures(CCadManager* cad, const QString& projectFolder, QHash<QString, uint32_t>& read,
+                         QStringList& unread)
+{
+    if (cad->GetEntityCountByType(ECadObjType::Image) == 0)
+        return; // no walk of a big drawing without images
+    cad->LockUpdate();
+    for (CCadEntity* e = cad->FirstEntityObjByType(EWalkClass::Image); e;
+         e = cad->NextEntityObjByType(e, EWalkClass::Image)) {
+        if (e->GetObjectID() != ECadObjType::Image)
+            continue;
+        auto* image = static_cast<CEntityImage*>(e);
+        const QString place = image->GetFileName().isEmpty()
+                                  ? QString()
+                                  : QDir::cleanPath(ImageFilePlace(image->GetFileName(), projectFolder));
+        auto known = read.find(place);
+        if (known == read.end()) {
+            uint32_t handle = 0;
+            TSmartRef<KImgMgr::ILImage> picture;
+            if (!place.isEmpty() && QFileInfo(place).isFile() && SUCCEEDED(imgLoadFromFile(place, picture.Put())))
+                handle = picture->ShareHandle();
+            known = read.insert(place, handle);
+            if (!handle) {
+                const QString shown = place.isEmpty() ? (image->GetName().isEmpty() ? image->GetCode() : image->GetName())
+                                                      : QDir::toNativeSeparators(place);
+                unread << shown;
+                qWarning().noquote() << QStringLiteral("Image file not read: %1").arg(shown);
+            }
+        }
+        if (!known.value())
+            continue; // the frame stays, crossed
+        gcIMAGEPARAMS2 params;
+        image->GetParamsEx(&params);
+        params.hImage = known.value(); // the entity takes a reference of its own
+        image->SetParamsEx(&params);
+    }
+    cad->UnlockUpdate();
 }
 
 // The wait cursor for the length of a save or load.
@@ -504,6 +562,22 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
             brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, kMsgTinsUnread, lines.join(u'\n')), AppTitle(),
                       MB_OK | MB_ICONWARNING | MB_TOPMOST);
         }
+        // The images' pictures are not in the project: each is read again from its file. An
+        // image whose file is gone keeps its frame, and the user is told once which files.
+        QHash<QString, uint32_t> pictures;
+        QStringList unreadImages;
+        for (int i = 0; SPrjToken* t = GetToken(i, true); ++i)
+            if (t->Document && t->Document->GetCadManager())
+                ReloadImagePictures(t->Document->GetCadManager(), QFileInfo(path).absolutePath(), pictures,
+                                    unreadImages);
+        for (uint32_t handle : std::as_const(pictures))
+            rasterRelease(handle);
+        if (!quiet && unreadImages.size() == 1)
+            brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, kMsgImageFileUnread, unreadImages[0]), AppTitle(),
+                      MB_OK | MB_ICONWARNING | MB_TOPMOST);
+        else if (!quiet && unreadImages.size() > 1)
+            brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, kMsgImageFilesUnread, unreadImages.join(u'\n')),
+                      AppTitle(), MB_OK | MB_ICONWARNING | MB_TOPMOST);
         m_OpenFileSystem = nullptr;
         root.Reset();
         if (problems > 0) {

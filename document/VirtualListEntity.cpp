@@ -258,7 +258,11 @@ void CVirtualListEntity::SortByKey(bool ascending, int key)
 
 int CVirtualListEntity::GetSelCount() const
 {
-    return m_Manager ? m_Manager->GetSelEntityCount() : 0;
+    // The listed rows only: the drawing may have other entities selected (polylines, models,
+    // images) and points the list does not show.
+    if (!m_Manager || m_Manager->GetSelEntityCount() == 0)
+        return 0;
+    return int(std::count_if(m_Items.begin(), m_Items.end(), [](const CCadEntity* e) { return e && e->ISSelected(); }));
 }
 
 CCadEntity* CVirtualListEntity::GetItem(int index) const

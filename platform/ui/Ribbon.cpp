@@ -22,6 +22,18 @@ constexpr int LargeIcon = 32;
 constexpr int SmallIcon = 16;
 constexpr int SmallRows = 3;
 
+// A text colour of the scheme, for active and inactive windows only: setting it for every group
+// would give disabled commands the enabled text. Disabled text lies halfway to its background,
+// so that it reads as disabled on light and dark schemes alike.
+void SetTextColor(QPalette& p, QPalette::ColorRole role, const QColor& text, const QColor& background)
+{
+    p.setColor(QPalette::Active, role, text);
+    p.setColor(QPalette::Inactive, role, text);
+    p.setColor(QPalette::Disabled, role,
+               QColor((text.red() + background.red()) / 2, (text.green() + background.green()) / 2,
+                      (text.blue() + background.blue()) / 2));
+}
+
 QToolButton* MakeButton(QAction* action, bool large, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
@@ -447,21 +459,21 @@ void TRibbon::SetColorSchemeName(const QString& name)
     // hand their colours down to the groups, also to those modules add later.
     QPalette band = palette();
     band.setColor(QPalette::Window, c.TabBand);
-    band.setColor(QPalette::WindowText, c.TabText);
-    band.setColor(QPalette::ButtonText, c.TabText);
+    SetTextColor(band, QPalette::WindowText, c.TabText, c.TabBand);
+    SetTextColor(band, QPalette::ButtonText, c.TabText, c.TabBand);
     setPalette(band);
     setAutoFillBackground(true);
     QPalette tabs = m_tabBar->palette();
     tabs.setColor(QPalette::Window, c.ActiveTab);
     tabs.setColor(QPalette::Button, c.TabBand);
-    tabs.setColor(QPalette::WindowText, c.TabText);
-    tabs.setColor(QPalette::ButtonText, c.TabText);
+    SetTextColor(tabs, QPalette::WindowText, c.TabText, c.TabBand);
+    SetTextColor(tabs, QPalette::ButtonText, c.TabText, c.TabBand);
     m_tabBar->setPalette(tabs);
     QPalette page = m_pages->palette();
     page.setColor(QPalette::Window, c.Page);
     page.setColor(QPalette::Button, c.Page);
-    page.setColor(QPalette::WindowText, c.GroupCaption);
-    page.setColor(QPalette::ButtonText, c.PageText);
+    SetTextColor(page, QPalette::WindowText, c.GroupCaption, c.Page);
+    SetTextColor(page, QPalette::ButtonText, c.PageText, c.Page);
     for (QPalette::ColorRole r : {QPalette::Mid, QPalette::Dark, QPalette::Shadow})
         page.setColor(r, c.GroupFrame);
     m_pages->setPalette(page);

@@ -896,6 +896,10 @@ bool TFormElencoPunti::HandleMessage(TMessage& msg)
         } else if (m_SelectionAllDirty || !m_SelectionRows.empty()) {
             RefreshRows();
         }
+        // The cells are computed when painted: an undo, a redo or a command of the drawing may
+        // have moved or changed points without telling which, and the rows on screen show them.
+        if (!m_Destroying)
+            vstPoints->viewport()->update();
         UpdateStatusLine();
         return true;
     }
@@ -1419,7 +1423,10 @@ void TFormElencoPunti::EscapeCommand()
         vstPoints->CancelEditNode();
     } else {
         TAttachableForm::ExecuteCommand(nullptr, cmdSelectNone, 0);
-        if (m_Document && m_List && m_List->GetSelCount() > 0 && !TCommandMainForm::Instance())
+        // The whole drawing's selection, as the main window's command clears it: also entities
+        // the list does not show.
+        if (m_Document && m_Document->GetCadManager() && m_Document->GetCadManager()->GetSelEntityCount() > 0 &&
+            !TCommandMainForm::Instance())
             m_Document->UnselectAll(); // no main window to run it (a window of its own)
     }
     if (vstPoints->isVisible())

@@ -193,6 +193,10 @@ QWidget* TFormOpenGL::CreateLightPage()
         auto* slider = new QSlider(Qt::Horizontal, page);
         slider->setObjectName(QStringLiteral("%1Slider").arg(QLatin1String(name)));
         slider->setRange(-255, 0);
+        // The value is the channel negated: shown and driven inverted, a brighter channel sits
+        // further right and the keys, the wheel and the mouse move it the natural way.
+        slider->setInvertedAppearance(true);
+        slider->setInvertedControls(true);
         connect(slider, &QSlider::valueChanged, this, [this, row](int pos) {
             if (m_Updating || cbLightSel->currentIndex() < 0)
                 return;
@@ -220,6 +224,8 @@ QWidget* TFormOpenGL::CreateLightPage()
     LumSlider = new QSlider(Qt::Horizontal, page);
     LumSlider->setObjectName(QStringLiteral("LumSlider"));
     LumSlider->setRange(-765, 0);
+    LumSlider->setInvertedAppearance(true); // negated as the channels' sliders are
+    LumSlider->setInvertedControls(true);
     connect(LumSlider, &QSlider::valueChanged, this, [this](int pos) {
         if (m_Updating || cbLightSel->currentIndex() < 0)
             return;

@@ -10,12 +10,15 @@
 #include "document/RotateBackups.h"
 #include "mainwindow/DocumentHooksImpl.h"
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityImage.h"
+#include "platform/raster/RasterImage.h"
 #include "platform/com/ProgressInterface.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <sqlite3.h>
 
 #include <sys/resource.h>
@@ -902,4 +905,115 @@ TEST_F(ProjectTest, CraftedProjectFilesAreRefusedAsDamaged)
         EXPECT_EQ(p->GetProjectFileName(), Path("mine.gpf"));
         EXPECT_EQ(p->GetToken(0, true), nullptr);
     }
+}
+
+// The project keeps an image's path, not its pixels: at opening each picture is read again from
+// its file, with the placement and settings as saved. A relative path is the project folder's;
+// an absolute one that is gone is not looked for beside the project. The images whose files
+// cannot be read keep their frame and are named in one warning.
+TEST_F(ProjectTest, ImagesAreReadAgainFromTheirFilesAndTheMissingOnesAreNamedOnce)
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("maps"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("job"));
+    const QString project = m_dir.filePath(QStringLiteral("job/job.gpf"));
+    auto picture = [](const QString& file, int w, int h) {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        ASSERT_TRUE(img.save(file, "PNG"));
+    };
+    picture(Path(QStringLiteral("maps/ortho.png")), 200, 100);
+    picture(m_dir.filePath(QStringLiteral("job/beside.png")), 30, 20);
+    picture(m_dir.filePath(QStringLiteral("job/moved.png")), 40, 10); // the name of a file gone elsewhere
+    picture(Path(QStringLiteral("maps/broken.png")), 8, 8);
+    QFile broken(Path(QStringLiteral("maps/broken.png")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("not a picture");
+    broken.close();
+
+    struct Case {
+        const char* name;
+        QString file; // as the project stores it
+        int width;    // of the picture read again; 0: none, the image is named in the warning
+    };
+    const Case cases[] = {
+        {"absolute", Path(QStringLiteral("maps/ortho.png")), 200},
+        {"same file again", Path(QStringLiteral("maps/ortho.png")), 200},
+        {"relative, beside the project", QStringLiteral("beside.png"), 30},
+        {"absolute and gone, its name beside the project", Path(QStringLiteral("old/moved.png")), 0},
+        {"absolute and gone", Path(QStringLiteral("maps/none.png")), 0},
+        {"not a picture", Path(QStringLiteral("maps/broken.png")), 0},
+    };
+    SPrjToken* t = AddDocument(1, QStringLiteral("Rilievo"), 3);
+    CCadManager* cad = t->Document->GetCadManager();
+    std::vector<gcIMAGEPARAMS2> saved;
+    for (const Case& c : cases) {
+        auto* e = new CEntityImage(cad);
+        e->AutoCreateEUID();
+        e->SetName(QString::fromLatin1(c.name));
+        e->SetFileName(c.file);
+        gcIMAGEPARAMS2 p;
+        p.OriginX = 1000 + double(saved.size());
+        p.OriginY = 2000;
+        p.InvScaleX = p.InvScaleY = 0.5;
+        p.NegRotation = 0.25;
+        e->SetParamsEx(&p);
+        e->SetPixelSize(c.width ? c.width : 16, c.width ? 10 : 16);
+        e->SetTransparency(QByteArray("\x01\x02", 2));
+        e->SetFlags(CEntityImage::FlagBordersOnly);
+        e->GetParamsEx(&p);
+        saved.push_back(p);
+    }
+    ASSERT_TRUE(Project()->SaveProjectAs(project));
+    m_boxes.clear();
+
+    CB3DProject* p = Reopen();
+    ASSERT_TRUE(p->LoadProject(project, false, false));
+    const QStringList missing{QDir::toNativeSeparators(Path(QStringLiteral("old/moved.png"))),
+                              QDir::toNativeSeparators(Path(QStringLiteral("maps/none.png"))),
+                              QDir::toNativeSeparators(Path(QStringLiteral("maps/broken.png")))};
+    EXPECT_EQ(m_boxes, QStringList{LoadLangMessage(HInstance, 102240, missing.join(u'\n'))});
+    cad = p->GetToken(0, true)->Document->GetCadManager();
+    size_t i = 0;
+    for (CCadEntity* e = cad->FirstEntityObjByType(EWalkClass::Image); e;
+         e = cad->NextEntityObjByType(e, EWalkClass::Image), ++i) {
+        ASSERT_LT(i, std::size(cases));
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        auto* image = static_cast<CEntityImage*>(e);
+        EXPECT_EQ(image->GetName(), QString::fromLatin1(c.name));
+        EXPECT_EQ(image->GetFileName(), c.file) << "the stored path stays as it was";
+        const uint32_t handle = image->GetImage();
+        EXPECT_EQ(handle != 0, c.width != 0);
+        EXPECT_EQ(rasterPicture(handle).width(), c.width);
+        rasterRelease(handle);
+        gcIMAGEPARAMS2 now;
+        image->GetParamsEx(&now);
+        EXPECT_EQ(now.OriginX, saved[i].OriginX);
+        EXPECT_EQ(now.InvScaleX, saved[i].InvScaleX);
+        EXPECT_EQ(now.NegRotation, saved[i].NegRotation);
+        EXPECT_EQ(image->GetTransparency(), QByteArray("\x01\x02", 2));
+        EXPECT_EQ(image->GetFlags(), uint32_t(CEntityImage::FlagBordersOnly));
+    }
+    EXPECT_EQ(i, std::size(cases));
+    EXPECT_FALSE(p->GetToken(0, true)->Document->IsModified()) << "reading the pictures changes nothing";
+
+    // One file missing: the warning names it alone; a quiet opening says nothing.
+    ASSERT_TRUE(QFile::remove(Path(QStringLiteral("maps/ortho.png"))));
+    for (CCadEntity* e = cad->FirstEntityObjByType(EWalkClass::Image); e;) {
+        CCadEntity* next = cad->NextEntityObjByType(e, EWalkClass::Image);
+        if (static_cast<CEntityImage*>(e)->GetFileName() != QStringLiteral("beside.png") &&
+            static_cast<CEntityImage*>(e)->GetFileName() != Path(QStringLiteral("maps/ortho.png")))
+            delete e;
+        e = next;
+    }
+    ASSERT_TRUE(p->SaveProject());
+    m_boxes.clear();
+    p = Reopen();
+    ASSERT_TRUE(p->LoadProject(project, false, false));
+    EXPECT_EQ(m_boxes, QStringList{LoadLangMessage(HInstance, 102239,
+                                                   QDir::toNativeSeparators(Path(QStringLiteral("maps/ortho.png"))))});
+    m_boxes.clear();
+    p = Reopen();
+    ASSERT_TRUE(p->LoadProject(project, false, true));
+    EXPECT_TRUE(m_boxes.isEmpty());
 }

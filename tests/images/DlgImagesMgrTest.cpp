@@ -11,15 +11,18 @@
 #include "platform/raster/RasterImage.h"
 #include "platform/ui/BrvDrawGrid.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ShowFileInFolder.h"
 #include "tests/document/DocTestFixture.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 namespace {
 class DlgImagesMgrTest : public DocTest {
@@ -293,6 +296,45 @@ TEST_F(DlgImagesMgrTest, GeoreferencingAppliesFirstAndNamesTheCurrentImage)
     again.miExportTFWClick();
     EXPECT_EQ(ran.first, 3205);
     EXPECT_EQ(ran.second, intptr_t(Images()[0]));
+}
+
+// "Mostra il file" tells apart a file that is not there from a file manager that did not start.
+TEST_F(DlgImagesMgrTest, ShowingTheFileSaysWhetherTheFileOrTheFileManagerFailed)
+{
+    QTemporaryDir dir;
+    const QString there = dir.filePath(QStringLiteral("orto.png"));
+    QImage(4, 4, QImage::Format_RGB32).save(there, "PNG");
+    struct Case {
+        const char* name;
+        QString file;
+        bool managerStarts;
+        int message; // 0: none
+    };
+    const Case cases[] = {
+        {"shown", there, true, 0},
+        {"no file manager", there, false, 102238},
+        {"file gone", dir.filePath(QStringLiteral("none.png")), true, 102208},
+        {"no file name", QString(), true, 102208},
+    };
+    CEntityImage* e = NewImage(0, QStringLiteral("IMG1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e->SetFileName(c.file);
+        QStringList asked;
+        TShowFileInFolderHook old = SetShowFileInFolderHook([&](const QString& path) {
+            asked << path;
+            return c.managerStarts;
+        });
+        TDlgImagesMgr dlg(nullptr, &m_Params);
+        dlg.show();
+        dlg.SetCurrentRow(0);
+        Boxes.clear();
+        dlg.btnShowInExplorerClick();
+        SetShowFileInFolderHook(old);
+        EXPECT_EQ(Boxes, c.message ? QStringList{LoadLangString(c.message)} : QStringList());
+        EXPECT_EQ(asked, QFileInfo::exists(c.file) ? QStringList{c.file} : QStringList());
+    }
+    EXPECT_NE(LoadLangString(102238), LoadLangString(102208));
 }
 
 // Not a check: shows the manager for a look (see the georeferencing window's look).

@@ -6,6 +6,7 @@
 #include "mainwindow/MainWndLink.h"
 #include "app/ShellUtils.h"
 #include "platform/ui/Ribbon.h"
+#include "platform/ui/Skins.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -13,6 +14,8 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QToolBar>
+
+#include <cstdlib>
 
 TEST_F(MainWindowTest, RibbonArrangement)
 {
@@ -135,4 +138,39 @@ TEST_F(MainWindowTest, EveryLargeRibbonButtonHasAPicture)
     // The glyphs differ from one another.
     EXPECT_NE(w.Action(QStringLiteral("CadActionMMCircle"))->icon().pixmap(32, 32).toImage(),
               w.Action(QStringLiteral("CadActionMMArc"))->icon().pixmap(32, 32).toImage());
+}
+
+// A disabled command reads as disabled in every colour scheme: its text keeps a colour of its
+// own, nearer the page than the enabled text, also on the dark schemes.
+TEST_F(MainWindowTest, DisabledRibbonCommandsLookDisabledInEveryScheme)
+{
+    TMainForm& w = Window();
+    TRibbon* r = w.Ribbon();
+    Refresh();
+    QToolButton* georef = nullptr;
+    for (QToolButton* b : r->findChildren<QToolButton*>())
+        if (b->defaultAction() == w.Action(QStringLiteral("ActionGeoreferenzia")))
+            georef = b;
+    ASSERT_NE(georef, nullptr);
+    ASSERT_FALSE(georef->isEnabled()) << "no image is selected";
+    auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (const char* name : {"Office2010Blue", "Office2010Silver", "Office2010Black", "Office2013White", "Blue", "White",
+                             "Colorful"}) {
+        SCOPED_TRACE(name);
+        TRibbonColors c;
+        ASSERT_TRUE(RibbonColorScheme(QLatin1String(name), c));
+        r->SetColorSchemeName(QLatin1String(name));
+        const QPalette p = georef->palette();
+        const QColor enabled = p.color(QPalette::Active, QPalette::ButtonText);
+        const QColor disabled = p.color(QPalette::Disabled, QPalette::ButtonText);
+        EXPECT_EQ(enabled, c.PageText);
+        EXPECT_EQ(p.color(QPalette::Inactive, QPalette::ButtonText), c.PageText);
+        EXPECT_LT(distance(disabled, c.Page), distance(enabled, c.Page) * 3 / 4);
+        EXPECT_GT(distance(disabled, c.Page), 0);
+        // The band's quick commands and the tabs alike.
+        EXPECT_NE(r->palette().color(QPalette::Disabled, QPalette::ButtonText), c.TabText);
+        EXPECT_NE(r->TabBar()->palette().color(QPalette::Disabled, QPalette::ButtonText), c.TabText);
+    }
 }

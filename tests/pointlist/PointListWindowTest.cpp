@@ -7,10 +7,14 @@
 #include "platform/cadengine/Layer.h"
 #include "platform/ui/VTEditors.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 // Links a point to a new field-book point with the values given.
@@ -325,4 +329,67 @@ TEST_F(PointListTest, EnterOpensThePropertyDialogOnTheSelectedPoints)
     m_Form->ShowProperties();
     TFormProperty::Runner() = saved;
     EXPECT_EQ(points, 2);
+}
+
+// A change of the drawing's points shows in the open list at once: undo and redo of a move, and
+// a change made inside a batch of the drawing, paint the cells again with the new values.
+TEST_F(PointListTest, CellsArePaintedAgainWhenTheDrawingsPointsChange)
+{
+    auto pts = MakePoints(3);
+    Open();
+    struct TPaints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    m_Form->Grid()->viewport()->installEventFilter(&paints);
+    Mgr()->SelectOneEntity(pts[1]);
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        QString x; // the cell of the moved point afterwards
+    };
+    const Step steps[] = {
+        {"moved", [&] { m_Doc->TranslateSelection(false, nullptr, 5, 0, 0); }, QStringLiteral("7.000")},
+        {"undo", [&] { m_Doc->Undo(); }, QStringLiteral("2.000")},
+        {"redo", [&] { m_Doc->Redo(); }, QStringLiteral("7.000")},
+        {"changed in a batch",
+         [&] {
+             Mgr()->LockUpdate();
+             pts[1]->SetXYZ(40, 8, 0.2);
+             Mgr()->UnlockUpdate();
+         },
+         QStringLiteral("40.000")},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        QApplication::processEvents();
+        paints.count = 0;
+        s.run();
+        QApplication::processEvents();
+        EXPECT_EQ(Text(1, pcX), s.x);
+        EXPECT_GT(paints.count, 0) << "the cells keep the old values on screen";
+    }
+}
+
+// The status line counts the list's selected rows, not whatever else the drawing has selected.
+TEST_F(PointListTest, TheStatusLineCountsOnlyTheSelectedRows)
+{
+    auto pts = MakePoints(4);
+    NewPLine({{0, 0}, {10, 10}});
+    NewText(QStringLiteral("nota"), 5, 5);
+    Open();
+    m_Doc->SelectAll();
+    QApplication::processEvents();
+    EXPECT_EQ(m_Form->GetList()->GetSelCount(), 4);
+    EXPECT_EQ(m_Form->StatusText(), LoadLangMessage(HInstance, 816, 4, 4));
+    Mgr()->UnselectAllEntity();
+    NewPLine({{1, 1}, {2, 2}})->SetSelected(true, true);
+    pts[2]->SetSelected(true, true);
+    QApplication::processEvents();
+    EXPECT_EQ(m_Form->GetList()->GetSelCount(), 1);
+    EXPECT_EQ(m_Form->StatusPanel->text(), LoadLangMessage(HInstance, 816, 4, 1));
 }

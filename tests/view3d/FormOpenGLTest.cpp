@@ -26,6 +26,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
+
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -349,6 +353,49 @@ TEST_F(FormOpenGLTest, ColourEditsAndTheLuminositySlider)
     form->SetShadingItem(1);
     EXPECT_EQ(form->ViewObject()->shadingType, 2);
     EXPECT_EQ(Panel()->GetShadingType(), stVertexNormals);
+}
+
+// The colour sliders hold the values negated; they are shown and driven inverted, so that a
+// brighter channel (or a larger sum) lies further right and the keys, the wheel and a click move
+// the way they point.
+TEST_F(FormOpenGLTest, ColourSlidersGrowToTheRightAndUpwards)
+{
+    form->pcOptions->setCurrentWidget(form->tsLightEffects);
+    form->cbLightSel->setCurrentIndex(gcSelection1);
+    QCoreApplication::processEvents();
+    auto wheelUp = [](QSlider* s) {
+        const QPointF at(s->width() / 2.0, s->height() / 2.0);
+        QWheelEvent e(at, s->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+        QApplication::sendEvent(s, &e);
+    };
+    const std::pair<const char*, std::function<void(QSlider*)>> actions[] = {
+        {"right arrow", [](QSlider* s) { QTest::keyClick(s, Qt::Key_Right); }},
+        {"up arrow", [](QSlider* s) { QTest::keyClick(s, Qt::Key_Up); }},
+        {"page up", [](QSlider* s) { QTest::keyClick(s, Qt::Key_PageUp); }},
+        {"wheel up", wheelUp},
+        {"click near the right end",
+         [](QSlider* s) { QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() - 4, s->height() / 2)); }},
+    };
+    const char* sliders[] = {"RSlider", "GSlider", "BSlider", "LumSlider"};
+    for (int i = 0; i < 4; ++i) {
+        auto* slider = form->tsLightEffects->findChild<QSlider*>(QLatin1String(sliders[i]));
+        ASSERT_NE(slider, nullptr);
+        auto value = [&] {
+            const TBrvGLColor c = Panel()->GetColor(gcSelection1);
+            const int channels[] = {c.Red(), c.Green(), c.Blue()};
+            return i < 3 ? channels[i] : channels[0] + channels[1] + channels[2];
+        };
+        for (const auto& [name, act] : actions) {
+            SCOPED_TRACE(std::string(sliders[i]) + ", " + name);
+            form->SetSelectedColor(BrvRGB(100, 100, 100));
+            const int before = value();
+            act(slider);
+            QCoreApplication::processEvents();
+            EXPECT_GT(value(), before);
+            EXPECT_EQ(slider->value(), -value()) << "the slider keeps the negated value";
+        }
+    }
 }
 
 TEST_F(FormOpenGLTest, TheModelListFollowsTheDrawing)

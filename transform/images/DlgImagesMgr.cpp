@@ -777,8 +777,11 @@ void TDlgImagesMgr::btnShowInExplorerClick()
     if (!r)
         return;
     const QString file = r->Image->GetFileName();
-    if (file.isEmpty() || !QFileInfo::exists(file) || !ShowFileInFolder(file))
+    if (file.isEmpty() || !QFileInfo::exists(file))
         brvMsgBox(this, LoadLangString(102208), windowTitle(), MB_OK | MB_ICONINFORMATION);
+    else if (!ShowFileInFolder(file))
+        // The file is there: what failed is the desktop's file manager, and the user is told so.
+        brvMsgBox(this, LoadLangString(102238), windowTitle(), MB_OK | MB_ICONWARNING);
 }
 
 void TDlgImagesMgr::miExportTFWClick()
