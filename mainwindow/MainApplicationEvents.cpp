@@ -8,6 +8,7 @@
 #include "mainwindow/MainImageLoad.h"
 #include "mainwindow/StdMainForm.h"
 #include "platform/ui/ActionHook.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessages.h"
 
@@ -46,11 +47,32 @@ TMainApplicationEvents::TMainApplicationEvents(TStdMainForm* mainForm) : QObject
         MainApplicationEventsActionExecute(action, handled);
         return handled;
     });
+    // The file dialogs speak the program's language (read at each dialog: the language can change).
+    SetFileDialogTexts([](EFileDialogText what, const QString& file) {
+        switch (what) {
+        case EFileDialogText::LookIn:
+            return LoadLangString(96040);
+        case EFileDialogText::FileName:
+            return LoadLangString(96041);
+        case EFileDialogText::FileType:
+            return LoadLangString(96042);
+        case EFileDialogText::Open:
+            return LoadLangString(96043);
+        case EFileDialogText::Save:
+            return LoadLangString(96044);
+        case EFileDialogText::Cancel:
+            return LoadLangString(96045);
+        case EFileDialogText::OverwriteQuestion:
+            return FormatLangString(96046, file);
+        }
+        return QString();
+    });
     qApp->installEventFilter(this);
 }
 
 TMainApplicationEvents::~TMainApplicationEvents()
 {
+    SetFileDialogTexts({});
     SetApplicationActionHook({});
 }
 
@@ -61,6 +83,15 @@ void TMainApplicationEvents::MainApplicationEventsActionExecute(QAction* action,
     TStdMainForm* f = m_MainForm;
     const int tag = action->property("tag").toInt();
     handled = f->IsModalTrackerActive();
+    if (handled && action == f->Action(QStringLiteral("ActionESCAPE"))) {
+        // Escape from outside the drawing (the ribbon has the focus) goes to the drawing as its
+        // key: the pick loop ends then as it does for Escape in the drawing, with every pick
+        // still running below it on that window and the same words in the info lines.
+        auto* running = dynamic_cast<TCadWindowBase*>(f->GetActiveCadForm());
+        if (running && running->IsModalTrackerRunning())
+            QCoreApplication::postEvent(running, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        return;
+    }
     if (handled && tag == 64)
         f->AddInfoLine(LoadLangString(1102), 2);
     if (tag == 64 || tag == 128)

@@ -18,10 +18,12 @@
 #include "platform/cadengine/BrushSymbolBrevant.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityArc.h"
+#include "platform/cadengine/EntityHatch.h"
 #include "platform/cadengine/EntityImage.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/Font.h"
+#include "platform/cadengine/HatchRing.h"
 #include "platform/cadengine/Layer.h"
 #include "platform/cadengine/PenSymbol.h"
 #include "platform/cadengine/PointSymbol.h"
@@ -32,6 +34,7 @@
 #include "platform/numbers/CBrvInteger.h"
 #include "platform/numbers/CBrvReal.h"
 #include "platform/numbers/NumConvert.h"
+#include "platform/numbers/RealValue.h"
 #include "platform/ui/BrvComboBox.h"
 
 #include <QCheckBox>
@@ -50,8 +53,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 constexpr double kMicro = 0.000001;
@@ -110,6 +115,94 @@ bool IsSurveyPoint(const CCadEntity* e)
         return false;
     TSmartRef<IFBPoint> fb = fbPointFromUID(uint32_t(p->GetFieldBookUID()));
     return fb && fb->GetStatus() == 0;
+}
+
+// An arc's length along its elevations. Its defining points that lie on the curve split it into
+// stretches; a stretch between two points with elevations climbs evenly from one to the other,
+// as a polyline's side does between its vertices, and any other stretch lies flat. Without
+// elevations it is the plane length.
+double ArcLength3D(const CEntityArc& a)
+{
+    const double plane = a.GetLength();
+    const double r = std::fabs(a.GetRay());
+    double cx = 0, cy = 0;
+    a.GetCenter(cx, cy);
+    if (!(r > 0) || !IsUsableReal(cx) || !IsUsableReal(cy))
+        return plane;
+    const double sweep = a.GetSweep();
+    const double near = 1e-9;
+    std::vector<std::pair<double, double>> along; // position along the arc (radians), elevation
+    for (bool (CEntityArc::*get)(SVertex&) const : {&CEntityArc::GetVertex_1, &CEntityArc::GetVertex_2,
+                                                      &CEntityArc::GetVertex_3}) {
+        SVertex v;
+        if (!(a.*get)(v) || !IsUsableReal(v.X) || !IsUsableReal(v.Y))
+            continue;
+        if (std::fabs(std::hypot(v.X - cx, v.Y - cy) - r) > near * std::max(r, 1.0))
+            continue; // a centre, or a point that only gives a direction
+        double t = a.GetPointParam(v.X, v.Y);
+        if (t > sweep) {
+            if (2 * std::numbers::pi - t < near)
+                t = 0; // the start, read just below a full turn
+            else if (t - sweep < near)
+                t = sweep;
+            else
+                continue;
+        }
+        along.emplace_back(t, v.Z);
+    }
+    std::sort(along.begin(), along.end());
+    const size_t n = along.size();
+    if (n < 2)
+        return plane;
+    double length = plane;
+    // A circle closes from its last point back to its first.
+    const size_t stretches = a.IsCircle() ? n : n - 1;
+    for (size_t i = 0; i < stretches; ++i) {
+        const auto& [t0, z0] = along[i];
+        const auto& [t1, z1] = along[(i + 1) % n];
+        if (!IsUsableReal(z0) || !IsUsableReal(z1))
+            continue;
+        const double flat = r * (i + 1 < n ? t1 - t0 : sweep - t0 + t1);
+        length += std::hypot(flat, z1 - z0) - flat;
+    }
+    return length;
+}
+
+// The area a hatch covers and the length of its outline, from its paths as it draws them: the
+// paths' rings combined by its fill mode and filled odd-even, so a path inside another is a hole.
+void HatchMeasures(const CEntityHatch& h, double& area, double& perimeter)
+{
+    area = perimeter = 0;
+    // Arcs as chords that stray a billionth of the hatch's extent: well within the digits shown.
+    double x0, y0, x1, y1;
+    const double tolerance = h.GetExtents(x0, y0, x1, y1) ? std::max(x1 - x0, y1 - y0) * 1e-9 : 0;
+    std::vector<QPolygonF> rings;
+    std::vector<T_POINT2D> points;
+    for (int i = 0; i < h.GetPathCount(); ++i) {
+        HatchRingPoints(h.GetPathVertex(i), h.GetPathVertexCount(i), tolerance, points);
+        QPolygonF ring;
+        for (const T_POINT2D& p : points)
+            ring.append(QPointF(p.X, p.Y));
+        if (ring.size() > 2)
+            rings.push_back(std::move(ring));
+    }
+    if (rings.size() > 1)
+        rings = HatchFillModeRings(rings, h.GetHatchFillMode());
+    for (size_t k = 0; k < rings.size(); ++k) {
+        const QPolygonF& ring = rings[k];
+        double twice = 0, outline = 0;
+        for (qsizetype i = 0; i < ring.size(); ++i) {
+            const QPointF& p = ring[i];
+            const QPointF& q = ring[(i + 1) % ring.size()];
+            twice += p.x() * q.y() - q.x() * p.y();
+            outline += std::hypot(q.x() - p.x(), q.y() - p.y());
+        }
+        int depth = 0;
+        for (size_t j = 0; j < rings.size(); ++j)
+            depth += j != k && rings[j].containsPoint(ring.first(), Qt::OddEvenFill);
+        area += (depth % 2 ? -1 : 1) * std::fabs(twice) / 2;
+        perimeter += outline;
+    }
 }
 } // namespace
 
@@ -582,10 +675,9 @@ void TFormProperty::ApplyTexts()
     const std::pair<QWidget*, int> pages[] = {
         {TSGlobal, 70112}, {TSPoint, 70117},     {TSTopografia, 70121}, {TSPLine, 70116},       {TSPlineVertices, 70125},
         {TSArc, 70111},    {TSText, 70120},      {TSImmagine, 70113},   {TSReference, 70119},   {TSInfo, 70114},
-        {TSAttributes, 70138}, {TSEntityImages, 70139}};
+        {TSAttributes, 70138}, {TSEntityImages, 70139}, {TSHatch, 20386}};
     for (const auto& [page, id] : pages)
         PageControlProperty->setTabText(PageControlProperty->indexOf(page), T(id));
-    PageControlProperty->setTabText(PageControlProperty->indexOf(TSHatch), QStringLiteral("Hatch"));
 
     const std::pair<const char*, int> captions[] = {
         {"ecGlobal", 70008}, {"ecPoint", 70011}, {"ecTopografiche", 70014}, {"ecPLine", 70010}, {"ecArc", 70007},
@@ -1209,11 +1301,23 @@ void TFormProperty::LoadInfo()
         }
         case ECadObjType::Arc: {
             auto* a = static_cast<CEntityArc*>(e);
+            const double length3D = ArcLength3D(*a);
             D.Len2D += a->GetLength();
+            D.Len3D += length3D;
             if (a->IsCircle()) {
                 D.Perim2D += a->GetPerimetro();
+                D.Perim3D += length3D;
                 D.Area += a->GetArea();
             }
+            break;
+        }
+        case ECadObjType::Hatch: {
+            // A hatch lies flat: its outline measures the same in 3D.
+            double area = 0, perimeter = 0;
+            HatchMeasures(*static_cast<CEntityHatch*>(e), area, perimeter);
+            D.Area += area;
+            D.Perim2D += perimeter;
+            D.Perim3D += perimeter;
             break;
         }
         case ECadObjType::Point:

@@ -34,3 +34,10 @@ TFileDialogResult brvFileDialog(QWidget* owner, const TFileDialogParams& params)
 // The hook answers instead of a dialog while it is set; returns the previous hook.
 using TFileDialogHook = std::function<TFileDialogResult(const TFileDialogParams& params)>;
 TFileDialogHook SetFileDialogHook(TFileDialogHook hook);
+
+// The dialog's own words in the user's language (the toolkit has no translation of its own
+// here); installed by the program once its messages are loaded, read at each dialog. An empty
+// text keeps the toolkit's. The overwrite question gets the chosen file's name.
+enum class EFileDialogText { LookIn, FileName, FileType, Open, Save, Cancel, OverwriteQuestion };
+using TFileDialogTexts = std::function<QString(EFileDialogText what, const QString& file)>;
+TFileDialogTexts SetFileDialogTexts(TFileDialogTexts texts);

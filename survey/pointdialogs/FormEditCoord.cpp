@@ -107,8 +107,12 @@ void InstallDocumentAskDialogs()
     hooks.InputQuery = [](const QString& caption, const QString& prompt, QString& text) {
         QInputDialog dlg;
         dlg.setObjectName(QStringLiteral("InputQuery"));
-        dlg.setWindowTitle(caption);
-        dlg.setLabelText(prompt);
+        // The text tool asks with no words of its own: the box then speaks as that tool.
+        dlg.setWindowTitle(caption.isEmpty() ? LoadLangString(20334) : caption);
+        dlg.setLabelText(prompt.isEmpty() ? LoadLangString(92006) : prompt);
+        // Confirm and Cancel as on the coordinate and distance boxes, not the toolkit's English.
+        dlg.setOkButtonText(LoadLangString(92001));
+        dlg.setCancelButtonText(LoadLangString(92002));
         dlg.setInputMode(QInputDialog::TextInput);
         dlg.setTextValue(text);
         if (dlg.exec() != QDialog::Accepted)

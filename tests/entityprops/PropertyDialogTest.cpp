@@ -512,6 +512,64 @@ TEST_F(PropertyDialog, PointSymbolChosenGoesToEverySelectedPoint)
 } // namespace
 
 namespace {
+// A hatch measures what it covers (an island inside its boundary is a hole) and its outlines; a
+// circle or arc has a 3D length as a polyline has, climbing between its points' elevations.
+TEST_F(PropertyDialog, InfoMeasuresHatchesAndArcsInThreeDimensions)
+{
+    auto hatch = [&](std::initializer_list<std::vector<T_POINT2D>> paths) {
+        auto* h = new CEntityHatch(Mgr());
+        for (const std::vector<T_POINT2D>& path : paths) {
+            const int i = h->AddPath(0, 0);
+            for (const T_POINT2D& q : path)
+                h->AddPathVertex(i, {q.X, q.Y, 0, 0});
+        }
+        h->AutoCreateEUID();
+        return static_cast<CCadEntity*>(h);
+    };
+    auto at = [](double x, double y, double z) {
+        SVertex v;
+        v.X = x;
+        v.Y = y;
+        v.Z = z;
+        return v;
+    };
+    auto arc = [&](const SVertex& a, const SVertex& b, const SVertex& c, bool circle) {
+        auto* e = new CEntityArc(Mgr());
+        EXPECT_TRUE(e->MakeBy_3Point(a, b, c, false, circle));
+        e->AutoCreateEUID();
+        return static_cast<CCadEntity*>(e);
+    };
+    const double pi = std::numbers::pi;
+    const double quarter = 5 * pi / 2; // a quarter of a circle of radius 5
+    const std::vector<T_POINT2D> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    struct Case {
+        const char* what;
+        CCadEntity* e;
+        double len2D, len3D, area, perim2D, perim3D;
+    } cases[] = {
+        {"hatch of a 10 m square", hatch({square}), 0, 0, 100, 40, 40},
+        {"hatch with an island", hatch({square, {{4, 4}, {6, 4}, {6, 6}, {4, 6}}}), 0, 0, 96, 48, 48},
+        {"flat circle", arc(at(5, 0, 0), at(0, 5, 0), at(-5, 0, 0), true), 10 * pi, 10 * pi, 25 * pi, 10 * pi,
+         10 * pi},
+        {"circle without elevations", arc(at(5, 0, UNDEFINED_REAL), at(0, 5, UNDEFINED_REAL),
+                                          at(-5, 0, UNDEFINED_REAL), true),
+         10 * pi, 10 * pi, 25 * pi, 10 * pi, 10 * pi},
+        {"half circle rising 3 m to its middle", arc(at(5, 0, 0), at(0, 5, 3), at(-5, 0, 3), false), 2 * quarter,
+         std::hypot(quarter, 3) + quarter, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Select({c.e});
+        auto d = Open();
+        const SPropertyDlgData& D = d->Data();
+        EXPECT_NEAR(D.Len2D, c.len2D, 1e-6) << c.what;
+        EXPECT_NEAR(D.Len3D, c.len3D, 1e-6) << c.what;
+        EXPECT_NEAR(D.Area, c.area, 1e-6) << c.what;
+        EXPECT_NEAR(D.Perim2D, c.perim2D, 1e-6) << c.what;
+        EXPECT_NEAR(D.Perim3D, c.perim3D, 1e-6) << c.what;
+        EXPECT_EQ(d->lblInfoValue[2]->text(), _Double2StrW(c.area, NUM_KIND_DISTANCE)) << c.what;
+    }
+}
+
 TEST_F(PropertyDialog, HatchesWithOtherEntitiesLeaveTheSelectionAndAloneTheFirstStays)
 {
     auto* h1 = new CEntityHatch(Mgr());
@@ -538,6 +596,7 @@ TEST_F(PropertyDialog, HatchesWithOtherEntitiesLeaveTheSelectionAndAloneTheFirst
     EXPECT_FALSE(h2->ISSelected());
     EXPECT_TRUE(Shown(*d, d->TSHatch));
     EXPECT_NE(d->HatchPage(), nullptr);
+    EXPECT_EQ(d->PageControlProperty->tabText(PageIndex(*d, d->TSHatch)), QStringLiteral("Campitura"));
     // Loaded twice: the hatch page's panel is on its page once.
     EXPECT_EQ(d->TSHatch->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
 }

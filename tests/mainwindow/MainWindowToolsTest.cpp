@@ -28,10 +28,13 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -264,6 +267,115 @@ TEST_F(MainWindowTest, ActionHookLetsFramingAndSnapsRunDuringAPick)
     EXPECT_TRUE(ApplicationActionHandled(other));
     EXPECT_TRUE(boxes.empty());
     w.SetModalTrackerActive(false);
+}
+
+// Escape from the ribbon (the focus outside the drawing) ends a running pick as Escape in the
+// drawing does, also a pick that takes other actions and a pick asked inside another; no box.
+TEST_F(MainWindowTest, EscapeOutsideTheDrawingEndsTheRunningPicks)
+{
+    TMainForm& w = Window();
+    w.resize(1200, 800);
+    w.show();
+    TCadWindowBase* cad = OpenWithDrawingWindow(MakeProjectFile(QStringLiteral("esc.gpf"), 3));
+    ASSERT_NE(cad, nullptr);
+    TGCADPanel* panel = cad->GetMainCADPanel();
+    QAction* esc = w.Action("ActionESCAPE");
+    ASSERT_NE(esc, nullptr);
+    struct Case {
+        bool acceptsActions, nested;
+    } cases[] = {{false, false}, {true, false}, {false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "accepts actions " << c.acceptsActions << ", nested " << c.nested);
+        boxes.clear();
+        CTrackGetOneClick pick(cad->GetDocument(), panel->GetView());
+        CTrackGetOneClick inner(cad->GetDocument(), panel->GetView());
+        int innerResult = 0;
+        // Should the Escape not end the picks, Escape in the drawing does, so that the test ends.
+        bool stuck = false;
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, [&] {
+            stuck = true;
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(panel, &key);
+        });
+        QTimer::singleShot(0, [&] {
+            if (c.nested) {
+                QTimer::singleShot(0, [&] { esc->trigger(); });
+                innerResult = cad->RUN_Modal_Tracker(nullptr, c.acceptsActions, -2, &inner, 31, false);
+            } else {
+                esc->trigger();
+            }
+        });
+        rescue.start(3000);
+        EXPECT_EQ(cad->RUN_Modal_Tracker(nullptr, c.acceptsActions, -2, &pick, 31, false), -1);
+        rescue.stop();
+        EXPECT_FALSE(stuck);
+        if (c.nested) {
+            EXPECT_EQ(innerResult, -1);
+        }
+        EXPECT_FALSE(cad->IsModalTrackerRunning());
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes[0].text.toStdString());
+        QCoreApplication::processEvents(); // a deferred action would run here
+    }
+}
+
+// The program's own file dialog has the program's words, and its own question before a file is
+// replaced: No brings the dialog back, Yes takes the file (the default extension added).
+TEST_F(MainWindowTest, FileDialogSpeaksTheProgramsLanguage)
+{
+    TMainForm& w = Window();
+    SetFileDialogHook({}); // the real dialog; the fixture puts its own hook back
+    const QString existing = Path(QStringLiteral("rilievo.txt"));
+    WriteFile(existing, "x");
+    answers = {IDNO, IDYES};
+    QStringList labels;
+    int rounds = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                labels << QStringLiteral("toolkit box: ") + box->text();
+                box->reject();
+                return;
+            }
+        }
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dlg = qobject_cast<QFileDialog*>(top);
+            if (!dlg || !dlg->isVisible())
+                continue;
+            if (++rounds > 3) {
+                dlg->reject();
+                return;
+            }
+            labels.clear();
+            for (QFileDialog::DialogLabel l :
+                 {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::FileType, QFileDialog::Accept,
+                  QFileDialog::Reject})
+                labels << dlg->labelText(l);
+            dlg->selectFile(QStringLiteral("rilievo"));
+            static_cast<QDialog*>(dlg)->accept(); // the dialog's own accept, as its Save button
+            return;
+        }
+    });
+    poll.start(20);
+    TFileDialogParams params;
+    params.Save = true;
+    params.Title = QStringLiteral("Esporta");
+    params.Filter = QStringLiteral("Testo (*.txt)|*.txt");
+    params.InitialDir = m_dir.path();
+    params.DefaultExt = QStringLiteral("txt");
+    const TFileDialogResult r = brvFileDialog(&w, params);
+    poll.stop();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Cerca in:"), QStringLiteral("Nome file:"),
+                                   QStringLiteral("Tipo file:"), QStringLiteral("Salva"), QStringLiteral("Annulla")}));
+    EXPECT_EQ(rounds, 2);
+    EXPECT_TRUE(r.Accepted);
+    EXPECT_EQ(QFileInfo(r.FileName).canonicalFilePath(), QFileInfo(existing).canonicalFilePath());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, FormatLangString(96046, QStringLiteral("rilievo.txt")));
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("esiste")));
+    EXPECT_EQ(boxes[0].flags & 0xF, MB_YESNO);
 }
 
 // ---- the command look-up box ----

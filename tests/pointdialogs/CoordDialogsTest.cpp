@@ -102,9 +102,15 @@ TEST_F(CoordDialogs, TextAndRealThroughTheInputBox)
     ASSERT_TRUE(m_Doc->AskText(QStringLiteral("Caption"), QStringLiteral("Prompt"), buf, 9));
     EXPECT_EQ(QString::fromUtf16(buf), QStringLiteral("a longer"));
 
+    // Asked with no words (as the text tool asks), the box has its own, in the program's language.
     WhenModal([](QWidget* w) {
         auto* box = qobject_cast<QInputDialog*>(w);
         ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Testo"));
+        EXPECT_EQ(box->labelText(), LoadLangString(92006));
+        EXPECT_FALSE(box->labelText().isEmpty());
+        EXPECT_EQ(box->okButtonText(), QStringLiteral("&Conferma"));
+        EXPECT_EQ(box->cancelButtonText(), QStringLiteral("&Annulla"));
         box->reject();
     });
     double v = 3.5;
