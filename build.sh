@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev qt6-image-formats-plugins
   libsqlite3-dev libeigen3-dev libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
-  xvfb xauth libgl1-mesa-dri fonts-dejavu-core adwaita-icon-theme
+  xvfb xauth libgl1-mesa-dri fonts-dejavu-core adwaita-icon-theme qt6-translations-l10n
 )
 # what the clang build needs besides (the sanitizer and libFuzzer runtimes)
 clang_packages=(clang libclang-rt-dev)

@@ -9,10 +9,14 @@
 #include "platform/strings/Cp1252.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cmath>
+#include <memory>
 #include <cstdlib>
 
 namespace {
@@ -25,6 +29,37 @@ struct TLangState {
     TSmartRef<IBrvMessageLib> reader;
     TMessageFileMissingHandler missing;
 };
+
+// The languages the program knows, by the two-letter code of the toolkit's translations.
+struct TLangCode {
+    const char16_t* code;
+    int id;
+};
+constexpr TLangCode kLangCodes[] = {{u"it", 1040}, {u"en", 1033}, {u"de", 1031}, {u"fr", 1036}, {u"es", 3082}};
+
+// The toolkit's own words (its file dialogs' columns, its standard buttons) in the program's
+// language, from the toolkit's translations when they are installed; English without them.
+void InstallToolkitTranslation(int langId)
+{
+    static QTranslator* installed = nullptr;
+    if (!QCoreApplication::instance())
+        return;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    for (const TLangCode& c : kLangCodes) {
+        if (c.id != langId || QStringView(c.code) == u"en")
+            continue;
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(QStringLiteral("qtbase_") + QString::fromUtf16(c.code),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            installed = translator.release();
+            QCoreApplication::installTranslator(installed);
+        }
+    }
+}
 
 TLangState& State()
 {
@@ -149,6 +184,7 @@ int LoadMessageFile(const QString& langFolder, int langId)
             EndProcessNoMessageFile();
         }
     }
+    InstallToolkitTranslation(s.langId);
     return 0;
 }
 
@@ -256,12 +292,7 @@ QByteArray LoadLangMessageAV(TModuleHandle module, int id, std::span<const TLang
 
 int LangIdFromCode(const QString& code)
 {
-    struct TCode {
-        const char16_t* code;
-        int id;
-    };
-    static constexpr TCode codes[] = {{u"it", 1040}, {u"en", 1033}, {u"de", 1031}, {u"fr", 1036}, {u"es", 3082}};
-    for (const TCode& c : codes)
+    for (const TLangCode& c : kLangCodes)
         if (code.compare(QStringView(c.code), Qt::CaseInsensitive) == 0)
             return c.id;
     return 1040;
