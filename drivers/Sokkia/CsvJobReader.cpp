@@ -9,6 +9,55 @@ namespace {
 
 enum class TNum { Distance, Angle, Real };
 
+// The next field of a record: as NextCommaField, but a field that opens with a double quote (after
+// blanks) runs to its closing quote, so that a code such as "PALO, LUCE" keeps its comma; a
+// doubled quote inside stands for one. A record without quotes is cut as ever.
+bool NextCsvField(std::u16string_view& rest, std::u16string_view& field)
+{
+    const size_t start = rest.find_first_not_of(u' ');
+    if (start == std::u16string_view::npos || rest[start] != u'"')
+        return NextCommaField(rest, field);
+    size_t at = start + 1;
+    for (;;) {
+        at = rest.find(u'"', at);
+        if (at == std::u16string_view::npos || at + 1 == rest.size() || rest[at + 1] != u'"')
+            break;
+        at += 2; // a doubled quote
+    }
+    // the comma after the closing quote ends the field; without a closing quote it runs to the end
+    const size_t comma = at == std::u16string_view::npos ? at : rest.find(u',', at + 1);
+    if (comma == std::u16string_view::npos) {
+        field = rest;
+        rest = {};
+        return true;
+    }
+    field = rest.substr(0, comma);
+    rest = rest.substr(comma + 1);
+    if (rest.empty())
+        rest = u" ";
+    return true;
+}
+
+// The text between a field's quotes with each doubled quote made one; what stands before the
+// first quote and after the closing one is no part of it (as StripQuotes takes it). A field
+// without quotes as it stands.
+std::u16string Unquoted(std::u16string_view text)
+{
+    size_t at = text.find(u'"');
+    if (at == std::u16string_view::npos)
+        return std::u16string(text);
+    std::u16string out;
+    for (++at; at < text.size(); ++at) {
+        if (text[at] == u'"') {
+            if (at + 1 == text.size() || text[at + 1] != u'"')
+                break;
+            ++at;
+        }
+        out.push_back(text[at]);
+    }
+    return out;
+}
+
 // The fields of one record, taken one after the other.
 class TCsvFields {
 public:
@@ -16,7 +65,7 @@ public:
     bool Text(std::u16string& out)
     {
         std::u16string_view f;
-        if (!NextCommaField(m_rest, f))
+        if (!NextCsvField(m_rest, f))
             return false;
         out.assign(f);
         return true;
@@ -58,7 +107,7 @@ bool ReadStation(IDRJob* job, TCsvFields& f)
         job->SetStationValue(id, v);
     }
     if (f.Text(code))
-        job->SetStationCode(std::u16string(StripQuotes(code)).c_str());
+        job->SetStationCode(Unquoted(code).c_str());
     return true;
 }
 
@@ -84,7 +133,7 @@ bool ReadObservation(IDRJob* job, TCsvFields& f, bool withDistance)
         return true;
     job->SetTargetHeight(v);
     if (f.Text(code))
-        job->SetMeasuredPointCode(std::u16string(StripQuotes(code)).c_str());
+        job->SetMeasuredPointCode(Unquoted(code).c_str());
     return true;
 }
 
@@ -97,7 +146,7 @@ bool EndsInsideItsNumbers(int32_t type, std::u16string_view rest)
 {
     int fields = 0;
     std::u16string_view f;
-    while (NextCommaField(rest, f))
+    while (NextCsvField(rest, f))
         ++fields;
     const int numbers = type == 5 ? 3 : 4;
     return (type == 1 || type == 2 || type == 5) && fields >= 2 && fields <= 1 + numbers;
@@ -121,7 +170,7 @@ HRESULT ReadCsvJob(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unr
         std::u16string_view rest = line;
         std::u16string_view first;
         // an empty line carries nothing: the records after it are still read
-        if (!NextCommaField(rest, first))
+        if (!NextCsvField(rest, first))
             continue;
         const std::u16string_view type = TrimBlanksW(first);
         if (EqualsNoCase(type, u"END"))

@@ -22,6 +22,12 @@ constexpr size_t kFixedMinLength = 50;
 // The height, right-aligned in columns 45 to 52: a row that stops before its end lost digits.
 constexpr size_t kFixedHeightFrom = 45, kFixedHeightEnd = 52;
 
+// Only blanks and tabs, or nothing at all.
+bool IsBlankRow(std::u16string_view row)
+{
+    return row.find_first_not_of(u" \t") == std::u16string_view::npos;
+}
+
 bool Usable(double v)
 {
     return !numRealIsNAN(v);
@@ -116,6 +122,9 @@ HRESULT Import_TopconGroupSeparated(IDRJob* job, int32_t, uint32_t, IStream* sou
 {
     HRESULT result = S_OK;
     int64_t unread = 0;
+    // the first record decides whether the file is of this kind at all; once one was, a row
+    // that is no record is told and the rest still read
+    bool records = false;
     using K = TNumberField;
     TTopconRowLayout layout;
     layout.rowMode = 0;
@@ -124,11 +133,19 @@ HRESULT Import_TopconGroupSeparated(IDRJob* job, int32_t, uint32_t, IStream* sou
     const HRESULT hr = ForEachTopconRow(source, layout, [&](std::u16string_view row) {
         if (row.find(kEOT) != std::u16string_view::npos)
             return false;
+        // an empty line, or one of blanks an editor left, carries nothing
+        if (IsBlankRow(row))
+            return true;
         const std::vector<std::u16string> f = SplitBySepW(row, kGroupSeparator, 16);
         if (f.size() < 2 || f[0].empty()) {
-            result = TOPCON_E_BADRECORD;
-            return false;
+            if (!records) {
+                result = TOPCON_E_BADRECORD;
+                return false;
+            }
+            ++unread;
+            return true;
         }
+        records = true;
         if (f[0].size() != 2 || f[0][1] != u'|')
             return true;
         auto usable = [&](size_t i, bool angle, double& v) {

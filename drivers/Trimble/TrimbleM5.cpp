@@ -67,6 +67,10 @@ struct TM5TypeIndex {
 constexpr TFixedColumn kColumns[15] = {{1, 6},  {8, 3},   {12, 5}, {18, 3}, {22, 27}, {50, 2},  {53, 14}, {68, 4},
                                        {73, 2}, {76, 14}, {91, 4}, {96, 2}, {99, 14}, {114, 4}, {119, 1}};
 
+// The 1-based columns of the bars around the fields: after "For M5", after the address, and
+// after blocks 1 to 4.
+constexpr size_t kBars[] = {7, 17, 49, 72, 95, 118};
+
 bool IsUsable(double v)
 {
     return IsUsableReal(v, USABLE_LIMIT_DIALOG);
@@ -110,24 +114,62 @@ public:
 
     HRESULT Row(std::u16string_view line)
     {
-        if (SameIgnoringCase(TrimBlanksW(line), u"END"))
+        const std::u16string_view trimmed = TrimBlanksW(line);
+        if (SameIgnoringCase(trimmed, u"END"))
             return S_FALSE; // the end of the rows
+        // an empty line an editor left between the rows carries nothing
+        if (trimmed.empty())
+            return S_OK;
         std::u16string row(line);
         if (row.size() < size_t(M5_ROW_LENGTH)) {
             if (row.size() != size_t(M5_ROW_LENGTH - 1) || row.back() != u'|')
-                return CO_E_SCM_ERROR;
+                return NoM5Row(); // a tab for blanks, or a row cut short
             row.push_back(u' ');
         }
         if (row[M5_ROW_LENGTH - 1] == u'e')
             return S_OK;
         m_fields = SplitByFixedLayoutExW(row, kColumns);
         if (m_fields[0] != u"For M5" || m_fields[1] != u"Adr" || LStrToIntDefW(m_fields[2], -1) < 0)
-            return CO_E_SCM_ERROR;
+            return NoM5Row();
+        m_m5 = true;
+        if (row.size() > size_t(M5_ROW_LENGTH) && Shifted(row)) {
+            // a text wider than its columns (a code one letter longer) moved the blocks after it:
+            // cut at the fixed columns they would give other types and values, and which of the
+            // texts grew cannot be told, so the row is not guessed at
+            if (!MarkedE(row))
+                ++m_unread;
+            return S_OK;
+        }
         Apply();
         return S_OK;
     }
 
 private:
+    // Until a first M5 row was read the file may be of another kind altogether, and is refused;
+    // after one, a row that is no M5 row is told and the rows after it read.
+    HRESULT NoM5Row()
+    {
+        if (!m_m5)
+            return CO_E_SCM_ERROR;
+        ++m_unread;
+        return S_OK;
+    }
+
+    // A row longer than its columns whose writer set the bars between the blocks (the first one
+    // after "For M5" says so) but not all in their columns.
+    static bool Shifted(std::u16string_view row)
+    {
+        if (row[kBars[0] - 1] != u'|')
+            return false;
+        for (size_t column : kBars)
+            if (row[column - 1] != u'|')
+                return true;
+        return false;
+    }
+
+    // The status after the last bar of a shifted row: 'e' leaves it aside as in its column.
+    static bool MarkedE(std::u16string_view row) { return TrimBlanksW(row.substr(row.find_last_of(u'|') + 1)) == u"e"; }
+
     int32_t BlockType(int block) const { return LookupM5Type(m_fields[size_t(2 + 3 * block)]); }
     // Value of block 2, 3 or 4 (block 1..3 here); false when it does not scan.
     bool BlockValue(int block, double& v)
@@ -356,6 +398,7 @@ private:
     bool m_stationOpen = false;
     std::u16string m_stationName;
     int64_t m_unread = 0;
+    bool m_m5 = false; // an M5 row was read
 };
 
 } // namespace

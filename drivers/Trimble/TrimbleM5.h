@@ -19,9 +19,10 @@ int32_t LookupM5Type(std::u16string_view text);
 
 // S_OK, or the failure of the link or of a write (rows written before stay).
 HRESULT Export_TrimbleM5(IDRJob* job, int32_t model, int32_t reserved, IStream* target);
-// S_OK; CO_E_SCM_ERROR at the first row that is too short or not an M5 row; the row reader's
-// failure. Rows applied before stay in the job.
-// A point row whose value is not a number in its block's unit places nothing and is counted in
-// unreadRows, when given.
+// S_OK; CO_E_SCM_ERROR when the first row that is not blank is too short or not an M5 row (the
+// file is of another kind); the row reader's failure. Rows applied before stay in the job.
+// After a first M5 row, a row too short or not an M5 row, a row longer than its columns whose
+// blocks moved out of them, and a point row whose value is not a number in its block's unit
+// place nothing and are counted in unreadRows, when given; the rows after them are read.
 HRESULT Import_Trimble_FmtM5(IDRJob* job, int32_t model, int32_t reserved, IStream* source,
                              int64_t* unreadRows = nullptr);

@@ -139,6 +139,54 @@ TEST_F(FieldBook, CommaSeparatedRecordsRunningOutOfFields)
     EXPECT_EQ(Code(job.Stations()[0]->points[1]->d), "A");
 }
 
+// A code the instrument quoted may hold a comma: the record is cut at the commas outside its
+// quotes, and a doubled quote inside stands for one. Records without quotes read as ever.
+TEST_F(FieldBook, CommaSeparatedJobKeepsTheCommasOfQuotedCodes)
+{
+    const struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* stationCode;
+        const char* codes; // of the observations, joined by '|'
+    } cases[] = {
+        {"a comma in a code",
+         Lines({"1,S1,1.60,100,200,50,\"STN\"", "2,P1,25.000,100.0000,50.0000,1.30,\"PALO, LUCE\"",
+                "5,P2,99.0000,150.0000,1.50,WALL"}),
+         0, "STN", "PALO, LUCE|WALL"},
+        {"commas in the station's code", Lines({"1,S1,1.60,100,200,50,\"A,B, C\"", "5,P2,99.0000,150.0000,1.50,WALL"}),
+         0, "A,B, C", "WALL"},
+        {"a doubled quote in a code",
+         Lines({"1,S1,1.60,100,200,50,STN", "2,P1,25,100,50,1.30,\"6\"\" PIPE, GAS\"",
+                "5,P2,99.0000,150.0000,1.50,WALL"}),
+         0, "STN", "6\" PIPE, GAS|WALL"},
+        {"blanks before the quote", Lines({"1,S1,1.60,100,200,50, \"STN, 2\"", "5,P2,99.0000,150.0000,1.50,WALL"}), 0,
+         "STN, 2", "WALL"},
+        {"an empty quoted code", Lines({"1,S1,1.60,100,200,50,\"\"", "5,P2,99.0000,150.0000,1.50,\"\""}), 0, "", ""},
+        {"a record without its name after them",
+         Lines({"1,S1,1.60,100,200,50,\"STN, 1\"", "5", "5,P2,99.0000,150.0000,1.50,\"WALL, 2\""}), 1, "STN, 1",
+         "WALL, 2"},
+        {"no quotes: a comma ends the code",
+         Lines({"1,S1,1.60,100,200,50,STN", "5,P2,99.0000,150.0000,1.50,PALO, LUCE"}), 0, "STN", "PALO"},
+        {"a quote inside a code, as ever", Lines({"1,S1,1.60,100,200,50,STN", "5,P2,99.0000,150.0000,1.50,PIPE 6\",X"}),
+         0, "STN", ""},
+    };
+    ReadEach(5, cases, [](const auto& c, const TDRJobImp& job) {
+        ASSERT_EQ(job.Stations().size(), 1u);
+        const auto& st = *job.Stations()[0];
+        EXPECT_EQ(Code(st.d), QString::fromUtf8(c.stationCode));
+        EXPECT_DOUBLE_EQ(Value(st.d, DRA_HEIGHT), 50);
+        QStringList codes;
+        for (const auto& p : st.points)
+            codes << Code(p->d);
+        EXPECT_EQ(codes.join('|'), QString::fromUtf8(c.codes));
+        const auto& last = *st.points.back();
+        EXPECT_EQ(Name(last.d), "P2");
+        EXPECT_NEAR(Value(last.d, DRA_HZ), 150 * kGon, 1e-12);
+        EXPECT_DOUBLE_EQ(last.targetHeight, 1.5);
+    });
+}
+
 TEST_F(FieldBook, TaggedPointList)
 {
     TDRJobImp job;

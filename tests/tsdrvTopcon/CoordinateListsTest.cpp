@@ -20,10 +20,50 @@ TEST_F(Topcon, GroupSeparatedRecords)
     EXPECT_NEAR(JsonValue(p2, DRA_HZ_FACE2), GonToRad(212.3456), 1e-12);
     EXPECT_TRUE(std::isnan(JsonValue(p2, DRA_V)));
     HRESULT hr = S_OK;
-    ImportJson(2, "S|\x1dST\r\nnofields\r\n", &hr);
+    // a first row that is no record: the file is of another kind
+    ImportJson(2, "nofields\r\nS|\x1dST\r\n", &hr);
     EXPECT_EQ(hr, HRESULT(0x80070007));
     EXPECT_EQ(ImportJson(2, "\x04S|\x1d" "A\r\n", &hr).value("stations").toArray().size(), 0);
     EXPECT_EQ(hr, S_OK);
+}
+
+// Files saved again by an editor: empty lines, lines of blanks and tabs, blank lines at the end
+// carry nothing. A row that is no record, once the file showed records, is told, and the records
+// after it are read; only a file whose first row is none is refused.
+TEST_F(Topcon, GroupSeparatedRecordsSkipBlankLinesAndTellRowsThatAreNone)
+{
+    const QByteArray records = Fixture("records.txt");
+    const qsizetype second = records.indexOf("\r\n") + 2;
+    const QByteArray head = records.left(second), tail = records.mid(second);
+    const struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread; // the fixture's P| row of 8 fields is one
+        const char* points;
+    } cases[] = {
+        {"as written", records, 1, "P1,P2"},
+        {"an empty line between the records", head + "\r\n" + tail, 1, "P1,P2"},
+        {"blank lines at the end", records + "\r\n\r\n  \r\n\t \r\n", 1, "P1,P2"},
+        {"blank lines first", " \r\n\r\n" + records, 1, "P1,P2"},
+        {"LF only, an empty line between",
+         QByteArray(head).replace("\r\n", "\n") + "\n" + QByteArray(tail).replace("\r\n", "\n"), 1, "P1,P2"},
+        {"a row that is no record", head + "nofields\r\n" + tail, 2, "P1,P2"},
+        {"a row with an empty kind", head + "\x1dP9\r\n" + tail, 2, "P1,P2"},
+    };
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
+        HRESULT hr = E_FAIL;
+        const QJsonObject job = ImportJson(2, c.text, &hr);
+        EXPECT_EQ(hr, S_OK);
+        ASSERT_EQ(JsonStations(job).size(), 1);
+        EXPECT_EQ(JsonStation(job, 0).value("name").toString(), "ST1");
+        EXPECT_EQ(JsonNames(JsonObservations(job, 0)), c.points);
+        EXPECT_DOUBLE_EQ(JsonValue(JsonObservation(job, 0, 1), DRA_SDIST), 45.6);
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
+
+    HRESULT hr = S_OK;
+    EXPECT_EQ(JsonStations(ImportJson(2, "\r\n  \r\nnofields\r\n" + tail, &hr)).size(), 0);
+    EXPECT_EQ(hr, HRESULT(0x80070007)) << "blank lines do not make another kind of file a record file";
 }
 
 TEST_F(Topcon, FixedColumnList)

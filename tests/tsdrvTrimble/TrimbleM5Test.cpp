@@ -168,7 +168,8 @@ TEST_F(TrimbleDriver, M5RowLengthsAndBadRows)
         {"not For M5", "for m5" + good.mid(6), CO_E_SCM_ERROR, 0},
         {"bad address", good.left(11) + "0x001" + good.mid(16), CO_E_SCM_ERROR, 0},
         {"end first", "end\r\n" + good, S_OK, 0},
-        {"a good row, then a bad one", good + "\r\nFor M5\r\n" + good, CO_E_SCM_ERROR, 1},
+        {"a good row, then a bad one", good + "\r\nFor M5\r\n" + good, S_OK, 2},
+        {"a bad row first", "For M5\r\n" + good, CO_E_SCM_ERROR, 0},
         {"marked e", good.left(118) + "e", S_OK, 0},
     };
     for (const auto& c : cases) {
@@ -219,5 +220,61 @@ TEST_F(TrimbleDriver, M5RowsWithValuesThatAreNotNumbersAreTold)
         for (const QString& name : JobNames(job))
             EXPECT_FALSE(NameHasColumnSeparator(name)) << qPrintable(input.label) << ": " << qPrintable(name);
         EXPECT_TRUE(hr == CO_E_SCM_ERROR || JobNames(job).isEmpty()) << qPrintable(input.label);
+    }
+}
+
+// Rows an editor changed: a code one letter longer moves the blocks after it out of their
+// columns, a tab in place of blanks makes the row short, an empty line falls between rows. Such
+// a row is told and the rows around it read with their values; the first row that is not blank
+// still decides whether the file is M5 at all.
+TEST_F(TrimbleDriver, M5RowsOutOfTheirColumnsAreToldAndTheOthersRead)
+{
+    const QList<QByteArray> rows = Fixture("job.m5").split('\n');
+    const auto with = [&](int index, const QByteArray& row) {
+        QList<QByteArray> changed = rows;
+        changed[index] = row;
+        return changed.join('\n');
+    };
+    const QByteArray point = rows[1]; // "PI1 WALL           S1       101|SD ..."
+    const QByteArray longer = QByteArray(point).replace("WALL ", "WALLS ");
+    const QByteArray tabbed = QByteArray(point).replace("WALL           ", "WALL\t\t");
+    const struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* observations;
+    } cases[] = {
+        {"as written", rows.join('\n'), 0, "101,102"},
+        {"a code one letter longer", with(1, longer), 1, "102"},
+        {"a code one letter longer, marked e", with(1, QByteArray(longer).replace("gon | \r", "gon |e\r")), 0, "102"},
+        {"a tab for blanks", with(1, tabbed), 1, "102"},
+        {"a row cut short", with(1, point.left(60) + "\r"), 1, "102"},
+        {"a row that is no M5 row", with(1, "PI1 WALL\r"), 1, "102"},
+        {"more after its last column", with(1, point.left(119) + "  (checked)\r"), 0, "101,102"},
+        {"an empty line between rows", with(1, "\r\n" + point), 0, "101,102"},
+        {"blank lines first", " \t\r\n\r\n" + rows.join('\n'), 0, "101,102"},
+    };
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
+        HRESULT hr = E_FAIL;
+        const QJsonObject job = ImportJson(1, c.text, &hr);
+        EXPECT_EQ(hr, S_OK);
+        ASSERT_EQ(JsonStations(job).size(), 2);
+        EXPECT_EQ(JsonNames(JsonObservations(job, 0)), c.observations);
+        const QJsonObject p102 = JsonObservation(job, 0, JsonObservations(job, 0).size() - 1);
+        EXPECT_NEAR(JsonValue(p102, DRA_HZ), GonToRad(150), 1e-12);
+        EXPECT_NEAR(JsonValue(p102, DRA_V), GonToRad(100 - 10), 1e-12);
+        EXPECT_EQ(JsonNames(JsonObservations(job, 1)), "103");
+        EXPECT_DOUBLE_EQ(JsonValue(JsonObservation(job, 1, 0), DRA_HDIST), 25.0);
+        EXPECT_EQ(JsonNames(JsonKnownPoints(job)), "P9,P10");
+        EXPECT_DOUBLE_EQ(JsonValue(JsonKnownPoint(job, 0), DRA_EAST), 1000.5);
+        EXPECT_DOUBLE_EQ(JsonValue(JsonKnownPoint(job, 0), DRA_HEIGHT), 10.125);
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
+
+    // another kind of file is refused at its first row, blank lines before it or not
+    for (const QByteArray& text : {tabbed + "\n" + rows.join('\n'), "\r\n  \r\n" + tabbed + "\n" + rows.join('\n')}) {
+        HRESULT hr = S_OK;
+        EXPECT_EQ(JsonStations(ImportJson(1, text, &hr)).size(), 0);
+        EXPECT_EQ(hr, CO_E_SCM_ERROR);
     }
 }
