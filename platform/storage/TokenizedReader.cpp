@@ -2,10 +2,66 @@
 
 #include "platform/strings/Cp1252.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
+
+// Whether the byte continues a UTF-8 sequence within [low, high].
+bool Continues(std::string_view bytes, size_t at, uint8_t low = 0x80, uint8_t high = 0xBF)
+{
+    if (at >= bytes.size())
+        return false;
+    const uint8_t b = uint8_t(bytes[at]);
+    return b >= low && b <= high;
+}
+
+// UTF-8 added to the end of out as UTF-16. A byte that does not begin a well-formed sequence
+// (an overlong form, a surrogate, a sequence cut short, a stray continuation byte) is read as
+// the code page reads it, one byte one character: a file its editor marked UTF-8 and then got an
+// 8-bit line pasted in keeps every letter.
+void AppendUtf8ToU16(std::string_view bytes, std::u16string& out)
+{
+    for (size_t i = 0; i < bytes.size();) {
+        const uint8_t b = uint8_t(bytes[i]);
+        if (b < 0x80) {
+            out.push_back(char16_t(b));
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        size_t length = 0;
+        if (b >= 0xC2 && b <= 0xDF && Continues(bytes, i + 1)) {
+            c = b & 0x1F;
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF &&
+                   Continues(bytes, i + 1, b == 0xE0 ? 0xA0 : 0x80, b == 0xED ? 0x9F : 0xBF) &&
+                   Continues(bytes, i + 2)) {
+            c = b & 0x0F;
+            length = 3;
+        } else if (b >= 0xF0 && b <= 0xF4 &&
+                   Continues(bytes, i + 1, b == 0xF0 ? 0x90 : 0x80, b == 0xF4 ? 0x8F : 0xBF) &&
+                   Continues(bytes, i + 2) && Continues(bytes, i + 3)) {
+            c = b & 0x07;
+            length = 4;
+        } else {
+            out.push_back(Cp1252ToUnicode(b));
+            ++i;
+            continue;
+        }
+        for (size_t k = 1; k < length; ++k)
+            c = (c << 6) | (uint8_t(bytes[i + k]) & 0x3F);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.push_back(char16_t(0xD800 + (c >> 10)));
+            out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(char16_t(c));
+        }
+        i += length;
+    }
+}
 
 class CPerRowDescriptor : public TComObject<ITTFPerRowDescriptor> {
 public:
@@ -71,6 +127,7 @@ public:
         if (row)
             *row = nullptr;
         m_row.clear();
+        m_bytes.clear();
         m_withoutLineEnd = false;
         bool any = false;
         // the row is cut in the buffer and converted whole, piece by piece where it spans blocks
@@ -100,7 +157,12 @@ public:
                 ++e;
             if (e != from) {
                 any = true;
-                AppendCp1252ToU16(std::string_view(reinterpret_cast<const char*>(from), size_t(e - from)), m_row);
+                const std::string_view piece(reinterpret_cast<const char*>(from), size_t(e - from));
+                // a UTF-8 character may span two blocks: those rows are decoded once whole
+                if (m_utf8)
+                    m_bytes.append(piece);
+                else
+                    AppendCp1252ToU16(piece, m_row);
             }
             m_pos = size_t(e - m_buf.data());
             if (e == end)
@@ -109,6 +171,8 @@ public:
             m_skipLf = *e == '\r'; // CR LF is one line end, a lone CR another
             break;
         }
+        if (m_utf8)
+            AppendUtf8ToU16(m_bytes, m_row);
         ++m_rowNumber;
         if (length)
             *length = uint32_t(m_row.size());
@@ -132,9 +196,13 @@ private:
         }
         m_buf.resize(got);
         // a byte-order mark in front of the first row would hide it (the header of a job, whose
-        // units would then be lost)
-        if (m_atStart && StartsWithUtf8ByteOrderMark(std::string_view(reinterpret_cast<const char*>(m_buf.data()), got)))
+        // units would then be lost); it also says the text after it is UTF-8, as the editor that
+        // saved the file wrote it ("è" as two bytes, not the two letters of the code page)
+        if (m_atStart &&
+            StartsWithUtf8ByteOrderMark(std::string_view(reinterpret_cast<const char*>(m_buf.data()), got))) {
             m_pos = 3;
+            m_utf8 = true;
+        }
         m_atStart = false;
         return S_OK;
     }
@@ -144,6 +212,8 @@ private:
     size_t m_pos = 0;
     bool m_atStart = true; // the next block read is the first of the stream
     bool m_skipLf = false;
+    bool m_utf8 = false; // the stream began with the UTF-8 byte-order mark
+    std::string m_bytes; // the row read so far, of a UTF-8 stream
     std::u16string m_row;
     uint32_t m_rowNumber = 0;
     bool m_withoutLineEnd = false; // of the row handed out last

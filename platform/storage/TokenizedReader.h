@@ -2,7 +2,9 @@
 // Row reader over an IStream: hands out the lines of an 8-bit (Windows-1252) text file one by
 // one, whole and without their line ends, in file order. CR LF, LF and a lone CR all end a
 // line; a last line without an end is a row too, a line end at the very end of the file adds
-// no empty row.
+// no empty row. A stream that begins with the UTF-8 byte-order mark (a file a text editor saved
+// as UTF-8) is read as UTF-8 after it; a byte that begins no well-formed sequence there is read
+// as Windows-1252 reads it.
 
 #include "platform/strings/WideStr.h"
 #include "platform/storage/Stream.h"

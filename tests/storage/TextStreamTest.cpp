@@ -88,6 +88,39 @@ TEST(TokenizedReader, AByteOrderMarkAtTheStartIsNoPartOfTheFirstRow)
     EXPECT_EQ(std::u16string(row, length), u"\u00EF\u00BB\u00BF" "B");
 }
 
+// The mark also says how the editor wrote the rest: UTF-8, two bytes for an "è". A byte there
+// that begins no well-formed sequence (an 8-bit line pasted in) is read as Windows-1252 reads
+// it, so no row loses a letter; without the mark every byte is one Windows-1252 character.
+TEST(TokenizedReader, AfterTheUtf8MarkTheRowsAreUtf8)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        std::string bytes;
+        R rows;
+    } cases[] = {
+        {"an accented code", mark + "P1,Pozzetto \xC3\xA8\r\nCAF\xC3\x89", {u"P1,Pozzetto \u00E8", u"CAF\u00C9"}},
+        {"three and four bytes", mark + "\xE2\x82\xAC \xF0\x9F\x93\x8D", {u"\u20AC \U0001F4CD"}},
+        {"a Windows-1252 letter among them", mark + "caf\xE9 \xC3\xA8\r\n\x80", {u"caf\u00E9 \u00E8", u"\u20AC"}},
+        {"a sequence cut by the line end", mark + "A\xC3\r\n\xA8-", {u"A\u00C3", u"\u00A8-"}},
+        {"a sequence cut by the end", mark + "A\xE2\x82", {u"A\u00E2\u201A"}},
+        {"an overlong form", mark + "\xC0\xAF\xE0\x80\xAF", {u"\u00C0\u00AF\u00E0\u20AC\u00AF"}},
+        {"a surrogate", mark + "\xED\xA0\x80", {u"\u00ED\u00A0\u20AC"}},
+        {"beyond the last character", mark + "\xF4\x90\x80\x80", {u"\u00F4\u0090\u20AC\u20AC"}},
+        {"without the mark, as ever", "Pozzetto \xC3\xA8\r\n\x80", {u"Pozzetto \u00C3\u00A8", u"\u20AC"}},
+        {"the mark further on", "A\r\n" + mark + "\xC3\xA8", {u"A", u"\u00EF\u00BB\u00BF\u00C3\u00A8"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Rows(c.bytes), c.rows) << c.name;
+
+    // a character whose bytes the reader's first block cuts in two
+    const std::string row = mark + std::string(64 * 1024 - 4, 'x') + "\xC3\xA8";
+    const auto rows = Rows(row + "\r\nz");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], std::u16string(64 * 1024 - 4, u'x') + u"\u00E8");
+    EXPECT_EQ(rows[1], u"z");
+}
+
 TEST(TokenizedReader, LongLinesAcrossBufferEdges)
 {
     // a CR LF split across the reader's internal buffer must still be one line end
