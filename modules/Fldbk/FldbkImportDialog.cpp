@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -155,6 +156,7 @@ void TFldbkImportDialog::DriverChanged(int index)
     auto reader = std::make_unique<CFldbkJobReader>();
     if (!reader->LoadDriver(m_driver->itemData(index).toString())) {
         m_problem->setText(reader->Error());
+        FitContents();
         return UpdateOk();
     }
     m_model->blockSignals(true);
@@ -181,6 +183,22 @@ void TFldbkImportDialog::ModelChanged(int index)
     if (!direct)
         m_download->setChecked(false);
     UpdateOk();
+    FitContents();
+}
+
+void TFldbkImportDialog::FitContents()
+{
+    // Before the dialog is shown, showing it sizes it to its contents.
+    QLayout* top = layout();
+    if (!top || !isVisible())
+        return;
+    // A word-wrapped text is as tall as the width it gets: the layout's minimum does not grow
+    // with it, so a description that wraps to a second line would be cut at the bottom.
+    top->activate();
+    const int width = std::max(this->width(), minimumSizeHint().width());
+    const int height = top->hasHeightForWidth() ? top->totalHeightForWidth(width) : sizeHint().height();
+    if (width > this->width() || height > this->height())
+        resize(width, std::max(height, this->height()));
 }
 
 void TFldbkImportDialog::Browse()

@@ -45,6 +45,8 @@ private:
     void ModelChanged(int index);
     void Browse();
     void UpdateOk();
+    // Grows the shown dialog to what its texts now need; it never shrinks.
+    void FitContents();
     // The driver of that file name without extension ("tsdrvOrvikB"), or -1.
     int DriverIndex(const QString& baseName) const;
 

@@ -5,11 +5,14 @@
 #include "platform/ini/IniFile.h"
 #include "tests/support/TestEnv.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -110,4 +113,53 @@ TEST(FldbkImportDialog, FilePatternsBecomeTheFilter)
     FldbkSetLang(TestBinDir() + "/Lang", 1033);
     EXPECT_EQ(TFldbkImportDialog::PatternFilter("GSI", "*.gsi;*.GSI;*.txt"), "GSI (*.gsi *.GSI *.txt);;All files (*)");
     EXPECT_EQ(TFldbkImportDialog::PatternFilter("X", ""), "All files (*)");
+}
+
+// A model whose description wraps to a second line, chosen in the open dialog: the dialog grows
+// to show all of it (a word-wrapped text does not make the layout's minimum taller), and keeps
+// its width.
+TEST(FldbkImportDialog, GrowsToShowAModelDescriptionOfTwoLines)
+{
+    FldbkSetLang(TestBinDir() + "/Lang", 1040);
+    const QString ini = TestHome() + "/Config/Fldbk.ini";
+    QFile::remove(ini);
+    TFldbkImportDialog d(DriverFolder(), ini);
+    const DialogParts p = Parts(d);
+    auto* text = d.findChild<QLabel*>("lbModelText");
+    ASSERT_TRUE(p.driver && p.model && p.download && text);
+    const int orvik = p.driver->findText("Strumenti Orvik GSI", Qt::MatchStartsWith);
+    const int test = p.driver->findText("testdrv");
+    ASSERT_GE(orvik, 0);
+    ASSERT_GE(test, 0);
+    // opened on a driver whose models say little and have no control form
+    p.driver->setCurrentIndex(test);
+    d.show();
+    QApplication::processEvents();
+    const int width = d.width();
+    ASSERT_TRUE(p.download->isHidden());
+
+    p.driver->setCurrentIndex(orvik);
+    const int series1 = p.model->findText("serie 1", Qt::MatchContains);
+    ASSERT_GE(series1, 0);
+    p.model->setCurrentIndex(series1);
+    QApplication::processEvents();
+    ASSERT_FALSE(p.download->isHidden());
+    const QFontMetrics metrics(text->font());
+    ASSERT_GT(text->heightForWidth(text->width()), metrics.lineSpacing()) << "the description wraps";
+    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << qPrintable(text->text());
+    const QRect shown = QRect(text->mapTo(&d, QPoint(0, 0)), text->size());
+    EXPECT_TRUE(d.rect().contains(shown)) << "the description lies inside the dialog";
+    const QRect box = QRect(p.download->mapTo(&d, QPoint(0, 0)), p.download->size());
+    EXPECT_TRUE(d.rect().contains(box));
+    EXPECT_FALSE(shown.intersects(box)) << "the check box below it is not drawn over it";
+    EXPECT_GE(d.width(), width) << "the dialog does not grow narrower";
+
+    // back to a model of one line: the dialog does not shrink under the user
+    const int height = d.height();
+    p.driver->setCurrentIndex(test);
+    QApplication::processEvents();
+    EXPECT_EQ(d.height(), height);
+    EXPECT_GE(d.width(), width);
+    d.close();
+    FldbkSetLang(TestBinDir() + "/Lang", 1033);
 }
