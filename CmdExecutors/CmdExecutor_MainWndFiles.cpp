@@ -12,8 +12,10 @@
 #include "platform/cadengine/DriversManager.h"
 #include "platform/com/Guid.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLatin1StringView>
 #include <QDir>
 #include <QFileInfo>
@@ -59,6 +61,12 @@ void CCmdExecutor_MainWnd::ExportDocument(const QStringList& drivers)
     TFileDialogParams p;
     p.Save = true;
     p.Filter = dm->GetFilter(kind);
+    // No installed driver writes files (of the kind asked for): a file dialog without file types
+    // would only take a name that nothing can write.
+    if (p.Filter.isEmpty()) {
+        brvMsgBox(f, LoadLangString(33025), QCoreApplication::applicationName(), MB_OK | MB_ICONWARNING);
+        return;
+    }
     p.Title = ActionTitle(f, QStringLiteral("ActionExport"));
     p.FilterIndex = 1 + std::max(0, dm->GetDrvIndexByGUID(kind, f->GetDefaultDriver(TBaseMainForm::dkExport)));
     p.InitialDir = f->GetDefaultDir(TBaseMainForm::dkExport);
@@ -75,7 +83,13 @@ void CCmdExecutor_MainWnd::ExportDocument(const QStringList& drivers)
     ini->SetIniString(QStringLiteral("Export"), QStringLiteral("Default Driver"),
                       QString::fromStdString(GuidToString(driver)));
     const QString file = dm->AddFileNameExtension(kind, r.FilterIndex, r.FileName);
-    doc->ExportFile(f, 2, file, r.FilterIndex - 1);
+    if (!doc->ExportFile(f, 2, file, r.FilterIndex - 1)) {
+        // Nothing was exported, so the history stays: the user may still want to go back.
+        const QString error = dm->LastErrorText();
+        brvMsgBox(f, error.isEmpty() ? FormatLangString(33027, file) : FormatLangString(33026, file, error),
+                  QCoreApplication::applicationName(), MB_OK | MB_ICONERROR);
+        return;
+    }
     doc->ClearUndo();
 }
 

@@ -118,6 +118,10 @@ void TFormDrawings::WriteRecord()
 void TFormDrawings::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    // The first row (drawing "0") starts chosen and highlighted: without it the list, once it
+    // took the focus, made row 0 current unseen and the boxes acted on a row nobody had picked.
+    if (lbLista->currentRow() < 0 && lbLista->count() > 0)
+        lbLista->setCurrentRow(0);
     ShowRecord();
 }
 

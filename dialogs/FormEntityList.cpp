@@ -543,6 +543,13 @@ bool TFormEntityList::HandleMessage(TMessage& msg)
         UpdateStatusLine();
         return true;
     }
+    if (msg.Msg == WM_DOCUMENT_CHANGED) {
+        // Units, decimals or colours changed: lengths and areas are written when painted, so
+        // painting them again shows them in the new ones.
+        DGLista->viewport()->update();
+        UpdateStatusLine();
+        return true;
+    }
     return TAttachableForm::HandleMessage(msg);
 }
 

@@ -197,6 +197,11 @@ void CDocument::NotifyWindows(int what)
     for (const auto& w : m_Windows)
         if (w)
             PostMessage(w.data(), WM_DOCUMENT_CHANGED, 0, what);
+    // The point and entity list windows show the drawing too (numbers in the current units and
+    // decimals), yet only CAD windows register: they are reached through their lists.
+    for (const CVirtualListEntity* list : {m_PointList.get(), m_EntityList.get()})
+        if (QObject* owner = list ? list->GetOwnerWindow() : nullptr)
+            PostMessage(owner, WM_DOCUMENT_CHANGED, 0, what);
 }
 
 // ---- live lists ----

@@ -27,12 +27,16 @@ bool CDocument::ExportFile(QObject* window, int32_t mode, const QString& path, i
 {
     if (!m_Drivers || !GetCadManager())
         return false;
-    m_IsNew = false;
-    m_FilePath = path;
     const int32_t kind = mode == 32 ? CDriversManager::dkSymbolSave : CDriversManager::dkExport;
     m_Drivers->SetSelectedRel(kind, driverIndex);
+    if (m_Drivers->Save(path, static_cast<IRav3OMain*>(this), window, mode) != 0)
+        return false;
+    // Only a file that was written becomes the document's: after a failed export the document
+    // still names the file it came from (or none), not one that does not exist.
+    m_IsNew = false;
+    m_FilePath = path;
     m_DriverIndex = m_Drivers->GetSelected();
     if (mode == 2)
         m_DriverId = m_Drivers->GetDrvGUIDByIndex(kind, driverIndex);
-    return m_Drivers->Save(path, static_cast<IRav3OMain*>(this), window, mode) == 0;
+    return true;
 }

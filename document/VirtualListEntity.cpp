@@ -2,7 +2,6 @@
 
 #include "document/DocumentHooks.h"
 #include "platform/cadengine/CadManager.h"
-#include "platform/cadengine/Drawing.h"
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/fieldbook/FieldBook.h"
 #include "platform/ui/WindowMessages.h"
@@ -106,8 +105,7 @@ void CVirtualListEntity::Refill(bool inOrder)
     if (!m_Manager)
         return;
     for (CCadEntity* e = m_Manager->FirstEntityObj(); e; e = m_Manager->NextEntityObj(e)) {
-        if (!e->IsVisible() || (e->GetDrawing() && e->GetDrawing()->IsHidden()) || !PassesFilter(e) ||
-            e->GetEntityGroup())
+        if (!e->IsVisible() || !PassesFilter(e) || e->GetEntityGroup())
             continue;
         m_Items.push_back(e);
     }

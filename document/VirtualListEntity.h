@@ -58,6 +58,7 @@ public:
 
     void SetListWindow(QObject* window) { m_ListWindow = window; }
     void SetOwnerWindow(QObject* window) { m_OwnerWindow = window; }
+    QObject* GetOwnerWindow() const { return m_OwnerWindow.data(); }
     // One observer (or none); not owned.
     void SetObserver(IVirtualListObserver* observer) { m_Observer = observer; }
 

@@ -80,13 +80,23 @@ int CCadEntity::GetDisplayOrder() const
     return n;
 }
 
+const CDrawing* CCadEntity::GetEffectiveDrawing() const
+{
+    // An entity without a drawing of its own is in drawing zero: hiding or locking "0" in the
+    // drawings dialog must reach it, though no entity points to that drawing.
+    if (m_Drawing)
+        return m_Drawing;
+    return m_Mgr ? m_Mgr->GetDrawingZero() : nullptr;
+}
+
 bool CCadEntity::IsVisible() const
 {
     if (IsHidden())
         return false;
     if (m_Layer && !m_Layer->IsVisible())
         return false;
-    return !(m_Drawing && m_Drawing->IsHidden());
+    const CDrawing* d = GetEffectiveDrawing();
+    return !(d && d->IsHidden());
 }
 
 CAttributesDB* CCadEntity::GetAttributesDB(bool create)

@@ -22,8 +22,12 @@ public:
     int32_t GetTag() const { return m_Tag; }
     void SetTag(int32_t tag) { m_Tag = tag; }
 
+    // The drawing the entity was placed in; null for the ordinary entity (only the cadastre, the
+    // field book and the roto-translations place entities in a named drawing), and so it is saved.
     CDrawing* GetDrawing() const { return m_Drawing; }
     void SetDrawing(CDrawing* d);
+    // The drawing whose flags (hidden, locked) govern the entity: its own, else drawing zero.
+    const CDrawing* GetEffectiveDrawing() const;
     CLayer* GetLayer() const { return m_Layer; }
     void SetLayer(CLayer* layer);
     tagCOLORSTRUCT GetColor() const { return m_Color; }

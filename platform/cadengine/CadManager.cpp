@@ -57,6 +57,7 @@ template <class T> void SortByHash(std::vector<T>& items)
 
 CCadManager::CCadManager()
 {
+    m_VisibleCounter.FollowDrawingZero(&m_DrawingZero);
     CreateSystemObjects();
 }
 
@@ -776,6 +777,10 @@ void CCadManager::ForgetReferencesTo(CBaseEntity* obj)
 {
     // A list object going away: entities fall back to the defaults instead of dangling.
     m_VisibleCounter.Suspend();
+    // Before the count is rebuilt: the entities without a drawing of their own follow drawing
+    // zero, and the count must not read the one going away.
+    if (m_DrawingZero == obj)
+        m_DrawingZero = nullptr;
     for (CCadEntity* e = m_First; e; e = e->m_Next) {
         if (e->m_Layer == obj)
             e->m_Layer = obj == m_LayerZero ? nullptr : m_LayerZero;
@@ -797,8 +802,6 @@ void CCadManager::ForgetReferencesTo(CBaseEntity* obj)
     m_Palette.ForgetSymbol(obj);
     if (m_LayerZero == obj)
         m_LayerZero = nullptr;
-    if (m_DrawingZero == obj)
-        m_DrawingZero = nullptr;
     if (m_CurLayer == obj)
         m_CurLayer = m_LayerZero;
     if (m_AutoLabelLayer == obj)

@@ -114,7 +114,8 @@ bool CCadManager::IsPickable(const CCadEntity* e)
         return false;
     if (e->GetLayer() && e->GetLayer()->IsFrozen())
         return false;
-    return !(e->GetDrawing() && e->GetDrawing()->IsLocked());
+    const CDrawing* d = e->GetEffectiveDrawing();
+    return !(d && d->IsLocked());
 }
 
 namespace {

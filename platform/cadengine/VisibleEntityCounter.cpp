@@ -3,9 +3,10 @@
 #include "platform/cadengine/Drawing.h"
 #include "platform/cadengine/Layer.h"
 
-bool CVisibleEntityCounter::Shows(const SPlace& p)
+bool CVisibleEntityCounter::Shows(const SPlace& p) const
 {
-    return (!p.Layer || p.Layer->IsVisible()) && !(p.Drawing && p.Drawing->IsHidden());
+    const CDrawing* d = p.Drawing ? p.Drawing : m_Zero ? *m_Zero : nullptr;
+    return (!p.Layer || p.Layer->IsVisible()) && !(d && d->IsHidden());
 }
 
 void CVisibleEntityCounter::Add(const CCadEntity* e, int delta)

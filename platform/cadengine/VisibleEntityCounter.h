@@ -20,6 +20,10 @@ public:
     void Leave(const CCadEntity* e) { Add(e, -1); }
     // A layer or drawing was shown or hidden.
     void PlacesChanged() { m_TotalValid = false; }
+    // The manager's field holding drawing zero: the place of an entity without a drawing of its
+    // own (CCadEntity::GetEffectiveDrawing) is read through it when the places are summed, so
+    // that a drawing zero loaded, swapped in or deleted leaves no stale place behind.
+    void FollowDrawingZero(const CDrawing* const* zero) { m_Zero = zero; }
     // Stops following changes until the next Rebuild: for entities whose places are written
     // without the setters (a load, a layer or drawing going away).
     void Suspend();
@@ -41,11 +45,12 @@ private:
             return std::hash<const void*>()(p.Layer) * 31u ^ std::hash<const void*>()(p.Drawing);
         }
     };
-    static bool Shows(const SPlace& p);
+    bool Shows(const SPlace& p) const;
     void Add(const CCadEntity* e, int delta);
 
     std::unordered_map<SPlace, int, SPlaceHash> m_Shown; // entities not hidden, by place
     mutable int m_Total = 0;
     mutable bool m_TotalValid = true;
     bool m_Live = true;
+    const CDrawing* const* m_Zero = nullptr;
 };

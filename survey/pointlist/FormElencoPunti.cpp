@@ -903,6 +903,14 @@ bool TFormElencoPunti::HandleMessage(TMessage& msg)
         UpdateStatusLine();
         return true;
     }
+    if (msg.Msg == WM_DOCUMENT_CHANGED) {
+        // Units, decimals or colours changed: the cells are written when painted, so painting
+        // them again shows the new ones.
+        if (!m_Destroying)
+            vstPoints->viewport()->update();
+        UpdateStatusLine();
+        return true;
+    }
     return TAttachableForm::HandleMessage(msg);
 }
 

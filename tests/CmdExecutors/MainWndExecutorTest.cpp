@@ -13,13 +13,18 @@
 #include "dialogs/entityprops/FormEditPLineVertex.h"
 #include "transform/rototransl/ModalRunner.h"
 #include "document/B3DProject.h"
+#include "document/CommandPerformer.h"
 #include "document/Document.h"
 #include "mainwindow/MainCommandTable.h"
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/DocDriverInterface.h"
+#include "platform/cadengine/DriversManager.h"
 #include "platform/cadengine/EntityPLine.h"
+#include "platform/com/Unknown.h"
 #include "platform/ui/Ribbon.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,6 +44,44 @@ QString Exception(int id)
 {
     return QStringLiteral("An unhandled exception has occurred while trying to execute the command %1.").arg(id);
 }
+
+// An undo step that changes nothing.
+class TEmptyStep : public TCommandPerformer {
+public:
+    TEmptyStep() : TCommandPerformer(cpfDefault, QStringLiteral("step")) {}
+
+protected:
+    bool DoExecute() override { return true; }
+    bool DoUndo() override { return true; }
+    bool DoRedo() override { return true; }
+};
+
+// A driver that only writes: it writes the file, or fails with the error text it is given.
+class TWritingDriver : public TComObject<IGemraDocDriver> {
+public:
+    bool Fails = false;
+    std::u16string Error;
+
+    void SetLang(const char16_t*, int32_t) override {}
+    GUID GetGUID() override { return MakeGuid("{0F1E2D3C-4B5A-4968-8776-A5B4C3D2E1F0}"); }
+    int32_t GetKinds() override { return CDriversManager::dkExport; }
+    const char16_t* GetFilterText(int32_t) override { return u"Test file"; }
+    const char16_t* GetExtensions() override { return u".tst"; }
+    HRESULT Load(const char16_t*, IRav3OMain*, void*, int32_t, IProgressInterface*, char16_t*, int32_t) override
+    {
+        return E_FAIL;
+    }
+    HRESULT Save(const char16_t* path, IRav3OMain*, void*, int32_t, IProgressInterface*, char16_t* error,
+                 int32_t capacity) override
+    {
+        if (Fails) {
+            Error.copy(error, std::min<size_t>(Error.size(), size_t(capacity - 1)));
+            return E_FAIL;
+        }
+        QFile file(QString::fromUtf16(path));
+        return file.open(QIODevice::WriteOnly) && file.write("x") == 1 ? S_OK : E_FAIL;
+    }
+};
 } // namespace
 
 TEST_F(MainWndJobTest, TakesItsOwnIdsAndPassesTheOthersOn)
@@ -142,6 +185,72 @@ TEST_F(MainWndJobTest, TheCadWindowsGpsImportAndAreaDivisionReachTheirDriverAndM
     EXPECT_TRUE(cad->ExecuteLocal(nullptr, 3813, false, 0));
     EXPECT_EQ(module->Seen, std::vector<int32_t>{kModuleId});
     EXPECT_TRUE(boxes.empty());
+}
+
+// Only the table driver is installed, and it reads only: the export says so before asking for a
+// name. With a driver that writes, a failed export says why and takes nothing from the document;
+// only a written file clears the history and becomes the document's file.
+TEST_F(MainWndJobTest, ExportSaysWhyNothingIsWrittenAndKeepsTheHistoryUntilAFileIs)
+{
+    TMainForm& w = Window();
+    ASSERT_NE(OpenJob(), nullptr);
+    CDocument* doc = Doc();
+    doc->AddCommand(new TEmptyStep);
+    ASSERT_EQ(doc->GetUndoCount(), 1);
+    const QString before = doc->GetFilePath();
+    boxes.clear();
+    dialogs.clear();
+    for (auto [id, parameter] : {std::pair{130, QString()}, {151, QStringLiteral(":type-txtcsv")}}) {
+        EXPECT_TRUE(w.ExecuteLocal(nullptr, id, false, parameter.isNull() ? 0 : Param(parameter))) << id;
+        EXPECT_TRUE(dialogs.empty()) << id;
+        EXPECT_EQ(BoxTexts(), QStringList{LoadLangString(33025)}) << id;
+        EXPECT_EQ(doc->GetUndoCount(), 1) << id;
+        boxes.clear();
+    }
+
+    auto* driver = new TWritingDriver;
+    CDriversManager::TDriverInfo info;
+    info.Id = driver->GetGUID();
+    info.Name = QStringLiteral("Test file");
+    info.Extension = QStringLiteral(".tst");
+    info.Extensions = {info.Extension};
+    info.FileName = QStringLiteral("testdrv.dvq");
+    info.Kinds = CDriversManager::dkExport;
+    info.Driver = driver; // the manager releases it
+    w.GetDriversManager()->AddDriver(info);
+    struct Case {
+        bool fails;
+        std::u16string error;
+        QString name;
+    };
+    const Case cases[] = {
+        {true, u"disk full", QStringLiteral("full")},
+        {true, u"", QStringLiteral("silent")},
+        {false, u"", QStringLiteral("written")},
+    };
+    for (const Case& c : cases) {
+        driver->Fails = c.fails;
+        driver->Error = c.error;
+        const QString file = Path(c.name + QStringLiteral(".tst"));
+        saveAnswers.push_back(Path(c.name));
+        EXPECT_TRUE(w.ExecuteLocal(nullptr, 130, false, 0)) << c.name.toStdString();
+        ASSERT_EQ(dialogs.size(), 1u) << c.name.toStdString();
+        EXPECT_TRUE(dialogs[0].Filter.contains(QStringLiteral("*.tst")));
+        if (c.fails) {
+            const QString why = c.error.empty() ? FormatLangString(33027, file)
+                                                : FormatLangString(33026, file, QString::fromStdU16String(c.error));
+            EXPECT_EQ(BoxTexts(), QStringList{why}) << c.name.toStdString();
+            EXPECT_EQ(doc->GetUndoCount(), 1) << c.name.toStdString();
+            EXPECT_EQ(doc->GetFilePath(), before) << c.name.toStdString();
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_TRUE(QFile::exists(file));
+            EXPECT_EQ(doc->GetUndoCount(), 0);
+            EXPECT_EQ(doc->GetFilePath(), file);
+        }
+        boxes.clear();
+        dialogs.clear();
+    }
 }
 
 TEST_F(MainWndJobTest, RotoTranslationCommandsOpenTheirDialogs)

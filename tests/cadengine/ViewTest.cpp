@@ -356,6 +356,55 @@ TEST(CadView, IndexAnswersAsAFullScanAfterEditsAndALoad)
     EXPECT_EQ(loaded.GetSpatialIndex().Size(), size_t(loaded.GetEntityCount()));
 }
 
+// An entity placed in no drawing belongs to drawing zero: hiding or locking "0" reaches it as
+// hiding or locking a named drawing reaches that drawing's entities, while what the entity
+// records (no drawing) stays as it was.
+TEST(CadView, DrawingZeroGovernsTheEntitiesPlacedInNoDrawing)
+{
+    CCadManager m;
+    CDrawing* zero = m.GetDrawingZero();
+    ASSERT_NE(zero, nullptr);
+    auto* named = new CDrawing(&m);
+    auto* plain = Pt(m, 0, 0);
+    auto* placed = Pt(m, 0.5, 0);
+    placed->SetDrawing(named);
+    EXPECT_EQ(m.IGetVisibleEntityCount(), 2); // the count is live from here on
+    struct Case {
+        CDrawing* drawing;
+        bool hidden, locked;
+        CEntityPoint* governed; // the entity the flags reach; the other one is untouched
+    };
+    const Case cases[] = {
+        {zero, true, false, plain}, {zero, false, true, plain}, {named, true, false, placed}, {named, false, true, placed}};
+    const T_POINT2D rect[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.drawing == zero ? "zero" : "named") + (c.hidden ? " hidden" : " locked"));
+        c.drawing->SetHidden(c.hidden);
+        c.drawing->SetLocked(c.locked);
+        CEntityPoint* other = c.governed == plain ? placed : plain;
+        EXPECT_EQ(c.governed->IsVisible(), !c.hidden);
+        EXPECT_FALSE(CCadManager::IsPickable(c.governed));
+        EXPECT_TRUE(other->IsVisible());
+        EXPECT_TRUE(CCadManager::IsPickable(other));
+        EXPECT_EQ(m.IGetVisibleEntityCount(), c.hidden ? 1 : 2);
+        EXPECT_EQ(m.FindNearestEntityObj(c.governed->GetX(), 0, 0.1), nullptr);
+        EXPECT_EQ(m.SelectEntityByRect(rect, 4, EPickMask::All, true, true), 1);
+        EXPECT_TRUE(other->ISSelected());
+        EXPECT_FALSE(c.governed->ISSelected());
+        m.UnselectAllEntity();
+        c.drawing->SetHidden(false);
+        c.drawing->SetLocked(false);
+    }
+    EXPECT_EQ(plain->GetDrawing(), nullptr) << "saved as before: in no drawing";
+    // Drawing zero going away leaves the plain entity shown and counted, in no drawing.
+    zero->SetHidden(true);
+    EXPECT_EQ(m.IGetVisibleEntityCount(), 1);
+    delete zero;
+    EXPECT_EQ(m.GetDrawingZero(), nullptr);
+    EXPECT_TRUE(plain->IsVisible());
+    EXPECT_EQ(m.IGetVisibleEntityCount(), 2);
+}
+
 TEST(CadView, PickingSkipsFrozenLayersLockedDrawingsAndHiddenEntities)
 {
     CCadManager m;

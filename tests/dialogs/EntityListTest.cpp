@@ -12,6 +12,7 @@
 #include "mainwindow/VirtualListModel.h"
 #include "platform/cadengine/EntityArc.h"
 #include "platform/cadengine/Layer.h"
+#include "platform/numbers/CBrvNoManager.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/VirtualTreeView.h"
 #include "tests/document/DocTestFixture.h"
@@ -144,6 +145,36 @@ TEST_F(EntityListTest, CellsShowTheEntity)
     EXPECT_TRUE(m_Form->CellText(1, 10).isEmpty()) << "an open one has none";
     EXPECT_TRUE(m_Form->CellColour(0).isValid());
     EXPECT_TRUE(m_Form->CellText(5, 1).isEmpty()) << "a row beyond the list";
+}
+
+// The units dialog changes the decimals and tells the document's windows: the lengths on screen
+// are painted again in them at once, not when the user next clicks the list.
+TEST_F(EntityListTest, LengthsArePaintedAgainWhenTheDocumentsUnitsChange)
+{
+    NewPLine({{0, 0}, {3, 0}, {3, 4}}, false, QStringLiteral("P1"));
+    CBrvNoManager numbers;
+    CBrvNoManager* const previous = GetBrvNoManager();
+    SetBrvNoManager(&numbers);
+    Open();
+    struct TPaints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    m_Form->DGLista->viewport()->installEventFilter(&paints);
+    QApplication::processEvents();
+    EXPECT_EQ(m_Form->CellText(0, 8), QStringLiteral("7.000"));
+    paints.count = 0;
+    numbers.SetRealDecimals(1);
+    m_Doc->NotifyWindows(DOCCHANGED_ALL);
+    QApplication::processEvents(); // the queued notice arrives
+    QApplication::processEvents(); // and the repaint it asked for
+    EXPECT_EQ(m_Form->CellText(0, 8), QStringLiteral("7.0"));
+    EXPECT_GT(paints.count, 0) << "the lengths keep the old decimals on screen";
+    SetBrvNoManager(previous);
 }
 
 TEST_F(EntityListTest, TheKindsChooserFiltersAtOnce)

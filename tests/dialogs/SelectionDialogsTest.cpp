@@ -329,9 +329,11 @@ TEST_F(SelectionDialogsTest, DrawingsFlagsAreWrittenOnConfermaOnly)
     for (bool confirm : {false, true}) {
         SCOPED_TRACE(confirm);
         Drive<TFormDrawings>([confirm](TFormDrawings* d) {
-            EXPECT_EQ(d->lbLista->currentRow(), -1);
-            EXPECT_FALSE(d->ckHidden->isEnabled());
-            d->ChooseItem(0);
+            // Drawing "0" is chosen and highlighted at opening: the boxes act on the row shown.
+            EXPECT_EQ(d->lbLista->currentRow(), 0);
+            ASSERT_NE(d->lbLista->item(0), nullptr);
+            EXPECT_TRUE(d->lbLista->item(0)->isSelected());
+            EXPECT_TRUE(d->ckHidden->isEnabled());
             d->ckLocked->click();
             d->ChooseItem(1);
             d->ckHidden->click();

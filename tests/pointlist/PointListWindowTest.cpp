@@ -5,6 +5,7 @@
 #include "document/CmdUndoProperty.h"
 #include "document/CommandPerformerGroup.h"
 #include "platform/cadengine/Layer.h"
+#include "platform/numbers/CBrvNoManager.h"
 #include "platform/ui/VTEditors.h"
 
 #include <QApplication>
@@ -347,6 +348,10 @@ TEST_F(PointListTest, CellsArePaintedAgainWhenTheDrawingsPointsChange)
     } paints;
     m_Form->Grid()->viewport()->installEventFilter(&paints);
     Mgr()->SelectOneEntity(pts[1]);
+    // The units dialog changes the installed decimals and tells the document's windows.
+    CBrvNoManager numbers;
+    CBrvNoManager* const previous = GetBrvNoManager();
+    SetBrvNoManager(&numbers);
     struct Step {
         const char* name;
         std::function<void()> run;
@@ -363,6 +368,13 @@ TEST_F(PointListTest, CellsArePaintedAgainWhenTheDrawingsPointsChange)
              Mgr()->UnlockUpdate();
          },
          QStringLiteral("40.000")},
+        {"decimals changed",
+         [&] {
+             numbers.SetDistDecimals(4);
+             m_Doc->NotifyWindows(DOCCHANGED_ALL);
+             QApplication::processEvents(); // the queued notice arrives
+         },
+         QStringLiteral("40.0000")},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
@@ -373,6 +385,7 @@ TEST_F(PointListTest, CellsArePaintedAgainWhenTheDrawingsPointsChange)
         EXPECT_EQ(Text(1, pcX), s.x);
         EXPECT_GT(paints.count, 0) << "the cells keep the old values on screen";
     }
+    SetBrvNoManager(previous);
 }
 
 // The status line counts the list's selected rows, not whatever else the drawing has selected.
