@@ -232,6 +232,7 @@ CB3DProject::CB3DProject(CDriversManager* drivers, IXMQProjectHost* modules, TPr
 CB3DProject::~CB3DProject()
 {
     GetIniManager()->SetIniInteger(kIniProjectData, kIniGraphCursor, m_GraphCursor);
+    ForgetOpenFile();
     FinishProgress();
     m_Tokens->CloseAllTokens();
     m_Tokens.reset();

@@ -9,6 +9,7 @@
 #include "document/DocToGUIMgr.h"
 #include "document/DocumentHooks.h"
 #include "platform/cadengine/FrameParams.h"
+#include "platform/storage/VirtualFileSystem.h"
 
 #include <QString>
 
@@ -133,6 +134,8 @@ public:
     QString DocumentStorageName(int tokenIndex) const;
     // Whether the last load or save asked for a new file name.
     bool NeedsNewName() const { return m_NeedsNewName; }
+    // Other copies of the program no longer see the project's file open here (at closing).
+    void ForgetOpenFile();
 
     // ---- progress ----
     IProgressInterface* GetProgress(bool create);
@@ -164,6 +167,11 @@ private:
     QString m_FileName;
     int m_GraphCursor = 1;
     bool m_NeedsNewName = false;
+    // The file this project last read or wrote, and which file it was then: a save over a file
+    // that is no longer that one would overwrite work saved there by another program.
+    QString m_KnownPath;
+    SStgFileIdentity m_KnownIdentity;
+    void RememberFile(const QString& path, const SStgFileIdentity& identity);
     std::unique_ptr<CProjectInterface> m_Interface;
     std::unique_ptr<IProgressInterface> m_Progress;
     std::unordered_map<const CDocument*, SFrameParams> m_ViewFrames;

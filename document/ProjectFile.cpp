@@ -23,6 +23,12 @@
 #include <QSet>
 #include <QStringList>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // The drawing's points needed new codes (drawing, how many, the list).
@@ -41,6 +47,31 @@ constexpr int kMsgTinMeshRefused = 206711;
 // Raster images whose picture file could not be read: one (its file), several (the list).
 constexpr int kMsgImageFileUnread = 102239;
 constexpr int kMsgImageFilesUnread = 102240;
+// The file was changed elsewhere since this session read or wrote it: overwrite it? (file)
+constexpr int kMsgChangedElsewhere = 1160;
+// The file is read-only: nothing saved (file).
+constexpr int kMsgReadOnlyFile = 1161;
+// The backup could not be made: nothing saved (backup, folder, why, file), and the whys.
+constexpr int kMsgBackupFailed = 1162;
+constexpr int kMsgWhyFolderDenied = 1163;
+constexpr int kMsgWhyReadOnlyDisk = 1164;
+constexpr int kMsgWhyDiskFull = 1165;
+constexpr int kMsgWhySystemError = 1166;
+// A drawing that could not be read (drawing, project, why), and the whys by load error.
+constexpr int kMsgDrawingUnread = 1167;
+constexpr int kMsgDrawingWhyRead = 1168;
+constexpr int kMsgDrawingWhyTruncated = 1169;
+constexpr int kMsgDrawingWhyCorrupt = 1170;
+constexpr int kMsgDrawingWhyNewer = 1171;
+constexpr int kMsgDrawingWhyMemory = 1172;
+constexpr int kMsgDrawingWhyNotDrawing = 1173;
+constexpr int kMsgDrawingWhyUnknown = 1174;
+constexpr int kMsgDrawingWhyOlderForm = 1178;
+// After unread drawings: the project is saved under a new name, with the dialog now / later.
+constexpr int kMsgSaveDialogFollows = 1175;
+constexpr int kMsgNewNameNeeded = 1176;
+// The project is open in another copy of the program: open it anyway? (file)
+constexpr int kMsgOpenElsewhere = 1177;
 
 const char16_t* W(const QString& s)
 {
@@ -136,6 +167,67 @@ void ReloadImagePictures(CCadManager* cad, const QString& projectFolder, QHash<Q
     cad->UnlockUpdate();
 }
 
+QString AbsolutePath(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+// Whether the file at path may not be written by this user. root may write any file, so a file
+// without any write bit counts as read-only too: its owner made it so.
+bool IsReadOnlyFile(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    return ::access(QFile::encodeName(path).constData(), W_OK) != 0 && errno != ENOENT;
+}
+
+QString BackupFailureReason(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return LoadLangString(kMsgWhyFolderDenied);
+    case EROFS:
+        return LoadLangString(kMsgWhyReadOnlyDisk);
+    case ENOSPC:
+    case EDQUOT:
+        return LoadLangString(kMsgWhyDiskFull);
+    default:
+        return LoadLangMessage(HInstance, kMsgWhySystemError, QString::number(error),
+                               QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+// Why a drawing did not load, in words, from the load's result and error number.
+QString DrawingLoadReason(int32_t result, int32_t error)
+{
+    if (result == gcLOAD_OLDERFORM)
+        return LoadLangString(kMsgDrawingWhyOlderForm);
+    switch (error) {
+    case gcLOADERR_READ:
+        return LoadLangString(kMsgDrawingWhyRead);
+    case gcLOADERR_TRUNCATED:
+        return LoadLangString(kMsgDrawingWhyTruncated);
+    case gcLOADERR_CORRUPT:
+        return LoadLangString(kMsgDrawingWhyCorrupt);
+    case gcLOADERR_NEWER:
+        return LoadLangString(kMsgDrawingWhyNewer);
+    case gcLOADERR_MEMORY:
+        return LoadLangString(kMsgDrawingWhyMemory);
+    case gcLOADERR_NOTDRAWING:
+        return LoadLangString(kMsgDrawingWhyNotDrawing);
+    default:
+        return LoadLangMessage(HInstance, kMsgDrawingWhyUnknown, QString::asprintf("E%04d", int(error)));
+    }
+}
+
+// While a project loads, the drawings that could not be read are told in one message at its end
+// (with what happens next); a drawing read on its own is told at once.
+QStringList* g_unreadDrawings = nullptr;
+
 // The wait cursor for the length of a save or load.
 struct TWaitCursor {
     TWaitCursor()
@@ -221,6 +313,26 @@ void CB3DProject::RepairPointCodes(SPrjToken* token)
               AppTitle(), MB_OK | MB_ICONWARNING | MB_TOPMOST);
 }
 
+// The project now knows path as the file it read or wrote; the mark of the file it knew before
+// goes, so that other programs do not see that one open here any longer.
+void CB3DProject::RememberFile(const QString& path, const SStgFileIdentity& identity)
+{
+    const QString absolute = AbsolutePath(path);
+    if (!m_KnownPath.isEmpty() && m_KnownPath != absolute)
+        StgUnmarkFileOpen(W(m_KnownPath));
+    m_KnownPath = absolute;
+    m_KnownIdentity = identity;
+    StgMarkFileOpen(W(absolute));
+}
+
+void CB3DProject::ForgetOpenFile()
+{
+    if (!m_KnownPath.isEmpty())
+        StgUnmarkFileOpen(W(m_KnownPath));
+    m_KnownPath.clear();
+    m_KnownIdentity = {};
+}
+
 bool CB3DProject::SaveProjectAs(const QString& path)
 {
     m_FileName = path;
@@ -286,7 +398,33 @@ HRESULT CB3DProject::SaveDocument(IStorage* documents, int tokenIndex)
 bool CB3DProject::SaveProject()
 {
     TWaitCursor wait;
-    RotateBackups(m_FileName);
+    // Nothing is written, and no backup moved, over a file that must not be replaced: the project
+    // stays open and modified, and "Save as" can put it elsewhere.
+    if (IsReadOnlyFile(m_FileName)) {
+        brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, kMsgReadOnlyFile, m_FileName), AppTitle(),
+                  MB_OK | MB_ICONWARNING | MB_TOPMOST);
+        return false;
+    }
+    // Another copy of the program (or another program) may have saved the file since this
+    // session read or wrote it: the last save would silently win, so the user decides.
+    if (!m_KnownPath.isEmpty() && m_KnownPath == AbsolutePath(m_FileName)) {
+        const SStgFileIdentity now = StgGetFileIdentity(W(m_KnownPath));
+        if (now.exists && now != m_KnownIdentity &&
+            brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, kMsgChangedElsewhere, m_FileName), AppTitle(),
+                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_TOPMOST) != IDYES)
+            return false;
+    }
+    // A save without its backup is not made: the file on disk stays the one backup there is.
+    SBackupFailure backup;
+    if (!RotateBackups(m_FileName, &backup)) {
+        const QFileInfo slot(backup.target);
+        brvMsgBox(m_MainWindow,
+                  LoadLangMessage(HInstance, kMsgBackupFailed, slot.fileName(),
+                                  QDir::toNativeSeparators(slot.absolutePath()), BackupFailureReason(backup.error),
+                                  m_FileName),
+                  AppTitle(), MB_OK | MB_ICONWARNING | MB_TOPMOST);
+        return false;
+    }
     PrepareProgress();
 
     HRESULT hr = S_OK;
@@ -353,6 +491,7 @@ bool CB3DProject::SaveProject()
             }
         m_NeedsNewName = false;
         m_KeptModuleData = std::move(writtenModuleData);
+        RememberFile(m_FileName, StgGetFileIdentity(W(AbsolutePath(m_FileName))));
     }
     FinishProgress();
     RefreshProjectTree(true, true);
@@ -425,11 +564,17 @@ void CB3DProject::LoadDocument(IStorage* documents, const QString& storageName, 
     }
     if (result != gcLOAD_OK) {
         // A drawing that cannot be read (the older form included: there is no loader for it)
-        // stays in the project empty, and the user is told which error stopped it.
-        brvMsgBox(m_MainWindow,
-                  LoadLangMessage(HInstance, 1120, m_FileName,
-                                  QStringLiteral("E000") + QString::number(cad->GetLoadErrorNumber())),
-                  AppTitle(), MB_OK | MB_ICONERROR | MB_TOPMOST);
+        // stays in the project empty, and the user is told which drawing and why.
+        const QString line = LoadLangMessage(HInstance, kMsgDrawingUnread, storageName, m_FileName,
+                                             DrawingLoadReason(result, cad->GetLoadErrorNumber()));
+        qWarning().noquote() << QStringLiteral("Drawing \"%1\" not read: load result %2, error %3")
+                                    .arg(storageName)
+                                    .arg(result)
+                                    .arg(cad->GetLoadErrorNumber());
+        if (g_unreadDrawings)
+            g_unreadDrawings->append(line);
+        else
+            brvMsgBox(m_MainWindow, line, AppTitle(), MB_OK | MB_ICONERROR | MB_TOPMOST);
         ++problems;
     } else {
         LoadPointClouds(storage.Get(), cad, GetProgress(false), problems);
@@ -463,6 +608,9 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
 {
     TWaitCursor wait;
     m_NeedsNewName = false;
+    // The file as it is before it is read: a save by another program during the load shows as a
+    // change at this session's next save.
+    const SStgFileIdentity readIdentity = StgGetFileIdentity(W(AbsolutePath(path)));
     TSmartRef<IStorage> root;
     const HRESULT opened = StgOpenVirtualFileSystem(W(path), PROJECT_FILE_CLASS, root.Put());
     if (FAILED(opened)) {
@@ -500,6 +648,17 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
     } else {
         // The name is adopted only once the file is known to be one this program reads: a later
         // save must not overwrite a file that was refused.
+        // Another copy that has the project open would overwrite what this one saves, and the
+        // other way round: the user is told, and may open it all the same (every save then asks
+        // before it overwrites a file changed elsewhere). This program's own mark does not count.
+        if (!quiet) {
+            if (m_KnownPath == AbsolutePath(path))
+                StgUnmarkFileOpen(W(m_KnownPath));
+            if (StgIsFileOpenElsewhere(W(path)) &&
+                brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, kMsgOpenElsewhere, path), AppTitle(),
+                          MB_YESNO | MB_ICONWARNING | MB_TOPMOST) != IDYES)
+                return false;
+        }
         const QString previousName = m_FileName;
         m_FileName = path; // the messages of the checks name the file
         PrepareProgress();
@@ -525,13 +684,16 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
         TSmartRef<IStorage> documents;
         int problems = 0;
         TPostponedWindowOpenList postponed;
+        QStringList unreadDrawings;
         if (SUCCEEDED(root->OpenStorage(PRJ_DOCUMENTS, STGM_READ_EXCLUSIVE, documents.Put()))) {
             m_OpenDocuments = documents.Get();
             std::vector<SStgElement> elements;
             documents->EnumElements(elements);
+            g_unreadDrawings = &unreadDrawings;
             for (const SStgElement& e : elements)
                 if (e.type == STGTY_STORAGE)
                     LoadDocument(documents.Get(), QString::fromStdU16String(e.name), postponed, problems);
+            g_unreadDrawings = nullptr;
             m_OpenDocuments = nullptr;
         }
         for (const TPostponedWindow& w : postponed) {
@@ -580,11 +742,19 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
                       AppTitle(), MB_OK | MB_ICONWARNING | MB_TOPMOST);
         m_OpenFileSystem = nullptr;
         root.Reset();
+        RememberFile(path, readIdentity);
         if (problems > 0) {
             // A drawing that did not load stays empty in the project; saving it over the file
-            // would lose the drawing the file still holds, so the project needs a new name.
+            // would lose the drawing the file still holds, so the project needs a new name. The
+            // user learns this together with which drawings, before the save dialog comes.
             m_FileName = GetDefaultProjectName();
             m_NeedsNewName = true;
+            if (!unreadDrawings.isEmpty()) {
+                const int next = m_Link.SaveProjectWithDialog ? kMsgSaveDialogFollows : kMsgNewNameNeeded;
+                brvMsgBox(m_MainWindow,
+                          unreadDrawings.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + LoadLangString(next),
+                          AppTitle(), MB_OK | MB_ICONERROR | MB_TOPMOST);
+            }
         } else if (appId > PROJECT_APP_ID) {
             brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1011, path), AppTitle(),
                       MB_OK | MB_ICONINFORMATION | MB_TOPMOST);

@@ -1,13 +1,13 @@
 #include "document/RotateBackups.h"
 
 #include "app/core/IniManager.h"
-#include "platform/ui/MessageBox.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include <unistd.h>
@@ -19,17 +19,17 @@ QByteArray Native(const QString& path)
     return QFile::encodeName(path);
 }
 
-void ReportBackupFailure(const QString& source, const QString& target)
+bool Failed(SBackupFailure* failure, const QString& source, const QString& target, int error)
 {
-    brvMsgBox(nullptr,
-              QStringLiteral("Errore creazione file di backup:\r") + QStringLiteral("da : ") + source +
-                  QStringLiteral("\r") + QStringLiteral("a  : ") + target,
-              QString(), MB_OK | MB_TOPMOST);
+    if (failure)
+        *failure = SBackupFailure{source, target, error ? error : EIO};
+    return false;
 }
 
 // Makes target a copy of source in one step. A hard link costs nothing and stays the old
 // project, because a save never writes the project file in place but renames a new one over it;
 // where links are not possible the bytes are copied into a temporary file that is then renamed.
+// errno tells why it failed.
 bool CopyInOneStep(const QString& source, const QString& target)
 {
     const QString temp = target + QStringLiteral(".tmp~");
@@ -37,9 +37,19 @@ bool CopyInOneStep(const QString& source, const QString& target)
     if (::link(Native(source).constData(), Native(temp).constData()) == 0) {
         if (::rename(Native(temp).constData(), Native(target).constData()) == 0)
             return true;
+        const int error = errno;
         ::unlink(Native(temp).constData());
+        errno = error;
         return false;
     }
+    // A folder that refuses the link refuses the copy too, and says why more plainly.
+    const int linkError = errno;
+    if (linkError == EACCES || linkError == EPERM || linkError == EROFS || linkError == ENOSPC ||
+        linkError == EDQUOT) {
+        errno = linkError;
+        return false;
+    }
+    errno = 0;
     return CopyFileReplacing(source, target);
 }
 
@@ -79,10 +89,9 @@ int GetBackupSlotCount()
     return std::clamp(count, 1, BACKUP_SLOTS_MAX);
 }
 
-bool RotateBackups(const QString& projectFile)
+bool RotateBackups(const QString& projectFile, SBackupFailure* failure)
 {
     const int count = GetBackupSlotCount();
-    bool ok = true;
     for (int slot = BACKUP_SLOTS_MAX; slot > count; --slot)
         QFile::remove(BackupSlotName(projectFile, slot));
     // rename() replaces its target in one step, so no slot is deleted before its successor exists.
@@ -91,17 +100,13 @@ bool RotateBackups(const QString& projectFile)
         const QString target = BackupSlotName(projectFile, slot);
         if (!QFileInfo::exists(source))
             continue;
-        if (::rename(Native(source).constData(), Native(target).constData()) != 0) {
-            ReportBackupFailure(source, target);
-            ok = false;
-        }
+        if (::rename(Native(source).constData(), Native(target).constData()) != 0)
+            return Failed(failure, source, target, errno);
     }
     if (QFileInfo::exists(projectFile)) {
         const QString target = BackupSlotName(projectFile, 1);
-        if (!CopyInOneStep(projectFile, target)) {
-            ReportBackupFailure(projectFile, target);
-            ok = false;
-        }
+        if (!CopyInOneStep(projectFile, target))
+            return Failed(failure, projectFile, target, errno);
     }
-    return ok;
+    return true;
 }

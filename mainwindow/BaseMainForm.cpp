@@ -253,6 +253,8 @@ bool TBaseMainForm::CloseProject()
     CloseAllMDIChildren();
     CloseAllModuleWindows();
     FreeCadastreObject();
+    // Other copies of the program no longer see the project open here.
+    m_Project->ForgetOpenFile();
     delete m_Project;
     m_Project = nullptr;
     m_ActiveChild = nullptr;

@@ -10,10 +10,14 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -66,6 +70,59 @@ bool IsTempLive(const QString& temp)
 {
     const std::lock_guard<std::mutex> lock(g_liveTempsMutex);
     return g_liveTemps.count(temp) > 0;
+}
+
+// The "open here" marks of this program: a descriptor of each marked file, holding a shared
+// flock. flock, not fcntl: a POSIX lock would go as soon as any descriptor of the file is closed
+// in this program, and SQLite opens and closes the file at every read.
+std::mutex g_openMarksMutex;
+std::map<QString, int> g_openMarks;
+
+bool SameFile(int fd, const QByteArray& path)
+{
+    struct stat a {}, b {};
+    return ::fstat(fd, &a) == 0 && ::stat(path.constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A descriptor of the file with a shared lock on it, or -1. Not waiting: a lock held only by
+// another program's probe is let go at once, and one held for good must not hang the program.
+int OpenSharedLocked(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+            return fd;
+        if (errno != EWOULDBLOCK)
+            break;
+        ::usleep(5000);
+    }
+    ::close(fd);
+    return -1;
+}
+
+// The mark of target now belongs to the file that replaced it (its descriptor markFd, or none).
+void MoveOpenMark(const QString& target, int markFd)
+{
+    const std::lock_guard<std::mutex> lock(g_openMarksMutex);
+    auto it = g_openMarks.find(target);
+    if (it == g_openMarks.end()) {
+        if (markFd >= 0)
+            ::close(markFd);
+        return;
+    }
+    ::close(it->second);
+    if (markFd >= 0)
+        it->second = markFd;
+    else
+        g_openMarks.erase(it);
+}
+
+bool IsFileMarked(const QString& target)
+{
+    const std::lock_guard<std::mutex> lock(g_openMarksMutex);
+    return g_openMarks.count(target) > 0;
 }
 
 class CVfsStream;
@@ -363,10 +420,22 @@ public:
         const QByteArray temp = QFile::encodeName(m_st->temp);
         const QByteArray target = QFile::encodeName(m_st->target);
         const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
+        // The new file keeps the permissions of the one it replaces: a project made readable
+        // only to its group stays so, and does not take the default of a new file.
+        struct stat old {};
+        if (fd >= 0 && ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+            ::fchmod(fd, old.st_mode & 07777);
+        // The mark of a project open here is taken on the new file before it is in place, so
+        // that another program never sees the project unmarked.
+        const int markFd = IsFileMarked(m_st->target) ? OpenSharedLocked(temp) : -1;
         const bool placed =
             fd >= 0 && ::fsync(fd) == 0 && ::rename(temp.constData(), target.constData()) == 0;
         if (fd >= 0)
             ::close(fd);
+        if (placed)
+            MoveOpenMark(m_st->target, markFd);
+        else if (markFd >= 0)
+            ::close(markFd);
         sqlite3_close_v2(m_st->db);
         m_st->db = nullptr;
         if (!placed) {
@@ -769,4 +838,71 @@ HRESULT StgGetVirtualFileSystemClass(const char16_t* path, GUID* classId)
     if (db)
         sqlite3_close_v2(db);
     return hr;
+}
+
+SStgFileIdentity StgGetFileIdentity(const char16_t* path)
+{
+    SStgFileIdentity id;
+    struct stat st {};
+    if (!path || ::stat(QFile::encodeName(FromU16(path)).constData(), &st) != 0)
+        return id;
+    id.exists = true;
+    id.device = uint64_t(st.st_dev);
+    id.inode = uint64_t(st.st_ino);
+    id.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.size = int64_t(st.st_size);
+    return id;
+}
+
+void StgMarkFileOpen(const char16_t* path)
+{
+    const QString target = QFileInfo(FromU16(path)).absoluteFilePath();
+    if (target.isEmpty())
+        return;
+    const QByteArray native = QFile::encodeName(target);
+    const std::lock_guard<std::mutex> lock(g_openMarksMutex);
+    auto it = g_openMarks.find(target);
+    if (it != g_openMarks.end()) {
+        if (SameFile(it->second, native))
+            return;
+        ::close(it->second);
+        g_openMarks.erase(it);
+    }
+    // A file that cannot be marked (a file system without locks) opens all the same.
+    if (const int fd = OpenSharedLocked(native); fd >= 0)
+        g_openMarks[target] = fd;
+}
+
+void StgUnmarkFileOpen(const char16_t* path)
+{
+    const QString target = QFileInfo(FromU16(path)).absoluteFilePath();
+    const std::lock_guard<std::mutex> lock(g_openMarksMutex);
+    if (auto it = g_openMarks.find(target); it != g_openMarks.end()) {
+        ::close(it->second);
+        g_openMarks.erase(it);
+    }
+}
+
+bool StgIsFileOpenElsewhere(const char16_t* path)
+{
+    const QString target = QFileInfo(FromU16(path)).absoluteFilePath();
+    const QByteArray native = QFile::encodeName(target);
+    const std::lock_guard<std::mutex> lock(g_openMarksMutex);
+    auto it = g_openMarks.find(target);
+    if (it != g_openMarks.end() && SameFile(it->second, native)) {
+        // This program's own shared lock would refuse the probe: the probe is that lock made
+        // exclusive for a moment, which only another program's lock refuses.
+        const bool alone = ::flock(it->second, LOCK_EX | LOCK_NB) == 0;
+        if (::flock(it->second, LOCK_SH | LOCK_NB) != 0) {
+            ::close(it->second);
+            g_openMarks.erase(it);
+        }
+        return !alone;
+    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }

@@ -60,3 +60,25 @@ HRESULT StgOpenVirtualFileSystem(const char16_t* path, const char16_t* classGuid
 void StgSetVirtualFileSystemPartSize(size_t bytes);
 // The class of the file system at path, without checking its content.
 HRESULT StgGetVirtualFileSystemClass(const char16_t* path, GUID* classId);
+
+// Which file is at a path now: a save by another program replaces the file (another inode) or
+// rewrites it (another time or size), so a session that keeps what it read or wrote can tell
+// whether the file is still that one.
+struct SStgFileIdentity {
+    bool exists = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t modifiedNs = 0;
+    int64_t size = 0;
+    bool operator==(const SStgFileIdentity&) const = default;
+};
+SStgFileIdentity StgGetFileIdentity(const char16_t* path);
+
+// "Open here" marks: a shared advisory lock (flock) on the file, held by this program until it
+// is removed or the program ends, so one killed leaves none behind. A committed file system
+// moves the mark of its target onto the new file it puts in place.
+void StgMarkFileOpen(const char16_t* path);
+void StgUnmarkFileOpen(const char16_t* path);
+// Whether another program holds a mark on the file at path (this program's own marks do not
+// count).
+bool StgIsFileOpenElsewhere(const char16_t* path);

@@ -19,12 +19,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -560,7 +567,10 @@ TEST_F(ProjectTest, AForeignDrawingStreamIsReportedAsUnreadable)
     CB3DProject* p = Reopen();
     m_boxes.clear();
     EXPECT_TRUE(p->LoadProject(file, false, true));
-    EXPECT_EQ(m_boxes, QStringList{LoadLangMessage(HInstance, 1120, file, QStringLiteral("E0006"))});
+    // The drawing is named, with why it was not read and what comes next, in one box.
+    EXPECT_EQ(m_boxes, QStringList{LoadLangMessage(HInstance, 1167, QStringLiteral("Rilievo"), file,
+                                                   LoadLangString(1173)) +
+                                   QStringLiteral("\n\n") + LoadLangString(1176)});
     EXPECT_TRUE(p->NeedsNewName());
     EXPECT_FALSE(p->IsNamed());
 }
@@ -773,7 +783,9 @@ TEST_F(ProjectTest, ADrawingWithAHugeEuidIsReportedAndTheNameNotAdopted)
     CB3DProject* p = Reopen();
     m_boxes.clear();
     EXPECT_TRUE(p->LoadProject(file, false, true));
-    EXPECT_EQ(m_boxes, QStringList{LoadLangMessage(HInstance, 1120, file, QStringLiteral("E0003"))});
+    EXPECT_EQ(m_boxes, QStringList{LoadLangMessage(HInstance, 1167, QStringLiteral("Rilievo"), file,
+                                                   LoadLangString(1170)) +
+                                   QStringLiteral("\n\n") + LoadLangString(1176)});
     EXPECT_TRUE(p->NeedsNewName());
     EXPECT_FALSE(p->IsNamed());
 }
@@ -1016,4 +1028,223 @@ TEST_F(ProjectTest, ImagesAreReadAgainFromTheirFilesAndTheMissingOnesAreNamedOnc
     p = Reopen();
     ASSERT_TRUE(p->LoadProject(project, false, true));
     EXPECT_TRUE(m_boxes.isEmpty());
+}
+
+// ---- saving over a file that is not the one this session knows ----
+
+namespace {
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+mode_t FileMode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+// Another copy of the program saved the project (a new file in its place) or rewrote it (a new
+// time): the save asks, No writes nothing and keeps the work open, Yes overwrites. Saves of this
+// session's own never ask.
+TEST_F(ProjectTest, SavingOverAFileChangedElsewhereAsksFirst)
+{
+    enum class EChange { None, SavedByAnotherCopy, Touched };
+    struct Case {
+        const char* name;
+        EChange change;
+        int answer;
+        bool asks;
+        bool written;
+    };
+    for (const Case c : {Case{"unchanged", EChange::None, IDNO, false, true},
+                         Case{"saved elsewhere, cancel", EChange::SavedByAnotherCopy, IDNO, true, false},
+                         Case{"saved elsewhere, overwrite", EChange::SavedByAnotherCopy, IDYES, true, true},
+                         Case{"touched, cancel", EChange::Touched, IDNO, true, false}}) {
+        SCOPED_TRACE(c.name);
+        CB3DProject* p = Reopen();
+        const QString file = Path(QStringLiteral("shared-%1.gpf").arg(QString::fromLatin1(c.name).replace(QRegularExpression("[ ,]+"), "_")));
+        AddDocument(1, QStringLiteral("Rilievo"), 2);
+        ASSERT_TRUE(p->SaveProjectAs(file));
+        if (c.change == EChange::SavedByAnotherCopy) {
+            CB3DProject other(nullptr, nullptr, nullptr);
+            other.SetMainWindow(m_b->mainWindow.get());
+            ASSERT_TRUE(other.LoadProject(file, false, true));
+            other.New(2, QStringLiteral("Altrove"), true, false, QString());
+            ASSERT_TRUE(other.SaveProject());
+        } else if (c.change == EChange::Touched) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+        }
+        const QByteArray before = FileBytes(file);
+        const QByteArray backupBefore = FileBytes(BackupSlotName(file, 1));
+        SPrjToken* added = AddDocument(2, QStringLiteral("Qui"), 1);
+        added->Document->SetModifiedFlag();
+        m_boxes.clear();
+        m_answer = c.answer;
+        EXPECT_EQ(p->SaveProject(), c.written);
+        EXPECT_EQ(m_boxes, c.asks ? QStringList{LoadLangMessage(HInstance, 1160, file)} : QStringList{});
+        if (!c.written) {
+            EXPECT_EQ(FileBytes(file), before);
+            EXPECT_EQ(FileBytes(BackupSlotName(file, 1)), backupBefore);
+            EXPECT_TRUE(added->Document->IsModified());
+        } else {
+            CB3DProject probe(nullptr, nullptr, nullptr);
+            probe.SetMainWindow(m_b->mainWindow.get());
+            ASSERT_TRUE(probe.LoadProject(file, false, true));
+            EXPECT_EQ(probe.GetTokenCount(true), p->GetTokenCount(true));
+        }
+        // What this session wrote itself is the file it knows: saving again does not ask.
+        m_answer = IDNO;
+        if (c.written) {
+            m_boxes.clear();
+            AddDocument(2, QStringLiteral("Ancora"), 1);
+            EXPECT_TRUE(p->SaveProject());
+            EXPECT_TRUE(p->SaveProject());
+            EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
+        }
+        m_answer = IDOK;
+    }
+}
+
+// A project file that may not be written is neither replaced nor backed up, and the user is told
+// to save it under another name; a writable one keeps its permissions through the save.
+TEST_F(ProjectTest, AReadOnlyProjectIsNotReplacedAndAWritableOneKeepsItsMode)
+{
+    struct Case {
+        mode_t mode;
+        bool refused;
+    };
+    for (const Case c : {Case{0444, true}, Case{0440, true}, Case{0640, false}, Case{0600, false}, Case{0664, false}}) {
+        SCOPED_TRACE(QString::number(c.mode, 8).toStdString());
+        CB3DProject* p = Reopen();
+        const QString file = Path(QStringLiteral("mode%1.gpf").arg(c.mode, 0, 8));
+        AddDocument(1, QStringLiteral("Rilievo"), 2);
+        ASSERT_TRUE(p->SaveProjectAs(file));
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.mode), 0);
+        const QByteArray before = FileBytes(file);
+        const QByteArray backupBefore = FileBytes(BackupSlotName(file, 1));
+        SPrjToken* added = AddDocument(2, QStringLiteral("Nuovo"), 1);
+        added->Document->SetModifiedFlag();
+        m_boxes.clear();
+        EXPECT_EQ(p->SaveProject(), !c.refused);
+        EXPECT_EQ(FileMode(file), c.mode);
+        if (c.refused) {
+            EXPECT_EQ(m_boxes, QStringList{LoadLangMessage(HInstance, 1161, file)});
+            EXPECT_EQ(FileBytes(file), before);
+            EXPECT_EQ(FileBytes(BackupSlotName(file, 1)), backupBefore);
+            EXPECT_FALSE(QFileInfo::exists(BackupSlotName(file, 2)));
+            EXPECT_TRUE(added->Document->IsModified());
+        } else {
+            EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
+            EXPECT_NE(FileBytes(file), before);
+        }
+        ::chmod(QFile::encodeName(file).constData(), 0644);
+    }
+}
+
+// A backup that cannot be made stops the save before anything is written, with one message
+// that names the folder and why, and that the file on disk is unchanged.
+TEST_F(ProjectTest, ABackupThatCannotBeMadeStopsTheSaveWithOneMessage)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& folder, const QString& file)> prepare;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {"backup slot taken by a folder",
+         [](const QString&, const QString& file) {
+             // one slot: the folder stays where the new backup has to go
+             GetIniManager()->SetIniInteger(QStringLiteral("Backups"), QStringLiteral("MaxCount"), 1);
+             ASSERT_TRUE(QFile::remove(BackupSlotName(file, 1)));
+             ASSERT_TRUE(QDir().mkpath(BackupSlotName(file, 1) + QStringLiteral("/inside")));
+         },
+         EISDIR},
+        {"folder that cannot be written",
+         [](const QString& folder, const QString&) {
+             ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+         },
+         EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.error == EACCES && ::geteuid() == 0)
+            continue; // root writes any folder
+        CB3DProject* p = Reopen();
+        const QString folder = Path(QString::fromLatin1(c.name).replace(' ', '_'));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/job.gpf");
+        AddDocument(1, QStringLiteral("Rilievo"), 2);
+        ASSERT_TRUE(p->SaveProjectAs(file));
+        ASSERT_TRUE(p->SaveProject()); // a first backup
+        c.prepare(folder, file);
+        const QByteArray before = FileBytes(file);
+        SPrjToken* added = AddDocument(2, QStringLiteral("Nuovo"), 1);
+        added->Document->SetModifiedFlag();
+        m_boxes.clear();
+        EXPECT_FALSE(p->SaveProject());
+        const QString why = c.error == EACCES ? LoadLangString(1163)
+                                              : LoadLangMessage(HInstance, 1166, QString::number(c.error),
+                                                                QString::fromLocal8Bit(std::strerror(c.error)));
+        EXPECT_EQ(m_boxes, QStringList{LoadLangMessage(HInstance, 1162, QStringLiteral("job.gpf.bak"),
+                                                       QDir::toNativeSeparators(folder), why, file)});
+        EXPECT_EQ(FileBytes(file), before);
+        EXPECT_TRUE(added->Document->IsModified());
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        GetIniManager()->SetIniInteger(QStringLiteral("Backups"), QStringLiteral("MaxCount"), 5);
+    }
+}
+
+// A project that another running program holds open is named before it is opened here: No
+// leaves it unopened, Yes opens it. A mark left by a program that ended stops nobody.
+TEST_F(ProjectTest, OpeningAProjectOpenInAnotherCopyAsksFirst)
+{
+    const QString file = Path("held.gpf");
+    AddDocument(1, QStringLiteral("Rilievo"), 2);
+    ASSERT_TRUE(Project()->SaveProjectAs(file));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The mark inherited from the test is the same lock as the test's own: the child takes
+        // one of its own, as another program would.
+        StgUnmarkFileOpen(reinterpret_cast<const char16_t*>(file.utf16()));
+        StgMarkFileOpen(reinterpret_cast<const char16_t*>(file.utf16()));
+        const char byte = 1;
+        (void)!::write(ready[1], &byte, 1);
+        for (;;)
+            ::pause();
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    CB3DProject* p = Reopen();
+    m_boxes.clear();
+    m_answer = IDNO;
+    EXPECT_FALSE(p->LoadProject(file, false, false));
+    EXPECT_EQ(m_boxes, QStringList{LoadLangMessage(HInstance, 1177, file)});
+    EXPECT_EQ(p->GetTokenCount(true), 0);
+
+    p = Reopen();
+    m_boxes.clear();
+    m_answer = IDYES;
+    EXPECT_TRUE(p->LoadProject(file, false, false));
+    EXPECT_EQ(m_boxes, QStringList{LoadLangMessage(HInstance, 1177, file)});
+    EXPECT_EQ(p->GetTokenCount(true), 1);
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    p = Reopen();
+    m_boxes.clear();
+    EXPECT_TRUE(p->LoadProject(file, false, false));
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
+    m_answer = IDOK;
 }

@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -441,4 +443,94 @@ TEST(VirtualFileSystem, StaleTemporaryFilesOfTheProjectGoWhenItIsOpened)
     ASSERT_EQ(StgOpenVirtualFileSystem(U16(project).c_str(), kProjectClass, root.Put()), S_OK);
     EXPECT_EQ(ReadStream(root.Get(), u"ApplicationData"), "app v2");
     EXPECT_TRUE(QDir(dir.path()).entryList({"job.gpf.tmp*"}, QDir::Files).isEmpty());
+}
+
+namespace {
+void CommitProject(const QString& path, const std::string& app)
+{
+    TSmartRef<IStorage> root;
+    ASSERT_EQ(StgCreateVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+    WriteStream(root.Get(), u"ApplicationData", app);
+    ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
+}
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+} // namespace
+
+// The file a commit puts in place keeps the permissions of the one it replaces.
+TEST(VirtualFileSystem, ACommittedFileKeepsTheModeOfTheOneItReplaces)
+{
+    QTemporaryDir dir;
+    for (const mode_t mode : {mode_t(0640), mode_t(0600), mode_t(0664), mode_t(0604)}) {
+        SCOPED_TRACE(mode);
+        const QString project = dir.filePath(QStringLiteral("m%1.gpf").arg(mode, 0, 8));
+        CommitProject(project, "app v1");
+        ASSERT_EQ(::chmod(QFile::encodeName(project).constData(), mode), 0);
+        CommitProject(project, "app v2");
+        EXPECT_EQ(ModeOf(project), mode);
+        TSmartRef<IStorage> root;
+        ASSERT_EQ(StgOpenVirtualFileSystem(U16(project).c_str(), kProjectClass, root.Put()), S_OK);
+        EXPECT_EQ(ReadStream(root.Get(), u"ApplicationData"), "app v2");
+    }
+}
+
+// Another program's mark shows, also after that program saved the file again; this program's
+// own does not; a program that is killed leaves no mark behind.
+TEST(VirtualFileSystem, OpenMarksOfAnotherProgramShowAndDieWithIt)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("job.gpf");
+    CommitProject(project, "app v1");
+    const std::u16string path = U16(project);
+    EXPECT_FALSE(StgIsFileOpenElsewhere(path.c_str()));
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        StgMarkFileOpen(path.c_str());
+        CommitProject(project, "app v2"); // the mark moves onto the new file
+        const char byte = 1;
+        (void)!::write(ready[1], &byte, 1);
+        for (;;)
+            ::pause();
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_TRUE(StgIsFileOpenElsewhere(path.c_str()));
+    // This program marks it too: the other one still shows, and its own mark stays.
+    StgMarkFileOpen(path.c_str());
+    EXPECT_TRUE(StgIsFileOpenElsewhere(path.c_str()));
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(StgIsFileOpenElsewhere(path.c_str()));
+    // This program's mark is seen by others (here: a child that probes), and moves with a save.
+    CommitProject(project, "app v3");
+    const pid_t probe = ::fork();
+    ASSERT_GE(probe, 0);
+    if (probe == 0) {
+        // the descriptor inherited from this program is the same lock: the child lets it go
+        StgUnmarkFileOpen(path.c_str());
+        ::_exit(StgIsFileOpenElsewhere(path.c_str()) ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(probe, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    StgUnmarkFileOpen(path.c_str());
+    const pid_t after = ::fork();
+    ASSERT_GE(after, 0);
+    if (after == 0) {
+        StgUnmarkFileOpen(path.c_str());
+        ::_exit(StgIsFileOpenElsewhere(path.c_str()) ? 0 : 1);
+    }
+    ::waitpid(after, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
 }
