@@ -24,6 +24,8 @@ protected:
     SPrjToken* AddDocument(int kind, const QString& title, int points) { return m_b->AddDocument(kind, title, points); }
     // Message ids of the boxes shown (by their text), with the answer to give.
     bool Shown(int messageId, const QString& arg) const;
+    // A project file of one document, "Rilievo", whose drawing stream holds the bytes given.
+    static void WriteOneDrawingProject(const QString& file, const void* drawing, size_t size);
 
     QTemporaryDir m_dir;
     std::unique_ptr<TProjectBuilder> m_b;

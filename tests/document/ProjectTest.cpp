@@ -546,24 +546,8 @@ TEST_F(ProjectTest, ADocumentIsNeverWrittenOverAnotherInOneSave)
 TEST_F(ProjectTest, AForeignDrawingStreamIsReportedAsUnreadable)
 {
     const QString file = Path("foreign.gpf");
-    {
-        TSmartRef<IStorage> root, docs, doc;
-        TSmartRef<IStream> cad;
-        ASSERT_EQ(
-            StgCreateVirtualFileSystem(reinterpret_cast<const char16_t*>(file.utf16()), PROJECT_FILE_CLASS, root.Put()),
-            S_OK);
-        ASSERT_EQ(WriteApplicationData(root.Get(), SApplicationData{}), S_OK);
-        ASSERT_EQ(root->CreateStorage(PRJ_DOCUMENTS, 0, docs.Put()), S_OK);
-        ASSERT_EQ(docs->CreateStorage(u"Rilievo", 0, doc.Put()), S_OK);
-        SProjectData data;
-        data.docType = 1;
-        ASSERT_EQ(WriteProjectData(doc.Get(), data), S_OK);
-        ASSERT_EQ(doc->CreateStream(PRJ_CADDATA, 0, cad.Put()), S_OK);
-        const char junk[] = "ADF drawing of another program, not ours at all";
-        ASSERT_EQ(StreamWriteAll(cad.Get(), junk, sizeof junk), S_OK);
-        cad.Reset();
-        ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
-    }
+    const char junk[] = "ADF drawing of another program, not ours at all";
+    WriteOneDrawingProject(file, junk, sizeof junk);
     CB3DProject* p = Reopen();
     m_boxes.clear();
     EXPECT_TRUE(p->LoadProject(file, false, true));

@@ -51,26 +51,6 @@ CEntityTriangles* MakeTin(CCadManager* cad, const QString& name, double x0)
     return tin;
 }
 
-// A project file of one document whose drawing stream holds the bytes given.
-void WriteProject(const QString& file, const std::vector<uint8_t>& drawing)
-{
-    TSmartRef<IStorage> root, docs, doc;
-    TSmartRef<IStream> cad;
-    ASSERT_EQ(
-        StgCreateVirtualFileSystem(reinterpret_cast<const char16_t*>(file.utf16()), PROJECT_FILE_CLASS, root.Put()),
-        S_OK);
-    ASSERT_EQ(WriteApplicationData(root.Get(), SApplicationData{}), S_OK);
-    ASSERT_EQ(root->CreateStorage(PRJ_DOCUMENTS, 0, docs.Put()), S_OK);
-    ASSERT_EQ(docs->CreateStorage(u"Rilievo", 0, doc.Put()), S_OK);
-    SProjectData data;
-    data.docType = 1;
-    ASSERT_EQ(WriteProjectData(doc.Get(), data), S_OK);
-    ASSERT_EQ(doc->CreateStream(PRJ_CADDATA, 0, cad.Put()), S_OK);
-    ASSERT_EQ(StreamWriteAll(cad.Get(), drawing.data(), uint32_t(drawing.size())), S_OK);
-    cad.Reset();
-    ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
-}
-
 } // namespace
 
 // A model whose TIN section cannot be read opens empty with a warning that names it and says
@@ -112,7 +92,7 @@ TEST_F(ProjectTest, AnUnreadTinIsReportedAndSavedBackAsItWas)
         std::memcpy(&bytes[24 + payload], &crc, 4);
         const std::vector<uint8_t> section(bytes.begin() + at, bytes.begin() + at + sectionSize);
         const QString file = Path(QStringLiteral("danneggiato.gpf"));
-        WriteProject(file, bytes);
+        WriteOneDrawingProject(file, bytes.data(), bytes.size());
 
         CB3DProject* p = Reopen();
         m_boxes.clear();
@@ -164,7 +144,7 @@ TEST_F(ProjectTest, AnUnreadTinIsReportedAndSavedBackAsItWas)
     std::memcpy(&payload, &both[16], 8);
     const uint32_t crc = CadCrc32c(both.data() + 24, payload, 0);
     std::memcpy(&both[24 + payload], &crc, 4);
-    WriteProject(Path("entrambi.gpf"), both);
+    WriteOneDrawingProject(Path("entrambi.gpf"), both.data(), both.size());
     CB3DProject* p = Reopen();
     m_boxes.clear();
     ASSERT_TRUE(p->LoadProject(Path("entrambi.gpf"), false, false));
