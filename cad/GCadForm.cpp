@@ -36,6 +36,7 @@
 #include "platform/ui/ImageListLayer.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -45,6 +46,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -807,6 +809,14 @@ void TGCadForm::RemakeComboLayer()
                 CBLayer->addItem(l->GetName(), QVariant::fromValue(static_cast<void*>(l)));
         CBLayer->setCurrentIndex(CBLayer->findData(QVariant::fromValue(static_cast<void*>(current))));
         CBLayer->blockSignals(false);
+        // The box in the bar keeps its width; its list is as wide as the longest name after the
+        // icons and the colour (DrawLayerItem), with the scroll bar of a long list.
+        QAbstractItemView* list = CBLayer->view();
+        int widest = 0;
+        for (int i = 0; i < CBLayer->count(); ++i)
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(CBLayer->itemText(i)));
+        const int bar = CBLayer->count() > CBLayer->maxVisibleItems() ? list->verticalScrollBar()->sizeHint().width() : 0;
+        list->setMinimumWidth(80 + widest + 8 + bar + 2 * list->frameWidth());
     });
 }
 

@@ -2,6 +2,7 @@
 // main window, the contour-line options dialog, the proxy settings and the automatic typologies.
 
 #include "CmdExecutors/InOutIntObject.h"
+#include "app/core/LangSupport.h"
 #include "app/ProxySettings.h"
 #include "cadastre/CatastoObject.h"
 #include "dialogs/AutoLabelSettings.h"
@@ -10,21 +11,26 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainWndLink.h"
 #include "platform/raster/LImage.h"
+#include "platform/ui/FileDialogs.h"
 #include "terrain/FormCDLOptions.h"
 #include "transform/rototransl/StandardRotoTraslaObj.h"
 
-#include <QFileDialog>
 #include <QImageReader>
+#include <QWidget>
 
 namespace {
-// The open dialog of raster images: every format the image reader knows.
+// The open dialog of raster images: every format the image reader knows under the program's
+// name for them, then every file, as the program's other open dialogs offer.
 QString AskImageFile(QObject* owner)
 {
     QStringList patterns;
     for (const QByteArray& f : QImageReader::supportedImageFormats())
         patterns << QStringLiteral("*.") + QString::fromLatin1(f);
-    return QFileDialog::getOpenFileName(qobject_cast<QWidget*>(owner), QString(), QString(),
-                                        QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' '))));
+    TFileDialogParams p;
+    p.Filter = LoadLangString(22901) + QLatin1Char('|') + patterns.join(QLatin1Char(';')) + QLatin1Char('|') +
+               LoadLangString(22900);
+    const TFileDialogResult r = brvFileDialog(qobject_cast<QWidget*>(owner), p);
+    return r.Accepted ? r.FileName : QString();
 }
 } // namespace
 

@@ -50,6 +50,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -1387,6 +1388,26 @@ void TFormProperty::showEvent(QShowEvent* e)
     m_Shown = true;
     LoadFromSelection();
     SelBrushSymbolcbSelBrushSymbolChange();
+    FitToPages();
+}
+
+void TFormProperty::FitToPages()
+{
+    // A scroll box asks for a bounded size, its vertical bar not counted: each page's box is held
+    // as wide as its controls beside that bar while the dialog takes its size, then let go, so
+    // that no page opens cut on the right and the user may still make the dialog narrower.
+    QList<QScrollArea*> boxes;
+    for (int i = 0; i < PageControlProperty->count(); ++i)
+        if (PageControlProperty->isTabVisible(i))
+            boxes << PageControlProperty->widget(i)->findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly);
+    for (QScrollArea* box : boxes)
+        if (box->widget())
+            box->setMinimumWidth(box->widget()->sizeHint().width() + box->verticalScrollBar()->sizeHint().width() +
+                                 2 * box->frameWidth());
+    layout()->activate();
+    resize(std::max(width(), sizeHint().width()), std::max(height(), sizeHint().height()));
+    for (QScrollArea* box : boxes)
+        box->setMinimumWidth(0);
 }
 
 // ---- handlers ----

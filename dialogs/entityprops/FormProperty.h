@@ -189,6 +189,8 @@ private:
 
     bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    // The dialog as wide as its widest page's controls.
+    void FitToPages();
 
     TFormPropertyParams m_Params;
     SPropertyDlgData m_Data;

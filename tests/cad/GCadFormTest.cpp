@@ -31,6 +31,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QCheckBox>
@@ -430,6 +431,35 @@ TEST_F(GCadFormFixture, DocumentNoticeBitsRebuildTheirBoxes)
         SendMessage(win.get(), WM_DOCUMENT_CHANGED, 0, c.bits);
         EXPECT_EQ(win->CBLayer->count(), c.layers) << c.bits;
         EXPECT_EQ(win->CBFont->count(), c.fonts) << c.bits;
+    }
+}
+
+TEST_F(GCadFormFixture, TheLayerListShowsWholeNamesAndTheBoxInTheBarKeepsItsWidth)
+{
+    auto win = Open();
+    const int boxWidth = win->CBLayer->width();
+    const QStringList names = {QStringLiteral("PROPOSTA_LabelImmobiliUrbani"), QStringLiteral("PROPOSTA_LabelImmobiliRurali")};
+    // A few layers and more than the list shows at once, with its scroll bar.
+    for (int round : {0, 1}) {
+        SCOPED_TRACE(round);
+        if (round == 1)
+            for (int i = 0; i < 30; ++i)
+                AddLayer(QStringLiteral("L%1").arg(i));
+        for (const QString& name : names)
+            if (win->CBLayer->findText(name) < 0)
+                AddLayer(name);
+        SendMessage(win.get(), WM_DOCUMENT_CHANGED, 0, 1);
+        win->CBLayer->showPopup();
+        QApplication::processEvents();
+        QAbstractItemView* list = win->CBLayer->view();
+        for (const QString& name : names) {
+            const QRect item = list->visualRect(list->model()->index(win->CBLayer->findText(name), 0));
+            // The name starts after the icons and the colour (DrawLayerItem).
+            EXPECT_LE(80 + list->fontMetrics().horizontalAdvance(name), std::min(item.width(), list->viewport()->width()))
+                << name.toStdString();
+        }
+        win->CBLayer->hidePopup();
+        EXPECT_EQ(win->CBLayer->width(), boxWidth);
     }
 }
 

@@ -8,6 +8,8 @@
 #include "document/DocumentImages.h"
 #include "platform/cadengine/EntityImage.h"
 #include "platform/cadengine/GCadView.h"
+#include "platform/numbers/NumConvert.h"
+#include "platform/numbers/NumUnits.h"
 #include "platform/raster/LImage.h"
 #include "platform/raster/RasterImage.h"
 #include "platform/ui/MessageBox.h"
@@ -18,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -279,13 +282,31 @@ TEST_F(FormGeoreferenziaTest, WeightsAreClampedKeepTheirSignAndTheUseBoxFlipsIt)
     EXPECT_FALSE(w->vstPoints->EditNode(0, 0)); // the use is ticked, not typed
     EXPECT_TRUE(w->vstPoints->SetCheckState(0, Qt::Unchecked));
     EXPECT_DOUBLE_EQ(m_Object.GetCouple(0).weight, -2.5);
-    EXPECT_EQ(w->vstPoints->model()->index(0, 0).data().toString(),
-              QStringLiteral("(%1) 1").arg(LoadLangString(52028))); // the row reads the couple again
+    EXPECT_EQ(w->vstPoints->CheckState(0), Qt::Unchecked); // the row reads the couple again
     SetCell(*w, 0, 1, QStringLiteral("0"));
     EXPECT_DOUBLE_EQ(m_Object.GetCouple(0).weight, -0.001); // an unused couple stays unused
     EXPECT_TRUE(w->vstPoints->SetCheckState(0, Qt::Checked));
     EXPECT_EQ(w->vstPoints->CheckState(0), Qt::Checked);
     EXPECT_DOUBLE_EQ(m_Object.GetCouple(0).weight, 0.001);
+}
+
+TEST_F(FormGeoreferenziaTest, TheTableShowsNumbersWholeWithTheProgramsDecimalsAndTheUseAsItsBoxAlone)
+{
+    // A source pixel picked between pixels, and the destination of a national grid.
+    SRotoTraslaCouple c;
+    c.srcX = 199.54751131221719, c.srcY = 150, c.dstX = 1512345.678, c.dstY = 5034567.891;
+    m_Object.AddCouple(c);
+    auto w = Open();
+    QAbstractItemModel* model = w->vstPoints->model();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->index(0, 2).data().toString(), _Double2StrW(c.srcX, NUM_KIND_DEFAULT));
+    EXPECT_EQ(model->index(0, 3).data().toString(), _Double2StrW(c.srcY, NUM_KIND_DEFAULT));
+    EXPECT_TRUE(model->index(0, 0).data().toString().isEmpty());
+    EXPECT_EQ(w->vstPoints->CheckState(0), Qt::Checked);
+    // No cell is cut at the table's first widths.
+    for (int column = 0; column < model->columnCount(); ++column)
+        EXPECT_LE(w->vstPoints->sizeHintForColumn(column), w->vstPoints->header()->sectionSize(column))
+            << model->index(0, column).data().toString().toStdString();
 }
 
 TEST_F(FormGeoreferenziaTest, DestinationsComeFromCodesInAnyCaseAndTypingInTheFieldsDetachesThem)

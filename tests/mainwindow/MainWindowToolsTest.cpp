@@ -15,6 +15,8 @@
 #include "platform/cadengine/TrackerBase.h"
 #include "mainwindow/KeyMap.h"
 #include "mainwindow/KeyMapDialog.h"
+#include "platform/raster/LImage.h"
+#include "platform/ui/FileFilter.h"
 #include "platform/ui/ListReport.h"
 #include "transform/reports/dmRprt_StringList.h"
 #include "mainwindow/MainApplicationEvents.h"
@@ -30,6 +32,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -376,6 +379,25 @@ TEST_F(MainWindowTest, FileDialogSpeaksTheProgramsLanguage)
     EXPECT_EQ(boxes[0].text, FormatLangString(96046, QStringLiteral("rilievo.txt")));
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("esiste")));
     EXPECT_EQ(boxes[0].flags & 0xF, MB_YESNO);
+}
+
+TEST_F(MainWindowTest, TheImageOpenDialogNamesItsFormatsAndOffersEveryFile)
+{
+    TMainForm& w = Window(); // puts in the program's question for image files
+    saveAnswers.push_back(QStringLiteral("/tmp/chosen.png"));
+    IImgOpenDlg* dlg = imgCreateOpenDlg(&w);
+    EXPECT_TRUE(dlg->Show());
+    EXPECT_EQ(dlg->GetFileName(), QStringLiteral("/tmp/chosen.png"));
+    dlg->Release();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_FALSE(dialogs[0].Save);
+    const QStringList filters = VclFilterToNameFilters(dialogs[0].Filter);
+    ASSERT_EQ(filters.size(), 2);
+    QStringList patterns;
+    for (const QByteArray& f : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(f);
+    EXPECT_EQ(filters[0], QStringLiteral("Immagini raster (%1)").arg(patterns.join(QLatin1Char(' '))));
+    EXPECT_EQ(filters[1], QStringLiteral("Tutti i file (*.*)"));
 }
 
 // ---- the command look-up box ----

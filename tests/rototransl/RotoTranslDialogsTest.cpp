@@ -17,6 +17,7 @@
 #include "transform/rototransl/NewRTOptionsDialog.h"
 #include "transform/rototransl/StandardRotoTraslaObj.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 #include <cmath>
 #include <numbers>
@@ -262,9 +264,54 @@ TEST_F(NewRTDialogTest, TheLayoutFileMovesAndSizesColumnsAndSkipsBadEntries)
     IniWriteString(NewRTLayoutPath(), QStringLiteral("PtList"), QStringLiteral("2"), QStringLiteral("20,0,3"));
     auto d = Open();
     EXPECT_EQ(d->ColumnIdAt(0), rtcResidual);
-    EXPECT_EQ(d->vstPoints->header()->sectionSize(0), 120);
+    EXPECT_EQ(d->vstPoints->header()->sectionSize(0), std::max(120, d->vstPoints->header()->sectionSizeHint(0)));
     EXPECT_EQ(d->vstPoints->model()->columnCount(), 11); // the weight is hidden
     EXPECT_EQ(d->Headers()[2].Width, 8);                 // at least 8
+}
+
+TEST_F(NewRTDialogTest, AtTheDefaultSizeEveryCaptionFitsKeptWidthsWinAndTheLastColumnStretches)
+{
+    // Widths as a layout file keeps them: none, all narrower than their captions with the last
+    // column's stretch of a larger window, and one wider than its caption.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> kept; // position, width
+        int wideColumn, wideWidth;
+    };
+    const Case cases[] = {
+        {"no layout file", {}, -1, 0},
+        {"narrow columns and a large stretch kept", {{3, 8}, {6, 20}, {8, 30}, {10, 8}, {11, 400}}, -1, 0},
+        {"a wide column kept", {{3, 180}, {11, 400}}, rtcSrcCode, 180},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QFile::remove(NewRTLayoutPath());
+        if (!k.kept.empty()) {
+            QDir().mkpath(QFileInfo(NewRTLayoutPath()).absolutePath());
+            IniWriteString(NewRTLayoutPath(), QStringLiteral("PtList"), QStringLiteral("version"),
+                           QStringLiteral("HDRVER0100"));
+            const TNewRTHeaderTable defaults = DefaultNewRTHeaders();
+            for (const auto& [position, width] : k.kept)
+                IniWriteString(NewRTLayoutPath(), QStringLiteral("PtList"), QString::number(position),
+                               QStringLiteral("%1,1,%2").arg(defaults[size_t(position)].Id).arg(width));
+        }
+        auto d = Open();
+        d->show();
+        QApplication::processEvents();
+        QHeaderView* header = d->vstPoints->header();
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int c = 0; c < header->count(); ++c) {
+            const QString caption = d->vstPoints->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(caption) + margins)
+                << caption.toStdString();
+            if (d->ColumnIdAt(c) == k.wideColumn) {
+                EXPECT_EQ(header->sectionSize(c), k.wideWidth);
+            }
+        }
+        // All in view, and no empty strip after the last column.
+        EXPECT_EQ(header->length(), d->vstPoints->viewport()->width());
+        d->reject();
+    }
 }
 
 TEST_F(NewRTDialogTest, UsingAFieldBookPointClearsTheFlag)

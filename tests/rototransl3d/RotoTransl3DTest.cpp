@@ -17,8 +17,10 @@
 #include "transform/rototransl3d/Rototraslazione3DResDlg.h"
 #include "transform/rototransl3d/dmRepRototraslazione3DRes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -645,5 +647,33 @@ TEST_F(RotoTransl3DTest, TheBackupExtensionComesFromTheMessageFileOrIsBak)
         EXPECT_TRUE(d->SaveToFile(Path("list.rt3d"))) << c.text.constData();
         EXPECT_EQ(ReadFile(m_Dir.filePath(QLatin1String(c.backup))), QByteArray("old\n")) << c.text.constData();
         EXPECT_EQ(QDir(m_Dir.path()).entryList(QDir::Files).size(), 2) << c.text.constData();
+    }
+}
+
+// At the default size no column of a grid hides behind a scroll bar, nor is cut under its caption
+// or its values.
+TEST_F(Results3DTest, AtTheDefaultSizeEveryColumnOfTheGridsAndTheResultsIsInView)
+{
+    auto d = Dialog();
+    AddExact(*d, {{799.99, 2100.004, 10}, {800.005, 2150.004, 11}, {740.005, 2150.022, 12.5}}, 1.0, 1.5,
+             {3100000, -2000000, 100});
+    d->Solver()->SetMode(2);
+    const SGeoRef3DResult* r = d->Solver()->Solve();
+    ASSERT_EQ(r->error, 0);
+    d->show();
+    TRototraslazione3DResDlg res(nullptr, false, r, d->Solver());
+    res.show();
+    QApplication::processEvents();
+    for (QTableView* grid : {d->grdSrc, d->grdDst, static_cast<QTableView*>(res.grdResults)}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        QHeaderView* header = grid->horizontalHeader();
+        EXPECT_LE(header->length(), grid->viewport()->width());
+        for (int c = 0; c < header->count(); ++c) {
+            EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << c;
+            for (int row = 0; row < grid->model()->rowCount(); ++row) {
+                const QString text = grid->model()->index(row, c).data().toString();
+                EXPECT_GT(header->sectionSize(c), grid->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+            }
+        }
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/cadengine/EntityPoint.h"
 #include "platform/geometry/PlaneGeometry.h"
 #include "platform/numbers/NumConvert.h"
+#include "platform/numbers/NumUnits.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/raster/LImage.h"
 #include "platform/ui/DialogPick.h"
@@ -103,7 +104,8 @@ public:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-            return m_Form->CellText(index.row(), index.column());
+            // The use column is its box alone.
+            return index.column() == 0 ? QVariant() : QVariant(m_Form->CellText(index.row(), index.column()));
         case Qt::TextAlignmentRole:
             return int(Qt::AlignVCenter) | int(index.column() == 0 || index.column() == 4 ? Qt::AlignLeft : Qt::AlignRight);
         case Qt::CheckStateRole:
@@ -1078,13 +1080,13 @@ QString TFormGeoreferenzia::CellText(int row, int column) const
         m_Object->TransformPoint({c.srcX, c.srcY}, out);
     switch (column) {
     case 0:
-        return QStringLiteral("(%1) %2").arg(LoadLangString(c.IsUsed() ? 52027 : 52028)).arg(row + 1);
+        return LoadLangString(c.IsUsed() ? 52027 : 52028);
     case 1:
         return QString::asprintf("%0.3lf", std::fabs(c.weight));
     case 2:
-        return Num(c.srcX, -100);
+        return Num(c.srcX, NUM_KIND_DEFAULT);
     case 3:
-        return Num(c.srcY, -100);
+        return Num(c.srcY, NUM_KIND_DEFAULT);
     case 4:
         return CodeOf(c.dstEUID);
     case 5:
@@ -1316,7 +1318,7 @@ void TFormGeoreferenzia::CopyPointList()
     for (int r = 0; r < m_PointsModel->rowCount(); ++r) {
         QStringList cells;
         for (int c = 0; c < kColumns; ++c)
-            cells << m_PointsModel->index(r, c).data().toString();
+            cells << CellText(r, c);
         lines << cells.join(QLatin1Char('\t'));
     }
     QApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));

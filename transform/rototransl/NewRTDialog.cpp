@@ -226,7 +226,6 @@ TNewRTDialog::TNewRTDialog(QWidget* owner, TNewRTDialogParams* params)
     main->addLayout(top);
     main->addWidget(vstPoints, 1);
     main->addLayout(bottom);
-    resize(1040, 420);
 
     vstPoints->OnEditing = [this](int, int column) { return !m_Building && Editable(ColumnIdAt(column)); };
     vstPoints->OnNewText = [this](int row, int column, const QString& text) {
@@ -301,6 +300,12 @@ TNewRTDialog::TNewRTDialog(QWidget* owner, TNewRTDialogParams* params)
     m_Headers = DefaultNewRTHeaders();
     LoadHeaderLayout(m_Headers.data(), NewRTColumnCount, NewRTLayoutPath());
     BuildColumns();
+    // Wide enough to show every column at once, with room for a vertical scroll bar.
+    const QMargins margins = main->contentsMargins();
+    resize(std::max(1040, vstPoints->header()->length() + 2 * vstPoints->frameWidth() +
+                              style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vstPoints) +
+                              margins.left() + margins.right()),
+           420);
     lblCalcError->hide();
     RebuildRows();
     cbCalcMethod->setCurrentIndex(3); // barycentric rigid
@@ -352,8 +357,11 @@ void TNewRTDialog::BuildColumns()
     QHeaderView* h = vstPoints->header();
     h->setSectionsMovable(true);
     h->setMinimumSectionSize(8);
-    for (int c = 0; c < int(m_Visible.size()); ++c)
-        h->resizeSection(c, ColumnHeader(c).Width);
+    // A kept width wins, but no column is narrower than its caption. The last column stretches
+    // over what the others leave: its caption is all it asks, whatever an earlier stretch was.
+    const int last = int(m_Visible.size()) - 1;
+    for (int c = 0; c <= last; ++c)
+        h->resizeSection(c, c == last ? h->sectionSizeHint(c) : std::max(ColumnHeader(c).Width, h->sectionSizeHint(c)));
     m_Building = false;
 }
 
@@ -364,7 +372,8 @@ void TNewRTDialog::SaveLayout()
 
 void TNewRTDialog::ColumnResized(int logical, int size)
 {
-    if (m_Building || logical < 0 || logical >= int(m_Visible.size()))
+    // The last column's size is the stretch, not a width the user chose.
+    if (m_Building || logical < 0 || logical >= int(m_Visible.size()) - 1)
         return;
     m_Headers[size_t(m_Visible[size_t(logical)])].Width = std::max(size, PtListMinColumnWidth);
     SaveLayout();

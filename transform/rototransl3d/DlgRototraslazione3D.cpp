@@ -25,6 +25,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -163,7 +164,9 @@ TDlgRototraslazione3D::TDlgRototraslazione3D(QWidget* owner, TDlgRototraslazione
         g->verticalHeader()->hide();
         g->verticalHeader()->setDefaultSectionSize(Grid3DRowHeight(g));
         g->horizontalHeader()->setStretchLastSection(true);
-        g->setMinimumWidth(420);
+        // Every column in view, with room for a vertical scroll bar.
+        g->setMinimumWidth(g->horizontalHeader()->length() + 2 * g->frameWidth() +
+                           g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g));
         return g;
     };
     grdSrc = grid(m_SrcModel, "grdSrc");

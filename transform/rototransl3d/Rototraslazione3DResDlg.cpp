@@ -12,11 +12,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -119,7 +121,6 @@ TRototraslazione3DResDlg::TRototraslazione3DResDlg(QWidget* owner, bool displayO
     layout->addLayout(params);
     layout->addWidget(grdResults, 1);
     layout->addLayout(buttons);
-    resize(900, 480);
     SetTexts();
     for (int row = 0; row < int(m_Rows.size()); ++row)
         for (int col = 0; col < 11; ++col) {
@@ -133,6 +134,14 @@ TRototraslazione3DResDlg::TRototraslazione3DResDlg(QWidget* owner, bool displayO
         lblValues[3 + a]->setText(RotationText(a));
     }
     lblValues[6]->setText(ScaleText());
+    // Columns as wide as their values and captions, all of them in view, the last taking the rest.
+    grdResults->resizeColumnsToContents();
+    grdResults->horizontalHeader()->setStretchLastSection(true);
+    const QMargins margins = layout->contentsMargins();
+    resize(std::max(900, grdResults->horizontalHeader()->length() + 2 * grdResults->frameWidth() +
+                             style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdResults) +
+                             margins.left() + margins.right()),
+           480);
 
     connect(btnGoBack, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnApply, &QPushButton::clicked, this, &TRototraslazione3DResDlg::Apply);
