@@ -28,14 +28,18 @@ HRESULT GetReal(double from, double* to)
     return S_OK;
 }
 
-template <class I, class T> HRESULT HandOut(const TSmartRef<T>& object, I** out)
+template <class I, class T> HRESULT HandOut(T* object, I** out)
 {
     if (out) {
-        *out = object.Get();
+        *out = object;
         if (*out)
             (*out)->AddRef();
     }
     return S_OK;
+}
+template <class I, class T> HRESULT HandOut(const TSmartRef<T>& object, I** out)
+{
+    return HandOut(object.Get(), out);
 }
 
 template <class T> bool InRange(const std::vector<T>& v, int32_t index)
@@ -254,16 +258,17 @@ TDRStationImp::TDRStationImp(const char16_t* name)
 {
 }
 
-TSmartRef<TDRMeasuredPointImp> TDRStationImp::Append(const char16_t* name)
+TDRMeasuredPointImp* TDRStationImp::Append(const char16_t* name)
 {
     auto p = TSmartRef<TDRMeasuredPointImp>::Adopt(new TDRMeasuredPointImp(name ? name : u""));
     p->targetHeight = UNDEFINED_REAL;
     p->drops = drops;
-    // a station holds its observations by the dozen: the first few growths cost no allocation each
+    // a station holds its observations by the dozen, often by the score: one allocation holds
+    // the first 64, and the list doubles beyond
     if (points.size() == points.capacity())
-        points.reserve(std::max<size_t>(16, points.capacity() * 2));
-    points.push_back(p);
-    return p;
+        points.reserve(std::max<size_t>(64, points.capacity() * 2));
+    points.push_back(std::move(p));
+    return points.back().Get();
 }
 
 HRESULT TDRStationImp::AddMeasuredPoint(const char16_t* name, int32_t* index, IDRMeasuredPoint** point)
@@ -317,6 +322,24 @@ HRESULT TDRStationImp::GetFlag(int32_t* flag)
 
 // ---- job
 
+TDRJobImp::~TDRJobImp()
+{
+    // objects still held elsewhere outlive the job: none may count into its log then
+    const auto detach = [](const std::vector<TSmartRef<TDRStationImp>>& stations) {
+        for (const auto& s : stations) {
+            s->drops = nullptr;
+            for (const auto& p : s->points)
+                p->drops = nullptr;
+        }
+    };
+    detach(m_stations);
+    detach(m_deletedStations);
+    for (const auto& k : m_knownPoints)
+        k->drops = nullptr;
+    for (const auto& k : m_deletedKnownPoints)
+        k->drops = nullptr;
+}
+
 HRESULT TDRJobImp::SetJobName(const char16_t* name)
 {
     m_name.Assign(Text(name));
@@ -347,7 +370,7 @@ HRESULT TDRJobImp::SetAngleUnit(int32_t unit)
 void TDRJobImp::MakeCurrent(const TSmartRef<TDRStationImp>& station)
 {
     m_station = station;
-    m_measured.Reset();
+    m_measured = nullptr;
     if (m_last == TLastPoint::Measured)
         m_last = TLastPoint::None;
 }
@@ -355,7 +378,7 @@ void TDRJobImp::MakeCurrent(const TSmartRef<TDRStationImp>& station)
 TSmartRef<TDRStationImp> TDRJobImp::NewStation(const char16_t* name)
 {
     auto s = TSmartRef<TDRStationImp>::Adopt(new TDRStationImp(name));
-    s->drops = m_drops;
+    s->drops = m_drops.get();
     m_stations.push_back(s);
     MakeCurrent(s);
     return s;
@@ -393,6 +416,7 @@ HRESULT TDRJobImp::DeleteStation(int32_t index)
         return E_INVALIDARG;
     if (m_stations[size_t(index)].Get() == m_station.Get())
         MakeCurrent(nullptr);
+    m_deletedStations.push_back(std::move(m_stations[size_t(index)]));
     m_stations.erase(m_stations.begin() + index);
     return S_OK;
 }
@@ -433,7 +457,7 @@ HRESULT TDRJobImp::AddMeasuredPoint(const char16_t* name, IDRMeasuredPoint** poi
 HRESULT TDRJobImp::AddKnownPoint(const char16_t* name, IDRKnownPoint** point)
 {
     m_known = TSmartRef<TDRKnownPointImp>::Adopt(new TDRKnownPointImp(name ? name : u""));
-    m_known->drops = m_drops;
+    m_known->drops = m_drops.get();
     m_knownPoints.push_back(m_known);
     m_last = TLastPoint::Known;
     return HandOut(m_known, point);
@@ -463,6 +487,7 @@ HRESULT TDRJobImp::DeleteKnownPoint(int32_t index)
         if (m_last == TLastPoint::Known)
             m_last = TLastPoint::None;
     }
+    m_deletedKnownPoints.push_back(std::move(m_knownPoints[size_t(index)]));
     m_knownPoints.erase(m_knownPoints.begin() + index);
     return S_OK;
 }

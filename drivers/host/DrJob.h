@@ -22,6 +22,7 @@
 #include <bit>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -47,7 +48,6 @@ public:
 private:
     std::array<int64_t, size_t(TDRDropKind::Count)> m_counts{};
 };
-using TDRDropLogRef = std::shared_ptr<TDRDropLog>;
 
 bool DRIsAttribute(int32_t attribute);
 
@@ -139,7 +139,10 @@ public:
     }
 
     TDRObjectData d;
-    TDRDropLogRef drops; // the job's, when the job made the object
+    // The job's, when the job made the object, for as long as the job lives (the job clears it
+    // in whatever outlives it); a plain pointer, as a count taken for every point of a job of a
+    // hundred thousand would cost more than the point's own values.
+    TDRDropLog* drops = nullptr;
 
 protected:
     explicit TDRJobObjectImp(const char16_t* name)
@@ -171,6 +174,44 @@ private:
     }
 };
 
+// The extra texts of a measured point by key, in key order, as a map. Most points have none:
+// they carry a null pointer, not an empty map (a job holds its points by the hundred thousand,
+// and the memory of each is cleared before use), and the map is made with the first text.
+class TDRExtraTexts {
+public:
+    using TMap = std::map<std::u16string, std::u16string>;
+    using key_type = TMap::key_type;
+    using mapped_type = TMap::mapped_type;
+    using value_type = TMap::value_type;
+    using const_iterator = TMap::const_iterator;
+
+    const_iterator begin() const { return m_map ? m_map->cbegin() : None().cbegin(); }
+    const_iterator end() const { return m_map ? m_map->cend() : None().cend(); }
+    bool empty() const { return !m_map || m_map->empty(); }
+    size_t size() const { return m_map ? m_map->size() : 0; }
+    const_iterator find(const std::u16string& key) const { return m_map ? m_map->find(key) : None().cend(); }
+    size_t count(const std::u16string& key) const { return m_map ? m_map->count(key) : 0; }
+    // Throws std::out_of_range for a key without a text, as the map does.
+    const std::u16string& at(const std::u16string& key) const { return m_map ? m_map->at(key) : None().at(key); }
+    std::u16string& operator[](const std::u16string& key) { return Map()[key]; }
+    std::u16string& operator[](std::u16string&& key) { return Map()[std::move(key)]; }
+    void clear() { m_map.reset(); }
+
+private:
+    TMap& Map()
+    {
+        if (!m_map)
+            m_map = std::make_unique<TMap>();
+        return *m_map;
+    }
+    static const TMap& None()
+    {
+        static const TMap none;
+        return none;
+    }
+    std::unique_ptr<TMap> m_map;
+};
+
 class TDRMeasuredPointImp final : public TDRJobObjectImp<IDRMeasuredPoint> {
 public:
     explicit TDRMeasuredPointImp(const char16_t* name) : TDRJobObjectImp(name) {}
@@ -186,7 +227,7 @@ public:
 
     double targetHeight;
     int32_t linkFlag = 0;
-    std::map<std::u16string, std::u16string> extraTexts;
+    TDRExtraTexts extraTexts;
 };
 
 class TDRKnownPointImp final : public TDRJobObjectImp<IDRKnownPoint> {
@@ -211,7 +252,8 @@ public:
     HRESULT SetFlag(int32_t flag) override;
     HRESULT GetFlag(int32_t* flag) override;
 
-    TSmartRef<TDRMeasuredPointImp> Append(const char16_t* name);
+    // The new last point, held by points (the pointer is good as long as the station holds it).
+    TDRMeasuredPointImp* Append(const char16_t* name);
 
     double instrumentHeight;
     double orientation = 0;
@@ -235,7 +277,7 @@ struct TDRResection {
 class TDRJobImp final : public IDRJob {
 public:
     TDRJobImp() = default;
-    ~TDRJobImp() = default;
+    ~TDRJobImp();
     TDRJobImp(const TDRJobImp&) = delete;
     TDRJobImp& operator=(const TDRJobImp&) = delete;
 
@@ -308,8 +350,14 @@ private:
     std::vector<TSmartRef<TDRKnownPointImp>> m_knownPoints;
     std::vector<std::unique_ptr<TDRResection>> m_resections;
     TSmartRef<TDRStationImp> m_station;
-    TSmartRef<TDRMeasuredPointImp> m_measured;
+    // One of m_station's points, which holds it: no count of its own taken for every point added
+    // (a new current station forgets it; points never leave a station).
+    TDRMeasuredPointImp* m_measured = nullptr;
     TSmartRef<TDRKnownPointImp> m_known;
     TLastPoint m_last = TLastPoint::None;
-    TDRDropLogRef m_drops = std::make_shared<TDRDropLog>();
+    // Deleted stations and known points, kept until the job ends: whoever still holds one has it
+    // with the job's drop log, which the job takes from it as it ends.
+    std::vector<TSmartRef<TDRStationImp>> m_deletedStations;
+    std::vector<TSmartRef<TDRKnownPointImp>> m_deletedKnownPoints;
+    std::unique_ptr<TDRDropLog> m_drops = std::make_unique<TDRDropLog>();
 };

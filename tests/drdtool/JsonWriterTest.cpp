@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -137,4 +138,87 @@ TEST(JsonWriter, NumbersAreTheLibrarysShortestTextsToTheByte)
             ADD_FAILURE() << fault;
     }
     EXPECT_EQ(wrong, 0) << "of " << values.size();
+}
+
+TEST(JsonWriter, AnglesInRadiansAndEdgeNumbersAreTheLibrarysShortestTexts)
+{
+    // Nearly every number of an instrument job is an angle in radians made from gon or degrees
+    // with a few decimals: the texts of those and of the edges of both notations, to the byte.
+    const auto same = [](double v) {
+        char mine[40], theirs[40];
+        const std::string_view a(mine, size_t(JsonNumberText(v, mine, mine + sizeof mine) - mine));
+        const std::string_view b(theirs, size_t(std::to_chars(theirs, theirs + sizeof theirs, v).ptr - theirs));
+        return a == b;
+    };
+    std::vector<double> values;
+    constexpr double kPi = 3.14159265358979323846;
+    for (int64_t k = 0; k < 40000000; k += 23) { // gon with five decimals, 0 to 400
+        const double gon = double(k) / 1e5;
+        values.push_back(gon * (kPi / 200));
+        values.push_back(gon * kPi / 200);
+        values.push_back(-gon * (kPi / 200));
+    }
+    for (int64_t k = 0; k < 3600000; k += 7) // degrees with four decimals
+        values.push_back(double(k) / 1e4 * (kPi / 180));
+    const double edges[] = {0.0,     -0.0,    std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+                            1e5,     1e8,     1e9,     1e-7,    1e-6,    1e15,    1e16,    1e17,    1e21,
+                            1e22,    1e23,    9.5e-7,  123456789012345678.0, 4.9406564584124654e-324,
+                            2.2250738585072009e-308, 1.7976931348623157e308, 0.1,     1.0 / 3};
+    for (const double e : edges)
+        for (const double s : {1.0, -1.0}) {
+            values.push_back(e * s);
+            values.push_back(std::nextafter(e * s, 0.0));
+            values.push_back(std::nextafter(e * s, s * HUGE_VAL));
+        }
+    for (int e = -330; e <= 310; ++e) // every power of ten, and its neighbours
+        for (const double m : {1.0, 2.5, 9.999999999999999}) {
+            const double v = m * std::pow(10.0, e);
+            if (std::isfinite(v))
+                for (const double w : {v, std::nextafter(v, 0.0), std::nextafter(v, HUGE_VAL)})
+                    values.push_back(w);
+        }
+    int wrong = 0;
+    for (const double v : values)
+        if (!same(v) && ++wrong <= 10)
+            ADD_FAILURE() << "the text of " << std::hexfloat << v;
+    EXPECT_EQ(wrong, 0) << "of " << values.size();
+    EXPECT_GT(values.size(), 5000000u);
+}
+
+TEST(JsonWriter, KeysMadeWhenBuiltAreWrittenAsKeysGivenAtRunTime)
+{
+    // the same document at every depth, deeper than the indentation copied whole, and with keys
+    // outside an object (written as they come)
+    constexpr TJsonWriter::TKey kName{"name"}, kEmpty{""}, kLong{"measuredPointIndex"};
+    const auto write = [&](bool built) {
+        return Written([&](TJsonWriter& w) {
+            const auto key = [&](const TJsonWriter::TKey& k) {
+                if (built)
+                    w.Key(k);
+                else
+                    w.Key(k.Name());
+            };
+            w.BeginObject();
+            for (int depth = 0; depth < 24; ++depth) {
+                key(kName);
+                w.Integer(depth);
+                key(kEmpty);
+                w.Bool(true);
+                key(kLong);
+                w.BeginObject();
+            }
+            for (int depth = 0; depth < 24; ++depth)
+                w.EndObject();
+            w.EndObject();
+            w.BeginArray();
+            key(kName);
+            w.Null();
+            w.EndArray();
+        });
+    };
+    const QByteArray built = write(true);
+    EXPECT_EQ(built, write(false));
+    EXPECT_TRUE(built.contains("\n    \"name\": 0,\n    \"\": true,\n    \"measuredPointIndex\": {\n        \"name\": 1"))
+        << built.left(200).constData();
 }

@@ -205,3 +205,56 @@ TEST(DrJob, FreeStationWithSixteenObservations)
     r.ObservationCount = 17;
     EXPECT_EQ(job.SolveResection(&block), E_INVALIDARG);
 }
+
+TEST(DrJob, ObjectsOutlivingTheJobOrDeletedFromItCountAsBefore)
+{
+    TSmartRef<IDRStation> kept;
+    TSmartRef<IDRMeasuredPoint> point, deletedPoint;
+    TSmartRef<IDRKnownPoint> known;
+    {
+        TDRJobImp job;
+        ASSERT_EQ(job.AddStation(u"S1", kept.Put()), S_OK);
+        ASSERT_EQ(job.AddMeasuredPoint(u"P1", point.Put()), S_OK);
+        ASSERT_EQ(job.AddStation(u"S2", nullptr), S_OK);
+        ASSERT_EQ(job.AddMeasuredPoint(u"P2", deletedPoint.Put()), S_OK);
+        ASSERT_EQ(job.AddKnownPoint(u"K1", known.Put()), S_OK);
+        ASSERT_EQ(job.DeleteStation(1), S_OK);
+        ASSERT_EQ(job.DeleteKnownPoint(0), S_OK);
+        // a deleted object still counts what it refuses into the job's log while the job lives
+        EXPECT_EQ(deletedPoint->SetValue(44, 1.0), E_INVALIDARG);
+        EXPECT_EQ(known->SetValue(44, 1.0), E_INVALIDARG);
+        EXPECT_EQ(point->SetExtraText(nullptr, u"x"), E_INVALIDARG);
+        EXPECT_EQ(job.Drops().Count(TDRDropKind::UnknownAttribute), 2);
+        EXPECT_EQ(job.Drops().Count(TDRDropKind::ExtraTextKey), 1);
+        EXPECT_EQ(job.Stations().size(), 1u);
+        EXPECT_TRUE(job.KnownPoints().empty());
+    }
+    // the job is gone: its objects still answer, with nothing left to count into
+    EXPECT_EQ(point->SetValue(44, 1.0), E_INVALIDARG);
+    EXPECT_EQ(deletedPoint->SetValue(DRA_HZ, 1.0), S_OK);
+    EXPECT_EQ(known->SetValue(44, 1.0), E_INVALIDARG);
+    EXPECT_EQ(kept->SetValue(44, 1.0), E_INVALIDARG);
+    int32_t count = 0;
+    EXPECT_EQ(kept->GetMeasuredPointCount(&count), S_OK);
+    EXPECT_EQ(count, 1);
+}
+
+TEST(DrJob, ExtraTextsReadAsAMapByKey)
+{
+    TDRJobImp job;
+    TSmartRef<IDRMeasuredPoint> p;
+    ASSERT_EQ(job.AddMeasuredPoint(u"P1", p.Put()), S_OK);
+    const TDRMeasuredPointImp& mp = *job.Stations()[0]->points[0];
+    EXPECT_TRUE(mp.extraTexts.empty());
+    EXPECT_EQ(mp.extraTexts.begin(), mp.extraTexts.end());
+    EXPECT_THROW((void)mp.extraTexts.at(u"GSI71"), std::out_of_range);
+    ASSERT_EQ(p->SetExtraText(u"GSI72", u"b"), S_OK);
+    ASSERT_EQ(p->SetExtraText(u"GSI71", u"a"), S_OK);
+    ASSERT_EQ(p->SetExtraText(u"GSI72", u"c"), S_OK);
+    EXPECT_EQ(mp.extraTexts.size(), 2u);
+    EXPECT_EQ(mp.extraTexts.at(u"GSI72"), u"c") << "a later text of the same key replaces it";
+    std::u16string keys;
+    for (const auto& [k, v] : mp.extraTexts)
+        keys += k + u"=" + v + u";";
+    EXPECT_EQ(keys, u"GSI71=a;GSI72=c;") << "in key order";
+}

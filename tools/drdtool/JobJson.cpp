@@ -6,9 +6,80 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace {
+
+using TKey = TJsonWriter::TKey;
+
+// The writer's own names, quoted once when the program is built.
+constexpr TKey kAltText{"altText"};
+constexpr TKey kAngleUnit{"angleUnit"};
+constexpr TKey kApplied{"applied"};
+constexpr TKey kCode{"code"};
+constexpr TKey kCoordinateOrder{"coordinateOrder"};
+constexpr TKey kExtraTexts{"extraTexts"};
+constexpr TKey kExtraValue1{"extraValue1"};
+constexpr TKey kExtraValue2{"extraValue2"};
+constexpr TKey kFlag{"flag"};
+constexpr TKey kHz{"hz"};
+constexpr TKey kImplicit{"implicit"};
+constexpr TKey kInstrumentHeight{"instrumentHeight"};
+constexpr TKey kJobName{"jobName"};
+constexpr TKey kKnownPoints{"knownPoints"};
+constexpr TKey kLinkFlag{"linkFlag"};
+constexpr TKey kMeasuredPointIndex{"measuredPointIndex"};
+constexpr TKey kName{"name"};
+constexpr TKey kObservations{"observations"};
+constexpr TKey kOrientation{"orientation"};
+constexpr TKey kOrientationAngle{"orientationAngle"};
+constexpr TKey kOrientationPoint{"orientationPoint"};
+constexpr TKey kRemark{"remark"};
+constexpr TKey kResections{"resections"};
+constexpr TKey kSlopeDistance{"slopeDistance"};
+constexpr TKey kSolved{"solved"};
+constexpr TKey kStation{"station"};
+constexpr TKey kStationE{"stationE"};
+constexpr TKey kStationH{"stationH"};
+constexpr TKey kStationN{"stationN"};
+constexpr TKey kStations{"stations"};
+constexpr TKey kTargetE{"targetE"};
+constexpr TKey kTargetH{"targetH"};
+constexpr TKey kTargetHeight{"targetHeight"};
+constexpr TKey kTargetN{"targetN"};
+constexpr TKey kV{"v"};
+constexpr TKey kValues{"values"};
+
+// The keys of the values by attribute id, quoted as the ids' decimal texts.
+consteval TKey IdKey(int32_t id)
+{
+    char digits[12] = {};
+    char* d = digits + sizeof digits;
+    size_t n = 0;
+    do {
+        *--d = char('0' + id % 10);
+        ++n;
+    } while ((id /= 10) > 0);
+    return TKey(std::string_view(d, n));
+}
+constexpr auto kValueKeys = [] {
+    std::array<TKey, TDRValues::kSlots> keys{IdKey(TDRValues::kSlotIds[0]), IdKey(TDRValues::kSlotIds[1]),
+                                             IdKey(TDRValues::kSlotIds[2]), IdKey(TDRValues::kSlotIds[3]),
+                                             IdKey(TDRValues::kSlotIds[4]), IdKey(TDRValues::kSlotIds[5]),
+                                             IdKey(TDRValues::kSlotIds[6]), IdKey(TDRValues::kSlotIds[7]),
+                                             IdKey(TDRValues::kSlotIds[8]), IdKey(TDRValues::kSlotIds[9])};
+    return keys;
+}();
+// The slot of each attribute id below 256, or -1.
+constexpr auto kSlotOfId = [] {
+    std::array<int8_t, 256> slot{};
+    slot.fill(-1);
+    for (int s = 0; s < TDRValues::kSlots; ++s)
+        slot[size_t(TDRValues::kSlotIds[s])] = int8_t(s);
+    return slot;
+}();
+static_assert(TDRValues::kSlots == 10, "kValueKeys has a key for each slot");
 
 double RealOf(const QJsonValue& v)
 {
@@ -21,7 +92,7 @@ std::u16string W(const QJsonValue& v)
 }
 
 // Undefined values are null, as JSON has no other way to say so.
-void Real(TJsonWriter& w, const char* key, double v)
+void Real(TJsonWriter& w, const TKey& key, double v)
 {
     w.Key(key);
     if (IsUsableReal(v))
@@ -30,7 +101,7 @@ void Real(TJsonWriter& w, const char* key, double v)
         w.Null();
 }
 
-void Text(TJsonWriter& w, const char* key, const CLWideStr& text)
+void Text(TJsonWriter& w, const TKey& key, const CLWideStr& text)
 {
     w.Key(key);
     w.String(text.Str());
@@ -38,16 +109,21 @@ void Text(TJsonWriter& w, const char* key, const CLWideStr& text)
 
 void CommonTo(TJsonWriter& w, const TDRObjectData& d)
 {
-    Text(w, "name", d.name);
-    Text(w, "code", d.code);
-    Text(w, "altText", d.altText);
-    Text(w, "remark", d.remark);
-    w.Key("values");
+    Text(w, kName, d.name);
+    Text(w, kCode, d.code);
+    Text(w, kAltText, d.altText);
+    Text(w, kRemark, d.remark);
+    w.Key(kValues);
     w.BeginObject();
     for (const auto& [id, v] : d.values)
         if (IsUsableReal(v)) {
-            char key[12];
-            w.Key(std::string_view(key, size_t(std::to_chars(key, key + sizeof key, id).ptr - key)));
+            const int slot = unsigned(id) < kSlotOfId.size() ? kSlotOfId[size_t(id)] : -1;
+            if (slot >= 0) {
+                w.Key(kValueKeys[size_t(slot)]);
+            } else {
+                char key[12];
+                w.Key(std::string_view(key, size_t(std::to_chars(key, key + sizeof key, id).ptr - key)));
+            }
             w.Number(v);
         }
     w.EndObject();
@@ -79,39 +155,46 @@ bool CommonFrom(const QJsonObject& o, TDRObjectData& d, QString* error)
 void WriteJobJson(const TDRJobImp& job, TJsonWriter& w)
 {
     w.BeginObject();
-    Text(w, "jobName", job.JobName());
-    w.Key("coordinateOrder");
+    Text(w, kJobName, job.JobName());
+    w.Key(kCoordinateOrder);
     w.Integer(job.CoordinateOrder());
-    w.Key("angleUnit");
+    w.Key(kAngleUnit);
     w.Integer(job.AngleUnit());
-    w.Key("stations");
+    w.Key(kStations);
     w.BeginArray();
     for (const auto& s : job.Stations()) {
         w.BeginObject();
         CommonTo(w, s->d);
-        w.Key("flag");
+        w.Key(kFlag);
         w.Integer(s->d.flag);
-        Real(w, "instrumentHeight", s->instrumentHeight);
-        Real(w, "orientation", s->orientation);
-        w.Key("implicit");
+        Real(w, kInstrumentHeight, s->instrumentHeight);
+        Real(w, kOrientation, s->orientation);
+        w.Key(kImplicit);
         w.Bool(s->implicit);
-        Real(w, "extraValue1", s->extraValue1);
-        Real(w, "extraValue2", s->extraValue2);
-        w.Key("observations");
+        Real(w, kExtraValue1, s->extraValue1);
+        Real(w, kExtraValue2, s->extraValue2);
+        w.Key(kObservations);
         w.BeginArray();
         for (const auto& p : s->points) {
             w.BeginObject();
             CommonTo(w, p->d);
-            w.Key("flag");
+            w.Key(kFlag);
             w.Integer(p->d.flag);
-            w.Key("linkFlag");
+            w.Key(kLinkFlag);
             w.Integer(p->linkFlag);
-            Real(w, "targetHeight", p->targetHeight);
-            w.Key("extraTexts");
+            Real(w, kTargetHeight, p->targetHeight);
+            w.Key(kExtraTexts);
             w.BeginObject();
             for (const auto& [k, v] : p->extraTexts) {
-                const std::string key = QString::fromStdU16String(k).toStdString();
-                w.Key(key);
+                // a key of plain ASCII (an instrument's word name, "GSI71") is its own UTF-8;
+                // any other goes through the conversion it always had
+                char ascii[32];
+                if (k.size() <= sizeof ascii && std::all_of(k.begin(), k.end(), [](char16_t c) { return c < 0x80; })) {
+                    std::copy(k.begin(), k.end(), ascii);
+                    w.Key(std::string_view(ascii, k.size()));
+                } else {
+                    w.Key(QString::fromStdU16String(k).toStdString());
+                }
                 w.String(v);
             }
             w.EndObject();
@@ -121,7 +204,7 @@ void WriteJobJson(const TDRJobImp& job, TJsonWriter& w)
         w.EndObject();
     }
     w.EndArray();
-    w.Key("knownPoints");
+    w.Key(kKnownPoints);
     w.BeginArray();
     for (const auto& k : job.KnownPoints()) {
         w.BeginObject();
@@ -129,40 +212,40 @@ void WriteJobJson(const TDRJobImp& job, TJsonWriter& w)
         w.EndObject();
     }
     w.EndArray();
-    w.Key("resections");
+    w.Key(kResections);
     w.BeginArray();
     for (const auto& r : job.Resections()) {
         const ResectionRecord& rec = r->record;
         w.BeginObject();
-        Text(w, "station", r->stationName);
-        Real(w, "instrumentHeight", rec.InstrumentHeight);
-        Real(w, "stationE", rec.StationE);
-        Real(w, "stationN", rec.StationN);
-        Real(w, "stationH", rec.StationH);
-        Text(w, "orientationPoint", r->orientationName);
-        Real(w, "orientationAngle", rec.OrientationAngle);
-        w.Key("observations");
+        Text(w, kStation, r->stationName);
+        Real(w, kInstrumentHeight, rec.InstrumentHeight);
+        Real(w, kStationE, rec.StationE);
+        Real(w, kStationN, rec.StationN);
+        Real(w, kStationH, rec.StationH);
+        Text(w, kOrientationPoint, r->orientationName);
+        Real(w, kOrientationAngle, rec.OrientationAngle);
+        w.Key(kObservations);
         w.BeginArray();
         const int32_t n = std::clamp(rec.ObservationCount, 0, RESECTION_MAX_OBSERVATIONS);
         for (int32_t k = 0; k < n; ++k) {
             const ResectionObservation& o = rec.Observations[k];
             w.BeginObject();
-            Text(w, "name", r->targetNames[k]);
-            Real(w, "targetE", o.TargetE);
-            Real(w, "targetN", o.TargetN);
-            Real(w, "targetH", o.TargetH);
-            Real(w, "targetHeight", o.TargetHeight);
-            Real(w, "hz", o.Hz);
-            Real(w, "slopeDistance", o.SlopeDistance);
-            Real(w, "v", o.V);
-            w.Key("measuredPointIndex");
+            Text(w, kName, r->targetNames[k]);
+            Real(w, kTargetE, o.TargetE);
+            Real(w, kTargetN, o.TargetN);
+            Real(w, kTargetH, o.TargetH);
+            Real(w, kTargetHeight, o.TargetHeight);
+            Real(w, kHz, o.Hz);
+            Real(w, kSlopeDistance, o.SlopeDistance);
+            Real(w, kV, o.V);
+            w.Key(kMeasuredPointIndex);
             w.Integer(rec.MeasuredPointIndex[k]);
             w.EndObject();
         }
         w.EndArray();
-        w.Key("solved");
+        w.Key(kSolved);
         w.Bool(r->solved);
-        w.Key("applied");
+        w.Key(kApplied);
         w.Bool(r->applied);
         w.EndObject();
     }

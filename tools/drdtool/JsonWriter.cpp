@@ -3,6 +3,7 @@
 #include "platform/numbers/Pow10.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,16 @@ namespace {
 
 constexpr size_t kChunk = 1 << 16;
 constexpr char kHex[] = "0123456789abcdef";
+
+// A line end and the blanks of any indentation the job's text has, copied whole (a fixed size
+// is a few moves) and only the part needed counted.
+constexpr size_t kLineRoom = 64;
+constexpr auto kLine = [] {
+    std::array<char, kLineRoom> line{};
+    line.fill(' ');
+    line[0] = '\n';
+    return line;
+}();
 
 // The UTF-8 form of c at o; the place after it.
 char* PutUtf8(char* o, char32_t c)
@@ -134,6 +145,11 @@ char* TJsonWriter::Grow(size_t n)
 void TJsonWriter::NewLine()
 {
     const size_t indent = m_empty.size() * 4;
+    if (indent < kLineRoom) {
+        std::memcpy(Room(kLineRoom), kLine.data(), kLineRoom);
+        m_size += indent + 1;
+        return;
+    }
     char* o = Room(indent + 1);
     *o = '\n';
     std::memset(o + 1, ' ', indent);
@@ -223,6 +239,31 @@ void TJsonWriter::Key(std::string_view key)
         Flush();
 }
 
+void TJsonWriter::Key(const TKey& key)
+{
+    const size_t indent = m_empty.size() * 4;
+    if (m_afterKey || m_empty.empty() || indent >= kLineRoom) {
+        Key(key.Name());
+        return;
+    }
+    // as Key above, the key's text made when the program was built: the comma, the line and its
+    // indentation, and the key with its quotes, colon and blank are two copies of a fixed size
+    const bool comma = !m_empty.back();
+    m_empty.back() = false;
+    char* const start = Room(1 + kLineRoom + TKey::kRoom);
+    char* o = start;
+    *o = ',';
+    o += comma;
+    std::memcpy(o, kLine.data(), kLineRoom);
+    o += 1 + indent;
+    std::memcpy(o, key.Text(), TKey::kRoom);
+    o += key.Size();
+    m_size += size_t(o - start);
+    m_afterKey = true;
+    if (m_size >= kChunk)
+        Flush();
+}
+
 void TJsonWriter::String(std::u16string_view text)
 {
     BeforeValue();
@@ -285,9 +326,8 @@ void TJsonWriter::Number(double value)
 void TJsonWriter::Integer(int64_t value)
 {
     BeforeValue();
-    char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, value);
-    Put(std::string_view(digits, size_t(r.ptr - digits)));
+    char* const o = Room(24); // 20 digits and the sign at most
+    m_size += size_t(std::to_chars(o, o + 24, value).ptr - o);
 }
 
 void TJsonWriter::Bool(bool value)

@@ -15,6 +15,36 @@ char* JsonNumberText(double value, char* out, char* end);
 
 class TJsonWriter {
 public:
+    // A key the program knows when it is built: a name of plain printable ASCII without quote or
+    // backslash (nothing to escape; anything else does not compile), kept with its quotes, the
+    // colon and the blank after it, so that writing it is one copy of a fixed size.
+    class TKey {
+    public:
+        static constexpr size_t kRoom = 32; // bytes copied, the unused ones besides
+        consteval explicit TKey(std::string_view name) : m_size(uint8_t(name.size() + 4))
+        {
+            if (name.size() + 4 > kRoom)
+                throw "a key longer than the room for it";
+            m_text[0] = '"';
+            for (size_t i = 0; i < name.size(); ++i) {
+                if (name[i] < 0x20 || name[i] > 0x7E || name[i] == '"' || name[i] == '\\')
+                    throw "a key with a character to escape";
+                m_text[i + 1] = name[i];
+            }
+            m_text[name.size() + 1] = '"';
+            m_text[name.size() + 2] = ':';
+            m_text[name.size() + 3] = ' ';
+        }
+        // "name": with the blank
+        const char* Text() const { return m_text; }
+        size_t Size() const { return m_size; }
+        std::string_view Name() const { return std::string_view(m_text + 1, m_size - 4u); }
+
+    private:
+        char m_text[kRoom]{};
+        uint8_t m_size;
+    };
+
     using TSink = std::function<void(const char* bytes, size_t size)>;
     explicit TJsonWriter(TSink sink);
     ~TJsonWriter();
@@ -27,6 +57,7 @@ public:
     void EndArray();
     // The key of the next value in an object.
     void Key(std::string_view key);
+    void Key(const TKey& key);
     void String(std::u16string_view text);
     // Non-finite numbers have no JSON form: they are written as null.
     void Number(double value);
