@@ -15,6 +15,7 @@
 #include "platform/numbers/CBrvNoManager.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/VirtualTreeView.h"
+#include "tests/support/PaintCounter.h"
 #include "tests/document/DocTestFixture.h"
 #include "tests/support/TestEnv.h"
 
@@ -156,14 +157,7 @@ TEST_F(EntityListTest, LengthsArePaintedAgainWhenTheDocumentsUnitsChange)
     CBrvNoManager* const previous = GetBrvNoManager();
     SetBrvNoManager(&numbers);
     Open();
-    struct TPaints : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            count += e->type() == QEvent::Paint;
-            return false;
-        }
-    } paints;
+    TPaintCounter paints;
     m_Form->DGLista->viewport()->installEventFilter(&paints);
     QApplication::processEvents();
     EXPECT_EQ(m_Form->CellText(0, 8), QStringLiteral("7.000"));

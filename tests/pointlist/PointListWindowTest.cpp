@@ -1,4 +1,5 @@
 #include "tests/pointlist/PointListFixture.h"
+#include "tests/support/PaintCounter.h"
 
 #include "app/core/LangSupport.h"
 #include "dialogs/entityprops/FormProperty.h"
@@ -338,14 +339,7 @@ TEST_F(PointListTest, CellsArePaintedAgainWhenTheDrawingsPointsChange)
 {
     auto pts = MakePoints(3);
     Open();
-    struct TPaints : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            count += e->type() == QEvent::Paint;
-            return false;
-        }
-    } paints;
+    TPaintCounter paints;
     m_Form->Grid()->viewport()->installEventFilter(&paints);
     Mgr()->SelectOneEntity(pts[1]);
     // The units dialog changes the installed decimals and tells the document's windows.
