@@ -984,9 +984,10 @@ TEST_F(ProjectTest, ImagesAreReadAgainFromTheirFilesAndTheMissingOnesAreNamedOnc
         rasterRelease(handle);
         gcIMAGEPARAMS2 now;
         image->GetParamsEx(&now);
-        EXPECT_EQ(now.OriginX, saved[i].OriginX);
-        EXPECT_EQ(now.InvScaleX, saved[i].InvScaleX);
-        EXPECT_EQ(now.NegRotation, saved[i].NegRotation);
+        // the record is packed: its doubles are compared as copies, not bound where they lie
+        EXPECT_EQ(double(now.OriginX), double(saved[i].OriginX));
+        EXPECT_EQ(double(now.InvScaleX), double(saved[i].InvScaleX));
+        EXPECT_EQ(double(now.NegRotation), double(saved[i].NegRotation));
         EXPECT_EQ(image->GetTransparency(), QByteArray("\x01\x02", 2));
         EXPECT_EQ(image->GetFlags(), uint32_t(CEntityImage::FlagBordersOnly));
     }
