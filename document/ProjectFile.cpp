@@ -97,6 +97,12 @@ QString AppTitle()
     return QCoreApplication::applicationName();
 }
 
+// A warning of the project's loading and saving, over the main window.
+void ShowWarning(QObject* owner, const QString& text)
+{
+    brvMsgBox(owner, text, AppTitle(), MB_OK | MB_ICONWARNING | MB_TOPMOST);
+}
+
 // The models of the drawing that could not be read, as (name, why) for the user.
 void CollectUnreadTins(CCadManager* cad, std::vector<std::pair<QString, QString>>& out)
 {
@@ -307,10 +313,8 @@ void CB3DProject::RepairPointCodes(SPrjToken* token)
         lines << QStringLiteral("\"%1\" -> \"%2\"").arg(renames[i].OldCode, renames[i].NewCode);
     if (renames.size() > kListed)
         lines << QStringLiteral("...");
-    brvMsgBox(m_MainWindow,
-              LoadLangMessage(HInstance, kMsgCodesRepaired, token->DocumentName, QString::number(renames.size()),
-                              lines.join(u'\n')),
-              AppTitle(), MB_OK | MB_ICONWARNING | MB_TOPMOST);
+    ShowWarning(m_MainWindow, LoadLangMessage(HInstance, kMsgCodesRepaired, token->DocumentName,
+                                              QString::number(renames.size()), lines.join(u'\n')));
 }
 
 // The project now knows path as the file it read or wrote; the mark of the file it knew before
@@ -401,8 +405,7 @@ bool CB3DProject::SaveProject()
     // Nothing is written, and no backup moved, over a file that must not be replaced: the project
     // stays open and modified, and "Save as" can put it elsewhere.
     if (IsReadOnlyFile(m_FileName)) {
-        brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, kMsgReadOnlyFile, m_FileName), AppTitle(),
-                  MB_OK | MB_ICONWARNING | MB_TOPMOST);
+        ShowWarning(m_MainWindow, LoadLangMessage(HInstance, kMsgReadOnlyFile, m_FileName));
         return false;
     }
     // Another copy of the program (or another program) may have saved the file since this
@@ -418,11 +421,9 @@ bool CB3DProject::SaveProject()
     SBackupFailure backup;
     if (!RotateBackups(m_FileName, &backup)) {
         const QFileInfo slot(backup.target);
-        brvMsgBox(m_MainWindow,
-                  LoadLangMessage(HInstance, kMsgBackupFailed, slot.fileName(),
-                                  QDir::toNativeSeparators(slot.absolutePath()), BackupFailureReason(backup.error),
-                                  m_FileName),
-                  AppTitle(), MB_OK | MB_ICONWARNING | MB_TOPMOST);
+        ShowWarning(m_MainWindow, LoadLangMessage(HInstance, kMsgBackupFailed, slot.fileName(),
+                                                  QDir::toNativeSeparators(slot.absolutePath()),
+                                                  BackupFailureReason(backup.error), m_FileName));
         return false;
     }
     PrepareProgress();
@@ -600,8 +601,7 @@ void CB3DProject::LoadCadastreData(IStorage* root, bool quiet)
     // The rest of the project is usable without the cadastre data: the load goes on, and says
     // once that this part was not read whole.
     if (m_Link.LoadCadastreData(GetMainDocument(), report.Get()) != 0 && !quiet)
-        brvMsgBox(m_MainWindow, LoadLangString(kMsgCadastreDataDamaged), AppTitle(),
-                  MB_OK | MB_ICONWARNING | MB_TOPMOST);
+        ShowWarning(m_MainWindow, LoadLangString(kMsgCadastreDataDamaged));
 }
 
 bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quiet)
@@ -715,14 +715,12 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
             if (t->Document && t->Document->GetCadManager())
                 CollectUnreadTins(t->Document->GetCadManager(), unread);
         if (!quiet && unread.size() == 1) {
-            brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, kMsgTinUnread, unread[0].first, unread[0].second),
-                      AppTitle(), MB_OK | MB_ICONWARNING | MB_TOPMOST);
+            ShowWarning(m_MainWindow, LoadLangMessage(HInstance, kMsgTinUnread, unread[0].first, unread[0].second));
         } else if (!quiet && unread.size() > 1) {
             QStringList lines;
             for (const auto& [name, why] : unread)
                 lines << LoadLangMessage(HInstance, kMsgTinUnreadLine, name, why);
-            brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, kMsgTinsUnread, lines.join(u'\n')), AppTitle(),
-                      MB_OK | MB_ICONWARNING | MB_TOPMOST);
+            ShowWarning(m_MainWindow, LoadLangMessage(HInstance, kMsgTinsUnread, lines.join(u'\n')));
         }
         // The images' pictures are not in the project: each is read again from its file. An
         // image whose file is gone keeps its frame, and the user is told once which files.
@@ -735,11 +733,9 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
         for (uint32_t handle : std::as_const(pictures))
             rasterRelease(handle);
         if (!quiet && unreadImages.size() == 1)
-            brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, kMsgImageFileUnread, unreadImages[0]), AppTitle(),
-                      MB_OK | MB_ICONWARNING | MB_TOPMOST);
+            ShowWarning(m_MainWindow, LoadLangMessage(HInstance, kMsgImageFileUnread, unreadImages[0]));
         else if (!quiet && unreadImages.size() > 1)
-            brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, kMsgImageFilesUnread, unreadImages.join(u'\n')),
-                      AppTitle(), MB_OK | MB_ICONWARNING | MB_TOPMOST);
+            ShowWarning(m_MainWindow, LoadLangMessage(HInstance, kMsgImageFilesUnread, unreadImages.join(u'\n')));
         m_OpenFileSystem = nullptr;
         root.Reset();
         RememberFile(path, readIdentity);
