@@ -103,3 +103,58 @@ QString QStringFromCp1252(const QByteArray& bytes)
 {
     return QStringFromCp1252(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
+
+// Whether the byte continues a UTF-8 sequence within [low, high].
+static bool Continues(std::string_view bytes, size_t at, uint8_t low = 0x80, uint8_t high = 0xBF)
+{
+    if (at >= bytes.size())
+        return false;
+    const uint8_t b = uint8_t(bytes[at]);
+    return b >= low && b <= high;
+}
+
+// UTF-8 added to the end of out as UTF-16. A byte that does not begin a well-formed sequence
+// (an overlong form, a surrogate, a sequence cut short, a stray continuation byte) is read as
+// the code page reads it, one byte one character: a file its editor marked UTF-8 and then got an
+// 8-bit line pasted in keeps every letter.
+void AppendUtf8ToU16(std::string_view bytes, std::u16string& out)
+{
+    for (size_t i = 0; i < bytes.size();) {
+        const uint8_t b = uint8_t(bytes[i]);
+        if (b < 0x80) {
+            out.push_back(char16_t(b));
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        size_t length = 0;
+        if (b >= 0xC2 && b <= 0xDF && Continues(bytes, i + 1)) {
+            c = b & 0x1F;
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF &&
+                   Continues(bytes, i + 1, b == 0xE0 ? 0xA0 : 0x80, b == 0xED ? 0x9F : 0xBF) &&
+                   Continues(bytes, i + 2)) {
+            c = b & 0x0F;
+            length = 3;
+        } else if (b >= 0xF0 && b <= 0xF4 &&
+                   Continues(bytes, i + 1, b == 0xF0 ? 0x90 : 0x80, b == 0xF4 ? 0x8F : 0xBF) &&
+                   Continues(bytes, i + 2) && Continues(bytes, i + 3)) {
+            c = b & 0x07;
+            length = 4;
+        } else {
+            out.push_back(Cp1252ToUnicode(b));
+            ++i;
+            continue;
+        }
+        for (size_t k = 1; k < length; ++k)
+            c = (c << 6) | (uint8_t(bytes[i + k]) & 0x3F);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.push_back(char16_t(0xD800 + (c >> 10)));
+            out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(char16_t(c));
+        }
+        i += length;
+    }
+}

@@ -24,6 +24,10 @@ std::u16string Cp1252ToU16(std::string_view bytes);
 // The same added to the end of out (readers that convert row after row keep its buffer).
 void AppendCp1252ToU16(std::string_view bytes, std::u16string& out);
 
+// UTF-8 added to the end of out as UTF-16. A byte that does not begin a well-formed sequence is
+// read as the code page reads it, one byte one character, so no byte is lost.
+void AppendUtf8ToU16(std::string_view bytes, std::u16string& out);
+
 // Whether the bytes begin with the byte-order mark a text editor puts in front of a file it saves
 // as UTF-8: no instrument writes one, and read in this code page it would be three letters.
 inline bool StartsWithUtf8ByteOrderMark(std::string_view bytes)

@@ -448,3 +448,28 @@ TEST(GsiLineReader, RewindComesBackAfterAReadAhead)
     ASSERT_EQ(lines.Next(row, &source), 1);
     EXPECT_EQ(std::u16string(row.Words[0].Text), u"1001");
 }
+
+// An editor that saves a job as UTF-8 puts the byte-order mark in front: the accented letters
+// after it read as the letters they are, as the same job in the code page reads them; a stray
+// 8-bit byte in such a file keeps its code-page letter.
+TEST(GsiLineReader, TextAfterAByteOrderMarkIsReadAsUtf8)
+{
+    const struct {
+        std::string bytes;
+        std::u16string name;
+    } cases[] = {
+        {"110001+000Caff\xE8 \r\n", u"Caff\u00E8"},
+        {"\xEF\xBB\xBF" "110001+000Caff\xC3\xA8 \r\n", u"Caff\u00E8"},
+        {"\xEF\xBB\xBF" "110001+00Caff\xC3\xA8\xE8 \r\n", u"Caff\u00E8\u00E8"},
+        {"\xEF\xBB\xBF" "110001+00000P\xE2\x82\xAC \r\n", u"P\u20AC"},
+    };
+    for (const auto& c : cases) {
+        const auto s = StreamOf(c.bytes);
+        TGsiLineReader lines(s.Get(), 1024);
+        ORVIKGSIROW row;
+        ASSERT_EQ(lines.Next(row), 1) << c.bytes;
+        const std::u16string got(row.Words[0].Text);
+        EXPECT_NE(got.find(c.name), std::u16string::npos) << c.bytes;
+        EXPECT_EQ(lines.Next(row), 0) << c.bytes;
+    }
+}
