@@ -792,6 +792,22 @@ CFont* TGCadForm::FontAt(int index) const
     return static_cast<CFont*>(CBFont->itemData(index).value<void*>());
 }
 
+namespace {
+// The layer and font boxes in the bar keep their width; their lists are as wide as the longest
+// name after the icons drawn in front of it (DrawLayerItem, DrawFontItem), with the scroll bar of
+// a long list.
+void WidenListToNames(TBrvComboBox* box)
+{
+    constexpr int kTextLeft = 80;
+    QAbstractItemView* list = box->view();
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(box->itemText(i)));
+    const int bar = box->count() > box->maxVisibleItems() ? list->verticalScrollBar()->sizeHint().width() : 0;
+    list->setMinimumWidth(kTextLeft + widest + 8 + bar + 2 * list->frameWidth());
+}
+} // namespace
+
 void TGCadForm::RemakeComboLayer()
 {
     Guard("RemakeComboLayer", [&] {
@@ -809,14 +825,7 @@ void TGCadForm::RemakeComboLayer()
                 CBLayer->addItem(l->GetName(), QVariant::fromValue(static_cast<void*>(l)));
         CBLayer->setCurrentIndex(CBLayer->findData(QVariant::fromValue(static_cast<void*>(current))));
         CBLayer->blockSignals(false);
-        // The box in the bar keeps its width; its list is as wide as the longest name after the
-        // icons and the colour (DrawLayerItem), with the scroll bar of a long list.
-        QAbstractItemView* list = CBLayer->view();
-        int widest = 0;
-        for (int i = 0; i < CBLayer->count(); ++i)
-            widest = std::max(widest, list->fontMetrics().horizontalAdvance(CBLayer->itemText(i)));
-        const int bar = CBLayer->count() > CBLayer->maxVisibleItems() ? list->verticalScrollBar()->sizeHint().width() : 0;
-        list->setMinimumWidth(80 + widest + 8 + bar + 2 * list->frameWidth());
+        WidenListToNames(CBLayer);
     });
 }
 
@@ -841,6 +850,7 @@ void TGCadForm::RemakeComboFont()
             CBFont->addItem(f->GetName(), QVariant::fromValue(static_cast<void*>(f)));
         CBFont->setCurrentIndex(CBFont->findData(QVariant::fromValue(static_cast<void*>(current))));
         CBFont->blockSignals(false);
+        WidenListToNames(CBFont);
     });
 }
 

@@ -434,32 +434,42 @@ TEST_F(GCadFormFixture, DocumentNoticeBitsRebuildTheirBoxes)
     }
 }
 
-TEST_F(GCadFormFixture, TheLayerListShowsWholeNamesAndTheBoxInTheBarKeepsItsWidth)
+TEST_F(GCadFormFixture, TheLayerAndFontListsShowWholeNamesAndTheBoxesInTheBarKeepTheirWidth)
 {
     auto win = Open();
-    const int boxWidth = win->CBLayer->width();
     const QStringList names = {QStringLiteral("PROPOSTA_LabelImmobiliUrbani"), QStringLiteral("PROPOSTA_LabelImmobiliRurali")};
-    // A few layers and more than the list shows at once, with its scroll bar.
-    for (int round : {0, 1}) {
-        SCOPED_TRACE(round);
-        if (round == 1)
-            for (int i = 0; i < 30; ++i)
-                AddLayer(QStringLiteral("L%1").arg(i));
-        for (const QString& name : names)
-            if (win->CBLayer->findText(name) < 0)
-                AddLayer(name);
-        SendMessage(win.get(), WM_DOCUMENT_CHANGED, 0, 1);
-        win->CBLayer->showPopup();
-        QApplication::processEvents();
-        QAbstractItemView* list = win->CBLayer->view();
-        for (const QString& name : names) {
-            const QRect item = list->visualRect(list->model()->index(win->CBLayer->findText(name), 0));
-            // The name starts after the icons and the colour (DrawLayerItem).
-            EXPECT_LE(80 + list->fontMetrics().horizontalAdvance(name), std::min(item.width(), list->viewport()->width()))
-                << name.toStdString();
+    const struct {
+        const char* what;
+        TBrvComboBox* box;
+        std::function<void(const QString&)> add;
+        int bits;
+    } boxes[] = {{"layers", win->CBLayer, [this](const QString& n) { AddLayer(n); }, 1},
+                 {"fonts", win->CBFont, [this](const QString& n) { AddFont(n); }, 2}};
+    for (const auto& b : boxes) {
+        const int boxWidth = b.box->width();
+        // A few names and more than the list shows at once, with its scroll bar.
+        for (int round : {0, 1}) {
+            SCOPED_TRACE(std::string(b.what) + " round " + std::to_string(round));
+            if (round == 1)
+                for (int i = 0; i < 30; ++i)
+                    b.add(QStringLiteral("L%1").arg(i));
+            for (const QString& name : names)
+                if (b.box->findText(name) < 0)
+                    b.add(name);
+            SendMessage(win.get(), WM_DOCUMENT_CHANGED, 0, b.bits);
+            b.box->showPopup();
+            QApplication::processEvents();
+            QAbstractItemView* list = b.box->view();
+            for (const QString& name : names) {
+                const QRect item = list->visualRect(list->model()->index(b.box->findText(name), 0));
+                // The name starts after the icons (DrawLayerItem, DrawFontItem).
+                EXPECT_LE(80 + list->fontMetrics().horizontalAdvance(name),
+                          std::min(item.width(), list->viewport()->width()))
+                    << name.toStdString();
+            }
+            b.box->hidePopup();
+            EXPECT_EQ(b.box->width(), boxWidth);
         }
-        win->CBLayer->hidePopup();
-        EXPECT_EQ(win->CBLayer->width(), boxWidth);
     }
 }
 
