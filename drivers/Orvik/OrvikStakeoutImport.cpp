@@ -136,6 +136,9 @@ HRESULT ImportOrvikStakeout(IDRJob* job, int32_t, int32_t, IStream* source, int6
     int64_t left = 0;
     const HRESULT hr = ForEachTextRow(source, [&](std::u16string_view row) -> HRESULT {
         if (header) {
+            // blank lines an editor left in front of the header are no rows of the block
+            if (TrimBlanksW(row).empty())
+                return S_OK;
             header = false;
             return row == kHeader ? S_OK : CO_E_SCM_ERROR;
         }

@@ -319,6 +319,10 @@ HRESULT ReadAllRows(IStream* stream, TSmartRef<IStringList>& rows, bool* lastRow
         // job would hold it many times over.
         while (length > 0 && row[length - 1] == u' ')
             --length;
+        // Blank lines an editor left in front of the first record are no rows: the first row
+        // tells the file's form (the NM header or the comma records).
+        if (list->GetCount() == 0 && TrimBlanksW(std::u16string_view(row, length)).empty())
+            continue;
         kept.assign(row, length);
         if (FAILED(hr = list->AppendString(kept.c_str())))
             break;

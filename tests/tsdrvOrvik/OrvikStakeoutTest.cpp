@@ -21,6 +21,10 @@ TEST_F(OrvikDriver, StakeoutHeaderMustBeExact)
     EXPECT_EQ(hr, HRESULT(0x7FFF9));
     job = ImportJson(kStakeout, kHeader, &hr);
     EXPECT_EQ(hr, S_OK);
+    // blank lines an editor left in front of the header are passed over
+    job = ImportJson(kStakeout, "\r\n  \t\r\n" + kHeader + "P1;;1;2\r\n", &hr);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(JsonKnownPoints(job).size(), 1);
 }
 
 TEST_F(OrvikDriver, StakeoutRowsMakeKnownPoints)

@@ -246,6 +246,16 @@ TEST_F(PardelJobFile, NmJobFile)
     EXPECT_NEAR(Value(p6->d, DRA_HZ), 50 * kGon, 1e-12);
     EXPECT_EQ(KnownNamed(job, u"P1") != nullptr, true);
 
+    // blank lines an editor left in front of the header: the same job, the header still read
+    TDRJobImp led;
+    const int64_t unreadBefore = host->UnreadTotal();
+    ASSERT_EQ(Import(6, "\r\n \t\r\n" + PardelFixture("job_nm.dat"), led), S_OK);
+    ASSERT_NE(StationNamed(led, u"ST1"), nullptr);
+    const TDRMeasuredPointImp* ledP3 = ObservationNamed(led, u"P3");
+    ASSERT_NE(ledP3, nullptr);
+    EXPECT_NEAR(Value(ledP3->d, DRA_HZ_FACE2), 100 * kGon, 1e-12);
+    EXPECT_EQ(host->UnreadTotal(), unreadBefore);
+
     // the unit digits of 03NM: mil angles, feet distances
     TDRJobImp mil;
     ASSERT_EQ(Import(6, "01NM\r\n03NM 32\r\nC,S,0,0,0,1,\r\nD,T,1600,1600,1,,\r\n", mil), S_OK);
