@@ -177,13 +177,19 @@ bool IsBlankOrNumberText(std::u16string_view text, TNumberField kind, const Numb
     if (t.empty())
         return true;
     double v = UNDEFINED_REAL;
+    bool read = false;
     switch (kind) {
     case TNumberField::Real:
-        return ScanRealText(t.c_str(), v);
+        read = ScanRealText(t.c_str(), v);
+        break;
     case TNumberField::Distance:
-        return ScanDistanceText(t.c_str(), v, units);
+        read = ScanDistanceText(t.c_str(), v, units);
+        break;
     case TNumberField::Angle:
-        return ScanAngleText(t.c_str(), v, units);
+        read = ScanAngleText(t.c_str(), v, units);
+        break;
     }
-    return false;
+    // a number beyond what a job holds (1e300) would reach the job as no value at all: the row is
+    // told as unread instead of losing the field without a word
+    return read && IsUsableReal(v, USABLE_LIMIT_DIALOG);
 }

@@ -172,6 +172,8 @@ TEST_F(OthersDriver, RowsThatHoldNoObservationAreCounted)
         {kCsv, "A;1.500;P1;1.300;100.0000;95.0000;50.000\r\n\r\nA;1.500;P2\r\nA;1.500;P3;1.300;abc;95.0000;50.000\r\n",
          1, 2},
         {kOvd, "S1,P1,10,250,33.3,1.45,1.2\r\nS1,P2,10 m,250,33.3,1.45,1.2\r\n", 1, 1},
+        // a number beyond what a job holds would reach it as no value: the row is told instead
+        {kCsv, "A;1.500;P1;1.300;100.0000;95.0000;1e300\r\nA;1.500;P2;-1e39;100.0000;95.0000;5\r\n", 0, 2},
         {kHiTarget,
          "JOB     X\r\nSTA     ST1,0,0,0,200.5,100.25,10,1.55\r\nSD      P1,100,95,12.5,0,0,0,1.3\r\n"
          "SD      P2,x,95,12.5,0,0,0,1.3\r\nSTA     ST2,0\r\nSD      P3,100,95,12.5,0,0,0,1.3\r\n",
