@@ -223,36 +223,41 @@ HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* sourc
             ++unread;
             return true;
         }
-        int32_t index = -1;
-        job->FindKnownPoint(f[0].c_str(), &index, 0);
         const double e = Distance(f[2]), n = Distance(f[3]);
         if (!Usable(e) || !Usable(n)) {
             ++unread; // a point without its place
             return true;
         }
-        if (index >= 0)
-            return true;
         // a last row without its line end that stops inside a written height was cut by a broken
         // transfer: " 102.500" as " 102." would place the point 0.5 too low
         if (withoutLineEnd && row.size() < kFixedHeightEnd && !TrimBlanksW(row.substr(kFixedHeightFrom - 1)).empty()) {
             ++unread;
             return true;
         }
+        // A name the list already gave is handed over too: placing the job keeps the first point
+        // of a name and tells how many others it left, as for the points of every other reader.
         job->AddKnownPoint(f[0].c_str(), nullptr);
-        const bool numbered = LStrToIntDefW(f[1], -1) >= 1;
-        if (numbered)
-            job->SetKnownPointCode(f[1].c_str());
         job->SetKnownPointValue(DRA_EAST, e);
         job->SetKnownPointValue(DRA_NORTH, n);
         const double h = Distance(f[4]);
         if (Usable(h))
             job->SetKnownPointValue(DRA_HEIGHT, h);
-        if (!numbered) {
-            if (LStrToIntDefW(f[5], -1) >= 1)
-                job->SetKnownPointAltText(u"0");
-            // the writer pads the code to its column: the blanks after it are no part of it
-            const std::u16string_view remark = f[5];
-            job->SetKnownPointCode(std::u16string(remark.substr(0, remark.find_last_not_of(u' ') + 1)).c_str());
+        // the writer pads the code to its column: the blanks after it are no part of it
+        const std::u16string_view padded = f[5];
+        const std::u16string remark(padded.substr(0, padded.find_last_not_of(u' ') + 1));
+        // A code number in the second column is the point's code, and the remark then its text.
+        // Else the remark is the code and the second column, where the writer puts the text, is
+        // the text: no column that holds something is left behind.
+        if (LStrToIntDefW(f[1], -1) >= 1) {
+            job->SetKnownPointCode(f[1].c_str());
+            if (const std::u16string text(TrimBlanksW(remark)); !text.empty())
+                job->SetKnownPointAltText(text.c_str());
+        } else {
+            if (!f[1].empty())
+                job->SetKnownPointAltText(f[1].c_str());
+            else if (LStrToIntDefW(remark, -1) >= 1)
+                job->SetKnownPointAltText(u"0"); // a code number without a text of its own
+            job->SetKnownPointCode(remark.c_str());
         }
         return true;
     };

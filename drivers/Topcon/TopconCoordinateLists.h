@@ -17,7 +17,9 @@ inline constexpr HRESULT TOPCON_E_BADRECORD = HRESULT(0x80070007);
 // A row that holds no record of the list (a station or point record of another length, a number
 // field that is not a number, a fixed-column row too short or without its place, or a last
 // fixed-column row without its line end that stops inside its height) places nothing and is
-// counted in unreadRows, when given.
+// counted in unreadRows, when given. A fixed-column point whose name an earlier row gave is
+// handed to the job all the same, as the GTS-6 reader hands its points: placing the job keeps the
+// first point of each name and tells the others.
 HRESULT Import_TopconGroupSeparated(IDRJob* job, int32_t model, uint32_t reserved, IStream* source,
                                     int64_t* unreadRows = nullptr);
 HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t model, uint32_t reserved, IStream* source,

@@ -2,6 +2,7 @@
 // records (models 4 to 6 written, model 8 read back).
 
 #include "drivers/framework/HostInterface.h"
+#include "modules/Fldbk/FldbkJobPoints.h"
 #include "tests/tsdrvTopcon/TopconFixture.h"
 
 TEST_F(Topcon, GroupSeparatedRecords)
@@ -69,15 +70,86 @@ TEST_F(Topcon, GroupSeparatedRecordsSkipBlankLinesAndTellRowsThatAreNone)
 TEST_F(Topcon, FixedColumnList)
 {
     const QJsonObject job = ImportJson(3, Fixture("coords.txt"));
-    ASSERT_EQ(JsonKnownPoints(job).size(), 3) << "a repeated name and a short row are skipped";
+    EXPECT_EQ(JsonNames(JsonKnownPoints(job)), "101,102,101,104") << "a short row is told, not placed";
     const QJsonObject a = JsonKnownPoint(job, 0);
     EXPECT_EQ(a.value("code").toString(), "12");
+    EXPECT_EQ(a.value("altText").toString(), "FENCE");
     EXPECT_DOUBLE_EQ(JsonValue(a, DRA_EAST), 1000.0);
     EXPECT_DOUBLE_EQ(JsonValue(a, DRA_HEIGHT), 100.0);
     const QJsonObject b = JsonKnownPoint(job, 1);
-    EXPECT_EQ(b.value("altText").toString(), "0");
+    EXPECT_EQ(b.value("altText").toString(), "A1");
     EXPECT_EQ(b.value("code").toString(), "7");
     EXPECT_TRUE(std::isnan(JsonValue(b, DRA_HEIGHT)));
+    EXPECT_EQ(host->Unread(), UnreadableRows(1));
+}
+
+// The second column (12-19) and the remark (54 on): a code number in the second column is the
+// code and the remark its text; else the remark is the code and the second column its text.
+// Whatever a column holds reaches the point.
+TEST_F(Topcon, FixedColumnListKeepsBothTexts)
+{
+    const auto row = [](const char* second, const char* remark) {
+        return QString::asprintf("%-10s %-8s %11s %11s %8s %s\r\n", "P1", second, "1000.000", "5000.000", "100.000",
+                                 remark)
+            .toLatin1();
+    };
+    const struct {
+        const char* what;
+        QByteArray text;
+        const char* code;
+        const char* altText;
+    } cases[] = {
+        {"a code number and a remark", row("12", "FENCE"), "12", "FENCE"},
+        {"a code number, the remark padded", row("12", "FENCE       "), "12", "FENCE"},
+        {"a code number alone", row("12", ""), "12", ""},
+        {"a text and a code number as remark", row("A1", "7"), "7", "A1"},
+        {"a text and a remark", row("A1", "TREE"), "TREE", "A1"},
+        {"a text alone", row("A1", ""), "", "A1"},
+        {"a zero is a text", row("0", "7"), "7", "0"},
+        {"a code number as remark alone", row("", "7"), "7", "0"},
+        {"a remark alone", row("", "TREE"), "TREE", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QJsonObject job = ImportJson(3, c.text);
+        ASSERT_EQ(JsonKnownPoints(job).size(), 1);
+        const QJsonObject p = JsonKnownPoint(job, 0);
+        EXPECT_EQ(p.value("code").toString(), c.code);
+        EXPECT_EQ(p.value("altText").toString(), c.altText);
+        EXPECT_DOUBLE_EQ(JsonValue(p, DRA_HEIGHT), 100.0);
+    }
+    EXPECT_TRUE(host->Unread().empty());
+}
+
+// Every Topcon reader that gives known points hands a repeated name over as it reads it, and
+// says nothing of it itself: placing the job keeps the first point of the name and tells the
+// others, as it does for every driver.
+TEST_F(Topcon, RepeatedNamesAreToldWhenTheJobIsPlaced)
+{
+    const struct {
+        const char* what;
+        int32_t model;
+        QByteArray text;
+    } cases[] = {
+        {"fixed-column list", 3,
+         "101        12          1000.000    5000.000  100.000 FENCE\r\n"
+         "101        3              1.000       2.000    3.000\r\n"},
+        {"GTS-6 coordinates", 8,
+         "_+101       _ x+001000000_ y+005000000_ z+000100000\r\n"
+         "_+101       _ x+000001000_ y+000002000_ z+000003000\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDRJobImp job;
+        ASSERT_EQ(Import(c.model, c.text, job), S_OK);
+        EXPECT_TRUE(host->Unread().empty());
+        const TFldbkPointPlan plan = PlanJobPoints(job);
+        EXPECT_EQ(plan.repeatedNames, 1);
+        ASSERT_EQ(plan.points.size(), 1u);
+        EXPECT_EQ(plan.points[0].code, "101");
+        EXPECT_DOUBLE_EQ(plan.points[0].x, 1000.0) << "the first point of the name is placed";
+        EXPECT_DOUBLE_EQ(plan.points[0].z, 100.0);
+    }
 }
 
 TEST_F(Topcon, WritersGolden)

@@ -77,7 +77,7 @@ TEST_F(Topcon, CoordinateListsTellRowsOfAnotherLayout)
         int placed;
         int64_t unread;
     } cases[] = {
-        {3, Fixture("coords.txt"), 3, 1},
+        {3, Fixture("coords.txt"), 4, 1}, // the repeated name is the job's to tell
         {3,
          "P1         12          east        5000.000  100.000 FENCE\r\n"
          "P2         12          1000.000    5000.000  100.000 FENCE\r\n\r\n",
