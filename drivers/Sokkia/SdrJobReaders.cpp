@@ -76,10 +76,7 @@ double Angle(std::u16string_view line, const int (&c)[2], const NumberUnitSettin
 // must see the "11" typed by the user, not "11" and fourteen blanks. Leading characters stay.
 std::u16string CodeText(std::u16string_view field)
 {
-    size_t e = field.size();
-    while (e > 0 && field[e - 1] <= u' ') // blanks and control characters, as names lose them
-        --e;
-    return std::u16string(field.substr(0, e));
+    return std::u16string(WithoutTrailingBlanks(field)); // blanks and control characters, as names lose them
 }
 
 // A record: the line without its leading blanks, its type (-1 when not a number) and body.
@@ -147,9 +144,12 @@ char16_t Digit(std::u16string_view digits, size_t i)
     return i < digits.size() ? digits[i] : char16_t(0);
 }
 
-// The last six characters of the body.
+// The last six characters of the body, blanks and control characters after them left aside: an
+// editor or a transfer that pads the header line must not shift its unit digits (a blank after
+// "211111" would read the angles as degrees).
 std::u16string_view LastSix(std::u16string_view body)
 {
+    body = WithoutTrailingBlanks(body);
     return body.size() > 6 ? body.substr(body.size() - 6) : body;
 }
 

@@ -256,6 +256,38 @@ TRecordResult ReadPointRecord(TSetContext& c, const std::u16string& name, std::u
     return complete ? TRecordResult::Read : TRecordResult::Incomplete;
 }
 
+// The fields after the key that a whole record holds: a station all twenty, a point its subtype,
+// flags, code, target height, the unused field and its subtype's data (an "Fd" at least its three
+// coordinates). 0 for a line left aside anyway (an unknown subtype).
+int FieldsOfRecord(const std::u16string& key, std::u16string_view rest)
+{
+    if (key == u"M")
+        return kStationFields;
+    std::u16string_view subtype;
+    if (!NextCommaField(rest, subtype))
+        return 0;
+    static const struct {
+        std::u16string_view subtype;
+        int fields;
+    } kPoints[] = {{u"Ea", 8}, {u"Ei", 10}, {u"Ee", 7}, {u"Ed", 8}, {u"Eh", 11}, {u"Fd", 6}};
+    for (const auto& p : kPoints)
+        if (subtype == p.subtype)
+            return p.fields;
+    return 0;
+}
+
+// A last line without its line end that stops before the fields of its record was cut by a broken
+// transfer: the number it stops in would be read short ("20.000" as "2"), so nothing of it is
+// placed. A short line with its line end is the file's own and is read as ever.
+bool EndsBeforeItsFields(const std::u16string& key, std::u16string_view rest)
+{
+    int fields = 0;
+    std::u16string_view left = rest, f;
+    while (NextCommaField(left, f))
+        ++fields;
+    return fields < FieldsOfRecord(key, rest);
+}
+
 bool IsSetInstrument(std::u16string_view name)
 {
     return name == u"SET2C" || name == u"SET3C" || name == u"SET4C";
@@ -282,6 +314,11 @@ HRESULT ReadSetCommaJob(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t
         const std::u16string key = Trimmed(first);
         if (key.empty() || key == u"N")
             continue;
+        if (key != u"A" && rows.WithoutLineEnd() && EndsBeforeItsFields(key, rest)) {
+            if (unread)
+                ++*unread;
+            continue;
+        }
         if (key == u"A") {
             std::u16string_view instrument;
             if (!NextCommaField(rest, instrument) || !IsSetInstrument(TrimBlanksW(instrument)))

@@ -8,8 +8,6 @@
 
 namespace {
 
-enum TBlockState { BLOCK_RECORD = 0, BLOCK_EMPTY = 1, BLOCK_END = 2 };
-
 // Heights are written in millimetres by some instruments: texts without a point are scaled.
 constexpr double kHeightScale = 1000.0;
 
@@ -33,26 +31,24 @@ public:
     int64_t Unread() const { return m_unread; }
 
 private:
-    // One record: its first field (trimmed) and the rest. Records its end in m_result.
+    // One record: its first field (trimmed) and the rest. Records its end in m_result. A blank line
+    // carries nothing where a record is due, so the record is the next line with text; blanks and
+    // tabs an editor left at the end of a line are no empty fields.
     bool ReadNextRecord(std::u16string& first, std::u16string& rest)
     {
         std::u16string_view line;
-        const HRESULT hr = m_rows.Next(line);
-        std::u16string_view f;
-        int state = BLOCK_RECORD;
-        if (hr != S_OK)
-            state = BLOCK_END;
-        else if (!NextBlankField(line, f))
-            state = BLOCK_EMPTY;
-        else if (EqualsNoCase(TrimBlanksW(f), u"END"))
-            state = BLOCK_END;
-        if (state == BLOCK_RECORD) {
-            first = Trimmed(f);
-            rest.assign(line);
-            return true;
+        HRESULT hr = S_OK;
+        while ((hr = m_rows.Next(line)) == S_OK && TrimBlanksW(line).empty()) {
         }
-        m_result = state == BLOCK_EMPTY ? SOKKIA_E_INCOMPLETE : RowEndResult(hr);
-        return false;
+        line = WithoutTrailingBlanks(line);
+        std::u16string_view f;
+        if (hr != S_OK || !NextBlankField(line, f) || EqualsNoCase(TrimBlanksW(f), u"END")) {
+            m_result = RowEndResult(hr);
+            return false;
+        }
+        first = Trimmed(f);
+        rest.assign(line);
+        return true;
     }
 
     double Height(std::u16string_view text) const
@@ -211,6 +207,7 @@ private:
                     m_result = RowEndResult(hr);
                     return;
                 }
+                line = WithoutTrailingBlanks(line);
                 std::u16string_view f;
                 std::u16string code;
                 if (NextBlankField(line, f)) {

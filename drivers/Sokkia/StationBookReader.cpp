@@ -59,14 +59,19 @@ bool NumberColumns(std::u16string_view line, std::initializer_list<TNumberColumn
 }
 
 // Models 7 and 14 (and 17 without STAZIONE): one record a line, its code at the start. False for
-// a line that holds no record of the layout: its code or a number is not a number, or it ends
-// before its first number.
+// a line that holds no record of the layout: its code is not a number followed by a blank, a
+// number is not a number, or it ends before its first number.
 bool ReadLineCodeRecord(IDRJob* job, int32_t model, std::u16string_view line)
 {
     if (TrimBlanksW(line).empty())
         return true;
     int32_t code = -1;
-    if (!ScanIntegerText(std::u16string(model == 7 ? Columns(line, 1, 2) : Columns(line, 1, 1)).c_str(), code, -1))
+    const size_t codeWidth = model == 7 ? 2 : 1;
+    if (!ScanIntegerText(std::u16string(Columns(line, 1, int(codeWidth))).c_str(), code, -1))
+        return false;
+    // a blank parts the code from the name: a code that runs on ("101") is a number of another
+    // layout, such as the point number of a coordinate list
+    if (line.size() > codeWidth && line[codeWidth] != u' ')
         return false;
     using K = TNumberField;
     if (model == 17) {
@@ -225,11 +230,19 @@ HRESULT ReadStationBookRows(IDRJob* job, int32_t model, IStream* stream, int64_t
         return hr;
     std::u16string_view line;
     int state = BOOK_LINE;
-    hr = ReadBookLine(rows, line, state);
+    // blank lines before the book carry nothing: its first line is the first with text (a file of
+    // blank lines alone is a book without records, read as ever)
+    bool blankLines = false;
+    for (;;) {
+        hr = ReadBookLine(rows, line, state);
+        if (state != BOOK_LINE || !TrimBlanksW(line).empty())
+            break;
+        blankLines = true;
+    }
     if (FAILED(hr))
         return hr;
     if (state == BOOK_END)
-        return SOKKIA_E_NOEND;
+        return blankLines ? S_OK : SOKKIA_E_NOEND;
     if (model == 17 && Columns(line, 1, 8) == u"STAZIONE")
         return ReadStationBookSections(job, rows, line, unread);
     while (state == BOOK_LINE) {

@@ -1,8 +1,8 @@
 #pragma once
 // Reads fixed-column station books: the line-code formats of models 7, 14 and 17, and the section
-// format of model 17 (STAZIONE ... END). A line that holds no record of the layout (a code or a
-// number field that is not a number, a line too short for its numbers) places nothing and is counted
-// in unreadRows, when given.
+// format of model 17 (STAZIONE ... END). A line that holds no record of the layout (a code that is
+// not a number followed by a blank, a number field that is not a number, a line too short for its
+// numbers) places nothing and is counted in unreadRows, when given.
 
 #include "drivers/framework/HostInterface.h"
 

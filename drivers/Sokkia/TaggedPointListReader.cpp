@@ -6,6 +6,7 @@
 
 namespace {
 
+// the eighth line with text names the columns
 constexpr uint32_t kHeaderLine = 8;
 
 struct TColumns {
@@ -111,14 +112,18 @@ HRESULT ReadTaggedPointList(IDRJob* job, int32_t, uint32_t, IStream* stream, int
         return hr;
     TColumns columns;
     std::u16string_view line;
+    // lines with text, counted from 1: a blank line an editor left carries nothing, and does not
+    // move the column header away from its place
+    uint32_t number = 0;
     while ((hr = rows.Next(line)) == S_OK) {
+        if (TrimBlanksW(line).empty())
+            continue;
+        ++number;
         std::u16string_view rest = line;
         std::u16string_view first;
-        if (!NextTrimmedCommaField(rest, first))
-            return SOKKIA_E_INCOMPLETE;
+        NextTrimmedCommaField(rest, first);
         if (first == u"EOF")
             return S_OK;
-        const uint32_t number = rows.LineNumber();
         if (number == kHeaderLine) {
             columns.name = FindColumnIndex(u"Name", line);
             columns.memo = FindColumnIndex(u"Memo", line);
@@ -140,5 +145,9 @@ HRESULT ReadTaggedPointList(IDRJob* job, int32_t, uint32_t, IStream* stream, int
                 return SOKKIA_E_INCOMPLETE;
         }
     }
+    // lines that ended before a column header naming Name and Visible placed nothing: a file cut
+    // before its points, or one of another format
+    if (unread && (columns.name < 0 || columns.visible < 0))
+        *unread = number;
     return RowEndResult(hr);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Reads a comma-separated point list whose eighth line names the columns (Name, Memo, Meas.x,
+// Reads a comma-separated point list whose eighth line with text names the columns (Name, Memo, Meas.x,
 // Meas.y, Meas.z, Visible), so the columns may come in any order.
 
 #include "drivers/framework/HostInterface.h"

@@ -26,6 +26,36 @@ bool HasText(const std::vector<std::u16string>& fields)
     return false;
 }
 
+// Whether a row of a point list is one: its two coordinates blank or numbers, and a value to place
+// (a coordinate, or a height in the fourth field). A row of another format (a word where a
+// coordinate is due, or only a name) would make a point that is not there.
+bool IsPointRow(const std::vector<std::u16string>& f, const NumberUnitSettings& units)
+{
+    if (!IsBlankOrNumberText(f[1], TNumberField::Distance, units) ||
+        !IsBlankOrNumberText(f[2], TNumberField::Distance, units))
+        return false;
+    if (!TrimBlanksW(f[1]).empty() || !TrimBlanksW(f[2]).empty())
+        return true;
+    return f.size() > 3 && !TrimBlanksW(f[3]).empty() && IsBlankOrNumberText(f[3], TNumberField::Distance, units);
+}
+
+// Whether a row of a station book is one: a station and a point name, and its heights and readings
+// blank or numbers of their kind (model 19: height difference, horizontal angle, horizontal
+// distance; else vertical angle, horizontal angle, slope distance). A row of another format, or
+// one whose station name holds a blank and so moved every field after it, is no observation.
+bool IsObservationRow(const std::vector<std::u16string>& f, int32_t model, const NumberUnitSettings& units)
+{
+    if (TrimBlanksW(f[0]).empty() || TrimBlanksW(f[1]).empty())
+        return false;
+    using K = TNumberField;
+    const K readings[3] = {model == 19 ? K::Distance : K::Angle, K::Angle, K::Distance};
+    const K kinds[5] = {K::Distance, K::Distance, readings[0], readings[1], readings[2]};
+    for (size_t k = 4; k < 9 && k < f.size(); ++k)
+        if (!IsBlankOrNumberText(f[k], kinds[k - 4], units))
+            return false;
+    return true;
+}
+
 } // namespace
 
 HRESULT Import_TrimblePointList(IDRJob* job, int32_t, int32_t separatorMode, IStream* source, uint32_t, int32_t swap,
@@ -49,6 +79,11 @@ HRESULT Import_TrimblePointList(IDRJob* job, int32_t, int32_t separatorMode, ISt
         if (f.size() < 3) {
             // a name and one coordinate at most: a row cut short, nothing of which makes a point
             if (unread && HasText(f))
+                ++*unread;
+            return S_OK;
+        }
+        if (!IsPointRow(f, units)) {
+            if (unread)
                 ++*unread;
             return S_OK;
         }
@@ -100,6 +135,11 @@ HRESULT Import_TrimbleStationBook(IDRJob* job, int32_t model, int32_t, IStream* 
         if (f.size() < 4) {
             // three fields at most: a row cut short before its code, heights and readings
             if (unread && HasText(f))
+                ++*unread;
+            return S_OK;
+        }
+        if (!IsObservationRow(f, model, units)) {
+            if (unread)
                 ++*unread;
             return S_OK;
         }

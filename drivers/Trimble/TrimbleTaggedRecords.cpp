@@ -233,12 +233,22 @@ HRESULT Import_TrimbleTaggedRecords(IDRJob* job, int32_t model, int32_t reserved
     if (FAILED(hr))
         return hr;
     std::u16string copy;
+    bool blankRows = false;
     hr = ForEachTextRow(source, [&](std::u16string_view line) {
+        // a blank row (an editor's empty line, the end-of-file character of a transfer) is no
+        // record: it would end the read, or hide the header row that tells the file's kind
+        if (TrimBlanksW(line).empty()) {
+            blankRows = true;
+            return S_OK;
+        }
         copy.assign(line);
         return rows->AppendString(copy.c_str());
     });
     if (FAILED(hr))
         return hr;
+    // blank rows alone are a point list without points, as they always were read
+    if (blankRows && rows->GetCount() == 0)
+        return S_OK;
     switch (DetectTaggedFile(rows.Get())) {
     case FILE_POINT_LIST:
         // the list reader reads the stream again, from its first row

@@ -208,8 +208,13 @@ TEST_F(FieldBook, TaggedPointList)
         size_t points;
     } cases[] = {
         {"EOF before the header", "x\r\nEOF\r\nz\r\n", S_OK, 0},
+        // blank lines carry nothing, nor do they move the header from the eighth line with text
         {"a blank line after the points", head + "Name,Visible,Meas.x,Meas.y,Meas.z\r\nP,Y,1,2,3\r\n\r\nQ,Y,1,2,3\r\n",
-         HRESULT(0x80070007), 1},
+         S_OK, 2},
+        {"blank lines first", "\r\n \t\r\n" + head + "Name,Visible,Meas.x,Meas.y,Meas.z\r\nP,Y,1,2,3\r\n", S_OK, 1},
+        {"a blank line among the first", "\r\n" + head.left(6) + "\r\n" + head.mid(6) +
+                                             "Name,Visible,Meas.x,Meas.y,Meas.z\r\nP,Y,1,2,3\r\n",
+         S_OK, 1},
         {"a header without Visible", head + "Name,Meas.x,Meas.y,Meas.z\r\nP,1,2,3\r\n", HRESULT(0x80070007), 0},
         {"a point without its z", head + "Name,Visible,Meas.x,Meas.y,Meas.z\r\nP,Y,1,2\r\n", HRESULT(0x80070007), 1},
         {"no EOF at the end", head + "Name,Visible,Meas.x,Meas.y,Meas.z\r\nP,yes,1,2,3", S_OK, 1},
@@ -293,6 +298,41 @@ TEST_F(FieldBook, StationBookModel17)
     EXPECT_EQ(Code(codes.Stations()[0]->points[0]->d), "CURB");
 }
 
+// A record code is parted from the name by a blank: a line whose code runs on ("101") holds a
+// number of another layout, such as a coordinate list's point number, and is told instead of
+// making a station. Blank lines before a book carry nothing, also before STAZIONE.
+TEST_F(FieldBook, StationBooksTellLinesOfAnotherLayout)
+{
+    const QByteArray coordinates = "101        12          1000.000    5000.000  100.000 FENCE\r\n"
+                                   "103        short row\r\n";
+    const QByteArray book17 = SokkiaFixture("book17.txt");
+    const struct {
+        const char* what;
+        int32_t model;
+        QByteArray text;
+        int64_t unread;
+        const char* stations;
+    } cases[] = {
+        {"a coordinate list as model 17", 17, coordinates, 2, ""},
+        {"a coordinate list as model 14", 14, coordinates, 2, ""},
+        {"a code run on, model 7", 7, "021 ST1          BASE         1.550\r\n" + SokkiaFixture("book7.txt"), 1, "ST1"},
+        {"a code run on, model 14", 14, "20 P9     STN   1.550\r\n" + SokkiaFixture("book14.txt"), 1, "P1"},
+        {"a code run on, model 17", 17, "10 ST8\r\n" + SokkiaFixture("book17codes.txt"), 1, "ST9"},
+        {"blank lines before the sections", 17, "\r\n \t\r\n" + book17, 1, "S1,S2"},
+        {"blank lines before the records", 14, "\r\n\r\n" + SokkiaFixture("book14.txt"), 0, "P1"},
+    };
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
+        TDRJobImp j;
+        EXPECT_EQ(Import(c.model, c.text, j), S_OK);
+        EXPECT_EQ(Names(j.Stations()), c.stations);
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
+
+    TDRJobImp blank;
+    EXPECT_EQ(Import(17, "\r\n \r\n", blank), S_OK) << "blank lines alone: a book without records";
+    EXPECT_EQ(Import(17, "", blank), HRESULT(0x8007FFFF)) << "a file without lines";
+}
+
 TEST_F(FieldBook, StationBlocks)
 {
     TDRJobImp job;
@@ -328,8 +368,12 @@ TEST_F(FieldBook, StationBlocks)
         {"a repeated station number continues the station",
          Lines({"1", "1.5", "1 2 3", "A 1.3 1 100 0", "x", "1", "B 1.3 1 100 0", "y"}), S_OK, 1, 2},
         {"an incomplete observation", Lines({"1", "1.5", "1 2 3", "A 1.3 1"}), HRESULT(0x80070007), 1, 1},
-        {"an empty line where a record is due", Lines({"1", "1.5", "1 2 3", "", "A 1.3 1 100 0"}), HRESULT(0x80070007),
-         1, 0},
+        // blank lines carry nothing: the record due is the next line with text
+        {"an empty line where a record is due", Lines({"1", "1.5", "1 2 3", "", "A 1.3 1 100 0", "x"}), S_OK, 1, 1},
+        {"blank lines first", Lines({"", " \t", "1", "1.5", "1 2 3", "A 1.3 1 100 0", "x"}), S_OK, 1, 1},
+        {"blanks and tabs at the ends of the lines",
+         Lines({"1 \t ", "1.5 ", "1 2 3\t", "A 1.3 1 100 0 ", "x ", "2 ", "1.5 1.3 1 30 100 200 ", "4 5 6 "}), S_OK, 2,
+         1},
         {"an empty code line gives an empty code", Lines({"1", "1.5", "1 2 3", "A 1.3 1 100 0", "", "B 1.3 1 100 0"}),
          S_OK, 1, 2},
         {"a short coordinate line ends the read", Lines({"1", "1.5", "1 2", "A 1.3 1 100 0"}), S_OK, 1, 0},
@@ -436,7 +480,10 @@ TEST_F(FieldBook, TaggedPointListTellsTheLineItCouldNotPlace)
         {"a header without Name or Visible", kTaggedHead + Lines({"Meas.x,Meas.y,Meas.z", "1,2,3"}), kIncomplete, 1,
          ""},
         {"lines left aside on purpose", list + Lines({"N,A2,1,2,3,hidden", "EOF", "Y,,1,2,3", "x"}), S_OK, 0, "A1,A3"},
-        {"a blank line ends the read without a point lost", list + "\r\n", kIncomplete, 0, "A1,A3"},
+        {"a blank line at the end", list + "\r\n \r\n", S_OK, 0, "A1,A3"},
+        // lines that end before a column header naming Name and Visible placed nothing
+        {"a file that ends before its column header", "\r\n" + kTaggedHead, S_OK, 7, ""},
+        {"a short file of another format", "\r\nS1;;0;0;0;1.50;ST\r\nP2;;10;0;0;1.80;TREE\r\n", S_OK, 2, ""},
     };
     ReadTaggedLists(cases);
 }
@@ -461,8 +508,18 @@ TEST_F(FieldBook, SetCommaJobTellsTheRecordsItCouldNotPlace)
         {"CR-only line ends and the last point cut before its subtype", CrOnly(job) + "P3,", S_OK, 1, "P1,P2"},
         {"a point whose flags do not read, among the others",
          job + Lines({"P3,Ea,01x9,,1.3,x,1,100,0", "P4,Ee,0100,,1,x,100,0"}), S_OK, 1, "P1,P2,P4"},
-        {"a station line cut before its name", job + "M,2026.12.14", kIncomplete, 1, "P1,P2"},
-        {"the last point cut after its code is kept", job + "P3,Ea,0100,CODE,1.3", kIncomplete, 0, "P1,P2,P3"},
+        // a last line without its line end that stops before its record's fields was cut: its last
+        // number would be read short, so nothing of it is placed
+        {"a station line cut before its name", job + "M,2026.12.14", S_OK, 1, "P1,P2"},
+        {"a station line cut in its coordinates", job + "M,2026.12.14,ST2,,1.5,0,0,5000.000,10", S_OK, 1, "P1,P2"},
+        {"the last point cut in its distance", job + "P3,Ea,0101,,1.300,x,2", S_OK, 1, "P1,P2"},
+        {"the last point cut in its target height", job + "P3,Ea,0100,CODE,1.3", S_OK, 1, "P1,P2"},
+        {"the last point cut in its coordinates", job + "P3,Ed,0100,CP,0,x,5100.000,12", S_OK, 1, "P1,P2"},
+        {"the last point cut in a detail's coordinates", job + "P3,Fd,0100,DET,5200.000,13", S_OK, 1, "P1,P2"},
+        {"a whole last point without its line end", job + "P3,Ee,0100,,1.3,x,100.0000,70.0000", S_OK, 0,
+         "P1,P2,P3"},
+        {"a short last point with its line end is read as ever", job + "P3,Ea,0100,CODE,1.3\r\n", kIncomplete, 0,
+         "P1,P2,P3"},
         {"records left aside on purpose", job + Lines({"N,note", "", " ,x", "P5,Xx,0100,SKIP", "P6,ee,0100,,1,x,1,1"}),
          S_OK, 0, "P1,P2"},
     };

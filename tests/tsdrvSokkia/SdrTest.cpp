@@ -466,6 +466,30 @@ TEST_F(Sdr, Kind9StationsFromCodedPoints)
     EXPECT_EQ(Code(c.points[1]->d), "9X");
 }
 
+// The unit digits end the header line: blanks or a tab an editor or a transfer left after them
+// do not move them, so gon stay gon (a blank after "211111" read the angles as degrees).
+TEST_F(Sdr, HeaderUnitDigitsPastTrailingBlanks)
+{
+    const QByteArray sdr3 = SokkiaFixture("sdr3.sdr");
+    const QByteArray coords = SokkiaFixture("coords.sdr");
+    const int firstLineEnd = int(sdr3.indexOf("\r\n"));
+    const int coordsLineEnd = int(coords.indexOf("\r\n"));
+    for (const char* tail : {"", " ", "   ", "\t", " \t "}) {
+        TDRJobImp job;
+        ASSERT_EQ(Import(11, QByteArray(sdr3).insert(firstLineEnd, tail), job), S_OK) << tail;
+        EXPECT_EQ(job.AngleUnit(), 1) << "gon, after \"" << tail << "\"";
+        ASSERT_EQ(job.Stations().size(), 1u);
+        ASSERT_EQ(job.Stations()[0]->points.size(), 1u);
+        const auto& p = job.Stations()[0]->points[0]->d;
+        EXPECT_NEAR(Value(p, DRA_HZ), 50 * kGon, 1e-12) << tail;
+        EXPECT_NEAR(Value(p, DRA_V), 100 * kGon, 1e-12) << tail;
+
+        TDRJobImp list;
+        ASSERT_EQ(Import(12, QByteArray(coords).insert(coordsLineEnd, tail), list), S_OK) << tail;
+        EXPECT_EQ(list.AngleUnit(), 1) << "gon, after \"" << tail << "\"";
+    }
+}
+
 // Codes padded to their field come as the instrument's user typed them: trailing blanks go,
 // leading ones stay.
 TEST_F(Sdr, CodesLoseTheirPadding)

@@ -136,10 +136,72 @@ TEST_F(TrimbleDriver, StationBookHeightsAndAngles)
     EXPECT_DOUBLE_EQ(JsonValue(m19, 55), 2.25);
     EXPECT_NEAR(JsonValue(m19, 51), GonToRad(50), 1e-12);
     EXPECT_DOUBLE_EQ(JsonValue(m19, 53), 12.5);
-    // a blank in the station name shifts the fields that follow
+    // a blank in the station name shifts the fields that follow: a word where a height is due
+    const int64_t before = host->UnreadTotal();
     const QJsonObject shifted = ImportJson(20, "MY ST P1 0 x 1.5 1.3 100 50 12.5\r\n");
-    EXPECT_EQ(NameOf(JsonStation(shifted, 0)), "MY");
-    EXPECT_EQ(NameOf(JsonObservation(shifted, 0, 0)), "ST");
+    EXPECT_TRUE(JsonStations(shifted).isEmpty());
+    EXPECT_EQ(host->UnreadTotal() - before, 1);
+}
+
+// Rows of another format do not fit a list's or a book's rows (a word where a coordinate, a height
+// or a reading is due; only a name): they are told, and nothing is made of them.
+TEST_F(TrimbleDriver, ListsAndBooksTellRowsOfAnotherFormat)
+{
+    const QByteArray raw = "CO,Nikon RAW data format V2.00\r\nUP,A1,,1000.000,2000.000,100.000,CP\r\n"
+                           "ST,A1,,A2,,1.550,0.0000\r\nSS,P1,1.600,25.000,100.0000,95.0000,10:00:00,TREE\r\n";
+    const QByteArray columns = "101        12          1000.000    5000.000  100.000 FENCE\r\n"
+                               "104                    1020.000    5020.000  102.500 TREE\r\n";
+    const QByteArray framed = "For R5|Adr 0002|KR      ST1             0.000 |X       1000.000 m   |\r\n"
+                              "For R5|Adr 0004|KD1     P1             TREE|SD        12.345 m   |\r\n";
+    const struct {
+        const char* what;
+        int32_t model;
+        QByteArray text;
+        int64_t unread;
+        const char* names;
+    } cases[] = {
+        {"a field book as a list", kList, raw, 4, ""},
+        {"a column listing as a list", kList, columns, 2, ""},
+        {"framed records as a list", kList, framed, 2, ""},
+        {"a field book as a swapped list", 23, raw, 4, ""},
+        {"a field book as the plain list of a tagged-record model", kTagged, raw, 4, ""},
+        {"a field book among list rows", kList, "P1,100.0,200.0\r\n" + raw + "P2 300.0 400.0 10.0\r\n", 4, "P1,P2"},
+        {"only a height still places a point", kList, "P1,,,10.0\r\nP2,,,TREE\r\n", 1, "P1"},
+        {"a column listing as a book", 19, columns, 2, ""},
+        {"framed records as a book", 20, framed, 2, ""},
+        {"a field book as a book", 21, raw, 4, ""},
+        {"a word for a reading", 20, "A P1 0 x 1.500 1.3 100 50 10\r\nA P2 0 x 1.500 1.3 TREE 50 10\r\n", 1, "A,P1"},
+        {"a book row without its point name", 20, "A P1 0 x 1.500 1.3 100 50 10\r\nA  0 x 1.500 1.3 100 50 10\r\n", 1,
+         "A,P1"},
+    };
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
+        const QJsonObject job = ImportJson(c.model, c.text);
+        EXPECT_EQ(JobNames(job).join(','), c.names);
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
+}
+
+// Blank rows carry nothing in a tagged-record file: before its header row they would hide the
+// kind of the file, between its rows they would end the read.
+TEST_F(TrimbleDriver, TaggedFilesSkipBlankRows)
+{
+    const struct {
+        const char* what;
+        QByteArray text;
+        const char* names;
+    } cases[] = {
+        {"numbered rows", "\r\n \t\r\n00011:HEADER:x;\r\n\r\n00012:P1:100.000:200.000:10.000;\r\n\x1A", "P1"},
+        {"tagged rows", "\r\n0001ENQ:x;\r\n\r\n0002STS:ST1;\r\n   \r\n0003PPD:P1;\r\n0004RTH:100.0000;\r\n", "ST1,P1"},
+    };
+    for (const auto& c : cases) {
+        HRESULT hr = E_FAIL;
+        const QJsonObject job = ImportJson(kTagged, c.text, &hr);
+        EXPECT_EQ(hr, S_OK) << c.what;
+        EXPECT_EQ(JobNames(job).join(','), c.names) << c.what;
+    }
+    HRESULT hr = E_FAIL;
+    ImportJson(kTagged, "\r\n \r\n", &hr);
+    EXPECT_EQ(hr, S_OK) << "blank rows alone: a list without points";
 }
 
 TEST_F(TrimbleDriver, ListReadersSurviveMangledInput)
