@@ -30,11 +30,12 @@ QString RealText(double v, int kind)
     return QString::fromUtf16(_Double2StrW(v, buffer, 255, kind));
 }
 
-// An angle in the user's unit, then its value in gon.
+// An angle in the user's unit, named, then its value in gon.
 QString AngleWithGon(double a)
 {
     char16_t buffer[255];
-    return QString::fromUtf16(_Angle2StrW(a, buffer, 255)) + QString::asprintf(" (%0.4fgon)", a * 200.0 / M_PI);
+    return QString::fromUtf16(_Angle2StrExW(a, buffer, 255, true)) +
+           QString::asprintf(" (%0.4fgon)", a * 200.0 / M_PI);
 }
 } // namespace
 

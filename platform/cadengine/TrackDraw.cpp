@@ -145,7 +145,8 @@ bool CTrackPLine::End(const QPoint& pixel, const T_POINT2D& snapped, const T_POI
         return false;
     // Typed coordinates of a following vertex are shown from the vertex before.
     T_POINT2D at = snapped;
-    double z = StepZ(m_Elevation);
+    // A vertex put on a survey point stands at the point's elevation, as the point it is linked to.
+    double z = StepElevation();
     double px = 0, py = 0, pz = -1e100;
     if (m_Fixed > 0)
         m_PLine->GetVertex(m_Fixed - 1, px, py, pz);

@@ -90,11 +90,8 @@ bool CTrackGetOneClick::End(const QPoint& pixel, const T_POINT2D& snapped, const
 {
     Note(pixel, snapped, real);
     m_Coords = snapped;
-    m_Quota = m_Elevation;
-    // The panel passes on only a terrain vertex's elevation; a click snapped onto a point
-    // entity measures at that point's own elevation.
-    if (!(std::fabs(m_Quota) <= 1e45) && m_SnapEntity && m_SnapEntity->GetObjectID() == ECadObjType::Point)
-        m_Quota = static_cast<const CEntityPoint*>(m_SnapEntity)->GetZ();
+    // A click snapped onto a point entity measures at that point's own elevation.
+    m_Quota = StepElevation();
     m_SnappedEUID = m_SnapEntity ? m_SnapEntity->GetEUID() : 0;
     SetLastPoint(snapped.X, snapped.Y);
     Finish(false);

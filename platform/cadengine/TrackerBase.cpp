@@ -1,6 +1,7 @@
 #include "platform/cadengine/TrackerBase.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/DocumentBase.h"
+#include "platform/cadengine/EntityPoint.h"
 #include "platform/cadengine/GCadView.h"
 #include "platform/cadengine/GhostObject.h"
 
@@ -178,6 +179,18 @@ void CTrackerBase::SetHelp(const QString& text)
     m_HelpText = text;
     if (OnHelpText)
         OnHelpText(this, text);
+}
+
+double CTrackerBase::StepElevation() const
+{
+    if (std::isfinite(m_Elevation) && std::fabs(m_Elevation) <= 1e38)
+        return m_Elevation;
+    if (m_SnapEntity && m_SnapEntity->GetObjectID() == ECadObjType::Point) {
+        const double z = static_cast<const CEntityPoint*>(m_SnapEntity)->GetZ();
+        if (std::isfinite(z) && std::fabs(z) <= 1e38)
+            return z;
+    }
+    return -1e100;
 }
 
 void CTrackerBase::Finish(bool cancelled)

@@ -182,6 +182,9 @@ protected:
     // Records the positions of an event.
     void Note(const QPoint& pixel, const T_POINT2D& snapped, const T_POINT2D& real);
     void SetHelp(const QString& text);
+    // The elevation of the step: the one the panel passed on (a terrain vertex's), else, when
+    // the position snapped onto a point entity, that point's own elevation; -1e100 when none.
+    double StepElevation() const;
     void Finish(bool cancelled);
     // The ghosts changed: the view repaints its overlays.
     void GhostChanged();

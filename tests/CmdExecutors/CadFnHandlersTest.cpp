@@ -213,6 +213,11 @@ TEST_F(CadFnHandlers, AngleAtAVertexGivesTheSmallerFirstInGon)
     const QString line = Lines()[Lines().size() - 2];
     EXPECT_TRUE(line.contains(QStringLiteral("(100.0000gon)"))) << line.toStdString();
     EXPECT_LT(line.indexOf(QStringLiteral("(100.0000gon)")), line.indexOf(QStringLiteral("(300.0000gon)")));
+    // The angle in the user's unit names that unit: a bare number next to the gon value reads as
+    // a second, unnamed measure.
+    const QString quarter = _Angle2StrExW(M_PI / 2, true) + QStringLiteral(" (100.0000gon)");
+    EXPECT_NE(_Angle2StrExW(M_PI / 2, true), _Angle2StrExW(M_PI / 2, false));
+    EXPECT_TRUE(line.contains(quarter)) << line.toStdString();
     EXPECT_EQ(Last(), LoadLangString(414));
     // Two parallel lines drawn the same way: no angle first, the full turn second.
     Point(10, 10, 0);

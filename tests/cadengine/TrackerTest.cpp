@@ -359,6 +359,50 @@ TEST_F(TrackerFixture, PolylineVertexOnAPointKeepsTheLink)
     EXPECT_EQ(doc.calls[0].firstRef, p->GetEUID());
 }
 
+// The measured polygon of "area from polygon" is reported from its ghost: a vertex snapped onto a
+// survey point must carry that point's elevation, or no spatial perimeter can be computed.
+TEST_F(TrackerFixture, PolygonVertexSnappedOnAPointTakesItsElevation)
+{
+    auto* withZ = new CEntityPoint(&mgr);
+    withZ->SetXYZ(100, 900, 100);
+    auto* noZ = new CEntityPoint(&mgr);
+    noZ->SetXYZ(300, 900, -1e100);
+    struct Case {
+        CEntityPoint* snapped;
+        double panelElevation; // what the panel passed on (a terrain vertex's elevation)
+        double expected;
+    };
+    const Case cases[] = {
+        {withZ, -1e100, 100}, // onto a point with an elevation
+        {noZ, -1e100, -1e100}, // onto a point without one
+        {withZ, 55, 55},       // the terrain's elevation passed on stays first
+        {nullptr, -1e100, -1e100},
+    };
+    for (const Case& c : cases) {
+        CTrackPLine t(&doc, &view, PLINE_USAGE_AREA);
+        std::vector<double> zs;
+        t.OnFinish = [&](CTrackerBase*, bool cancelled) {
+            const CGhostPLine* g = t.GetGhostPLine();
+            for (int i = 0; !cancelled && i < g->GetVertexCount(); ++i) {
+                double x, y, z;
+                g->GetVertex(i, x, y, z);
+                zs.push_back(z);
+            }
+        };
+        t.m_SnapEntity = c.snapped;
+        t.m_Elevation = c.panelElevation;
+        Click(t, 100, 100);
+        t.m_SnapEntity = nullptr;
+        t.m_Elevation = -1e100;
+        Click(t, 300, 100);
+        Click(t, 300, 300);
+        EXPECT_TRUE(t.KeyPress(TRK_KEY_ENTER));
+        ASSERT_EQ(zs.size(), 3u);
+        EXPECT_EQ(zs[0], c.expected) << c.panelElevation;
+        EXPECT_EQ(zs[1], -1e100);
+    }
+}
+
 TEST_F(TrackerFixture, ArcAndCircleBuildFromTheirClicks)
 {
     CTrackArc arc(&doc, &view, false);
