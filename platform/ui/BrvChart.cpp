@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,8 +33,12 @@ TBrvChart::TBrvChart(QWidget* parent) : QChartView(parent), m_Chart(new QChart)
     m_Bottom->setGridLineVisible(false);
     m_Chart->addAxis(m_Left, Qt::AlignLeft);
     m_Chart->addAxis(m_Bottom, Qt::AlignBottom);
+    for (QValueAxis* a : {m_Left, m_Bottom})
+        connect(a, &QValueAxis::rangeChanged, this, [a] { PlaceTicks(a); });
     m_Left->setRange(m_LeftMin, m_LeftMax);
     m_Bottom->setRange(0, 1);
+    PlaceTicks(m_Left);
+    PlaceTicks(m_Bottom);
     m_Footer = new QGraphicsSimpleTextItem(m_Chart);
     setRubberBand(QChartView::RectangleRubberBand);
 }
@@ -138,6 +143,33 @@ double TBrvChart::AxisMin(EAxis axis) const
 double TBrvChart::AxisMax(EAxis axis) const
 {
     return Axis(axis)->max();
+}
+
+double TBrvChart::TickStep(EAxis axis) const
+{
+    return Axis(axis)->tickInterval();
+}
+
+double TBrvChart::TickAnchor(EAxis axis) const
+{
+    return Axis(axis)->tickAnchor();
+}
+
+void TBrvChart::PlaceTicks(QValueAxis* axis)
+{
+    const double span = axis->max() - axis->min();
+    if (!std::isfinite(span) || span <= 0 || !std::isfinite(axis->min()))
+        return;
+    // About six intervals over the range.
+    const double raw = span / 6;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    const double f = raw / power;
+    const double step = (f < 1.5 ? 1 : f < 3 ? 2 : f < 7 ? 5 : 10) * power;
+    const int decimals = std::clamp(int(-std::floor(std::log10(step) + 1e-9)), 0, 10);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickInterval(step);
+    axis->setTickAnchor(std::ceil(axis->min() / step - 1e-9) * step);
+    axis->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) + QLatin1Char('f'));
 }
 
 void TBrvChart::SetAxisGrid(EAxis axis, bool visible)

@@ -49,6 +49,9 @@ public:
     void SetAxisRange(EAxis axis, double min, double max);
     double AxisMin(EAxis axis) const;
     double AxisMax(EAxis axis) const;
+    // The step between two ticks and the value of one tick of an axis.
+    double TickStep(EAxis axis) const;
+    double TickAnchor(EAxis axis) const;
     void SetAxisGrid(EAxis axis, bool visible);
     bool AxisGrid(EAxis axis) const;
     QFont AxisLabelFont(EAxis axis) const;
@@ -100,6 +103,9 @@ private:
         std::vector<SPoint> points;
     };
     QValueAxis* Axis(EAxis axis) const { return axis == axLeft ? m_Left : m_Bottom; }
+    // Ticks at round values (1, 2 or 5 times a power of ten) whatever the range, labelled with
+    // the decimals the step needs.
+    static void PlaceTicks(QValueAxis* axis);
     void PlaceFooter();
 
     QChart* m_Chart;

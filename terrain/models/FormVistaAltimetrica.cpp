@@ -8,6 +8,7 @@
 #include "platform/geometry/PlaneGeometry.h"
 #include "platform/numbers/NumConvert.h"
 #include "platform/numbers/NumUnits.h"
+#include "platform/numbers/RealValue.h"
 #include "platform/ui/BrvChart.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
@@ -222,18 +223,25 @@ bool TFormVistaAltimetrica::IsGap(int series, int index) const
     return ChartAltimetria->Point(series, index).label.startsWith(QLatin1Char('['));
 }
 
+double TFormVistaAltimetrica::SlopeBetween(int series, int from, int to) const
+{
+    const TBrvChart::SPoint& p = ChartAltimetria->Point(series, from);
+    const TBrvChart::SPoint& q = ChartAltimetria->Point(series, to);
+    auto height = [this, series](int i, double plotted) {
+        const double h = m_ChartView ? m_ChartView->Height(series, i) : UNDEFINED_REAL;
+        return Defined(h) ? h : plotted;
+    };
+    return Slope(p.x, height(from, p.y), q.x, height(to, q.y));
+}
+
 QString TFormVistaAltimetrica::PointInfo(int series, int index) const
 {
     const TBrvChart::SPoint& p = ChartAltimetria->Point(series, index);
     double before = -1e100, after = -1e100;
-    if (index > 0) {
-        const TBrvChart::SPoint& q = ChartAltimetria->Point(series, index - 1);
-        before = Slope(q.x, q.y, p.x, p.y);
-    }
-    if (index + 1 < ChartAltimetria->PointCount(series)) {
-        const TBrvChart::SPoint& q = ChartAltimetria->Point(series, index + 1);
-        after = Slope(p.x, p.y, q.x, q.y);
-    }
+    if (index > 0)
+        before = SlopeBetween(series, index - 1, index);
+    if (index + 1 < ChartAltimetria->PointCount(series))
+        after = SlopeBetween(series, index, index + 1);
     const QString eq = QStringLiteral(" = ");
     return LoadLangString(22100) + eq + ChartAltimetria->SeriesTitle(series) + QLatin1Char('\n') +
            LoadLangString(22101) + eq + Value(p.x) + QLatin1Char('\n') + LoadLangString(22102) + eq + Value(p.y) +
@@ -254,6 +262,7 @@ void TFormVistaAltimetrica::AfterChartPaint(QPainter& p)
         bool havePrev = false;
         QPointF prevPx;
         double prevX = 0, prevY = 0;
+        int prevIndex = -1;
         for (int i = 0; i < ChartAltimetria->PointCount(s); ++i) {
             if (IsGap(s, i)) {
                 havePrev = false; // a gap breaks the slope chain
@@ -272,7 +281,7 @@ void TFormVistaAltimetrica::AfterChartPaint(QPainter& p)
             }
             if (m_Slopes && havePrev && Defined(pt.x) && Defined(pt.y) && Defined(prevX) && Defined(prevY) &&
                 plot.contains(prevPx)) {
-                const double slope = Slope(prevX, prevY, pt.x, pt.y);
+                const double slope = SlopeBetween(s, prevIndex, i);
                 const QString text = QString::asprintf("%.3lf%%", slope);
                 double angle = 0;
                 if (std::fabs(px.x() - prevPx.x()) > 0.01)
@@ -296,6 +305,7 @@ void TFormVistaAltimetrica::AfterChartPaint(QPainter& p)
             havePrev = true;
             prevPx = px;
             prevX = pt.x, prevY = pt.y;
+            prevIndex = i;
         }
     }
     p.restore();

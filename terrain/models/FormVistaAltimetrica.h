@@ -28,6 +28,9 @@ public:
     QString PointInfo(int series, int index) const;
     // Whether a point is a gap of the profile (outside every triangle).
     bool IsGap(int series, int index) const;
+    // The slope in percent from point `from` to point `to` of a series, from the terrain heights
+    // (not the rounded ones the chart plots); the undefined real where the chainages agree.
+    double SlopeBetween(int series, int from, int to) const;
     // Writes the chart; false (and said) when it could not be written, the old file kept whole.
     bool SaveImageTo(const QString& path);
     // Prints the chart into the page of a device; false when the job failed.

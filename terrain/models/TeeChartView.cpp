@@ -8,6 +8,7 @@
 #include "platform/cadengine/Layer.h"
 #include "platform/com/SmartRef.h"
 #include "platform/geometry/PlaneGeometry.h"
+#include "platform/numbers/RealValue.h"
 #include "platform/tin/CalcVertexInterface.h"
 #include "platform/ui/BrvChart.h"
 
@@ -61,6 +62,7 @@ void CTeeChartView::OnDrawingChanged(bool, const std::vector<SCadBox>&, bool)
 void CTeeChartView::OnManagerGone()
 {
     CViewObject::OnManagerGone();
+    m_Heights.clear();
     if (!m_Chart)
         return;
     m_Chart->ClearSeries();
@@ -68,10 +70,19 @@ void CTeeChartView::OnManagerGone()
     m_Chart->SetFooter(QString());
 }
 
+double CTeeChartView::Height(int series, int index) const
+{
+    if (series < 0 || size_t(series) >= m_Heights.size())
+        return UNDEFINED_REAL;
+    const std::vector<double>& h = m_Heights[size_t(series)];
+    return index >= 0 && size_t(index) < h.size() ? h[size_t(index)] : UNDEFINED_REAL;
+}
+
 void CTeeChartView::Rebuild()
 {
     if (!m_Chart || !m_Mgr)
         return;
+    m_Heights.clear();
     m_Chart->ClearSeries();
     auto* pline = dynamic_cast<CEntityPLine*>(m_Mgr->FirstSelectEntityObjByType(EWalkClass::PLine));
     CCadEntity* firstTin = m_Mgr->FirstEntityObjByType(EWalkClass::Triangles);
@@ -114,6 +125,8 @@ void CTeeChartView::Rebuild()
         if (Defined(maxZ)) {
             const QColor color = SeriesColor(m_Mgr, tin);
             const int s = m_Chart->AddLineSeries(tin->GetName(), color);
+            m_Heights.resize(size_t(s) + 1);
+            std::vector<double>& heights = m_Heights[size_t(s)];
             double chainage = 0;
             bool havePrev = false;
             double px = 0, py = 0;
@@ -126,10 +139,13 @@ void CTeeChartView::Rebuild()
                 if (!planOk)
                     continue;
                 const QString label = QString::asprintf("%.1lf", km ? chainage * 0.001 : chainage);
-                if (!Defined(p.Z))
+                if (!Defined(p.Z)) {
                     m_Chart->AddPoint(s, chainage, maxZ, QLatin1Char('[') + label + QLatin1Char(']'), background);
-                else
+                    heights.push_back(UNDEFINED_REAL);
+                } else {
                     m_Chart->AddPoint(s, chainage, std::floor(p.Z * 10000 + 0.5) * 0.0001, label, color);
+                    heights.push_back(p.Z);
+                }
             }
             if (m_Chart->PointCount(s) > 0) {
                 low = std::min(low, m_Chart->SeriesMinY(s));

@@ -5,6 +5,8 @@
 
 #include "platform/cadengine/ViewObject.h"
 
+#include <vector>
+
 class TBrvChart;
 class QWidget;
 
@@ -20,6 +22,10 @@ public:
     // Rebuilds the chart (the window asks when it is shown); always true.
     bool TestAndRepaint();
     void Rebuild();
+    // The terrain height of a chart point as the TIN gave it: the chart plots it rounded, but a
+    // slope over a short stretch must come from the heights themselves. The undefined real for a
+    // gap or a point the chart does not hold.
+    double Height(int series, int index) const;
 
     void OnDrawingChanged(bool full, const std::vector<SCadBox>& boxes, bool selection) override;
     // The drawing went away: the chart shows no profile from now on.
@@ -29,4 +35,5 @@ public:
 private:
     QWidget* m_Window;
     TBrvChart* m_Chart;
+    std::vector<std::vector<double>> m_Heights; // per series, per point
 };

@@ -11,6 +11,7 @@
 #include "platform/com/SmartRef.h"
 #include "platform/numbers/NumConvert.h"
 #include "platform/numbers/NumUnits.h"
+#include "platform/numbers/RealValue.h"
 #include "platform/ui/BrvChart.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -72,6 +74,30 @@ protected:
         EXPECT_EQ(mgr->Triangulate(nullptr, nullptr), S_OK);
         t->SetTRGManagerObject(mgr.Get());
         return t;
+    }
+    // A TIN of the given vertices (x, y, z).
+    CEntityTriangles* PointsTin(const QString& name, const std::vector<std::array<double, 3>>& vertices)
+    {
+        auto* t = new CEntityTriangles(Mgr(), 7);
+        t->AutoCreateEUID();
+        t->SetName(name);
+        t->SetColor(tagCOLORSTRUCT::Palette(1));
+        TSmartRef<ITrgManager> mgr;
+        GetTDIObject(mgr.Put());
+        for (const auto& [x, y, z] : vertices) {
+            STrgInputVertex v;
+            v.x = x, v.y = y, v.z = z;
+            mgr->AddVertex(&v);
+        }
+        EXPECT_EQ(mgr->Triangulate(nullptr, nullptr), S_OK);
+        t->SetTRGManagerObject(mgr.Get());
+        return t;
+    }
+    // A 10 x 10 m plot at 100 with a 2 m high square from 4 to 6 in its middle.
+    CEntityTriangles* BoxTin()
+    {
+        return PointsTin(QStringLiteral("Box"), {{0, 0, 100}, {10, 0, 100}, {10, 10, 100}, {0, 10, 100},
+                                                 {4, 4, 102}, {6, 4, 102}, {6, 6, 102}, {4, 6, 102}});
     }
     CEntityPLine* Line(const std::vector<T_POINT2D>& pts, bool closed = false)
     {
@@ -434,4 +460,39 @@ TEST_F(ProfileTest, TheChartSavesAsAnImagePrintsToAPdfAndAFailedSaveKeepsTheOldF
     const QByteArray bytes = out.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_GT(bytes.size(), 1000);
+}
+
+// Across the box the terrain climbs and falls by exactly 50 %: the slopes shown, in the point
+// information and on the chart, are those of the terrain, not of the heights as plotted (rounded
+// to 4 decimals, which over 3.33 m would give 50.001 % and 49.995 %).
+TEST_F(ProfileTest, SlopesAreThoseOfTheTerrainNotOfTheRoundedHeights)
+{
+    BoxTin();
+    Line({{0, 5}, {10, 5}});
+    TFormVistaAltimetrica w(nullptr, m_doc.get());
+    w.resize(900, 500);
+    w.show();
+    TBrvChart* c = w.ChartAltimetria;
+    ASSERT_EQ(c->SeriesCount(), 1);
+    int climbing = 0;
+    for (int i = 0; i < c->PointCount(0); ++i) {
+        const QStringList lines = w.PointInfo(0, i).split(u'\n');
+        ASSERT_EQ(lines.size(), 5);
+        for (int k : {3, 4}) {
+            const double slope = _Str2DoubleW(lines[k].section(QStringLiteral(" = "), 1), NUM_KIND_PLAIN);
+            if (!IsUsableReal(slope))
+                continue;
+            // 0 on the flat, +-50 on the sides.
+            const double expected = std::fabs(slope) < 25 ? 0.0 : std::copysign(50.0, slope);
+            EXPECT_NEAR(slope, expected, 1e-9) << lines[k].toStdString();
+            climbing += expected > 0;
+        }
+    }
+    EXPECT_GE(climbing, 2);
+    // The heights 100..102 with their margin run from 99.89 to 102.11: ticks every half metre
+    // from 100, not at the range's fifths (99.89, 100.44, ...).
+    EXPECT_DOUBLE_EQ(c->TickStep(TBrvChart::axLeft), 0.5);
+    EXPECT_DOUBLE_EQ(c->TickAnchor(TBrvChart::axLeft), 100.0);
+    EXPECT_DOUBLE_EQ(c->TickStep(TBrvChart::axBottom), 2.0);
+    EXPECT_DOUBLE_EQ(c->TickAnchor(TBrvChart::axBottom), 0.0);
 }
