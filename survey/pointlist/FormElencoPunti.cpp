@@ -524,6 +524,14 @@ void TFormElencoPunti::BuildColumns()
     m_Updating = false;
 }
 
+void TFormElencoPunti::WidenColumnsToFit()
+{
+    QHeaderView* header = vstPoints->header();
+    for (int c = 0; c < header->count(); ++c)
+        if (const int need = vstPoints->sizeHintForColumn(c); need > header->sectionSize(c))
+            header->resizeSection(c, need); // kept in the layout as a width the user set
+}
+
 void TFormElencoPunti::SaveLayout()
 {
     SavePtListLayout(PtListHeaders(), PtListLayoutPath());
@@ -905,9 +913,11 @@ bool TFormElencoPunti::HandleMessage(TMessage& msg)
     }
     if (msg.Msg == WM_DOCUMENT_CHANGED) {
         // Units, decimals or colours changed: the cells are written when painted, so painting
-        // them again shows the new ones.
-        if (!m_Destroying)
+        // them again shows the new ones, in columns wide enough for them.
+        if (!m_Destroying) {
+            WidenColumnsToFit();
             vstPoints->viewport()->update();
+        }
         UpdateStatusLine();
         return true;
     }

@@ -78,6 +78,9 @@ public:
 
     // ---- layout ----
     void BuildColumns();
+    // Widens the columns whose rows on screen no longer fit (longer numbers after a change of
+    // units or decimals); a column wider than its cells keeps the width the user gave it.
+    void WidenColumnsToFit();
     void SaveLayout();
     int RowHeight() const { return m_RowHeight; }
     const std::vector<int>& VisibleColumnIds() const;

@@ -400,3 +400,31 @@ TEST_F(PointListTest, TheStatusLineCountsOnlyTheSelectedRows)
     EXPECT_EQ(m_Form->GetList()->GetSelCount(), 1);
     EXPECT_EQ(m_Form->StatusPanel->text(), LoadLangMessage(HInstance, 816, 4, 1));
 }
+
+// More decimals make the coordinates longer: after the units dialog's notice each coordinate
+// column is wide enough for its numbers (no "1000.123456..." until widened by hand), and a column
+// the user made wider than its numbers keeps its width.
+TEST_F(PointListTest, ColumnsWidenToTheirNumbersWhenTheDecimalsChange)
+{
+    NewPoint(1000.123456789, 2000.123456789, 100.123456789, QStringLiteral("1"));
+    Open();
+    CBrvNoManager numbers;
+    CBrvNoManager* const previous = GetBrvNoManager();
+    SetBrvNoManager(&numbers);
+    QHeaderView* header = m_Form->Grid()->header();
+    const int codeWidth = header->sectionSize(Column(pcCode)) + 200;
+    header->resizeSection(Column(pcCode), codeWidth);
+    numbers.SetDistDecimals(9);
+    m_Doc->NotifyWindows(DOCCHANGED_ALL);
+    QApplication::processEvents();
+    ASSERT_EQ(Text(0, pcX), QStringLiteral("1000.123456789"));
+    for (int id : {pcX, pcY}) {
+        const int c = Column(id);
+        EXPECT_GE(header->sectionSize(c), m_Form->Grid()->sizeHintForColumn(c)) << id;
+        EXPECT_GT(header->sectionSize(c),
+                  m_Form->Grid()->fontMetrics().horizontalAdvance(Text(0, id)))
+            << id;
+    }
+    EXPECT_EQ(header->sectionSize(Column(pcCode)), codeWidth);
+    SetBrvNoManager(previous);
+}
