@@ -13,6 +13,7 @@
 #include <QCompleter>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -166,10 +167,9 @@ void TCmdLookUpBox::Fill(const QString& filter)
         if (uses.value(e.Text) < 2)
             continue;
         int at = -1;
-        const QAction* a = m_MainForm->FindCommandAction(e.Id, at);
-        const QString hint = a ? a->toolTip().trimmed() : QString();
-        if (!hint.isEmpty() && hint != e.Text)
-            e.Text += QStringLiteral(" (%1)").arg(hint);
+        const QString more = Qualifier(m_MainForm->FindCommandAction(e.Id, at), e.Text);
+        if (!more.isEmpty())
+            e.Text += QStringLiteral(" (%1)").arg(more);
     }
     for (const auto& entry : RankedByMatch(std::move(entries), wanted))
         cmdLookUpCombo->addItem(entry.Text, entry.Id);
@@ -180,6 +180,26 @@ void TCmdLookUpBox::Fill(const QString& filter)
     cmdLookUpCombo->setEditText(text);
     cmdLookUpCombo->lineEdit()->setCursorPosition(cursor);
     m_filling = false;
+}
+
+QString TCmdLookUpBox::Qualifier(const QAction* action, const QString& caption)
+{
+    if (!action)
+        return {};
+    const QString hint = action->toolTip().trimmed();
+    if (!hint.isEmpty() && hint != caption)
+        return hint;
+    // A hint that only repeats the caption: the menu the command sits in says what it is for
+    // ("Distanza" of the measures and of the new points).
+    for (const QObject* o : action->associatedObjects())
+        if (const auto* menu = qobject_cast<const QMenu*>(o)) {
+            QString title = menu->title().trimmed();
+            title.remove(u'&');
+            title.remove(QStringLiteral("..."));
+            if (!title.isEmpty() && title != caption)
+                return title;
+        }
+    return {};
 }
 
 std::vector<TCommandMainForm::TCommandListEntry>

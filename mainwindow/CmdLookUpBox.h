@@ -40,6 +40,9 @@ public:
     // first, then those that start with it, then the rest; alphabetical within each.
     static std::vector<TCommandMainForm::TCommandListEntry>
     RankedByMatch(std::vector<TCommandMainForm::TCommandListEntry> entries, const QString& typed);
+    // What the list adds to a caption that two commands share: the command's hint when it says
+    // more than the caption, else the title of the menu holding it; empty when neither does.
+    static QString Qualifier(const QAction* action, const QString& caption);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

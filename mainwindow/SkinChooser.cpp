@@ -1,6 +1,7 @@
 #include "mainwindow/SkinChooser.h"
 
 #include "app/core/IniManager.h"
+#include "app/core/LangSupport.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/Skins.h"
 
@@ -23,7 +24,7 @@ TSkinChooser::TSkinChooser(QObject* owner, TRibbon* ribbon) : QObject(owner), m_
     auto* menu = new QMenu(btnSkinChooserGallery);
     // The ribbon skins first, each group under its own heading.
     for (int kind : {kSkinGroupRibbon, kSkinGroupPlain}) {
-        menu->addSection(kind == kSkinGroupRibbon ? QStringLiteral("Ribbon") : QStringLiteral("Skin"));
+        menu->addSection(LoadLangString(kind == kSkinGroupRibbon ? 22652 : 22653));
         for (const QString& name : SkinNames())
             if (SkinGroupKind(name) == kind)
                 menu->addAction(name, this, [this, name] { btnSkinChooserGallerySkinChanged(name); });

@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -587,6 +588,11 @@ void TStdMainForm::BuildRibbon()
     menu->AddFooterButton(Cmd(QStringLiteral("help.about")));
     menu->AddFooterButton(Cmd(QStringLiteral("file.quit")));
     menu->SetExtraPaneHeader(QStringLiteral("Documenti recenti"));
+    // Recent projects mostly share their folder: a path too long for the pane loses its middle,
+    // so that the file name stays in sight, and shows whole as the item's tip.
+    QListWidget* recent = menu->ExtraPane();
+    recent->setTextElideMode(Qt::ElideMiddle);
+    recent->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(menu, &TApplicationMenu::ExtraPaneItemClicked, this, &TStdMainForm::ExtraPaneItemClick);
 }
 
@@ -1123,7 +1129,12 @@ bool TStdMainForm::AddMDIChild(QWidget* window)
     if (!TBaseMainForm::AddMDIChild(window))
         return false;
     if (m_mdi && !qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        // Asked before the new frame becomes the current one (the active one is none while
+        // another top-level window has the focus).
+        const QMdiSubWindow* active = m_mdi->currentSubWindow();
+        const bool maximised = active && active->isMaximized();
         QMdiSubWindow* sub = m_mdi->addSubWindow(window);
+        sub->installEventFilter(this);
         // A window deleted on its own (its token closed) takes its frame with it. When the frame
         // itself is being destroyed (and takes the window with it) it is no longer a sub-window:
         // the guard holds it as a plain object, and the deferred delete dies with it.
@@ -1134,14 +1145,48 @@ bool TStdMainForm::AddMDIChild(QWidget* window)
             m_ChildWindows.removeAll(nullptr);
             RefreshWindowTabs();
         });
-        sub->show();
-        FitIntoArea(sub, m_mdi->viewport()->rect());
+        PlaceNewChild(sub, maximised);
     }
     return true;
 }
 
+void TStdMainForm::PlaceNewChild(QMdiSubWindow* sub, bool maximised)
+{
+    const auto kept = m_ChildPlacements.constFind(sub->widget()->objectName());
+    const bool known = !sub->widget()->objectName().isEmpty() && kept != m_ChildPlacements.constEnd();
+    if (maximised || (known && kept->Maximised)) {
+        sub->showMaximized();
+        return;
+    }
+    const QRect area = m_mdi->viewport()->rect();
+    if (known && kept->Frame.isValid()) {
+        sub->setGeometry(kept->Frame);
+    } else {
+        // The frame's own hint is its contents' minimum (a grid a few rows high): a list or view
+        // opens on two thirds of the area at least, where the area's own placement puts it.
+        const QSize hint = sub->sizeHint();
+        sub->resize(std::max(hint.width(), area.width() * 2 / 3), std::max(hint.height(), area.height() * 2 / 3));
+    }
+    sub->show();
+    FitIntoArea(sub, area);
+}
+
+void TStdMainForm::RememberPlacement(QMdiSubWindow* sub)
+{
+    const QString name = sub && sub->widget() ? sub->widget()->objectName() : QString();
+    if (name.isEmpty() || sub->isMinimized())
+        return;
+    TChildPlacement& p = m_ChildPlacements[name];
+    p.Maximised = sub->isMaximized();
+    if (!p.Maximised)
+        p.Frame = sub->geometry();
+}
+
 bool TStdMainForm::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::Close)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(watched); sub && sub->mdiArea() == m_mdi)
+            RememberPlacement(sub);
     if (m_mdi && watched == m_mdi->viewport() && e->type() == QEvent::Resize)
         for (QMdiSubWindow* sub : m_mdi->subWindowList())
             FitIntoArea(sub, m_mdi->viewport()->rect());
@@ -1150,6 +1195,10 @@ bool TStdMainForm::eventFilter(QObject* watched, QEvent* e)
 
 void TStdMainForm::CloseAllMDIChildren()
 {
+    // Closed with the project, not by the user: each is left as it was seen last.
+    if (m_mdi)
+        for (QMdiSubWindow* sub : m_mdi->subWindowList())
+            RememberPlacement(sub);
     m_infoList->clear();
     m_ProjectTreeManager.Clear();
     TBaseMainForm::CloseAllMDIChildren();
@@ -1220,8 +1269,13 @@ void TStdMainForm::FillRecentProjectsPane()
     QListWidget* pane = m_ribbon->ApplicationMenu()->ExtraPane();
     pane->setUpdatesEnabled(false);
     pane->clear();
-    for (const QString& path : GetRecentProjects())
-        pane->addItem(path);
+    const int rowHeight = pane->fontMetrics().height() + 6;
+    for (const QString& path : GetRecentProjects()) {
+        auto* item = new QListWidgetItem(path, pane);
+        item->setToolTip(QDir::toNativeSeparators(path));
+        // No width of its own: the row is as wide as the pane and its text is cut to fit.
+        item->setSizeHint(QSize(1, rowHeight));
+    }
     pane->setUpdatesEnabled(true);
 }
 

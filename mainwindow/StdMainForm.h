@@ -9,10 +9,12 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QRect>
 
 class QDockWidget;
 class QListWidget;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -57,7 +59,9 @@ public:
     bool CloseProject() override;
     void TouchRecentProject(const QString& path) override;
     void CloseAllMDIChildren() override;
-    // A child not framed yet (a list, a further view) gets its frame in the window area.
+    // A child not framed yet (a list, a further view) gets its frame in the window area: shown
+    // maximised while the active window is, else as the user left the last window of its kind
+    // (by its object name) in this run, else at a size that shows its contents.
     bool AddMDIChild(QWidget* window) override;
     void UpdateCaption() override;
     void RefreshWindowTabs() override;
@@ -99,6 +103,9 @@ private:
     QToolBar* MakeClassicBar(const QString& name, const QString& caption, const QStringList& commands);
     void Fill(TRibbonGallery* gallery, const QList<QStringList>& groups);
     QAction* Cmd(const QString& command) const;
+    void PlaceNewChild(QMdiSubWindow* sub, bool maximised);
+    // What the user left a child window in when it closed: maximised or its normal frame.
+    void RememberPlacement(QMdiSubWindow* sub);
 
     QHash<QString, QAction*> m_actions;
     QHash<QString, QAction*> m_commandActions; // command name -> its action
@@ -116,4 +123,9 @@ private:
     bool m_ShowVideosAtStart = true;
     bool m_VideosShown = false;
     QPointer<QWidget> m_Filmati;
+    struct TChildPlacement {
+        bool Maximised = false;
+        QRect Frame;
+    };
+    QHash<QString, TChildPlacement> m_ChildPlacements; // by the child's object name
 };

@@ -37,11 +37,13 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
+#include <map>
 #include <set>
 #include <QTimer>
 #include <QUrl>
@@ -480,6 +482,49 @@ TEST_F(MainWindowTest, LookUpBoxListsFindsAndRunsCommands)
     }
     box->cmdLookUpComboExit();
     EXPECT_EQ(combo->property("tag").toInt(), 0);
+}
+
+// Two commands of one caption whose hints only repeat it ("Distanza": the measure and the new
+// point) are told apart by the menu each sits in; each is listed once and runs its own command.
+TEST_F(MainWindowTest, LookUpBoxTellsApartCommandsOfOneCaption)
+{
+    TMainForm& w = Window();
+    TCmdLookUpBox* box = TCmdLookUpBox::Of(&w);
+    QComboBox* combo = box->Combo();
+    const int32_t measure = w.GetCommandId("cadfn.query.measure");
+    const int32_t newPoint = w.GetCommandId("cadfn.point.bycogo.distance");
+    int at = -1;
+    const QString caption = w.FindCommandAction(newPoint, at)->text().remove('&').trimmed();
+    ASSERT_EQ(w.FindCommandAction(measure, at)->text().remove('&').trimmed(), caption);
+    box->cmdLookUpComboEnter();
+    combo->lineEdit()->setText(caption);
+    box->cmdLookUpComboCurChange();
+    QStringList texts;
+    std::map<int, QString> byId;
+    for (int i = 0; i < combo->count(); ++i) {
+        texts << combo->itemText(i);
+        const int id = combo->itemData(i).toInt();
+        if (id == measure || id == newPoint) {
+            EXPECT_FALSE(byId.count(id)) << id;
+            byId[id] = combo->itemText(i);
+        }
+    }
+    ASSERT_EQ(byId.size(), 2u);
+    EXPECT_NE(byId[measure], byId[newPoint]);
+    EXPECT_TRUE(byId[newPoint].startsWith(caption + " (")) << byId[newPoint].toStdString();
+    EXPECT_EQ(texts.removeDuplicates(), 0) << texts.join(" | ").toStdString();
+    box->cmdLookUpComboExit();
+
+    // The table of what the list adds: the hint that says more, else the menu's title.
+    QMenu menu(QStringLiteral("&Nuovo punto"));
+    QAction plain(QStringLiteral("Distanza")), hinted(QStringLiteral("Distanza")), lone(QStringLiteral("Distanza"));
+    hinted.setToolTip(QStringLiteral("Misura una distanza"));
+    menu.addAction(&plain);
+    menu.addAction(&hinted);
+    EXPECT_EQ(TCmdLookUpBox::Qualifier(&plain, "Distanza"), "Nuovo punto");
+    EXPECT_EQ(TCmdLookUpBox::Qualifier(&hinted, "Distanza"), "Misura una distanza");
+    EXPECT_EQ(TCmdLookUpBox::Qualifier(&lone, "Distanza"), "");
+    EXPECT_EQ(TCmdLookUpBox::Qualifier(nullptr, "Distanza"), "");
 }
 
 // What the box runs for the typed text: the caption equal to it, else the first that starts with

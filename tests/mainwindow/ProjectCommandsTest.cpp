@@ -10,6 +10,8 @@
 #include "platform/ui/Ribbon.h"
 
 #include <QAction>
+#include <QDir>
+#include <QScrollBar>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +53,40 @@ TEST_F(MainWindowTest, RecentListKeepsTenAndComparesPathsExactly)
     EXPECT_EQ(w.GetRecentProjects().at(1), QStringLiteral("/job5.gpf"));
     // The application menu's pane follows the list.
     EXPECT_EQ(w.Ribbon()->ApplicationMenu()->ExtraPane()->count(), 10);
+}
+
+// Recent projects of one folder differ only at the end of their paths: each row fits the pane and
+// loses the middle of its path, never the file name; the whole path is the row's tip and still
+// what a click opens.
+TEST_F(MainWindowTest, RecentProjectsPaneKeepsTheFileNamesInSight)
+{
+    TMainForm& w = Window();
+    const QString folder = QStringLiteral("/home/geometra/Documents/Brevant SW/Brevant Suite/Jobs/Comune di Sopra/");
+    QStringList paths;
+    for (const char* name : {"rilievo3.gpf", "rilievo2.gpf", "rilievo1.gpf"})
+        paths << folder + QString::fromLatin1(name);
+    w.SaveRecentProjects(paths);
+    w.FillRecentProjectsPane();
+    TApplicationMenu* menu = w.Ribbon()->ApplicationMenu();
+    menu->Popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QListWidget* pane = menu->ExtraPane();
+    ASSERT_EQ(pane->count(), 3);
+    const int room = pane->viewport()->width();
+    ASSERT_LT(room, pane->fontMetrics().horizontalAdvance(paths[0])); // the paths are too long for it
+    EXPECT_EQ(pane->textElideMode(), Qt::ElideMiddle);
+    EXPECT_FALSE(pane->horizontalScrollBar()->isVisible());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QListWidgetItem* item = pane->item(i);
+        EXPECT_EQ(item->text(), paths[i]);
+        EXPECT_EQ(item->toolTip(), QDir::toNativeSeparators(paths[i]));
+        EXPECT_LE(pane->visualItemRect(item).width(), room); // cut to the pane, not scrolled
+        const QString shown = pane->fontMetrics().elidedText(item->text(), Qt::ElideMiddle,
+                                                             pane->visualItemRect(item).width() - 8);
+        EXPECT_TRUE(shown.endsWith(QFileInfo(paths[i]).fileName())) << shown.toStdString();
+    }
+    menu->hide();
 }
 
 TEST_F(MainWindowTest, NewProjectWithCtrlNSavesToTheChosenFile)

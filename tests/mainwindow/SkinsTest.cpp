@@ -4,6 +4,7 @@
 #include "tests/mainwindow/MainWindowFixture.h"
 
 #include "app/core/IniManager.h"
+#include "app/core/LangSupport.h"
 #include "mainwindow/SkinChooser.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/Skins.h"
@@ -142,6 +143,14 @@ TEST_F(SkinsTest, TheGalleryOffersEverySkinOnce)
         if (!a->isSeparator())
             offered << a->text();
     QStringList all = SkinNames();
+    // The two groups are headed in the user's language; the chooser's own caption is designed.
+    QStringList headings;
+    for (QAction* a : chooser->btnSkinChooserGallery->menu()->actions())
+        if (a->isSeparator())
+            headings << a->text();
+    EXPECT_EQ(headings, QStringList({LoadLangString(22652), LoadLangString(22653)}));
+    EXPECT_FALSE(LoadLangString(22652).isEmpty());
+    EXPECT_EQ(chooser->btnSkinChooserGallery->text(), QStringLiteral("Skin Chooser"));
     offered.sort();
     all.sort();
     EXPECT_EQ(offered, all);

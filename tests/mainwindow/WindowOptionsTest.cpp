@@ -137,3 +137,65 @@ TEST_F(MainWindowTest, ArrangeIconsLinesMinimisedWindowsUpAlongTheBottom)
     EXPECT_EQ(subs[2]->geometry().bottom() + 1, subs[0]->y());
     EXPECT_EQ(ArrangeMinimizedWindows(nullptr), 0);
 }
+
+// A list or view opened beside the drawing: maximised while the window around it is (the tab set
+// then lists both), else large enough to show its rows; reopened as the user left the last one of
+// its kind, maximised or at its own frame.
+TEST_F(MainWindowTest, ChildWindowsOpenMaximisedWithTheOthersOrAsTheUserLeftThem)
+{
+    TMainForm& w = Window();
+    w.resize(1400, 900);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QMdiArea* area = w.MdiArea();
+    auto open = [&](const char* name) {
+        auto* child = new QWidget;
+        child->setObjectName(QString::fromLatin1(name));
+        EXPECT_TRUE(w.AddMDIChild(child));
+        QCoreApplication::processEvents();
+        return qobject_cast<QMdiSubWindow*>(child->parentWidget());
+    };
+    auto close = [&](QMdiSubWindow* sub) {
+        sub->close();
+        QCoreApplication::processEvents();
+    };
+    // The tab set showing up takes back the maximise that made it appear (the tab set's own
+    // fault): the user's second click holds.
+    auto maximise = [&](QMdiSubWindow* sub) {
+        for (int i = 0; i < 2 && !sub->isMaximized(); ++i) {
+            sub->showMaximized();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(sub->isMaximized());
+    };
+
+    // Nothing maximised around it, nothing kept: two thirds of the area at least.
+    QMdiSubWindow* list = open("form.ptlist");
+    ASSERT_NE(list, nullptr);
+    const QSize room = area->viewport()->size();
+    EXPECT_FALSE(list->isMaximized());
+    EXPECT_GE(list->width(), room.width() * 2 / 3);
+    EXPECT_GE(list->height(), room.height() * 2 / 3);
+    EXPECT_TRUE(area->viewport()->rect().contains(list->geometry()));
+    // Left at a frame of the user's: the next one opens there.
+    const QRect frame(40, 30, 700, 500);
+    list->setGeometry(frame);
+    close(list);
+    list = open("form.ptlist");
+    EXPECT_EQ(list->geometry(), frame);
+    // Left maximised: opens maximised.
+    maximise(list);
+    close(list);
+    list = open("form.ptlist");
+    EXPECT_TRUE(list->isMaximized());
+    close(list);
+
+    // A drawing maximised: the entity list, never opened before, opens maximised too, in front.
+    QMdiSubWindow* drawing = open("GCadForm");
+    maximise(drawing);
+    QMdiSubWindow* entities = open("form.entitylist");
+    EXPECT_TRUE(entities->isMaximized());
+    EXPECT_EQ(area->currentSubWindow(), entities);
+    close(entities);
+    close(drawing);
+}
