@@ -62,13 +62,34 @@ void TMdiWindowTabs::OnChildFocused(QMdiSubWindow* window)
     m_updating = true;
     setCurrentIndex(tab);
     m_updating = false;
-    SetShown(window->isMaximized());
+    ScheduleShown();
 }
 
-void TMdiWindowTabs::OnChildMinMax(QMdiSubWindow* window)
+void TMdiWindowTabs::OnChildMinMax(QMdiSubWindow*)
 {
-    SetShown(window->isMaximized());
+    ScheduleShown();
     RefreshWindowTabs();
+}
+
+void TMdiWindowTabs::ScheduleShown()
+{
+    // Activating another window of a maximised area maximises it and restores the one before,
+    // whose change comes last: deciding on the window whose state just changed hid the set while
+    // the area stayed maximised. The set follows the area once its windows have settled, which
+    // also keeps the main window's new layout out of the state change being delivered.
+    if (m_shownPending)
+        return;
+    m_shownPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_shownPending = false;
+            bool maximised = false;
+            for (QMdiSubWindow* w : m_area->subWindowList())
+                maximised = maximised || (w->isMaximized() && !w->isHidden());
+            SetShown(maximised);
+        },
+        Qt::QueuedConnection);
 }
 
 void TMdiWindowTabs::OnChildDestroyed(QObject* window)

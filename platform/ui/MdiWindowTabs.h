@@ -1,6 +1,6 @@
 #pragma once
 // A tab set of the windows of an MDI area: one tab a window, its text the window's title, shown
-// only while the active window is maximised. It follows the area's and the windows' own events:
+// only while a window of the area is maximised. It follows the area's and the windows' own events:
 // a window focused gets its tab (added when it has none), a closed one loses it, a maximised
 // one shows the set and a restored or minimised one hides it. Clicking a tab shows its window.
 
@@ -33,7 +33,10 @@ private:
     void OnChildDestroyed(QObject* window);
     void Watch(QMdiSubWindow* window);
     void SetShown(bool shown);
+    // Shows the set while a window of the area is maximised, once the events being delivered are done.
+    void ScheduleShown();
 
     QMdiArea* m_area;
     bool m_updating = false;
+    bool m_shownPending = false;
 };
