@@ -1,9 +1,10 @@
 // A project whose drawing holds one million survey points (codes, some typologies, some field-book
 // links, coordinates to the millimetre in a national grid): save (with the backup rotation) and
 // load of the project file, against a floor in the same run that writes the same bytes with the
-// save's safety steps and reads them back with read(2). Prints save and load apart against the
-// floor, the ratio of both to it (aim: 3 or less), and the bytes a point takes in memory (aim:
-// under 200) and on disk.
+// save's safety steps and reads them back with read(2), and the fastest of three such rounds
+// (save and load apart, so that first touches of memory do not count). Prints save and load apart
+// against the floor, the ratio of both to it (aim: 3 or less) and to the fastest round, and the
+// bytes a point takes in memory (aim: under 200) and on disk.
 #include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
@@ -18,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +31,7 @@
 
 namespace {
 constexpr int kPoints = 1'000'000;
+constexpr int kFloorRounds = 3;
 QWidget* g_main = nullptr;
 QString g_folder;
 
@@ -180,11 +183,22 @@ void BM_ProjectMillionSurveyPoints(benchmark::State& state)
         const auto fileBytes = bytes.size();
         std::vector<char> back(fileBytes);
         const TFloor floor = HonestFloor(g_folder, bytes, back);
+        // The same again, the fastest of a few more rounds (save and load apart): the first round
+        // may pay for memory the system hands over for the first time, which a floor need not.
+        TFloor warm = floor;
+        for (int round = 1; round < kFloorRounds; ++round) {
+            const TFloor again = HonestFloor(g_folder, bytes, back);
+            warm.saveMs = std::min(warm.saveMs, again.saveMs);
+            warm.loadMs = std::min(warm.loadMs, again.loadMs);
+        }
+        const double warmMs = warm.saveMs + warm.loadMs;
         const double floorMs = floor.saveMs + floor.loadMs;
         const double ratio = (saveMs + loadMs) / floorMs;
         std::printf("save %.0f ms against the floor's %.0f ms (%.2fx); load %.0f ms against the floor's %.0f ms "
                     "(%.2fx); save + load %.2fx the floor (aim <= 3)\n",
                     saveMs, floor.saveMs, saveMs / floor.saveMs, loadMs, floor.loadMs, loadMs / floor.loadMs, ratio);
+        std::printf("the fastest floor round: save %.0f ms, load %.0f ms; save + load %.2fx that floor\n", warm.saveMs,
+                    warm.loadMs, (saveMs + loadMs) / warmMs);
         std::printf("memory %.0f bytes a point (aim < 200), file %.1f bytes a point (%.1f MB, %d points)\n",
                     memoryPerPoint, double(fileBytes) / kPoints, fileBytes / 1e6, kPoints);
         state.counters["save_ms"] = saveMs;
@@ -195,6 +209,9 @@ void BM_ProjectMillionSurveyPoints(benchmark::State& state)
         state.counters["save_ratio"] = saveMs / floor.saveMs;
         state.counters["load_ratio"] = loadMs / floor.loadMs;
         state.counters["ratio"] = ratio;
+        state.counters["warm_floor_save_ms"] = warm.saveMs;
+        state.counters["warm_floor_load_ms"] = warm.loadMs;
+        state.counters["warm_ratio"] = (saveMs + loadMs) / warmMs;
         state.counters["mem_B_per_point"] = memoryPerPoint;
         state.counters["file_B_per_point"] = double(fileBytes) / kPoints;
     }

@@ -106,6 +106,8 @@ void ShowWarning(QObject* owner, const QString& text)
 // The models of the drawing that could not be read, as (name, why) for the user.
 void CollectUnreadTins(CCadManager* cad, std::vector<std::pair<QString, QString>>& out)
 {
+    if (cad->GetEntityCountByType(ECadObjType::Triangles) == 0)
+        return; // no walk of a big drawing without models
     for (CCadEntity* e = cad->FirstEntityObj(); e; e = cad->NextEntityObj(e)) {
         if (e->GetObjectID() != ECadObjType::Triangles)
             continue;

@@ -26,10 +26,12 @@ int TypeSlot(ECadObjType t)
     return v >= 0 && v < 32 ? v : 31;
 }
 
-// Sorts items by their 64-bit hash: spread over 4096 buckets by the hash's top bits in place,
-// then each bucket (a few hundred items of a big drawing, which stay in the cache) on its own.
-// A general sort of a million hashes takes several times as long.
-template <class T> void SortByHash(std::vector<T>& items)
+// Sorts items by their 64-bit hash: spread over 4096 buckets by the hash's top bits into a
+// second array (read in order and written to 4096 places that each move on in order: moving them
+// in place instead reads a million places at random), then each bucket (a few hundred items of a
+// big drawing, which stay in the cache) on its own. A general sort of a million hashes takes
+// several times as long.
+template <class T, class A> void SortByHash(std::vector<T, A>& items)
 {
     constexpr int kBits = 12;
     constexpr size_t kBuckets = size_t(1) << kBits;
@@ -40,15 +42,10 @@ template <class T> void SortByHash(std::vector<T>& items)
     for (size_t b = 0; b < kBuckets; ++b)
         start[b + 1] += start[b];
     std::vector<size_t> next(start.begin(), start.end() - 1);
-    for (size_t b = 0; b < kBuckets; ++b) {
-        while (next[b] < start[b + 1]) {
-            T t = items[next[b]];
-            // move t to its bucket and carry on with the item it displaces, until one belongs here
-            for (size_t d = bucket(t); d != b; d = bucket(t))
-                std::swap(t, items[next[d]++]);
-            items[next[b]++] = t;
-        }
-    }
+    std::vector<T, A> spread(items.size());
+    for (const T& t : items)
+        spread[next[bucket(t)]++] = t;
+    items.swap(spread);
     for (size_t b = 0; b < kBuckets; ++b)
         std::sort(items.begin() + std::ptrdiff_t(start[b]), items.begin() + std::ptrdiff_t(start[b + 1]),
                   [](const T& x, const T& y) { return x.hash < y.hash; });
@@ -933,7 +930,8 @@ int CCadManager::MakeUniqueCode(std::vector<SCodeRename>* renames)
         uint64_t hash;
         CCadEntity* e;
     };
-    std::vector<SKey> keys;
+    // A million keys take 16 MB: memory in huge pages, not four thousand page faults.
+    std::vector<SKey, TCadHugeAllocator<SKey>> keys;
     keys.reserve(size_t(GetEntityCountByType(ECadObjType::Point)));
     std::vector<CCadEntity*> fix; // in drawing order at the end
     for (CCadEntity* e = m_First; e; e = e->m_Next) {

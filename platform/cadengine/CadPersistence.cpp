@@ -473,7 +473,24 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
     };
     std::vector<SPaletteSymbols> paletteSymbols;
     int paletteUsed = 0;
-    QString codeScratch;
+    QString codeScratch, pcodeScratch;
+    // A drawing has a handful of typologies over many points: the first few texts are made once
+    // here and shared (a drawing of many more makes the others as it meets them).
+    struct STypologies {
+        std::vector<QString> Known;
+        QString Text(QStringView t)
+        {
+            for (const QString& k : Known)
+                if (k == t)
+                    return k;
+            QString made = t.toString();
+            if (Known.size() < 32)
+                Known.push_back(made);
+            return made;
+        }
+    } typologies;
+    // The entities whose links to others are resolved once all are read: all but the points.
+    std::vector<CCadEntity*> linking;
     while (r.Ok() && r.Left() && !sawEnd) {
         const uint8_t tag = r.GetU8();
         const uint64_t len = r.GetVarU();
@@ -573,38 +590,35 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
             e->m_Tag = (mask & EnTag) ? int32_t(rec.GetVarI()) : 0;
             if (mask & EnExtra) {
                 // The rarely set data is made only when the record holds some: most records
-                // carry a code alone.
-                SEntityExtra d;
-                d.Name = rec.GetString();
+                // carry a code alone, read into plain values (a whole side record cleared and
+                // dropped for each of a million points costs more than the rest of the point).
+                const QString name = rec.GetString();
                 e->SetCode(rec.GetStringInto(codeScratch));
-                const QString pcode = rec.GetString();
-                d.PenSymbol = Resolve<CPenSymbol>(&m, rec.GetU32());
-                d.BrushSymbol = Resolve<CBrushSymbolBrevant>(&m, rec.GetU32());
-                d.PenSymbolSize = rec.GetF32();
-                d.BrushSymbolSize = rec.GetF32();
-                d.BrushThick = rec.GetF32();
-                d.BrushRotation = rec.GetF64();
-                d.BrushScale = rec.GetF64();
+                const QStringView pcode = rec.GetStringInto(pcodeScratch);
+                auto* const pen = Resolve<CPenSymbol>(&m, rec.GetU32());
+                auto* const brush = Resolve<CBrushSymbolBrevant>(&m, rec.GetU32());
+                const gcSYMBOLSIZEINMICRONS penSize = rec.GetF32();
+                const gcSYMBOLSIZEINMICRONS brushSize = rec.GetF32();
+                const gcTHICKNESSINMICRONS brushThick = rec.GetF32();
+                const double brushRotation = rec.GetF64();
+                const double brushScale = rec.GetF64();
                 if (!pcode.isEmpty() && e->GetObjectID() == ECadObjType::Point)
-                    static_cast<CEntityPoint*>(e)->SetPCodeValue(pcode);
+                    static_cast<CEntityPoint*>(e)->SetPCodeValue(typologies.Text(pcode));
                 static const SEntityExtra kNone;
-                if (d.PenSymbol || d.BrushSymbol ||
-                    !CadSameBits(d.PenSymbolSize, kNone.PenSymbolSize) ||
-                    !CadSameBits(d.BrushSymbolSize, kNone.BrushSymbolSize) ||
-                    !CadSameBits(d.BrushThick, kNone.BrushThick) ||
-                    !CadSameBits(d.BrushRotation, kNone.BrushRotation) ||
-                    !CadSameBits(d.BrushScale, kNone.BrushScale)) {
+                if (pen || brush || !CadSameBits(penSize, kNone.PenSymbolSize) ||
+                    !CadSameBits(brushSize, kNone.BrushSymbolSize) || !CadSameBits(brushThick, kNone.BrushThick) ||
+                    !CadSameBits(brushRotation, kNone.BrushRotation) || !CadSameBits(brushScale, kNone.BrushScale)) {
                     SEntityExtra& x = e->Extra();
-                    x.Name = d.Name;
-                    x.PenSymbol = d.PenSymbol;
-                    x.BrushSymbol = d.BrushSymbol;
-                    x.PenSymbolSize = d.PenSymbolSize;
-                    x.BrushSymbolSize = d.BrushSymbolSize;
-                    x.BrushThick = d.BrushThick;
-                    x.BrushRotation = d.BrushRotation;
-                    x.BrushScale = d.BrushScale;
-                } else if (!d.Name.isEmpty()) {
-                    e->m_Extra.SetName(d.Name); // a name alone: the small record
+                    x.Name = name;
+                    x.PenSymbol = pen;
+                    x.BrushSymbol = brush;
+                    x.PenSymbolSize = penSize;
+                    x.BrushSymbolSize = brushSize;
+                    x.BrushThick = brushThick;
+                    x.BrushRotation = brushRotation;
+                    x.BrushScale = brushScale;
+                } else if (!name.isEmpty()) {
+                    e->m_Extra.SetName(name); // a name alone: the small record
                 }
                 if (!LoadAttributes(rec, e) || !LoadAux(rec, &m, e))
                     return gcLOADERR_CORRUPT;
@@ -618,6 +632,8 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
             }
             if (!rec.Ok() || !e->LoadData(rec))
                 return gcLOADERR_CORRUPT;
+            if (e->GetObjectID() != ECadObjType::Point)
+                linking.push_back(e);
             prevEuid = uint32_t(euid);
             prevUid = uid;
             prevLayer = layerId;
@@ -646,7 +662,7 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
             delete o;
         m.m_Lists[li] = lists[li];
     }
-    for (CCadEntity* e = m.m_First; e; e = e->m_Next) // only loaded entities: the model was fresh
+    for (CCadEntity* e : linking) // in drawing order; points name nothing to resolve
         e->ResolveLinks();
     m.m_LayerZero = Resolve<CLayer>(&m, ids[0]);
     m.m_DrawingZero = Resolve<CDrawing>(&m, ids[1]);
@@ -833,14 +849,19 @@ void CCadManager::Swap(CCadManager& o)
         mgr->m_FullRedraw = true;
     }
     // The loader writes layers, drawings and flags without the setters: the loaded drawing is
-    // counted anew; the one going away is counted only if ever asked.
-    m_VisibleCounter.Rebuild(m_First);
+    // counted anew, in the walk that gives its entities their manager (one walk of a million
+    // entities, not two); the one going away is counted only if ever asked.
+    m_VisibleCounter.Restart();
+    for (CCadEntity* e = m_First; e; e = e->m_Next) {
+        e->m_Mgr = this;
+        m_VisibleCounter.Take(e);
+    }
+    m_VisibleCounter.Finish();
     o.m_VisibleCounter.Suspend();
-    for (CCadManager* mgr : {this, &o}) {
-        for (CCadEntity* e = mgr->m_First; e; e = e->m_Next)
-            e->m_Mgr = mgr;
+    for (CCadEntity* e = o.m_First; e; e = e->m_Next)
+        e->m_Mgr = &o;
+    for (CCadManager* mgr : {this, &o})
         for (auto& l : mgr->m_Lists)
             for (CCadListObject* obj : l)
                 obj->m_Mgr = mgr;
-    }
 }

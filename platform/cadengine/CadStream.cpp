@@ -93,6 +93,26 @@ void CCadStreamWriter::EndRecord(size_t at)
 
 uint64_t CCadStreamReader::GetVarULong()
 {
+    if (Left() >= 10) {
+        // Room for the longest varint: no end test per byte (a drawing's coordinates take five).
+        const uint8_t* p = m_P;
+        uint64_t v = 0;
+        for (int shift = 0; shift < 63; shift += 7) {
+            const uint8_t b = *p++;
+            v |= uint64_t(b & 0x7F) << shift;
+            if (!(b & 0x80)) {
+                m_P = p;
+                return v;
+            }
+        }
+        const uint8_t last = *p++;
+        if (last > 1) { // beyond 64 bits
+            Fail();
+            return 0;
+        }
+        m_P = p;
+        return v | uint64_t(last) << 63;
+    }
     uint64_t v = 0;
     for (int shift = 0; shift < 64; shift += 7) {
         if (m_P == m_End)
@@ -112,7 +132,17 @@ bool CadWholeMillimetres(double v, int64_t& mm)
 {
     if (!(std::fabs(v) < 9.0e12)) // beyond it (and NaN) millimetres stop being exact in a double
         return false;
-    mm = std::llround(v * 1000.0);
+    // v * 1000 rounded half away from zero, as llround does, but in line: the library call costs
+    // more than the rest of the test, three times a point. Taking the truncated whole part off
+    // leaves the fraction exactly (the two differ by less than one and by at most a factor of two),
+    // and from 2^52 on the value is whole already.
+    const double scaled = v * 1000.0;
+    mm = int64_t(scaled);
+    const double fraction = scaled - double(mm);
+    if (fraction >= 0.5)
+        ++mm;
+    else if (fraction <= -0.5)
+        --mm;
     return CadSameBits(CadFromMillimetres(mm), v);
 }
 

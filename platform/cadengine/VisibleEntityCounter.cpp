@@ -32,31 +32,46 @@ void CVisibleEntityCounter::Suspend()
 
 void CVisibleEntityCounter::Rebuild(const CCadEntity* first)
 {
+    Restart();
+    for (const CCadEntity* e = first; e; e = e->NextInOrder())
+        Take(e);
+    Finish();
+}
+
+void CVisibleEntityCounter::Restart()
+{
     Suspend();
     m_Live = true;
-    // Neighbours in drawing order mostly share their place: counted by runs, one look-up a run.
-    SPlace run{nullptr, nullptr};
-    int n = 0;
-    const auto addRun = [this, &run, &n] {
-        if (n == 0)
-            return;
-        m_Shown[run] += n;
-        if (Shows(run))
-            m_Total += n;
-    };
-    for (const CCadEntity* e = first; e; e = e->NextInOrder()) {
-        if (e->IsHidden())
-            continue;
-        const SPlace place{e->GetLayer(), e->GetDrawing()};
-        if (n > 0 && place == run) {
-            ++n;
-            continue;
-        }
-        addRun();
-        run = place;
-        n = 1;
+    m_RunLength = 0;
+}
+
+void CVisibleEntityCounter::Take(const CCadEntity* e)
+{
+    if (e->IsHidden())
+        return;
+    const SPlace place{e->GetLayer(), e->GetDrawing()};
+    if (m_RunLength > 0 && place == m_Run) {
+        ++m_RunLength;
+        return;
     }
-    addRun();
+    AddRun();
+    m_Run = place;
+    m_RunLength = 1;
+}
+
+void CVisibleEntityCounter::Finish()
+{
+    AddRun();
+    m_RunLength = 0;
+}
+
+void CVisibleEntityCounter::AddRun()
+{
+    if (m_RunLength == 0)
+        return;
+    m_Shown[m_Run] += m_RunLength;
+    if (Shows(m_Run))
+        m_Total += m_RunLength;
 }
 
 int CVisibleEntityCounter::Count() const

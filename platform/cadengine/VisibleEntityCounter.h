@@ -30,6 +30,11 @@ public:
     bool IsLive() const { return m_Live; }
     // Counts the drawing anew from its first entity in drawing order.
     void Rebuild(const CCadEntity* first);
+    // The same in steps, for a caller that walks the drawing anyway: Restart, Take each entity in
+    // drawing order, Finish.
+    void Restart();
+    void Take(const CCadEntity* e);
+    void Finish();
     // The entities shown; the counter must be live.
     int Count() const;
 
@@ -47,10 +52,15 @@ private:
     };
     bool Shows(const SPlace& p) const;
     void Add(const CCadEntity* e, int delta);
+    void AddRun();
 
     std::unordered_map<SPlace, int, SPlaceHash> m_Shown; // entities not hidden, by place
     mutable int m_Total = 0;
     mutable bool m_TotalValid = true;
     bool m_Live = true;
     const CDrawing* const* m_Zero = nullptr;
+    // While rebuilding: neighbours in drawing order mostly share their place, so they are counted
+    // by runs, one look-up a run.
+    SPlace m_Run{nullptr, nullptr};
+    int m_RunLength = 0;
 };

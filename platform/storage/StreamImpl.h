@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace gemra_storage_detail {
 
@@ -51,14 +52,16 @@ protected:
     }
 };
 
-// Memory streams share their buffer with their clones, like COM's HGLOBAL streams.
-struct MemBuffer {
-    std::vector<uint8_t> bytes;
+// Memory streams share their buffer with their clones, like COM's HGLOBAL streams. The bytes
+// are a vector of uint8_t; its allocator is the stream's choice (a file system's stream keeps a
+// drawing of a hundred megabytes in memory the system hands over in huge pages).
+template <class TBytes> struct TMemBuffer {
+    TBytes bytes;
 };
 
-class CMemoryStream : public CStreamBase {
+template <class TBytes> class TMemoryStream : public CStreamBase {
 public:
-    explicit CMemoryStream(std::shared_ptr<MemBuffer> buf) : m_buf(std::move(buf)) {}
+    explicit TMemoryStream(std::shared_ptr<TMemBuffer<TBytes>> buf) : m_buf(std::move(buf)) {}
 
     HRESULT Read(void* pv, uint32_t cb, uint32_t* read) override
     {
@@ -140,12 +143,12 @@ public:
     {
         if (!out)
             return STG_E_INVALIDPOINTER;
-        auto* c = new CMemoryStream(m_buf);
+        auto* c = new TMemoryStream(m_buf);
         c->m_pos = m_pos;
         *out = c;
         return S_OK;
     }
-    const std::vector<uint8_t>& Bytes() const { return m_buf->bytes; }
+    const TBytes& Bytes() const { return m_buf->bytes; }
     void SetReadOnly(bool ro) { m_readOnly = ro; }
 
 protected:
@@ -153,8 +156,11 @@ protected:
     bool m_readOnly = false;
 
 private:
-    std::shared_ptr<MemBuffer> m_buf;
+    std::shared_ptr<TMemBuffer<TBytes>> m_buf;
     uint64_t m_pos = 0;
 };
+
+using MemBuffer = TMemBuffer<std::vector<uint8_t>>;
+using CMemoryStream = TMemoryStream<std::vector<uint8_t>>;
 
 } // namespace gemra_storage_detail

@@ -2,6 +2,8 @@
 
 #include "platform/storage/StreamImpl.h"
 
+#include "platform/com/CadBulkAllocator.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +39,12 @@ constexpr int32_t kFormatVersion = 2;
 constexpr int32_t kFormatVersionWithParts = 2;
 size_t g_partSize = size_t(256) << 20;
 constexpr int64_t kRootId = 0;
+// A project's drawing is one long value, kept in a chain of overflow pages: pages of 32 KiB make
+// that chain an eighth as long as pages of 4 KiB, and writing, checking and reading it take as
+// many fewer calls (pages of 64 KiB gain little more, and make a small project bigger still: it
+// takes a few hundred KiB instead of some tens). The page size is the writer's choice: every
+// reader takes whatever the file has.
+constexpr int kPageSize = 32768;
 // The tables as written. A file is read only when its schema is exactly these (the part table
 // optional): anything else (a view, a trigger, another column) would make the program's own
 // queries do what the file says.
@@ -127,6 +135,10 @@ bool IsFileMarked(const QString& target)
 
 class CVfsStream;
 
+// The bytes of a stream being written, in memory the system hands over in huge pages from 2 MiB
+// on: a drawing of a hundred megabytes would otherwise take tens of thousands of page faults.
+using TVfsBytes = std::vector<uint8_t, TCadHugeAllocator<uint8_t>>;
+
 // What the storages and streams of one open file system share.
 struct VfsState {
     sqlite3* db = nullptr;
@@ -150,10 +162,10 @@ struct VfsState {
         return rc == SQLITE_OK;
     }
     HRESULT FlushStreams();
+    // Writes the value of a stream's row (a part's, when part) from these bytes.
+    bool WriteValue(bool part, int64_t row, const uint8_t* data, size_t size);
     // Replaces the parts of a stream after its first one with these bytes.
     bool WriteParts(int64_t id, const uint8_t* data, size_t size);
-    // Appends the parts of a stream after its first one.
-    bool ReadParts(int64_t id, std::vector<uint8_t>& bytes);
 };
 
 struct Stmt {
@@ -172,11 +184,13 @@ void BindName(sqlite3_stmt* s, int i, const char16_t* name)
     sqlite3_bind_text16(s, i, name, -1, SQLITE_TRANSIENT);
 }
 
-class CVfsStream : public CMemoryStream {
+// A stream of a file system being written: its bytes are kept in memory and written to its row
+// when flushed (at the latest by the commit).
+class CVfsStream : public TMemoryStream<TVfsBytes> {
 public:
-    CVfsStream(std::shared_ptr<VfsState> st, int64_t id, std::vector<uint8_t> bytes, std::u16string name)
-        : CMemoryStream(std::make_shared<MemBuffer>(MemBuffer{std::move(bytes)})), m_st(std::move(st)), m_id(id),
-          m_name(std::move(name))
+    CVfsStream(std::shared_ptr<VfsState> st, int64_t id, TVfsBytes bytes, std::u16string name)
+        : TMemoryStream(std::make_shared<TMemBuffer<TVfsBytes>>(TMemBuffer<TVfsBytes>{std::move(bytes)})),
+          m_st(std::move(st)), m_id(id), m_name(std::move(name))
     {
         SetReadOnly(!m_st->writable);
         m_st->liveStreams.insert(this);
@@ -192,9 +206,10 @@ public:
             return S_OK;
         const auto& b = Bytes();
         const size_t first = std::min(b.size(), g_partSize);
-        Stmt q(m_st->db, "UPDATE elem SET data = ? WHERE id = ?");
-        if (!q || sqlite3_bind_blob64(q.s, 1, b.data(), first, SQLITE_STATIC) != SQLITE_OK ||
+        Stmt q(m_st->db, "UPDATE elem SET data = zeroblob(?) WHERE id = ?");
+        if (!q || sqlite3_bind_int64(q.s, 1, int64_t(first)) != SQLITE_OK ||
             sqlite3_bind_int64(q.s, 2, m_id) != SQLITE_OK || sqlite3_step(q.s) != SQLITE_DONE ||
+            !m_st->WriteValue(false, m_id, b.data(), first) ||
             !m_st->WriteParts(m_id, b.data() + first, b.size() - first)) {
             m_st->failed = true;
             return STG_E_WRITEFAULT;
@@ -205,7 +220,7 @@ public:
     HRESULT Commit(uint32_t) override { return Flush(); }
     HRESULT Stat(STATSTG* stat, uint32_t flags) override
     {
-        const HRESULT hr = CMemoryStream::Stat(stat, flags);
+        const HRESULT hr = TMemoryStream::Stat(stat, flags);
         if (SUCCEEDED(hr) && !(flags & STATFLAG_NONAME)) {
             stat->pwcsName = static_cast<char16_t*>(CoTaskMemAlloc((m_name.size() + 1) * sizeof(char16_t)));
             std::memcpy(stat->pwcsName, m_name.c_str(), (m_name.size() + 1) * sizeof(char16_t));
@@ -225,6 +240,24 @@ private:
     std::u16string m_name;
 };
 
+bool VfsState::WriteValue(bool part, int64_t row, const uint8_t* data, size_t size)
+{
+    // The row holds a zero blob of the size already, written here page by page from the bytes:
+    // a value bound whole would first be copied by SQLite into a record of its own, as big again
+    // and in fresh memory.
+    if (size == 0)
+        return true;
+    sqlite3_blob* blob = nullptr;
+    bool ok = sqlite3_blob_open(db, "main", part ? "part" : "elem", "data", row, 1, &blob) == SQLITE_OK &&
+              size_t(sqlite3_blob_bytes(blob)) == size;
+    for (size_t at = 0; ok && at < size;) {
+        const size_t n = std::min(size - at, size_t(1) << 30);
+        ok = sqlite3_blob_write(blob, data + at, int(n), int(at)) == SQLITE_OK;
+        at += n;
+    }
+    return sqlite3_blob_close(blob) == SQLITE_OK && ok;
+}
+
 bool VfsState::WriteParts(int64_t id, const uint8_t* data, size_t size)
 {
     if (!hasParts && size == 0)
@@ -241,9 +274,10 @@ bool VfsState::WriteParts(int64_t id, const uint8_t* data, size_t size)
         return false;
     for (int64_t seq = 0; size > 0; ++seq) {
         const size_t n = std::min(size, g_partSize);
-        Stmt ins(db, "INSERT INTO part(elem, seq, data) VALUES(?, ?, ?)");
+        Stmt ins(db, "INSERT INTO part(elem, seq, data) VALUES(?, ?, zeroblob(?))");
         if (!ins || sqlite3_bind_int64(ins.s, 1, id) != SQLITE_OK || sqlite3_bind_int64(ins.s, 2, seq) != SQLITE_OK ||
-            sqlite3_bind_blob64(ins.s, 3, data, n, SQLITE_STATIC) != SQLITE_OK || sqlite3_step(ins.s) != SQLITE_DONE)
+            sqlite3_bind_int64(ins.s, 3, int64_t(n)) != SQLITE_OK || sqlite3_step(ins.s) != SQLITE_DONE ||
+            !WriteValue(true, sqlite3_last_insert_rowid(db), data, n))
             return false;
         data += n;
         size -= n;
@@ -251,23 +285,183 @@ bool VfsState::WriteParts(int64_t id, const uint8_t* data, size_t size)
     return true;
 }
 
-bool VfsState::ReadParts(int64_t id, std::vector<uint8_t>& bytes)
-{
-    if (!hasParts)
-        return true;
-    Stmt q(db, "SELECT data FROM part WHERE elem = ? ORDER BY seq");
-    if (!q)
-        return false;
-    sqlite3_bind_int64(q.s, 1, id);
-    int rc;
-    while ((rc = sqlite3_step(q.s)) == SQLITE_ROW) {
-        const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 0));
-        const int n = sqlite3_column_bytes(q.s, 0);
-        if (n > 0)
-            bytes.insert(bytes.end(), data, data + n);
+// A stream of a file system, read from the file as it is asked for: a long read goes from the
+// file straight into the reader's buffer (a drawing is not held in memory a second time first),
+// short reads are served from a window read ahead. Its bytes are those of its row and, after a
+// long stream's first part, those of its parts in order.
+class CVfsReadStream : public CStreamBase {
+public:
+    CVfsReadStream(std::shared_ptr<VfsState> st, std::u16string name) : m_st(std::move(st)), m_name(std::move(name)) {}
+    ~CVfsReadStream() override
+    {
+        for (SRow& r : m_rows)
+            sqlite3_blob_close(r.Blob);
     }
-    return rc == SQLITE_DONE;
-}
+    // Takes the rows of stream id; false when one of them cannot be read.
+    bool Open(int64_t id)
+    {
+        if (!AddRow(false, id))
+            return false;
+        if (!m_st->hasParts)
+            return true;
+        Stmt q(m_st->db, "SELECT rowid FROM part WHERE elem = ? ORDER BY seq");
+        if (!q || sqlite3_bind_int64(q.s, 1, id) != SQLITE_OK)
+            return false;
+        std::vector<int64_t> parts;
+        int rc;
+        while ((rc = sqlite3_step(q.s)) == SQLITE_ROW)
+            parts.push_back(sqlite3_column_int64(q.s, 0));
+        if (rc != SQLITE_DONE)
+            return false;
+        for (int64_t row : parts)
+            if (!AddRow(true, row))
+                return false;
+        return true;
+    }
+    uint64_t Size() const { return m_size; }
+
+    HRESULT Read(void* pv, uint32_t cb, uint32_t* read) override
+    {
+        if (!pv && cb)
+            return STG_E_INVALIDPOINTER;
+        auto* out = static_cast<uint8_t*>(pv);
+        const uint32_t n = uint32_t(std::min<uint64_t>(cb, m_pos < m_size ? m_size - m_pos : 0));
+        uint32_t done = 0;
+        if (m_pos >= m_windowAt && m_pos < m_windowAt + m_windowSize) {
+            done = uint32_t(std::min<uint64_t>(n, m_windowAt + m_windowSize - m_pos));
+            std::memcpy(out, m_window.data() + (m_pos - m_windowAt), done);
+        }
+        bool ok = true;
+        if (done < n && n - done >= kWindow) {
+            ok = ReadAt(m_pos + done, out + done, n - done);
+        } else if (done < n) {
+            m_window.resize(kWindow);
+            m_windowSize = 0;
+            const size_t fill = size_t(std::min<uint64_t>(kWindow, m_size - (m_pos + done)));
+            ok = ReadAt(m_pos + done, m_window.data(), fill);
+            if (ok) {
+                m_windowAt = m_pos + done;
+                m_windowSize = fill;
+                std::memcpy(out + done, m_window.data(), n - done);
+            }
+        }
+        if (!ok) {
+            m_pos += done;
+            if (read)
+                *read = done;
+            return STG_E_READFAULT;
+        }
+        m_pos += n;
+        if (read)
+            *read = n;
+        return n == cb ? S_OK : S_FALSE;
+    }
+    HRESULT Write(const void*, uint32_t, uint32_t* written) override
+    {
+        if (written)
+            *written = 0;
+        return STG_E_ACCESSDENIED;
+    }
+    HRESULT Seek(int64_t move, uint32_t origin, uint64_t* newPosition) override
+    {
+        return SeekFrom(m_pos, move, origin, [this] { return int64_t(m_size); }, newPosition);
+    }
+    HRESULT SetSize(uint64_t) override { return STG_E_ACCESSDENIED; }
+    HRESULT CopyTo(IStream* target, uint64_t cb, uint64_t* read, uint64_t* written) override
+    {
+        return CopyStream(this, target, cb, read, written);
+    }
+    HRESULT Commit(uint32_t) override { return S_OK; }
+    HRESULT Revert() override { return S_OK; }
+    HRESULT LockRegion(uint64_t, uint64_t, uint32_t) override { return S_OK; }
+    HRESULT UnlockRegion(uint64_t, uint64_t, uint32_t) override { return S_OK; }
+    HRESULT Stat(STATSTG* stat, uint32_t flags) override
+    {
+        if (!stat)
+            return STG_E_INVALIDPOINTER;
+        *stat = STATSTG{};
+        stat->type = STGTY_STREAM;
+        stat->cbSize = m_size;
+        stat->grfMode = STGM_READ;
+        if (!(flags & STATFLAG_NONAME)) {
+            stat->pwcsName = static_cast<char16_t*>(CoTaskMemAlloc((m_name.size() + 1) * sizeof(char16_t)));
+            std::memcpy(stat->pwcsName, m_name.c_str(), (m_name.size() + 1) * sizeof(char16_t));
+        }
+        return S_OK;
+    }
+    HRESULT Clone(IStream** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return STG_E_UNIMPLEMENTEDFUNCTION;
+    }
+
+private:
+    static constexpr size_t kWindow = 64 * 1024;
+    // A row's value, read through the blob calls; a value they cannot open (a NULL) is read as a
+    // column once.
+    struct SRow {
+        sqlite3_blob* Blob = nullptr;
+        std::vector<uint8_t> Bytes;
+        uint64_t At = 0, Size = 0;
+    };
+    bool AddRow(bool part, int64_t row)
+    {
+        SRow r;
+        r.At = m_size;
+        if (sqlite3_blob_open(m_st->db, "main", part ? "part" : "elem", "data", row, 0, &r.Blob) == SQLITE_OK) {
+            r.Size = uint64_t(std::max(sqlite3_blob_bytes(r.Blob), 0));
+        } else {
+            sqlite3_blob_close(r.Blob);
+            r.Blob = nullptr;
+            Stmt q(m_st->db, part ? "SELECT data FROM part WHERE rowid = ?" : "SELECT data FROM elem WHERE id = ?");
+            if (!q || sqlite3_bind_int64(q.s, 1, row) != SQLITE_OK || sqlite3_step(q.s) != SQLITE_ROW)
+                return false;
+            const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 0));
+            const int n = sqlite3_column_bytes(q.s, 0);
+            if (data && n > 0)
+                r.Bytes.assign(data, data + n);
+            r.Size = r.Bytes.size();
+        }
+        m_size += r.Size;
+        m_rows.push_back(std::move(r));
+        return true;
+    }
+    // The n bytes from at (which lie inside the stream) into out.
+    bool ReadAt(uint64_t at, uint8_t* out, size_t n)
+    {
+        for (SRow& r : m_rows) {
+            if (n == 0)
+                break;
+            if (at >= r.At + r.Size)
+                continue;
+            const uint64_t from = at - r.At;
+            const size_t k = size_t(std::min<uint64_t>(n, r.Size - from));
+            if (!r.Blob) {
+                std::memcpy(out, r.Bytes.data() + from, k);
+            } else {
+                for (size_t done = 0; done < k;) {
+                    const size_t piece = std::min(k - done, size_t(1) << 30);
+                    if (sqlite3_blob_read(r.Blob, out + done, int(piece), int(from + done)) != SQLITE_OK)
+                        return false;
+                    done += piece;
+                }
+            }
+            out += k;
+            at += k;
+            n -= k;
+        }
+        return n == 0;
+    }
+
+    std::shared_ptr<VfsState> m_st;
+    std::u16string m_name;
+    std::vector<SRow> m_rows;
+    uint64_t m_size = 0, m_pos = 0;
+    std::vector<uint8_t> m_window;
+    uint64_t m_windowAt = 0;
+    size_t m_windowSize = 0;
+};
 
 HRESULT VfsState::FlushStreams()
 {
@@ -338,9 +532,19 @@ public:
         return OpenElement(name, STGTY_STREAM, out, [&](int64_t id) -> IStream* {
             if (!m_st->writable && !FitsInFile(id))
                 return nullptr;
-            std::vector<uint8_t> bytes;
-            if (!ReadFirstPart(id, bytes) || !m_st->ReadParts(id, bytes))
+            TSmartRef<CVfsReadStream> reader = TSmartRef<CVfsReadStream>::Adopt(new CVfsReadStream(m_st, name));
+            if (!reader->Open(id))
                 return nullptr;
+            if (!m_st->writable)
+                return reader.Detach();
+            // A file system being written gives a stream that can be written: its bytes in memory.
+            TVfsBytes bytes(size_t(reader->Size()));
+            for (size_t at = 0; at < bytes.size();) {
+                const uint32_t n = uint32_t(std::min(bytes.size() - at, size_t(1) << 30));
+                if (FAILED(StreamReadExact(reader.Get(), bytes.data() + at, n)))
+                    return nullptr;
+                at += n;
+            }
             return new CVfsStream(m_st, id, std::move(bytes), name);
         });
     }
@@ -486,45 +690,6 @@ private:
             return hr;
         *out = make(id);
         return S_OK;
-    }
-    // The stream's bytes as stored in its own row, read straight into the vector by the blob
-    // calls (one copy, not one into the database's buffer and another out of it); a value the
-    // blob calls cannot open (a NULL, an old file's text) is read as a column.
-    bool ReadFirstPart(int64_t id, std::vector<uint8_t>& bytes)
-    {
-        sqlite3_blob* blob = nullptr;
-        if (sqlite3_blob_open(m_st->db, "main", "elem", "data", id, 0, &blob) == SQLITE_OK) {
-            // through a small buffer that stays in the cache: growing the vector by its size
-            // first would clear all of its memory only to write it again
-            const int n = sqlite3_blob_bytes(blob);
-            bool ok = n >= 0;
-            if (ok) {
-                bytes.reserve(size_t(n));
-                std::vector<uint8_t> chunk(size_t(std::min(n, 256 * 1024)));
-                for (int at = 0; ok && at < n;) {
-                    const int part = std::min(n - at, int(chunk.size()));
-                    ok = sqlite3_blob_read(blob, chunk.data(), part, at) == SQLITE_OK;
-                    if (ok)
-                        bytes.insert(bytes.end(), chunk.data(), chunk.data() + part);
-                    at += part;
-                }
-            }
-            sqlite3_blob_close(blob);
-            if (ok)
-                return true;
-            bytes.clear();
-        } else if (blob) {
-            sqlite3_blob_close(blob);
-        }
-        Stmt q(m_st->db, "SELECT data FROM elem WHERE id = ?");
-        if (!q)
-            return false;
-        sqlite3_bind_int64(q.s, 1, id);
-        if (sqlite3_step(q.s) != SQLITE_ROW)
-            return false;
-        const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 0));
-        bytes.assign(data, data + sqlite3_column_bytes(q.s, 0));
-        return true;
     }
     template <class I, class Make>
     HRESULT OpenElement(const char16_t* name, uint32_t type, I** out, Make make)
@@ -785,7 +950,8 @@ HRESULT StgCreateVirtualFileSystem(const char16_t* path, const char16_t* classGu
     // The file becomes the target only after a complete commit, so the journal buys nothing. The
     // lock taken at the first write is kept until the file is in place: another program opening
     // the project meanwhile sees a save under way and leaves the file alone.
-    const std::string setup = "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
+    const std::string setup = "PRAGMA page_size = " + std::to_string(kPageSize) +
+                              "; PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
                               " PRAGMA application_id = " +
                               std::to_string(kApplicationId) + "; PRAGMA user_version = " +
                               std::to_string(kFormatVersion) +

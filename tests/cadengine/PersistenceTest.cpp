@@ -627,6 +627,41 @@ void AddCodedPoints(CCadManager& m, int count, int codeLength)
             p->SetPCodeValue(i % 2 ? "PF" : "PT");
     }
 }
+// A survey drawing with what its points carry: codes short and long, typologies (more kinds than
+// a load keeps at hand), descriptions, symbols, field-book links, coordinates to the millimetre
+// and off it, a layer changing now and then.
+void AddSurveyDrawing(CCadManager& m)
+{
+    auto* other = new CLayer(&m);
+    other->SetName("Confini");
+    other->AutoCreateEUID();
+    auto* dashed = dynamic_cast<CPenSymbol*>(m.FindEntityByEUID(gcEUID_PEN_DASHED));
+    auto* building = dynamic_cast<CBrushSymbolBrevant*>(m.FindEntityByEUID(gcEUID_BRUSH_BUILDING));
+    for (int i = 0; i < 3000; ++i) {
+        auto* p = new CEntityPoint(&m);
+        p->AutoCreateEUID();
+        p->SetXYZ(1523456.0 + i * 0.0005, -5000000.0 - i * 1.001, i % 5 == 0 ? -0.0 : 100 + i * 0.001);
+        p->SetCode(i % 13 == 0   ? QStringLiteral("STAZIONE_%1").arg(i)
+                   : i % 10 == 0 ? QStringLiteral("P%1").arg(i)
+                                 : QString::number(i + 1));
+        if (i % 3 == 0)
+            p->SetPCodeValue(QStringLiteral("T%1").arg(i / 3 % 40));
+        if (i % 7 == 0)
+            p->SetName(QStringLiteral("descr %1").arg(i));
+        if (i % 11 == 0) {
+            p->SetPenSymbol(dashed);
+            p->SetPenSymbolSize(2500.0f);
+        }
+        if (i % 17 == 0) {
+            p->SetBrushSymbol(building);
+            p->SetBrushSymbolRotation(0.5);
+        }
+        if (i % 5 < 2)
+            p->SetFieldBookUID(uint64_t(100000 + i));
+        if (i % 50 < 5)
+            p->SetLayer(other);
+    }
+}
 } // namespace
 
 TEST(CadPersistence, ABigDrawingIsTheSameBytesWhateverStreamItGoesTo)
@@ -663,6 +698,31 @@ TEST(CadPersistence, ABigDrawingIsTheSameBytesWhateverStreamItGoesTo)
         EXPECT_EQ(DrawingOrder(back), DrawingOrder(src));
         EXPECT_EQ(back.FindPointByUniqueCode(QString::number(39999).rightJustified(codeLength, u'0'))->GetPCodeValue(),
                   "PF");
+    }
+}
+
+TEST(CadPersistence, SurveyPointsAreWrittenAsTheEarlierProgramWroteThem)
+{
+    // A project saved now must open in the program as it was: the same drawing gives the same
+    // stream, byte for byte (the size and checksum that program wrote), and reads back into the
+    // same drawing, typologies included.
+    CCadManager src;
+    AddSurveyDrawing(src);
+    const auto bytes = Save(src);
+    EXPECT_EQ(bytes.size(), 290642u);
+    EXPECT_EQ(CadCrc32c(bytes.data(), bytes.size()), 0x43cd983au);
+    CCadManager back;
+    ASSERT_EQ(Load(back, bytes), gcLOAD_OK);
+    EXPECT_EQ(Save(back), bytes);
+    const struct {
+        const char* code;
+        const char* typology;
+    } points[] = {{"STAZIONE_0", "T0"}, {"2", ""}, {"97", "T32"}, {"STAZIONE_117", "T39"}, {"2998", "T39"}};
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.code);
+        CEntityPoint* e = back.FindPointByUniqueCode(QString::fromLatin1(p.code));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->GetPCodeValue(), QString::fromLatin1(p.typology));
     }
 }
 

@@ -288,8 +288,12 @@ TEST_F(ProjectTest, FilesThatAreNotWholeProjectsAreRefusedAndNotAdopted)
     trunc.write(bytes.left(bytes.size() / 2));
     trunc.close();
 
+    // The damage lies inside the drawing (its stream starts with its mark), wherever the file
+    // keeps it: how much of the file is the drawing's depends on the size of the file's pages.
     QByteArray damaged = bytes;
-    for (qsizetype i = damaged.size() / 3; i < damaged.size() / 3 + 64; ++i)
+    const qsizetype drawing = damaged.indexOf("GEMRACAD");
+    ASSERT_GE(drawing, 0);
+    for (qsizetype i = drawing + 200; i < drawing + 264; ++i)
         damaged[i] = char(damaged[i] ^ 0x5A);
     QFile bad(Path("bad.gpf"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));

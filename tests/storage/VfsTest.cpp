@@ -305,6 +305,83 @@ void ExecSql(const QString& path, const char* sql)
 }
 } // namespace
 
+// A stream of an opened project is read from the file as it is asked for, not held in memory
+// first; whatever the pieces it is read in (short ones served from what was read ahead, long ones
+// straight into the reader's buffer, across the parts of a long stream), it gives its bytes. The
+// file keeps them in pages of 32 KiB.
+TEST(VirtualFileSystem, StreamsAreReadFromTheFileInAnyPieces)
+{
+    struct TPartSize {
+        TPartSize() { StgSetVirtualFileSystemPartSize(100000); }
+        ~TPartSize() { StgSetVirtualFileSystemPartSize(size_t(256) << 20); }
+    } parts;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pieces.gpf");
+    std::string bytes(250000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7919) % 251);
+    {
+        TSmartRef<IStorage> root;
+        ASSERT_EQ(StgCreateVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+        WriteStream(root.Get(), u"Long", bytes); // three parts: 100000, 100000, 50000
+        WriteStream(root.Get(), u"Short", "tiny");
+        WriteStream(root.Get(), u"Empty", "");
+        ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &q, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(q, 0), 32768);
+        sqlite3_finalize(q);
+        sqlite3_close_v2(db);
+    }
+    // An older file may hold no value at all where a stream is empty.
+    ExecSql(path, "UPDATE elem SET data = NULL WHERE name = 'Empty'");
+
+    TSmartRef<IStorage> root;
+    ASSERT_EQ(StgOpenVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+    EXPECT_EQ(ReadStream(root.Get(), u"Short"), "tiny");
+    EXPECT_EQ(ReadStream(root.Get(), u"Empty"), "");
+    // Each plan: where to start, then the sizes of the reads one after the other.
+    const struct {
+        uint64_t from;
+        std::vector<uint32_t> reads;
+    } plans[] = {
+        {0, {250000}},                     // all at once
+        {0, {1, 2, 65535, 3, 70000, 100}}, // short and long reads mixed
+        {99990, {20}},                     // across the first parts' border
+        {99000, {1000, 1, 100000, 5}},     // up to a border, over it, a whole part
+        {65530, {10, 65536, 10}},          // around the end of what was read ahead
+        {249990, {20}},                    // past the end: the ten bytes there are
+        {250000, {1}},                     // at the end: nothing
+    };
+    for (const auto& plan : plans) {
+        SCOPED_TRACE(plan.from);
+        TSmartRef<IStream> s;
+        ASSERT_EQ(root->OpenStream(u"Long", STGM_READ_EXCLUSIVE, s.Put()), S_OK);
+        EXPECT_EQ(MemoryStreamBytes(s.Get()), nullptr);
+        STATSTG st{};
+        ASSERT_EQ(s->Stat(&st, STATFLAG_NONAME), S_OK);
+        EXPECT_EQ(st.cbSize, bytes.size());
+        ASSERT_EQ(s->Seek(int64_t(plan.from), STREAM_SEEK_SET, nullptr), S_OK);
+        uint64_t at = plan.from;
+        for (const uint32_t n : plan.reads) {
+            std::string got(n, '\0');
+            uint32_t read = 0;
+            const HRESULT hr = s->Read(got.data(), n, &read);
+            const uint64_t expected = std::min<uint64_t>(n, bytes.size() - at);
+            EXPECT_EQ(hr, read == n ? S_OK : S_FALSE);
+            ASSERT_EQ(read, expected);
+            EXPECT_EQ(got.substr(0, read), bytes.substr(size_t(at), read)) << "reading " << n << " at " << at;
+            at += read;
+        }
+        EXPECT_EQ(s->Write("x", 1, nullptr), STG_E_ACCESSDENIED);
+    }
+}
+
 // A tree that loops back to its root, or holds an element of no known kind, is damaged: every
 // walk of it would go round for ever or misread the element.
 TEST(VirtualFileSystem, LoopingTreesAndUnknownElementsAreDamaged)
