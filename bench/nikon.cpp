@@ -68,8 +68,13 @@ void BM_ImportNikonRaw(benchmark::State& state)
     const std::vector<uint8_t> bytes = MakeRawFile();
     TSmartRef<TDRHostImp> host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
     TDRDriverLoader loader;
-    const TSmartRef<IDRInterface> session = OpenInstalledSession(
-        state, loader, host.Get(), QStringLiteral(NIKON_BENCH_BIN_DIR), "tsdrvNikon.drd", kModelIndex);
+    // NIKON_BENCH_BIN_DIR in the environment points at another program folder (a copy kept of an
+    // earlier build), so that two builds of the driver can be timed in turn on the same machine
+    const QString binDir = qEnvironmentVariableIsEmpty("NIKON_BENCH_BIN_DIR")
+                               ? QStringLiteral(NIKON_BENCH_BIN_DIR)
+                               : qEnvironmentVariable("NIKON_BENCH_BIN_DIR");
+    const TSmartRef<IDRInterface> session =
+        OpenInstalledSession(state, loader, host.Get(), binDir, "tsdrvNikon.drd", kModelIndex);
     if (!session)
         return;
     const auto floorStream = CreateMemoryStream(bytes);

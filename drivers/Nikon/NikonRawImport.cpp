@@ -21,11 +21,13 @@ struct TJobReadStatus {
     int32_t model = 0;
     NumberUnitSettings units;
     // the record being read: its code, whether its row ran into the end of the stream without a
-    // line end, and its fields after the code, zero-ended where they lie in the copy of the row
+    // line end, and its fields, views of the row where the reader hands it
     int32_t code = RAW_CODE_UNKNOWN;
     bool withoutLineEnd = false;
-    std::vector<char16_t> text; // the copy of the row, grown to the longest row only
     std::vector<std::u16string_view> fields; // the record code first
+    // a field handed to the job, which wants its texts zero-ended: only the names and codes of a
+    // record are, its numbers are read from their views
+    std::vector<char16_t> zeroEnded; // grown to the longest such field only
     bool swapCoordinates = false;
     std::u16string resectionName;
     int32_t resectionIndex = -1; // -1: no resection pending
@@ -40,10 +42,19 @@ struct TJobReadStatus {
     size_t FieldCount() const { return fields.empty() ? 0 : fields.size() - 1; }
 };
 
-// Field i (from 0, after the record code), zero-ended; "" past the last.
-const char16_t* Field(const TJobReadStatus& s, size_t i)
+// Field i (from 0, after the record code), zero-ended, for the job to copy at once: good until
+// the next call; "" past the last.
+const char16_t* Field(TJobReadStatus& s, size_t i)
 {
-    return i + 1 < s.fields.size() ? s.fields[i + 1].data() : u"";
+    if (i + 1 >= s.fields.size())
+        return u"";
+    const std::u16string_view f = s.fields[i + 1];
+    if (s.zeroEnded.size() < f.size() + 1)
+        s.zeroEnded.resize(f.size() + 1);
+    char16_t* const to = s.zeroEnded.data();
+    std::memcpy(to, f.data(), f.size() * sizeof(char16_t));
+    to[f.size()] = 0;
+    return to;
 }
 
 std::u16string_view FieldView(const TJobReadStatus& s, size_t i)
@@ -316,21 +327,14 @@ int32_t LookupNikonRawCode(std::u16string_view code)
 namespace {
 
 // One row of the file: leading blanks trimmed, a starred row (a leading '*') left out, the rest
-// copied once and split at every comma into trimmed fields, each ended in place at the end of its
-// trimmed text (a blank, its comma, or the ending zero of the copy), then read as its record.
+// split at every comma into trimmed fields where the reader hands the row, then read as its
+// record.
 void ReadNikonRawRow(TJobReadStatus& s, std::u16string_view row, bool withoutLineEnd)
 {
     const std::u16string_view rest = TrimLeadingBlanksW(row);
     if (!rest.empty() && rest.front() == u'*')
         return;
-    if (s.text.size() < rest.size() + 1)
-        s.text.resize(rest.size() + 1);
-    char16_t* const base = s.text.data();
-    std::memcpy(base, rest.data(), rest.size() * sizeof(char16_t));
-    base[rest.size()] = 0;
-    SplitTrimmedViewsW(std::u16string_view(base, rest.size()), u',', s.fields);
-    for (const std::u16string_view f : s.fields)
-        base[f.data() - base + f.size()] = 0;
+    SplitTrimmedViewsW(rest, u',', s.fields);
     s.code = s.fields.empty() ? RAW_CODE_UNKNOWN : LookupNikonRawCode(s.fields.front());
     s.withoutLineEnd = withoutLineEnd;
     InterpretNikonRawRecord(s);

@@ -456,9 +456,10 @@ HRESULT TDRJobImp::AddMeasuredPoint(const char16_t* name, IDRMeasuredPoint** poi
 }
 HRESULT TDRJobImp::AddKnownPoint(const char16_t* name, IDRKnownPoint** point)
 {
-    m_known = TSmartRef<TDRKnownPointImp>::Adopt(new TDRKnownPointImp(name ? name : u""));
-    m_known->drops = m_drops.get();
-    m_knownPoints.push_back(m_known);
+    auto k = TSmartRef<TDRKnownPointImp>::Adopt(new TDRKnownPointImp(name ? name : u""));
+    k->drops = m_drops.get();
+    m_knownPoints.push_back(std::move(k));
+    m_known = m_knownPoints.back().Get();
     m_last = TLastPoint::Known;
     return HandOut(m_known, point);
 }
@@ -482,8 +483,8 @@ HRESULT TDRJobImp::DeleteKnownPoint(int32_t index)
 {
     if (!InRange(m_knownPoints, index))
         return E_INVALIDARG;
-    if (m_knownPoints[size_t(index)].Get() == m_known.Get()) {
-        m_known.Reset();
+    if (m_knownPoints[size_t(index)].Get() == m_known) {
+        m_known = nullptr;
         if (m_last == TLastPoint::Known)
             m_last = TLastPoint::None;
     }

@@ -16,6 +16,7 @@
 
 #include "drivers/framework/HostInterface.h"
 #include "drivers/framework/ResectionRecord.h"
+#include "drivers/host/DrSeldomText.h"
 #include "platform/com/SmartRef.h"
 
 #include <array>
@@ -106,8 +107,8 @@ private:
 struct TDRObjectData {
     CLWideStr name;
     CLWideStr code;
-    CLWideStr altText;
-    CLWideStr remark;
+    TDRSeldomText altText;
+    TDRSeldomText remark;
     TDRValues values;
     int32_t flag = 0;
 
@@ -169,6 +170,11 @@ private:
     static HRESULT In(CLWideStr& to, const char16_t* from)
     {
         // into the text's own buffer, without a string made in between
+        to.Assign(from ? std::u16string_view(from) : std::u16string_view());
+        return S_OK;
+    }
+    static HRESULT In(TDRSeldomText& to, const char16_t* from)
+    {
         to.Assign(from ? std::u16string_view(from) : std::u16string_view());
         return S_OK;
     }
@@ -353,7 +359,9 @@ private:
     // One of m_station's points, which holds it: no count of its own taken for every point added
     // (a new current station forgets it; points never leave a station).
     TDRMeasuredPointImp* m_measured = nullptr;
-    TSmartRef<TDRKnownPointImp> m_known;
+    // One of m_knownPoints, or of m_deletedKnownPoints once deleted, which hold it for the job's
+    // life: no count taken and dropped for every known point added.
+    TDRKnownPointImp* m_known = nullptr;
     TLastPoint m_last = TLastPoint::None;
     // Deleted stations and known points, kept until the job ends: whoever still holds one has it
     // with the job's drop log, which the job takes from it as it ends.

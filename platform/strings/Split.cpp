@@ -4,6 +4,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -119,6 +121,25 @@ inline std::u16string_view TrimmedField(const char16_t* t, size_t first, size_t 
     return std::u16string_view(t + first, last - first);
 }
 
+// The separators among the count characters from t (at most 64) as a mask, bit k for t[k].
+inline uint64_t SeparatorMask(const char16_t* t, size_t count, char16_t separator)
+{
+    uint64_t hits = 0;
+    size_t k = 0;
+#ifdef __SSE2__
+    // sixteen characters a step, packed to one byte each for a single mask
+    const __m128i sep = _mm_set1_epi16(short(separator));
+    for (; k + 16 <= count; k += 16) {
+        const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + k)), sep);
+        const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + k + 8)), sep);
+        hits |= uint64_t(unsigned(_mm_movemask_epi8(_mm_packs_epi16(a, b)))) << k;
+    }
+#endif
+    for (; k < count; ++k)
+        hits |= uint64_t(t[k] == separator) << k;
+    return hits;
+}
+
 } // namespace
 
 void SplitTrimmedViewsW(std::u16string_view text, char16_t separator, std::vector<std::u16string_view>& fields)
@@ -126,33 +147,19 @@ void SplitTrimmedViewsW(std::u16string_view text, char16_t separator, std::vecto
     fields.clear();
     if (text.empty())
         return;
-    // one pass over the row (readers split every row of a file): every separator ends a field,
-    // and the end of the text the last one, which is empty after a last separator
+    // readers split every row of a file: the separators of up to 64 characters are found at
+    // once, without a branch on each, and every one ends a field; the end of the text ends the
+    // last one, which is empty after a last separator
     const char16_t* const t = text.data();
     const size_t n = text.size();
     size_t first = 0;
-    size_t p = 0;
-#ifdef __SSE2__
-    // eight characters a step, every separator among them taken from the step's mask (two bits
-    // a character)
-    const __m128i sep = _mm_set1_epi16(short(separator));
-    for (; p + 8 <= n; p += 8) {
-        unsigned hits = unsigned(
-            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p)), sep)));
-        while (hits) {
-            const size_t at = p + size_t(__builtin_ctz(hits)) / 2;
+    for (size_t p = 0; p < n; p += 64) {
+        for (uint64_t hits = SeparatorMask(t + p, std::min<size_t>(64, n - p), separator); hits; hits &= hits - 1) {
+            const size_t at = p + size_t(std::countr_zero(hits));
             fields.push_back(TrimmedField(t, first, at));
             first = at + 1;
-            hits &= hits - 1;
-            hits &= hits - 1;
         }
     }
-#endif
-    for (; p < n; ++p)
-        if (t[p] == separator) {
-            fields.push_back(TrimmedField(t, first, p));
-            first = p + 1;
-        }
     fields.push_back(TrimmedField(t, first, n));
 }
 

@@ -258,3 +258,33 @@ TEST(DrJob, ExtraTextsReadAsAMapByKey)
         keys += k + u"=" + v + u";";
     EXPECT_EQ(keys, u"GSI71=a;GSI72=c;") << "in key order";
 }
+
+// The alternative text and the remark, which few points have, take no room until given one: a
+// job holds its points by the hundred thousand, in memory the system clears for each.
+TEST(DrJob, SeldomTextsReadBackAndTakeNoRoomUntilGiven)
+{
+    EXPECT_LE(sizeof(TDRMeasuredPointImp), 224u);
+    TDRJobImp job;
+    TSmartRef<IDRMeasuredPoint> p;
+    ASSERT_EQ(job.AddMeasuredPoint(u"P1", p.Put()), S_OK);
+    const TDRObjectData& d = job.Stations()[0]->points[0]->d;
+    CLWideStr text(u"left");
+    ASSERT_EQ(p->GetAltText(&text), S_OK);
+    EXPECT_TRUE(text.IsEmpty() && d.altText.IsEmpty() && d.remark.IsEmpty());
+    ASSERT_EQ(p->SetAltText(u"FENCE"), S_OK);
+    ASSERT_EQ(job.SetCurrentPointRemark(u"by the gate"), S_OK);
+    ASSERT_EQ(p->GetAltText(&text), S_OK);
+    EXPECT_EQ(text.Str(), u"FENCE");
+    EXPECT_EQ(d.remark.ToQString(), "by the gate");
+    // a copy is a text of its own
+    TDRObjectData copy = d;
+    ASSERT_EQ(p->SetAltText(u"WALL"), S_OK);
+    EXPECT_EQ(copy.altText.Str(), u"FENCE");
+    EXPECT_EQ(d.altText.Str(), u"WALL");
+    // an empty or null text reads as none again
+    ASSERT_EQ(p->SetAltText(u""), S_OK);
+    ASSERT_EQ(job.SetCurrentPointRemark(nullptr), S_OK);
+    EXPECT_TRUE(d.altText.IsEmpty() && d.remark.IsEmpty());
+    EXPECT_EQ(d.altText.c_str()[0], u'\0');
+    EXPECT_EQ(copy.remark.Str(), u"by the gate");
+}

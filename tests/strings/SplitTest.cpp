@@ -66,6 +66,31 @@ TEST(Split, TrimmedViewsAreTheTrimmedFields)
     }
 }
 
+// Rows longer than the 64 characters looked at in one step: separators on both sides of every
+// step's edge, blanks across it, and a last field ending or starting there.
+TEST(Split, TrimmedViewsOfLongRowsAcrossTheirSteps)
+{
+    for (const size_t length : {63u, 64u, 65u, 127u, 128u, 129u, 200u}) {
+        for (const size_t at : {0u, 1u, 15u, 16u, 62u, 63u, 64u, 65u, 126u, 127u, 128u}) {
+            std::u16string text(length, u'x');
+            for (size_t k = 0; k < length; k += 7)
+                text[k] = u' ';
+            if (at < length)
+                text[at] = u',';
+            if (at + 1 < length)
+                text[at + 1] = u',';
+            if (at >= 2 && at - 2 < length)
+                text[at - 2] = u',';
+            std::vector<std::u16string_view> views;
+            SplitTrimmedViewsW(text, u',', views);
+            const Fields want = SplitBySepExW(text, u',', SPLIT_TRIM);
+            ASSERT_EQ(views.size(), want.size()) << length << " " << at;
+            for (size_t i = 0; i < want.size(); ++i)
+                EXPECT_EQ(views[i], want[i]) << length << " " << at << " field " << i;
+        }
+    }
+}
+
 TEST(Split, FixedColumnsNeverReadPastTheText)
 {
     const TFixedColumn layout[] = {{1, 3}, {5, 4}, {10, 5}, {40, 2}};

@@ -139,6 +139,32 @@ TEST_F(NikonDriver, RawResectionRenamesItsStation)
     EXPECT_EQ(KnownPointAt(job, 0).value("name").toString(), "R1");
 }
 
+// Every record code reads in any case, and a code of another length is no record.
+TEST_F(NikonDriver, RawRecordCodesInAnyCase)
+{
+    const char* const rows = "CO,Coord Order: NEZ\nUP,K1,,1,2,3\nMP,K2,,1,2,3\nCC,K3,,1,2,3\nRE,K4,,1,2,3\n"
+                             "ST,S1,1.5\nCP,C1,,1.7,20,100,90,A\nSS,P1,1.6,10,100,90,t,B\nSO,O1,,1.9,40,120,92\n"
+                             "F1,F1,10,300,100\nF2,F2,10,300,100\nST ,S2\nSSS,X1,1,2,3,4\nS,X2,1,2,3,4\n";
+    const QJsonObject upper = ImportJson(14, rows);
+    EXPECT_EQ(JsonNames(KnownPoints(upper)), "K1,K2,K3,K4");
+    EXPECT_EQ(JsonNames(Stations(upper)), "S1,S2");
+    EXPECT_EQ(JsonNames(Observations(upper, 0)), "C1,P1,O1,F1,F2");
+    EXPECT_DOUBLE_EQ(Value(KnownPointAt(upper, 0), 41), 2.0) << "the comment set the coordinate order";
+    EXPECT_EQ(ObservationAt(upper, 0, 4).value("code").toString(), "") << "F2 is a face reading, not a coded one";
+    EXPECT_TRUE(HasValue(ObservationAt(upper, 0, 4), 151));
+    for (const char* const code : {"co", "up", "mp", "cc", "re", "st", "cp", "ss", "so", "f1", "f2"}) {
+        QByteArray lower = rows;
+        const QByteArray upperCode = QByteArray(code).toUpper();
+        lower.replace("\n" + upperCode + ",", "\n" + QByteArray(code) + ",");
+        if (lower.startsWith(upperCode + ","))
+            lower.replace(0, 2, code);
+        QByteArray mixed = lower;
+        mixed.replace("\n" + QByteArray(code) + ",", "\n" + upperCode.left(1) + QByteArray(code).mid(1) + ",");
+        EXPECT_EQ(ImportJson(14, lower), upper) << code;
+        EXPECT_EQ(ImportJson(14, mixed), upper) << code;
+    }
+}
+
 TEST_F(NikonDriver, RawRowsThatAreIgnored)
 {
     const QJsonObject job = ImportJson(14, "  *ST,S0,1.5\n"
