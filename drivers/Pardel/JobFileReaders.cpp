@@ -355,9 +355,7 @@ bool TakeRow(TPardelReadStatus& s, int32_t index)
 
 bool SplitCommaRecord(TPardelReadStatus& s, bool trimAll)
 {
-    std::u16string_view row = s.row;
-    while (!row.empty() && row.back() <= u' ')
-        row.remove_suffix(1);
+    const std::u16string_view row = TrimTrailingBlanksW(s.row);
     if (row.empty())
         return false;
     SplitBySepExW(row, u',', trimAll ? SPLIT_TRIM : SPLIT_KEEP, s.fields);

@@ -76,7 +76,7 @@ double Angle(std::u16string_view line, const int (&c)[2], const NumberUnitSettin
 // must see the "11" typed by the user, not "11" and fourteen blanks. Leading characters stay.
 std::u16string CodeText(std::u16string_view field)
 {
-    return std::u16string(WithoutTrailingBlanks(field)); // blanks and control characters, as names lose them
+    return std::u16string(TrimTrailingBlanksW(field)); // blanks and control characters, as names lose them
 }
 
 // A record: the line without its leading blanks, its type (-1 when not a number) and body.
@@ -149,7 +149,7 @@ char16_t Digit(std::u16string_view digits, size_t i)
 // "211111" would read the angles as degrees).
 std::u16string_view LastSix(std::u16string_view body)
 {
-    body = WithoutTrailingBlanks(body);
+    body = TrimTrailingBlanksW(body);
     return body.size() > 6 ? body.substr(body.size() - 6) : body;
 }
 

@@ -68,13 +68,6 @@ std::u16string Trimmed(std::u16string_view text)
     return std::u16string(TrimBlanksW(text));
 }
 
-std::u16string_view WithoutTrailingBlanks(std::u16string_view text)
-{
-    while (!text.empty() && text.back() <= u' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 std::u16string UpperAscii(std::u16string_view text)
 {
     std::u16string s(text);

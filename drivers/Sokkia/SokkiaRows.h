@@ -65,8 +65,6 @@ inline bool NextCommaField(std::u16string_view& rest, std::u16string_view& field
 std::u16string_view StripQuotes(std::u16string_view text);
 
 std::u16string Trimmed(std::u16string_view text);
-// The text without the blanks and control characters at its end (a padded or tab-ended line).
-std::u16string_view WithoutTrailingBlanks(std::u16string_view text);
 // ASCII letters in upper case.
 std::u16string UpperAscii(std::u16string_view text);
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);

@@ -40,7 +40,7 @@ private:
         HRESULT hr = S_OK;
         while ((hr = m_rows.Next(line)) == S_OK && TrimBlanksW(line).empty()) {
         }
-        line = WithoutTrailingBlanks(line);
+        line = TrimTrailingBlanksW(line);
         std::u16string_view f;
         if (hr != S_OK || !NextBlankField(line, f) || EqualsNoCase(TrimBlanksW(f), u"END")) {
             m_result = RowEndResult(hr);
@@ -207,7 +207,7 @@ private:
                     m_result = RowEndResult(hr);
                     return;
                 }
-                line = WithoutTrailingBlanks(line);
+                line = TrimTrailingBlanksW(line);
                 std::u16string_view f;
                 std::u16string code;
                 if (NextBlankField(line, f)) {

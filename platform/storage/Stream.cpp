@@ -122,10 +122,6 @@ public:
             return STG_E_ACCESSDENIED;
         return ::ftruncate(m_fd, off_t(size)) == 0 ? S_OK : STG_E_WRITEFAULT;
     }
-    HRESULT CopyTo(IStream* target, uint64_t cb, uint64_t* read, uint64_t* written) override
-    {
-        return CopyStream(this, target, cb, read, written);
-    }
     HRESULT Commit(uint32_t) override
     {
         if (!m_writable || m_committed)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace gemra_storage_detail {
@@ -39,7 +40,26 @@ HRESULT SeekFrom(uint64_t& pos, int64_t move, uint32_t origin, SizeFn size, uint
     return S_OK;
 }
 
+// The name a Stat hands out, in memory the caller frees with CoTaskMemFree.
+inline void SetStatName(STATSTG* stat, const std::u16string& name)
+{
+    stat->pwcsName = static_cast<char16_t*>(CoTaskMemAlloc((name.size() + 1) * sizeof(char16_t)));
+    std::memcpy(stat->pwcsName, name.c_str(), (name.size() + 1) * sizeof(char16_t));
+}
+
 class CStreamBase : public TComObject<IStream> {
+public:
+    // What most streams do alike: copying goes through Read and Write, and a stream whose bytes
+    // need no flushing commits, reverts and locks as a no-op (the file stream answers otherwise).
+    HRESULT CopyTo(IStream* target, uint64_t cb, uint64_t* read, uint64_t* written) override
+    {
+        return CopyStream(this, target, cb, read, written);
+    }
+    HRESULT Commit(uint32_t) override { return S_OK; }
+    HRESULT Revert() override { return S_OK; }
+    HRESULT LockRegion(uint64_t, uint64_t, uint32_t) override { return S_OK; }
+    HRESULT UnlockRegion(uint64_t, uint64_t, uint32_t) override { return S_OK; }
+
 protected:
     HRESULT QueryExtraInterface(REFIID riid, void** ppv) override
     {
@@ -122,14 +142,6 @@ public:
         }
         return S_OK;
     }
-    HRESULT CopyTo(IStream* target, uint64_t cb, uint64_t* read, uint64_t* written) override
-    {
-        return CopyStream(this, target, cb, read, written);
-    }
-    HRESULT Commit(uint32_t) override { return S_OK; }
-    HRESULT Revert() override { return S_OK; }
-    HRESULT LockRegion(uint64_t, uint64_t, uint32_t) override { return S_OK; }
-    HRESULT UnlockRegion(uint64_t, uint64_t, uint32_t) override { return S_OK; }
     HRESULT Stat(STATSTG* stat, uint32_t) override
     {
         if (!stat)

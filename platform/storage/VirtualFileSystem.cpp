@@ -222,8 +222,7 @@ public:
     {
         const HRESULT hr = TMemoryStream::Stat(stat, flags);
         if (SUCCEEDED(hr) && !(flags & STATFLAG_NONAME)) {
-            stat->pwcsName = static_cast<char16_t*>(CoTaskMemAlloc((m_name.size() + 1) * sizeof(char16_t)));
-            std::memcpy(stat->pwcsName, m_name.c_str(), (m_name.size() + 1) * sizeof(char16_t));
+            SetStatName(stat, m_name);
         }
         return hr;
     }
@@ -367,14 +366,6 @@ public:
         return SeekFrom(m_pos, move, origin, [this] { return int64_t(m_size); }, newPosition);
     }
     HRESULT SetSize(uint64_t) override { return STG_E_ACCESSDENIED; }
-    HRESULT CopyTo(IStream* target, uint64_t cb, uint64_t* read, uint64_t* written) override
-    {
-        return CopyStream(this, target, cb, read, written);
-    }
-    HRESULT Commit(uint32_t) override { return S_OK; }
-    HRESULT Revert() override { return S_OK; }
-    HRESULT LockRegion(uint64_t, uint64_t, uint32_t) override { return S_OK; }
-    HRESULT UnlockRegion(uint64_t, uint64_t, uint32_t) override { return S_OK; }
     HRESULT Stat(STATSTG* stat, uint32_t flags) override
     {
         if (!stat)
@@ -384,8 +375,7 @@ public:
         stat->cbSize = m_size;
         stat->grfMode = STGM_READ;
         if (!(flags & STATFLAG_NONAME)) {
-            stat->pwcsName = static_cast<char16_t*>(CoTaskMemAlloc((m_name.size() + 1) * sizeof(char16_t)));
-            std::memcpy(stat->pwcsName, m_name.c_str(), (m_name.size() + 1) * sizeof(char16_t));
+            SetStatName(stat, m_name);
         }
         return S_OK;
     }
@@ -604,8 +594,7 @@ public:
         stat->grfMode = m_st->writable ? STGM_CREATE_WRITE_EXCLUSIVE : STGM_READ_EXCLUSIVE;
         if (!(flags & STATFLAG_NONAME)) {
             const std::u16string n = m_id == kRootId ? m_st->target.toStdU16String() : m_name;
-            stat->pwcsName = static_cast<char16_t*>(CoTaskMemAlloc((n.size() + 1) * sizeof(char16_t)));
-            std::memcpy(stat->pwcsName, n.c_str(), (n.size() + 1) * sizeof(char16_t));
+            SetStatName(stat, n);
         }
         return S_OK;
     }

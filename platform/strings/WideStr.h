@@ -51,6 +51,13 @@ inline std::u16string_view TrimBlanksW(std::u16string_view text)
         --e;
     return text.substr(b, e - b);
 }
+// The text without the blanks and control characters at its end (a padded or tab-ended line).
+inline std::u16string_view TrimTrailingBlanksW(std::u16string_view text)
+{
+    while (!text.empty() && text.back() <= u' ')
+        text.remove_suffix(1);
+    return text;
+}
 // The string library's trim call: drops the blanks at both ends of the handle's text.
 inline void LStrTrimW(CLWideStr& h)
 {
