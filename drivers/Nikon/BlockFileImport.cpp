@@ -5,6 +5,7 @@
 #include "drivers/framework/NumberTextHelpers.h"
 #include "platform/numbers/RealValue.h"
 #include "drivers/Nikon/ParsedFileCache.h"
+#include "platform/strings/WideStr.h"
 
 #include <algorithm>
 #include <utility>
@@ -88,6 +89,8 @@ HRESULT ReadBlockFile(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* 
     int64_t unread = 0;
     size_t dropped = 0; // rows past the longest kind, which no block of a known kind can hold
     const HRESULT hr = ForEachRow(stream, TRowSetup::ColumnLayout, [&](std::u16string_view text) {
+        // an editor's padding at the end of a row ("@ST  ", "END ") must not hide its kind
+        text = TrimTrailingBlanksW(text);
         if (text.starts_with(u'@') && !block.empty()) {
             const int64_t n = InterpretBlock(job, block);
             unread += n > 0 ? n + int64_t(dropped) : 0;

@@ -213,7 +213,9 @@ void InterpretFaceReading(TJobReadStatus& s, size_t n)
     }
     const bool face2 = s.code == NRAW_F2;
     s.job->AddMeasuredPoint(Field(s, 0), nullptr);
-    const bool withHeight = n >= 6;
+    // A row of five fields in a file whose readings are long ones is a long reading without its
+    // time: the short layout would take its target height for the distance.
+    const bool withHeight = n >= 6 || (n == 5 && s.longFaceReadings);
     const size_t first = withHeight ? 2 : 1; // the slope distance; the angles follow it
     double v = 0.0;
     if (withHeight && Distance(s, 1, v))

@@ -101,6 +101,8 @@ TEST_F(NikonDriver, RawFaceReadingsTakeTheBacksight)
         {"ST,S1,,B,,1.5,50\nF2,B,1.6,10,300,300,t\nF2,B,1.6,10,300,300,t", Gon(50), 0, 151},
         // short layout: slope distance, then the angles
         {"ST,S1,,B,,1.5,50\nF1,B,10,300,100\nF1,B,10,300,100", Gon(50), 0, 51},
+        // five fields after long readings: a long reading without its time, not the short layout
+        {"ST,S1,,B,,1.5,50\nF1,B,1.6,10,300,100,t\nF1,B,1.6,10,300,100\n", Gon(50), 0, 51},
         // an angle that does not scan writes nothing
         {"ST,S1,,B,,1.5,50\nF1,B,10,abc,100\nF1,B,10,300,100", NAN, 0, 51},
     };

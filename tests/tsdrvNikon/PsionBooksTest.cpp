@@ -212,6 +212,16 @@ TEST_F(NikonDriver, BlockFile)
     ASSERT_EQ(Stations(short22).size(), 1);
     EXPECT_EQ(Observations(short22, 0).size(), 0);
     EXPECT_EQ(Observations(ImportJson(28, text + "0\n"), 0).size(), 1);
+
+    // an editor's blanks at the ends of the rows hide neither a block's kind nor END
+    QByteArray padded = Fixture("blocks.txt");
+    padded.replace("\r\n", "  \r\n");
+    const QJsonObject paddedJob = ImportJson(28, padded);
+    ASSERT_EQ(Stations(paddedJob).size(), 1);
+    EXPECT_EQ(StationAt(paddedJob, 0).value("name").toString(), "S100");
+    ASSERT_EQ(Observations(paddedJob, 0).size(), 1);
+    EXPECT_EQ(ObservationAt(paddedJob, 0, 0).value("name").toString(), "P1");
+    EXPECT_DOUBLE_EQ(Value(ObservationAt(paddedJob, 0, 0), 53), 24.5);
 }
 
 // Rows of a Galileo book that carried data and reached nothing of the job are told as unreadable
