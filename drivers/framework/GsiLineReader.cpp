@@ -129,11 +129,9 @@ int TGsiLineReader::Next(ORVIKGSIROW& row, CLWideStr* source)
         const size_t got = Ensure(GSI_LINE_MAX);
         if (got == 0)
             return 0;
-        // a byte-order mark in front of the first row is no part of it; it says the editor that
-        // saved the file wrote its text as UTF-8
+        // a byte-order mark in front of the first row is no part of it
         if (Position() == 0 && StartsWithUtf8ByteOrderMark(std::string_view(m_buf.data() + m_pos, got))) {
             m_pos += 3;
-            m_utf8 = true;
             continue;
         }
         const char* buffer = m_buf.data() + m_pos;
@@ -147,10 +145,9 @@ int TGsiLineReader::Next(ORVIKGSIROW& row, CLWideStr* source)
                 ++line;
         }
         m_text.clear();
-        if (m_utf8)
-            AppendUtf8ToU16(std::string_view(buffer, line), m_text);
-        else
-            AppendCp1252ToU16(std::string_view(buffer, line), m_text);
+        // well-formed UTF-8 (an editor's, with or without its mark) as UTF-8, every other byte as
+        // the code page reads it
+        AppendUtf8ToU16(std::string_view(buffer, line), m_text);
         const bool endsWithCr = content < got && buffer[content] == '\r';
         m_pos += line;
         bool tooLong = false;

@@ -41,7 +41,6 @@ private:
     uint64_t m_base = 0; // the place in the stream of m_buf[0]
     bool m_atEnd = false;
     bool m_held = false;
-    bool m_utf8 = false; // the stream began with the UTF-8 byte-order mark
     uint64_t m_holdFrom = 0;
     std::u16string m_text;
 };

@@ -103,11 +103,8 @@ public:
             if (e != from) {
                 any = true;
                 const std::string_view piece(reinterpret_cast<const char*>(from), size_t(e - from));
-                // a UTF-8 character may span two blocks: those rows are decoded once whole
-                if (m_utf8)
-                    m_bytes.append(piece);
-                else
-                    AppendCp1252ToU16(piece, m_row);
+                // a UTF-8 character may span two blocks: the row is decoded once whole
+                m_bytes.append(piece);
             }
             m_pos = size_t(e - m_buf.data());
             if (e == end)
@@ -116,8 +113,10 @@ public:
             m_skipLf = *e == '\r'; // CR LF is one line end, a lone CR another
             break;
         }
-        if (m_utf8)
-            AppendUtf8ToU16(m_bytes, m_row);
+        // An editor may save UTF-8 without a byte-order mark: its well-formed sequences are read
+        // as UTF-8 ("è" one letter, not two), every other byte as the code page reads it, so an
+        // instrument's 8-bit text keeps each of its letters.
+        AppendUtf8ToU16(m_bytes, m_row);
         ++m_rowNumber;
         if (length)
             *length = uint32_t(m_row.size());
@@ -146,7 +145,6 @@ private:
         if (m_atStart &&
             StartsWithUtf8ByteOrderMark(std::string_view(reinterpret_cast<const char*>(m_buf.data()), got))) {
             m_pos = 3;
-            m_utf8 = true;
         }
         m_atStart = false;
         return S_OK;
@@ -157,8 +155,7 @@ private:
     size_t m_pos = 0;
     bool m_atStart = true; // the next block read is the first of the stream
     bool m_skipLf = false;
-    bool m_utf8 = false; // the stream began with the UTF-8 byte-order mark
-    std::string m_bytes; // the row read so far, of a UTF-8 stream
+    std::string m_bytes; // the row read so far
     std::u16string m_row;
     uint32_t m_rowNumber = 0;
     bool m_withoutLineEnd = false; // of the row handed out last

@@ -119,7 +119,17 @@ static bool Continues(std::string_view bytes, size_t at, uint8_t low = 0x80, uin
 // 8-bit line pasted in keeps every letter.
 void AppendUtf8ToU16(std::string_view bytes, std::u16string& out)
 {
-    for (size_t i = 0; i < bytes.size();) {
+    // the plain ASCII in front (most rows are all of it) is widened as the code page widens it
+    size_t ascii = 0;
+    for (uint64_t w = 0; ascii + 8 <= bytes.size(); ascii += 8) {
+        std::memcpy(&w, bytes.data() + ascii, 8);
+        if (w & 0x8080808080808080ull)
+            break;
+    }
+    while (ascii < bytes.size() && uint8_t(bytes[ascii]) < 0x80)
+        ++ascii;
+    AppendCp1252ToU16(bytes.substr(0, ascii), out);
+    for (size_t i = ascii; i < bytes.size();) {
         const uint8_t b = uint8_t(bytes[i]);
         if (b < 0x80) {
             out.push_back(char16_t(b));

@@ -449,10 +449,10 @@ TEST(GsiLineReader, RewindComesBackAfterAReadAhead)
     EXPECT_EQ(std::u16string(row.Words[0].Text), u"1001");
 }
 
-// An editor that saves a job as UTF-8 puts the byte-order mark in front: the accented letters
-// after it read as the letters they are, as the same job in the code page reads them; a stray
+// An editor that saves a job as UTF-8 (most put the byte-order mark in front): the accented
+// letters read as the letters they are, as the same job in the code page reads them; a stray
 // 8-bit byte in such a file keeps its code-page letter.
-TEST(GsiLineReader, TextAfterAByteOrderMarkIsReadAsUtf8)
+TEST(GsiLineReader, AnEditorsUtf8IsReadAsUtf8)
 {
     const struct {
         std::string bytes;
@@ -460,6 +460,7 @@ TEST(GsiLineReader, TextAfterAByteOrderMarkIsReadAsUtf8)
     } cases[] = {
         {"110001+000Caff\xE8 \r\n", u"Caff\u00E8"},
         {"\xEF\xBB\xBF" "110001+000Caff\xC3\xA8 \r\n", u"Caff\u00E8"},
+        {"110001+000Caff\xC3\xA8 \r\n", u"Caff\u00E8"}, // an editor's UTF-8 without the mark
         {"\xEF\xBB\xBF" "110001+00Caff\xC3\xA8\xE8 \r\n", u"Caff\u00E8\u00E8"},
         {"\xEF\xBB\xBF" "110001+00000P\xE2\x82\xAC \r\n", u"P\u20AC"},
     };

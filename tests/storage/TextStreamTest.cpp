@@ -67,13 +67,13 @@ TEST(TokenizedReader, Windows1252BytesBecomeTheirCharacters)
 }
 
 // A file saved as UTF-8 by a text editor starts with a byte-order mark: it is no part of the
-// first row. Only at the start of the stream: the same bytes further on are characters.
+// first row. Only at the start of the stream: the same bytes further on are a character.
 TEST(TokenizedReader, AByteOrderMarkAtTheStartIsNoPartOfTheFirstRow)
 {
     EXPECT_EQ(Rows("\xEF\xBB\xBF" "00NMSDR33\r\n09F1"), (R{u"00NMSDR33", u"09F1"}));
     EXPECT_EQ(Rows("\xEF\xBB\xBF"), R{});
     EXPECT_EQ(Rows("\xEF\xBB\xBF\r\nA"), (R{u"", u"A"}));
-    EXPECT_EQ(Rows("A\r\n\xEF\xBB\xBF" "B"), (R{u"A", u"\u00EF\u00BB\u00BF" "B"}));
+    EXPECT_EQ(Rows("A\r\n\xEF\xBB\xBF" "B"), (R{u"A", u"\uFEFF" "B"}));
     EXPECT_EQ(Rows("\xEF\xBB" "A"), (R{u"\u00EF\u00BB" "A"})) << "two bytes of it are characters";
 
     // a reader linked where the stream stands, past its start, reads the bytes as they are
@@ -85,12 +85,12 @@ TEST(TokenizedReader, AByteOrderMarkAtTheStartIsNoPartOfTheFirstRow)
     const char16_t* row = nullptr;
     uint32_t length = 0;
     ASSERT_EQ(reader->ReadRow(&length, &row), S_OK);
-    EXPECT_EQ(std::u16string(row, length), u"\u00EF\u00BB\u00BF" "B");
+    EXPECT_EQ(std::u16string(row, length), u"\uFEFF" "B");
 }
 
-// The mark also says how the editor wrote the rest: UTF-8, two bytes for an "è". A byte there
-// that begins no well-formed sequence (an 8-bit line pasted in) is read as Windows-1252 reads
-// it, so no row loses a letter; without the mark every byte is one Windows-1252 character.
+// An editor writes UTF-8, two bytes for an "è", with the mark or without it. A byte that begins
+// no well-formed sequence (an instrument's 8-bit text, a line of it pasted in) is read as
+// Windows-1252 reads it, so no row loses a letter.
 TEST(TokenizedReader, AfterTheUtf8MarkTheRowsAreUtf8)
 {
     const std::string mark = "\xEF\xBB\xBF";
@@ -107,8 +107,8 @@ TEST(TokenizedReader, AfterTheUtf8MarkTheRowsAreUtf8)
         {"an overlong form", mark + "\xC0\xAF\xE0\x80\xAF", {u"\u00C0\u00AF\u00E0\u20AC\u00AF"}},
         {"a surrogate", mark + "\xED\xA0\x80", {u"\u00ED\u00A0\u20AC"}},
         {"beyond the last character", mark + "\xF4\x90\x80\x80", {u"\u00F4\u0090\u20AC\u20AC"}},
-        {"without the mark, as ever", "Pozzetto \xC3\xA8\r\n\x80", {u"Pozzetto \u00C3\u00A8", u"\u20AC"}},
-        {"the mark further on", "A\r\n" + mark + "\xC3\xA8", {u"A", u"\u00EF\u00BB\u00BF\u00C3\u00A8"}},
+        {"without the mark", "Pozzetto \xC3\xA8\r\n\x80", {u"Pozzetto \u00E8", u"\u20AC"}},
+        {"the mark further on", "A\r\n" + mark + "\xC3\xA8", {u"A", u"\uFEFF\u00E8"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Rows(c.bytes), c.rows) << c.name;
