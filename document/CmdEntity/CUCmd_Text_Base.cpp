@@ -1,11 +1,51 @@
 #include "document/CmdEntity/CUCmd_Text_Base.h"
 
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/Font.h"
 #include "platform/numbers/RealValue.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr uint32_t kDynamicPlacement = 0x20;
+
+// The midpoint of a polyline's middle side (of a line, its one side) and that side's angle,
+// turned so that the text reads from left to right. False for a polyline without a side.
+bool MiddleSide(const CEntityPLine& pline, double& x, double& y, double& z, double& angle)
+{
+    const int n = pline.GetVertexCount();
+    const int sides = pline.IsClosed() ? n : n - 1;
+    if (n < 2 || sides < 1)
+        return false;
+    const int i = (sides - 1) / 2;
+    const CCadVertex* a = pline.VertexAt(i);
+    const CCadVertex* b = pline.VertexAt((i + 1) % n);
+    if (!a || !b || !IsUsableReal(a->GetX()) || !IsUsableReal(b->GetX()))
+        return false;
+    x = (a->GetX() + b->GetX()) / 2;
+    y = (a->GetY() + b->GetY()) / 2;
+    z = IsUsableReal(a->GetZ()) && IsUsableReal(b->GetZ()) ? (a->GetZ() + b->GetZ()) / 2 : UNDEFINED_REAL;
+    angle = std::atan2(b->GetY() - a->GetY(), b->GetX() - a->GetX());
+    if (angle > std::numbers::pi / 2 + 1e-12)
+        angle -= std::numbers::pi;
+    else if (angle <= -std::numbers::pi / 2 + 1e-12)
+        angle += std::numbers::pi;
+    return true;
+}
+
+// An escapement in tenths of a degree turned further by an angle in radians.
+uint16_t TurnedEscapement(uint16_t escapement, double radians)
+{
+    const long tenths = std::lround(radians * 1800.0 / std::numbers::pi) + long(escapement);
+    return uint16_t(((tenths % 3600) + 3600) % 3600);
+}
+
+} // namespace
 
 CUCmd_Text_CreateEntity::CUCmd_Text_CreateEntity(const CUCmd_Text_CreateEntity_Params& p)
     : CUCmd_Text_Base(p.CadManager, true)
@@ -87,8 +127,20 @@ bool CUCmd_Text_Base::Rebuild()
         t->SetParent(parent, m_LabelPosition);
     if (m_Relative) {
         // A new label is placed by its offset from where its parent stands.
-        double px = 0, py = 0, pz = 0;
-        if (auto* pe = dynamic_cast<CCadEntity*>(parent); pe && pe != t && pe->GetReferencePoint(px, py, pz)) {
+        // With dynamic placement the label of a line or polyline stands on the midpoint of its
+        // middle side, along that side.
+        double px = 0, py = 0, pz = 0, angle = 0;
+        auto* pline = parent && parent != t && parent->GetObjectID() == ECadObjType::PLine
+                          ? static_cast<CEntityPLine*>(parent)
+                          : nullptr;
+        if ((m_TextFlags & kDynamicPlacement) && pline && MiddleSide(*pline, px, py, pz, angle)) {
+            m_X += px;
+            m_Y += py;
+            if (IsUsableReal(pz))
+                m_Z += pz;
+            m_Escapement = TurnedEscapement(m_Escapement, angle);
+            t->SetEscapement(m_Escapement);
+        } else if (auto* pe = dynamic_cast<CCadEntity*>(parent); pe && pe != t && pe->GetReferencePoint(px, py, pz)) {
             m_X += px;
             m_Y += py;
             if (IsUsableReal(pz))

@@ -216,6 +216,42 @@ TEST_F(LabelsTest, AddLabelLabelsSelectedPointsPolylinesAndArcsInOneStep)
     }
 }
 
+// Dynamic placement puts a polyline's label on the midpoint of its middle side, along that side and
+// reading from left to right; without it the label stands at the offset from the polyline.
+TEST_F(LabelsTest, AddLabelDynamicPlacementStandsOnTheMiddleSide)
+{
+    CEntityPLine* const threeSides = NewPLine({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const struct {
+        CEntityPLine* pline;
+        bool dynamic;
+        double x, y;
+        uint16_t escapement;
+    } cases[] = {
+        {threeSides, true, 11, 5, 900},                              // the second of three sides
+        {NewPLine({{6, 0}, {0, 0}}), true, 4, 0, 0},                  // leftwards: turned to read
+        {NewPLine({{0, 0}, {4, 4}}), true, 3, 2, 450},
+        {NewPLine({{0, 0}, {10, 0}, {10, 10}}, true), true, 11, 5, 900}, // the closing side counts
+        {threeSides, false, 6, 5, 0}, // the middle of its extents
+    };
+    for (const auto& c : cases) {
+        CEntityPLine* l = c.pline;
+        Mgr()->UnselectAllEntity();
+        l->SetSelected(true, false);
+        TFormAddLabelParams params{m_Doc.get(), Mgr()};
+        TFormAddLabel dlg(nullptr, &params);
+        dlg.mmText->setPlainText(QStringLiteral("x"));
+        dlg.ckDynamic->setChecked(c.dynamic);
+        dlg.edDeltaX->setText(QStringLiteral("1"));
+        QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+        const auto texts = TextsOf(l);
+        ASSERT_FALSE(texts.empty());
+        const CEntityText* t = texts.back(); // this case's label
+        EXPECT_NEAR(t->GetX(), c.x, 1e-9) << c.x << " " << c.dynamic;
+        EXPECT_NEAR(t->GetY(), c.y, 1e-9) << c.x << " " << c.dynamic;
+        EXPECT_EQ(t->GetEscapement(), c.escapement) << c.x << " " << c.dynamic;
+    }
+}
+
 TEST_F(LabelsTest, AddLabelWithNothingSelectedAddsNothingAndABadNumberKeepsTheDialogOpen)
 {
     TFormAddLabelParams params{m_Doc.get(), Mgr()};
