@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QMenu>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -363,6 +364,38 @@ void TStdMainForm::Fill(TRibbonGallery* gallery, const QList<QStringList>& group
     }
 }
 
+namespace {
+
+// Draws a recent project's row as RecentPathShown gives it; what still does not fit loses its
+// middle as the list's own rows do.
+class TRecentPathDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const int margins = 8; // the text margins of the row's frame
+        option->text = TStdMainForm::RecentPathShown(option->text, option->fontMetrics, option->rect.width() - margins);
+    }
+};
+
+} // namespace
+
+QString TStdMainForm::RecentPathShown(const QString& path, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(path) <= width)
+        return path;
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    const QString name = path.mid(slash + 1);
+    const int nameWidth = metrics.horizontalAdvance(name);
+    const int folderRoom = width - nameWidth;
+    if (slash < 0 || folderRoom < metrics.horizontalAdvance(QStringLiteral("/\u2026/")))
+        return metrics.elidedText(path, Qt::ElideMiddle, width);
+    return metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, folderRoom) + name;
+}
+
 void TStdMainForm::BuildRibbon()
 {
     m_ribbon = new TRibbon(QStringLiteral("GemraRibbon"), this);
@@ -592,6 +625,7 @@ void TStdMainForm::BuildRibbon()
     // so that the file name stays in sight, and shows whole as the item's tip.
     QListWidget* recent = menu->ExtraPane();
     recent->setTextElideMode(Qt::ElideMiddle);
+    recent->setItemDelegate(new TRecentPathDelegate(recent));
     recent->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(menu, &TApplicationMenu::ExtraPaneItemClicked, this, &TStdMainForm::ExtraPaneItemClick);
 }

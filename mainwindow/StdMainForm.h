@@ -12,6 +12,7 @@
 #include <QRect>
 
 class QDockWidget;
+class QFontMetrics;
 class QListWidget;
 class QMdiArea;
 class QMdiSubWindow;
@@ -44,6 +45,9 @@ public:
     virtual void LoadToolbarLayouts();
     virtual void SaveToolbarLayouts();
     virtual void FillRecentProjectsPane();
+    // A recent project's path as its row shows it in `width` pixels: the folder loses its middle
+    // first, so that the file name stays whole while it fits alone.
+    static QString RecentPathShown(const QString& path, const QFontMetrics& metrics, int width);
     void ApplyLanguageTexts();
     void ExtraPaneItemClick(int index);
 

@@ -12,12 +12,14 @@
 #include <QAction>
 #include <QDir>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <typeinfo>
 
 namespace {
 
@@ -63,7 +65,7 @@ TEST_F(MainWindowTest, RecentProjectsPaneKeepsTheFileNamesInSight)
     TMainForm& w = Window();
     const QString folder = QStringLiteral("/home/geometra/Documents/Brevant SW/Brevant Suite/Jobs/Comune di Sopra/");
     QStringList paths;
-    for (const char* name : {"rilievo3.gpf", "rilievo2.gpf", "rilievo1.gpf"})
+    for (const char* name : {"rilievo3.gpf", "rilievo_lungo_nome_cantiere_2026.gpf", "rilievo1.gpf"})
         paths << folder + QString::fromLatin1(name);
     w.SaveRecentProjects(paths);
     w.FillRecentProjectsPane();
@@ -82,11 +84,23 @@ TEST_F(MainWindowTest, RecentProjectsPaneKeepsTheFileNamesInSight)
         EXPECT_EQ(item->text(), paths[i]);
         EXPECT_EQ(item->toolTip(), QDir::toNativeSeparators(paths[i]));
         EXPECT_LE(pane->visualItemRect(item).width(), room); // cut to the pane, not scrolled
-        const QString shown = pane->fontMetrics().elidedText(item->text(), Qt::ElideMiddle,
-                                                             pane->visualItemRect(item).width() - 8);
-        EXPECT_TRUE(shown.endsWith(QFileInfo(paths[i]).fileName())) << shown.toStdString();
+        const int width = pane->visualItemRect(item).width() - 8;
+        const QString shown = TStdMainForm::RecentPathShown(item->text(), pane->fontMetrics(), width);
+        EXPECT_TRUE(shown.endsWith(QFileInfo(paths[i]).fileName())) << shown.toStdString(); // the whole name
+        EXPECT_LE(pane->fontMetrics().horizontalAdvance(shown), width) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("/home/"))) << shown.toStdString();
     }
+    QAbstractItemDelegate* const delegate = pane->itemDelegate();
+    EXPECT_NE(typeid(*delegate), typeid(QStyledItemDelegate)) << "a plain delegate cuts the long name";
     menu->hide();
+
+    // a path that fits is shown as it is; a name too long for the row alone loses its middle
+    const QFontMetrics fm = pane->fontMetrics();
+    EXPECT_EQ(TStdMainForm::RecentPathShown(QStringLiteral("/a/b.gpf"), fm, 1000), QStringLiteral("/a/b.gpf"));
+    const QString longName = folder + QString(80, u'x') + QStringLiteral(".gpf");
+    const QString cut = TStdMainForm::RecentPathShown(longName, fm, 200);
+    EXPECT_LE(fm.horizontalAdvance(cut), 200);
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("x.gpf"))) << cut.toStdString();
 }
 
 TEST_F(MainWindowTest, NewProjectWithCtrlNSavesToTheChosenFile)
