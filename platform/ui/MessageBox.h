@@ -48,6 +48,10 @@ inline constexpr int IDNO = 7;
 // without the widget part nobody could answer, so it gives the default button at once and prints
 // the text on stderr. The owner is the window the box belongs to (a widget) or null.
 int brvMsgBox(QObject* owner, const QString& text, const QString& caption, unsigned flags);
+// The window a box of this owner stands over (widget part): the owner, when its window is shown;
+// else the window of its nearest ancestor that is shown, the active modal dialog, the active
+// window, the main window. A null owner: the main window.
+QWidget* MsgBoxParentFor(QObject* owner);
 // The owner of boxes shown with a null owner (widget part).
 void brvCustomMsgBoxSetMainWndHandle(QWidget* mainWindow);
 

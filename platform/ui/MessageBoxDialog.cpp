@@ -48,8 +48,7 @@ int ShowMsgBoxDialog(QObject* owner, const QString& text, const QString& caption
 {
     if (!HasDisplay())
         return MsgBoxAnswerWithoutDisplay(text, caption, flags);
-    QWidget* ownerWidget = qobject_cast<QWidget*>(owner);
-    QMessageBox box(ownerWidget ? ownerWidget : MainWnd().data());
+    QMessageBox box(MsgBoxParentFor(owner));
     box.setWindowTitle(caption);
     box.setText(text);
     switch (flags & 0xF0) {
@@ -94,6 +93,24 @@ const bool g_installed = (SetMsgBoxDialog(&ShowMsgBoxDialog), true);
 
 // Referred to by the link options of the widget part, so that this file is always linked in.
 extern "C" const bool gemraMsgBoxDialogInstalled = g_installed;
+
+QWidget* MsgBoxParentFor(QObject* owner)
+{
+    auto* ownerWidget = qobject_cast<QWidget*>(owner);
+    if (!owner || (ownerWidget && ownerWidget->window()->isVisible()))
+        return ownerWidget ? ownerWidget : MainWnd().data();
+    // A box centres on its parent's window; a window that is not shown has no place on the
+    // screen (an embedded page's host dialog), and a box over it lands in a corner, away from
+    // where the user is looking.
+    for (QObject* o = owner->parent(); o; o = o->parent())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->window()->isVisible())
+            return w->window();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return MainWnd().data();
+}
 
 void brvCustomMsgBoxSetMainWndHandle(QWidget* mainWindow)
 {

@@ -1,5 +1,7 @@
 #include "platform/ui/MessageBox.h"
 
+#include <QDialog>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 TEST(MessageBox, DefaultResultsFollowTheFlags)
@@ -36,4 +38,27 @@ TEST(MessageBox, WithoutADisplayAnswersTheDefaultAndAHookAnswersInstead)
     EXPECT_EQ(seenText, "Salvare?");
     EXPECT_EQ(seenFlags, MB_YESNOCANCEL | MB_ICONQUESTION);
     SetMsgBoxHook(old);
+}
+
+// A box stands over a window the user can see: a page's host dialog that is never shown (its
+// controls live on a shown dialog's page) hands the box to the shown window it belongs to; an
+// owner on a shown window keeps the box.
+TEST(MessageBox, StandsOverTheShownWindowItsOwnerBelongsTo)
+{
+    QDialog shown;
+    auto* field = new QLineEdit(&shown);
+    auto* pageHost = new QDialog(&shown); // a window of its own, never shown
+    shown.show();
+    ASSERT_TRUE(shown.isVisible());
+    ASSERT_FALSE(pageHost->isVisible());
+    EXPECT_EQ(MsgBoxParentFor(pageHost), &shown);
+    EXPECT_EQ(MsgBoxParentFor(field), field);
+    EXPECT_EQ(MsgBoxParentFor(&shown), &shown);
+    QDialog lone; // nothing of it on the screen: the main window
+    QWidget mainWindow;
+    brvCustomMsgBoxSetMainWndHandle(&mainWindow);
+    shown.hide();
+    EXPECT_EQ(MsgBoxParentFor(&lone), &mainWindow);
+    EXPECT_EQ(MsgBoxParentFor(nullptr), &mainWindow);
+    brvCustomMsgBoxSetMainWndHandle(nullptr);
 }
