@@ -152,6 +152,21 @@ bool EndsInsideItsNumbers(int32_t type, std::u16string_view rest)
     return (type == 1 || type == 2 || type == 5) && fields >= 2 && fields <= 1 + numbers;
 }
 
+// Whether the first number of a station (type 1, its height) or an observation (type 2, its
+// distance; type 5, its zenith angle) is blank or a number. A word there ("MG" for a height: a row
+// of another format's file) makes the record no record of this layout, and placing it would
+// invent a station or point without values. A word further on leaves that one value unread, as
+// ever, and keeps the numbers read before it.
+bool OpensWithANumber(int32_t type, std::u16string_view rest)
+{
+    if (type != 1 && type != 2 && type != 5)
+        return true;
+    std::u16string_view f;
+    if (!NextCsvField(rest, f) || !NextCsvField(rest, f)) // the name, then the first number
+        return true; // a short record keeps what it has
+    return IsBlankOrNumberText(f, type == 5 ? TNumberField::Angle : TNumberField::Distance, NumberUnitSettings{});
+}
+
 } // namespace
 
 HRESULT ReadCsvJob(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unread)
@@ -177,6 +192,10 @@ HRESULT ReadCsvJob(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unr
             break;
         const int32_t number = LStrToIntDefW(type, -1);
         if (rows.WithoutLineEnd() && EndsInsideItsNumbers(number, rest)) {
+            ++unplaced;
+            continue;
+        }
+        if (!OpensWithANumber(number, rest)) {
             ++unplaced;
             continue;
         }
