@@ -238,6 +238,7 @@ public:
 
     // The rows are taken one at a time; a group is first read ahead (and forgotten) to learn its
     // size and the readings to pass over, then taken row by row.
+    int64_t NotRead() const { return m_notRead; }
     void Run(TGsiRowSource& rows)
     {
         int32_t previousBlock = -1;
@@ -278,8 +279,15 @@ public:
                     break;
                 if (m_skip.Has(k))
                     continue;
-                if (!ReadRow(item))
-                    return; // the file goes on with something that is not a point or code row
+                if (!ReadRow(item)) {
+                    // the file goes on with something that is not a point or code row: the read
+                    // ends there, and that row and the rows after it are told as not read (those
+                    // the parser could not read are told as such already)
+                    do
+                        m_notRead += item.Row.IsValid ? 1 : 0;
+                    while (rows.Take(item));
+                    return;
+                }
             }
             if (kind == TGroupKind::FreeStation) {
                 m_status.job->SolveResection(&block);
@@ -576,6 +584,7 @@ private:
     TGroupKind m_kind = TGroupKind::Plain;
     TRowIndicesSet m_skip;
     bool m_noStationRowAhead = false;
+    int64_t m_notRead = 0; // the row that ended the read and the rows after it
     ResectionRecord* m_record = nullptr;
     std::u16string m_stationName;
     std::u16string m_name; // the point name of the row being read
@@ -707,6 +716,9 @@ HRESULT ImportGsiJob(IDRHost* host, IDRJob* job, int32_t model, IStream* source)
         TGsiJobReader reader(host, job, model);
         rows.SetSkip(IsZeroSetRow);
         reader.Run(rows);
+        ReportInvalidRows(host, rows);
+        DriverReportUnread(host, u"GSI rows from the first that is no point or code row on", reader.NotRead());
+        return S_OK;
     }
     ReportInvalidRows(host, rows);
     return S_OK;

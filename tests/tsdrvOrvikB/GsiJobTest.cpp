@@ -48,6 +48,19 @@ QByteArray Row(std::initializer_list<QByteArray> words)
     return r + "\r\n";
 }
 
+// How many rows the host was told of under that label, over the whole test (the host adds the
+// counts of one label together).
+int64_t Told(const TDRHostImp& host, const char* label)
+{
+    int64_t n = 0;
+    for (const auto& [kind, count] : host.Unread())
+        if (kind == QLatin1String(label))
+            n += count;
+    return n;
+}
+
+constexpr const char* kAfterTheEnd = "GSI rows from the first that is no point or code row on";
+
 } // namespace
 
 TEST_F(GsiJob, StationsObservationsKnownPointsAndTheFaceRule)
@@ -184,6 +197,31 @@ TEST_F(GsiJob, KnownPointsOfModel2)
     EXPECT_EQ(host->Unread().back(), (std::pair<QString, int64_t>{"GSI rows without coordinates", 1}));
 }
 
+// A row that is no point or code row ends a job's read, as the format has it; that row and the
+// rows after it are told, not dropped without a word (a stray first line lost the whole job).
+TEST_F(GsiJob, RowsAfterTheEndOfTheJobAreTold)
+{
+    const QByteArray points = Row({Word("11", "0001", "ST"), Word("84", "..00", "1000")}) +
+                              Row({Word("11", "0002", "P1"), Word("21", ".102", "100")});
+    const QByteArray stray = Row({Word("51", "..00", "1")});
+    const struct {
+        const char* what;
+        QByteArray text;
+        int64_t told;
+    } cases[] = {
+        {"a whole job", points, 0},
+        {"a stray row first", stray + points, 3},
+        {"a stray row last", points + stray, 1},
+    };
+    for (const auto& c : cases) {
+        TDRJobImp job;
+        const int64_t before = host->UnreadTotal(), beforeHere = Told(*host, kAfterTheEnd);
+        ASSERT_EQ(Import(1, c.text, job), S_OK) << c.what;
+        EXPECT_EQ(Told(*host, kAfterTheEnd) - beforeHere, c.told) << c.what;
+        EXPECT_EQ(host->UnreadTotal() - before, c.told) << c.what << ": told once, under that label";
+    }
+}
+
 TEST_F(GsiJob, Model1PassesOverTheStationsOwnPoint)
 {
     const QByteArray rows = Row({Word("11", "0001", "ST"), Word("84", "..00", "1000")}) +
@@ -261,12 +299,12 @@ TEST_F(GsiJob, MangledInputKeepsEveryWholeRowOrSaysWhatItPassedOver)
     // the station's row cut in the middle of its N coordinate keeps its E coordinate
     TDRJobImp job;
     const QByteArray row = Row({Word("11", "0001", "ST"), Word("84", "..00", "1000"), Word("85", "..00", "2000")});
-    const int64_t before = host->UnreadTotal();
+    const int64_t before = host->UnreadTotal(), cutBefore = Told(*host, "GSI words cut off at the end of a row");
     ASSERT_EQ(Import(3, row.left(row.indexOf("85..00") + 12), job), S_OK);
     ASSERT_EQ(job.Stations().size(), 1u);
     EXPECT_DOUBLE_EQ(Value(job.Stations()[0]->d, DRA_EAST), 1.0);
     EXPECT_EQ(host->UnreadTotal(), before + 1);
-    EXPECT_EQ(host->Unread().back().first, "GSI words cut off at the end of a row");
+    EXPECT_EQ(Told(*host, "GSI words cut off at the end of a row"), cutBefore + 1);
 }
 
 TEST_F(GsiJob, MalformedInputKeepsWhatWasRead)
@@ -277,7 +315,8 @@ TEST_F(GsiJob, MalformedInputKeepsWhatWasRead)
     QByteArray p3 = Row({Word("11", "0003", "P3"), Word("21", ".102", "200")});
     p3.chop(2);
     // points: the names of the first station's points; invalid: the rows told to the host as
-    // unreadable, which are passed over so that the rows after them are read
+    // unreadable, which are passed over so that the rows after them are read, or as not read
+    // after a row that ends the read
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -285,11 +324,12 @@ TEST_F(GsiJob, MalformedInputKeepsWhatWasRead)
         int64_t invalid;
     } cases[] = {
         {"empty file", "", "", 0},
-        {"third row starts with word 51", good + Row({Word("51", "0003", "1")}) + after, "P1", 0},
+        {"third row starts with word 51: the read ends, the rest is told", good + Row({Word("51", "0003", "1")}) + after,
+         "P1", 2},
         {"a row that cannot be parsed", good + "this is not GSI\r\n" + after, "P1 P9", 1},
         {"a point row ending in a very long tail", good + p3 + QByteArray(100000, 'x') + "\r\n" + after, "P1 P9", 1},
         {"two very long lines", good + QByteArray(5000, 'x') + "\n" + QByteArray(3000, 'y') + "\n" + after, "P1 P9", 2},
-        {"a message row", good + "@W127\r\n" + after, "P1", 0},
+        {"a message row", good + "@W127\r\n" + after, "P1", 2},
         {"CR-only line ends", QByteArray(good + after).replace("\r\n", "\r"), "P1 P9", 0},
         {"a blank in place of a sign", good + "*110003 00000000000000P3 21.102 0000000000000100 \r\n" + after,
          "P1 P3 P9", 0},
@@ -310,7 +350,7 @@ TEST_F(GsiJob, MalformedInputKeepsWhatWasRead)
         EXPECT_EQ(host->UnreadTotal() - before, c.invalid) << c.what;
     }
     ASSERT_FALSE(host->Unread().empty());
-    EXPECT_EQ(host->Unread()[0].first, "invalid GSI rows");
+    EXPECT_GT(Told(*host, "invalid GSI rows"), 0);
 
     // the known-point and coded-job readers pass them over alike
     const int64_t before = host->UnreadTotal();
