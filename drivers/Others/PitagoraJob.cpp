@@ -1,5 +1,7 @@
 #include "drivers/Others/PitagoraJob.h"
 
+#include <algorithm>
+
 #include "drivers/framework/NumberTextHelpers.h"
 #include "drivers/framework/TextRows.h"
 #include "platform/com/SmartRef.h"
@@ -294,6 +296,14 @@ bool IsHeaderStart(std::u16string_view row)
     return false;
 }
 
+// Whether the row is made of what headers are made of: letters, digits, blanks and points.
+bool HasHeaderCharactersOnly(std::u16string_view row)
+{
+    return std::all_of(row.begin(), row.end(), [](char16_t c) {
+        return c == u' ' || c == u'.' || c == u'\t' || QChar(c).isLetterOrNumber();
+    });
+}
+
 int32_t StationIndexOfCode(const std::u16string& code)
 {
     const int32_t c = LStrToIntDefW(code, 100);
@@ -311,12 +321,17 @@ public:
             if (!m_named) {
                 m_named = true; // the job name is not kept in the job
                 m_section = SEC_NAME;
-            } else {
+            } else if (!blank) {
+                // A blank line an editor left is no header, and neither is a line of signs no
+                // header has (a stray line among the stations): the section goes on after them,
+                // and the stray line is told.
+                if (!HasHeaderCharactersOnly(row)) {
+                    ++m_unread;
+                    return;
+                }
                 const TPitagoraSection was = m_section;
                 m_section = SectionOf(row);
-                if (!blank)
-                    m_cutAtEnd =
-                        m_section == SEC_NONE && was >= SEC_STATIONS && was <= SEC_COMMENTS && !IsHeaderStart(row);
+                m_cutAtEnd = m_section == SEC_NONE && was >= SEC_STATIONS && was <= SEC_COMMENTS && !IsHeaderStart(row);
             }
             return;
         }

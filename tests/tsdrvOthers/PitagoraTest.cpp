@@ -133,6 +133,12 @@ TEST_F(OthersDriver, PitagoraTellsTheRowsItCouldNotPlace)
         // a point row without its code is named by nothing, but its values are kept under station 1000
         {"a point row without its code",
          stations + points + "|0|30.000|100.0000|50.0000|1.300|0|1.550||||||\r\n" + links + end, 0, 3},
+        // a stray line of signs no header has, and a blank line, among the stations: neither ends
+        // the section (the stray line is told); a word alone is a header of a part not read
+        {"a stray line among the stations",
+         "ROAD\r\nSTAZIONI\r\n1000|1.550|7\r\n;7'0^'r=\r\n2000|1.600|0\r\n" + points + links + end, 1, 2},
+        {"a blank line among the stations", "ROAD\r\nSTAZIONI\r\n1000|1.550|7\r\n\r\n2000|1.600|0\r\n" + points + links + end,
+         0, 2},
         {"rows left aside on purpose",
          stations + "\r\n" + "STAZIONI\r\n" + points + point2 + links +
              "COMMENTI\r\n|ORPHAN\r\n7|\r\n7|PILLAR\r\nSTAZ. BASE\r\n1|2|3|4\r\nDISEGNO\r\n1|2|3\r\n"
