@@ -3,8 +3,9 @@
 // load of the project file, against a floor in the same run that writes the same bytes with the
 // save's safety steps and reads them back with read(2), and the fastest of three such rounds
 // (save and load apart, so that first touches of memory do not count). Prints save and load apart
-// against the floor, the ratio of both to it (aim: 3 or less) and to the fastest round, and the
-// bytes a point takes in memory (aim: under 200) and on disk.
+// against the floor, the ratio of both to it (aim: 3 or less) and to the fastest round, the
+// program's own fastest of three rounds against that round (like with like), and the bytes a
+// point takes in memory (aim: under 200) and on disk.
 #include "app/core/LangSupport.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
@@ -158,6 +159,7 @@ void BM_ProjectMillionSurveyPoints(benchmark::State& state)
     for (auto _ : state) {
         const QString file = g_folder + QStringLiteral("/million.gpf");
         double saveMs = 0, loadMs = 0, memoryPerPoint = 0;
+        double warmSaveMs = 0, warmLoadMs = 0; // the program's fastest rounds
         {
             CB3DProject project(nullptr, nullptr, nullptr);
             project.SetMainWindow(g_main);
@@ -166,18 +168,26 @@ void BM_ProjectMillionSurveyPoints(benchmark::State& state)
             AddSurveyPoints(t->Document->GetCadManager());
             memoryPerPoint = (ResidentBytes() - before) / kPoints;
             project.SaveProjectAs(file); // a first file, so the timed save rotates a backup too
-            const auto a = Clock::now();
-            if (!project.SaveProject())
-                state.SkipWithError("save failed");
-            saveMs = Ms(a, Clock::now());
+            for (int round = 0; round < kFloorRounds; ++round) {
+                const auto a = Clock::now();
+                if (!project.SaveProject())
+                    state.SkipWithError("save failed");
+                const double ms = Ms(a, Clock::now());
+                if (round == 0)
+                    saveMs = warmSaveMs = ms;
+                warmSaveMs = std::min(warmSaveMs, ms);
+            }
         }
-        {
+        for (int round = 0; round < kFloorRounds; ++round) {
             CB3DProject project(nullptr, nullptr, nullptr);
             project.SetMainWindow(g_main);
             const auto a = Clock::now();
             if (!project.LoadProject(file, false, true))
                 state.SkipWithError("load failed");
-            loadMs = Ms(a, Clock::now());
+            const double ms = Ms(a, Clock::now());
+            if (round == 0)
+                loadMs = warmLoadMs = ms;
+            warmLoadMs = std::min(warmLoadMs, ms);
         }
         const std::vector<char> bytes = FileBytes(file);
         const auto fileBytes = bytes.size();
@@ -199,6 +209,8 @@ void BM_ProjectMillionSurveyPoints(benchmark::State& state)
                     saveMs, floor.saveMs, saveMs / floor.saveMs, loadMs, floor.loadMs, loadMs / floor.loadMs, ratio);
         std::printf("the fastest floor round: save %.0f ms, load %.0f ms; save + load %.2fx that floor\n", warm.saveMs,
                     warm.loadMs, (saveMs + loadMs) / warmMs);
+        std::printf("the program's fastest round: save %.0f ms, load %.0f ms; %.2fx the fastest floor round\n",
+                    warmSaveMs, warmLoadMs, (warmSaveMs + warmLoadMs) / warmMs);
         std::printf("memory %.0f bytes a point (aim < 200), file %.1f bytes a point (%.1f MB, %d points)\n",
                     memoryPerPoint, double(fileBytes) / kPoints, fileBytes / 1e6, kPoints);
         state.counters["save_ms"] = saveMs;
@@ -212,6 +224,9 @@ void BM_ProjectMillionSurveyPoints(benchmark::State& state)
         state.counters["warm_floor_save_ms"] = warm.saveMs;
         state.counters["warm_floor_load_ms"] = warm.loadMs;
         state.counters["warm_ratio"] = (saveMs + loadMs) / warmMs;
+        state.counters["fastest_save_ms"] = warmSaveMs;
+        state.counters["fastest_load_ms"] = warmLoadMs;
+        state.counters["fastest_ratio"] = (warmSaveMs + warmLoadMs) / warmMs;
         state.counters["mem_B_per_point"] = memoryPerPoint;
         state.counters["file_B_per_point"] = double(fileBytes) / kPoints;
     }
