@@ -38,13 +38,6 @@ bool MiddleSide(const CEntityPLine& pline, double& x, double& y, double& z, doub
     return true;
 }
 
-// An escapement in tenths of a degree turned further by an angle in radians.
-uint16_t TurnedEscapement(uint16_t escapement, double radians)
-{
-    const long tenths = std::lround(radians * 1800.0 / std::numbers::pi) + long(escapement);
-    return uint16_t(((tenths % 3600) + 3600) % 3600);
-}
-
 } // namespace
 
 CUCmd_Text_CreateEntity::CUCmd_Text_CreateEntity(const CUCmd_Text_CreateEntity_Params& p)
@@ -138,7 +131,7 @@ bool CUCmd_Text_Base::Rebuild()
             m_Y += py;
             if (IsUsableReal(pz))
                 m_Z += pz;
-            m_Escapement = TurnedEscapement(m_Escapement, angle);
+            m_Escapement = EscapementFromRadians(RadiansFromEscapement(m_Escapement) + angle);
             t->SetEscapement(m_Escapement);
         } else if (auto* pe = dynamic_cast<CCadEntity*>(parent); pe && pe != t && pe->GetReferencePoint(px, py, pz)) {
             m_X += px;

@@ -160,12 +160,6 @@ public:
             stat->pwcsName = DupName(m_path);
         return S_OK;
     }
-    HRESULT Clone(IStream** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return STG_E_UNIMPLEMENTEDFUNCTION;
-    }
 
 private:
     int m_fd;

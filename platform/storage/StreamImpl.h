@@ -59,6 +59,13 @@ public:
     HRESULT Revert() override { return S_OK; }
     HRESULT LockRegion(uint64_t, uint64_t, uint32_t) override { return S_OK; }
     HRESULT UnlockRegion(uint64_t, uint64_t, uint32_t) override { return S_OK; }
+    // A stream whose position cannot be shared refuses a clone.
+    HRESULT Clone(IStream** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return STG_E_UNIMPLEMENTEDFUNCTION;
+    }
 
 protected:
     HRESULT QueryExtraInterface(REFIID riid, void** ppv) override

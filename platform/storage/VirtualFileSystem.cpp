@@ -226,12 +226,7 @@ public:
         }
         return hr;
     }
-    HRESULT Clone(IStream** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return STG_E_UNIMPLEMENTEDFUNCTION;
-    }
+    HRESULT Clone(IStream** out) override { return CStreamBase::Clone(out); } // its bytes are the file's
 
 private:
     std::shared_ptr<VfsState> m_st;
@@ -378,12 +373,6 @@ public:
             SetStatName(stat, m_name);
         }
         return S_OK;
-    }
-    HRESULT Clone(IStream** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return STG_E_UNIMPLEMENTEDFUNCTION;
     }
 
 private:

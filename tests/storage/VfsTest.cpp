@@ -259,14 +259,19 @@ TEST(TaggedStream, CutOrForeignStreamsGiveClearResults)
     EXPECT_EQ(StgLinkTaggedReaderToBinary(newer.Get(), 131, r.Put()), E_INVALIDARG);
 }
 
+namespace {
+// Parts of the given size for the test's time, the program's size again after it.
+struct TPartSize {
+    explicit TPartSize(size_t bytes) { StgSetVirtualFileSystemPartSize(bytes); }
+    ~TPartSize() { StgSetVirtualFileSystemPartSize(size_t(256) << 20); }
+};
+} // namespace
+
 // A stream longer than one part is stored in several and read back whole; replacing it with a
 // short one, or destroying it, leaves no part behind to be read into another stream.
 TEST(VirtualFileSystem, LongStreamsAreStoredInPartsAndReadBackWhole)
 {
-    struct TPartSize {
-        TPartSize() { StgSetVirtualFileSystemPartSize(7); }
-        ~TPartSize() { StgSetVirtualFileSystemPartSize(size_t(256) << 20); }
-    } parts;
+    const TPartSize parts(7);
     QTemporaryDir dir;
     const QString path = dir.filePath("parts.gpf");
     std::string longText;
@@ -311,10 +316,7 @@ void ExecSql(const QString& path, const char* sql)
 // file keeps them in pages of 32 KiB.
 TEST(VirtualFileSystem, StreamsAreReadFromTheFileInAnyPieces)
 {
-    struct TPartSize {
-        TPartSize() { StgSetVirtualFileSystemPartSize(100000); }
-        ~TPartSize() { StgSetVirtualFileSystemPartSize(size_t(256) << 20); }
-    } parts;
+    const TPartSize parts(100000);
     QTemporaryDir dir;
     const QString path = dir.filePath("pieces.gpf");
     std::string bytes(250000, '\0');
