@@ -882,6 +882,28 @@ void TVirtualTreeView::keyPressEvent(QKeyEvent* e)
     QAbstractItemView::keyPressEvent(e);
 }
 
+// Tab never reaches keyPressEvent: the widget hands it to the focus chain first, which in a
+// dialog moves to the next button. A grid whose key action takes Tab moves between its cells
+// instead; a Tab typed in the cell editor comes here as well, and accepts the edit first.
+bool TVirtualTreeView::focusNextPrevChild(bool next)
+{
+    if (OnKeyAction && isVisible() && isEnabled()) {
+        if (m_Link) {
+            EndEditNode();
+            if (m_Link) // a value the cell refuses keeps its editor open
+                return true;
+        }
+        QKeyEvent tab(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab,
+                      next ? Qt::NoModifier : Qt::ShiftModifier);
+        if (OnKeyAction(&tab)) {
+            if (!hasFocus())
+                setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QAbstractItemView::focusNextPrevChild(next);
+}
+
 // ---- the text editor ----
 
 TVTStringEditLink::~TVTStringEditLink()

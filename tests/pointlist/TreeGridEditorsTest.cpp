@@ -4,13 +4,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,52 @@ TEST(TreeGridEditors, TypingStartsEditingWithTheKeyAndShiftTabStopsAtColumnOne)
     EXPECT_EQ(f.tree.FocusedColumn(), 2);
     QTest::keyClick(&f.tree, Qt::Key_Tab); // no column after the last
     EXPECT_EQ(f.tree.FocusedColumn(), 2);
+}
+
+// In a dialog, Tab goes to the focus chain before the grid sees it: a grid that takes Tab moves
+// one cell, and a Tab typed in the cell editor accepts the value and moves on.
+TEST(TreeGridEditors, TabInADialogMovesOneCellAndAcceptsTheEdit)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    QStandardItemModel model(3, 4);
+    auto* tree = new TVirtualTreeView;
+    tree->setModel(&model);
+    auto* button = new QPushButton(QStringLiteral("OK"));
+    layout->addWidget(tree);
+    layout->addWidget(button);
+    QStringList newTexts;
+    tree->OnNewText = [&](int r, int c, const QString& t) { newTexts << QStringLiteral("%1:%2:%3").arg(r).arg(c).arg(t); };
+    tree->OnKeyAction = [&](QKeyEvent* e) {
+        int key = e->key();
+        bool through = true;
+        TreeGridKeyDown(tree, key, e->modifiers(), -1, through, e->text());
+        return !through;
+    };
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    tree->setFocus();
+    tree->setCurrentIndex(model.index(1, 1));
+
+    QTest::keyClick(tree, Qt::Key_Tab);
+    EXPECT_EQ(tree->FocusedColumn(), 2);
+    EXPECT_FALSE(button->hasFocus());
+    QTest::keyClick(tree, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(tree->FocusedColumn(), 1);
+
+    QTest::keyClick(tree, Qt::Key_7);
+    ASSERT_TRUE(tree->IsEditing());
+    auto* edit = dynamic_cast<TVTStringEditLink*>(tree->EditLink())->Editor();
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_FALSE(tree->IsEditing());
+    EXPECT_EQ(newTexts, QStringList({"1:1:7"}));
+    EXPECT_EQ(tree->FocusedColumn(), 2);
+
+    // a grid that leaves Tab to the dialog still passes the focus on
+    tree->OnKeyAction = nullptr;
+    QTest::keyClick(tree, Qt::Key_Tab);
+    EXPECT_TRUE(button->hasFocus());
 }
 
 TEST(TreeGridEditors, CopyPutsHtmlCsvAndTextOfTheSelectedRows)
