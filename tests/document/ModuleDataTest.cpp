@@ -30,7 +30,7 @@ public:
         bool CanSave = true;
         QByteArray Data; // what it saves
         bool FailSave = false;
-        QByteArray Loaded; // what it read
+        QByteArray Loaded{}; // what it read
         int FailInits = 0;
     };
     std::vector<TModule> Modules;
