@@ -710,17 +710,17 @@ HRESULT ImportGsiJob(IDRHost* host, IDRJob* job, int32_t model, IStream* source)
     if (!job)
         return S_OK;
     TGsiRowSource rows(source);
+    int64_t notRead = 0; // the row that ended the read and the rows after it
     if (IsCodedGsiJob(rows)) {
         ImportCodedRows(job, rows);
     } else {
         TGsiJobReader reader(host, job, model);
         rows.SetSkip(IsZeroSetRow);
         reader.Run(rows);
-        ReportInvalidRows(host, rows);
-        DriverReportUnread(host, u"GSI rows from the first that is no point or code row on", reader.NotRead());
-        return S_OK;
+        notRead = reader.NotRead();
     }
     ReportInvalidRows(host, rows);
+    DriverReportUnread(host, u"GSI rows from the first that is no point or code row on", notRead);
     return S_OK;
 }
 
