@@ -8,6 +8,7 @@
 #include "dialogs/NumericFieldCheck.h"
 #include "document/Document.h"
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/Font.h"
 #include "platform/cadengine/Layer.h"
 #include "platform/numbers/CBrvAngle.h"
@@ -28,7 +29,6 @@
 
 namespace {
 constexpr uint32_t NoLineBreak = 0x1000;
-constexpr uint32_t DynamicPlacement = 0x24;
 
 struct SChoice {
     int text;
@@ -213,7 +213,7 @@ void TFormAddLabel::Apply()
     FrameSelColor->GetColor(colour);
     const uint32_t alignment = AlignmentValue(ChosenValue(cbHAlign), ChosenValue(cbVAlign), ChosenValue(cbJustify),
                                               ckNoLineBreak->isChecked());
-    const uint32_t placement = ckDynamic->isChecked() ? DynamicPlacement : 0;
+    const uint32_t placement = ckDynamic->isChecked() ? CEntityText::kFlagsDynamicPlacementSet : 0;
     const float size = float(m_Params->TextSize * 1000000.0);
     doc->AddLabelsToSelection(nullptr, ComboObject<CLayer>(cbLayer), ComboObject<CFont>(cbFont), colour,
                               m_Params->DeltaX, m_Params->DeltaY, mmText->toPlainText(),

@@ -22,6 +22,7 @@
 #include "platform/cadengine/EntityImage.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/Font.h"
 #include "platform/cadengine/HatchRing.h"
 #include "platform/cadengine/Layer.h"
@@ -1158,8 +1159,8 @@ void TFormProperty::ShowValues()
     SelectByData(ttAlignOriz, D.Align & 3);
     SelectByData(ttAlignVert, D.Align & 0x30);
     SelectByData(ttJiustify, D.Align & 0x300);
-    cbAutoLblPos->setChecked(D.TextFlags & 0x20);
-    cbOpaqueText->setChecked(D.TextFlags & 0x40);
+    cbAutoLblPos->setChecked(D.TextFlags & CEntityText::kFlagDynamicPlacement);
+    cbOpaqueText->setChecked(D.TextFlags & CEntityText::kFlagOpaque);
 
     arcInvert->setChecked(D.ArcInverted);
     arcCircle->setChecked(D.ArcCircle);

@@ -21,6 +21,7 @@
 #include "platform/cadengine/BrushSymbolBrevant.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/Font.h"
 #include "platform/cadengine/Layer.h"
 #include "platform/cadengine/PenSymbol.h"
@@ -205,7 +206,8 @@ void TFormProperty::ReadControls()
                            uint32_t(ObjectOf(plSymMiddle)) << 8 | uint32_t(ObjectOf(plSymLast)));
 
     n.Align = ObjectOf(ttAlignOriz) | ObjectOf(ttAlignVert) | ObjectOf(ttJiustify) | (ttSingleLine->isChecked() ? 0x1000 : 0);
-    n.TextFlags = (cbAutoLblPos->isChecked() ? 0x24 : 0) | (cbOpaqueText->isChecked() ? 0x40 : 0);
+    n.TextFlags = (cbAutoLblPos->isChecked() ? CEntityText::kFlagsDynamicPlacementSet : 0) |
+                  (cbOpaqueText->isChecked() ? CEntityText::kFlagOpaque : 0);
     n.ImageFlags = (imDQNormal->isChecked() ? 0 : imDQBordi->isChecked() ? 8 : 0) |
                    (imDQForceDrawBorders->isChecked() ? 0x80 : 0) | (imClipping->isChecked() ? 0 : 0x40);
     QLineEdit* placement[] = {imOriginX, imOriginY, imScalaX, imScalaY, imAngle};

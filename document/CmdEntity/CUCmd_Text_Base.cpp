@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kDynamicPlacement = 0x20;
-
 // The midpoint of a polyline's middle side (of a line, its one side) and that side's angle,
 // turned so that the text reads from left to right. False for a polyline without a side.
 bool MiddleSide(const CEntityPLine& pline, double& x, double& y, double& z, double& angle)
@@ -126,7 +124,7 @@ bool CUCmd_Text_Base::Rebuild()
         auto* pline = parent && parent != t && parent->GetObjectID() == ECadObjType::PLine
                           ? static_cast<CEntityPLine*>(parent)
                           : nullptr;
-        if ((m_TextFlags & kDynamicPlacement) && pline && MiddleSide(*pline, px, py, pz, angle)) {
+        if ((m_TextFlags & CEntityText::kFlagDynamicPlacement) && pline && MiddleSide(*pline, px, py, pz, angle)) {
             m_X += px;
             m_Y += py;
             if (IsUsableReal(pz))

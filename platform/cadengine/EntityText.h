@@ -59,6 +59,9 @@ public:
         m_Align = a;
         GeometryChanged();
     }
+    // Text flags: dynamic placement (a label's position and angle follow its parent; set, it is
+    // written with bit 0x04 beside it) and an opaque background.
+    static constexpr uint32_t kFlagDynamicPlacement = 0x20, kFlagsDynamicPlacementSet = 0x24, kFlagOpaque = 0x40;
     uint32_t GetTextFlags() const { return m_TextFlags; }
     void SetTextFlags(uint32_t f) { m_TextFlags = f; }
     uint8_t GetPublicFlags() const { return m_PublicFlags; }
