@@ -888,6 +888,7 @@ void TVirtualTreeView::keyPressEvent(QKeyEvent* e)
 bool TVirtualTreeView::focusNextPrevChild(bool next)
 {
     if (OnKeyAction && isVisible() && isEnabled()) {
+        m_EditTimer.stop(); // a key, as any other: a click's pending edit does not open after it
         if (m_Link) {
             EndEditNode();
             if (m_Link) // a value the cell refuses keeps its editor open
