@@ -393,10 +393,33 @@ void CCadPainter::DrawPLine(const CEntityPLine* e)
             m_P.drawPolygon(poly);
         else if (poly.size() > 1)
             m_P.drawPolyline(poly);
+        DrawVertexMarks(e, rgb);
         return;
     }
     if (e->IsClosed() && have && !poly.isEmpty() && e->GetVertexCount() > 2)
         segment(prev, first, firstColor);
+    DrawVertexMarks(e, rgb);
+}
+
+void CCadPainter::DrawVertexMarks(const CEntityPLine* e, QRgb rgb)
+{
+    if (!m_Options.DrawVertices)
+        return;
+    // Four thin lines a mark, batched with the other lines of the colour.
+    UsePen(rgb, 0, Qt::SolidLine);
+    const double h = kVertexMarkHalfPixels;
+    SVertex v;
+    for (bool ok = e->FirstVertex(v); ok; ok = e->NextVertex(v)) {
+        const QPointF p = Map(v.X, v.Y);
+        if (!Usable(v.X, v.Y) || !SanePixel(p))
+            continue;
+        const QPointF a(p.x() - h, p.y() - h), b(p.x() + h, p.y() - h), c(p.x() + h, p.y() + h),
+            d(p.x() - h, p.y() + h);
+        m_Lines.append(QLineF(a, b));
+        m_Lines.append(QLineF(b, c));
+        m_Lines.append(QLineF(c, d));
+        m_Lines.append(QLineF(d, a));
+    }
 }
 
 void CCadPainter::DrawText(const CEntityText* e)

@@ -54,6 +54,10 @@ private:
                                   QPointF c, double half);
     void DrawPoint(const class CEntityPoint* e);
     void DrawPLine(const class CEntityPLine* e);
+    // The marks of a polyline's vertices (when the options send them to the drawing): a small
+    // square round each, in the line's colour.
+    static constexpr int kVertexMarkHalfPixels = 2;
+    void DrawVertexMarks(const class CEntityPLine* e, QRgb rgb);
     void DrawText(const class CEntityText* e);
     void DrawArc(const class CEntityArc* e);
     void DrawHatch(const class CEntityHatch* e);

@@ -12,7 +12,9 @@ const QString Section = QStringLiteral("GlobalOptions");
 
 std::array<int, GcOptionCount> GcDefaults()
 {
-    return {1, 0, 1}; // vertices to the display list, texts of hidden points shown, multithreaded
+    // No vertex marks in the views' pictures (drawings keep their look until the user asks for
+    // the marks), texts of hidden points shown, multithreaded.
+    return {0, 0, 1};
 }
 
 struct SState {
@@ -42,6 +44,7 @@ SCadRenderOptions CadRenderOptions(ECadViewPhase phase)
 {
     SCadRenderOptions o = State().source ? State().source(phase) : SCadRenderOptions{};
     o.HideTextsOfHiddenPoints = State().gc[1] != 0;
+    o.DrawVertices = State().gc[0] != 0;
     return o;
 }
 
@@ -49,12 +52,7 @@ bool CadPhaseDrawsOtherwise(ECadViewPhase phase)
 {
     if (phase == ECadViewPhase::Still)
         return false;
-    const SCadRenderOptions a = CadRenderOptions(phase), b = CadRenderOptions(ECadViewPhase::Still);
-    return a.VectorsAntiAliasing != b.VectorsAntiAliasing || a.ImagesAntiAliasing != b.ImagesAntiAliasing ||
-           a.HideImages != b.HideImages || a.HidePointSymbols != b.HidePointSymbols ||
-           a.HideLineSymbols != b.HideLineSymbols || a.NoFillFigures != b.NoFillFigures ||
-           a.NoTrgShading != b.NoTrgShading || a.NoImagesTransparency != b.NoImagesTransparency ||
-           a.HideTexts != b.HideTexts || a.HideTextsOfHiddenPoints != b.HideTextsOfHiddenPoints;
+    return !(CadRenderOptions(phase) == CadRenderOptions(ECadViewPhase::Still));
 }
 
 bool gcGetGlobalOption(int option, int* value, int)

@@ -21,6 +21,10 @@ struct SCadRenderOptions {
     bool NoImagesTransparency = false;
     bool HideTexts = false;
     bool HideTextsOfHiddenPoints = false;
+    // The vertices of polylines and polygons marked in the drawing (CAD option 0).
+    bool DrawVertices = false;
+
+    bool operator==(const SCadRenderOptions&) const = default;
 };
 
 // The device's part of the options for a phase; without a source, the defaults above.
@@ -32,7 +36,8 @@ SCadRenderOptions CadRenderOptions(ECadViewPhase phase);
 // frame with those options instead of moving their last picture.
 bool CadPhaseDrawsOtherwise(ECadViewPhase phase);
 
-// The CAD options, by number: 0 send the vertices to draw to the display list, 1 hide the texts
+// The CAD options, by number: 0 send the vertices to draw to the display list (each view's kept
+// picture then carries the marks of polyline vertices; CadRenderOptions says so), 1 hide the texts
 // of hidden points, 2 multithreaded drawing. False for an unknown number.
 bool gcGetGlobalOption(int option, int* value, int reserved = 0);
 bool gcSetGlobalOption(int option, int value);

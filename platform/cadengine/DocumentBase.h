@@ -74,7 +74,8 @@ public:
     } // 11
     // A text turned to an angle (radians); with copy, a copy stays at the old angle.
     virtual bool RotateTextFromTracker(CEntityText* t, bool copy, double angle) { return false; } // 12
-    // An image turned by an angle (radians, added); with copy, a copy stays.
+    // An image turned: the angle (radians) is added to its placement's rotation field, which holds
+    // minus the turn; with copy, a copy stays.
     virtual bool RotateImageFromTracker(CCadEntity* image, bool copy, double angle) { return false; } // 13
     virtual CEntityPoint* CreatePointFromTracker(double x, double y, double z) { return nullptr; }    // 14
     virtual CEntityPLine* CreatePLineFromTracker(CGhostPLine* ghost, bool closed, bool contour)
@@ -89,7 +90,8 @@ public:
     {
         return nullptr;
     }                                                                                                            // 19
-    virtual bool ScaleTextOrImage(CCadEntity* e, double factor) { return false; }                                // 20
+    // A text or image scaled by two factors, along its own X and its own Y axis.
+    virtual bool ScaleTextOrImage(CCadEntity* e, double factorX, double factorY) { return false; } // 20
     // The correction grid of a four-vertex ghost, its corners in the ghost's order (row 0 col 0,
     // row 0 last col, last row last col, last row col 0); the grid made, or null.
     virtual CCadEntity* CreateImageCorrRefGrid(CGhostPLine* ghost) { return nullptr; } // 21

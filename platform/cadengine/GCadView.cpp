@@ -391,7 +391,11 @@ void CGCadView::EnsureCache()
 {
     if (m_W <= 0 || m_H <= 0)
         return;
+    const SCadRenderOptions options = CadRenderOptions(ECadViewPhase::Still);
+    if (!(options == m_CacheOptions))
+        m_CacheValid = false;
     if (!m_CacheValid || m_Cache.size() != QSize(m_W, m_H)) {
+        m_CacheOptions = options;
         if (m_Cache.size() != QSize(m_W, m_H))
             // Opaque: the background is always filled, and an opaque picture is copied onto the
             // screen, not blended.

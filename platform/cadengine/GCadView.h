@@ -145,6 +145,9 @@ private:
 
     QImage m_Cache;
     bool m_CacheValid = false;
+    // The options the kept picture was drawn with: when the global options change, every view
+    // draws its picture again at its next paint.
+    SCadRenderOptions m_CacheOptions;
     // What the index gave a render, kept between renders: a big drawing's redraw reuses it rather
     // than taking fresh memory (and its page faults) each time.
     std::vector<CCadEntity*> m_InView;

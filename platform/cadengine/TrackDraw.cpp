@@ -107,7 +107,7 @@ void CTrackPLine::Init()
 void CTrackPLine::SetRubber(double x, double y)
 {
     if (!m_HasRubber) {
-        m_PLine->AddVertex(x, y, -1e100);
+        m_PLine->AddVertex(x, y, -1e100, 0, m_Color, m_Thick);
         m_HasRubber = true;
     } else {
         m_PLine->SetVertex(m_PLine->GetVertexCount() - 1, x, y, -1e100);
@@ -164,7 +164,7 @@ bool CTrackPLine::End(const QPoint& pixel, const T_POINT2D& snapped, const T_POI
         SetRubber(at.X, at.Y);
         return true;
     }
-    m_PLine->AddVertex(at.X, at.Y, z, ref);
+    m_PLine->AddVertex(at.X, at.Y, z, ref, m_Color, m_Thick);
     ++m_Fixed;
     SetLastPoint(at.X, at.Y);
     if (m_Usage == PLINE_USAGE_LINE && m_Fixed >= 2) {
@@ -218,9 +218,32 @@ bool CTrackPLine::EndShape()
     return enough;
 }
 
+bool CTrackPLine::AskAttributes()
+{
+    if (!m_Doc || !OffersAttributes())
+        return false;
+    tagCOLORSTRUCT colour = m_Color;
+    float thick = m_Thick;
+    if (!m_Doc->AskPLineAttributes(colour, thick))
+        return false;
+    m_Color = colour;
+    m_Thick = thick;
+    for (int i = 0; i < m_PLine->GetVertexCount(); ++i) {
+        m_PLine->SetColor(i, colour);
+        m_PLine->SetThick(i, thick);
+    }
+    GhostChanged();
+    return true;
+}
+
 bool CTrackPLine::KeyPress(int32_t key)
 {
     switch (key) {
+    case kAttributesKey:
+        if (!OffersAttributes())
+            return false;
+        AskAttributes();
+        return true;
     case TRK_KEY_ENTER:
     case TRK_KEY_F9:
         if (!m_Running)

@@ -4,6 +4,9 @@
 // Delete drops the last vertex; a line (usage 0) ends at its second vertex. The shape becomes a
 // polyline through the document (closed for the polygon usages), replaces the vertices of the
 // entity being edited again, or, for the area usage, is only reported to OnFinish.
+// While a line, polyline or polygon is drawn, A (or the window's menu, through AskAttributes)
+// asks the document for the colour and thickness its vertices take; every vertex, those fixed
+// and those to come, takes the answer.
 
 #include "platform/cadengine/TrackerBase.h"
 
@@ -43,6 +46,18 @@ public:
     bool UndoLastVertex();
     // Ends the shape: builds it when it has enough vertices; false (the shape dropped) otherwise.
     bool EndShape();
+    // Whether the shape has a colour and thickness to ask (not the area usage, which builds
+    // nothing, nor the parallel, which copies its source).
+    bool OffersAttributes() const
+    {
+        return m_Usage == PLINE_USAGE_LINE || m_Usage == PLINE_USAGE_OPEN || m_Usage == PLINE_USAGE_POLYGON;
+    }
+    static constexpr int32_t kAttributesKey = 'A';
+    // The document's polyline attribute question with the values the vertices take now; on OK
+    // they take the answer. False when not offered, cancelled or without a document.
+    bool AskAttributes();
+    tagCOLORSTRUCT GetVertexColor() const { return m_Color; }
+    gcTHICKNESSINMICRONS GetVertexThick() const { return m_Thick; }
 
 private:
     void SetRubber(double x, double y);
@@ -53,4 +68,7 @@ private:
     CGhostPLine* m_PLine;
     int m_Fixed = 0;
     bool m_HasRubber = false;
+    // What each vertex takes: the polyline's own colour and the ghost's thickness until asked.
+    tagCOLORSTRUCT m_Color = tagCOLORSTRUCT::Kind(gcCOLOR_ASENTITY);
+    gcTHICKNESSINMICRONS m_Thick = 100.0f;
 };

@@ -1,5 +1,6 @@
 // The grips of the selection tool: a polyline vertex dragged, a text or image turned by its
-// handle. The tool only follows the drag; the document makes the undoable change.
+// handle or scaled by a corner. The tool only follows the drag; the document makes the undoable
+// change.
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/DocumentBase.h"
 #include "platform/cadengine/EntityImage.h"
@@ -8,6 +9,7 @@
 #include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/GCadView.h"
 #include "platform/cadengine/GhostPLine.h"
+#include "platform/cadengine/ModifyImageParams.h"
 #include "platform/cadengine/TrackSel.h"
 
 #include <QPainter>
@@ -20,7 +22,55 @@ double Dist(const T_POINT2D& a, const T_POINT2D& b)
 {
     return std::hypot(a.X - b.X, a.Y - b.Y);
 }
+
+// v as a sx + b sy; false for sides that span no area.
+bool InSides(const T_POINT2D& v, const T_POINT2D& sx, const T_POINT2D& sy, double& a, double& b)
+{
+    const double det = sx.X * sy.Y - sx.Y * sy.X;
+    if (!std::isfinite(det) || det == 0)
+        return false;
+    a = (v.X * sy.Y - v.Y * sy.X) / det;
+    b = (sx.X * v.Y - sx.Y * v.X) / det;
+    return std::isfinite(a) && std::isfinite(b);
+}
 } // namespace
+
+bool CTrackSel::GetScaleCorners(const CCadEntity* e, T_POINT2D c[4], T_POINT2D& sideX, T_POINT2D& sideY)
+{
+    if (!e)
+        return false;
+    if (e->GetObjectID() == ECadObjType::Text) {
+        if (!static_cast<const CEntityText*>(e)->GetTextBox(c))
+            return false;
+    } else if (e->GetObjectID() == ECadObjType::Image) {
+        auto* img = static_cast<const CEntityImage*>(e);
+        gcIMAGEPARAMS2 p;
+        img->GetParamsEx(&p);
+        const double w = img->GetPixelWidth(), h = img->GetPixelHeight();
+        if (w <= 0 || h <= 0 || !gcImageParamsPoint(p, 0, 0, c[0]) || !gcImageParamsPoint(p, w, 0, c[1]) ||
+            !gcImageParamsPoint(p, w, h, c[2]) || !gcImageParamsPoint(p, 0, h, c[3]))
+            return false;
+    } else {
+        return false;
+    }
+    sideX = {c[1].X - c[0].X, c[1].Y - c[0].Y};
+    sideY = {c[3].X - c[0].X, c[3].Y - c[0].Y};
+    double a, b;
+    return InSides(sideX, sideX, sideY, a, b);
+}
+
+bool CTrackSel::ScaleFactors(const T_POINT2D& opposite, const T_POINT2D& corner, const T_POINT2D& sideX,
+                             const T_POINT2D& sideY, const T_POINT2D& to, double& factorX, double& factorY)
+{
+    double a0, b0, a, b;
+    if (!InSides({corner.X - opposite.X, corner.Y - opposite.Y}, sideX, sideY, a0, b0) ||
+        !InSides({to.X - opposite.X, to.Y - opposite.Y}, sideX, sideY, a, b) || a0 == 0 || b0 == 0)
+        return false;
+    factorX = a / a0;
+    factorY = b / b0;
+    // Dragged across the opposite corner or onto its line: no size to take.
+    return std::isfinite(factorX) && std::isfinite(factorY) && factorX > 0 && factorY > 0;
+}
 
 CCadEntity* CTrackSel::GripEntity() const
 {
@@ -34,10 +84,22 @@ bool CTrackSel::GetTurnHandle(const CCadEntity* e, T_POINT2D& centre, T_POINT2D&
     if (!e || !m_View || !e->GetReferencePoint(centre.X, centre.Y, z))
         return false;
     double a = 0;
-    if (e->GetObjectID() == ECadObjType::Text)
+    if (e->GetObjectID() == ECadObjType::Text) {
         a = static_cast<const CEntityText*>(e)->GetEscapement() * M_PI / 1800.0;
-    else if (e->GetObjectID() != ECadObjType::Image)
+    } else if (e->GetObjectID() == ECadObjType::Image) {
+        // Along the picture's own X axis, wherever its placement turns it.
+        T_POINT2D c[4], sx, sy;
+        if (GetScaleCorners(e, c, sx, sy)) {
+            a = std::atan2(sx.Y, sx.X);
+        } else {
+            gcIMAGEPARAMS2 p;
+            static_cast<const CEntityImage*>(e)->GetParamsEx(&p);
+            if (p.Mode == 0 && std::isfinite(p.NegRotation))
+                a = -p.NegRotation;
+        }
+    } else {
         return false;
+    }
     const double d = m_View->PixelToRealSz(kTurnHandlePixels);
     handle = {centre.X + d * std::cos(a), centre.Y + d * std::sin(a)};
     return true;
@@ -75,6 +137,16 @@ void CTrackSel::PaintOverlay(QPainter& p) const
         for (const QPoint& q : at)
             p.drawRect(QRect(q.x() - h, q.y() - h, 2 * h + 1, 2 * h + 1));
     } else if (e->GetObjectID() == ECadObjType::Text || e->GetObjectID() == ECadObjType::Image) {
+        T_POINT2D corners[4], sx, sy;
+        if (GetScaleCorners(e, corners, sx, sy)) {
+            p.setPen(QPen(Qt::black, 0));
+            p.setBrush(Qt::NoBrush);
+            for (const T_POINT2D& c : corners) {
+                const QPoint q = m_View->RealToPixel(c.X, c.Y);
+                if (screen.contains(q))
+                    p.drawRect(QRect(q.x() - h, q.y() - h, 2 * h, 2 * h));
+            }
+        }
         T_POINT2D centre, handle;
         if (GetTurnHandle(e, centre, handle)) {
             const QPoint c = m_View->RealToPixel(centre.X, centre.Y);
@@ -139,10 +211,24 @@ bool CTrackSel::FindGrip(const T_POINT2D& at)
         }
     } else if (e->GetObjectID() == ECadObjType::Text || e->GetObjectID() == ECadObjType::Image) {
         T_POINT2D centre, handle;
+        T_POINT2D corners[4], sx, sy;
         if (GetTurnHandle(e, centre, handle) && Dist(at, handle) <= tol) {
             m_Grip = e->GetObjectID() == ECadObjType::Text ? EGrip::Text : EGrip::Image;
             m_GripCentre = centre;
             m_GripStartAngle = std::atan2(handle.Y - centre.Y, handle.X - centre.X);
+        } else if (GetScaleCorners(e, corners, sx, sy)) {
+            double best = tol;
+            for (int i = 0; i < 4; ++i) {
+                const double d = Dist(at, corners[i]);
+                if (d <= best) {
+                    best = d;
+                    m_Grip = EGrip::Scale;
+                    m_GripCorner = corners[i];
+                    m_GripOpposite = corners[(i + 2) % 4];
+                    m_GripSideX = sx;
+                    m_GripSideY = sy;
+                }
+            }
         }
     }
     if (m_Grip == EGrip::None)
@@ -191,6 +277,21 @@ bool CTrackSel::Continue(const QPoint& pixel, const T_POINT2D& snapped, const T_
             m_Box->AddVertex(m_GripNext.X, m_GripNext.Y, 0);
         if (m_Box->GetVertexCount() == 1)
             m_Box->AddVertex(snapped.X, snapped.Y, 0);
+    } else if (m_Grip == EGrip::Scale) {
+        // The box as the drag would size it, from the corner that stays.
+        double fx, fy, a0, b0;
+        const T_POINT2D o = m_GripOpposite;
+        if (ScaleFactors(o, m_GripCorner, m_GripSideX, m_GripSideY, real, fx, fy) &&
+            InSides({m_GripCorner.X - o.X, m_GripCorner.Y - o.Y}, m_GripSideX, m_GripSideY, a0, b0)) {
+            const T_POINT2D u{m_GripSideX.X * a0 * fx, m_GripSideX.Y * a0 * fx};
+            const T_POINT2D v{m_GripSideY.X * b0 * fy, m_GripSideY.Y * b0 * fy};
+            for (const T_POINT2D& q : {o, T_POINT2D{o.X + u.X, o.Y + u.Y}, T_POINT2D{o.X + u.X + v.X, o.Y + u.Y + v.Y},
+                                       T_POINT2D{o.X + v.X, o.Y + v.Y}, o})
+                m_Box->AddVertex(q.X, q.Y, 0);
+        } else {
+            m_Box->AddVertex(o.X, o.Y, 0);
+            m_Box->AddVertex(real.X, real.Y, 0);
+        }
     } else {
         m_Box->AddVertex(m_GripCentre.X, m_GripCentre.Y, 0);
         m_Box->AddVertex(real.X, real.Y, 0);
@@ -210,6 +311,7 @@ bool CTrackSel::End(const QPoint& pixel, const T_POINT2D& snapped, const T_POINT
     const gcUNIQUEID vertexUID = m_GripVertexUID;
     const double startAngle = m_GripStartAngle, z0 = m_GripZ;
     const T_POINT2D centre = m_GripCentre;
+    const T_POINT2D corner = m_GripCorner, opposite = m_GripOpposite, sideX = m_GripSideX, sideY = m_GripSideY;
     const bool copy = (m_Shift & TRK_CTRL) != 0;
     DropGrip();
     if (!dragged)
@@ -229,13 +331,20 @@ bool CTrackSel::End(const QPoint& pixel, const T_POINT2D& snapped, const T_POINT
         m_Doc->MoveVertexFromTracker(v, point, snapped.X, snapped.Y, z);
         return true;
     }
+    if (grip == EGrip::Scale) {
+        double fx, fy;
+        if (ScaleFactors(opposite, corner, sideX, sideY, real, fx, fy))
+            m_Doc->ScaleTextOrImage(e, fx, fy);
+        return true;
+    }
     const double a = std::atan2(real.Y - centre.Y, real.X - centre.X);
     if (!std::isfinite(a))
         return true;
     if (grip == EGrip::Text)
         m_Doc->RotateTextFromTracker(static_cast<CEntityText*>(e), copy, a);
     else
-        m_Doc->RotateImageFromTracker(e, copy, a - startAngle);
+        // The placement's rotation field holds minus the turn: a counter-clockwise drag lowers it.
+        m_Doc->RotateImageFromTracker(e, copy, -(a - startAngle));
     return true;
 }
 

@@ -152,6 +152,8 @@ public:
 
     // ---- texts ----
     QString GetHelpText() const { return m_HelpText; }
+    // The prompt the window gives the tool (its texts are the program's).
+    void SetPrompt(const QString& text) { SetHelp(text); }
     QString GetInfoText() const { return m_InfoText; }
     bool HasInfo() const { return !m_InfoText.isEmpty(); }
     std::function<void(CTrackerBase*, const QString&)> OnHelpText;

@@ -8,6 +8,7 @@
 #include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/GCadView.h"
 #include "platform/cadengine/GhostPLine.h"
+#include "platform/cadengine/ModifyImageParams.h"
 #include "platform/cadengine/TrackSel.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,11 @@ struct TRecordingDoc : CDocumentBase {
     bool RotateImageFromTracker(CCadEntity* image, bool copy, double angle) override
     {
         calls.push_back({"image", image, nullptr, copy, 0, 0, 0, angle, 0});
+        return true;
+    }
+    bool ScaleTextOrImage(CCadEntity* e, double fx, double fy) override
+    {
+        calls.push_back({"scale", e, nullptr, false, fx, fy, 0, 0, 0});
         return true;
     }
 };
@@ -184,7 +190,59 @@ TEST_F(GripsTest, TheTurningHandleOfATextAndAnImageWithCtrlAsCopy)
         ASSERT_EQ(doc.calls.size(), 3u);
         EXPECT_EQ(doc.calls[2].slot, "image");
         EXPECT_TRUE(doc.calls[2].copy);
-        EXPECT_NEAR(doc.calls[2].angle, -M_PI / 2, 1e-9);
+        // A quarter turn clockwise: the placement's rotation field, minus the turn, grows by it.
+        EXPECT_NEAR(doc.calls[2].angle, M_PI / 2, 1e-9);
+    }
+}
+
+TEST_F(GripsTest, TheCornersOfATextOrImageScaleItAlongItsOwnAxes)
+{
+    // A picture of 200 x 100 pixels, 1 mm each at scale 1000, turned a quarter left about
+    // (500, 500): its own X axis points north.
+    auto* img = new CEntityImage(&mgr);
+    img->SetPixelSize(200, 100);
+    gcIMAGEPARAMS2 p;
+    p.OriginX = 500;
+    p.OriginY = 500;
+    p.InvScaleX = p.InvScaleY = 0.001;
+    p.NegRotation = -M_PI / 2;
+    gcIMAGESIZE z = gcImageParamsGetSize(p);
+    z.PaperWidth = 0.2, z.PaperHeight = 0.1, z.PixWidth = 200, z.PixHeight = 100;
+    gcImageParamsSetSize(p, z);
+    img->SetParamsEx(&p);
+    img->AutoCreateEUID();
+    img->SetSelected(true, false);
+    T_POINT2D c[4], sx, sy;
+    ASSERT_TRUE(CTrackSel::GetScaleCorners(img, c, sx, sy));
+    EXPECT_NEAR(c[0].X, 550, 1e-6); // the picture's lower-left corner, turned
+    EXPECT_NEAR(c[0].Y, 400, 1e-6);
+    EXPECT_NEAR(sx.Y, 200, 1e-6);
+    T_POINT2D centre, handle;
+    ASSERT_TRUE(sel.GetTurnHandle(img, centre, handle));
+    EXPECT_NEAR(handle.X, 500, 1e-6); // the handle too points north
+    EXPECT_NEAR(handle.Y, 500 + CTrackSel::kTurnHandlePixels, 1e-6);
+    struct SCase {
+        int corner;
+        T_POINT2D to;
+        double fx, fy; // 0: no call
+    } cases[] = {
+        {2, {450, 650}, 1.25, 1.0},  // further north: the picture's X
+        {2, {350, 600}, 1.0, 2.0},   // further west: its Y
+        {0, {525, 350}, 1.25, 0.75}, // the first corner, from the third
+        {2, {560, 600}, 0, 0},       // across the opposite side
+    };
+    for (const SCase& k : cases) {
+        doc.calls.clear();
+        Drag(c[k.corner].X, c[k.corner].Y, k.to.X, k.to.Y);
+        if (k.fx == 0) {
+            EXPECT_TRUE(doc.calls.empty());
+            continue;
+        }
+        ASSERT_EQ(doc.calls.size(), 1u) << k.to.X;
+        EXPECT_EQ(doc.calls[0].slot, "scale");
+        EXPECT_EQ(doc.calls[0].entity, img);
+        EXPECT_NEAR(doc.calls[0].x, k.fx, 1e-9) << k.to.X;
+        EXPECT_NEAR(doc.calls[0].y, k.fy, 1e-9) << k.to.X;
     }
 }
 

@@ -374,3 +374,47 @@ TEST(CadRedraw, ASegmentIsDrawnInTheColourOfItsEndVertex)
     EXPECT_EQ(colourAt(50, 10), QColor(0, 0, 0)) << "south side, its end vertex drawn as the polyline";
     EXPECT_EQ(colourAt(50, 90), QColor(0, 0, 0)) << "north side";
 }
+
+// CAD option 0 puts the vertex marks of polylines and polygons into the picture every view keeps,
+// or leaves them out: each open view follows at its next paint, without being told.
+TEST(CadRedraw, TheVertexOptionMarksTheVerticesInEveryView)
+{
+    struct SDoc {
+        CCadManager m;
+        CGCadView v{&m, "TEST"};
+    } docs[2];
+    for (SDoc& d : docs) {
+        auto* p = new CEntityPLine(&d.m);
+        for (auto [x, y] : {std::pair{10.0, 10.0}, {90.0, 10.0}, {90.0, 70.0}})
+            p->AddVertex(gcVERTEXPOS_LAST, x, y, 0.0);
+        p->SetClosed(true);
+        p->AutoCreateEUID();
+        d.v.SetClientSize(200, 160);
+        d.v.SetFrame(50, 40, 0.5 * d.v.GetDpi() / 0.0254); // half a drawing unit a pixel
+    }
+    // Pixels of the drawing's ink near the vertex (90, 10) on the side where no line runs: right
+    // of it and below it on screen (the sides that meet there come from the left and from above).
+    auto marksAt = [](SDoc& d) {
+        QImage img(d.v.GetWidth(), d.v.GetHeight(), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&img);
+        d.v.Paint(p);
+        const QPoint c = d.v.RealToPixel(90, 10);
+        const QRgb bg = d.m.GetViewColors().Background | 0xFF000000u;
+        int n = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx)
+                if ((dx >= 2 || dy >= 2) && (img.pixel(c.x() + dx, c.y() + dy) | 0xFF000000u) != bg)
+                    ++n;
+        return n;
+    };
+    ASSERT_TRUE(gcSetGlobalOption(0, 0));
+    for (SDoc& d : docs)
+        EXPECT_EQ(marksAt(d), 0);
+    ASSERT_TRUE(gcSetGlobalOption(0, 1));
+    for (SDoc& d : docs)
+        EXPECT_GT(marksAt(d), 2);
+    ASSERT_TRUE(gcSetGlobalOption(0, 0));
+    for (SDoc& d : docs)
+        EXPECT_EQ(marksAt(d), 0);
+    gcResetGlobalOptionsToDefault();
+}
