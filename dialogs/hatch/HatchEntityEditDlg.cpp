@@ -22,6 +22,7 @@
 #include "platform/cadengine/CadPainter.h"
 #include "platform/cadengine/PickerPainter.h"
 #include "platform/cadengine/Layer.h"
+#include "platform/cadengine/PenSymbol.h"
 #include "platform/numbers/NumConvert.h"
 #include "platform/ui/MessageBox.h"
 
@@ -574,16 +575,21 @@ bool THatchEntityEditDlg::Apply()
     } else {
         m_Manager->MakeNextIncrementalCode(p.Code = m_Manager->GetLastCode(ECodeKind::Hatch), ECodeKind::Hatch);
     }
-    p.PenThick = 100.0f;
+    if (old) {
+        // What the page does not show stays as the hatch had it.
+        p.PenThick = old->GetPenThick();
+        p.PenSymbolSize = old->GetPenSymbolSize();
+        p.PenSymbol = EuidOrZero(old->GetPenSymbol());
+        p.BrushSymbolSize = old->GetBrushSymbolSize();
+        p.FillMode = uint32_t(old->GetHatchFillMode());
+    }
     p.BrushThick = v.Thick;
-    p.PenSymbolSize = 2000.0f;
     p.PatternScaling = v.Scale;
     p.PatternRotation = v.Rotation;
     p.Color = v.Color;
     p.Layer = v.Layer;
     p.BrushSymbol = v.Brush;
     p.Associative = false;
-    p.FillMode = 0;
     p.PathIDs = v.Paths;
     p.Select = true;
     group->Add(new CUCmd_Hatch_CreateEntity(p));

@@ -12,6 +12,8 @@ CUCmd_Hatch_CreateEntity::CUCmd_Hatch_CreateEntity(const CUCmd_Hatch_CreateEntit
     m_Snap.PenThick = p.PenThick;
     m_Snap.BrushThick = p.BrushThick;
     m_Snap.PenSymbolSize = p.PenSymbolSize;
+    m_Snap.BrushSymbolSize = p.BrushSymbolSize;
+    m_Snap.PenSymbol = p.PenSymbol;
     m_Snap.BrushScale = p.PatternScaling;
     m_Snap.BrushRotation = p.PatternRotation;
     m_Snap.Color = p.Color;

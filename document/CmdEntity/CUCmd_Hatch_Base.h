@@ -14,6 +14,8 @@ struct CUCmd_Hatch_Entity_Params {
     gcTHICKNESSINMICRONS PenThick = 100.0f;
     gcTHICKNESSINMICRONS BrushThick = 100.0f;
     gcSYMBOLSIZEINMICRONS PenSymbolSize = 2000.0f;
+    gcSYMBOLSIZEINMICRONS BrushSymbolSize = 5000.0f;
+    uint32_t PenSymbol = 0;
     double PatternScaling = 1.0;
     double PatternRotation = 0.0;
     tagCOLORSTRUCT Color = tagCOLORSTRUCT::Kind(gcCOLOR_BYLAYER);

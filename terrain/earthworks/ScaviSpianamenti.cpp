@@ -64,6 +64,12 @@ bool SegmentsMeet(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c, co
     return lcCalcStraightLine(a, b, l1) && lcCalcStraightLine(c, d, l2) && lcCalcSLIntersection(l1, l2, at) == 0 &&
            lcCheckPtInRectEx(a, b, at, 0.001) && lcCheckPtInRectEx(c, d, at, 0.001);
 }
+
+// Whether a crossing lies on a perimeter corner, within the crossing tolerance.
+bool AtCorner(const T_POINT2D& at, const T_POINT2D& corner)
+{
+    return std::fabs(at.X - corner.X) <= 0.001 && std::fabs(at.Y - corner.Y) <= 0.001;
+}
 } // namespace
 
 void BuildSideSlopeLines(I3DModel* model, CDocument* document, const SLatoRecord& side, const SPadSideParams& params)
@@ -113,6 +119,7 @@ void SelectStraySlopeLines(CCadManager* m, const std::vector<T_POINT2D>& perimet
     std::vector<T_POINT2D> ring = perimeter;
     ring.push_back(perimeter.front());
     const int edges = int(perimeter.size());
+    const bool ownSide = sideIndex >= 0 && sideIndex < edges;
     ForTaggedPLines(m, sideTag, sideTag, [&](CEntityPLine* line) {
         const std::vector<T_POINT3D> v = Vertices(line);
         if (v.size() < 2) {
@@ -130,7 +137,11 @@ void SelectStraySlopeLines(CCadManager* m, const std::vector<T_POINT2D>& perimet
                 T_POINT2D at;
                 if (!Finite2(c.X, c.Y) || !Finite2(d.X, d.Y) || !SegmentsMeet(a, b, c, d, at))
                     continue;
-                (j == sideIndex ? own : foreign) = true;
+                // A line from one of its own side's corners meets the next side there: on a
+                // perimeter lying on the terrain every slope line starts so. That is no crossing.
+                const bool atOwnCorner =
+                    ownSide && (AtCorner(at, ring[size_t(sideIndex)]) || AtCorner(at, ring[size_t(sideIndex) + 1]));
+                (j == sideIndex || atOwnCorner ? own : foreign) = true;
             }
         }
         if (own && foreign) {
@@ -278,6 +289,7 @@ bool DesignPadSlopes(CGCadView* view, CDocument* document, I3DModel* model, CEnt
 
     // Sides with an end of no elevation have no slope to start from: they are left out, and said.
     int unheighted = 0;
+    bool made = false;
     {
         TPendingCommandGroup group(document, true, LoadLangString(21903));
         TUpdateLock lock(m);
@@ -338,15 +350,20 @@ bool DesignPadSlopes(CGCadView* view, CDocument* document, I3DModel* model, CEnt
             outline.Centre = centre;
             BuildPadOutline(m, firstTag, lastTag, outline);
             if (ghost->GetVertexCount() > 0) {
+                made = true;
                 document->CreatePLineEntityFromGhost(ghost.get(), true, false, nullptr, false, nullptr);
                 document->UnselectAll();
                 document->SelectByTag(firstTag, lastTag);
                 document->DeleteSelection(nullptr);
             }
         }
+        ForTaggedPLines(m, firstTag, lastTag, [&](CEntityPLine*) { made = true; });
         document->UnselectAll();
     }
     if (unheighted > 0)
         brvMsgBox(nullptr, LoadLangMessage(HInstance, 21905, unheighted), LoadLangString(69000), MB_OK | MB_ICONWARNING);
+    // Sides designed and nothing made: the slope planes never reached the model.
+    if (!made && unheighted < sides)
+        brvMsgBox(nullptr, LoadLangString(21906), LoadLangString(69000), MB_OK | MB_ICONWARNING);
     return true;
 }

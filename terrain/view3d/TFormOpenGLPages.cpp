@@ -545,6 +545,10 @@ void TFormOpenGL::ModelChecked(int row)
     if (TView3DObject::IsModelShown(e) == on)
         return;
     TView3DObject::SetModelShown(e, on);
+    // The shown flag is saved with the model, outside undo: without the mark, Save stays greyed
+    // and closing would not offer to keep it.
+    if (m_Document)
+        m_Document->SetModifiedFlag();
     RegenerateScene(false);
 }
 
@@ -553,13 +557,20 @@ void TFormOpenGL::SetAllModelsShown(int how)
     CCadManager* mgr = m_View->GetCadManager();
     if (!mgr || ModelsToShowListBox->count() == 0)
         return;
+    bool changed = false;
     for (int i = 0; i < ModelsToShowListBox->count(); ++i) {
         CBaseEntity* b = mgr->FindEntityByEUID(ModelsToShowListBox->item(i)->data(Qt::UserRole).toUInt());
         if (!b || (b->GetObjectID() != ECadObjType::Triangles && b->GetObjectID() != ECadObjType::PointCloud))
             continue;
         auto* e = static_cast<CCadEntity*>(b);
-        TView3DObject::SetModelShown(e, how == 0 ? true : how == 1 ? false : !TView3DObject::IsModelShown(e));
+        const bool on = how == 0 ? true : how == 1 ? false : !TView3DObject::IsModelShown(e);
+        if (TView3DObject::IsModelShown(e) == on)
+            continue;
+        TView3DObject::SetModelShown(e, on);
+        changed = true;
     }
+    if (changed && m_Document)
+        m_Document->SetModifiedFlag();
     FillModelsList();
     RegenerateScene(false);
 }

@@ -240,6 +240,11 @@ TEST_F(PadDesignTest, StraySlopeLinesAreTheOnesInsideOrCrossingAnotherSide)
         {"crosses its own side only, starting outside", {{30, 50, 0}, {45, 50, 0}}, false},
         {"crosses its own side and another", {{30, 50, 0}, {70, 50, 0}}, true},
         {"crosses another side only", {{50, 30, 0}, {50, 45, 0}}, false},
+        // From a corner of its own side, where the next side starts too: no crossing of that side.
+        {"from its own side's end corner, outward", {{40, 60, 0}, {30, 70, 0}}, false},
+        {"from its own side's start corner, outward", {{40, 40, 0}, {30, 30, 0}}, false},
+        {"from its own corner, inward", {{40, 60, 0}, {50, 50, 0}}, true},
+        {"from its own corner across the pad to the far corner", {{30, 30, 0}, {70, 70, 0}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,4 +272,52 @@ TEST_F(PadDesignTest, ASideAcrossTheTerrainKeepsTheOutsidePiecesOfItsLines)
             EXPECT_GE(v.Y, 60 - 1e-6) << v.X; // cut at the side: nothing left inside
     }
     EXPECT_GE(fillPieces, 1);
+}
+
+// A perimeter drawn on the terrain (its corners take the model's elevations), here a bowl: every
+// slope line starts at a corner, and they are kept, as they are 1 cm higher; the outline is made
+// from them. A perimeter whose slopes never reach the model says so.
+TEST_F(PadDesignTest, APerimeterOnTheTerrainGivesItsSlopeLinesAndNothingMadeIsSaid)
+{
+    const auto bowl = [](double x, double y) { return 100 + 0.01 * ((x - 50) * (x - 50) + (y - 50) * (y - 50)); };
+    CEntityTriangles* tin = GridTin(QStringLiteral("Conca"), bowl);
+    struct Case {
+        const char* name;
+        double lift;
+        double x0; // the square's corner
+        bool outline;
+        bool lines;
+    };
+    const Case cases[] = {
+        {"on the terrain", 0.0, 40, false, true},
+        {"1 cm higher", 0.01, 40, false, true},
+        {"on the terrain, with outline", 0.0, 40, true, true},
+        {"outside the model", 0.0, 300, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (CEntityPLine* p : PLines())
+            delete p;
+        m_Boxes.clear();
+        const double a = c.x0, b = c.x0 + 20;
+        CEntityPLine* pad = NewPLine({{a, a, bowl(a, a) + c.lift},
+                                      {a, b, bowl(a, b) + c.lift},
+                                      {b, b, bowl(b, b) + c.lift},
+                                      {b, a, bowl(b, a) + c.lift}},
+                                     true);
+        TFormPiazzola dlg(nullptr);
+        dlg.SetCadManager(Mgr());
+        dlg.SetPerimeter(pad);
+        ASSERT_TRUE(DesignPadSlopes(nullptr, m_Doc.get(), tin, pad, c.outline, &dlg));
+        const SLines s = Lines(pad);
+        if (c.lines) {
+            EXPECT_GT(s.cut + s.fill + s.other, 0);
+            if (c.outline)
+                EXPECT_EQ(PLines().size(), 2u) << "the pad and its outline";
+            EXPECT_TRUE(m_Boxes.isEmpty()) << m_Boxes.join(u'|').toStdString();
+        } else {
+            EXPECT_EQ(PLines().size(), 1u);
+            EXPECT_EQ(m_Boxes, QStringList{LoadLangString(21906)});
+        }
+    }
 }

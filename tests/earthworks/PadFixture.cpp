@@ -22,15 +22,20 @@ void PadTest::TearDown()
 
 CEntityTriangles* PadTest::TiltedTin()
 {
+    return GridTin(QStringLiteral("Terreno"), [](double x, double) { return 100 + 0.1 * x; });
+}
+
+CEntityTriangles* PadTest::GridTin(const QString& name, const std::function<double(double, double)>& z)
+{
     auto* t = new CEntityTriangles(Mgr(), 7);
     t->AutoCreateEUID();
-    t->SetName(QStringLiteral("Terreno"));
+    t->SetName(name);
     TSmartRef<ITrgManager> m;
     GetTDIObject(m.Put());
     for (int i = 0; i <= 20; ++i)
         for (int j = 0; j <= 20; ++j) {
             STrgInputVertex v;
-            v.x = i * 5.0, v.y = j * 5.0, v.z = 100 + 0.1 * v.x;
+            v.x = i * 5.0, v.y = j * 5.0, v.z = z(v.x, v.y);
             m->AddVertex(&v);
         }
     m->Triangulate(nullptr, nullptr);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,8 @@ protected:
     void TearDown() override;
     CCadManager* Mgr() const { return m_Doc->GetCadManager(); }
     CEntityTriangles* TiltedTin();
+    // A TIN over 0..100 x 0..100 (a vertex every 5) of the elevation z(x, y).
+    CEntityTriangles* GridTin(const QString& name, const std::function<double(double, double)>& z);
     CEntityPLine* NewPLine(const std::vector<T_POINT3D>& pts, bool closed, int32_t tag = 0);
     // The square pad from (40, 40) to (60, 60) at one elevation, clockwise or not.
     CEntityPLine* Pad(double z, bool clockwise);

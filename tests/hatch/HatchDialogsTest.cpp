@@ -15,6 +15,7 @@
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityText.h"
 #include "platform/cadengine/HatchRegistry.h"
+#include "platform/cadengine/PenSymbol.h"
 #include "platform/cadengine/PickerPainter.h"
 #include "platform/numbers/NumConvert.h"
 #include "platform/ui/BrvComboBox.h"
@@ -389,6 +390,51 @@ TEST_F(Hatch, EmbeddedEditKeepsCodeNameAndAttributesAndChangesOnlyWhatDiffers)
     ASSERT_EQ(Hatches().size(), 1u);
     EXPECT_EQ(Hatches().front()->GetGCADUniqueID(), uid);
     EXPECT_DOUBLE_EQ(Hatches().front()->GetACADBrushSymbolScaling(), 1.0);
+}
+
+// What the page does not show (fill mode, pen thickness, symbol and size, brush symbol size) stays
+// as the hatch had it when the page changes something else, and undo gives back the hatch.
+TEST_F(Hatch, EditKeepsTheFillModeAndPenValuesThePageDoesNotShow)
+{
+    auto* pen = new CPenSymbol(nullptr, Mgr());
+    pen->AutoCreateEUID();
+    for (int mode = 1; mode <= 5; ++mode) {
+        SCOPED_TRACE(mode);
+        auto* square = Square(100 * mode, 0);
+        Mgr()->UnselectAllEntity();
+        Mgr()->SelectOneEntity(square);
+        {
+            THatchEntityEditDlg make(nullptr, false, m_Doc.get());
+            ChoosePattern(make.frmSelBrushSymbol, QStringLiteral("ZETA"));
+            ASSERT_TRUE(make.Apply());
+        }
+        CEntityHatch* h = static_cast<CEntityHatch*>(Mgr()->FirstSelectEntityObj());
+        ASSERT_NE(h, nullptr);
+        h->SetHatchFillMode(mode);
+        h->SetPenThick(250.0f + mode);
+        h->SetPenSymbol(pen);
+        h->SetPenSymbolSize(3000.0f + mode);
+        h->SetBrushSymbolSize(7000.0f + mode);
+        const gcUNIQUEID uid = h->GetGCADUniqueID();
+        Mgr()->UnselectAllEntity();
+        Mgr()->SelectOneEntity(h);
+        THatchEntityEditDlg edit(nullptr, true, m_Doc.get());
+        edit.edScalingFactor->setText(QStringLiteral("3"));
+        ASSERT_TRUE(edit.Apply());
+        auto* now = dynamic_cast<CEntityHatch*>(Mgr()->FirstSelectEntityObj());
+        ASSERT_NE(now, nullptr);
+        EXPECT_DOUBLE_EQ(now->GetACADBrushSymbolScaling(), 3.0);
+        EXPECT_EQ(now->GetHatchFillMode(), mode);
+        EXPECT_EQ(now->GetPenThick(), 250.0f + mode);
+        EXPECT_EQ(now->GetPenSymbol(), pen);
+        EXPECT_EQ(now->GetPenSymbolSize(), 3000.0f + mode);
+        EXPECT_EQ(now->GetBrushSymbolSize(), 7000.0f + mode);
+        m_Doc->Undo();
+        auto* back = static_cast<CEntityHatch*>(Mgr()->FindEntityByUniqueID(uid));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetHatchFillMode(), mode);
+        EXPECT_DOUBLE_EQ(back->GetACADBrushSymbolScaling(), 1.0);
+    }
 }
 
 namespace {

@@ -40,15 +40,47 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <QTimer>
 #include <QUrl>
 
 namespace {
+// Calls back with each top-level window that is shown, from the event loop that shows it (queued,
+// so that a modal window's own loop is running); the window is skipped if it is gone or hidden by
+// then.
+class TShowWatcher : public QObject {
+public:
+    explicit TShowWatcher(std::function<void(QWidget*)> onShown) : m_OnShown(std::move(onShown))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TShowWatcher() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
+            QPointer<QWidget> w = static_cast<QWidget*>(o);
+            QMetaObject::invokeMethod(
+                this,
+                [this, w] {
+                    if (w && w->isVisible())
+                        m_OnShown(w);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> m_OnShown;
+};
 
 void WriteFile(const QString& path, const QByteArray& text)
 {
@@ -336,34 +368,36 @@ TEST_F(MainWindowTest, FileDialogSpeaksTheProgramsLanguage)
     answers = {IDNO, IDYES};
     QStringList labels;
     int rounds = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
-                labels << QStringLiteral("toolkit box: ") + box->text();
-                box->reject();
-                return;
-            }
-        }
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* dlg = qobject_cast<QFileDialog*>(top);
-            if (!dlg || !dlg->isVisible())
-                continue;
-            if (++rounds > 3) {
-                dlg->reject();
-                return;
-            }
-            labels.clear();
-            for (QFileDialog::DialogLabel l :
-                 {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::FileType, QFileDialog::Accept,
-                  QFileDialog::Reject})
-                labels << dlg->labelText(l);
-            dlg->selectFile(QStringLiteral("rilievo"));
-            static_cast<QDialog*>(dlg)->accept(); // the dialog's own accept, as its Save button
+    // Each time a window is shown (the dialog's every round, a toolkit box), it is answered once
+    // its own event loop runs, whatever the machine's speed. The name goes into the dialog's name
+    // box as typed: asked to select a file, the dialog ignores the request while that box has the
+    // focus, which it gets sooner or later.
+    TShowWatcher watcher([&](QWidget* top) {
+        if (auto* box = qobject_cast<QMessageBox*>(top)) {
+            labels << QStringLiteral("toolkit box: ") + box->text();
+            box->reject();
             return;
         }
+        auto* dlg = qobject_cast<QFileDialog*>(top);
+        if (!dlg)
+            return;
+        if (++rounds > 3) {
+            dlg->reject();
+            return;
+        }
+        labels.clear();
+        for (QFileDialog::DialogLabel l : {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::FileType,
+                                           QFileDialog::Accept, QFileDialog::Reject})
+            labels << dlg->labelText(l);
+        auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            ADD_FAILURE() << "no file name box";
+            dlg->reject();
+            return;
+        }
+        name->setText(QStringLiteral("rilievo"));
+        static_cast<QDialog*>(dlg)->accept(); // the dialog's own accept, as its Save button
     });
-    poll.start(20);
     TFileDialogParams params;
     params.Save = true;
     params.Title = QStringLiteral("Esporta");
@@ -371,7 +405,6 @@ TEST_F(MainWindowTest, FileDialogSpeaksTheProgramsLanguage)
     params.InitialDir = m_dir.path();
     params.DefaultExt = QStringLiteral("txt");
     const TFileDialogResult r = brvFileDialog(&w, params);
-    poll.stop();
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Cerca in:"), QStringLiteral("Nome file:"),
                                    QStringLiteral("Tipo file:"), QStringLiteral("Salva"), QStringLiteral("Annulla")}));
     EXPECT_EQ(rounds, 2);

@@ -424,6 +424,40 @@ TEST_F(FormOpenGLTest, TheModelListFollowsTheDrawing)
     EXPECT_EQ(form->ModelsToShowListBox->count(), 0);
 }
 
+// The shown flag of a model is saved with it: changing it from the list marks the document
+// changed (Save and the question on closing depend on it); a choice that changes nothing does not.
+TEST_F(FormOpenGLTest, ShowingOrHidingAModelMarksTheDocumentChanged)
+{
+    form->pcOptions->setCurrentWidget(form->tsView);
+    auto* tinEntity = new CEntityTriangles(Mgr(), 7);
+    tinEntity->SetName(QStringLiteral("Terreno"));
+    tinEntity->AutoCreateEUID();
+    form->FillModelsList();
+    ASSERT_EQ(form->ModelsToShowListBox->count(), 1);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool shown;
+        bool modified;
+    };
+    const auto tick = [this](Qt::CheckState s) { form->ModelsToShowListBox->item(0)->setCheckState(s); };
+    const Step steps[] = {
+        {"untick", [&] { tick(Qt::Unchecked); }, false, true},
+        {"tick", [&] { tick(Qt::Checked); }, true, true},
+        {"show all, all shown", [&] { form->SetAllModelsShown(0); }, true, false},
+        {"hide all", [&] { form->SetAllModelsShown(1); }, false, true},
+        {"hide all again", [&] { form->SetAllModelsShown(1); }, false, false},
+        {"invert", [&] { form->SetAllModelsShown(2); }, true, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        doc->ClearModified();
+        s.act();
+        EXPECT_EQ(TView3DObject::IsModelShown(tinEntity), s.shown);
+        EXPECT_EQ(doc->IsModified(), s.modified);
+    }
+}
+
 TEST_F(FormOpenGLTest, ThePaneCollapsesAndComesBack)
 {
     QCoreApplication::processEvents();
