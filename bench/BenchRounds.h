@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 struct SRoundFigures {
     std::vector<double> values;
     void Add(double v) { values.push_back(v); }
@@ -45,4 +48,14 @@ inline void ReportRounds(benchmark::State& state, const std::string& name, const
     state.counters[name + "_max"] = f.Max();
     std::printf("%s: %.3g / %.3g / %.3g%s (min / median / max of %zu rounds)\n", what, f.Min(), f.Median(), f.Max(),
                 unit, f.values.size());
+}
+
+// The pending writes of the file system holding folder out, outside the clock, so that a timed
+// step does not wait for the writeback of the one before it.
+inline void SettleFileSystem(const char* folder)
+{
+    if (const int dfd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        ::syncfs(dfd);
+        ::close(dfd);
+    }
 }
