@@ -1,13 +1,18 @@
 // CAD views on big drawings, each against a floor measured in the same run:
 // - full redraw and a 32-pixel pan of 1M points (8-pixel crosses) and of 100k ten-vertex
 //   polylines into a 1920x1080 image, against a bare QPainter loop drawing the same primitives
-//   from plain arrays (counter vs_bare);
+//   from plain arrays (counter vs_bare); the bare pan draws only the primitives of the strip that
+//   came into view, found in columns of the drawing made beforehand, as the view finds them in
+//   its spatial index;
 // - full redraw of a 1M-triangle TIN with its sides, against the same sides drawn from plain
 //   arrays, and of a 10M-point cloud drawn one point in five, against drawPoints of those 2M
 //   points from plain arrays (counter vs_bare);
 // - FindNearestEntityObj and a SelectEntityByRect of about 1,000 entities at 1M entities,
 //   against the same at 1,000 entities (counter vs_1k).
+// The drawings' rounds take turns with their floors (the order swapped every round) and print
+// min / median / max of the ratio.
 #include "bench/BenchCpuTime.h"
+#include "bench/BenchRounds.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
@@ -21,6 +26,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -177,21 +183,100 @@ void Bare(const Drawing& d, const QTransform& t, QImage& img)
     }
 }
 
+// The floor's own index for a pan: the drawing's x range cut into columns, each listing the
+// points in it and the polylines that reach into it.
+struct Columns {
+    double x0 = 0, width = 1;
+    std::vector<std::vector<QPointF>> pts;
+    std::vector<std::vector<uint32_t>> pls;
+    mutable std::vector<uint32_t> stamp; // a polyline drawn in this strip already
+    mutable uint32_t round = 0;
+    int Of(double x) const { return std::clamp(int((x - x0) / width), 0, int(pts.size()) - 1); }
+};
+
+Columns MakeColumns(const Drawing& d, int count)
+{
+    Columns c;
+    double lo = 1e300, hi = -1e300;
+    for (const QPointF& p : d.pts)
+        lo = std::min(lo, p.x()), hi = std::max(hi, p.x());
+    for (const auto& pl : d.pls)
+        for (const QPointF& p : pl)
+            lo = std::min(lo, p.x()), hi = std::max(hi, p.x());
+    c.x0 = lo;
+    c.width = std::max(hi - lo, 1e-9) / count;
+    c.pts.resize(size_t(count));
+    c.pls.resize(size_t(count));
+    for (const QPointF& p : d.pts)
+        c.pts[size_t(c.Of(p.x()))].push_back(p);
+    for (uint32_t i = 0; i < d.pls.size(); ++i) {
+        double a = 1e300, b = -1e300;
+        for (const QPointF& p : d.pls[i])
+            a = std::min(a, p.x()), b = std::max(b, p.x());
+        for (int k = c.Of(a); k <= c.Of(b); ++k)
+            c.pls[size_t(k)].push_back(i);
+    }
+    c.stamp.assign(d.pls.size(), 0);
+    return c;
+}
+
+// The bare pan: the strip of pixels [0, 32) drawn from the columns it covers (a cross's half
+// width besides), the rest left to the clip.
+void BareStrip(const Drawing& d, const Columns& c, const QTransform& t, QImage& strip)
+{
+    strip.fill(Qt::white);
+    QPainter p(&strip);
+    QPen pen(Qt::black, 0);
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    const QTransform inv = t.inverted();
+    const double wa = inv.map(QPointF(-5, 0)).x(), wb = inv.map(QPointF(strip.width() + 5, 0)).x();
+    const int k0 = c.Of(std::min(wa, wb)), k1 = c.Of(std::max(wa, wb));
+    ++c.round;
+    QVector<QLineF> lines;
+    lines.reserve(8192);
+    auto flush = [&] {
+        p.drawLines(lines);
+        lines.clear();
+    };
+    for (int k = k0; k <= k1; ++k) {
+        for (const QPointF& w : c.pts[size_t(k)]) {
+            const QPointF m = t.map(w);
+            lines.append(QLineF(m.x() - 4, m.y(), m.x() + 4, m.y()));
+            lines.append(QLineF(m.x(), m.y() + 4, m.x(), m.y() - 4));
+            if (lines.size() >= 8192)
+                flush();
+        }
+        for (uint32_t i : c.pls[size_t(k)]) {
+            if (c.stamp[i] == c.round)
+                continue;
+            c.stamp[i] = c.round;
+            const auto& pl = d.pls[i];
+            for (size_t j = 1; j < pl.size(); ++j)
+                lines.append(QLineF(t.map(pl[j - 1]), t.map(pl[j])));
+            if (lines.size() >= 8192)
+                flush();
+        }
+    }
+    flush();
+}
+
 void RunDraw(benchmark::State& state, std::unique_ptr<Drawing> d, bool pan)
 {
     CGCadView view(&d->m, "BENCH");
     view.SetClientSize(kW, kH);
     view.FitAll(0, 0);
     QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    QImage strip(32, kH, QImage::Format_ARGB32_Premultiplied);
     d->m.GetSpatialIndex();
+    const Columns columns = pan ? MakeColumns(*d, 4096) : Columns{};
     {
         // A pan follows a drawn view (and a redraw replaces one).
         QPainter p(&img);
         view.Paint(p);
     }
-    double engine = 0, bare = 0;
-    for (auto _ : state) {
-        double t0 = CpuSeconds();
+    auto engine = [&] {
+        const double t0 = CpuSeconds();
         if (pan) {
             view.StartPan();
             view.ScrollTo(32, 0);
@@ -199,23 +284,35 @@ void RunDraw(benchmark::State& state, std::unique_ptr<Drawing> d, bool pan)
         } else {
             view.RegenerateAll();
         }
-        {
-            QPainter p(&img);
-            view.Paint(p);
-        }
-        double t1 = CpuSeconds();
-        if (pan) {
-            // A bare pan redraws the strip that came into view: the whole loop, clipped to it.
-            QImage strip(32, kH, QImage::Format_ARGB32_Premultiplied);
-            Bare(*d, view.WorldToPixel(), strip);
-        } else {
+        QPainter p(&img);
+        view.Paint(p);
+        p.end();
+        return CpuSeconds() - t0;
+    };
+    auto bare = [&] {
+        const double t0 = CpuSeconds();
+        if (pan)
+            BareStrip(*d, columns, view.WorldToPixel(), strip);
+        else
             Bare(*d, view.WorldToPixel(), img);
+        return CpuSeconds() - t0;
+    };
+    SRoundFigures ratio;
+    for (auto _ : state) {
+        for (int round = 0, rounds = BenchRounds(); round < rounds; ++round) {
+            double e, b;
+            if (round % 2) {
+                b = bare();
+                e = engine();
+            } else {
+                e = engine();
+                b = bare();
+            }
+            ratio.Add(b > 0 ? e / b : 0);
         }
-        double t2 = CpuSeconds();
-        engine += t1 - t0;
-        bare += t2 - t1;
     }
-    state.counters["vs_bare"] = bare > 0 ? engine / bare : 0;
+    state.counters["vs_bare"] = ratio.Median();
+    ReportRounds(state, "vs_bare", ratio, pan ? "pan against the bare strip" : "redraw against the bare loop", "x");
 }
 
 void BM_RedrawPoints(benchmark::State& s)

@@ -1,11 +1,14 @@
-// Import of a generated GSI16 job (about 20 MB, one station every 50 observations) through the
-// installed tsdrvOrvikB driver into the host job, with its JSON written as drdtool writes it,
-// against a floor measured in the same run: reading the same bytes line by line. Prints the
-// ratio to the floor (in CPU time of the thread) and the memory the import needs beyond the
-// job's own records.
+// Import of a generated GSI16 job (about 20 MB, one station every 50 observations) from a file
+// through the installed tsdrvOrvikB driver into the host job, with its JSON written to a file as
+// drdtool writes it (indented, and compact), against a floor measured in the same run that reads
+// the same file with read(2) and writes the same JSON bytes with write(2). The rounds of the two
+// take turns (the order swapped every round); prints min / median / max of the ratio to the floor
+// (in CPU time of the thread, the system's part included), the JSON's size against the file's,
+// and the memory the import needs beyond the job's own records.
 #include "bench/BenchCpuTime.h"
 #include "bench/BenchDriver.h"
 #include "bench/BenchMemory.h"
+#include "bench/BenchRounds.h"
 #include "platform/storage/Stream.h"
 #include "drivers/host/DrHost.h"
 #include "drivers/host/DrJob.h"
@@ -13,17 +16,21 @@
 #include "tools/drdtool/JobJson.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,74 +90,164 @@ std::vector<uint8_t> MakeJob()
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-// The floor: every line of the bytes, one at a time, as a copy.
-size_t ReadLines(const std::vector<uint8_t>& bytes)
+bool WriteAll(int fd, const char* p, size_t n)
 {
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    std::string line;
-    size_t total = 0;
-    while (std::getline(in, line))
-        total += line.size();
-    return total;
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+int OpenOutput(const std::string& path)
+{
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+// The floor: the file read with read(2) into a buffer made beforehand, the JSON's bytes written
+// with write(2) in the writer's chunks.
+double FloorSeconds(const std::string& source, std::vector<char>& back, const std::string& target,
+                    const std::string& json)
+{
+    const int out = OpenOutput(target);
+    SettleFileSystem(target.substr(0, target.rfind('/')).c_str());
+    const double a = CpuSeconds();
+    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    size_t got = 0;
+    while (fd >= 0 && got < back.size()) {
+        const ssize_t r = ::read(fd, back.data() + got, back.size() - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += size_t(r);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    benchmark::DoNotOptimize(back.data());
+    constexpr size_t kChunk = 1 << 16;
+    for (size_t at = 0; at < json.size(); at += kChunk)
+        WriteAll(out, json.data() + at, std::min(kChunk, json.size() - at));
+    const double s = CpuSeconds() - a;
+    ::close(out);
+    return s;
+}
+
+// The program: the file imported as drdtool imports it, the job's JSON written to the target.
+// The JSON goes to json when given.
+double ImportSeconds(benchmark::State& state, IDRInterface* session, const std::string& source,
+                     const std::string& target, bool compact, std::string* json, size_t* observations)
+{
+    const int out = OpenOutput(target);
+    SettleFileSystem(target.substr(0, target.rfind('/')).c_str());
+    const double a = CpuSeconds();
+    TSmartRef<IStream> stream;
+    const std::u16string path(source.begin(), source.end());
+    auto job = std::make_unique<TDRJobImp>();
+    if (FAILED(StgOpenFile(path.c_str(), STGM_READ, 0, stream.Put())) ||
+        session->Import(nullptr, stream.Get(), job.get(), 0) != S_OK)
+        state.SkipWithError("import failed");
+    {
+        TJsonWriter w(
+            [&](const char* b, size_t n) {
+                WriteAll(out, b, n);
+                if (json)
+                    json->append(b, n);
+            },
+            compact);
+        WriteJobJson(*job, w);
+    }
+    const double s = CpuSeconds() - a;
+    ::close(out);
+    if (observations) {
+        *observations = 0;
+        for (const auto& st : job->Stations())
+            *observations += st->points.size();
+    }
+    return s;
 }
 
 void BM_ImportGsi16Job(benchmark::State& state)
 {
-    std::vector<uint8_t> bytes = MakeJob();
+    const std::vector<uint8_t> bytes = MakeJob();
+    QTemporaryDir dir;
+    const std::string source = dir.filePath(QStringLiteral("job.gsi")).toStdString();
+    const std::string target = dir.filePath(QStringLiteral("job.json")).toStdString();
+    if (const int fd = OpenOutput(source); fd < 0 || !WriteAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size()) ||
+                                           ::close(fd) != 0) {
+        state.SkipWithError("cannot write the job file");
+        return;
+    }
     TSmartRef<TDRHostImp> host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
     TDRDriverLoader loader;
     const TSmartRef<IDRInterface> session =
         OpenInstalledSession(state, loader, host.Get(), QStringLiteral(GSI_BENCH_BIN_DIR), "tsdrvOrvikB.drd", 2);
     if (!session)
         return;
-    const auto stream = CreateMemoryStream(bytes);
-    double floor = 1e9, import = 1e9;
-    size_t observations = 0, json = 0;
-    long peakKb = 0, jobKb = 0;
-    bool first = true;
+    std::vector<char> back(bytes.size());
     for (auto _ : state) {
-        double t0 = CpuSeconds();
-        benchmark::DoNotOptimize(ReadLines(bytes));
-        double t1 = CpuSeconds();
-        floor = std::min(floor, t1 - t0);
-
+        // the JSON the floor writes, and the memory of a first import
+        std::string json[2];
+        size_t observations = 0;
         const long before = RssKb();
-        std::unique_ptr<TPeakRss> peak;
-        if (first)
-            peak = std::make_unique<TPeakRss>();
-        t0 = CpuSeconds();
-        auto job = std::make_unique<TDRJobImp>();
-        if (session->Import(nullptr, stream.Get(), job.get(), 0) != S_OK)
-            state.SkipWithError("import failed");
-        json = 0;
+        long peakKb = 0, jobKb = 0;
         {
-            TJsonWriter w([&json](const char*, size_t n) { json += n; });
-            WriteJobJson(*job, w);
-        }
-        t1 = CpuSeconds();
-        import = std::min(import, t1 - t0);
-        if (first) {
-            peakKb = peak->StopKb() - before;
+            TPeakRss peak;
+            const auto stream = CreateMemoryStream(bytes);
+            auto job = std::make_unique<TDRJobImp>();
+            if (session->Import(nullptr, stream.Get(), job.get(), 0) != S_OK)
+                state.SkipWithError("import failed");
+            size_t size = 0;
+            {
+                TJsonWriter w([&size](const char*, size_t n) { size += n; });
+                WriteJobJson(*job, w);
+            }
+            benchmark::DoNotOptimize(size);
+            peakKb = peak.StopKb() - before;
             jobKb = RssKb() - before;
-            first = false;
         }
-        observations = 0;
-        for (const auto& s : job->Stations())
-            observations += s->points.size();
-        job.reset();
+        for (int compact = 0; compact < 2; ++compact)
+            ImportSeconds(state, session.Get(), source, target, compact, &json[compact], &observations);
+        SRoundFigures ratio[2], ms[2], floorMs[2];
+        const int rounds = BenchRounds();
+        for (int round = 0; round < rounds; ++round)
+            for (int compact = 0; compact < 2; ++compact) {
+                double floor = 0, import = 0;
+                if (round % 2)
+                    floor = FloorSeconds(source, back, target, json[compact]);
+                import = ImportSeconds(state, session.Get(), source, target, compact, nullptr, nullptr);
+                if (round % 2 == 0)
+                    floor = FloorSeconds(source, back, target, json[compact]);
+                ratio[compact].Add(import / floor);
+                ms[compact].Add(import * 1e3);
+                floorMs[compact].Add(floor * 1e3);
+            }
+        const double mb = double(bytes.size()) / 1e6;
+        std::printf("GSI16 job %.1f MB, %zu observations; JSON %.1f MB indented (%.2fx the file), %.1f MB compact "
+                    "(%.2fx)\n",
+                    mb, observations, double(json[0].size()) / 1e6, double(json[0].size()) / double(bytes.size()),
+                    double(json[1].size()) / 1e6, double(json[1].size()) / double(bytes.size()));
+        const char* form[2] = {"indented", "compact"};
+        for (int compact = 0; compact < 2; ++compact) {
+            const std::string key = form[compact];
+            ReportRounds(state, key + "_ms", ms[compact], ("import + JSON " + key).c_str(), " ms");
+            ReportRounds(state, key + "_floor_ms", floorMs[compact], ("floor (read + write) " + key).c_str(), " ms");
+            ReportRounds(state, key + "_ratio", ratio[compact], ("ratio to the floor, " + key).c_str(), "x");
+        }
+        std::printf("memory: job records %.1f MB, peak beyond them %.1f MB = %.2fx the file (aim: below 2x)\n",
+                    jobKb / 1024.0, (peakKb - jobKb) / 1024.0, (peakKb - jobKb) * 1024.0 / double(bytes.size()));
+        state.counters["json_per_file_byte"] = double(json[0].size()) / double(bytes.size());
+        state.counters["compact_json_per_file_byte"] = double(json[1].size()) / double(bytes.size());
+        state.counters["peak_over_job_per_file_byte"] = (peakKb - jobKb) * 1024.0 / double(bytes.size());
+        state.counters["MB/s"] = mb / (ms[0].Median() / 1e3);
     }
-    const double mb = double(bytes.size()) / 1e6;
-    std::printf(
-        "GSI16 job %.1f MB, %zu observations, JSON %.1f MB\n"
-        "floor (lines) %.1f ms, %.0f MB/s; import + JSON %.1f ms, %.1f MB/s; ratio to the floor %.1fx (aim: 10x)\n"
-        "memory: job records %.1f MB, peak beyond them %.1f MB = %.2fx the file (aim: below 2x)\n",
-        mb, observations, double(json) / 1e6, floor * 1e3, mb / floor, import * 1e3, mb / import, import / floor,
-        jobKb / 1024.0, (peakKb - jobKb) / 1024.0, (peakKb - jobKb) * 1024.0 / double(bytes.size()));
-    state.counters["ratio_to_floor"] = import / floor;
-    state.counters["peak_over_job_per_file_byte"] = (peakKb - jobKb) * 1024.0 / double(bytes.size());
-    state.counters["MB/s"] = mb / import;
 }
-BENCHMARK(BM_ImportGsi16Job)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportGsi16Job)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

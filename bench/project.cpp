@@ -1,15 +1,20 @@
 // A project whose drawing holds one million survey points (codes, some typologies, some field-book
 // links, coordinates to the millimetre in a national grid): save (with the backup rotation) and
 // load of the project file, against a floor in the same run that writes the same bytes with the
-// save's safety steps and reads them back with read(2), and the fastest of three such rounds
-// (save and load apart, so that first touches of memory do not count). Prints save and load apart
-// against the floor, the ratio of both to it (aim: 3 or less) and to the fastest round, the
-// program's own fastest of three rounds against that round (like with like), and the bytes a
-// point takes in memory (aim: under 200) and on disk.
+// save's safety steps (a temporary file beside the target, fsync, the backups shifted a slot with
+// the oldest full-size one dropped, the old file linked as the newest backup, the rename, the
+// folder's fsync) and reads them back with read(2). Steady state for both: the backup slots are
+// full before the first round, and the file system's writeback is settled before every timed
+// step, so no step pays for the one before it. The program's and the floor's rounds take turns
+// (the order swapped every round); prints min / median / max of save, load and save + load
+// against the floor (aims: save + load 2.5x or less, load 4x or less), and the bytes a point
+// takes in memory (aim: under 200) and on disk.
 #include "app/core/LangSupport.h"
+#include "bench/BenchRounds.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "document/GemraCadManager.h"
+#include "document/RotateBackups.h"
 #include "platform/cadengine/EntityPoint.h"
 
 #include <QApplication>
@@ -25,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -32,7 +38,6 @@
 
 namespace {
 constexpr int kPoints = 1'000'000;
-constexpr int kFloorRounds = 3;
 QWidget* g_main = nullptr;
 QString g_folder;
 
@@ -77,14 +82,6 @@ void AddSurveyPoints(CCadManager* cad)
     cad->UnlockUpdate();
 }
 
-// The floor of the project's save and load, timed apart: the same bytes written as the save
-// writes them (a temporary file beside the target, fsync, the old file linked as its backup, the
-// rename, the folder's fsync) and read back with read(2) into a buffer made before the clock
-// starts.
-struct TFloor {
-    double saveMs = 0, loadMs = 0;
-};
-
 bool WriteAllFd(int fd, const char* p, size_t n)
 {
     while (n > 0) {
@@ -99,51 +96,84 @@ bool WriteAllFd(int fd, const char* p, size_t n)
     return true;
 }
 
-TFloor HonestFloor(const QString& folder, const std::vector<char>& bytes, std::vector<char>& back)
+std::string Slot(const std::string& target, int slot)
 {
-    const std::string target = (folder + QStringLiteral("/floor.gpf")).toStdString();
-    const std::string temp = target + ".tmp";
-    const std::string backup = target + ".bak";
-    const std::string link = backup + ".tmp~";
-    const std::string dir = folder.toStdString();
-    // an older file, so that the timed write links a backup as the save does
-    if (int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666); fd >= 0) {
-        WriteAllFd(fd, "old", 3);
-        ::close(fd);
-    }
-    TFloor floor;
-    auto a = Clock::now();
-    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    bool ok = fd >= 0 && WriteAllFd(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    ::unlink(link.c_str());
-    ok = ok && ::link(target.c_str(), link.c_str()) == 0 && ::rename(link.c_str(), backup.c_str()) == 0;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-        ok = ok && ::fsync(dfd) == 0;
-        ::close(dfd);
-    }
-    floor.saveMs = Ms(a, Clock::now());
-    a = Clock::now();
-    size_t got = 0;
-    fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-    while (fd >= 0 && got < back.size()) {
-        const ssize_t r = ::read(fd, back.data() + got, back.size() - got);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        got += size_t(r);
-    }
-    if (fd >= 0)
-        ::close(fd);
-    floor.loadMs = Ms(a, Clock::now());
-    benchmark::DoNotOptimize(back.data());
-    if (!ok || got != bytes.size())
-        std::printf("the floor could not write or read its file\n");
-    return floor;
+    return slot <= 1 ? target + ".bak" : target + ".bk" + std::to_string(slot);
 }
+
+class TFloor {
+public:
+    TFloor(const QString& folder, const std::vector<char>& bytes)
+        : m_bytes(bytes), m_dir(folder.toStdString()), m_target(m_dir + "/floor.gpf"), m_back(bytes.size())
+    {
+        // the file and every backup slot full size, as a project saved many times leaves them
+        for (int slot = 0; slot <= GetBackupSlotCount(); ++slot)
+            WriteFile(slot == 0 ? m_target : Slot(m_target, slot));
+    }
+
+    // Milliseconds of a save as the program must make it, safety steps and all.
+    double Save()
+    {
+        const std::string temp = m_target + ".tmp";
+        const auto a = Clock::now();
+        const int count = GetBackupSlotCount();
+        bool ok = true;
+        for (int slot = count; slot >= 2; --slot) // the oldest full-size backup is dropped here
+            ok = ::rename(Slot(m_target, slot - 1).c_str(), Slot(m_target, slot).c_str()) == 0 && ok;
+        const std::string link = Slot(m_target, 1) + ".tmp~";
+        ::unlink(link.c_str());
+        ok = ok && ::link(m_target.c_str(), link.c_str()) == 0 && ::rename(link.c_str(), Slot(m_target, 1).c_str()) == 0;
+        int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        ok = ok && fd >= 0 && WriteAllFd(fd, m_bytes.data(), m_bytes.size()) && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        ok = ok && ::rename(temp.c_str(), m_target.c_str()) == 0;
+        if (const int dfd = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+            ok = ok && ::fsync(dfd) == 0;
+            ::close(dfd);
+        }
+        const double ms = Ms(a, Clock::now());
+        if (!ok)
+            std::printf("the floor could not write its file\n");
+        return ms;
+    }
+
+    // Milliseconds of reading the file back with read(2) into a buffer made beforehand.
+    double Load()
+    {
+        const auto a = Clock::now();
+        size_t got = 0;
+        const int fd = ::open(m_target.c_str(), O_RDONLY | O_CLOEXEC);
+        while (fd >= 0 && got < m_back.size()) {
+            const ssize_t r = ::read(fd, m_back.data() + got, m_back.size() - got);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            got += size_t(r);
+        }
+        if (fd >= 0)
+            ::close(fd);
+        const double ms = Ms(a, Clock::now());
+        benchmark::DoNotOptimize(m_back.data());
+        if (got != m_bytes.size())
+            std::printf("the floor could not read its file\n");
+        return ms;
+    }
+
+private:
+    void WriteFile(const std::string& path)
+    {
+        if (const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); fd >= 0) {
+            WriteAllFd(fd, m_bytes.data(), m_bytes.size());
+            ::close(fd);
+        }
+    }
+
+    const std::vector<char>& m_bytes;
+    std::string m_dir, m_target;
+    std::vector<char> m_back;
+};
 
 std::vector<char> FileBytes(const QString& file)
 {
@@ -158,77 +188,74 @@ void BM_ProjectMillionSurveyPoints(benchmark::State& state)
 {
     for (auto _ : state) {
         const QString file = g_folder + QStringLiteral("/million.gpf");
-        double saveMs = 0, loadMs = 0, memoryPerPoint = 0;
-        double warmSaveMs = 0, warmLoadMs = 0; // the program's fastest rounds
-        {
-            CB3DProject project(nullptr, nullptr, nullptr);
-            project.SetMainWindow(g_main);
-            SPrjToken* t = project.New(1, QStringLiteral("Rilievo"), true, false, QStringLiteral("Grafica"));
-            const double before = ResidentBytes();
-            AddSurveyPoints(t->Document->GetCadManager());
-            memoryPerPoint = (ResidentBytes() - before) / kPoints;
-            project.SaveProjectAs(file); // a first file, so the timed save rotates a backup too
-            for (int round = 0; round < kFloorRounds; ++round) {
-                const auto a = Clock::now();
-                if (!project.SaveProject())
-                    state.SkipWithError("save failed");
-                const double ms = Ms(a, Clock::now());
-                if (round == 0)
-                    saveMs = warmSaveMs = ms;
-                warmSaveMs = std::min(warmSaveMs, ms);
-            }
-        }
-        for (int round = 0; round < kFloorRounds; ++round) {
-            CB3DProject project(nullptr, nullptr, nullptr);
-            project.SetMainWindow(g_main);
-            const auto a = Clock::now();
-            if (!project.LoadProject(file, false, true))
-                state.SkipWithError("load failed");
-            const double ms = Ms(a, Clock::now());
-            if (round == 0)
-                loadMs = warmLoadMs = ms;
-            warmLoadMs = std::min(warmLoadMs, ms);
-        }
+        double memoryPerPoint = 0;
+        SRoundFigures save, load, floorSave, floorLoad, saveRatio, loadRatio, ratio;
+        CB3DProject project(nullptr, nullptr, nullptr);
+        project.SetMainWindow(g_main);
+        SPrjToken* t = project.New(1, QStringLiteral("Rilievo"), true, false, QStringLiteral("Grafica"));
+        const double before = ResidentBytes();
+        AddSurveyPoints(t->Document->GetCadManager());
+        memoryPerPoint = (ResidentBytes() - before) / kPoints;
+        project.SaveProjectAs(file);
+        // every backup slot full before the first timed save, as after a day's work
+        for (int i = 0; i < GetBackupSlotCount(); ++i)
+            project.SaveProject();
         const std::vector<char> bytes = FileBytes(file);
-        const auto fileBytes = bytes.size();
-        std::vector<char> back(fileBytes);
-        const TFloor floor = HonestFloor(g_folder, bytes, back);
-        // The same again, the fastest of a few more rounds (save and load apart): the first round
-        // may pay for memory the system hands over for the first time, which a floor need not.
-        TFloor warm = floor;
-        for (int round = 1; round < kFloorRounds; ++round) {
-            const TFloor again = HonestFloor(g_folder, bytes, back);
-            warm.saveMs = std::min(warm.saveMs, again.saveMs);
-            warm.loadMs = std::min(warm.loadMs, again.loadMs);
+        TFloor floor(g_folder, bytes);
+        auto programSave = [&] {
+            SettleFileSystem(g_folder.toLocal8Bit().constData());
+            const auto a = Clock::now();
+            if (!project.SaveProject())
+                state.SkipWithError("save failed");
+            return Ms(a, Clock::now());
+        };
+        auto programLoad = [&] {
+            SettleFileSystem(g_folder.toLocal8Bit().constData());
+            CB3DProject other(nullptr, nullptr, nullptr);
+            other.SetMainWindow(g_main);
+            const auto a = Clock::now();
+            if (!other.LoadProject(file, false, true))
+                state.SkipWithError("load failed");
+            return Ms(a, Clock::now());
+        };
+        auto floorStep = [&](bool saving) {
+            SettleFileSystem(g_folder.toLocal8Bit().constData());
+            return saving ? floor.Save() : floor.Load();
+        };
+        const int rounds = BenchRounds();
+        for (int round = 0; round < rounds; ++round) {
+            const bool floorFirst = round % 2;
+            double ps, pl, fs, fl;
+            if (floorFirst) {
+                fs = floorStep(true);
+                ps = programSave();
+                fl = floorStep(false);
+                pl = programLoad();
+            } else {
+                ps = programSave();
+                fs = floorStep(true);
+                pl = programLoad();
+                fl = floorStep(false);
+            }
+            save.Add(ps);
+            load.Add(pl);
+            floorSave.Add(fs);
+            floorLoad.Add(fl);
+            saveRatio.Add(ps / fs);
+            loadRatio.Add(pl / fl);
+            ratio.Add((ps + pl) / (fs + fl));
         }
-        const double warmMs = warm.saveMs + warm.loadMs;
-        const double floorMs = floor.saveMs + floor.loadMs;
-        const double ratio = (saveMs + loadMs) / floorMs;
-        std::printf("save %.0f ms against the floor's %.0f ms (%.2fx); load %.0f ms against the floor's %.0f ms "
-                    "(%.2fx); save + load %.2fx the floor (aim <= 3)\n",
-                    saveMs, floor.saveMs, saveMs / floor.saveMs, loadMs, floor.loadMs, loadMs / floor.loadMs, ratio);
-        std::printf("the fastest floor round: save %.0f ms, load %.0f ms; save + load %.2fx that floor\n", warm.saveMs,
-                    warm.loadMs, (saveMs + loadMs) / warmMs);
-        std::printf("the program's fastest round: save %.0f ms, load %.0f ms; %.2fx the fastest floor round\n",
-                    warmSaveMs, warmLoadMs, (warmSaveMs + warmLoadMs) / warmMs);
+        ReportRounds(state, "save_ms", save, "save", " ms");
+        ReportRounds(state, "floor_save_ms", floorSave, "floor save", " ms");
+        ReportRounds(state, "load_ms", load, "load", " ms");
+        ReportRounds(state, "floor_load_ms", floorLoad, "floor load", " ms");
+        ReportRounds(state, "save_ratio", saveRatio, "save against the floor", "x");
+        ReportRounds(state, "load_ratio", loadRatio, "load against the floor (aim <= 4)", "x");
+        ReportRounds(state, "ratio", ratio, "save + load against the floor (aim <= 2.5)", "x");
         std::printf("memory %.0f bytes a point (aim < 200), file %.1f bytes a point (%.1f MB, %d points)\n",
-                    memoryPerPoint, double(fileBytes) / kPoints, fileBytes / 1e6, kPoints);
-        state.counters["save_ms"] = saveMs;
-        state.counters["load_ms"] = loadMs;
-        state.counters["floor_ms"] = floorMs;
-        state.counters["floor_save_ms"] = floor.saveMs;
-        state.counters["floor_load_ms"] = floor.loadMs;
-        state.counters["save_ratio"] = saveMs / floor.saveMs;
-        state.counters["load_ratio"] = loadMs / floor.loadMs;
-        state.counters["ratio"] = ratio;
-        state.counters["warm_floor_save_ms"] = warm.saveMs;
-        state.counters["warm_floor_load_ms"] = warm.loadMs;
-        state.counters["warm_ratio"] = (saveMs + loadMs) / warmMs;
-        state.counters["fastest_save_ms"] = warmSaveMs;
-        state.counters["fastest_load_ms"] = warmLoadMs;
-        state.counters["fastest_ratio"] = (warmSaveMs + warmLoadMs) / warmMs;
+                    memoryPerPoint, double(bytes.size()) / kPoints, bytes.size() / 1e6, kPoints);
         state.counters["mem_B_per_point"] = memoryPerPoint;
-        state.counters["file_B_per_point"] = double(fileBytes) / kPoints;
+        state.counters["file_B_per_point"] = double(bytes.size()) / kPoints;
     }
 }
 BENCHMARK(BM_ProjectMillionSurveyPoints)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,16 @@
-// The triangulation engine on survey-sized input: a million points in a 1 km square at
-// E 500,000 N 5,000,000 rounded to mm, without and with 2,000 breakline segments (some crossing),
-// timed in CPU from the first AddVertex to the end of Triangulate, against CGAL's constrained
-// Delaunay on the same input in the same run when it is installed, else against sorting the
-// points by x then y. The result is then checked exactly: every triangle counter-clockwise, every
-// unconstrained edge locally Delaunay, the links consistent, every breakline a chain of edges
-// (counter check_failures, 0 when all is well). Also a 1000 x 1000 grid, saving and loading the
-// million-point TIN, and ten million cloud points.
+// The triangulation engine on survey-sized input: random points in a 1 km square at
+// E 500,000 N 5,000,000 rounded to mm (100,000, 1,000,000 and 5,000,000 of them without
+// breaklines, a million with 2,000 breakline segments, some crossing), timed in CPU from the
+// points going in (all at once, as the engine takes a model's points) to the end of Triangulate,
+// against CGAL's constrained Delaunay on the same input in the same run when the build found it,
+// else against sorting the points by x then y; the counter peer_cgal or peer_std_sort says which,
+// and so does the configure. The rounds take turns with the peer (the order swapped every round)
+// and print min / median / max of the ratio. The result of the first round is checked exactly:
+// every triangle counter-clockwise, every unconstrained edge locally Delaunay, the links
+// consistent, every breakline a chain of edges (counter check_failures, 0 when all is well). Also
+// a 1000 x 1000 grid, saving and loading the million-point TIN, and ten million cloud points.
 #include "bench/BenchCpuTime.h"
+#include "bench/BenchRounds.h"
 #include "platform/tin/PointCloudStore.h"
 #include "platform/tin/TinMesh.h"
 #include "platform/tin/TinPredicates.h"
@@ -16,8 +20,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -79,8 +86,14 @@ double OurTime(const SInput& in, tin::CTinMesh& m, std::vector<uint32_t>* handle
 {
     const double t0 = CpuMs();
     std::vector<uint32_t> h(in.pts.size());
-    for (size_t i = 0; i < in.pts.size(); ++i)
-        h[i] = m.AddVertex(in.pts[i].x, in.pts[i].y, in.pts[i].z);
+    // TIN_BENCH_ONE_BY_ONE=1: the points one AddVertex at a time, as a caller without the
+    // whole set at hand gives them
+    static const bool oneByOne = std::getenv("TIN_BENCH_ONE_BY_ONE") != nullptr;
+    if (oneByOne)
+        for (size_t i = 0; i < in.pts.size(); ++i)
+            h[i] = m.AddVertex(in.pts[i].x, in.pts[i].y, in.pts[i].z);
+    else
+        m.AddVertices(in.pts.data(), in.pts.size(), h.data());
     for (const auto& [a, b] : in.segs) {
         const uint32_t bl = m.AddBreakline(tin::kBreakline);
         m.AddBreaklineVertex(bl, h[a]);
@@ -100,7 +113,7 @@ double PeerTime(const SInput& in, const char** name)
     // point keeps its index and the constraints go in between vertex handles, so no end point is
     // looked for again
     using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-    *name = "vs_cgal";
+    *name = "cgal";
     const double t0 = CpuMs();
     if (in.segs.empty()) {
         CGAL::Constrained_Delaunay_triangulation_2<K, CGAL::Default, CGAL::Exact_intersections_tag> cdt;
@@ -133,7 +146,7 @@ double PeerTime(const SInput& in, const char** name)
     benchmark::DoNotOptimize(cdt.number_of_faces());
     return CpuMs() - t0;
 #else
-    *name = "vs_sort";
+    *name = "std_sort";
     const double t0 = CpuMs();
     std::vector<std::pair<double, double>> xy;
     xy.reserve(in.pts.size());
@@ -240,43 +253,59 @@ uint32_t CheckMesh(const tin::CTinMesh& m, const SInput& in, const std::vector<u
     return faults;
 }
 
-// One run: the peer and ours on the same input, one after the other, in CPU time.
-void MillionPoints(benchmark::State& state, int segments)
+// Rounds of the peer and ours on the same input, taking turns, in CPU time; the first round's
+// mesh is checked.
+void PointsAgainstPeer(benchmark::State& state, int points, int segments)
 {
-    const SInput in = MakeInput(1'000'000 - 2 * segments, segments);
+    const SInput in = MakeInput(points - 2 * segments, segments);
     for (auto _ : state) {
         const char* peerName = nullptr;
-        const double peer = PeerTime(in, &peerName);
-        const long rss0 = RssKb();
-        double ours;
-        uint32_t tris, crossings, faults;
-        {
-            tin::CTinMesh m;
-            std::vector<uint32_t> handles;
-            ours = OurTime(in, m, &handles);
-            tris = m.TriangleCount();
-            crossings = m.Stats().crossings;
-            state.counters["bytes_per_vertex"] = (RssKb() - rss0) * 1024.0 / m.VertexCount();
-            faults = CheckMesh(m, in, handles);
+        SRoundFigures ratio, oursMs, peerMs;
+        const int rounds = BenchRounds();
+        for (int round = 0; round < rounds; ++round) {
+            double peer = 0, ours = 0;
+            if (round % 2)
+                peer = PeerTime(in, &peerName);
+            {
+                tin::CTinMesh m;
+                std::vector<uint32_t> handles;
+                const long rss0 = RssKb();
+                ours = OurTime(in, m, &handles);
+                if (round == 0) {
+                    state.counters["bytes_per_vertex"] = (RssKb() - rss0) * 1024.0 / m.VertexCount();
+                    state.counters["triangles"] = m.TriangleCount();
+                    state.counters["crossings"] = m.Stats().crossings;
+                    state.counters["check_failures"] = CheckMesh(m, in, handles);
+                }
+            }
+            if (round % 2 == 0)
+                peer = PeerTime(in, &peerName);
+            ratio.Add(ours / peer);
+            oursMs.Add(ours);
+            peerMs.Add(peer);
         }
-        state.counters["ours_ms"] = ours;
-        state.counters["peer_ms"] = peer;
-        state.counters[peerName] = ours / peer;
-        state.counters["triangles"] = tris;
-        state.counters["crossings"] = crossings;
-        state.counters["check_failures"] = faults;
+        state.counters[std::string("peer_") + peerName] = 1;
+        std::printf("%d points, %d breakline segments, peer %s:\n", points, segments, peerName);
+        ReportRounds(state, "ours_ms", oursMs, "  ours", " ms");
+        ReportRounds(state, "peer_ms", peerMs, "  peer", " ms");
+        ReportRounds(state, "ratio", ratio, "  ours / peer", "x");
     }
 }
 
-void BM_MillionPoints(benchmark::State& state)
+void BM_PointsNoBreaklines(benchmark::State& state)
 {
-    MillionPoints(state, 0);
+    PointsAgainstPeer(state, int(state.range(0)), 0);
 }
-BENCHMARK(BM_MillionPoints)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointsNoBreaklines)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(5'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MillionPointsBreaklines(benchmark::State& state)
 {
-    MillionPoints(state, 2000);
+    PointsAgainstPeer(state, 1'000'000, 2000);
 }
 BENCHMARK(BM_MillionPointsBreaklines)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 namespace tin {
@@ -260,14 +261,24 @@ uint32_t CTinMesh::HashFind(double x, double y) const
 
 // ---------------------------------------------------------------- input
 
+namespace {
+// A plan position the engine takes, its Z made undefined when it is not a number it keeps.
+inline bool AcceptInput(double x, double y, double& z)
+{
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) >= 1e40 || std::fabs(y) >= 1e40)
+        return false;
+    if (!std::isfinite(z) || !IsDefinedZ(z))
+        z = kUndefinedZ;
+    return true;
+}
+} // namespace
+
 uint32_t CTinMesh::AddVertex(double x, double y, double z, bool* merged)
 {
     if (merged)
         *merged = false;
-    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) >= 1e40 || std::fabs(y) >= 1e40)
+    if (!AcceptInput(x, y, z))
         return 0;
-    if (!std::isfinite(z) || !IsDefinedZ(z))
-        z = kUndefinedZ;
     if (m_Hash.empty())
         HashRebuild(m_V.size());
     ++m_Stats.inputVertices;
@@ -288,6 +299,142 @@ uint32_t CTinMesh::AddVertex(double x, double y, double z, bool* merged)
     const uint32_t v = uint32_t(m_V.size() - 1);
     HashInsert(v);
     return v;
+}
+
+void CTinMesh::AddVertices(const SVertex* pts, size_t count, uint32_t* handles)
+{
+    if (count == 0)
+        return;
+    if (m_V.size() == 1 && count < 0xFFFFFFF0u && AddVerticesSorted(pts, count, handles))
+        return;
+    // one by one, the hash made once for all of them rather than at each doubling
+    if (m_Hash.empty() || 2 * (m_HashCount + count) > m_Hash.size())
+        HashRebuild(m_V.size() + count);
+    m_V.reserve(m_V.size() + count);
+    m_VTri.reserve(m_VTri.size() + count);
+    for (size_t i = 0; i < count; ++i)
+        handles[i] = AddVertex(pts[i].x, pts[i].y, pts[i].z);
+}
+
+// Every point gets a cell of a 65536 x 65536 grid over the points (cells never narrower than
+// four merge distances), and the points are sorted by cell, stably, so a cell's points follow one
+// another in input order. Two points within the merge distance are in one cell or in cells side
+// by side: a point is compared with the others of its cell and, when its merge box reaches over
+// the cell's border (seldom), with those of the cells it reaches. The pairs found are settled in
+// input order as AddVertex settles them: a point is the earliest vertex it is near, or new.
+bool CTinMesh::AddVerticesSorted(const SVertex* pts, size_t count, uint32_t* handles)
+{
+    constexpr size_t kCrowd = 64; // a cell with more points: the hash does better
+    std::vector<double> z(count);
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    size_t valid = 0;
+    for (size_t i = 0; i < count; ++i) {
+        z[i] = pts[i].z;
+        if (!AcceptInput(pts[i].x, pts[i].y, z[i])) {
+            z[i] = std::numeric_limits<double>::quiet_NaN(); // refused
+            continue;
+        }
+        ++valid;
+        minX = std::min(minX, pts[i].x);
+        maxX = std::max(maxX, pts[i].x);
+        minY = std::min(minY, pts[i].y);
+        maxY = std::max(maxY, pts[i].y);
+    }
+    const double span = std::max(maxX - minX, maxY - minY);
+    const double sc = valid == 0 ? 0 : span > 0 ? std::min(65535.0 / span, 0.25 / kMergeDistance) : 0;
+    if (!std::isfinite(sc))
+        return false;
+    auto cellX = [&](double x) { return uint32_t(std::clamp((x - minX) * sc, 0.0, 65535.0)); };
+    auto cellY = [&](double y) { return uint32_t(std::clamp((y - minY) * sc, 0.0, 65535.0)); };
+    auto cellOf = [&](double x, double y) { return (cellX(x) << 16) | cellY(y); };
+    TTinArray<uint64_t> order(valid);
+    for (size_t i = 0, k = 0; i < count; ++i)
+        if (!std::isnan(z[i]))
+            order[k++] = (uint64_t(cellOf(pts[i].x, pts[i].y)) << 32) | uint32_t(i);
+    SortByHighHalf(order);
+    const double r2 = kMergeDistance * kMergeDistance;
+    auto near = [&](uint32_t i, uint32_t j) {
+        const double dx = pts[i].x - pts[j].x, dy = pts[i].y - pts[j].y;
+        return dx * dx + dy * dy <= r2;
+    };
+    // the run of a cell in the sorted order
+    auto run = [&](uint32_t cell) {
+        const uint64_t lo = uint64_t(cell) << 32;
+        const auto b = std::lower_bound(order.begin(), order.end(), lo);
+        auto e = b;
+        while (e != order.end() && (*e >> 32) == cell)
+            ++e;
+        return std::make_pair(b, e);
+    };
+    std::vector<std::pair<uint32_t, uint32_t>> pairs; // (later, earlier) input indexes
+    for (size_t s = 0; s < order.size();) {
+        const uint32_t cell = uint32_t(order[s] >> 32);
+        size_t e = s + 1;
+        while (e < order.size() && uint32_t(order[e] >> 32) == cell)
+            ++e;
+        if (e - s > kCrowd)
+            return false;
+        for (size_t a = s; a < e; ++a) {
+            const uint32_t i = uint32_t(order[a]);
+            for (size_t b = a + 1; b < e; ++b)
+                if (near(i, uint32_t(order[b])))
+                    pairs.push_back({uint32_t(order[b]), i}); // stable: b came later
+            const double x = pts[i].x, y = pts[i].y;
+            const uint32_t x0 = cellX(x - kMergeDistance), x1 = cellX(x + kMergeDistance);
+            const uint32_t y0 = cellY(y - kMergeDistance), y1 = cellY(y + kMergeDistance);
+            if (x0 == x1 && y0 == y1)
+                continue;
+            for (uint32_t cx = x0; cx <= x1; ++cx)
+                for (uint32_t cy = y0; cy <= y1; ++cy) {
+                    const uint32_t other = (cx << 16) | cy;
+                    if (other == cell)
+                        continue;
+                    const auto [b, bend] = run(other);
+                    for (auto it = b; it != bend; ++it)
+                        if (const uint32_t j = uint32_t(*it); near(i, j))
+                            pairs.push_back({std::max(i, j), std::min(i, j)});
+                }
+        }
+        s = e;
+    }
+    // by the later point, then the earlier: a point's candidates in the order AddVertex prefers
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    TTinArray<uint32_t> target; // input index a merged point answers with, kNone for a new vertex
+    if (!pairs.empty())
+        target.assign(count, kNone);
+    for (size_t p = 0; p < pairs.size();) {
+        const uint32_t later = pairs[p].first;
+        size_t q = p;
+        for (; q < pairs.size() && pairs[q].first == later; ++q)
+            if (target[later] == kNone && target[pairs[q].second] == kNone)
+                target[later] = pairs[q].second; // the earliest that stayed a vertex
+        p = q;
+    }
+    m_V.reserve(m_V.size() + valid);
+    m_VTri.reserve(m_VTri.size() + valid);
+    for (size_t i = 0; i < count; ++i) {
+        if (std::isnan(z[i])) {
+            handles[i] = 0;
+            continue;
+        }
+        ++m_Stats.inputVertices;
+        if (!target.empty() && target[i] != kNone) {
+            const uint32_t old = handles[target[i]];
+            ++m_Stats.merged;
+            if (IsDefinedZ(z[i]) && IsDefinedZ(m_V[old].z))
+                m_Stats.maxMergeDZ = std::max(m_Stats.maxMergeDZ, std::fabs(z[i] - m_V[old].z));
+            handles[i] = old;
+            continue;
+        }
+        m_V.push_back({pts[i].x, pts[i].y, z[i]});
+        m_VTri.push_back(kNone);
+        if (!m_VColor.empty())
+            m_VColor.push_back(kNoColor);
+        handles[i] = uint32_t(m_V.size() - 1);
+    }
+    HashDrop(); // made again from the vertices when a single one comes next
+    return true;
 }
 
 uint32_t CTinMesh::AddBreakline(int kind)
@@ -747,6 +894,8 @@ bool CTinMesh::InsertSegment(uint32_t a, uint32_t b, uint8_t kinds, uint32_t& bu
             tpar = std::clamp(tpar, 0.0, 1.0);
             const double x = A.x + tpar * d1x, y = A.y + tpar * d1y;
             const double zFirst = LerpZ(P, Q, x, y), zSecond = LerpZ(A, B, x, y);
+            if (m_Hash.empty()) // the points came in bulk or from a stream: the hash is made now
+                HashRebuild(m_V.size());
             uint32_t xv = HashFind(x, y);
             const uint8_t oldKinds = EdgeKinds(cp, cq);
             SetConstrained(cHalf, false);
@@ -757,8 +906,7 @@ bool CTinMesh::InsertSegment(uint32_t a, uint32_t b, uint8_t kinds, uint32_t& bu
                 if (!m_VColor.empty())
                     m_VColor.push_back(kNoColor);
                 xv = uint32_t(m_V.size() - 1);
-                if (!m_Hash.empty())
-                    HashInsert(xv);
+                HashInsert(xv);
                 if (InsertPoint(xv, cHalf / 3, true) == kNone) {
                     // could not be placed: keep the first constraint, give up this piece
                     m_V.pop_back();

@@ -56,6 +56,10 @@ public:
     // Answers the vertex's handle (>= 1), an earlier vertex's handle when within kMergeDistance,
     // or 0 for a coordinate that is not finite or not below 1e40 in magnitude.
     uint32_t AddVertex(double x, double y, double z, bool* merged = nullptr);
+    // Many vertices at once: handles[i] is what AddVertex would answer for pts[i] in turn. Into
+    // an empty model they are sorted by plan cell and the repeated ones found in that order, with
+    // no hash; otherwise they go in one by one with the merge hash sized once for all of them.
+    void AddVertices(const SVertex* pts, size_t count, uint32_t* handles);
     uint32_t AddBreakline(int kind);
     bool AddBreaklineVertex(uint32_t breakline, uint32_t vertex);
 
@@ -140,6 +144,8 @@ private:
     void HashRebuild(size_t slots);
     void HashDrop();
     uint64_t CellKey(double x, double y, int64_t dx, int64_t dy) const;
+    // the sorted path of AddVertices; false (nothing changed) when the points crowd one cell
+    bool AddVerticesSorted(const SVertex* pts, size_t count, uint32_t* handles);
 
     // triangulation primitives
     uint32_t NewTriangle(uint32_t a, uint32_t b, uint32_t c);

@@ -95,6 +95,29 @@ TEST(Drdtool, ImportPrintsTheJobAndExportWritesIt)
     EXPECT_EQ(RunDrdtool({"export", kPluginDir + "/testdrv.drd", "1", broken, target}).code, 1);
 }
 
+TEST(Drdtool, CompactImportIsOneLineOfTheSameJob)
+{
+    const QString source =
+        WriteHomeFile("job.txt", "JOB Demo\r\nST S1 1.55\r\nMP P1 0.5 1.5 25.125 1.3\r\nKP K1 100 200 10.5\r\n");
+    const TProcessRun plain = RunDrdtool({"--lang", Lang(), "import", kPluginDir + "/testdrv.drd", "1", source});
+    ASSERT_EQ(plain.code, 0) << qPrintable(plain.err);
+    for (const QStringList& args :
+         {QStringList{"--lang", Lang(), "import", "--compact", kPluginDir + "/testdrv.drd", "1", source},
+          QStringList{"--compact", "--lang", Lang(), "import", kPluginDir + "/testdrv.drd", "1", source}}) {
+        const TProcessRun compact = RunDrdtool(args);
+        ASSERT_EQ(compact.code, 0) << qPrintable(compact.err);
+        EXPECT_EQ(compact.out.count('\n'), 1) << compact.out.constData();
+        EXPECT_TRUE(compact.out.endsWith("\n"));
+        EXPECT_LT(compact.out.size(), plain.out.size() * 2 / 3);
+        EXPECT_EQ(QJsonDocument::fromJson(compact.out), QJsonDocument::fromJson(plain.out));
+    }
+    // the default form is the indented one
+    EXPECT_TRUE(plain.out.startsWith("{\n    \"")) << plain.out.left(40).constData();
+    const TProcessRun info = RunDrdtool({"--compact", "info", "tsdrvOrvikB"});
+    EXPECT_EQ(info.code, 2);
+    EXPECT_TRUE(info.err.contains("--compact belongs to the import command")) << qPrintable(info.err);
+}
+
 TEST(Drdtool, QuestionsAreAnsweredFromTheAnswersFileOrTakeTheirDefault)
 {
     const QString lang = TestHome() + "/nolang";

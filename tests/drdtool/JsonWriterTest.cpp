@@ -19,15 +19,17 @@
 
 namespace {
 
-QByteArray Written(const std::function<void(TJsonWriter&)>& write, int* chunks = nullptr)
+QByteArray Written(const std::function<void(TJsonWriter&)>& write, int* chunks = nullptr, bool compact = false)
 {
     QByteArray bytes;
     {
-        TJsonWriter w([&](const char* b, size_t n) {
-            bytes.append(b, qsizetype(n));
-            if (chunks)
-                ++*chunks;
-        });
+        TJsonWriter w(
+            [&](const char* b, size_t n) {
+                bytes.append(b, qsizetype(n));
+                if (chunks)
+                    ++*chunks;
+            },
+            compact);
         write(w);
     }
     return bytes;
@@ -221,4 +223,91 @@ TEST(JsonWriter, KeysMadeWhenBuiltAreWrittenAsKeysGivenAtRunTime)
     EXPECT_EQ(built, write(false));
     EXPECT_TRUE(built.contains("\n    \"name\": 0,\n    \"\": true,\n    \"measuredPointIndex\": {\n        \"name\": 1"))
         << built.left(200).constData();
+}
+
+TEST(JsonWriter, CompactFormHasNoBlanksAndTheIndentedFormStaysAsItWas)
+{
+    static constexpr TJsonWriter::TKey kName{"name"}, kValues{"values"};
+    struct Case {
+        const char* name;
+        std::function<void(TJsonWriter&)> write;
+        const char* indented;
+        const char* compact;
+    };
+    const std::vector<Case> cases = {
+        {"empty containers",
+         [](TJsonWriter& w) {
+             w.BeginObject();
+             w.Key("a");
+             w.BeginArray();
+             w.EndArray();
+             w.Key(kName);
+             w.BeginObject();
+             w.EndObject();
+             w.EndObject();
+         },
+         "{\n    \"a\": [],\n    \"name\": {}\n}\n", "{\"a\":[],\"name\":{}}\n"},
+        {"nesting, keys built and given",
+         [](TJsonWriter& w) {
+             w.BeginObject();
+             w.Key(kName);
+             w.String(u"P 1");
+             w.Key(kValues);
+             w.BeginObject();
+             w.Key("41");
+             w.Number(1.25);
+             w.Key("42");
+             w.Null();
+             w.EndObject();
+             w.Key("list");
+             w.BeginArray();
+             w.Integer(-3);
+             w.Bool(false);
+             w.BeginObject();
+             w.Key(kName);
+             w.Integer(0);
+             w.EndObject();
+             w.EndArray();
+             w.EndObject();
+         },
+         "{\n    \"name\": \"P 1\",\n    \"values\": {\n        \"41\": 1.25,\n        \"42\": null\n    },\n"
+         "    \"list\": [\n        -3,\n        false,\n        {\n            \"name\": 0\n        }\n    ]\n}\n",
+         "{\"name\":\"P 1\",\"values\":{\"41\":1.25,\"42\":null},\"list\":[-3,false,{\"name\":0}]}\n"},
+        {"a key outside an object",
+         [](TJsonWriter& w) {
+             w.BeginArray();
+             w.Key(kName);
+             w.Integer(1);
+             w.EndArray();
+         },
+         "[\n    \"name\": 1\n]\n", "[\"name\":1]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Written(c.write), QByteArray(c.indented));
+        EXPECT_EQ(Written(c.write, nullptr, true), QByteArray(c.compact));
+    }
+    // deeper than the indentation copied whole, and in many chunks: the same values
+    const auto deep = [](TJsonWriter& w) {
+        w.BeginArray();
+        for (int i = 0; i < 20000; ++i) {
+            w.BeginObject();
+            for (int d = 0; d < 20; ++d) {
+                w.Key(kValues);
+                w.BeginObject();
+            }
+            w.Key(kName);
+            w.Integer(i);
+            for (int d = 0; d < 20; ++d)
+                w.EndObject();
+            w.EndObject();
+        }
+        w.EndArray();
+    };
+    int chunks = 0;
+    const QByteArray compact = Written(deep, &chunks, true);
+    EXPECT_GT(chunks, 1);
+    EXPECT_EQ(compact.indexOf('\n'), compact.size() - 1);
+    EXPECT_FALSE(compact.contains(' '));
+    EXPECT_EQ(QJsonDocument::fromJson(compact), QJsonDocument::fromJson(Written(deep)));
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -199,6 +200,112 @@ TEST(TinTriangulate, MergedVertexKeepsFirstZAndCountsDisagreement)
     for (uint32_t i = 1; i <= tiny.VertexCount(); ++i)
         for (uint32_t j = i + 1; j <= tiny.VertexCount(); ++j)
             EXPECT_GT(std::hypot(tiny.Vertex(i).x - tiny.Vertex(j).x, tiny.Vertex(i).y - tiny.Vertex(j).y), 1e-6);
+}
+
+TEST(TinTriangulate, ManyVerticesAtOnceAnswerAsOneByOne)
+{
+    // repeated points exactly, within and just beyond the merge distance, chains of near points,
+    // points that cross cell borders of the sorted path, refused ones among them
+    auto jittered = [](std::vector<SVertex> p, unsigned seed, double step) {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<size_t> pick(0, p.size() - 1);
+        std::uniform_real_distribution<double> d(-step, step);
+        const size_t n = p.size();
+        for (size_t i = 0; i < n / 2; ++i) {
+            const SVertex& v = p[pick(rng)];
+            p.push_back({v.x + d(rng), v.y + d(rng), v.z + 1});
+        }
+        for (size_t i = 0; i < n / 10; ++i)
+            p.push_back(p[pick(rng)]);
+        std::shuffle(p.begin(), p.end(), rng);
+        return p;
+    };
+    std::vector<SVertex> cluster; // 5 cm: cells of the sorted path four merge distances wide
+    {
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> u(0, 0.05);
+        for (int i = 0; i < 3000; ++i)
+            cluster.push_back({kE + u(rng), kN + u(rng), 100 + u(rng)});
+    }
+    std::vector<SVertex> chain;
+    for (int i = 0; i < 40; ++i)
+        chain.push_back({kE + i * 0.9e-6, kN, double(i)});
+    std::vector<SVertex> crowd; // one cell of the sorted path holds them all: the hash instead
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j)
+            crowd.push_back({kE + i * 1e-7, kN + j * 1e-7, 0});
+    crowd.push_back({kE + 100, kN + 100, 0});
+    std::vector<SVertex> refused = RandomPoints(200, 3);
+    for (size_t i = 0; i < refused.size(); i += 7)
+        refused[i].x = i % 2 ? std::nan("") : 1e41;
+    refused[5].z = INFINITY;
+    std::vector<SVertex> far; // beyond 1e12 only equal points are within the merge distance
+    for (const SVertex& v : jittered(RandomPoints(300, 4), 5, 1e-3))
+        far.push_back({v.x * 4e6, v.y * 4e5, v.z});
+    struct Case {
+        const char* name;
+        std::vector<SVertex> before; // one by one before the many
+        std::vector<SVertex> pts;
+    };
+    const std::vector<Case> cases = {
+        {"near repeats", {}, jittered(RandomPoints(2000, 1), 2, 0.8e-6)},
+        {"repeats just apart", {}, jittered(RandomPoints(2000, 3), 4, 1.2e-6)},
+        {"cell borders", {}, jittered(cluster, 8, 0.8e-6)},
+        {"chain", {}, chain},
+        {"crowded cell", {}, crowd},
+        {"refused among them", {}, refused},
+        {"all refused", {}, {{std::nan(""), kN, 0}, {kE, INFINITY, 0}}},
+        {"far away", {}, far},
+        {"into a model with vertices", RandomPoints(50, 9), jittered(RandomPoints(500, 9), 10, 0.8e-6)},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        CTinMesh one, many;
+        AddAll(one, cs.before);
+        AddAll(many, cs.before);
+        const auto expected = AddAll(one, cs.pts);
+        std::vector<uint32_t> got(cs.pts.size(), 12345);
+        many.AddVertices(cs.pts.data(), cs.pts.size(), got.data());
+        EXPECT_EQ(got, expected);
+        ASSERT_EQ(many.VertexCount(), one.VertexCount());
+        for (uint32_t v = 1; v <= one.VertexCount(); ++v)
+            ASSERT_EQ(std::memcmp(&many.Vertex(v), &one.Vertex(v), sizeof(SVertex)), 0) << v;
+        EXPECT_EQ(many.Stats().inputVertices, one.Stats().inputVertices);
+        EXPECT_EQ(many.Stats().merged, one.Stats().merged);
+        EXPECT_EQ(many.Stats().maxMergeDZ, one.Stats().maxMergeDZ);
+        // a single vertex after the many still finds them
+        if (many.VertexCount() > 0) {
+            const SVertex& v = one.Vertex(1);
+            bool merged = false;
+            EXPECT_EQ(many.AddVertex(v.x + 1e-7, v.y, 0, &merged), 1u);
+            EXPECT_TRUE(merged);
+        }
+    }
+}
+
+TEST(TinConstraints, CrossingsMergeWithNearVerticesAlsoAfterManyAtOnce)
+{
+    // two breaklines crossing 0.5 um from a point of the model: the crossing is that point
+    std::vector<SVertex> p = {{kE, kN, 0},         {kE + 10, kN, 0}, {kE + 10, kN + 10, 0}, {kE, kN + 10, 0},
+                              {kE + 1, kN + 5, 0}, {kE + 9, kN + 5, 0}, {kE + 5, kN + 1, 0}, {kE + 5, kN + 9, 0},
+                              {kE + 5 + 5e-7, kN + 5, 7}};
+    for (bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "at once" : "one by one");
+        CTinMesh m;
+        std::vector<uint32_t> h(p.size());
+        if (atOnce)
+            m.AddVertices(p.data(), p.size(), h.data());
+        else
+            h = AddAll(m, p);
+        for (auto [a, b] : {std::pair{4, 5}, std::pair{6, 7}}) {
+            const uint32_t bl = m.AddBreakline(tin::kBreakline);
+            m.AddBreaklineVertex(bl, h[a]);
+            m.AddBreaklineVertex(bl, h[b]);
+        }
+        ASSERT_EQ(m.Triangulate(nullptr, nullptr), ETriangulateResult::Ok);
+        EXPECT_EQ(m.VertexCount(), p.size());
+        EXPECT_EQ(m.Stats().crossings, 0u);
+    }
 }
 
 TEST(TinTriangulate, BadVerticesAreRefused)

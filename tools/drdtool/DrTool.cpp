@@ -27,7 +27,8 @@ constexpr int kDropped = 3;
 const char* const kUsageText =
     "usage: drdtool [--lang DIR] [--lcid N] [--answers FILE] [--folder0 DIR] [--folder1 DIR] COMMAND\n"
     "  info DRIVER\n"
-    "  import DRIVER MODEL FILE\n"
+    "  import [--compact] DRIVER MODEL FILE\n"
+    "      the job as JSON; --compact without line breaks and indentation\n"
     "  export DRIVER MODEL JOB.json FILE\n"
     "  checksum DRIVER MODEL FILE\n"
     "  control DRIVER MODEL [--port DEVICE] [--timeout MS] [--mode download|upload|files]\n"
@@ -189,8 +190,8 @@ void ReportQuestions(const TDRHostImp& host, QTextStream& err)
             << (q.answered ? q.answer : QStringLiteral("(default)")) << "\n";
 }
 
-// The job as JSON, written as it is produced.
-void PrintJob(const TDRJobImp& job, QTextStream& out)
+// The job as JSON, written as it is produced, indented unless compact.
+void PrintJob(const TDRJobImp& job, QTextStream& out, bool compact = false)
 {
     out.flush();
     QIODevice* device = out.device();
@@ -199,7 +200,7 @@ void PrintJob(const TDRJobImp& job, QTextStream& out)
             device->write(bytes, qint64(size));
         else
             out << QString::fromUtf8(bytes, qsizetype(size));
-    });
+    }, compact);
     WriteJobJson(job, w);
 }
 
@@ -245,7 +246,8 @@ bool OpenSource(const QString& path, QTextStream& err, TSmartRef<IStream>& sourc
     return SUCCEEDED(hr);
 }
 
-int Import(const TDRHostImp& host, IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTextStream& err)
+int Import(const TDRHostImp& host, IDRDriverInterface* d, const QStringList& a, bool compact, QTextStream& out,
+           QTextStream& err)
 {
     TModelSession ms;
     if (const int code = OpenModelSession(d, a[0], err, ms); code != kDone)
@@ -258,7 +260,7 @@ int Import(const TDRHostImp& host, IDRDriverInterface* d, const QStringList& a, 
     TDRJobImp job;
     hr = session->Import(nullptr, source.Get(), &job, 0);
     // what was read stays in the job and is printed also after a failure
-    PrintJob(job, out);
+    PrintJob(job, out, compact);
     if (FAILED(hr)) {
         err << "drdtool: import of \"" << a[1] << "\" failed: " << HResultText(hr) << "\n";
         return kFailed;
@@ -449,6 +451,7 @@ int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
     QString folders[2];
     QStringList rest;
     TControlOptions control;
+    bool compact = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -487,6 +490,8 @@ int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
             control.job = args[++i];
         else if (a == QLatin1String("--do"))
             control.steps = args[++i];
+        else if (a == QLatin1String("--compact"))
+            compact = true;
         else if (a.startsWith(QLatin1String("--"))) {
             err << "drdtool: unknown option " << a << "\n" << kUsageText;
             return kUsage;
@@ -510,6 +515,10 @@ int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
         err << "drdtool: --port, --timeout, --mode, --job and --do belong to the control command\n" << kUsageText;
         return kUsage;
     }
+    if (compact && cmd != QLatin1String("import")) {
+        err << "drdtool: --compact belongs to the import command\n" << kUsageText;
+        return kUsage;
+    }
 
     TSmartRef<TDRHostImp> host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
     for (int i = 0; i < 2; ++i)
@@ -531,7 +540,7 @@ int RunDrdTool(const QStringList& args, QTextStream& out, QTextStream& err)
         if (cmd == QLatin1String("info"))
             result = Info(loader.Driver(), out, err);
         else if (cmd == QLatin1String("import"))
-            result = Import(*host, loader.Driver(), a, out, err);
+            result = Import(*host, loader.Driver(), a, compact, out, err);
         else if (cmd == QLatin1String("checksum"))
             result = Checksum(loader.Driver(), a, out, err);
         else if (cmd == QLatin1String("control"))

@@ -119,7 +119,8 @@ char* JsonNumberText(double value, char* out, char* end)
     return std::to_chars(out, end, value).ptr;
 }
 
-TJsonWriter::TJsonWriter(TSink sink) : m_sink(std::move(sink)), m_buffer(kChunk + 256)
+TJsonWriter::TJsonWriter(TSink sink, bool compact)
+    : m_sink(std::move(sink)), m_buffer(kChunk + 256), m_compact(compact)
 {
 }
 
@@ -144,6 +145,8 @@ char* TJsonWriter::Grow(size_t n)
 
 void TJsonWriter::NewLine()
 {
+    if (m_compact)
+        return;
     const size_t indent = m_empty.size() * 4;
     if (indent < kLineRoom) {
         std::memcpy(Room(kLineRoom), kLine.data(), kLineRoom);
@@ -209,11 +212,11 @@ void TJsonWriter::EndArray()
 
 void TJsonWriter::Key(std::string_view key)
 {
-    if (m_afterKey || m_empty.empty()) { // not in an object: written as it comes
+    if (m_afterKey || m_empty.empty() || m_compact) { // written as it comes
         BeforeValue();
         Put('"');
         Put(key);
-        Put("\": ");
+        Put(m_compact ? std::string_view("\":") : std::string_view("\": "));
         m_afterKey = true;
         return;
     }
@@ -242,7 +245,7 @@ void TJsonWriter::Key(std::string_view key)
 void TJsonWriter::Key(const TKey& key)
 {
     const size_t indent = m_empty.size() * 4;
-    if (m_afterKey || m_empty.empty() || indent >= kLineRoom) {
+    if (m_afterKey || m_empty.empty() || indent >= kLineRoom || m_compact) {
         Key(key.Name());
         return;
     }

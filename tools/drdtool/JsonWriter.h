@@ -1,6 +1,7 @@
 #pragma once
-// JSON written as it is produced, in indented form, to a sink in chunks: a large job never has to
-// exist as a document in memory besides the job itself.
+// JSON written as it is produced, indented or compact (no line breaks, no blanks between the
+// tokens), to a sink in chunks: a large job never has to exist as a document in memory besides
+// the job itself.
 
 #include <cstdint>
 #include <cstring>
@@ -46,7 +47,7 @@ public:
     };
 
     using TSink = std::function<void(const char* bytes, size_t size)>;
-    explicit TJsonWriter(TSink sink);
+    explicit TJsonWriter(TSink sink, bool compact = false);
     ~TJsonWriter();
     TJsonWriter(const TJsonWriter&) = delete;
     TJsonWriter& operator=(const TJsonWriter&) = delete;
@@ -87,4 +88,5 @@ private:
     size_t m_size = 0;
     std::vector<char> m_empty; // per open container: nothing written in it yet
     bool m_afterKey = false;
+    bool m_compact = false;
 };

@@ -1,0 +1,61 @@
+#pragma once
+// Figures of a benchmark's rounds: a shared machine makes single rounds noisy, so a bench runs
+// its job and its floor in turns (interleaved, the order swapped every round) and reports the
+// minimum, median and maximum of each figure.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+struct SRoundFigures {
+    std::vector<double> values;
+    void Add(double v) { values.push_back(v); }
+    double Min() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
+    double Max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+    double Median() const
+    {
+        if (values.empty())
+            return 0;
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+};
+
+// Rounds of a bench: BENCH_ROUNDS in the environment, else the given number.
+inline int BenchRounds(int fallback = 5)
+{
+    if (const char* e = std::getenv("BENCH_ROUNDS"))
+        if (const int n = std::atoi(e); n > 0)
+            return n;
+    return fallback;
+}
+
+// The counters name_min, name_median and name_max, and a line "what: min / median / max unit".
+inline void ReportRounds(benchmark::State& state, const std::string& name, const SRoundFigures& f,
+                         const char* what, const char* unit)
+{
+    state.counters[name + "_min"] = f.Min();
+    state.counters[name + "_median"] = f.Median();
+    state.counters[name + "_max"] = f.Max();
+    std::printf("%s: %.3g / %.3g / %.3g%s (min / median / max of %zu rounds)\n", what, f.Min(), f.Median(), f.Max(),
+                unit, f.values.size());
+}
+
+// The pending writes of the file system holding folder out, outside the clock, so that a timed
+// step does not wait for the writeback of the one before it.
+inline void SettleFileSystem(const char* folder)
+{
+    if (const int dfd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        ::syncfs(dfd);
+        ::close(dfd);
+    }
+}
