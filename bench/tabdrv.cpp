@@ -1,15 +1,19 @@
 // Import of point tables through the installed table driver: 1,000,000 rows into a new
 // document, and 100,000 rows into a document of 1,000,000 points whose codes they overlap
-// (every tenth row meets a point and is listed as a duplicate). The floor, measured in the same
-// run, reads the same file with QFile and splits each line at its commas. Prints each import's
-// ratio to the floor (aim: within 5) and the ratio of the overlapping import to the same rows
-// into an empty document (aim: within 2).
+// (every row meets a point and is listed as a duplicate). The floor, measured in the same run,
+// reads the same file with QFile and splits each line at its commas. The overlapping import is
+// timed in rounds that take turns with the same rows into an empty document (the points it
+// brought deleted after each round, so every round meets the same drawing). Prints the 1M
+// import's ratio to the floor (aim: within 5), and min / median / max of the overlapping
+// import's ratios to the empty one (aim: within 2) and to the floor.
 #include "bench/BenchCpuTime.h"
 #include "bench/BenchProgram.h"
+#include "bench/BenchRounds.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/DriversManager.h"
+#include "platform/cadengine/CadEntity.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -70,7 +74,7 @@ struct TBench {
     }
     // Seconds of the import of the file into the document, with the duplicate list open as the
     // main window opens it.
-    double Import(CDocument* doc, const QString& path)
+    double Import(CDocument* doc, const QString& path, int* duplicates = nullptr)
     {
         drivers.ExcludeOrIncludeDrivers(QStringLiteral("tabdrv.dvq"));
         CCadManager* cad = doc->GetCadManager();
@@ -79,6 +83,8 @@ struct TBench {
         doc->ImportFile(&owner, 4, path, 0);
         cad->PDupList_Settle();
         const double s = CpuSeconds() - a;
+        if (duplicates)
+            *duplicates = cad->PDupList_GetCount();
         cad->PDupList_End();
         return s;
     }
@@ -94,35 +100,49 @@ void BM_TableImport(benchmark::State& state)
         state.SkipWithError("tabdrv.dvq is not installed beside the program");
         return;
     }
-    double floorBig = 1e300, floorPart = 1e300, newDoc = 1e300, overlap = 1e300, empty = 1e300;
-    int points = 0, dups = 0;
     for (auto _ : state) {
-        floorBig = std::min(floorBig, FloorSeconds(big));
-        floorPart = std::min(floorPart, FloorSeconds(part));
+        const double floorBig = FloorSeconds(big);
         CDocument* doc = b.NewDocument(QStringLiteral("big"));
-        newDoc = std::min(newDoc, b.Import(doc, big));
-        points = doc->GetCadManager()->GetEntityCount();
-        CDocument* small = b.NewDocument(QStringLiteral("empty"));
-        empty = std::min(empty, b.Import(small, part));
+        const double newDoc = b.Import(doc, big);
         CCadManager* cad = doc->GetCadManager();
-        cad->PDupList_Begin();
-        const double a = CpuSeconds();
-        doc->ImportFile(&b.owner, 4, part, 0);
-        cad->PDupList_Settle();
-        overlap = std::min(overlap, CpuSeconds() - a);
-        dups = cad->PDupList_GetCount();
-        cad->PDupList_End();
+        const int points = cad->GetEntityCount();
+        int dups = 0;
+        auto overlap = [&] {
+            const double s = b.Import(doc, part, &dups);
+            // the drawing as it was for the next round
+            cad->LockUpdate();
+            while (cad->GetEntityCount() > points)
+                delete cad->LastEntityObjByType(EWalkClass::Point);
+            cad->UnlockUpdate();
+            return s;
+        };
+        auto empty = [&] { return b.Import(b.NewDocument(QStringLiteral("empty")), part); };
+        SRoundFigures vsEmpty, vsFloor, overlapMs, emptyMs;
+        for (int round = 0, rounds = BenchRounds(); round < rounds; ++round) {
+            const double floor = FloorSeconds(part);
+            double o, e;
+            if (round % 2) {
+                e = empty();
+                o = overlap();
+            } else {
+                o = overlap();
+                e = empty();
+            }
+            vsEmpty.Add(o / e);
+            vsFloor.Add(o / floor);
+            overlapMs.Add(o * 1e3);
+            emptyMs.Add(e * 1e3);
+        }
+        state.counters["points"] = points;
+        state.counters["duplicates"] = dups;
+        state.counters["new_doc_vs_floor"] = newDoc / floorBig;
+        std::printf("1,000,000 rows into a new document: %.3f s, floor %.3f s, ratio %.2f (aim 5)\n", newDoc, floorBig,
+                    newDoc / floorBig);
+        ReportRounds(state, "overlap_ms", overlapMs, "100,000 rows into 1,000,000 points", " ms");
+        ReportRounds(state, "empty_ms", emptyMs, "the same rows into an empty document", " ms");
+        ReportRounds(state, "overlap_vs_empty", vsEmpty, "ratio (aim 2)", "x");
+        ReportRounds(state, "overlap_vs_floor", vsFloor, "to the floor", "x");
     }
-    state.counters["points"] = points;
-    state.counters["duplicates"] = dups;
-    state.counters["new_doc_vs_floor"] = newDoc / floorBig;
-    state.counters["overlap_vs_floor"] = overlap / floorPart;
-    state.counters["overlap_vs_empty"] = overlap / empty;
-    std::printf("1,000,000 rows into a new document: %.3f s, floor %.3f s, ratio %.2f (aim 5)\n", newDoc, floorBig,
-                newDoc / floorBig);
-    std::printf("100,000 rows into 1,000,000 points: %.3f s, into an empty document %.3f s, ratio %.2f (aim 2); "
-                "to the floor %.2f\n",
-                overlap, empty, overlap / empty, overlap / floorPart);
 }
 BENCHMARK(BM_TableImport)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -305,6 +305,7 @@ public:
     QString SetImportedPointCode(CEntityPoint* point, const QString& code);
     // Every point with that code, ignoring case.
     void FindPointsByCode(const QString& code, std::vector<CEntityPoint*>& out) const;
+    const CPointCodeIndex& PointCodeIndex() const { return m_CodeIndex; }
     // A point a document driver brings: on the selected layer with the selected point symbol, its
     // code given as SetImportedPointCode gives it, the name when not empty.
     CEntityPoint* AddImportedPoint(double x, double y, double z, const QString& code, const QString& name);

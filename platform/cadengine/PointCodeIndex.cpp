@@ -166,7 +166,8 @@ void CPointCodeIndex::Unlinked(CCadEntity* e)
 void CPointCodeIndex::CodeChanging(CCadEntity* e)
 {
     const QStringView code = e->GetCodeView();
-    if (m_Numbered && !code.isEmpty() && code.back() >= u'0' && code.back() <= u'9')
+    if (m_Numbered && !code.isEmpty() && code.back() >= u'0' && code.back() <= u'9' &&
+        !KeepNumberedThroughRename(e, code))
         DropNumbered();
     // Filed under the code it still has; filed again under the new one by the next look-up.
     if (!m_Pending.count(e)) {
@@ -388,8 +389,37 @@ void CPointCodeIndex::DropNumbered()
     m_Numbered.reset();
 }
 
+bool CPointCodeIndex::KeepNumberedThroughRename(CCadEntity* e, QStringView code)
+{
+    // An import renames its duplicates one after the other: gathering the whole drawing's
+    // numbers again after each would cost more than all the renames.
+    SNumberedCode c;
+    if (!SplitNumbered(code, c))
+        return true; // never listed
+    const SNumberedList::SRange* range = m_Numbered->FindRange(c.Hash, c.Kind);
+    if (!range || range->FirstE == e)
+        return range == nullptr; // the group's text is read from its first point
+    if (range->Bits ? !m_Numbered->BitSet(*range, c.Value) : c.Value < range->Min || c.Value > range->Max)
+        return true; // filed after the list was made: not in it
+    // the number stays taken while another point has the same code
+    FlushPending();
+    const uint64_t h = FoldedHash(code);
+    auto other = [&](CCadEntity* p) { return p != e && p->GetCodeView().compare(code, Qt::CaseInsensitive) == 0; };
+    if (CCadEntity** first = m_ByHash.Find(h); first && other(*first))
+        return true;
+    for (auto [b, end] = m_More.equal_range(h); b != end; ++b)
+        if (other(b->second))
+            return true;
+    if (!range->Bits)
+        return false; // its entry would still say taken
+    const uint64_t i = c.Value - range->Min;
+    m_Numbered->Words[range->Begin + i / 64] &= ~(uint64_t(1) << (i % 64));
+    return true;
+}
+
 void CPointCodeIndex::BuildNumbered(CCadEntity* first)
 {
+    ++m_NumberedBuilds;
     using SEntry = SNumberedList::SEntry;
     using SRange = SNumberedList::SRange;
     auto list = std::make_unique<SNumberedList>();

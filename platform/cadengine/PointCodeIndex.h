@@ -46,6 +46,8 @@ public:
     uint64_t FirstFreeNumber(QStringView prefix, int width, uint64_t from, CCadEntity* first);
     // Frees the numbered codes FirstFreeNumber may have gathered.
     void DropNumbered();
+    // How many times the numbered codes were gathered (each a walk over the whole drawing).
+    uint32_t NumberedBuilds() const { return m_NumberedBuilds; }
 
 private:
     void FlushPending();
@@ -54,6 +56,9 @@ private:
     void Insert(CCadEntity* e);
     CCadEntity* FindHashed(uint64_t hash, QStringView code) const;
     void BuildNumbered(CCadEntity* first);
+    // Whether the numbered codes stay right when e, listed under code, is renamed; its number is
+    // taken off the bits when no other point keeps it.
+    bool KeepNumberedThroughRename(CCadEntity* e, QStringView code);
 
     static constexpr uint64_t kHashSeed = 1469598103934665603ull; // FNV-1a
     bool m_Live = false;
@@ -86,4 +91,5 @@ private:
     // walk first needs them (see the source); null when not made.
     struct SNumberedList;
     std::unique_ptr<SNumberedList> m_Numbered;
+    uint32_t m_NumberedBuilds = 0;
 };

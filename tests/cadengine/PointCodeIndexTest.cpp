@@ -154,6 +154,59 @@ TEST(PointCodeIndex, DuplicatesInADenseBlockTakeTheCodesAfterIt)
     EXPECT_EQ(p->GetCode(), "P3");
 }
 
+// An import's duplicates renamed one after the other keep the drawing's numbered codes: they are
+// gathered once, not again after each rename, and the codes come out as the plain rule gives them.
+TEST(PointCodeIndex, RenamedDuplicatesKeepTheNumberedCodesGatheredOnce)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> imports;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"one width", {"P10", "P20", "P30"}, {"P3001", "P3002", "P3003"}},
+        {"widths in turn", {"P5", "P50", "P500", "P6", "P60"}, {"P3001", "P3002", "P3003", "P3004", "P3005"}},
+        {"a code freed by a rename is free again", {"Q7", "P40"}, {"Q8", "P3001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCadManager m;
+        for (int i = 1; i <= 3000; ++i)
+            Pt(m, QStringLiteral("P%1").arg(i));
+        for (int i = 1; i <= 7; ++i)
+            Pt(m, QStringLiteral("Q%1").arg(i));
+        m.PDupList_Begin();
+        std::vector<CEntityPoint*> points;
+        for (const char* code : c.imports) {
+            points.push_back(new CEntityPoint(&m));
+            m.SetImportedPointCode(points.back(), QString::fromLatin1(code));
+        }
+        m.PDupList_Settle();
+        QStringList got;
+        for (CEntityPoint* p : points)
+            got << p->GetCode();
+        EXPECT_EQ(got, c.expected);
+        EXPECT_LE(m.PointCodeIndex().NumberedBuilds(), 1u);
+        m.PDupList_End();
+    }
+    // the bits of a renamed point's number are cleared when no other point keeps it
+    CCadManager m;
+    for (int i = 1; i <= 3000; ++i)
+        Pt(m, QStringLiteral("P%1").arg(i));
+    m.PDupList_Begin();
+    auto* dup = new CEntityPoint(&m);
+    m.SetImportedPointCode(dup, "P10");
+    m.PDupList_Settle();
+    EXPECT_EQ(dup->GetCode(), "P3001");
+    m.FindPointByUniqueCode("P2000")->SetCode(QStringLiteral("X1")); // P2000 free now
+    auto* again = new CEntityPoint(&m);
+    m.SetImportedPointCode(again, "P1999");
+    m.PDupList_Settle();
+    EXPECT_EQ(again->GetCode(), "P2000");
+    EXPECT_LE(m.PointCodeIndex().NumberedBuilds(), 1u);
+    m.PDupList_End();
+}
+
 namespace {
 // The renaming rule as it was written first, a look-up a number, kept as the measure of the fast
 // walk: it must give the same codes in the same order.
