@@ -2,7 +2,7 @@
 // (6-12 vertices), a third hatched with the building pattern and a third with diagonal lines,
 // at full extent (the patterns too fine: flat tints) and at 1:500 (the patterns' lines), against
 // a bare QPainter loop drawing the same outlines, pattern lines and tints, prepared before timing
-// (counter vs_floor).
+// (counter vs_floor). Then single hatches whose outlines cross themselves all over.
 #include "bench/BenchCpuTime.h"
 #include "platform/cadengine/BrushSymbolBrevant.h"
 #include "platform/cadengine/CadManager.h"
@@ -180,10 +180,79 @@ void BM_HatchedMap1to500(benchmark::State& s)
 {
     Run(s, true);
 }
+
+// A star of n corners whose sides jump nearly half the circle (each crosses almost every other),
+// or with step 1 the plain polygon of the same corners.
+std::vector<QPointF> Star(int n, int step, QPointF centre, double radius)
+{
+    std::vector<QPointF> out;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * M_PI * double((int64_t(k) * step) % n) / n;
+        out.emplace_back(centre.x() + radius * std::cos(a), centre.y() + radius * std::sin(a));
+    }
+    return out;
+}
+
+// One paint of a view of hatches whose outlines cross themselves (range(0) corners a star;
+// range(1) stars in one hatch, combined by fill mode 1 when two), against a bare QPainter filling
+// plain polygons of the same corners in the same places (counter vs_floor).
+void BM_SelfCrossingHatch(benchmark::State& state)
+{
+    const int n = int(state.range(0)), paths = int(state.range(1));
+    CCadManager m;
+    auto* h = new CEntityHatch(&m);
+    std::vector<QPolygonF> plain;
+    for (int i = 0; i < paths; ++i) {
+        const QPointF centre(60.0 * i, 20.0 * i);
+        h->AddPath(0, 0);
+        for (const QPointF& q : Star(n, (n - 1) / 2, centre, 100))
+            h->AddPathVertex(i, {q.x(), q.y(), 0, 0});
+        const std::vector<QPointF> ring = Star(n, 1, centre, 100);
+        plain.emplace_back(QPolygonF(ring.begin(), ring.end()));
+    }
+    h->SetHatchFillMode(paths > 1 ? 1 : 0);
+    h->SetColor(tagCOLORSTRUCT::Rgb(200, 0, 0));
+    CGCadView view(&m, "BENCH");
+    view.SetClientSize(kW, kH);
+    view.FitAll(10, 10);
+    const QTransform t = view.WorldToPixel();
+    for (QPolygonF& ring : plain)
+        ring = t.map(ring);
+    QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    double engine = 0, bare = 0;
+    for (auto _ : state) {
+        const double t0 = CpuSeconds();
+        view.RegenerateAll();
+        {
+            QPainter p(&img);
+            view.Paint(p);
+        }
+        const double t1 = CpuSeconds();
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            for (const QPolygonF& ring : plain)
+                path.addPolygon(ring), path.closeSubpath();
+            p.fillPath(path, QColor(200, 0, 0));
+        }
+        const double t2 = CpuSeconds();
+        engine += t1 - t0;
+        bare += t2 - t1;
+    }
+    state.counters["vs_floor"] = bare > 0 ? engine / bare : 0;
+}
 } // namespace
 
 BENCHMARK(BM_HatchedMapFullExtent)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HatchedMap1to500)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelfCrossingHatch)
+    ->Args({2001, 1})
+    ->Args({20001, 1})
+    ->Args({2001, 2})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -100,7 +100,15 @@ void LoadImage(TBaseMainForm* form, CDocument* document, const QString& path, bo
     }
     STFWParams tfw;
     gcIMAGEPARAMS2 params;
-    if (ReadWorldFile(file, tfw, quietWorldFile) && PlacementFromWorldFile(tfw, image.Get(), params)) {
+    bool placed = ReadWorldFile(file, tfw, quietWorldFile);
+    if (placed && !PlacementFromWorldFile(tfw, image.Get(), params)) {
+        // Each value usable but the picture's far corner out of range: refused as a bad file is.
+        placed = false;
+        if (!quietWorldFile)
+            brvMsgBox(form, FormatLangString(1306, QDir::toNativeSeparators(FindWorldFile(file))),
+                      QCoreApplication::applicationName(), MB_OK | MB_ICONWARNING);
+    }
+    if (placed) {
         params.hImage = image->ShareHandle();
         CreateImageEntity(doc, file, params, 0, fitToImage);
         rasterRelease(params.hImage);

@@ -36,6 +36,9 @@
 
 namespace {
 constexpr double kPixelLimit = 1e7; // beyond this a mapped coordinate is off any screen
+// Crossings of a hatch's sides with the rows it spans, on average, past which the hatch is filled
+// through a coverage mask rather than as a path.
+constexpr double kHatchMaskCrossingsPerRow = 32;
 
 bool Usable(double x, double y)
 {
@@ -504,6 +507,40 @@ void CCadPainter::DrawArc(const CEntityArc* e)
     }
 }
 
+QRect CCadPainter::DeviceClip() const
+{
+    const QPaintDevice* dev = m_P.device();
+    if (!dev)
+        return {};
+    QRect r(0, 0, dev->width(), dev->height());
+    if (m_P.hasClipping())
+        r &= m_P.deviceTransform().mapRect(m_P.clipBoundingRect()).toAlignedRect();
+    return r;
+}
+
+void CCadPainter::PaintMasked(const QImage& mask, const QRect& clip, const std::function<void(QPainter&)>& paint)
+{
+    QImage layer(clip.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return;
+    layer.fill(Qt::transparent);
+    {
+        QPainter lp(&layer);
+        lp.setRenderHints(m_P.renderHints());
+        // The layer's pixel (0, 0) is the clip's corner: patterns keep their place on the device.
+        lp.setBrushOrigin(-clip.topLeft());
+        lp.setTransform(m_P.deviceTransform() * QTransform::fromTranslate(-clip.x(), -clip.y()));
+        paint(lp);
+        lp.resetTransform();
+        lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        lp.drawImage(0, 0, mask);
+    }
+    m_P.save();
+    m_P.resetTransform();
+    m_P.drawImage(clip.topLeft(), layer);
+    m_P.restore();
+}
+
 void CCadPainter::DrawHatch(const CEntityHatch* e)
 {
     std::vector<QPolygonF> rings;
@@ -533,17 +570,51 @@ void CCadPainter::DrawHatch(const CEntityHatch* e)
         m_P.strokePath(outline, QPen(col, 0));
         return;
     }
-    if (e->GetPathCount() > 1)
-        rings = HatchFillModeRings(rings, e->GetHatchFillMode());
-    if (rings.empty())
-        return;
+    // Paths combined by a fill mode, and outlines that cross each row of the view over and over,
+    // are filled pixel by pixel through a coverage mask of the view: a general path fill (and
+    // the union and intersection of such paths) takes seconds to minutes on them.
+    const int mode = rings.size() > 1 ? e->GetHatchFillMode() : 0;
+    bool masked = mode >= 1 && mode <= 5;
+    QRect clip; // device pixels
+    QImage mask;
+    {
+        const QRect device = DeviceClip();
+        const QTransform toDevice = m_P.deviceTransform();
+        const QRect view = toDevice.inverted().mapRect(device);
+        QRectF box;
+        for (const QPolygonF& ring : rings)
+            box |= ring.boundingRect();
+        const double rows = std::min(box.bottom(), double(view.bottom() + 1)) - std::max(box.top(), double(view.top()));
+        if (!masked && rows > 0)
+            masked = HatchRowCrossings(rings, view) > kHatchMaskCrossingsPerRow * rows;
+        if (masked) {
+            if (!toDevice.isIdentity())
+                for (QPolygonF& ring : rings)
+                    ring = toDevice.map(ring);
+            clip = device & toDevice.mapRect(box).toAlignedRect().adjusted(-1, -1, 1, 1);
+            if (clip.isEmpty())
+                return;
+            mask = HatchCoverageMask(rings, mode, clip);
+            if (mask.isNull())
+                return;
+            Flush();
+            m_HasBatchPen = false;
+        }
+    }
     auto fill = [&](const QBrush& brush) {
+        Flush();
+        m_HasBatchPen = false;
+        if (masked) {
+            PaintMasked(mask, clip, [&](QPainter& lp) {
+                lp.resetTransform();
+                lp.fillRect(QRect(QPoint(0, 0), clip.size()), brush);
+            });
+            return;
+        }
         QPainterPath path;
         path.setFillRule(Qt::OddEvenFill);
         for (const QPolygonF& ring : rings)
             path.addPolygon(ring), path.closeSubpath();
-        Flush();
-        m_HasBatchPen = false;
         m_P.fillPath(path, brush);
     };
     const CBrushSymbolBrevant* symbol = e->GetBrushSymbol();
@@ -562,7 +633,11 @@ void CCadPainter::DrawHatch(const CEntityHatch* e)
             const double ppu = std::hypot(x1.x() - o.x(), x1.y() - o.y());
             SHatchRenderRequest rq;
             rq.Pattern = pattern;
-            rq.Outline = std::move(rings);
+            // Through the mask the lines cross the whole clip, and the mask keeps what is covered.
+            if (masked)
+                rq.Outline = {QPolygonF(m_P.deviceTransform().inverted().mapRect(QRectF(clip)))};
+            else
+                rq.Outline = std::move(rings);
             rq.Scale = e->GetACADBrushSymbolScaling() * ppu;
             rq.Rotation = e->GetBrushSymbolRotation() + std::atan2(o.y() - x1.y(), x1.x() - o.x());
             rq.Origin = o;
@@ -576,13 +651,23 @@ void CCadPainter::DrawHatch(const CEntityHatch* e)
                 m_Lines.append((prim.Flags & 1) ? QLineF(prim.P1, prim.P1 + QPointF(0.5, 0)) : QLineF(prim.P1, prim.P2));
             };
             const int drawn = registry->Render(rq);
-            rings = std::move(rq.Outline);
+            if (!masked)
+                rings = std::move(rq.Outline);
             if (drawn == kHatchTint) {
                 QColor tint = col;
                 tint.setAlpha(110);
                 fill(tint);
             } else if (drawn == kHatchSolid) {
                 fill(col);
+            } else if (masked) {
+                QVector<QLineF> lines;
+                lines.swap(m_Lines);
+                const QPen pen = m_BatchPen;
+                Flush();
+                PaintMasked(mask, clip, [&](QPainter& lp) {
+                    lp.setPen(pen);
+                    lp.drawLines(lines);
+                });
             }
             return;
         }

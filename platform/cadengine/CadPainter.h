@@ -8,13 +8,16 @@
 #include "platform/cadengine/CadManager.h"
 
 #include <QColor>
+#include <QImage>
 #include <QLineF>
 #include <QPen>
 #include <QPolygonF>
+#include <QRect>
 #include <QTransform>
 #include <QVector>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -61,6 +64,11 @@ private:
     void DrawText(const class CEntityText* e);
     void DrawArc(const class CEntityArc* e);
     void DrawHatch(const class CEntityHatch* e);
+    // The pixels of the device the painter may still paint (its clip), in device pixels.
+    QRect DeviceClip() const;
+    // Paints what `paint` draws (through the painter's own transform) on a layer of the clip,
+    // in device pixels, and puts the layer on the device where the mask covers.
+    void PaintMasked(const QImage& mask, const QRect& clip, const std::function<void(QPainter&)>& paint);
     void DrawImage(const class CEntityImage* e);
     void DrawGrid(const class CEntityImageCorrRefGrid* e);
     void DrawReference(const class CEntityReference* e);

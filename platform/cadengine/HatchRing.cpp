@@ -8,7 +8,9 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace {
@@ -157,4 +159,119 @@ std::vector<QPolygonF> HatchFillModeRings(const std::vector<QPolygonF>& rings, i
         if (ring.size() > 2)
             out.push_back(ring);
     return out;
+}
+
+namespace {
+// Calls f(row, column) for each row of [0, h) whose centre one side crosses, with the first
+// column (of [0, w]) whose centre lies right of the crossing. Rows are taken half open, so a
+// vertex on a row's centre is crossed once.
+template <class F>
+void ForEachRowCrossing(const QPolygonF& ring, const QPointF& offset, int w, int h, F&& f)
+{
+    const qsizetype n = ring.size();
+    for (qsizetype k = 0; k < n; ++k) {
+        QPointF a = ring[k] - offset, b = ring[(k + 1) % n] - offset;
+        if (a.y() == b.y())
+            continue;
+        if (a.y() > b.y())
+            std::swap(a, b);
+        const int r0 = std::max(0, int(std::ceil(std::clamp(a.y() - 0.5, -1.0, double(h))))),
+                  r1 = std::min(h, int(std::ceil(std::clamp(b.y() - 0.5, -1.0, double(h)))));
+        if (r0 >= r1)
+            continue;
+        const double slope = (b.x() - a.x()) / (b.y() - a.y());
+        double x = a.x() + (r0 + 0.5 - a.y()) * slope;
+        for (int r = r0; r < r1; ++r, x += slope)
+            f(r, int(std::clamp(std::floor(x - 0.5) + 1, 0.0, double(w))));
+    }
+}
+
+// One pass over up to sizeof(Word) * 8 rings: each ring flips its bit at each crossing, and a
+// running exclusive or along the row gives, at each pixel, the rings that cover its centre.
+// `take` gets the row, the column and that word.
+template <class Word, class Take>
+void CoveragePass(const std::vector<QPolygonF>& rings, size_t first, size_t count, bool oneBit, const QRect& clip,
+                  std::vector<Word>& flips, Take&& take)
+{
+    const int w = clip.width(), h = clip.height();
+    const QPointF offset = clip.topLeft();
+    const size_t stride = size_t(w) + 1;
+    for (size_t i = 0; i < count; ++i) {
+        const Word bit = oneBit ? Word(1) : Word(Word(1) << i);
+        ForEachRowCrossing(rings[first + i], offset, w, h,
+                           [&](int r, int c) { flips[size_t(r) * stride + size_t(c)] ^= bit; });
+    }
+    for (int r = 0; r < h; ++r) {
+        Word* row = flips.data() + size_t(r) * stride;
+        Word inside = 0;
+        for (int c = 0; c < w; ++c) {
+            inside ^= row[c];
+            row[c] = 0; // ready for the next pass
+            take(r, c, inside);
+        }
+        row[w] = 0;
+    }
+}
+} // namespace
+
+double HatchRowCrossings(const std::vector<QPolygonF>& rings, const QRect& clip)
+{
+    double rows = 0;
+    const double top = clip.top(), bottom = clip.top() + clip.height();
+    for (const QPolygonF& ring : rings) {
+        const qsizetype n = ring.size();
+        for (qsizetype k = 0; k < n; ++k) {
+            const double a = ring[k].y(), b = ring[(k + 1) % n].y();
+            rows += std::max(0.0, std::min(std::max(a, b), bottom) - std::max(std::min(a, b), top));
+        }
+    }
+    return rows;
+}
+
+QImage HatchCoverageMask(const std::vector<QPolygonF>& rings, int mode, const QRect& clip)
+{
+    if (clip.isEmpty())
+        return {};
+    QImage mask(clip.size(), QImage::Format_Alpha8);
+    if (mask.isNull())
+        return mask;
+    mask.fill(0);
+    const int w = clip.width(), h = clip.height();
+    const size_t pixels = size_t(w) * size_t(h), stride = size_t(w) + 1;
+    uchar* const bits = mask.bits();
+    const qsizetype line = mask.bytesPerLine();
+    auto set = [&](int r, int c) { bits[r * line + c] = 0xFF; };
+    if (!(mode >= 1 && mode <= 5 && rings.size() > 1)) {
+        // Mode 0 (and a single path): the parity of every crossing, all rings alike.
+        std::vector<uint8_t> flips(stride * size_t(h), 0);
+        CoveragePass(rings, 0, rings.size(), true, clip, flips, [&](int r, int c, uint8_t in) {
+            if (in)
+                set(r, c);
+        });
+        return mask;
+    }
+    // How many rings cover each pixel, and whether the first does.
+    std::vector<uint32_t> count(pixels, 0);
+    std::vector<uint8_t> inFirst(mode == 5 ? pixels : 0, 0);
+    std::vector<uint64_t> flips(stride * size_t(h), 0);
+    for (size_t first = 0; first < rings.size(); first += 64) {
+        const size_t n = std::min<size_t>(64, rings.size() - first);
+        CoveragePass(rings, first, n, false, clip, flips, [&](int r, int c, uint64_t in) {
+            const size_t at = size_t(r) * size_t(w) + size_t(c);
+            count[at] += uint32_t(std::popcount(in));
+            if (first == 0 && mode == 5 && (in & 1))
+                inFirst[at] = 1;
+        });
+    }
+    const uint32_t all = uint32_t(rings.size());
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            const size_t at = size_t(r) * size_t(w) + size_t(c);
+            const uint32_t k = count[at];
+            const bool in = mode == 1 ? k == 1 : mode == 2 ? k == all : mode == 3 ? k >= 2 : mode == 4 ? k >= 1
+                                                                                                : inFirst[at] && k == 1;
+            if (in)
+                set(r, c);
+        }
+    return mask;
 }

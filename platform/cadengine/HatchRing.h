@@ -6,7 +6,9 @@
 
 #include "platform/cadengine/CadTypes.h"
 
+#include <QImage>
 #include <QPolygonF>
+#include <QRect>
 
 #include <vector>
 
@@ -32,3 +34,17 @@ bool HatchPathFromEntity(const CCadEntity* e, std::vector<gcHATCHPATHVERTEX>& ou
 // covers; 2 only what every path covers; 3 what two or more paths cover; 4 the union of the
 // paths; 5 the first path less the others. Another mode draws as 0.
 std::vector<QPolygonF> HatchFillModeRings(const std::vector<QPolygonF>& rings, int mode);
+
+// The pixel rows a fill of the rings must walk within `clip`: each side counts the rows it
+// crosses. A plain outline crosses each row a few times; one that crosses itself over and over
+// (a star of long spikes) crosses it thousands of times, where a general path fill slows down
+// past any use.
+double HatchRowCrossings(const std::vector<QPolygonF>& rings, const QRect& clip);
+
+// Which pixels of `clip` a hatch of the given fill mode covers, its rings in pixels: a pixel is
+// covered when its centre is, each ring odd-even on its own and the rings combined by the mode as
+// HatchFillModeRings combines them. An Alpha8 picture of the clip's size, 255 where covered (null
+// when there is no memory for it). The work grows with the rows the sides cross and the clip's
+// pixels (once for up to 64 rings in modes 1 to 5), never with the crossings of the outlines
+// with one another.
+QImage HatchCoverageMask(const std::vector<QPolygonF>& rings, int mode, const QRect& clip);

@@ -3,6 +3,7 @@
 #include "platform/raster/RasterImage.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -69,12 +70,9 @@ private:
     uint32_t m_Handle;
 };
 
-// The memory the machine holds, in bytes (0 when unknown).
-double MachineMemory()
-{
-    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
-    return pages > 0 && size > 0 ? double(pages) * double(size) : 0.0;
-}
+// The share of the available memory one picture may take: the drawing, its views and the other
+// pictures need the rest.
+constexpr double kPictureMemoryShare = 0.25;
 
 double PhysicalSide(int pixels, int dotsPerMeter)
 {
@@ -109,14 +107,25 @@ HRESULT imgLoadFromFile(const QString& path, KImgMgr::ILImage** image)
         return STG_E_FILENOTFOUND;
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    // Maps and orthophotos are far beyond the reader's own limit: a picture may take what the
-    // machine holds (four bytes a pixel once converted), and one beyond that is refused before
-    // any pixel is read.
-    const double memory = MachineMemory();
+    // Maps and orthophotos are far beyond the reader's own limit, so the limit is what memory can
+    // spare: the decoded pixels and, when they are in another format, their copy at four bytes a
+    // pixel together, within a share of the memory available now. A picture beyond it (a few
+    // hundred kilobytes of PNG may announce gigabytes) is refused before any pixel is read.
+    const double budget = imgAvailableMemory() * kPictureMemoryShare;
     const QSize size = reader.size();
-    if (size.isValid() && memory > 0 && double(size.width()) * double(size.height()) * 4.0 > memory)
-        return E_OUTOFMEMORY;
-    QImageReader::setAllocationLimit(memory > 0 ? int(std::min(memory / 1048576.0, 2.0e9)) : 0);
+    const QImage::Format decoded = reader.imageFormat();
+    if (size.isValid() && budget > 0) {
+        const double pixels = double(size.width()) * double(size.height());
+        double perPixel = 4.0;
+        if (decoded == QImage::Format_Invalid)
+            perPixel += 4.0;
+        else if (decoded != QImage::Format_RGB32 && decoded != QImage::Format_ARGB32_Premultiplied)
+            perPixel += QImage::toPixelFormat(decoded).bitsPerPixel() / 8.0;
+        if (pixels * perPixel > budget)
+            return E_OUTOFMEMORY;
+    }
+    // Formats that tell no size before decoding meet the same budget in the reader.
+    QImageReader::setAllocationLimit(budget > 0 ? int(std::clamp(budget / 1048576.0, 1.0, 2.0e9)) : 0);
     const QImage picture = imgDrawableFormat(reader.read());
     if (picture.isNull())
         return E_FAIL;
@@ -125,6 +134,34 @@ HRESULT imgLoadFromFile(const QString& path, KImgMgr::ILImage** image)
         return E_FAIL;
     *image = new CLImage(handle);
     return S_OK;
+}
+
+double imgAvailableMemory()
+{
+    double available = 0;
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (meminfo.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : meminfo.readAll().split('\n'))
+            if (line.startsWith("MemAvailable:")) {
+                const QList<QByteArray> parts = line.simplified().split(' ');
+                if (parts.size() >= 2)
+                    available = parts[1].toDouble() * 1024.0; // kB
+            }
+    if (!(available > 0)) {
+        const long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+        available = pages > 0 && size > 0 ? double(pages) * double(size) : 0.0;
+    }
+    auto number = [](const QString& path) {
+        QFile f(path);
+        bool ok = false;
+        const double v = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toDouble(&ok) : 0.0;
+        return ok ? v : -1.0; // "max" (no limit) reads as none
+    };
+    const double limit = number(QStringLiteral("/sys/fs/cgroup/memory.max"));
+    const double used = number(QStringLiteral("/sys/fs/cgroup/memory.current"));
+    if (limit > 0 && used >= 0)
+        available = available > 0 ? std::min(available, std::max(0.0, limit - used)) : std::max(0.0, limit - used);
+    return available;
 }
 
 IImgOpenDlg* imgCreateOpenDlg(QObject* owner)

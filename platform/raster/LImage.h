@@ -54,10 +54,13 @@ HRESULT imgCreateNew(const QImage& picture, KImgMgr::ILImage** image);
 HRESULT imgAttachHandle(uint32_t handle, KImgMgr::ILImage** image);
 
 // Loads a picture file (PNG, JPEG, BMP, TIFF, ...); S_OK with the image (one reference) or a
-// failure and null: STG_E_FILENOTFOUND for a missing file, E_OUTOFMEMORY for a picture larger
-// than the machine's memory can hold, E_FAIL for a damaged or unknown file. The picture is
-// converted once to a format the painter samples directly.
+// failure and null: STG_E_FILENOTFOUND for a missing file, E_OUTOFMEMORY for a picture whose
+// pixels would take more than a quarter of the memory available now, E_FAIL for a damaged or
+// unknown file. The picture is converted once to a format the painter samples directly.
 HRESULT imgLoadFromFile(const QString& path, KImgMgr::ILImage** image);
+// The memory the program may still take, in bytes (0 when unknown): what the system reports
+// available (free and reclaimable), and no more than the process's control group still allows.
+double imgAvailableMemory();
 
 // Resolution assumed for a picture whose file gives none.
 constexpr double kImgDefaultDotsPerMeter = 96.0 / 0.0254;

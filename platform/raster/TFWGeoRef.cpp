@@ -1,12 +1,15 @@
 #include "platform/raster/TFWGeoRef.h"
 
+#include "platform/numbers/RealValue.h"
+
 #include <cmath>
 #include <initializer_list>
 
 bool imgTFWCoefficientsUsable(double a, double b, double d, double e, double c, double f)
 {
+    // A value past what the program can show or type would place the picture where no view reaches.
     for (double v : {a, b, d, e, c, f})
-        if (!std::isfinite(v))
+        if (!IsUsableReal(v, USABLE_LIMIT_DIALOG))
             return false;
     const double det = a * e - b * d;
     return std::isfinite(det) && det != 0;

@@ -21,8 +21,9 @@ enum : uint32_t {
 // Adjusts the coefficients (A, B, D, E, C, F in that order) to the raster layer's pixel
 // convention: unless imgTFW_CORNER_ORIGIN is set, (C, F) moves from the centre of the upper-left
 // pixel to its outer corner. False for a null array or coefficients that cannot place a picture
-// (not finite, or A E - B D = 0); the array is then left as it was.
+// (not usable, or A E - B D = 0); the array is then left as it was.
 bool imgAdjustTFWGeoRefParams(uint32_t flags, double* abdecf);
 
-// True when the six coefficients are finite and place a picture (A E - B D differs from 0).
+// True when the six coefficients are within the usable range of coordinates (1e38) and place a
+// picture (A E - B D differs from 0).
 bool imgTFWCoefficientsUsable(double a, double b, double d, double e, double c, double f);

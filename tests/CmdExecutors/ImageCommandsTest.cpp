@@ -10,7 +10,9 @@
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityImage.h"
 #include "platform/cadengine/EntityImageCorrRefGrid.h"
+#include "platform/raster/LImage.h"
 #include "app/XMQManager.h"
+#include "tests/support/PictureBomb.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
@@ -18,6 +20,8 @@
 #include <QFile>
 #include <QTimer>
 #include <QImage>
+
+#include <cmath>
 
 TEST_F(MainWndJobTest, AnImageWithAWorldFileLandsWhereTheFileSays)
 {
@@ -60,6 +64,53 @@ TEST_F(MainWndJobTest, AnImageWithAWorldFileLandsWhereTheFileSays)
     EXPECT_EQ(Doc()->GetUndoCount(), steps + 1);
 }
 
+// Crafted files meet the image command: a picture that announces more pixels than memory can
+// spare, world files that would put the picture where no view reaches. Each is refused with the
+// message that says why and adds nothing (the placement dialog that follows is cancelled).
+TEST_F(MainWndJobTest, CraftedPicturesAndWorldFilesAreRefusedWithTheirMessage)
+{
+    TMainForm& w = Window();
+    ASSERT_NE(OpenJob(), nullptr);
+    CCadManager* cad = Doc()->GetCadManager();
+    const QString dir = QDir(TestHome()).filePath(QStringLiteral("imgbomb"));
+    QDir().mkpath(dir);
+    // Eight-bit RGB announced at half the memory available now, without a pixel.
+    const auto side = quint32(std::sqrt(imgAvailableMemory() * 0.5 / 4.0));
+    WriteHomeFile(QStringLiteral("imgbomb/bomb.png"), PngAnnouncing(side, side));
+    QImage wide(2000, 2, QImage::Format_RGB32);
+    wide.fill(Qt::darkGreen);
+    ASSERT_TRUE(wide.save(dir + QStringLiteral("/far.png")));
+    ASSERT_TRUE(wide.save(dir + QStringLiteral("/huge.png")));
+    WriteHomeFile(QStringLiteral("imgbomb/far.pgw"), "0.5\n0\n0\n-0.5\n1e308\n-1e308\n");
+    // Every value within range, but 2000 pixels of 1e35 reach past it.
+    WriteHomeFile(QStringLiteral("imgbomb/huge.pgw"), "1e35\n0\n0\n-0.5\n0\n0\n");
+    const struct {
+        const char* file;
+        int message;
+        bool asked; // the world file's question comes first
+    } cases[] = {{"bomb.png", 1309, false}, {"far.png", 1306, true}, {"huge.png", 1306, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        boxes.clear();
+        answers = {IDYES};
+        const QString file = dir + QLatin1Char('/') + QLatin1String(c.file);
+        const int images = cad->GetEntityCountByType(ECadObjType::Image);
+        QTimer closer; // the placement dialog, when it opens, is cancelled
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer.start(0);
+        EXPECT_TRUE(w.ExecuteLocal(nullptr, 3209, false, Param(file)));
+        EXPECT_EQ(cad->GetEntityCountByType(ECadObjType::Image), images);
+        const QString placeOf = c.message == 1306 ? QString(file).replace(QStringLiteral(".png"), QStringLiteral(".pgw"))
+                                                  : file;
+        const QStringList texts = BoxTexts();
+        ASSERT_EQ(texts.size(), c.asked ? 2 : 1) << texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(texts.back().toStdString(), FormatLangString(c.message, QDir::toNativeSeparators(placeOf)).toStdString());
+    }
+}
 
 TEST_F(MainWndJobTest, TheImagesManagerAndTheGridSizeOpenTheirDialogs)
 {

@@ -496,6 +496,49 @@ TEST(HatchFillModes, EachModeCoversTheZonesItNames)
     EXPECT_TRUE(HatchFillModeRings({}, 4).empty());
 }
 
+// The coverage mask a view fills crossed outlines through: the same zones as the outlines of the
+// fill modes, pixel by pixel, also past 64 paths (counted in passes of 64), and clipped to its
+// rectangle.
+TEST(HatchFillModes, TheCoverageMaskCoversWhatEachModeNames)
+{
+    // The three squares above at 10 pixels a unit, seen through a clip that starts at (-30, -40).
+    std::vector<QPolygonF> rings = {Square(0, 0, 100, 100), Square(50, 0, 150, 100), Square(20, 50, 80, 150)};
+    const QRect clip(-30, -40, 250, 250);
+    const QPoint probes[] = {{10, 10}, {140, 10}, {50, 140}, {70, 20}, {30, 70}, {75, 70}, {200, 200}};
+    for (int mode = 0; mode <= 9; ++mode) {
+        const QImage mask = HatchCoverageMask(rings, mode, clip);
+        ASSERT_EQ(mask.size(), clip.size());
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        for (const QPolygonF& ring : HatchFillModeRings(rings, mode))
+            path.addPolygon(ring), path.closeSubpath();
+        for (const QPoint& p : probes) {
+            const bool covered = qAlpha(mask.pixel(p - clip.topLeft())) == 255;
+            EXPECT_EQ(covered, path.contains(QPointF(p) + QPointF(0.5, 0.5))) << "mode " << mode << " at " << p.x()
+                                                                               << ", " << p.y();
+        }
+    }
+    // A square side on a pixel's edge takes the pixels whose centres it holds, no more.
+    const QImage one = HatchCoverageMask({Square(2, 2, 5, 4)}, 0, QRect(0, 0, 8, 8));
+    int lit = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            lit += qAlpha(one.pixel(x, y)) == 255;
+    EXPECT_EQ(lit, 6);
+    // 70 paths, the first apart: the passes of 64 add up.
+    std::vector<QPolygonF> many(70, Square(10, 10, 20, 20));
+    many[0] = Square(30, 30, 40, 40);
+    const struct {
+        int mode;
+        bool shared, apart; // at (15, 15), where 69 paths are; at (35, 35), the first alone
+    } cases[] = {{1, false, true}, {2, false, false}, {3, true, false}, {4, true, true}, {5, false, true}, {0, true, true}};
+    for (const auto& c : cases) {
+        const QImage mask = HatchCoverageMask(many, c.mode, QRect(0, 0, 50, 50));
+        EXPECT_EQ(qAlpha(mask.pixel(15, 15)) == 255, c.shared) << c.mode;
+        EXPECT_EQ(qAlpha(mask.pixel(35, 35)) == 255, c.apart) << c.mode;
+    }
+}
+
 TEST(CadView, AHatchOfTwoPathsDrawsWhatItsFillModeCovers)
 {
     CCadManager m;

@@ -90,6 +90,8 @@ TEST(WorldFile, MessyFilesReadTheSameAndBadOnesChangeNothing)
         {"a word", "0.5\n0\nzero\n-0.5\n1000.25\n2000.75\n", false},
         {"cannot place (A E - B D = 0)", "0\n0\n0\n0\n1000\n2000\n", false},
         {"not finite", "0.5\n0\n0\n-0.5\n1e999\n2000\n", false},
+        {"offsets of +-1e308", "0.5\n0\n0\n-0.5\n1e308\n-1e308\n", false},
+        {"a pixel past 1e38", "2e38\n0\n0\n-0.5\n0\n0\n", false},
         {"a 10 MB line", QByteArray(10 * 1024 * 1024, '7') + "\n0\n0\n-0.5\n1\n2\n", false},
         {"empty", "", false},
     };
@@ -237,5 +239,10 @@ TEST(WorldFile, ThePlacementPutsEachPixelCentreWhereTheFileSays)
     EXPECT_FALSE(CTFWManager::GeoRefFromTFWData(&m, 17, w, h, &r));
     m.A = 1;
     EXPECT_FALSE(CTFWManager::GeoRefFromTFWData(&m, 15, w, h, &r));
+    // Each value usable, but the far corner past the usable range.
+    m.A = 1e37;
+    EXPECT_TRUE(CTFWManager::GeoRefFromTFWData(&m, 17, 9, h, &r));
+    EXPECT_FALSE(CTFWManager::GeoRefFromTFWData(&m, 17, 11, h, &r));
+    m.A = 1;
     EXPECT_FALSE(CTFWManager::GeoRefFromTFWData(&m, 17, 0, h, &r));
 }

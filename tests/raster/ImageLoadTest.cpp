@@ -4,12 +4,15 @@
 #include "platform/com/SmartRef.h"
 #include "platform/raster/LImage.h"
 #include "platform/raster/RasterImage.h"
+#include "tests/support/PictureBomb.h"
 #include "tests/support/TestEnv.h"
 
 #include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 QString WritePicture(const QString& name, const char* format)
@@ -120,13 +123,24 @@ TEST(ImageLoadTest, TiffLoadsWithItsSizeOnPaperInAFormatDrawnDirectly)
 TEST(ImageLoadTest, APictureBeyondTheMachinesMemoryIsRefusedBeforeReading)
 {
     // A PNG header that announces 1,000,000 x 1,000,000 pixels (four terabytes once converted).
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    const char ihdr[] = {0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0x0F, 0x42, 0x40, 0, 0x0F, 0x42, 0x40, 8, 2, 0, 0, 0};
-    png.append(ihdr, sizeof ihdr);
-    png.append(QByteArray(4, '\0')); // a wrong CRC: the size is read all the same
-    const QString path = WriteHomeFile(QStringLiteral("huge.png"), png);
+    const QString path = WriteHomeFile(QStringLiteral("huge.png"), PngAnnouncing(1000000, 1000000));
     TSmartRef<KImgMgr::ILImage> img;
-    const HRESULT hr = imgLoadFromFile(path, img.Put());
-    EXPECT_TRUE(hr == E_OUTOFMEMORY || hr == E_FAIL) << hr;
+    EXPECT_EQ(imgLoadFromFile(path, img.Put()), E_OUTOFMEMORY);
     EXPECT_FALSE(img);
+}
+
+TEST(ImageLoadTest, APictureBeyondItsShareOfTheAvailableMemoryIsRefusedBeforeReading)
+{
+    // Within what the machine holds, but half of what is available now: decoding it would leave
+    // the drawing and everything else without memory.
+    const double available = imgAvailableMemory();
+    ASSERT_GT(available, 0);
+    const auto side = quint32(std::sqrt(available * 0.5 / 4.0));
+    const QString path = WriteHomeFile(QStringLiteral("bomb.png"), PngAnnouncing(side, side));
+    TSmartRef<KImgMgr::ILImage> img;
+    EXPECT_EQ(imgLoadFromFile(path, img.Put()), E_OUTOFMEMORY) << side << " x " << side;
+    EXPECT_FALSE(img);
+    // A picture well within its share still loads.
+    const QString small = WritePicture(QStringLiteral("small.png"), "PNG");
+    EXPECT_EQ(imgLoadFromFile(small, img.Put()), S_OK);
 }
