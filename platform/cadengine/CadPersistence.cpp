@@ -7,6 +7,7 @@
 #include "platform/cadengine/AttributesDB.h"
 #include "platform/cadengine/BrushSymbolBrevant.h"
 #include "platform/com/CadBulkAllocator.h"
+#include "platform/core/CadBlockPool.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/CadStream.h"
 #include "platform/cadengine/Drawing.h"
@@ -239,6 +240,26 @@ public:
 };
 
 namespace {
+// How many point records the payload holds, from the records' heads alone (a few milliseconds
+// for a million): their memory can then be made ready on other cores while the load goes on.
+size_t CountPointRecords(const uint8_t* data, size_t size)
+{
+    CCadStreamReader r(data, size);
+    size_t points = 0;
+    while (r.Ok() && r.Left()) {
+        const uint8_t tag = r.GetU8();
+        const uint64_t len = r.GetVarU();
+        if (!r.Ok() || len > r.Left())
+            break;
+        CCadStreamReader rec = r.Sub(size_t(len));
+        if (tag == TagEntity && rec.GetVarU() == uint64_t(ECadObjType::Point))
+            ++points;
+        else if (tag == TagEnd)
+            break;
+    }
+    return points;
+}
+
 // A drawing read or written says so in the progress window, which comes up when it is not up.
 void ShowProgress(IProgressInterface* progress, const QString& title, const QString& message)
 {
@@ -320,6 +341,10 @@ void CCadManager::SaveWhole(IStream* stream)
         CCadDrawingLoader::Write(*this, w);
     } catch (const std::bad_alloc&) {
         m_SaveResult = E_OUTOFMEMORY;
+        return;
+    }
+    if (w.Failed()) {
+        m_SaveResult = STG_E_WRITEFAULT;
         return;
     }
     const uint64_t payload = w.Size() - kHeaderSize;
@@ -773,6 +798,7 @@ int32_t CCadManager::LoadFromStream(const TGemraFileFilter&, const QString& titl
         return gcLOAD_ERROR;
     }
 
+    LifetimeBlockPool<CEntityPoint>(sizeof(CEntityPoint)).Prefill(CountPointRecords(data, size_t(payload)));
     auto fresh = std::make_unique<CCadManager>();
     fresh->m_Loading = true;
     // The loader writes places without the setters; the swap counts the drawing once at the end.

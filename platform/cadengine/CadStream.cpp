@@ -64,31 +64,69 @@ void CCadStreamWriter::PutBlob(const QByteArray& b)
     PutBytes(b.constData(), size_t(b.size()));
 }
 
+namespace {
+// A record length as a varint into enc; the bytes it takes.
+size_t EncodeLength(uint64_t v, uint8_t* enc)
+{
+    size_t k = 0;
+    for (; v >= 0x80; v >>= 7)
+        enc[k++] = uint8_t(v) | 0x80;
+    enc[k++] = uint8_t(v);
+    return k;
+}
+} // namespace
+
 size_t CCadStreamWriter::BeginRecord(uint8_t tag)
 {
     // One byte is kept for the length, enough for most records; longer ones move up.
     uint8_t* p = Grow(2);
     p[0] = tag;
     p[1] = 0;
+    if (m_OpenRecords++ == 0)
+        m_OuterAt = m_Size - 1;
     return m_Size - 1;
 }
 
 void CCadStreamWriter::EndRecord(size_t at)
 {
+    if (m_HasFixed && m_OpenRecords == 0) {
+        // the record whose length was fixed: its bytes may be with the sink already
+        if (m_Handed + m_Size != m_FixedEnd)
+            m_Failed = true;
+        m_HasFixed = false;
+        return;
+    }
+    --m_OpenRecords;
     const size_t len = m_Size - at - 1;
     if (len < 0x80) {
         m_Data[at] = uint8_t(len);
         return;
     }
     uint8_t enc[10];
-    size_t k = 0;
-    uint64_t v = len;
-    for (; v >= 0x80; v >>= 7)
-        enc[k++] = uint8_t(v) | 0x80;
-    enc[k++] = uint8_t(v);
+    const size_t k = EncodeLength(len, enc);
     Grow(k - 1);
     std::memmove(m_Data + at + k, m_Data + at + 1, len);
     std::memcpy(m_Data + at, enc, k);
+}
+
+void CCadStreamWriter::FixRecordLength(uint64_t more)
+{
+    if (m_HasFixed || m_OpenRecords != 1)
+        return;
+    const size_t at = m_OuterAt;
+    const size_t len = m_Size - at - 1;
+    // The same bytes EndRecord would give the whole record: the varint of the whole length, in
+    // the place of the one byte kept for it.
+    uint8_t enc[10];
+    const size_t k = EncodeLength(len + more, enc);
+    if (k > 1) {
+        Grow(k - 1);
+        std::memmove(m_Data + at + k, m_Data + at + 1, len);
+    }
+    std::memcpy(m_Data + at, enc, k);
+    --m_OpenRecords;
+    m_HasFixed = true;
+    m_FixedEnd = m_Handed + m_Size + more;
 }
 
 uint64_t CCadStreamReader::GetVarULong()

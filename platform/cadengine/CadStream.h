@@ -25,14 +25,14 @@ public:
     void Reserve(size_t n);
 
     // With a sink, the writer hands its bytes on in pieces of about the threshold instead of
-    // keeping them all: Drain, called between records (an open record's length is still to be
-    // fixed in the buffer), hands everything written once the buffer holds the threshold, Hand
+    // keeping them all: Drain hands everything written once the buffer holds the threshold, but
+    // only while no record whose length is still to be fixed in the buffer is open; Hand
     // everything now. A sink that answers false gets nothing more, and Failed says so.
     using TSink = std::function<bool(const uint8_t*, size_t)>;
     void SetSink(TSink sink, size_t threshold);
     void Drain()
     {
-        if (m_Sink && m_Size >= m_Threshold)
+        if (m_Sink && m_Size >= m_Threshold && m_OpenRecords == 0)
             Hand();
     }
     void Hand();
@@ -71,6 +71,12 @@ public:
     // A record: tag, then its length as a varint, fixed by EndRecord.
     size_t BeginRecord(uint8_t tag);
     void EndRecord(size_t at);
+    // Fixes the length of the open record now, as what it holds and `more` bytes still to come,
+    // so that it can be handed on while the rest is written; only when one record is open (an
+    // outer record's length would still be open), else nothing is done. Its EndRecord fails the
+    // writer when the record did not get exactly those bytes, rather than leave a wrong length
+    // in the stream.
+    void FixRecordLength(uint64_t more);
 
 private:
     uint8_t* Grow(size_t n)
@@ -90,6 +96,10 @@ private:
     size_t m_Threshold = 0;
     uint64_t m_Handed = 0;
     bool m_Failed = false;
+    int m_OpenRecords = 0; // begun, with the length still to be fixed
+    size_t m_OuterAt = 0;  // where the length of the outermost of them goes
+    bool m_HasFixed = false;
+    uint64_t m_FixedEnd = 0; // where the record of fixed length ends, counted from the start
 };
 
 class CCadStreamReader {

@@ -336,8 +336,17 @@ bool CEntityPLine::EngineSetProperty(int32_t id, const SPropertyValue& v)
     }
 }
 
+namespace {
+// What SaveData writes before the vertices, and for each vertex.
+constexpr uint64_t kPLineHeadBytes = 42;
+constexpr uint64_t kPLineVertexBytes = 52;
+} // namespace
+
 void CEntityPLine::SaveData(CCadStreamWriter& w) const
 {
+    // The length is known before the vertices are written: a line of millions of them goes on
+    // to the stream while it is written instead of being held whole in memory first.
+    w.FixRecordLength(kPLineHeadBytes + kPLineVertexBytes * uint64_t(m_Count));
     w.PutU8(uint8_t(m_Closed | m_GuideLine << 1 | m_CDL << 2));
     w.PutU8(m_TinFlags);
     w.PutBytes(m_DisplayFlags, 4);
@@ -358,6 +367,7 @@ void CEntityPLine::SaveData(CCadStreamWriter& w) const
         w.PutF32(c->Thick);
         w.PutU32(c->Data1);
         w.PutU32(c->Data2);
+        w.Drain(); // a record whose length is fixed goes on while it is written
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -83,6 +84,8 @@ void* CCadBlockPool::Allocate()
             --m_Spares;
         } else if ((c = NewChunk())) {
             ++m_Chunks;
+            if (m_Wanted.load(std::memory_order_relaxed) > 0)
+                m_Wanted.fetch_sub(1, std::memory_order_relaxed);
         } else {
             Unlock();
             throw std::bad_alloc();
@@ -137,6 +140,52 @@ void CCadBlockPool::Free(void* p) noexcept
         Chunk* next = drop->Next;
         ::munmap(drop, kChunk);
         drop = next;
+    }
+}
+
+void CCadBlockPool::AddSpare(Chunk* c) noexcept
+{
+    Lock();
+    c->Next = m_Spare;
+    m_Spare = c;
+    ++m_Spares;
+    ++m_Chunks;
+    Unlock();
+}
+
+void CCadBlockPool::Prefill(size_t n)
+{
+    if (!kPooled || n == 0)
+        return;
+    Lock();
+    // The room there is already: the spare chunks and the untouched tail of the open ones.
+    size_t room = m_Spares * m_PerChunk;
+    for (Chunk* c = m_Open; c; c = c->Next)
+        room += m_PerChunk - c->Carved;
+    Unlock();
+    if (room >= n)
+        return;
+    const size_t chunks = (n - room + m_PerChunk - 1) / m_PerChunk;
+    // A few chunks are not worth a thread; the helpers take the rest one at a time.
+    if (chunks < 8)
+        return;
+    const size_t helpers = std::min<size_t>(3, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    if (helpers == 0)
+        return;
+    m_Wanted.store(long(chunks), std::memory_order_relaxed);
+    for (size_t h = 0; h < helpers; ++h) {
+        try {
+            std::thread([this] {
+                while (m_Wanted.fetch_sub(1, std::memory_order_relaxed) > 0) {
+                    Chunk* c = NewChunk();
+                    if (!c)
+                        return;
+                    AddSpare(c);
+                }
+            }).detach();
+        } catch (const std::system_error&) {
+            return; // without helpers the chunks come as they are needed
+        }
     }
 }
 

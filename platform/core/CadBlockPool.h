@@ -26,10 +26,16 @@ public:
     // Under the address sanitizer everything goes to the heap, whose checks find more faults.
     void* AllocateSized(size_t n);
     void FreeSized(void* p, size_t n) noexcept;
+    // Room for about n more blocks, made ready by helper threads while the caller goes on (a
+    // load that knows how many points it will make): the system clears fresh memory on other
+    // cores instead of at each new chunk. Chunks the caller needs before they are ready it maps
+    // itself; what is not used stays as spare chunks.
+    void Prefill(size_t n);
 
 private:
     struct Chunk;
-    Chunk* NewChunk();
+    static Chunk* NewChunk();
+    void AddSpare(Chunk* c) noexcept;
     void Link(Chunk* c) noexcept;
     void Unlink(Chunk* c) noexcept;
     void Lock() noexcept;
@@ -44,6 +50,9 @@ private:
     size_t m_Spares = 0;
     size_t m_Chunks = 0; // mapped, the spare ones included
     std::atomic<bool> m_Lock{false};
+    // Chunks a prefill still wants made; a chunk the caller maps itself counts too, so that
+    // helpers behind it do not make more than were needed.
+    std::atomic<long> m_Wanted{0};
 };
 
 // The pool of one kind of block for the life of the process: made in static storage on first use

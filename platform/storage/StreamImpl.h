@@ -171,6 +171,12 @@ public:
     void SetReadOnly(bool ro) { m_readOnly = ro; }
 
 protected:
+    // Hands the memory of the bytes back (a stream that moved its bytes elsewhere).
+    void ReleaseBytes()
+    {
+        TBytes().swap(m_buf->bytes);
+        m_pos = 0;
+    }
     bool m_changed = false;
     bool m_readOnly = false;
 

@@ -38,6 +38,10 @@ constexpr int32_t kApplicationId = 0x47454D52; // "GEMR"
 constexpr int32_t kFormatVersion = 2;
 constexpr int32_t kFormatVersionWithParts = 2;
 size_t g_partSize = size_t(256) << 20;
+// A stream being written keeps its bytes in memory up to this size; a longer one (a drawing of
+// millions of vertices) goes on in a nameless file beside the target, so that a save does not
+// hold the drawing a second time in memory.
+uint64_t g_spillFrom = uint64_t(128) << 20;
 constexpr int64_t kRootId = 0;
 // A project's drawing is one long value, kept in a chain of overflow pages: pages of 32 KiB make
 // that chain an eighth as long as pages of 4 KiB, and writing, checking and reading it take as
@@ -134,6 +138,7 @@ bool IsFileMarked(const QString& target)
 }
 
 class CVfsStream;
+struct SStreamBytes;
 
 // The bytes of a stream being written, in memory the system hands over in huge pages from 2 MiB
 // on: a drawing of a hundred megabytes would otherwise take tens of thousands of page faults.
@@ -148,6 +153,7 @@ struct VfsState {
     bool hasParts = false; // the table "part" exists
     int64_t fileSize = 0; // of an opened file: no stream in it can be longer
     QString target, temp;
+    TStgBeforePlace beforePlace;
     GUID classId{};
     std::set<CVfsStream*> liveStreams;
 
@@ -163,10 +169,66 @@ struct VfsState {
     }
     HRESULT FlushStreams();
     // Writes the value of a stream's row (a part's, when part) from these bytes.
-    bool WriteValue(bool part, int64_t row, const uint8_t* data, size_t size);
+    bool WriteValue(bool part, int64_t row, const SStreamBytes& bytes, uint64_t at, size_t size);
     // Replaces the parts of a stream after its first one with these bytes.
-    bool WriteParts(int64_t id, const uint8_t* data, size_t size);
+    bool WriteParts(int64_t id, const SStreamBytes& bytes, uint64_t at, uint64_t size);
 };
+
+// The bytes of a stream being written: in memory, or in its spool file.
+struct SStreamBytes {
+    const uint8_t* Memory = nullptr;
+    int Fd = -1;
+    // The n bytes from at, into out (a spool file's) or where they lie (memory).
+    bool Read(uint64_t at, size_t n, std::vector<uint8_t>& scratch, const uint8_t*& out) const
+    {
+        if (Memory) {
+            out = Memory + at;
+            return true;
+        }
+        scratch.resize(n);
+        for (size_t done = 0; done < n;) {
+            const ssize_t r = ::pread(Fd, scratch.data() + done, n - done, off_t(at + done));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return false;
+            done += size_t(r);
+        }
+        out = scratch.data();
+        return true;
+    }
+};
+
+// A nameless file in folder for a stream's bytes, or -1: removed by the system when closed, so
+// that a killed save leaves nothing behind.
+int OpenSpoolFile(const QString& folder)
+{
+    const QByteArray dir = QFile::encodeName(folder);
+    int fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+    // A file system without nameless files: a named one, unlinked at once.
+    QByteArray templ = dir + "/.spoolXXXXXX";
+    fd = ::mkostemp(templ.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::unlink(templ.constData());
+    return fd;
+}
+
+bool WriteAllAt(int fd, const uint8_t* p, size_t n, uint64_t at)
+{
+    while (n > 0) {
+        const ssize_t w = ::pwrite(fd, p, n, off_t(at));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= size_t(w);
+        at += uint64_t(w);
+    }
+    return true;
+}
 
 struct Stmt {
     sqlite3_stmt* s = nullptr;
@@ -184,8 +246,8 @@ void BindName(sqlite3_stmt* s, int i, const char16_t* name)
     sqlite3_bind_text16(s, i, name, -1, SQLITE_TRANSIENT);
 }
 
-// A stream of a file system being written: its bytes are kept in memory and written to its row
-// when flushed (at the latest by the commit).
+// A stream of a file system being written: its bytes are kept in memory (in its spool file once
+// they pass g_spillFrom) and written to its row when flushed (at the latest by the commit).
 class CVfsStream : public TMemoryStream<TVfsBytes> {
 public:
     CVfsStream(std::shared_ptr<VfsState> st, int64_t id, TVfsBytes bytes, std::u16string name)
@@ -199,18 +261,27 @@ public:
     {
         Flush();
         m_st->liveStreams.erase(this);
+        if (m_spool >= 0)
+            ::close(m_spool);
     }
     HRESULT Flush()
     {
         if (!m_changed || m_st->committed)
             return S_OK;
-        const auto& b = Bytes();
-        const size_t first = std::min(b.size(), g_partSize);
+        SStreamBytes bytes;
+        uint64_t size = 0;
+        if (m_spool >= 0) {
+            bytes.Fd = m_spool;
+            size = m_size;
+        } else {
+            bytes.Memory = Bytes().data();
+            size = Bytes().size();
+        }
+        const size_t first = size_t(std::min<uint64_t>(size, g_partSize));
         Stmt q(m_st->db, "UPDATE elem SET data = zeroblob(?) WHERE id = ?");
         if (!q || sqlite3_bind_int64(q.s, 1, int64_t(first)) != SQLITE_OK ||
             sqlite3_bind_int64(q.s, 2, m_id) != SQLITE_OK || sqlite3_step(q.s) != SQLITE_DONE ||
-            !m_st->WriteValue(false, m_id, b.data(), first) ||
-            !m_st->WriteParts(m_id, b.data() + first, b.size() - first)) {
+            !m_st->WriteValue(false, m_id, bytes, 0, first) || !m_st->WriteParts(m_id, bytes, first, size - first)) {
             m_st->failed = true;
             return STG_E_WRITEFAULT;
         }
@@ -218,9 +289,76 @@ public:
         return S_OK;
     }
     HRESULT Commit(uint32_t) override { return Flush(); }
+
+    HRESULT Read(void* pv, uint32_t cb, uint32_t* read) override
+    {
+        if (m_spool < 0)
+            return TMemoryStream::Read(pv, cb, read);
+        if (!pv && cb)
+            return STG_E_INVALIDPOINTER;
+        const uint32_t n = uint32_t(std::min<uint64_t>(cb, m_pos < m_size ? m_size - m_pos : 0));
+        SStreamBytes bytes;
+        bytes.Fd = m_spool;
+        std::vector<uint8_t> scratch;
+        const uint8_t* got = nullptr;
+        if (n && !bytes.Read(m_pos, n, scratch, got)) {
+            if (read)
+                *read = 0;
+            return STG_E_READFAULT;
+        }
+        if (n)
+            std::memcpy(pv, got, n);
+        m_pos += n;
+        if (read)
+            *read = n;
+        return n == cb ? S_OK : S_FALSE;
+    }
+    HRESULT Write(const void* pv, uint32_t cb, uint32_t* written) override
+    {
+        if (written)
+            *written = 0;
+        if (m_readOnly)
+            return STG_E_ACCESSDENIED;
+        if (!pv && cb)
+            return STG_E_INVALIDPOINTER;
+        if (m_spool < 0) {
+            uint64_t pos = 0;
+            TMemoryStream::Seek(0, STREAM_SEEK_CUR, &pos);
+            if (pos + cb <= g_spillFrom || !Spill())
+                return TMemoryStream::Write(pv, cb, written);
+        }
+        if (!WriteAllAt(m_spool, static_cast<const uint8_t*>(pv), cb, m_pos))
+            return STG_E_WRITEFAULT;
+        m_pos += cb;
+        m_size = std::max(m_size, m_pos);
+        m_changed = true;
+        if (written)
+            *written = cb;
+        return S_OK;
+    }
+    HRESULT Seek(int64_t move, uint32_t origin, uint64_t* newPosition) override
+    {
+        if (m_spool < 0)
+            return TMemoryStream::Seek(move, origin, newPosition);
+        return SeekFrom(m_pos, move, origin, [this] { return int64_t(m_size); }, newPosition);
+    }
+    HRESULT SetSize(uint64_t size) override
+    {
+        if (m_readOnly)
+            return STG_E_ACCESSDENIED;
+        if (m_spool < 0 && (size <= g_spillFrom || !Spill()))
+            return TMemoryStream::SetSize(size);
+        if (::ftruncate(m_spool, off_t(size)) != 0)
+            return STG_E_WRITEFAULT;
+        m_size = size;
+        m_changed = true;
+        return S_OK;
+    }
     HRESULT Stat(STATSTG* stat, uint32_t flags) override
     {
         const HRESULT hr = TMemoryStream::Stat(stat, flags);
+        if (SUCCEEDED(hr) && m_spool >= 0)
+            stat->cbSize = m_size;
         if (SUCCEEDED(hr) && !(flags & STATFLAG_NONAME)) {
             SetStatName(stat, m_name);
         }
@@ -229,14 +367,36 @@ public:
     HRESULT Clone(IStream** out) override { return CStreamBase::Clone(out); } // its bytes are the file's
 
 private:
+    // Moves the bytes held in memory to the spool file, which takes every later write; false
+    // (the bytes stay in memory) when no spool file can be made.
+    bool Spill()
+    {
+        const int fd = OpenSpoolFile(QFileInfo(m_st->target).absolutePath());
+        if (fd < 0)
+            return false;
+        uint64_t pos = 0;
+        TMemoryStream::Seek(0, STREAM_SEEK_CUR, &pos);
+        if (!WriteAllAt(fd, Bytes().data(), Bytes().size(), 0)) {
+            ::close(fd);
+            return false;
+        }
+        m_spool = fd;
+        m_size = Bytes().size();
+        m_pos = pos;
+        ReleaseBytes();
+        return true;
+    }
+
     std::shared_ptr<VfsState> m_st;
     int64_t m_id;
     std::u16string m_name;
+    int m_spool = -1;
+    uint64_t m_size = 0, m_pos = 0; // of the spool file
 };
 
-bool VfsState::WriteValue(bool part, int64_t row, const uint8_t* data, size_t size)
+bool VfsState::WriteValue(bool part, int64_t row, const SStreamBytes& bytes, uint64_t at, size_t size)
 {
-    // The row holds a zero blob of the size already, written here page by page from the bytes:
+    // The row holds a zero blob of the size already, written here piece by piece from the bytes:
     // a value bound whole would first be copied by SQLite into a record of its own, as big again
     // and in fresh memory.
     if (size == 0)
@@ -244,15 +404,19 @@ bool VfsState::WriteValue(bool part, int64_t row, const uint8_t* data, size_t si
     sqlite3_blob* blob = nullptr;
     bool ok = sqlite3_blob_open(db, "main", part ? "part" : "elem", "data", row, 1, &blob) == SQLITE_OK &&
               size_t(sqlite3_blob_bytes(blob)) == size;
-    for (size_t at = 0; ok && at < size;) {
-        const size_t n = std::min(size - at, size_t(1) << 30);
-        ok = sqlite3_blob_write(blob, data + at, int(n), int(at)) == SQLITE_OK;
-        at += n;
+    // From memory in pieces of a gigabyte, from a spool file in pieces that stay in the cache.
+    const size_t piece = bytes.Memory ? size_t(1) << 30 : size_t(1) << 20;
+    std::vector<uint8_t> scratch;
+    for (size_t done = 0; ok && done < size;) {
+        const size_t n = std::min(size - done, piece);
+        const uint8_t* p = nullptr;
+        ok = bytes.Read(at + done, n, scratch, p) && sqlite3_blob_write(blob, p, int(n), int(done)) == SQLITE_OK;
+        done += n;
     }
     return sqlite3_blob_close(blob) == SQLITE_OK && ok;
 }
 
-bool VfsState::WriteParts(int64_t id, const uint8_t* data, size_t size)
+bool VfsState::WriteParts(int64_t id, const SStreamBytes& bytes, uint64_t at, uint64_t size)
 {
     if (!hasParts && size == 0)
         return true;
@@ -267,13 +431,13 @@ bool VfsState::WriteParts(int64_t id, const uint8_t* data, size_t size)
     if (!del || sqlite3_bind_int64(del.s, 1, id) != SQLITE_OK || sqlite3_step(del.s) != SQLITE_DONE)
         return false;
     for (int64_t seq = 0; size > 0; ++seq) {
-        const size_t n = std::min(size, g_partSize);
+        const size_t n = size_t(std::min<uint64_t>(size, g_partSize));
         Stmt ins(db, "INSERT INTO part(elem, seq, data) VALUES(?, ?, zeroblob(?))");
         if (!ins || sqlite3_bind_int64(ins.s, 1, id) != SQLITE_OK || sqlite3_bind_int64(ins.s, 2, seq) != SQLITE_OK ||
             sqlite3_bind_int64(ins.s, 3, int64_t(n)) != SQLITE_OK || sqlite3_step(ins.s) != SQLITE_DONE ||
-            !WriteValue(true, sqlite3_last_insert_rowid(db), data, n))
+            !WriteValue(true, sqlite3_last_insert_rowid(db), bytes, at, n))
             return false;
-        data += n;
+        at += n;
         size -= n;
     }
     return true;
@@ -610,8 +774,9 @@ public:
         // The mark of a project open here is taken on the new file before it is in place, so
         // that another program never sees the project unmarked.
         const int markFd = IsFileMarked(m_st->target) ? OpenSharedLocked(temp) : -1;
-        const bool placed =
-            fd >= 0 && ::fsync(fd) == 0 && ::rename(temp.constData(), target.constData()) == 0;
+        const bool whole = fd >= 0 && ::fsync(fd) == 0;
+        const HRESULT before = whole && m_st->beforePlace ? m_st->beforePlace() : S_OK;
+        const bool placed = whole && SUCCEEDED(before) && ::rename(temp.constData(), target.constData()) == 0;
         if (fd >= 0)
             ::close(fd);
         if (placed)
@@ -622,7 +787,7 @@ public:
         m_st->db = nullptr;
         if (!placed) {
             m_st->failed = true;
-            return STG_E_WRITEFAULT;
+            return FAILED(before) ? before : STG_E_WRITEFAULT;
         }
         const QByteArray dir = QFile::encodeName(QFileInfo(m_st->target).absolutePath());
         const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -887,7 +1052,8 @@ HRESULT OpenChecked(const QString& path, sqlite3** db, GUID& cls, bool fullCheck
 
 } // namespace
 
-HRESULT StgCreateVirtualFileSystem(const char16_t* path, const char16_t* classGuid, IStorage** root)
+HRESULT StgCreateVirtualFileSystem(const char16_t* path, const char16_t* classGuid, IStorage** root,
+                                   TStgBeforePlace beforePlace)
 {
     if (!root)
         return STG_E_INVALIDPOINTER;
@@ -907,6 +1073,7 @@ HRESULT StgCreateVirtualFileSystem(const char16_t* path, const char16_t* classGu
     st->writable = true;
     st->target = target;
     st->classId = cls;
+    st->beforePlace = std::move(beforePlace);
     static std::mt19937_64 rng{std::random_device{}()};
     for (int attempt = 0; attempt < 100 && !st->db; ++attempt) {
         const QString temp = target + QStringLiteral(".tmp%1").arg(rng() & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
@@ -971,6 +1138,11 @@ HRESULT StgOpenVirtualFileSystem(const char16_t* path, const char16_t* classGuid
 void StgSetVirtualFileSystemPartSize(size_t bytes)
 {
     g_partSize = std::clamp<size_t>(bytes, 1, size_t(256) << 20);
+}
+
+void StgSetVirtualFileSystemSpillSize(uint64_t bytes)
+{
+    g_spillFrom = bytes;
 }
 
 HRESULT StgGetVirtualFileSystemClass(const char16_t* path, GUID* classId)

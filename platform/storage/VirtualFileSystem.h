@@ -7,6 +7,7 @@
 
 #include "platform/storage/Stream.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,14 @@ struct IStgCommit : IUnknown {
     virtual HRESULT Commit(uint32_t flags) = 0;
 };
 
+// What a commit does once the new file is whole on disk and before it takes the target's place
+// (the backups of the old file are made then, so that a save that fails or is killed on the way
+// leaves them as they were). A failed result leaves the target untouched and is the commit's.
+using TStgBeforePlace = std::function<HRESULT()>;
+
 // Creates a file system of the class at path (replacing a file there when committed).
-HRESULT StgCreateVirtualFileSystem(const char16_t* path, const char16_t* classGuid, IStorage** root);
+HRESULT StgCreateVirtualFileSystem(const char16_t* path, const char16_t* classGuid, IStorage** root,
+                                   TStgBeforePlace beforePlace = {});
 // Opens a file system read-only: STG_E_FILENOTFOUND, STG_E_NOTAFILESYSTEM for a file that is not
 // one of ours, STG_E_NOTTHISCLASS for another class (so another class can be probed),
 // STG_E_DOCFILECORRUPT for a damaged one, STG_E_NEWERFORMAT for a newer layout.
@@ -58,6 +65,9 @@ HRESULT StgOpenVirtualFileSystem(const char16_t* path, const char16_t* classGuid
 // The size of the parts a long stream is written in (at most, and by default, 256 MiB). Small
 // sizes let tests write streams of several parts.
 void StgSetVirtualFileSystemPartSize(size_t bytes);
+// How many bytes a stream being written keeps in memory before it goes on in a nameless file
+// beside the target (by default 128 MiB). Small sizes let tests spill small streams.
+void StgSetVirtualFileSystemSpillSize(uint64_t bytes);
 // The class of the file system at path, without checking its content.
 HRESULT StgGetVirtualFileSystemClass(const char16_t* path, GUID* classId);
 

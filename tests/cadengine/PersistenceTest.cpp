@@ -752,3 +752,64 @@ TEST(CadPersistence, AStreamFailingHalfwayFailsTheSave)
     std::signal(SIGXFSZ, previous);
     EXPECT_TRUE(FAILED(src.GetLastSaveResult()));
 }
+
+namespace {
+// A memory stream that tells the longest piece it was handed in one write.
+class TPieceRecordingStream final : public TTestStreamBase {
+public:
+    HRESULT Write(const void* pv, uint32_t cb, uint32_t* written) override
+    {
+        m_longest = std::max<size_t>(m_longest, cb);
+        return m_inner->Write(pv, cb, written);
+    }
+    HRESULT Read(void* pv, uint32_t cb, uint32_t* read) override { return m_inner->Read(pv, cb, read); }
+    HRESULT Seek(int64_t move, uint32_t origin, uint64_t* at) override { return m_inner->Seek(move, origin, at); }
+    HRESULT SetSize(uint64_t size) override { return m_inner->SetSize(size); }
+    HRESULT Stat(STATSTG* st, uint32_t flags) override { return m_inner->Stat(st, flags); }
+    size_t Longest() const { return m_longest; }
+    std::vector<uint8_t> Bytes() { return *MemoryStreamBytes(m_inner.Get()); }
+
+private:
+    TSmartRef<IStream> m_inner = CreateMemoryStream();
+    size_t m_longest = 0;
+};
+} // namespace
+
+// A polyline of many vertices is handed to the stream while it is written, in pieces of the
+// save's usual size, not built whole in memory first; the bytes are those of a save built whole,
+// and read back into the same line. Lines of every length around the varint steps of a record's
+// length are written alike.
+TEST(CadPersistence, ALongPolylineGoesToTheStreamInPieces)
+{
+    for (const int vertices : {0, 1, 2, 3, 300, 2600, 200000}) {
+        SCOPED_TRACE(vertices);
+        CCadManager src;
+        auto* pl = Make<CEntityPLine>(src);
+        pl->SetCode("confine");
+        for (int i = 0; i < vertices; ++i)
+            pl->AddVertex(gcVERTEXPOS_LAST, 1500000 + i * 0.5, 5000000 - i * 0.25, i % 100);
+        Make<CEntityPoint>(src)->SetCode("after"); // a record after the line
+        auto* recording = new TPieceRecordingStream;
+        TSmartRef<IStream> ref = TSmartRef<IStream>::Adopt(recording);
+        src.SaveToStream(TGemraFileFilter(), {}, {}, nullptr, ref.Get());
+        ASSERT_EQ(src.GetLastSaveResult(), S_OK);
+        if (vertices >= 200000)
+            EXPECT_LT(recording->Longest(), size_t(2) << 20); // the line takes more than 10 MB
+
+        // built whole for a stream that cannot seek: the same bytes
+        TAppendOnlyStream* pipe = new TAppendOnlyStream;
+        TSmartRef<IStream> pipeRef = TSmartRef<IStream>::Adopt(pipe);
+        src.SaveToStream(TGemraFileFilter(), {}, {}, nullptr, pipeRef.Get());
+        ASSERT_EQ(src.GetLastSaveResult(), S_OK);
+        const std::vector<uint8_t> bytes = recording->Bytes();
+        EXPECT_TRUE(pipe->Bytes() == bytes);
+
+        CCadManager back;
+        ASSERT_EQ(Load(back, bytes), gcLOAD_OK);
+        EXPECT_EQ(DrawingOrder(back), DrawingOrder(src));
+        auto* line = dynamic_cast<CEntityPLine*>(back.FindEntityByEUID(pl->GetEUID()));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->GetVertexCount(), vertices);
+        EXPECT_EQ(line->GetCode(), "confine");
+    }
+}

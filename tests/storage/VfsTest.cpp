@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 namespace {
 constexpr char16_t kProjectClass[] = u"{74C8FA88-AF3C-46F4-AF50-435149842449}";
 constexpr char16_t kFieldBookClass[] = u"{51FBD06F-CB1A-43C0-BB98-AC295D351DD1}";
@@ -612,4 +617,175 @@ TEST(VirtualFileSystem, OpenMarksOfAnotherProgramShowAndDieWithIt)
     }
     ::waitpid(after, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
+
+namespace {
+// Streams spill to their file past the given size for the test's time, the program's size again
+// after it.
+struct TSpillSize {
+    explicit TSpillSize(uint64_t bytes) { StgSetVirtualFileSystemSpillSize(bytes); }
+    ~TSpillSize() { StgSetVirtualFileSystemSpillSize(uint64_t(128) << 20); }
+};
+
+long ResidentKb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+} // namespace
+
+// A stream being written that passes the spill size goes on in a file of its own: every way a
+// save writes a stream (pieces, room set aside and given back, a seek back to patch a length, a
+// seek past the end) gives the same bytes as in memory, read back before the commit and from the
+// committed file, in one part or several, and nothing of it stays beside the project.
+TEST(VirtualFileSystem, StreamsPastTheSpillSizeGiveTheirBytesWhole)
+{
+    struct Step {
+        enum { Write, Seek, SetSize } kind;
+        uint64_t value; // bytes to write, position, size
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"pieces", {{Step::Write, 300}, {Step::Write, 900}, {Step::Write, 5000}}},
+        {"room set aside, then given back",
+         {{Step::SetSize, 20000}, {Step::Write, 700}, {Step::Write, 6000}, {Step::SetSize, 6700}}},
+        {"a length patched at the start",
+         {{Step::Write, 4000}, {Step::Seek, 16}, {Step::Write, 8}, {Step::Seek, 4000}, {Step::Write, 100}}},
+        {"a seek past the end", {{Step::Write, 500}, {Step::Seek, 3000}, {Step::Write, 50}}},
+        {"short, stays in memory", {{Step::Write, 200}}},
+    };
+    for (const size_t partSize : {size_t(256) << 20, size_t(1500)}) {
+        const TPartSize parts(partSize);
+        const TSpillSize spill(1000);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", parts of " + std::to_string(partSize));
+            QTemporaryDir dir;
+            const QString path = dir.filePath("spill.gpf");
+            std::string expected;
+            uint64_t pos = 0;
+            unsigned char next = 1;
+            {
+                TSmartRef<IStorage> root;
+                ASSERT_EQ(StgCreateVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+                TSmartRef<IStream> s;
+                ASSERT_EQ(root->CreateStream(u"CadData", STGM_CREATE_WRITE_EXCLUSIVE, s.Put()), S_OK);
+                for (const Step& step : c.steps) {
+                    if (step.kind == Step::Write) {
+                        std::string bytes(step.value, '\0');
+                        for (char& b : bytes)
+                            b = char(next = next * 31 + 7);
+                        ASSERT_EQ(StreamWriteAll(s.Get(), bytes.data(), uint32_t(bytes.size())), S_OK);
+                        if (expected.size() < pos)
+                            expected.resize(pos, '\0');
+                        expected.replace(pos, std::min<size_t>(bytes.size(), expected.size() - pos), bytes);
+                        pos += bytes.size();
+                    } else if (step.kind == Step::Seek) {
+                        ASSERT_EQ(s->Seek(int64_t(step.value), STREAM_SEEK_SET, nullptr), S_OK);
+                        pos = step.value;
+                    } else {
+                        ASSERT_EQ(s->SetSize(step.value), S_OK);
+                        expected.resize(step.value, '\0');
+                    }
+                }
+                STATSTG st{};
+                ASSERT_EQ(s->Stat(&st, STATFLAG_NONAME), S_OK);
+                EXPECT_EQ(st.cbSize, expected.size());
+                std::string back(expected.size(), '\0');
+                ASSERT_EQ(s->Seek(0, STREAM_SEEK_SET, nullptr), S_OK);
+                ASSERT_EQ(StreamReadExact(s.Get(), back.data(), uint32_t(back.size())), S_OK);
+                EXPECT_TRUE(back == expected);
+                s.Reset();
+                WriteStream(root.Get(), u"After", "next stream");
+                ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
+            }
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"spill.gpf"});
+            TSmartRef<IStorage> root;
+            ASSERT_EQ(StgOpenVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+            EXPECT_TRUE(ReadStream(root.Get(), u"CadData") == expected);
+            EXPECT_EQ(ReadStream(root.Get(), u"After"), "next stream");
+        }
+    }
+}
+
+// A long stream being written is not held in memory: a save of a big drawing does not take it a
+// second time.
+TEST(VirtualFileSystem, ALongStreamBeingWrittenIsNotHeldInMemory)
+{
+    const TSpillSize spill(uint64_t(1) << 20);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.gpf");
+    constexpr size_t kBytes = size_t(96) << 20;
+    TSmartRef<IStorage> root;
+    ASSERT_EQ(StgCreateVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+    TSmartRef<IStream> s;
+    ASSERT_EQ(root->CreateStream(u"CadData", STGM_CREATE_WRITE_EXCLUSIVE, s.Put()), S_OK);
+    std::vector<char> piece(size_t(1) << 20);
+    for (size_t i = 0; i < piece.size(); ++i)
+        piece[i] = char(i * 7);
+    const long before = ResidentKb();
+    for (size_t done = 0; done < kBytes; done += piece.size())
+        ASSERT_EQ(StreamWriteAll(s.Get(), piece.data(), uint32_t(piece.size())), S_OK);
+    const long grown = ResidentKb() - before;
+    EXPECT_LT(grown, 24 * 1024) << "kB resident after writing " << (kBytes >> 20) << " MiB";
+    s.Reset();
+    ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
+    root.Reset();
+    ASSERT_EQ(StgOpenVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+    ASSERT_EQ(root->OpenStream(u"CadData", STGM_READ_EXCLUSIVE, s.Put()), S_OK);
+    STATSTG st{};
+    ASSERT_EQ(s->Stat(&st, STATFLAG_NONAME), S_OK);
+    EXPECT_EQ(st.cbSize, kBytes);
+    std::vector<char> back(piece.size());
+    ASSERT_EQ(s->Seek(int64_t(kBytes - back.size()), STREAM_SEEK_SET, nullptr), S_OK);
+    ASSERT_EQ(StreamReadExact(s.Get(), back.data(), uint32_t(back.size())), S_OK);
+    EXPECT_TRUE(back == piece);
+}
+
+// What a commit does before it puts the new file in place runs once that file is whole (its
+// bytes are in the temporary file, the target still the old one); when it fails, the target
+// stays the old file, nothing is left beside it, and the commit gives its failure.
+TEST(VirtualFileSystem, TheStepBeforePlacingSeesTheNewFileWholeAndCanStopIt)
+{
+    for (const HRESULT step : {S_OK, STG_E_ACCESSDENIED}) {
+        SCOPED_TRACE(step == S_OK ? "step done" : "step failed");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("job.gpf");
+        ASSERT_EQ(WriteProject(path, "old"), S_OK);
+        int calls = 0;
+        std::string targetThen;
+        qint64 newSizeThen = -1;
+        {
+            TSmartRef<IStorage> root;
+            ASSERT_EQ(StgCreateVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put(), [&]() -> HRESULT {
+                          ++calls;
+                          TSmartRef<IStorage> old;
+                          if (StgOpenVirtualFileSystem(U16(path).c_str(), kProjectClass, old.Put()) == S_OK)
+                              targetThen = ReadStream(old.Get(), u"ApplicationData");
+                          const QStringList temps = QDir(dir.path()).entryList({"job.gpf.tmp*"}, QDir::Files);
+                          if (temps.size() == 1)
+                              newSizeThen = QFileInfo(dir.filePath(temps[0])).size();
+                          return step;
+                      }),
+                      S_OK);
+            WriteStream(root.Get(), u"ApplicationData", "app new");
+            EXPECT_EQ(root.As<IStgCommit>()->Commit(1), step);
+        }
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(targetThen, "app old");
+        if (step == S_OK) {
+            EXPECT_EQ(newSizeThen, QFileInfo(path).size()); // nothing written after the step
+        }
+        TSmartRef<IStorage> root;
+        ASSERT_EQ(StgOpenVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+        EXPECT_EQ(ReadStream(root.Get(), u"ApplicationData"), step == S_OK ? "app new" : "app old");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"job.gpf"});
+    }
 }
