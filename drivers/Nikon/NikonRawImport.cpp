@@ -34,6 +34,12 @@ struct TJobReadStatus {
     TSmartRef<IDRStation> resectionStation;
     bool haZeroToBacksight = false;
     double backsightAngle = 0.0;
+    // The station's backsight: the point its record names (may be empty), and whether face
+    // readings of it may still come, before any other reading of the station. A face reading
+    // without a point name then is that backsight reading: the orientation of the set-up, to the
+    // backsight taken as azimuth 0 or to a point the job does not name.
+    std::u16string backsightName;
+    bool backsightReadingsDue = false;
     int64_t unread = 0; // point records without a name or the fields to place them
     bool longFaceReadings = false; // a face reading with its target height was read
 
@@ -120,6 +126,7 @@ void InterpretComment(TJobReadStatus& s)
         int32_t index = -1;
         s.job->GetCurrentStationIndex(&index);
         s.resectionIndex = index;
+        s.backsightReadingsDue = false;
     }
 }
 
@@ -179,10 +186,13 @@ void InterpretStation(TJobReadStatus& s, size_t n)
     double angle = 0.0;
     if (n >= 6 && Angle(s, 5, angle))
         s.backsightAngle = angle;
+    s.backsightName = n >= 3 ? TrimBlanksW(FieldView(s, 2)) : std::u16string_view();
+    s.backsightReadingsDue = true;
 }
 
 void InterpretObservation(TJobReadStatus& s, size_t n)
 {
+    s.backsightReadingsDue = false;
     if (n < 1 || FieldView(s, 0).empty()) {
         ++s.unread;
         return;
@@ -205,14 +215,27 @@ void InterpretObservation(TJobReadStatus& s, size_t n)
         s.job->SetMeasuredPointCode(Field(s, size_t(f[4])));
 }
 
+// A face reading without a point name while its station's backsight readings are due.
+bool IsUnnamedBacksightReading(const TJobReadStatus& s, size_t n)
+{
+    return (s.code == NRAW_F1 || s.code == NRAW_F2) && n >= 1 && FieldView(s, 0).empty() && s.backsightReadingsDue;
+}
+
 void InterpretFaceReading(TJobReadStatus& s, size_t n)
 {
-    if (n < 1 || FieldView(s, 0).empty()) {
+    const bool unnamedBacksight = IsUnnamedBacksightReading(s, n);
+    if (!unnamedBacksight && (n < 1 || FieldView(s, 0).empty())) {
+        s.backsightReadingsDue = false;
         ++s.unread;
         return;
     }
+    // readings of the backsight (by the name the station gave it) may follow in either face;
+    // a reading of any other point ends them
+    if (!unnamedBacksight && !(!s.backsightName.empty() && SameTextNoCase(FieldView(s, 0), s.backsightName)))
+        s.backsightReadingsDue = false;
     const bool face2 = s.code == NRAW_F2;
-    s.job->AddMeasuredPoint(Field(s, 0), nullptr);
+    // the station's backsight reading goes under the name of its point when the station gives one
+    s.job->AddMeasuredPoint(unnamedBacksight ? s.backsightName.c_str() : Field(s, 0), nullptr);
     // A row of five fields in a file whose readings are long ones is a long reading without its
     // time: the short layout would take its target height for the distance.
     const bool withHeight = n >= 6 || (n == 5 && s.longFaceReadings);
@@ -282,7 +305,7 @@ bool EndsInsideAPlacedNumber(const TJobReadStatus& s, size_t n)
 void InterpretNikonRawRecord(TJobReadStatus& s)
 {
     const size_t n = s.FieldCount();
-    if (s.withoutLineEnd && n >= 1 && !FieldView(s, 0).empty() &&
+    if (s.withoutLineEnd && n >= 1 && (!FieldView(s, 0).empty() || IsUnnamedBacksightReading(s, n)) &&
         EndsInsideAPlacedNumber(s, n)) {
         ++s.unread;
         return;

@@ -27,4 +27,6 @@ int32_t LookupNikonRawCode(std::u16string_view code);
 // S_OK when the file was read to its end; a link or read failure leaves the job untouched.
 // unread, when given, gets the point records the job could not take (no name, too few fields, or
 // a last row without its line end that stops inside a number it places: cut by the transfer).
+// A face reading without a name right after its station is no such record: it is the station's
+// backsight reading, placed under the name of the backsight the station gives (or none).
 HRESULT Import_NikonRAW(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream, int64_t* unread = nullptr);

@@ -368,6 +368,15 @@ void PrepareResection(TJobReadStatus& s)
     s.resection.State = 1;
 }
 
+// Whether a record of that code is a reading of a point from the station: a side shot or a
+// traverse leg.
+bool IsReadingRecord(int32_t code)
+{
+    static const std::vector<int32_t> readings = {Code(u"SS"), Code(u"SK"), Code(u"TR"), Code(u"OB"),
+                                                  Code(u"BD"), Code(u"BR"), Code(u"FD"), Code(u"FR")};
+    return std::find(readings.begin(), readings.end(), code) != readings.end();
+}
+
 // The tags of the numbers a record of that code places with a field still to come after them:
 // its point's or station's place and an observation's readings, all before the record's note;
 // the set-up's instrument height before the reflector height, which ends its record. Empty for
@@ -379,13 +388,31 @@ const std::vector<std::u16string_view>& PlacedNumberTags(int32_t code)
     static const std::vector<std::u16string_view> place = {u"N ", u"E ", u"EL"}, heights = {u"HI"}, none = {};
     static const std::vector<std::u16string_view> readings = {u"AR", u"AL", u"DL", u"AZ", u"DR",
                                                               u"ZE", u"VA", u"CE", u"SD", u"HD"};
-    static const std::vector<int32_t> observations = {Code(u"SS"), Code(u"SK"), Code(u"TR"), Code(u"OB"),
-                                                      Code(u"BD"), Code(u"BR"), Code(u"FD"), Code(u"FR")};
     if (code == SP || code == OC)
         return place;
     if (code == LS)
         return heights;
-    return std::find(observations.begin(), observations.end(), code) != observations.end() ? readings : none;
+    return IsReadingRecord(code) ? readings : none;
+}
+
+// The tags that name a record's point or station (its own, the station it is read from, a
+// reading's target); empty for the records that place nothing of their own.
+const std::vector<std::u16string_view>& NameTags(int32_t code)
+{
+    static const int32_t SP = Code(u"SP"), OC = Code(u"OC"), LS = Code(u"LS");
+    static const std::vector<std::u16string_view> point = {u"PN"}, station = {u"OP"},
+                                                  reading = {u"OP", u"FP", u"BP"}, none = {};
+    if (code == SP)
+        return point;
+    if (code == OC || code == LS)
+        return station;
+    return IsReadingRecord(code) ? reading : none;
+}
+
+// Whether a record of that code places a point, a station or a set-up of its own.
+bool PlacesItsOwn(int32_t code)
+{
+    return !NameTags(code).empty();
 }
 
 // The fields of a record come in any order and any may be left off, so the number of fields
@@ -403,6 +430,37 @@ bool EndsInsideAPlacedNumber(const TJobReadStatus& s)
         if (last.size() < tag.size() ? !last.empty() && StartsWithNoCase(tag, last) : StartsWithNoCase(last, tag))
             return true;
     }
+    // a name's tag, or the start of it, with no name after it: "OC,OP2" cut to "OC,OP"
+    for (const std::u16string_view tag : NameTags(s.entry->code)) {
+        if (!last.empty() && last.size() <= tag.size() && StartsWithNoCase(tag, last))
+            return true;
+    }
+    return false;
+}
+
+// Whether no field after the record code holds anything: "SS," or "OC,," is a record cut short
+// as much as "SS" is.
+bool HasNoField(const TJobReadStatus& s)
+{
+    for (size_t i = 0; i < s.entry->fieldCount; ++i)
+        if (!s.cache->FieldView(*s.entry, i).empty())
+            return false;
+    return true;
+}
+
+// A last row without its line end that stops inside its record code, one letter of it, where that
+// letter begins the code of a record that places something: "S" of "SS,OP1,FP2...". A lone byte
+// of another kind (the end-of-file mark 0x1A some transfers add) is no record.
+bool EndsInsideARecordCode(const TJobReadStatus& s)
+{
+    if (!(s.entry->flags & RAW_ENTRY_WITHOUT_LINE_END) || s.entry->fieldCount != 0)
+        return false;
+    const std::u16string_view text = s.cache->CodeText(*s.entry);
+    if (text.size() != 1)
+        return false;
+    for (const std::u16string& name : CodeNames())
+        if (PlacesItsOwn(Code(name.c_str())) && StartsWithNoCase(name, text))
+            return true;
     return false;
 }
 
@@ -418,13 +476,11 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
         s.rounds.Clear();
         return;
     }
-    if (s.entry->fieldCount == 0 || code == RAW_CODE_UNKNOWN) {
+    if (s.entry->fieldCount == 0 || (PlacesItsOwn(code) && HasNoField(s)) || code == RAW_CODE_UNKNOWN) {
         // A point, station or set-up record with nothing after its code was cut short, mostly the
         // last row of a file that broke off: what it was to place is lost. Units, backsight,
         // rounds and deletion records leave no point or station of their own behind.
-        if (s.entry->fieldCount == 0 &&
-            (code == SP || code == OC || code == LS || code == SS || code == SK || code == TR || code == OB ||
-             code == BR || code == BD || code == FD || code == FR))
+        if ((code != RAW_CODE_UNKNOWN && PlacesItsOwn(code)) || EndsInsideARecordCode(s))
             ++s.unread;
         s.rounds.Clear();
         return;

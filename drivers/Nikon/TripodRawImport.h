@@ -20,5 +20,5 @@ double NormalizeAngle(double angle);
 // S_OK when the file was read to its end; a link or read failure leaves the job untouched.
 // unread, when given, gets the point, station and set-up records of which nothing could be placed
 // (no name, cut short before their first field, or a last row without its line end that stops
-// inside a number it places).
+// inside a number it places, inside the tag of its name or inside its record code).
 HRESULT Import_TripodRAW(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream, int64_t* unread = nullptr);

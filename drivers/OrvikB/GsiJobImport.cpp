@@ -152,6 +152,12 @@ bool IsZeroSetRow(const ORVIKGSIROW& row)
     return FirstWordIs(row, 11) && TextOf(row.Words[0]).find(u"ZeroSet~") != std::u16string_view::npos;
 }
 
+// The row that opens a free station's group: its observations, then its station row.
+bool IsFreeStationMarker(const ORVIKGSIROW& row)
+{
+    return FirstWordIs(row, 11) && row.BlockNumber == 9999 && TextOf(row.Words[0]) == u"APPFREESTATION";
+}
+
 bool IsStatAnyText(const std::u16string& t)
 {
     return t.size() >= 7 && SameTextIgnoringCase(std::u16string_view(t).substr(0, 7), u"StatAny");
@@ -239,6 +245,12 @@ public:
     // The rows are taken one at a time; a group is first read ahead (and forgotten) to learn its
     // size and the readings to pass over, then taken row by row.
     int64_t NotRead() const { return m_notRead; }
+    // Point rows that hold nothing the job takes (a point name alone, as in a file cut after the
+    // first word of a row), free-station markers without a station row after them, and code
+    // rows at the end of the file that no point row followed to take their code.
+    int64_t RowsWithoutValues() const { return m_withoutValues; }
+    int64_t MarkersWithoutStation() const { return m_markersWithoutStation; }
+    int64_t CodesWithoutPoint() const { return m_codesWaiting; }
     void Run(TGsiRowSource& rows)
     {
         int32_t previousBlock = -1;
@@ -252,8 +264,7 @@ public:
             ResectionBlock block;
             m_record = nullptr;
             if (FirstWordIs(row, 11)) {
-                const GSIWORD& w11 = row.Words[0];
-                if (row.BlockNumber == 9999 && TextOf(w11) == u"APPFREESTATION") {
+                if (IsFreeStationMarker(row)) {
                     std::u16string station;
                     const size_t f = FindStationRow(rows, station);
                     if (f > 0) {
@@ -412,9 +423,15 @@ private:
         JobReadStatus& s = m_status;
         const bool free = m_kind == TGroupKind::FreeStation;
         s.ReleasePoints();
+        m_codesWaiting = 0;
         PointNameInto(row, m_name);
         const std::u16string& name = m_name;
         const TRowWords words(row);
+        if (!IsStationRow(words) && !IsObservationRow(words) && !IsKnownPointRow(words)) {
+            // a marker whose station row never came makes no free station either
+            ++(IsFreeStationMarker(row) ? m_markersWithoutStation : m_withoutValues);
+            return true;
+        }
         if (IsStationRow(words)) {
             if (free)
                 SetRecordName(name);
@@ -559,10 +576,12 @@ private:
             }
             return;
         }
-        if (!m_applyLabel41)
+        if (!m_applyLabel41) {
             s.pendingCode = code;
-        else if (s.measured)
+            ++m_codesWaiting; // for the point rows after it
+        } else if (s.measured) {
             s.SetCodeFromWord(row.Words[0], JobReadStatus::TCodeTarget::Measured);
+        }
         if (m_noStationFromCode || m_kind == TGroupKind::FreeStation || !w42 || !w43 || TextOf(*w42) == u"0" ||
             TextOf(*w43) == u"0")
             return;
@@ -575,6 +594,7 @@ private:
             st->SetInstrumentHeight(height->Value);
         s.ReleasePoints();
         s.pendingCode.clear();
+        m_codesWaiting = 0; // the row made a station
     }
 
     JobReadStatus m_status;
@@ -585,6 +605,9 @@ private:
     TRowIndicesSet m_skip;
     bool m_noStationRowAhead = false;
     int64_t m_notRead = 0; // the row that ended the read and the rows after it
+    int64_t m_withoutValues = 0;
+    int64_t m_markersWithoutStation = 0;
+    int64_t m_codesWaiting = 0; // code rows since the last point row
     ResectionRecord* m_record = nullptr;
     std::u16string m_stationName;
     std::u16string m_name; // the point name of the row being read
@@ -718,6 +741,11 @@ HRESULT ImportGsiJob(IDRHost* host, IDRJob* job, int32_t model, IStream* source)
         rows.SetSkip(IsZeroSetRow);
         reader.Run(rows);
         notRead = reader.NotRead();
+        DriverReportUnread(host, u"GSI rows without values", reader.RowsWithoutValues());
+        DriverReportUnread(host, u"GSI free-station rows without their station row", reader.MarkersWithoutStation());
+        // the code of a row after the last point row codes nothing
+        DriverReportUnread(host, u"GSI code rows without a point row after them",
+                           notRead > 0 ? 0 : reader.CodesWithoutPoint());
     }
     ReportInvalidRows(host, rows);
     DriverReportUnread(host, u"GSI rows from the first that is no point or code row on", notRead);

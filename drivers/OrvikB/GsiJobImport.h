@@ -4,8 +4,10 @@
 // 41/42/43 with codes 10 and 11 first) by their own reader; model 2 reads known points only.
 // A row that begins with a word other than 11 or 41 ends the import; what was read stays in the
 // job and the result is S_OK. Rows that cannot be read are passed over and their count told to
-// the host. The rows are read as they are handed to the job: only the look-ahead
-// of a group is held, never the whole file.
+// the host, and so are rows that give the job nothing (a point name without values, a
+// free-station marker without its station row, code rows no point row follows). The rows are
+// read as they are handed to the job: only the look-ahead of a group is held, never the whole
+// file.
 
 #include "drivers/framework/GsiRowSource.h"
 #include "drivers/framework/HostInterface.h"

@@ -4,6 +4,8 @@
 #include "tests/support/FailingStream.h"
 #include "tests/tsdrvNikon/NikonFixture.h"
 
+#include <QJsonDocument>
+
 namespace {
 
 constexpr double kUsFoot = 1200.0 / 3937.0;
@@ -309,4 +311,73 @@ TEST_F(NikonDriver, RawLastRowCutInsideANumberIsNotPlaced)
     EXPECT_EQ(Session(14)->Import(nullptr, forward.Get(), &fromForward, 0), S_OK);
     EXPECT_EQ(JobToJson(fromForward), ImportJson(14, cut));
     EXPECT_EQ(host->UnreadTotal() - before, 2);
+}
+
+// A set-up's backsight taken as azimuth 0, or to a point the job does not name, is recorded as a
+// face reading without a point name: the station's backsight reading, read as such and not told
+// as an unreadable row, so that such a job imports whole.
+TEST_F(NikonDriver, RawUnnamedBacksightFixtureAsDrdtoolPrintsIt)
+{
+    const QString dir = TestDataDir() + QStringLiteral("/nikon/");
+    const TProcessRun r = RunDrdtool({"import", "tsdrvNikon", "8", dir + "backsight_unnamed.raw"});
+    EXPECT_EQ(r.code, 0) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.isEmpty()) << qPrintable(r.err);
+    const QJsonObject expected = QJsonDocument::fromJson(ReadWholeFile(dir + "backsight_unnamed.json")).object();
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(QJsonDocument::fromJson(r.out).object(), expected);
+    // the backsight reading: its own target height and zenith angle, the station's backsight
+    // angle for its horizontal one, and no distance
+    const QJsonObject job = ImportJson(14, Fixture("backsight_unnamed.raw"));
+    EXPECT_EQ(JsonNames(Observations(job, 0)), ",101,102,103");
+    const QJsonObject backsight = ObservationAt(job, 0, 0);
+    EXPECT_DOUBLE_EQ(backsight.value("targetHeight").toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(Value(backsight, 51), 0.0);
+    EXPECT_NEAR(Value(backsight, 52), Gon(110.5344), 1e-12);
+    EXPECT_FALSE(HasValue(backsight, 54));
+    EXPECT_EQ(host->UnreadTotal(), 0);
+}
+
+// Face readings without a point name: those of the station's backsight, in either face, before
+// any other reading of the station, are its backsight readings (under the name of the backsight
+// the station gives, if any); any other is a reading of no point and is told.
+TEST_F(NikonDriver, RawFaceReadingsWithoutAName)
+{
+    const QByteArray shot = "SS,101,1.500,25.000,35.0000,99.0000,13:48:10,TREE\n";
+    struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* observations; // of the first station
+        double backsightHz;       // 51 of the first observation; NaN: not checked
+    } const cases[] = {
+        {"a backsight without a point", "ST,1,,,,1.600,0.0000,0.0000\nF1,,1.500,,0.0000,110.5344,13:47:08\n" + shot, 0,
+         ",101", 0.0},
+        {"a backsight the station names", "ST,1,,B7,,1.600,12.5000\nF1,,1.500,,3.0000,110.5344,13:47:08\n" + shot, 0,
+         "B7,101", Gon(12.5)},
+        {"both faces of a backsight without a point",
+         "ST,1,,,,1.600,0.0000\nF1,,1.500,,0.0000,110.0000,t\nF2,,1.500,,200.0000,290.0000,t\n" + shot, 0, ",,101",
+         0.0},
+        {"the other face of a named backsight without its name",
+         "ST,1,,B7,,1.600,0.0000\nF1,B7,1.500,,0.0000,110.0000,t\nF2,,1.500,,200.0000,290.0000,t\n" + shot, 0,
+         "B7,B7,101", 0.0},
+        {"a short backsight reading with its distance", "ST,1,,,,1.600,0.0000\nF1,,12.000,0.0000,100.0000\n" + shot,
+         0, ",101", 0.0},
+        {"a reading without a name after a side shot", "ST,1,,,,1.600,0.0000\n" + shot + "F1,,1.500,,0.0000,110.0000,t\n",
+         1, "101", NAN},
+        {"a reading without a name after a reading of another point",
+         "ST,1,,B7,,1.600,0.0000\nF1,P5,1.500,,0.0000,110.0000,t\nF1,,1.500,,0.0000,110.0000,t\n", 1, "P5", NAN},
+        {"a reading without a name before any station", "F1,,1.500,,0.0000,110.0000,t\nST,1,1.600\n" + shot, 1, "101",
+         NAN},
+        {"a reading without a name inside a resection",
+         "ST,1,1.600\nCO,Start of Resection\nF1,,1.500,,0.0000,110.0000,t\nRE,R1,,1,2,3\nST,R1\n", 1, "", NAN},
+        {"a backsight reading cut in its zenith angle", "ST,1,,,,1.600,0.0000\nF1,,1.500,,0.0000,110.53", 1, "", NAN},
+    };
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
+        const QJsonObject read = ImportJson(14, c.text);
+        EXPECT_EQ(JsonNames(Observations(read, 0)), c.observations);
+        if (!std::isnan(c.backsightHz)) {
+            EXPECT_NEAR(Value(ObservationAt(read, 0, 0), 51), c.backsightHz, 1e-12);
+        }
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
 }

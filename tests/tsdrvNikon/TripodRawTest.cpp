@@ -1,6 +1,9 @@
 // The Tripod RAW reader: tagged fields, set-ups, backsights, rounds and free stations.
 
+#include "tests/support/MangledInput.h"
 #include "tests/tsdrvNikon/NikonFixture.h"
+
+#include <map>
 
 namespace {
 
@@ -315,4 +318,46 @@ TEST_F(NikonDriver, TripodLastRowCutInsideANumberIsNotPlaced)
         EXPECT_DOUBLE_EQ(Value(KnownPointAt(read, 0), 43), 3.0);
     });
     EXPECT_EQ(host->Unread(), UnreadableRows(total));
+}
+
+// Each Tripod RAW fixture cut after every byte, as the shared table of mangled input cuts it: the
+// record the cut falls in, whatever field it stops in, is placed (the job differs from that of
+// the whole rows before it) or told to the host, never dropped without a word. Records that only
+// serve the records after them (comments, job, units, backsight and rounds records) have nothing
+// of their own to place at the end of a file.
+TEST_F(NikonDriver, TripodRecordsCutShortArePlacedOrTold)
+{
+    const QStringList serveLaterRecords = {"--", "JB", "MO", "BK", "RD", "MD"};
+    // outcome of each cut, by record kind and the field it stops in (0: inside the code)
+    std::map<QString, QString> outcomes;
+    for (const char* fixture : {"tripod.raw", "traverse.rw5"}) {
+        const QByteArray whole = Fixture(fixture);
+        ForEachMangledInput(whole, [&](const TMangledInput& m) {
+            if (m.bytes.isEmpty() || m.bytes.size() >= whole.size() || !whole.startsWith(m.bytes))
+                return; // not a cut of the fixture
+            const qsizetype rowStart = m.bytes.lastIndexOf('\n') + 1;
+            const QByteArray row = m.bytes.mid(rowStart);
+            if (row.isEmpty() || row.endsWith('\r'))
+                return; // whole rows only
+            // a file from which nothing could be read may be refused: that too is a word
+            HRESULT hr = S_OK;
+            const QJsonObject before = ImportJson(16, m.bytes.left(rowStart), &hr);
+            const int64_t toldBefore = host->UnreadTotal();
+            const QJsonObject after = ImportJson(16, m.bytes, &hr);
+            const bool told = host->UnreadTotal() > toldBefore || FAILED(hr), placed = after != before;
+            const QString kind = QString::fromLatin1(whole.mid(rowStart, 2));
+            const QString key = QStringLiteral("%1 %2 field %3").arg(fixture, kind).arg(row.count(','));
+            QString& outcome = outcomes[key];
+            const QString what = placed ? (told ? "placed and told" : "placed") : (told ? "told" : "nothing");
+            if (!outcome.contains(what))
+                outcome += (outcome.isEmpty() ? "" : ", ") + what;
+            if (!serveLaterRecords.contains(kind)) {
+                EXPECT_TRUE(placed || told) << fixture << ": " << row.constData();
+                EXPECT_FALSE(placed && told) << fixture << ": " << row.constData();
+            }
+        });
+    }
+    if (qEnvironmentVariableIsSet("GEMRA_PRINT_CUT_TABLE"))
+        for (const auto& [key, outcome] : outcomes)
+            std::printf("%s: %s\n", qPrintable(key), qPrintable(outcome));
 }

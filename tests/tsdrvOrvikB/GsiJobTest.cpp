@@ -3,6 +3,7 @@
 #include "platform/numbers/RealValue.h"
 #include "platform/storage/Stream.h"
 #include "tests/support/MangledInput.h"
+#include "tests/support/ReadTable.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tsdrvOrvikB/GsiJobFixture.h"
 #include "drivers/host/DrHost.h"
@@ -723,4 +724,80 @@ TEST_F(GsiJob, AByteOrderMarkInFrontOfTheFirstRowChangesNothing)
     ASSERT_EQ(Import(3, "\xEF\xBB\xBF" + job, first), S_OK);
     ASSERT_FALSE(first.Stations().empty());
     EXPECT_EQ(Name(first.Stations()[0]->d), "ST1");
+}
+
+// Rows a job import reads and that give the job nothing: a point name alone (a file cut right
+// after the first word of a row), a free-station marker whose station row never comes, and code
+// rows at the end that no point row follows to take their code. Each is told to the host under
+// its own word, never an empty job without a word.
+TEST_F(GsiJob, RowsThatGiveTheJobNothingAreTold)
+{
+    const QByteArray station = Row({Word("11", "0001", "ST"), Word("84", "..00", "1000")});
+    const QByteArray point = Row({Word("11", "0002", "P1"), Word("21", ".102", "100")});
+    const QByteArray nameAlone = Row({Word("11", "0003", "P2")});
+    const QByteArray code = Row({Word("41", "0004", "WALL")});
+    const QByteArray marker = Row({Word("11", "9999", "APPFREESTATION")});
+    constexpr const char* kWithoutValues = "GSI rows without values";
+    constexpr const char* kMarker = "GSI free-station rows without their station row";
+    constexpr const char* kCode = "GSI code rows without a point row after them";
+    const struct {
+        const char* what;
+        QByteArray text;
+        const char* told; // the word the host hears, or none
+        int64_t rows;
+        const char* points; // of the job's first station
+    } cases[] = {
+        {"a point name alone", nameAlone, kWithoutValues, 1, ""},
+        {"a file cut right after the first word", nameAlone.left(nameAlone.indexOf(' ') + 1), kWithoutValues, 1, ""},
+        {"a point name and its code", Row({Word("11", "0003", "P2"), Word("71", "....", "TREE")}), kWithoutValues, 1,
+         ""},
+        {"a point name alone among whole rows", station + nameAlone + point, kWithoutValues, 1, "P1"},
+        {"a code row alone", code, kCode, 1, ""},
+        {"code rows after the last point", station + point + code + code, kCode, 2, "P1"},
+        {"the free-station marker alone", marker, kMarker, 1, ""},
+        {"the free-station marker without its station row", marker + point, kMarker, 1, "P1"},
+        {"a code row before its point", station + code + point, nullptr, 0, "P1"},
+        {"a code row that makes a station", Row({Word("41", "0004", "7"), Word("42", "....", "S1"),
+                                                 Word("43", "....", "1500")}),
+         nullptr, 0, ""},
+        {"a free station with its station row",
+         marker + point + Row({Word("11", "0005", "FS"), Word("84", "..00", "1000")}), nullptr, 0, "P1"},
+    };
+    for (const auto& c : cases) {
+        TDRJobImp job;
+        const int64_t before = host->UnreadTotal(), beforeHere = c.told ? Told(*host, c.told) : 0;
+        const HRESULT hr = Import(3, c.text, job);
+        // an import from which nothing could be read may be refused as well
+        EXPECT_TRUE(hr == S_OK || (FAILED(hr) && job.Stations().empty())) << c.what;
+        EXPECT_EQ(host->UnreadTotal() - before, c.rows) << c.what << ": told once, under that word";
+        if (c.told)
+            EXPECT_EQ(Told(*host, c.told) - beforeHere, c.rows) << c.what;
+        EXPECT_EQ(job.Stations().empty() ? QString() : Names(job.Stations()[0]->points), QLatin1String(c.points))
+            << c.what;
+    }
+}
+
+// Every GSI fixture cut after each of its bytes, as the shared table of mangled input cuts it: a
+// cut that leaves the job empty is told to the host, never an empty job without a word.
+TEST_F(GsiJob, CutFixturesNeverGiveAnEmptyJobWithoutAWord)
+{
+    for (const char* fixture : {"coded_job.gsi", "free_station.gsi", "known_points.gsi", "no_station.gsi",
+                                "obs_before_station.gsi", "station_group.gsi", "station_job.gsi", "units_gsi8.gsi"}) {
+        const QByteArray whole = ReadWholeFile(TestDataDir() + "/gsi/" + fixture);
+        ASSERT_FALSE(whole.isEmpty()) << fixture;
+        ForEachMangledInput(whole, [&](const TMangledInput& m) {
+            if (m.bytes.trimmed().isEmpty() || !whole.startsWith(m.bytes))
+                return; // not a cut of the fixture, or nothing in it
+            for (const int32_t model : {1, 3}) {
+                TDRJobImp job;
+                const int64_t before = host->UnreadTotal();
+                const HRESULT hr = Import(model, m.bytes, job);
+                const bool empty = job.Stations().empty() && job.KnownPoints().empty() && job.Resections().empty();
+                EXPECT_TRUE(hr == S_OK || (FAILED(hr) && empty)) << fixture << " " << qPrintable(m.label);
+                if (empty && hr == S_OK)
+                    EXPECT_GT(host->UnreadTotal(), before)
+                        << fixture << " model " << model << ", " << qPrintable(m.label) << ": " << m.bytes.constData();
+            }
+        });
+    }
 }
