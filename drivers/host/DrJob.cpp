@@ -66,13 +66,16 @@ void InitRecord(TDRResection& r)
     rec.OrientationAngle = UNDEFINED_REAL;
 }
 
-// The first index of an object of that name, or -1.
-template <class T> int32_t IndexOfName(const std::vector<TSmartRef<T>>& list, const char16_t* name)
+// The first index of that name, or -1.
+int32_t IndexOfName(const std::unordered_map<std::u16string_view, int32_t>& names, const char16_t* name)
 {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i]->d.name.Str() == Text(name))
-            return int32_t(i);
-    return -1;
+    const auto it = names.find(Text(name));
+    return it == names.end() ? -1 : it->second;
+}
+
+std::u16string_view NameOf(const TDRObjectData& d)
+{
+    return d.name.Str();
 }
 
 } // namespace
@@ -263,10 +266,10 @@ TDRMeasuredPointImp* TDRStationImp::Append(const char16_t* name)
     auto p = TSmartRef<TDRMeasuredPointImp>::Adopt(new TDRMeasuredPointImp(name ? name : u""));
     p->targetHeight = UNDEFINED_REAL;
     p->drops = drops;
-    // a station holds its observations by the dozen, often by the score: one allocation holds
-    // the first 64, and the list doubles beyond
+    // the list doubles from 4: a free station or a set-up of a few shots, by the ten thousand in
+    // one job, keeps no room for 64
     if (points.size() == points.capacity())
-        points.reserve(std::max<size_t>(64, points.capacity() * 2));
+        points.reserve(std::max<size_t>(4, points.capacity() * 2));
     points.push_back(std::move(p));
     return points.back().Get();
 }
@@ -379,9 +382,54 @@ TSmartRef<TDRStationImp> TDRJobImp::NewStation(const char16_t* name)
 {
     auto s = TSmartRef<TDRStationImp>::Adopt(new TDRStationImp(name));
     s->drops = m_drops.get();
+    s->jobIndex = int32_t(m_stations.size());
     m_stations.push_back(s);
+    IndexStationName(s->jobIndex);
     MakeCurrent(s);
     return s;
+}
+
+void TDRJobImp::IndexStationName(int32_t index)
+{
+    const std::u16string_view name = NameOf(m_stations[size_t(index)]->d);
+    const auto [it, added] = m_stationNames.try_emplace(name, index);
+    if (!added && it->second > index) {
+        // the key must view the name of the station it gives
+        m_stationNames.erase(it);
+        m_stationNames.emplace(name, index);
+    }
+}
+
+// Before the station at index changes its name: the next station of its old name, if any,
+// becomes the first of that name.
+void TDRJobImp::UnindexStationName(int32_t index)
+{
+    const std::u16string_view name = NameOf(m_stations[size_t(index)]->d);
+    const auto it = m_stationNames.find(name);
+    if (it == m_stationNames.end() || it->second != index)
+        return;
+    m_stationNames.erase(it);
+    for (size_t j = size_t(index) + 1; j < m_stations.size(); ++j)
+        if (NameOf(m_stations[j]->d) == name) {
+            m_stationNames.emplace(NameOf(m_stations[j]->d), int32_t(j));
+            return;
+        }
+}
+
+void TDRJobImp::ReindexStations()
+{
+    m_stationNames.clear();
+    for (size_t i = 0; i < m_stations.size(); ++i) {
+        m_stations[i]->jobIndex = int32_t(i);
+        m_stationNames.try_emplace(NameOf(m_stations[i]->d), int32_t(i));
+    }
+}
+
+void TDRJobImp::ReindexKnownPoints()
+{
+    m_knownNames.clear();
+    for (size_t i = 0; i < m_knownPoints.size(); ++i)
+        m_knownNames.try_emplace(NameOf(m_knownPoints[i]->d), int32_t(i));
 }
 
 HRESULT TDRJobImp::Dropped(TDRDropKind kind)
@@ -416,15 +464,17 @@ HRESULT TDRJobImp::DeleteStation(int32_t index)
         return E_INVALIDARG;
     if (m_stations[size_t(index)].Get() == m_station.Get())
         MakeCurrent(nullptr);
+    m_stations[size_t(index)]->jobIndex = -1;
     m_deletedStations.push_back(std::move(m_stations[size_t(index)]));
     m_stations.erase(m_stations.begin() + index);
+    ReindexStations();
     return S_OK;
 }
 HRESULT TDRJobImp::FindStation(const char16_t* name, int32_t* index, int32_t)
 {
     if (!index)
         return E_POINTER;
-    *index = IndexOfName(m_stations, name);
+    *index = IndexOfName(m_stationNames, name);
     return *index >= 0 ? S_OK : S_FALSE;
 }
 HRESULT TDRJobImp::GetCurrentStationIndex(int32_t* index)
@@ -460,6 +510,7 @@ HRESULT TDRJobImp::AddKnownPoint(const char16_t* name, IDRKnownPoint** point)
     k->drops = m_drops.get();
     m_knownPoints.push_back(std::move(k));
     m_known = m_knownPoints.back().Get();
+    m_knownNames.try_emplace(NameOf(m_known->d), int32_t(m_knownPoints.size() - 1));
     m_last = TLastPoint::Known;
     return HandOut(m_known, point);
 }
@@ -490,20 +541,26 @@ HRESULT TDRJobImp::DeleteKnownPoint(int32_t index)
     }
     m_deletedKnownPoints.push_back(std::move(m_knownPoints[size_t(index)]));
     m_knownPoints.erase(m_knownPoints.begin() + index);
+    ReindexKnownPoints();
     return S_OK;
 }
 HRESULT TDRJobImp::FindKnownPoint(const char16_t* name, int32_t* index, int32_t)
 {
     if (!index)
         return E_POINTER;
-    *index = IndexOfName(m_knownPoints, name);
+    *index = IndexOfName(m_knownNames, name);
     return *index >= 0 ? S_OK : S_FALSE;
 }
 HRESULT TDRJobImp::SetCurrentStationName(const char16_t* name)
 {
     if (!m_station)
         return Dropped(TDRDropKind::StationData);
+    const int32_t index = m_station->jobIndex;
+    if (index >= 0)
+        UnindexStationName(index);
     m_station->d.name.Assign(Text(name));
+    if (index >= 0)
+        IndexStationName(index);
     return S_OK;
 }
 HRESULT TDRJobImp::GetCurrentStationName(CLWideStr* name)
@@ -607,10 +664,8 @@ TDRResection* TDRJobImp::FindResection(const ResectionBlock* block) const
 {
     if (!block || block->Size != sizeof(ResectionBlock) || !block->Record)
         return nullptr;
-    for (const auto& r : m_resections)
-        if (&r->record == block->Record)
-            return r.get();
-    return nullptr;
+    const auto it = m_resectionOf.find(block->Record);
+    return it == m_resectionOf.end() ? nullptr : it->second;
 }
 
 HRESULT TDRJobImp::CreateResection(int32_t kind, ResectionBlock* block)
@@ -622,6 +677,7 @@ HRESULT TDRJobImp::CreateResection(int32_t kind, ResectionBlock* block)
     auto r = std::make_unique<TDRResection>();
     InitRecord(*r);
     block->Record = &r->record;
+    m_resectionOf.emplace(&r->record, r.get());
     m_resections.push_back(std::move(r));
     return S_OK;
 }
@@ -641,13 +697,13 @@ HRESULT TDRJobImp::SolveResection(ResectionBlock* block)
         ResectionObservation& o = rec.Observations[k];
         if (IsUsableReal(o.TargetE) && IsUsableReal(o.TargetN))
             continue;
-        for (const auto& kp : m_knownPoints)
-            if (kp->d.name == *o.TargetName) {
-                kp->d.GetValue(DRA_EAST, &o.TargetE);
-                kp->d.GetValue(DRA_NORTH, &o.TargetN);
-                kp->d.GetValue(DRA_HEIGHT, &o.TargetH);
-                break;
-            }
+        const int32_t known = o.TargetName ? IndexOfName(m_knownNames, o.TargetName->c_str()) : -1;
+        if (known >= 0) {
+            const TDRObjectData& kp = m_knownPoints[size_t(known)]->d;
+            kp.GetValue(DRA_EAST, &o.TargetE);
+            kp.GetValue(DRA_NORTH, &o.TargetN);
+            kp.GetValue(DRA_HEIGHT, &o.TargetH);
+        }
     }
     r->solved = true;
     return S_OK;
@@ -719,6 +775,12 @@ HRESULT TDRJobImp::FindStationInRange(const char16_t* name, IDRStation** station
     *station = nullptr;
     first = std::max(first, 0);
     last = std::min(last, int32_t(m_stations.size()) - 1);
+    // the first of that name, when it lies in the range, without a walk
+    const int32_t firstOfName = IndexOfName(m_stationNames, name);
+    if (firstOfName < 0 || firstOfName > last)
+        return S_FALSE;
+    if (firstOfName >= first)
+        return HandOut(m_stations[size_t(firstOfName)], station);
     for (int32_t i = first; i <= last; ++i)
         if (m_stations[size_t(i)]->d.name.Str() == Text(name))
             return HandOut(m_stations[size_t(i)], station);
@@ -729,9 +791,16 @@ HRESULT TDRJobImp::GetStationIndex(IDRStation* station, int32_t* index)
     if (!index)
         return E_POINTER;
     *index = -1;
-    for (size_t i = 0; station && i < m_stations.size(); ++i)
-        if (static_cast<IDRStation*>(m_stations[i].Get()) == station) {
-            *index = int32_t(i);
+    if (!station)
+        return S_FALSE;
+    if (m_station && station == static_cast<IDRStation*>(m_station.Get()) && m_station->jobIndex >= 0) {
+        *index = m_station->jobIndex;
+        return S_OK;
+    }
+    // a station handed out lately is most likely among the last ones
+    for (size_t i = m_stations.size(); i > 0; --i)
+        if (static_cast<IDRStation*>(m_stations[i - 1].Get()) == station) {
+            *index = int32_t(i - 1);
             return S_OK;
         }
     return S_FALSE;

@@ -24,6 +24,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -265,6 +267,7 @@ public:
     double orientation = 0;
     bool orientationGiven = false; // the driver gave it (a solved free station), not the default 0
     bool implicit = false; // opened by the job for observations without a station
+    int32_t jobIndex = -1; // the place in its job's list; -1 once deleted from it
     double extraValue1;
     double extraValue2;
     std::vector<TSmartRef<TDRMeasuredPointImp>> points;
@@ -347,6 +350,11 @@ private:
     void MakeCurrent(const TSmartRef<TDRStationImp>& station);
     TDRResection* FindResection(const ResectionBlock* block) const;
     TSmartRef<TDRStationImp> NewStation(const char16_t* name);
+    // The name indexes: the first index of each name, kept as objects come, are renamed and go.
+    void IndexStationName(int32_t index);
+    void UnindexStationName(int32_t index);
+    void ReindexStations();
+    void ReindexKnownPoints();
     HRESULT Dropped(TDRDropKind kind);
 
     CLWideStr m_name;
@@ -355,6 +363,12 @@ private:
     std::vector<TSmartRef<TDRStationImp>> m_stations;
     std::vector<TSmartRef<TDRKnownPointImp>> m_knownPoints;
     std::vector<std::unique_ptr<TDRResection>> m_resections;
+    // The searches by name and by record come once a row or a free station: in a job of
+    // thousands, a walk over the list each time would make the read quadratic. A key views the
+    // name of the object at its index (objects do not move; a renamed one is re-keyed first).
+    std::unordered_map<std::u16string_view, int32_t> m_stationNames;
+    std::unordered_map<std::u16string_view, int32_t> m_knownNames;
+    std::unordered_map<const ResectionRecord*, TDRResection*> m_resectionOf;
     TSmartRef<TDRStationImp> m_station;
     // One of m_station's points, which holds it: no count of its own taken for every point added
     // (a new current station forgets it; points never leave a station).

@@ -288,3 +288,90 @@ TEST(DrJob, SeldomTextsReadBackAndTakeNoRoomUntilGiven)
     EXPECT_EQ(d.altText.c_str()[0], u'\0');
     EXPECT_EQ(copy.remark.Str(), u"by the gate");
 }
+
+// The searches by name answer as a walk over the lists would, whatever order stations and known
+// points come, are renamed, reopened and deleted in.
+TEST(DrJob, SearchesByNameFollowRenamesAndDeletions)
+{
+    TDRJobImp job;
+    std::vector<std::u16string> stations, known; // what a walk would search
+    const std::u16string names[] = {u"A", u"B", u"C", u""};
+    const auto check = [&](const char* step) {
+        for (const auto& n : names) {
+            int32_t expected = -1;
+            for (size_t i = 0; i < stations.size() && expected < 0; ++i)
+                if (stations[i] == n)
+                    expected = int32_t(i);
+            int32_t index = 99;
+            EXPECT_EQ(job.FindStation(n.c_str(), &index, 0), expected >= 0 ? S_OK : S_FALSE) << step;
+            EXPECT_EQ(index, expected) << step << " station " << QString::fromStdU16String(n).toStdString();
+            for (int32_t first = 0; first <= int32_t(stations.size()); ++first) {
+                int32_t from = -1;
+                for (size_t i = size_t(first); i < stations.size() && from < 0; ++i)
+                    if (stations[i] == n)
+                        from = int32_t(i);
+                TSmartRef<IDRStation> s;
+                EXPECT_EQ(job.FindStationFrom(n.c_str(), s.Put(), first), from >= 0 ? S_OK : S_FALSE) << step;
+                int32_t got = -1;
+                job.GetStationIndex(s.Get(), &got);
+                EXPECT_EQ(got, from) << step << " from " << first;
+            }
+            expected = -1;
+            for (size_t i = 0; i < known.size() && expected < 0; ++i)
+                if (known[i] == n)
+                    expected = int32_t(i);
+            EXPECT_EQ(job.FindKnownPoint(n.c_str(), &index, 0), expected >= 0 ? S_OK : S_FALSE) << step;
+            EXPECT_EQ(index, expected) << step << " known point";
+        }
+        int32_t current = -2;
+        job.GetCurrentStationIndex(&current);
+        EXPECT_GE(current, -1) << step;
+    };
+    const struct {
+        char op;            // 'a' add station, 'r' rename the current one, 'o' reopen, 'd' delete, 'k' add known, 'x' delete known
+        const char16_t* name;
+        int32_t index;
+    } steps[] = {{'a', u"A", 0}, {'a', u"B", 0}, {'a', u"A", 0}, {'r', u"B", 0}, {'o', nullptr, 0}, {'r', u"C", 0},
+                 {'a', u"", 0},  {'a', u"C", 0}, {'o', nullptr, 3}, {'r', u"A", 0}, {'d', nullptr, 0}, {'r', u"B", 0},
+                 {'k', u"A", 0}, {'k', u"B", 0}, {'k', u"A", 0}, {'x', nullptr, 0}, {'d', nullptr, 1}, {'a', u"A", 0},
+                 {'o', nullptr, 0}, {'r', u"", 0}};
+    int32_t currentIndex = -1;
+    for (const auto& s : steps) {
+        const std::string step(1, s.op);
+        switch (s.op) {
+        case 'a':
+            job.AddStation(s.name, nullptr);
+            stations.emplace_back(s.name);
+            currentIndex = int32_t(stations.size() - 1);
+            break;
+        case 'r':
+            ASSERT_EQ(job.SetCurrentStationName(s.name), S_OK);
+            stations[size_t(currentIndex)] = s.name;
+            break;
+        case 'o':
+            ASSERT_EQ(job.ReopenStation(s.index), S_OK);
+            currentIndex = s.index;
+            break;
+        case 'd':
+            ASSERT_EQ(job.DeleteStation(s.index), S_OK);
+            stations.erase(stations.begin() + s.index);
+            if (currentIndex == s.index)
+                currentIndex = -1;
+            else if (currentIndex > s.index)
+                --currentIndex;
+            break;
+        case 'k':
+            job.AddKnownPoint(s.name, nullptr);
+            known.emplace_back(s.name);
+            break;
+        case 'x':
+            ASSERT_EQ(job.DeleteKnownPoint(s.index), S_OK);
+            known.erase(known.begin() + s.index);
+            break;
+        }
+        int32_t current = -2;
+        job.GetCurrentStationIndex(&current);
+        EXPECT_EQ(current, currentIndex) << step;
+        check(step.c_str());
+    }
+}
