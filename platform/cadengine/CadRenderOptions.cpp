@@ -13,8 +13,10 @@ const QString Section = QStringLiteral("GlobalOptions");
 std::array<int, GcOptionCount> GcDefaults()
 {
     // No vertex marks in the views' pictures (drawings keep their look until the user asks for
-    // the marks), texts of hidden points shown, multithreaded.
-    return {0, 0, 1};
+    // the marks), texts of hidden points shown, one thread: drawing in bands measured no faster
+    // than one thread (the painter's work does not split), and a band restarts a dashed run, so
+    // it is the user's to turn on.
+    return {0, 0, 0};
 }
 
 struct SState {

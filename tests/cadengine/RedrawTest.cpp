@@ -416,5 +416,13 @@ TEST(CadRedraw, TheVertexOptionMarksTheVerticesInEveryView)
     ASSERT_TRUE(gcSetGlobalOption(0, 0));
     for (SDoc& d : docs)
         EXPECT_EQ(marksAt(d), 0);
+    // Out of the box a drawing keeps its look (no marks) and is drawn on one thread: bands gave no
+    // speed and restart dashed runs at their seams.
     gcResetGlobalOptionsToDefault();
+    int vertices = -1, banded = -1;
+    ASSERT_TRUE(gcGetGlobalOption(0, &vertices) && gcGetGlobalOption(2, &banded));
+    EXPECT_EQ(vertices, 0);
+    EXPECT_EQ(banded, 0);
+    for (SDoc& d : docs)
+        EXPECT_EQ(marksAt(d), 0);
 }
