@@ -327,7 +327,11 @@ void TFormCoordEx::PickPole()
     HideForPick(this);
     double x = U, y = U, z = U;
     uint32_t euid = 0;
-    PickPoint(m_InOut, LoadLangString(911), x, y, z, euid);
+    // A cancelled pick leaves the fields as they were.
+    if (!PickPoint(m_InOut, LoadLangString(911), x, y, z, euid)) {
+        show();
+        return;
+    }
     p.RefX = x;
     p.RefY = y;
     p.RefZ = z;
@@ -346,7 +350,10 @@ void TFormCoordEx::PickDestination()
     HideForPick(this);
     double x = U, y = U, z = U;
     uint32_t euid = 0;
-    PickPoint(m_InOut, LoadLangString(910), x, y, z, euid);
+    if (!PickPoint(m_InOut, LoadLangString(910), x, y, z, euid)) {
+        show();
+        return;
+    }
     p.X = x;
     p.Y = y;
     p.Z = z;
@@ -366,41 +373,44 @@ void TFormCoordEx::Measure()
         const QString t = LoadLangString(id);
         m_InOut->ShowPrompt(reinterpret_cast<const char16_t*>(t.utf16()));
     };
-    const auto distance = [this, &prompt](int id) {
-        prompt(id);
-        uint32_t euid = 0;
-        double d = U;
-        return m_InOut->GetDistance(&euid, 0, &d) == 1 ? d : U;
-    };
-    const auto angle = [this, &prompt](int id) {
+    // Each pick gives its value, or false when cancelled (Escape): the field keeps what it held.
+    const auto distance = [this](int id, double& out) { return PickDistance(m_InOut, LoadLangString(id), out); };
+    const auto angle = [this, &prompt](int id, double& out) {
         prompt(id);
         uint32_t euid = 0;
         double a = U;
-        return m_InOut->GetAngle(&euid, &a) == 1 ? a : U;
+        if (m_InOut->GetAngle(&euid, &a) != 1)
+            return false;
+        out = a;
+        return true;
     };
     if (target == DeltaX || target == DeltaY) {
-        (target == DeltaX ? p.DX : p.DY) = distance(target == DeltaX ? 913 : 914);
-        DeltasChanged();
-        Show({DeltaX, DeltaY});
+        if (distance(target == DeltaX ? 913 : 914, target == DeltaX ? p.DX : p.DY)) {
+            DeltasChanged();
+            Show({DeltaX, DeltaY});
+        }
     } else if (target == DeltaZ) {
         double x, y, z1 = U, z2 = U;
         uint32_t euid = 0;
-        if (!PickPoint(m_InOut, LoadLangString(915), x, y, z1, euid) || !PickPoint(m_InOut, QString(), x, y, z2, euid))
-            z1 = z2 = U;
-        p.DZ = IsUsableReal(z1) && IsUsableReal(z2) ? z1 - z2 : U;
-        DeltasChanged();
-        Show({DeltaZ});
+        if (PickPoint(m_InOut, LoadLangString(915), x, y, z1, euid) && PickPoint(m_InOut, QString(), x, y, z2, euid)) {
+            p.DZ = IsUsableReal(z1) && IsUsableReal(z2) ? z1 - z2 : U;
+            DeltasChanged();
+            Show({DeltaZ});
+        }
     } else {
+        bool picked = false;
         if (target == AngRif)
-            p.DialogBaseAngle = angle(912);
+            picked = angle(912, p.DialogBaseAngle);
         else if (target == Angolo)
-            p.Angle = angle(917);
+            picked = angle(917, p.Angle);
         else if (target == Squadro)
-            p.SquareOffset = distance(918);
+            picked = distance(918, p.SquareOffset);
         else
-            p.Distance = distance(916);
-        DirectionChanged();
-        Show({Distanza, AngRif, Angolo, Squadro});
+            picked = distance(916, p.Distance);
+        if (picked) {
+            DirectionChanged();
+            Show({Distanza, AngRif, Angolo, Squadro});
+        }
     }
     show();
 }

@@ -22,6 +22,7 @@
 #include "platform/com/SmartRef.h"
 #include "platform/core/AppHook.h"
 #include "platform/geometry/PlaneGeometry.h"
+#include "platform/numbers/RealValue.h"
 #include "platform/tin/CalcVertexInterface.h"
 #include "platform/ui/MessageBox.h"
 
@@ -95,7 +96,10 @@ CEntityTriangles* FindOrMakeTin(CCadManager* m, const QString& name, const QStri
         m->ZOBottom(tin);
     }
     tin->SetColor(color);
-    tin->SetPenThick(gcTHICKNESSINMICRONS(thickness * 1000000.0));
+    // A thickness that is not one (infinite, undefined, negative, beyond what the entity keeps)
+    // draws by layer.
+    const bool usable = thickness > 0 && IsUsableReal(thickness * 1000000.0, FLT_MAX);
+    tin->SetPenThick(gcTHICKNESSINMICRONS(usable ? thickness * 1000000.0 : 0.0));
     tin->SetPenSymbol(static_cast<CPenSymbol*>(m->GetObjectPtr(EObjectList::PenSymbols, 1)));
     tin->SetPenSymbolSize(500.0f);
     tin->SetLayer(layer);

@@ -115,7 +115,10 @@ void TBaseMainForm::EditTin(CDocument* document, int mode)
             flags |= 0x10;
         tagCOLORSTRUCT color;
         dialog.FrameSelColor->GetColor(color);
-        const double thick = _Str2DoubleW(dialog.LineThick->currentText(), NUM_KIND_THICK);
+        // As the dialog accepted it (by layer and unreadable text are 0), in metres.
+        double microns = 0;
+        dialog.PenThickMicrons(microns);
+        const double thick = microns / 1000000.0;
         const QString name = brvStripStringW(dialog.cbTRGName->currentText(), 99, false, QStringLiteral("_.()"));
         const QString layer = brvStripStringW(dialog.cbLayer->currentText(), 99, false, QStringLiteral("<>_.-"));
         if (mode == 1)

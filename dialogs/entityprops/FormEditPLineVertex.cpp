@@ -4,6 +4,7 @@
 #include "app/core/LangSupport.h"
 #include "cad/CadWindowBase.h"
 #include "dialogs/FrameSelColor.h"
+#include "dialogs/NumericFieldCheck.h"
 #include "document/CommandList.h"
 #include "document/CommandPerformerGroup.h"
 #include "document/Document.h"
@@ -139,7 +140,9 @@ TFormEditPLineVertex::TFormEditPLineVertex(QWidget* owner) : TEntityListDlgBase(
     BtnImposta = button("BtnImposta", 0);
     btnResetColori = button("btnResetColori", 0);
     btnResetSpessori = button("btnResetSpessori", 0);
-    grid->addWidget(new QLabel(LoadLangString(46007), BottomPanel), 0, 0);
+    auto* fixedLabel = new QLabel(LoadLangString(46007), BottomPanel);
+    fixedLabel->setBuddy(QuotaFissa);
+    grid->addWidget(fixedLabel, 0, 0);
     grid->addWidget(QuotaFissa, 0, 1);
     grid->addWidget(BtnImposta, 0, 2);
     grid->addWidget(btnResetColori, 0, 3);
@@ -378,7 +381,12 @@ void TFormEditPLineVertex::Done()
 
 void TFormEditPLineVertex::BtnImpostaClick()
 {
-    const double z = _Str2DoubleW(QuotaFissa->text(), NUM_KIND_ELEVATION);
+    // A text that does not read would wipe every elevation and link: refused, as in the cells.
+    double z = 0;
+    if (!ReadNumber(QuotaFissa->text(), NUM_KIND_ELEVATION, z)) {
+        RefuseField(this, QuotaFissa);
+        return;
+    }
     for (auto& r : m_Rows) {
         r.Z = z;
         r.Point = 0;

@@ -1366,7 +1366,7 @@ void TFormProperty::LoadFromSelection()
     // Our checks go in after the hatch page's, so they run before it changes the hatch.
     if (m_Vertex)
         AddOkCheck(&TFormEditPLineVertex::CheckRowsOf, m_Vertex.get());
-    AddOkCheck(&TFormProperty::CheckThicknesses, this);
+    AddOkCheck(&TFormProperty::CheckValues, this);
     ShowValues();
     LoadAnnotations(annotations);
     BuildFields();

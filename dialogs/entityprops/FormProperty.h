@@ -181,8 +181,8 @@ private:
     void ApplyReference(CCadEntity* e, TCommandPerformerGroup* g);
     // The non-field controls, read once before the walk.
     void ReadControls();
-    // Own OK checks.
-    static bool CheckThicknesses(void* self);
+    // Own OK check: the thicknesses, every numeric box, the image placement.
+    static bool CheckValues(void* self);
     // A thickness box: false when its text does not read or reads negative; micrometres.
     bool ThicknessOf(const QComboBox* box, float& micrometres) const;
     void FillThicknessList(QComboBox* box, float loaded);

@@ -9,6 +9,7 @@
 #include "dialogs/FrameSelColor.h"
 #include "dialogs/FrameSelPenSymbol.h"
 #include "dialogs/FrameSelPointSymbol.h"
+#include "dialogs/NumericFieldCheck.h"
 #include "dialogs/entityprops/DlgEditEntityAttributes.h"
 #include "dialogs/entityprops/DlgEditEntityImages.h"
 #include "dialogs/entityprops/FormEditPLineVertex.h"
@@ -106,7 +107,7 @@ bool TFormProperty::ThicknessOf(const QComboBox* box, float& micrometres) const
     return true;
 }
 
-bool TFormProperty::CheckThicknesses(void* self)
+bool TFormProperty::CheckValues(void* self)
 {
     auto* d = static_cast<TFormProperty*>(self);
     for (QComboBox* box : {d->prPenThick, d->prBrushThick}) {
@@ -118,9 +119,18 @@ bool TFormProperty::CheckThicknesses(void* self)
             return false;
         }
     }
-    // The image placement: its scales become reciprocals, so 0 and what is not a number stay out.
+    // Every numeric box: one that does not read is named on its page, and nothing is written.
+    const auto reveal = [d](QLineEdit* box) {
+        for (QWidget* w = box; w; w = w->parentWidget())
+            if (d->PageControlProperty->indexOf(w) >= 0) {
+                d->PageControlProperty->setCurrentWidget(w);
+                return;
+            }
+    };
+    if (d->m_Fields && !ReadNumericFieldsOrComplain(*d->m_Fields, d, reveal))
+        return false;
+    // The image placement: its scales become reciprocals, so 0 and the undefined value stay out.
     if (d->m_Data.Images > 0 && d->m_Fields) {
-        d->m_Fields->Transfer(NUMOBJ_FROM_CONTROLS);
         QLineEdit* boxes[] = {d->imOriginX, d->imOriginY, d->imScalaX, d->imScalaY, d->imAngle};
         for (int i = 0; i < 5; ++i) {
             const double v = d->m_Data.PlacementW[i];

@@ -11,6 +11,7 @@
 #include "platform/numbers/NumUnits.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/strings/StripString.h"
+#include "platform/ui/MessageBox.h"
 #include "terrain/NamedWidget.h"
 
 #include <QCheckBox>
@@ -232,8 +233,31 @@ void TFormTRGOptions::HelpButtonClick()
     ShowHelp(this, 70010);
 }
 
+bool TFormTRGOptions::PenThickMicrons(double& microns) const
+{
+    microns = 0;
+    const QString text = LineThick->currentText();
+    if (text == LineThick->itemText(0))
+        return true;
+    const double v = _Str2DoubleW(text, NUM_KIND_THICK);
+    if (!IsUsableReal(v, USABLE_LIMIT_DIALOG))
+        return true;
+    if (v < 0)
+        return false;
+    microns = v * 1000000.0;
+    return true;
+}
+
 void TFormTRGOptions::btnOkClick()
 {
+    // Every mode takes the thickness: a negative one is refused here, the dialog stays open.
+    double thick = 0;
+    if (!PenThickMicrons(thick)) {
+        LineThick->setFocus();
+        LineThick->lineEdit()->selectAll();
+        brvMsgBox(this, FormatLangString(70145, LineThick->currentText()), windowTitle(), MB_OK | MB_ICONWARNING);
+        return;
+    }
     if (m_PropertiesMode) {
         CCadManager* m = m_Document ? m_Document->GetCadManager() : nullptr;
         const QString name = GetCleanName();
@@ -243,12 +267,6 @@ void TFormTRGOptions::btnOkClick()
             tin->SetColor(color);
             if (cbLayer->currentIndex() >= 0)
                 tin->SetLayer(LayerOf(cbLayer));
-            // Item 0 is "by layer"; anything else typed or chosen is a thickness.
-            double thick = 0;
-            if (LineThick->currentText() != LineThick->itemText(0)) {
-                const double v = _Str2DoubleW(LineThick->currentText(), NUM_KIND_THICK);
-                thick = IsUsableReal(v, USABLE_LIMIT_DIALOG) ? v * 1000000.0 : 0.0;
-            }
             tin->SetPenThick(static_cast<gcTHICKNESSINMICRONS>(thick));
             tin->SetShade(ckOmbreggiatura->isChecked());
             tin->SetHideEdges(!ckLatiTrg->isChecked());

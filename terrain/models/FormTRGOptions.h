@@ -25,6 +25,9 @@ public:
 
     // The name as the combo shows it, cleaned as a model name.
     QString GetCleanName() const;
+    // The pen thickness of LineThick in micrometres: item 0 ("by layer"), a blank box and a text
+    // that does not read as a usable number give 0; false for a negative thickness.
+    bool PenThickMicrons(double& microns) const;
 
     void FormShow();
     void ckEliminaTriangoliLunghiClick();

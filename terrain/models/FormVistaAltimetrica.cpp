@@ -43,11 +43,6 @@ struct TWaitCursor {
     ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-QString Value(double v)
-{
-    return _Double2StrW(v, NUM_KIND_PLAIN);
-}
-
 // Slope in percent between two points; the undefined real where the chainages agree.
 double Slope(double x0, double z0, double x1, double z1)
 {
@@ -242,11 +237,14 @@ QString TFormVistaAltimetrica::PointInfo(int series, int index) const
         before = SlopeBetween(series, index - 1, index);
     if (index + 1 < ChartAltimetria->PointCount(series))
         after = SlopeBetween(series, index, index + 1);
+    // The program's number texts at the decimals chosen for distances, elevations and reals: the
+    // chart's doubles carry binary noise ("107.99340000000001") that is no measure.
     const QString eq = QStringLiteral(" = ");
     return LoadLangString(22100) + eq + ChartAltimetria->SeriesTitle(series) + QLatin1Char('\n') +
-           LoadLangString(22101) + eq + Value(p.x) + QLatin1Char('\n') + LoadLangString(22102) + eq + Value(p.y) +
-           QLatin1Char('\n') + LoadLangString(22103) + eq + Value(before) + QLatin1Char('\n') + LoadLangString(22104) +
-           eq + Value(after);
+           LoadLangString(22101) + eq + _Double2StrW(p.x, NUM_KIND_DISTANCE) + QLatin1Char('\n') +
+           LoadLangString(22102) + eq + _Double2StrW(p.y, NUM_KIND_ELEVATION) + QLatin1Char('\n') +
+           LoadLangString(22103) + eq + _Double2StrW(before, NUM_KIND_DEFAULT) + QLatin1Char('\n') +
+           LoadLangString(22104) + eq + _Double2StrW(after, NUM_KIND_DEFAULT);
 }
 
 void TFormVistaAltimetrica::AfterChartPaint(QPainter& p)

@@ -353,6 +353,56 @@ TEST_F(PropertyDialog, UnreadableOrNegativeThicknessIsRefusedAndNothingApplied)
     }
 }
 
+// A numeric box that does not read keeps the dialog open, on the box's page, with a message that
+// names it; nothing at all is written (not even the other changes).
+TEST_F(PropertyDialog, UnreadableNumberInAnyBoxIsNamedOnItsPageAndNothingApplied)
+{
+    auto* pt = NewPoint(100, 200, 10);
+    auto* pl = NewPLine({{0, 0}, {1, 0}});
+    auto* tx = NewText(QStringLiteral("T"), 5, 5);
+    struct Case {
+        QLineEdit* TFormProperty::*Box;
+        const char* Label;
+        const char* Page;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {&TFormProperty::ptEST, "BrvLabel10", "TSPoint", "12,,3x"},
+        {&TFormProperty::ptQUOTA, "BrvLabel12", "TSPoint", "abc"},
+        {&TFormProperty::prBrushSymRot, "Label2", "TSGlobal", "1..2"},
+        {&TFormProperty::plQuotaEstrusione, "LabelEstrusione", "TSPLine", "3x"},
+        {&TFormProperty::ttFontSize, "BrvLabel28", "TSText", "--2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Select({pt, pl, tx});
+        m_Boxes.clear();
+        auto d = Open();
+        Type(d->prName, QStringLiteral("Nuovo"));
+        QLineEdit* box = (*d).*c.Box;
+        Type(box, QString::fromLatin1(c.Text));
+        d->PageControlProperty->setCurrentWidget(d->TSInfo);
+        EXPECT_FALSE(d->ConfirmOk());
+        EXPECT_FALSE(d->result() == QDialog::Accepted);
+        ASSERT_EQ(m_Boxes.size(), 1);
+        const QString caption =
+            d->findChild<QLabel*>(QString::fromLatin1(c.Label))->text().remove(QLatin1Char('&')).trimmed();
+        ASSERT_FALSE(caption.isEmpty());
+        EXPECT_EQ(m_Boxes[0], FormatLangString(3102, caption));
+        EXPECT_EQ(d->PageControlProperty->currentWidget()->objectName(), QString::fromLatin1(c.Page));
+        EXPECT_EQ(m_Doc->GetUndoCount(), 0);
+        EXPECT_FALSE(m_Doc->HasCommandGroup());
+        EXPECT_TRUE(pt->GetName().isEmpty());
+        EXPECT_DOUBLE_EQ(pt->GetX(), 100);
+        EXPECT_DOUBLE_EQ(pt->GetZ(), 10);
+        // Mended, the same dialog confirms.
+        Type(box, QStringLiteral("7"));
+        EXPECT_TRUE(d->ConfirmOk());
+        EXPECT_EQ(pt->GetName(), QStringLiteral("Nuovo"));
+        m_Doc->Undo();
+    }
+}
+
 TEST_F(PropertyDialog, OneConfirmationIsOneStepThatOneUndoRestores)
 {
     auto* p = NewPoint(5, 5, 1, QStringLiteral("P"));

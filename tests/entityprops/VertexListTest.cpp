@@ -148,6 +148,33 @@ TEST_F(VertexList, CellEditsSetCoordinatesLinksAndThicknessAndBadTextChangesNoth
     }
 }
 
+// The fixed elevation applied to every row: a text that does not read is refused with a message
+// naming the box, and every elevation and link stays; OK then writes the rows as they were.
+TEST_F(VertexList, FixedElevationThatDoesNotReadIsRefusedAndKeepsTheRows)
+{
+    CEntityPoint* pt = NewPoint(0, 0, 1, QStringLiteral("P0"));
+    auto d = Load(3);
+    d->SetCellText(0, TFormEditPLineVertex::colCode, QStringLiteral("P0"));
+    ASSERT_EQ(d->Rows()[0].Point, pt->GetEUID());
+    const auto rows = d->Rows();
+    for (const char* text : {"abc", "12,,3x", "", "---", "1e39"}) {
+        SCOPED_TRACE(text);
+        m_Boxes.clear();
+        d->QuotaFissa->setText(QString::fromLatin1(text));
+        d->BtnImpostaClick();
+        ASSERT_EQ(m_Boxes.size(), 1);
+        EXPECT_EQ(m_Boxes[0], FormatLangString(3102, LoadLangString(46007).remove(QLatin1Char('&')).trimmed()));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(d->Rows()[i].Z, rows[i].Z);
+            EXPECT_EQ(d->Rows()[i].Point, rows[i].Point);
+        }
+    }
+    d->ApplyChanges();
+    SVertex v;
+    ASSERT_TRUE(m_PLine->GetVertexByPosition(1, v));
+    EXPECT_EQ(v.Z, 1.0);
+}
+
 TEST_F(VertexList, AnInsertedRowWithoutCoordinatesIsRefusedUntilPicked)
 {
     CEntityPoint* pt = NewPoint(70, 80, 9);

@@ -496,3 +496,38 @@ TEST_F(ProfileTest, SlopesAreThoseOfTheTerrainNotOfTheRoundedHeights)
     EXPECT_DOUBLE_EQ(c->TickStep(TBrvChart::axBottom), 2.0);
     EXPECT_DOUBLE_EQ(c->TickAnchor(TBrvChart::axBottom), 0.0);
 }
+
+// The point information writes chainage, height and slopes as the program's number texts (the
+// decimals chosen for distances, elevations and reals), not every binary digit of the doubles.
+TEST_F(ProfileTest, PointInformationWritesTheProgramsNumberTexts)
+{
+    Tin(QStringLiteral("T"), 0, 50, [](double x, double y) { return 100 + x * 0.0713 + y * 0.0291; });
+    Line({{1.3, 2.7}, {47.1, 41.9}});
+    TFormVistaAltimetrica w(nullptr, m_doc.get());
+    w.resize(900, 500);
+    w.show();
+    ASSERT_EQ(w.ChartAltimetria->SeriesCount(), 1);
+    int noisy = 0;
+    for (int i = 0; i < w.ChartAltimetria->PointCount(0); ++i) {
+        if (w.IsGap(0, i))
+            continue;
+        SCOPED_TRACE(i);
+        const TBrvChart::SPoint& p = w.ChartAltimetria->Point(0, i);
+        const QStringList lines = w.PointInfo(0, i).split(u'\n');
+        ASSERT_EQ(lines.size(), 5);
+        const bool last = i + 1 == w.ChartAltimetria->PointCount(0);
+        const struct {
+            QString line;
+            QString value;
+        } expected[] = {
+            {lines[1], _Double2StrW(p.x, NUM_KIND_DISTANCE)},
+            {lines[2], _Double2StrW(p.y, NUM_KIND_ELEVATION)},
+            {lines[3], i == 0 ? QStringLiteral("---") : _Double2StrW(w.SlopeBetween(0, i - 1, i), NUM_KIND_DEFAULT)},
+            {lines[4], last ? QStringLiteral("---") : _Double2StrW(w.SlopeBetween(0, i, i + 1), NUM_KIND_DEFAULT)},
+        };
+        for (const auto& e : expected)
+            EXPECT_EQ(e.line.section(QStringLiteral(" = "), 1), e.value) << e.line.toStdString();
+        noisy += _Double2StrW(p.x, NUM_KIND_PLAIN) != _Double2StrW(p.x, NUM_KIND_DISTANCE);
+    }
+    EXPECT_GT(noisy, 0) << "the line gives chainages that are not round";
+}

@@ -22,9 +22,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -423,3 +425,72 @@ TEST_F(TinCommandsTest, TheTinDialogMakesANewTinAndShowsTheActiveOnesProperties)
     EXPECT_TRUE(doc->IsUndoEmpty());
     EXPECT_EQ(m->GetTrianglesCount(), 2);
 }
+
+namespace {
+// The thickness box of a new TIN (4001) and of a triangulation (4003): item 0 and a text that does
+// not read draw by layer (0), a thickness is stored in micrometres, a negative one is refused with
+// the dialog kept open until the box is mended.
+TEST_F(TinCommandsTest, TheTinDialogsThicknessIsByLayerAThicknessOrRefused)
+{
+    CDocument* doc = Open();
+    CCadManager* m = doc->GetCadManager();
+    struct Case {
+        int32_t command;
+        const char* text; // null: item 0
+        float micrometres;
+        bool refused;
+    };
+    const Case cases[] = {
+        {4001, nullptr, 0.0f, false},  {4003, nullptr, 0.0f, false},   {4001, "abc", 0.0f, false},
+        {4003, "12,,3x", 0.0f, false}, {4001, "0.7mm", 700.0f, false}, {4003, "0.5mm", 500.0f, false},
+        {4001, "-1mm", 400.0f, true},  {4003, "-0.2mm", 400.0f, true},
+    };
+    // Triangulating needs a selection of points.
+    std::vector<CEntityPoint*> points;
+    for (int i = 0; i < 4; ++i) {
+        auto* p = new CEntityPoint(m);
+        p->SetXYZ(i % 2 * 10.0, i / 2 * 10.0, 100 + i);
+        p->SetCode(QStringLiteral("S%1").arg(i));
+        p->SetUseInTriangulation(true);
+        p->AutoCreateEUID();
+        points.push_back(p);
+    }
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << " " << (c.text ? c.text : "item 0"));
+        const QString name = QStringLiteral("Modello%1").arg(++n);
+        boxes.clear();
+        m->UnselectAllEntity();
+        for (CEntityPoint* p : points)
+            p->SetSelected(true);
+        bool stayed = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = dynamic_cast<TFormTRGOptions*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->cbTRGName->setCurrentText(name);
+            if (c.text)
+                d->LineThick->setEditText(QString::fromLatin1(c.text));
+            else
+                d->LineThick->setCurrentIndex(0);
+            d->btnOk->click();
+            stayed = d->isVisible() && d->result() != QDialog::Accepted;
+            if (stayed) {
+                d->LineThick->setEditText(QStringLiteral("0.4mm"));
+                d->btnOk->click();
+            }
+            if (d->isVisible()) {
+                ADD_FAILURE() << "the dialog did not close";
+                d->reject();
+            }
+        });
+        EXPECT_TRUE(Run(c.command));
+        EXPECT_EQ(stayed, c.refused);
+        const QString refusal = FormatLangString(70145, QString::fromLatin1(c.text ? c.text : ""));
+        EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [&](const TBox& b) { return b.text == refusal; }),
+                  c.refused ? 1 : 0);
+        CEntityTriangles* t = m->GetTrianglesByName(name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->GetPenThick(), c.micrometres);
+    }
+}
+} // namespace

@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace {
 void Type(QLineEdit* e, const QString& text)
@@ -132,5 +134,62 @@ TEST_F(AskDialogs, DocumentTakesTheDestinationOnlyOnOk)
         EXPECT_EQ(m_Doc->AskCoordinates(x, y, z, true), ok);
         EXPECT_NEAR(x, ok ? 4 : 1, 1e-9);
         EXPECT_EQ(y, 2);
+    }
+}
+
+// Escape during a pick (the script has no answer) leaves the field the pick was for, and its
+// value, as the user had typed them; every button that picks.
+TEST_F(AskDialogs, CoordExCancelledPickKeepsWhatWasTyped)
+{
+    struct Case {
+        const char* name;
+        QLineEdit* TFormCoordEx::*box;
+        void (TFormCoordEx::*pick)();
+        const char* typed; // null: the field is not typed into (the pole)
+    };
+    const Case cases[] = {
+        {"pole", &TFormCoordEx::PoloX, &TFormCoordEx::PickPole, nullptr},
+        {"destination", &TFormCoordEx::DestX, &TFormCoordEx::PickDestination, "7"},
+        {"delta x", &TFormCoordEx::DeltaX, &TFormCoordEx::Measure, "3"},
+        {"delta z", &TFormCoordEx::DeltaZ, &TFormCoordEx::Measure, "1.5"},
+        {"distance", &TFormCoordEx::Distanza, &TFormCoordEx::Measure, "12"},
+        {"base angle", &TFormCoordEx::AngRif, &TFormCoordEx::Measure, "30"},
+        {"angle", &TFormCoordEx::Angolo, &TFormCoordEx::Measure, "45"},
+        {"square", &TFormCoordEx::Squadro, &TFormCoordEx::Measure, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormCoordExParams p = Params(m_Doc.get(), 1, 2, 10, 10);
+        TFormCoordEx dlg(nullptr, &p);
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        if (c.name == std::string("square"))
+            dlg.rbSquadro->setChecked(true);
+        QLineEdit* box = dlg.*c.box;
+        box->setFocus();
+        if (c.typed)
+            Type(box, QString::fromLatin1(c.typed));
+        const QString text = box->text();
+        const TFormCoordExParams before = p;
+        m_InOut.Points.clear();
+        m_InOut.Distances.clear();
+        m_InOut.Angles.clear();
+        (dlg.*c.pick)();
+        // The dialog coming back shows its values again: the typed value, in the field's format.
+        if (c.typed)
+            EXPECT_DOUBLE_EQ(_Str2DoubleW(box->text(), NUM_KIND_DEFAULT), std::atof(c.typed))
+                << box->text().toStdString();
+        else
+            EXPECT_EQ(box->text(), text);
+        EXPECT_EQ(p.RefX, before.RefX);
+        EXPECT_EQ(p.X, before.X);
+        EXPECT_EQ(p.DX, before.DX);
+        EXPECT_EQ(p.DZ, before.DZ);
+        EXPECT_EQ(p.Distance, before.Distance);
+        EXPECT_EQ(p.Angle, before.Angle);
+        EXPECT_EQ(p.DialogBaseAngle, before.DialogBaseAngle);
+        EXPECT_EQ(p.SquareOffset, before.SquareOffset);
+        EXPECT_TRUE(dlg.isVisible());
     }
 }
