@@ -216,6 +216,9 @@ public:
     CEntityPLine* CreatePLineFromTracker(CGhostPLine* ghost, bool closed, bool contour) override;
     // The grid tool's four corners, through the correction-grid operation (DocumentImages.cpp).
     CCadEntity* CreateImageCorrRefGrid(CGhostPLine* ghost) override;
+    // A corner grip's scaling, through the text and image scaling operation (DocumentImages.cpp);
+    // false without a CAD manager or undo list.
+    bool ScaleTextOrImage(CCadEntity* e, double factorX, double factorY) override;
     CEntityPLine* CreateSegment3D(TCommandPerformerGroup* group, double x1, double y1, double z1, double x2, double y2,
                                   double z2);
     void CreateGuideLineFromGhost(TCommandPerformerGroup* group, const CGhostPLine* ghost);

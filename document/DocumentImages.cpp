@@ -216,6 +216,14 @@ void ScaleTextOrImage(CDocument* doc, CCadEntity* e, double factor1, double fact
     RepaintAllViews(m);
 }
 
+bool CDocument::ScaleTextOrImage(CCadEntity* e, double factorX, double factorY)
+{
+    if (!GetCadManager() || !GetUndoList())
+        return false;
+    ::ScaleTextOrImage(this, e, factorX, factorY);
+    return true;
+}
+
 void CreateGeoreferencedImage(CDocument* doc, const QString& path, KImgMgr::ILImage* image, int32_t imageFlags,
                               IGfxRotoTrans* transform)
 {

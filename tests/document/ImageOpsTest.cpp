@@ -3,13 +3,17 @@
 
 #include "tests/document/DocTestFixture.h"
 
+#include "app/core/LangSupport.h"
 #include "document/CommandList.h"
 #include "document/DocumentImages.h"
 #include "document/ImageTransform.h"
 #include "platform/cadengine/EntityImage.h"
 #include "platform/cadengine/EntityImageCorrRefGrid.h"
+#include "platform/cadengine/EntityText.h"
+#include "platform/cadengine/GCadView.h"
 #include "platform/cadengine/GhostPLine.h"
 #include "platform/cadengine/ModifyImageParams.h"
+#include "platform/cadengine/TrackSel.h"
 #include "platform/com/SmartRef.h"
 #include "platform/raster/LImage.h"
 #include "platform/raster/RasterImage.h"
@@ -143,6 +147,135 @@ TEST_F(ImageOpsTest, ScalingTextsTakesTheLargerFactorAndImagesBothAlongTheirSide
     e->SetParamsEx(&p);
     ScaleTextOrImage(m_Doc.get(), e, 2, 2);
     EXPECT_EQ(Steps(), steps + 1);
+}
+
+// The selection tool's grips on a real document: a 1000 x 1000 pixel view, a pixel a metre, an
+// image of 200 x 100 m about (500, 500).
+class ImageGripsTest : public ImageOpsTest {
+protected:
+    void SetUp() override
+    {
+        ImageOpsTest::SetUp();
+        view = std::make_unique<CGCadView>(Mgr(), QStringLiteral("TEST"));
+        view->SetDpi(96);
+        view->SetClientSize(1000, 1000);
+        ASSERT_TRUE(view->SetFrame(500, 500, 96 / 0.0254));
+        sel = std::make_unique<CTrackSel>(m_Doc.get(), view.get());
+    }
+    // Pressed at `from`, moved half way and to `to`, released there.
+    void Drag(const T_POINT2D& from, const T_POINT2D& to)
+    {
+        auto step = [this](int kind, const T_POINT2D& r) {
+            const QPoint px = view->RealToPixel(r.X, r.Y);
+            if (kind == 0)
+                sel->Begin(px, r, r);
+            else if (kind == 1)
+                sel->Continue(px, r, r);
+            else
+                sel->End(px, r, r);
+        };
+        step(0, from);
+        step(1, {(from.X + to.X) / 2, (from.Y + to.Y) / 2});
+        step(1, to);
+        step(2, to);
+    }
+    CEntityImage* Selected(CEntityImage* e)
+    {
+        Mgr()->UnselectAllEntity();
+        e->SetSelected(true, false);
+        return e;
+    }
+    std::unique_ptr<CGCadView> view;
+    std::unique_ptr<CTrackSel> sel;
+};
+
+TEST_F(ImageGripsTest, TheTurningHandleTurnsThePictureTheWayItIsDraggedAndUndoPutsItBack)
+{
+    CEntityImage* e = Selected(NewImage(500, 500, 1000));
+    ASSERT_NE(e, nullptr);
+    const unsigned steps = Steps();
+    T_POINT2D centre, handle;
+    ASSERT_TRUE(sel->GetTurnHandle(e, centre, handle));
+    EXPECT_NEAR(handle.X, 500 + CTrackSel::kTurnHandlePixels, 1e-6);
+    EXPECT_NEAR(handle.Y, 500, 1e-6);
+    // A quarter turn counter-clockwise: the middle of the picture's right side goes north.
+    ASSERT_NEAR(At(e, 200, 50).X, 600, 1e-9);
+    Drag(handle, {500, 500 + CTrackSel::kTurnHandlePixels});
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_NEAR(At(e, 200, 50).X, 500, 1e-6);
+    EXPECT_NEAR(At(e, 200, 50).Y, 600, 1e-6);
+    // The handle follows the picture's own X axis.
+    Selected(e);
+    ASSERT_TRUE(sel->GetTurnHandle(e, centre, handle));
+    EXPECT_NEAR(handle.X, 500, 1e-6);
+    EXPECT_NEAR(handle.Y, 500 + CTrackSel::kTurnHandlePixels, 1e-6);
+    m_Doc->Undo();
+    EXPECT_NEAR(At(e, 200, 50).X, 600, 1e-6);
+    EXPECT_NEAR(At(e, 200, 50).Y, 500, 1e-6);
+}
+
+TEST_F(ImageGripsTest, ACornerDraggedScalesByTheRatiosFromTheOppositeCornerAsOneStep)
+{
+    // Corners (400, 450), (600, 450), (600, 550), (400, 550); each case drags one.
+    struct SCase {
+        T_POINT2D from, to;
+        double width, height; // after; 0: unchanged and no step
+    } cases[] = {
+        {{600, 550}, {800, 550}, 400, 100}, // along X only
+        {{400, 450}, {300, 400}, 300, 150}, // the lower-left corner, away from the upper-right
+        {{600, 450}, {700, 350}, 300, 200},
+        {{600, 550}, {350, 550}, 0, 0}, // across the opposite corner: no size to take
+    };
+    for (const SCase& c : cases) {
+        CEntityImage* e = Selected(NewImage(500, 500, 1000));
+        const unsigned steps = Steps();
+        Drag(c.from, c.to);
+        double x0, y0, x1, y1;
+        ASSERT_TRUE(e->GetExtents(x0, y0, x1, y1));
+        if (c.width == 0) {
+            EXPECT_EQ(Steps(), steps) << c.to.X;
+            EXPECT_NEAR(x1 - x0, 200, 1e-6);
+            continue;
+        }
+        ASSERT_EQ(Steps(), steps + 1) << c.to.X;
+        EXPECT_EQ(m_Doc->GetUndoCaption(), LoadLangString(3036));
+        EXPECT_NEAR(x1 - x0, c.width, 1e-6) << c.to.X;
+        EXPECT_NEAR(y1 - y0, c.height, 1e-6) << c.to.X;
+        m_Doc->Undo();
+        ASSERT_TRUE(e->GetExtents(x0, y0, x1, y1));
+        EXPECT_NEAR(x1 - x0, 200, 1e-6);
+        EXPECT_NEAR(y1 - y0, 100, 1e-6);
+    }
+}
+
+TEST_F(ImageGripsTest, AnImagePlacedByCoefficientsIsNotScaledAndATextTakesTheLargerFactor)
+{
+    // The same rectangle placed by its six coefficients (field at byte 8 is 1).
+    CEntityImage* e = NewImage(500, 500, 1000);
+    gcIMAGEPARAMS2 p;
+    e->GetParamsEx(&p);
+    p.Mode = 1;
+    p.OriginX = 1, p.OriginY = 0, p.D28 = 400, p.D36 = 0, p.InvScaleX = 1, p.InvScaleY = 450;
+    e->SetParamsEx(&p);
+    Selected(e);
+    const unsigned steps = Steps();
+    Drag({600, 550}, {800, 650});
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_NEAR(At(e, 200, 100).X, 600, 1e-9);
+
+    CEntityText* t = NewText(QStringLiteral("casa"), 500, 500);
+    t->SetFontSize(20000.0f); // some 20 m tall: its corners well apart on screen
+    Mgr()->UnselectAllEntity();
+    t->SetSelected(true, false);
+    T_POINT2D c[4], sx, sy;
+    ASSERT_TRUE(CTrackSel::GetScaleCorners(t, c, sx, sy));
+    const float before = t->GetFontSize();
+    // Twice as long, one and a half times as tall, from the lower-left corner.
+    Drag(c[2], {c[0].X + 2 * sx.X + 1.5 * sy.X, c[0].Y + 2 * sx.Y + 1.5 * sy.Y});
+    ASSERT_EQ(Steps(), steps + 1);
+    EXPECT_FLOAT_EQ(t->GetFontSize(), before * 2);
+    m_Doc->Undo();
+    EXPECT_FLOAT_EQ(t->GetFontSize(), before);
 }
 
 TEST_F(ImageOpsTest, TheCorrectionGridTakesTheGhostCornersInOrder)
