@@ -7,6 +7,7 @@
 #include "document/DocumentHooks.h"
 #include "document/RotateBackups.h"
 #include "document/XMQProjectHost.h"
+#include "platform/cadengine/EntityGroup.h"
 #include "platform/cadengine/EntityImage.h"
 #include "platform/cadengine/EntityPointCloud.h"
 #include "platform/cadengine/EntityTriangles.h"
@@ -59,6 +60,7 @@ constexpr int kMsgWhyDiskFull = 1165;
 constexpr int kMsgWhySystemError = 1166;
 // A drawing that could not be read (drawing, project, why), and the whys by load error.
 constexpr int kMsgDrawingUnread = 1167;
+constexpr int kMsgDrawingLinksDamaged = 1191;
 constexpr int kMsgDrawingWhyRead = 1168;
 constexpr int kMsgDrawingWhyTruncated = 1169;
 constexpr int kMsgDrawingWhyCorrupt = 1170;
@@ -235,6 +237,9 @@ QString DrawingLoadReason(int32_t result, int32_t error)
 // While a project loads, the drawings that could not be read are told in one message at its end
 // (with what happens next); a drawing read on its own is told at once.
 QStringList* g_unreadDrawings = nullptr;
+// The drawings read whole but with groups or references closed on themselves (told once at the
+// end of the project's load).
+QStringList* g_linkFaultDrawings = nullptr;
 
 // The wait cursor for the length of a save or load.
 struct TWaitCursor {
@@ -580,6 +585,8 @@ void CB3DProject::LoadDocument(IStorage* documents, const QString& storageName, 
             brvMsgBox(m_MainWindow, line, AppTitle(), MB_OK | MB_ICONERROR | MB_TOPMOST);
         ++problems;
     } else {
+        if (g_linkFaultDrawings && CadCountLinkFaults(*cad) > 0)
+            g_linkFaultDrawings->append(storageName);
         LoadPointClouds(storage.Get(), cad, GetProgress(false), problems);
     }
     if (result == gcLOAD_OK && data.trgSelected != 0) {
@@ -687,15 +694,18 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
         int problems = 0;
         TPostponedWindowOpenList postponed;
         QStringList unreadDrawings;
+        QStringList linkFaultDrawings;
         if (SUCCEEDED(root->OpenStorage(PRJ_DOCUMENTS, STGM_READ_EXCLUSIVE, documents.Put()))) {
             m_OpenDocuments = documents.Get();
             std::vector<SStgElement> elements;
             documents->EnumElements(elements);
             g_unreadDrawings = &unreadDrawings;
+            g_linkFaultDrawings = &linkFaultDrawings;
             for (const SStgElement& e : elements)
                 if (e.type == STGTY_STORAGE)
                     LoadDocument(documents.Get(), QString::fromStdU16String(e.name), postponed, problems);
             g_unreadDrawings = nullptr;
+            g_linkFaultDrawings = nullptr;
             m_OpenDocuments = nullptr;
         }
         for (const TPostponedWindow& w : postponed) {
@@ -705,6 +715,10 @@ bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quie
             if (w.token->Window && m_Link.SetViewFrame)
                 m_Link.SetViewFrame(w.token->Window, w.frame);
         }
+        // Such a drawing is shown as far as it can be: the user learns that the file is damaged.
+        if (!quiet && !linkFaultDrawings.isEmpty())
+            ShowWarning(m_MainWindow, LoadLangMessage(HInstance, kMsgDrawingLinksDamaged, path,
+                                                      linkFaultDrawings.join(QStringLiteral(", "))));
         // The modules' data is kept whatever happened to the documents, so that a later save
         // gives it back unchanged.
         m_KeptModuleData = std::move(moduleData);

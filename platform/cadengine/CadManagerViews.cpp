@@ -40,12 +40,16 @@ void CCadManager::GeometryChanged(CCadEntity* e)
         m_FullRedraw = true;
         return;
     }
-    if (!e->HasFlag(CBaseEntity::FlagIdxPending)) {
-        e->SetFlag(CBaseEntity::FlagIdxPending, true);
-        m_IdxPending.insert(e);
+    // The entity and the groups that hold it, climbed in a loop: a deep nesting of groups costs
+    // no stack.
+    for (CCadEntity* at = e; at && at->HasFlag(CBaseEntity::FlagLinked);) {
+        if (!at->HasFlag(CBaseEntity::FlagIdxPending)) {
+            at->SetFlag(CBaseEntity::FlagIdxPending, true);
+            m_IdxPending.insert(at);
+        }
+        CEntityGroup* g = at->GetEntityGroup();
+        at = g != at ? g : nullptr;
     }
-    if (CEntityGroup* g = e->GetEntityGroup(); g && g != e)
-        GeometryChanged(g);
 }
 
 void CCadManager::NoteChangedBox(const SCadBox& b)
@@ -216,10 +220,20 @@ double CCadManager::EntityDistance(const CCadEntity* e, double x, double y)
         return inside ? 0.0 : d;
     }
     case ECadObjType::Group: {
-        auto* g = static_cast<const CEntityGroup*>(e);
+        // Groups in the group are walked from a list, not by recursion: a deep nesting costs no
+        // stack. An entity is in one group at most and never in one it holds, so each member
+        // is met once.
         double d = inf;
-        for (CCadEntity* m = g->FirstEntity(); m; m = g->NextEntity(m))
-            d = std::min(d, EntityDistance(m, x, y));
+        std::vector<const CEntityGroup*> groups{static_cast<const CEntityGroup*>(e)};
+        while (!groups.empty()) {
+            const CEntityGroup* g = groups.back();
+            groups.pop_back();
+            for (CCadEntity* m = g->FirstEntity(); m; m = g->NextEntity(m))
+                if (m->GetObjectID() == ECadObjType::Group)
+                    groups.push_back(static_cast<const CEntityGroup*>(m));
+                else
+                    d = std::min(d, EntityDistance(m, x, y));
+        }
         return d;
     }
     default:

@@ -39,6 +39,8 @@ constexpr double kPixelLimit = 1e7; // beyond this a mapped coordinate is off an
 // Crossings of a hatch's sides with the rows it spans, on average, past which the hatch is filled
 // through a coverage mask rather than as a path.
 constexpr double kHatchMaskCrossingsPerRow = 32;
+// Groups nested in groups shown at most (a selected group shows its members).
+constexpr size_t kShowDepth = 64;
 
 bool Usable(double x, double y)
 {
@@ -239,6 +241,18 @@ void CCadPainter::SetRenderOptions(const SCadRenderOptions& o)
 
 void CCadPainter::Draw(const CCadEntity* e)
 {
+    // The groups an entity shows are measured once for the whole of its drawing.
+    CCadExtentsWalk walk;
+    DrawEntity(e);
+}
+
+bool CCadPainter::IsShowing(const CCadEntity* e) const
+{
+    return std::find(m_Showing.begin(), m_Showing.end(), e) != m_Showing.end();
+}
+
+void CCadPainter::DrawEntity(const CCadEntity* e)
+{
     if (m_Lines.size() >= m_PartAt)
         DrawPart();
     switch (e->GetObjectID()) {
@@ -268,11 +282,17 @@ void CCadPainter::Draw(const CCadEntity* e)
         break;
     case ECadObjType::Group:
         // Members draw themselves in their own place; a highlighted group highlights them.
-        if (m_Override.isValid()) {
+        if (m_Override.isValid() && m_Showing.size() < kShowDepth && !IsShowing(e)) {
             auto* g = static_cast<const CEntityGroup*>(e);
-            for (CCadEntity* m = g->FirstEntity(); m; m = g->NextEntity(m))
+            m_Showing.push_back(e);
+            // A group is walked once in its own place; its copies through references count.
+            for (CCadEntity* m = g->FirstEntity(); m; m = g->NextEntity(m)) {
+                if (m_RefDepth > 0 && ++m_ShownMembers > kCadLinkWalkBudget)
+                    break;
                 if (m != e)
-                    Draw(m);
+                    DrawEntity(m);
+            }
+            m_Showing.pop_back();
         }
         break;
     case ECadObjType::Triangles:
@@ -827,7 +847,10 @@ void CCadPainter::DrawGrid(const CEntityImageCorrRefGrid* e)
 void CCadPainter::DrawReference(const CEntityReference* e)
 {
     CCadEntity* src = e->GetReferenced();
-    if (!src || src == e || m_RefDepth >= 8)
+    // A reference in its own place is drawn once; its copies through other references (each
+    // costs a painter state and a clip, and copies of copies grow tenfold a level) count.
+    if (!src || src == e || m_RefDepth >= 8 || IsShowing(src) ||
+        (m_RefDepth > 0 && ++m_ShownCopies > kCadCopyBudget))
         return;
     double x, y, z, sx, sy;
     e->GetInsertionPoint(x, y, z);
@@ -856,8 +879,10 @@ void CCadPainter::DrawReference(const CEntityReference* e)
     const QTransform saved = m_T;
     m_T = place * m_T;
     ++m_RefDepth;
-    Draw(src);
+    m_Showing.push_back(e);
+    DrawEntity(src);
     Flush();
+    m_Showing.pop_back();
     --m_RefDepth;
     m_T = saved;
     m_HasBatchPen = false;

@@ -55,6 +55,9 @@ private:
     // The lines (and filled polygons) of a point symbol of half-size `half` around a pixel point.
     static void AppendPointSymbol(QVector<QLineF>& lines, QVector<QPolygonF>* fills, const class CPointSymbol* symbol,
                                   QPointF c, double half);
+    void DrawEntity(const CCadEntity* e);
+    // False when the entity is already shown on the way here (a cycle of a damaged drawing).
+    bool IsShowing(const CCadEntity* e) const;
     void DrawPoint(const class CEntityPoint* e);
     void DrawPLine(const class CEntityPLine* e);
     // The marks of a polyline's vertices (when the options send them to the drawing): a small
@@ -117,6 +120,13 @@ private:
     qsizetype m_RunDrawn = 0;   // lines of the current run already drawn (in parts)
     QVector<QPolygonF> m_Fills; // a symbol's filled steps, drawn at once
     int m_RefDepth = 0;
+    // The groups and references being shown on the way to the entity drawn (one met again is a
+    // cycle and is drawn no further), and what this painter has drawn through them: a crafted
+    // drawing of copies of copies would paint for hours, so past these budgets the rest is left
+    // out of the paint.
+    std::vector<const CCadEntity*> m_Showing;
+    size_t m_ShownMembers = 0;
+    size_t m_ShownCopies = 0;
     std::vector<QPointF> m_ModelPixels; // a TIN's vertices mapped, reused model after model
     std::vector<uint8_t> m_ModelOut;    // their out-codes, 0xFF unusable
     SCadRenderOptions m_Options;

@@ -1,6 +1,7 @@
 // Hatch, image, correction grid, group, reference and the 3D model shells.
 #include "platform/cadengine/ModifyImageParams.h"
 #include "platform/raster/RasterImage.h"
+#include "platform/cadengine/CadExtentsWalk.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/CadStream.h"
 #include "platform/cadengine/EntityGroup.h"
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 struct Box {
@@ -388,6 +391,132 @@ bool CEntityImageCorrRefGrid::LoadData(CCadStreamReader& r)
     return r.GetBytes(m_Points.data(), m_Points.size() * sizeof(T_POINT2D));
 }
 
+// ---- walks over groups and references ----
+namespace {
+// The entities a group or reference shows (members, or the referenced entity).
+template <class Visit>
+void ForEachLink(const CCadEntity* e, Visit visit)
+{
+    if (e->GetObjectID() == ECadObjType::Group) {
+        auto* g = static_cast<const CEntityGroup*>(e);
+        for (CCadEntity* m = g->FirstEntity(); m; m = g->NextEntity(m))
+            visit(m);
+    } else if (e->GetObjectID() == ECadObjType::Reference) {
+        if (CCadEntity* src = static_cast<const CEntityReference*>(e)->GetReferenced())
+            visit(src);
+    }
+}
+
+bool IsLinking(const CCadEntity* e)
+{
+    return e->GetObjectID() == ECadObjType::Group || e->GetObjectID() == ECadObjType::Reference;
+}
+} // namespace
+
+bool CadEntityLeadsTo(const CCadEntity* from, const CCadEntity* to)
+{
+    if (!from || !to)
+        return false;
+    if (from == to)
+        return true;
+    if (!IsLinking(from))
+        return false;
+    std::vector<const CCadEntity*> stack{from};
+    std::unordered_set<const CCadEntity*> seen{from};
+    size_t steps = 0;
+    bool found = false;
+    while (!stack.empty() && !found) {
+        const CCadEntity* e = stack.back();
+        stack.pop_back();
+        ForEachLink(e, [&](const CCadEntity* n) {
+            if (found || n == to) {
+                found = true;
+                return;
+            }
+            if (!IsLinking(n) || !seen.insert(n).second)
+                return;
+            if (++steps > kCadLinkWalkBudget)
+                found = true;
+            else
+                stack.push_back(n);
+        });
+    }
+    return found;
+}
+
+size_t CadCountLinkFaults(const CCadManager& m)
+{
+    if (m.GetEntityCountByType(ECadObjType::Group) == 0 && m.GetEntityCountByType(ECadObjType::Reference) == 0)
+        return 0; // no walk of a big drawing without links
+    std::vector<const CCadEntity*> entities;
+    size_t faults = 0;
+    for (CCadEntity* e = m.FirstEntityObj(); e; e = e->NextInOrder())
+        if (IsLinking(e)) {
+            entities.push_back(e);
+            if (e->GetObjectID() == ECadObjType::Group)
+                faults += size_t(static_cast<const CEntityGroup*>(e)->GetUnplacedCount());
+        }
+    // One depth-first pass over all links: an entity met again while still open closes a cycle;
+    // the copies of groups and references an entity stands for (itself, plus those of its
+    // members and of its referenced entity) add up once per entity, saturated at the walk budget;
+    // one that stands for more than a paint draws is at fault.
+    enum : uint8_t { Open, Closed };
+    struct SNode {
+        uint8_t State = Open;
+        size_t Copies = 1;
+    };
+    std::unordered_map<const CCadEntity*, SNode> nodes;
+    struct SFrame {
+        const CCadEntity* E;
+        std::vector<const CCadEntity*> Next;
+        size_t At = 0;
+    };
+    std::vector<SFrame> stack;
+    auto open = [&](const CCadEntity* e) {
+        nodes.emplace(e, SNode{});
+        SFrame f{e, {}, 0};
+        ForEachLink(e, [&](const CCadEntity* n) {
+            if (IsLinking(n)) // a plain member is drawn once per copy of what holds it
+                f.Next.push_back(n);
+        });
+        stack.push_back(std::move(f));
+    };
+    for (const CCadEntity* root : entities) {
+        if (nodes.count(root))
+            continue;
+        open(root);
+        while (!stack.empty()) {
+            SFrame& f = stack.back();
+            if (f.At == f.Next.size()) {
+                SNode& node = nodes[f.E];
+                node.State = Closed;
+                if (node.Copies >= kCadCopyBudget)
+                    ++faults;
+                const size_t copies = node.Copies;
+                stack.pop_back();
+                if (!stack.empty()) {
+                    SNode& parent = nodes[stack.back().E];
+                    parent.Copies = std::min(kCadLinkWalkBudget, parent.Copies + copies);
+                }
+                continue;
+            }
+            const CCadEntity* n = f.Next[f.At++];
+            auto it = nodes.find(n);
+            if (it == nodes.end()) {
+                open(n); // f may move: not used past here
+                continue;
+            }
+            if (it->second.State == Open) {
+                ++faults; // back on its own way
+                continue;
+            }
+            SNode& self = nodes[f.E];
+            self.Copies = std::min(kCadLinkWalkBudget, self.Copies + it->second.Copies);
+        }
+    }
+    return faults;
+}
+
 // ---- group ----
 CEntityGroup::~CEntityGroup()
 {
@@ -413,7 +542,7 @@ void CEntityGroup::Link(CCadEntity* e, CCadEntity* before)
 
 bool CEntityGroup::AddEntity(CCadEntity* e)
 {
-    if (!e || e == this || e->GetEntityGroup())
+    if (!e || e == this || e->GetEntityGroup() || CadEntityLeadsTo(e, this))
         return false;
     Link(e, nullptr);
     GeometryChanged();
@@ -436,7 +565,7 @@ bool CEntityGroup::DelEntity(CCadEntity* e)
 
 bool CEntityGroup::InsertEntity(int position, CCadEntity* e)
 {
-    if (!e || e == this || e->GetEntityGroup())
+    if (!e || e == this || e->GetEntityGroup() || CadEntityLeadsTo(e, this))
         return false;
     CCadEntity* before = position < 0 ? nullptr : m_First;
     for (int i = 0; before && i < position; ++i)
@@ -462,15 +591,17 @@ CCadEntity* CEntityGroup::NextEntity(const CCadEntity* e) const
 
 bool CEntityGroup::GetExtents(double& a, double& b, double& c, double& d) const
 {
-    Box box;
-    for (CCadEntity* e = m_First; e; e = NextEntity(e)) {
-        double x0, y0, x1, y1;
-        if (e->GetExtents(x0, y0, x1, y1)) {
-            box.Add(x0, y0);
-            box.Add(x1, y1);
+    return CCadExtentsWalk::Measure(this, a, b, c, d, [this](double& a, double& b, double& c, double& d) {
+        Box box;
+        for (CCadEntity* e = m_First; e; e = NextEntity(e)) {
+            double x0, y0, x1, y1;
+            if (e->GetExtents(x0, y0, x1, y1)) {
+                box.Add(x0, y0);
+                box.Add(x1, y1);
+            }
         }
-    }
-    return box.Out(a, b, c, d);
+        return box.Out(a, b, c, d);
+    });
 }
 
 void CEntityGroup::SaveData(CCadStreamWriter& w) const
@@ -493,8 +624,10 @@ bool CEntityGroup::LoadData(CCadStreamReader& r)
 
 void CEntityGroup::ResolveLinks()
 {
+    m_Unplaced = 0;
     for (uint32_t euid : m_Pending)
-        AddEntity(dynamic_cast<CCadEntity*>(m_Mgr->FindEntityByEUID(euid)));
+        if (!AddEntity(dynamic_cast<CCadEntity*>(m_Mgr->FindEntityByEUID(euid))))
+            ++m_Unplaced;
     m_Pending.clear();
 }
 
@@ -504,8 +637,10 @@ CCadEntity* CEntityReference::GetReferenced() const
     return m_Mgr && m_Referenced ? dynamic_cast<CCadEntity*>(m_Mgr->FindEntityByEUID(m_Referenced)) : nullptr;
 }
 
-void CEntityReference::SetReferenced(CCadEntity* e, bool abs)
+bool CEntityReference::SetReferenced(CCadEntity* e, bool abs)
 {
+    if (e && CadEntityLeadsTo(e, this))
+        return false;
     m_Referenced = e ? e->AutoCreateEUID() : 0;
     m_Abs = abs;
     m_NodeMapped = false;
@@ -517,6 +652,7 @@ void CEntityReference::SetReferenced(CCadEntity* e, bool abs)
         m_NodeY = y;
     }
     GeometryChanged();
+    return true;
 }
 
 void CEntityReference::GetMappedNode(double& x, double& y) const
@@ -557,25 +693,25 @@ bool CEntityReference::GetExtents(double& a, double& b, double& c, double& d) co
 {
     if (!IsUsableReal(m_X) || !IsUsableReal(m_Y))
         return false;
-    // A chain of references that comes back to itself has no extents beyond the insertion.
-    static thread_local int depth = 0;
-    CCadEntity* src = depth < 8 ? GetReferenced() : nullptr;
-    double x0, y0, x1, y1;
-    ++depth;
-    const bool has = src && src != this && src->GetExtents(x0, y0, x1, y1);
-    --depth;
-    if (!has || !std::isfinite(m_SX) || !std::isfinite(m_SY) || !std::isfinite(m_Rot)) {
-        a = c = m_X;
-        b = d = m_Y;
-        return true;
-    }
-    Box box;
-    for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
-        double ox, oy;
-        MapPoint(x, y, ox, oy);
-        box.Add(ox, oy);
-    }
-    return box.Out(a, b, c, d);
+    return CCadExtentsWalk::Measure(this, a, b, c, d, [this](double& a, double& b, double& c, double& d) {
+        // A reference whose entity cannot be measured (gone, or leading back here) has no extents
+        // beyond its insertion.
+        CCadEntity* src = GetReferenced();
+        double x0, y0, x1, y1;
+        const bool has = src && src != this && src->GetExtents(x0, y0, x1, y1);
+        if (!has || !std::isfinite(m_SX) || !std::isfinite(m_SY) || !std::isfinite(m_Rot)) {
+            a = c = m_X;
+            b = d = m_Y;
+            return true;
+        }
+        Box box;
+        for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
+            double ox, oy;
+            MapPoint(x, y, ox, oy);
+            box.Add(ox, oy);
+        }
+        return box.Out(a, b, c, d);
+    });
 }
 
 bool CEntityReference::GetReferencePoint(double& x, double& y, double& z) const

@@ -11,7 +11,9 @@ public:
 
     CCadEntity* GetReferenced() const;
     bool IsAbsReferenced() const { return m_Abs; }
-    void SetReferenced(CCadEntity* e, bool abs);
+    // False (and nothing changes) when the entity leads back to this reference: a reference
+    // that shows itself has no end.
+    bool SetReferenced(CCadEntity* e, bool abs);
     void GetInsertionPoint(double& x, double& y, double& z) const
     {
         x = m_X;

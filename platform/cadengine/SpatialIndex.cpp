@@ -1,4 +1,5 @@
 #include "platform/cadengine/SpatialIndex.h"
+#include "platform/cadengine/CadExtentsWalk.h"
 #include "platform/cadengine/CadEntity.h"
 
 // Boost 1.74's geometry still reaches a header that it marks deprecated; the note is noise here.
@@ -71,6 +72,8 @@ void CCadSpatialIndex::Keep(CCadEntity* e, float x0, float y0, float x1, float y
 
 void CCadSpatialIndex::Build(CCadEntity* first)
 {
+    // One walk for the whole drawing: a group shown by many references is measured once.
+    CCadExtentsWalk walk;
     std::vector<Value> values;
     for (CCadEntity* e = first; e; e = e->NextInOrder()) {
         SCadBox b;

@@ -1,0 +1,215 @@
+// Groups and references closed on themselves, or copied past all measure, as a damaged or crafted
+// drawing holds them: refused where they would be made, and a drawing that holds them anyway
+// loads, fits, paints, selects all and paints again without a crash or a freeze, and says that it
+// is damaged.
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityGroup.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityReference.h"
+#include "platform/cadengine/GCadView.h"
+#include "platform/storage/Stream.h"
+#include "tests/support/CraftedLinkDrawings.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+template <class T>
+T* Make(CCadManager& m)
+{
+    auto* e = new T(&m);
+    e->AutoCreateEUID();
+    return e;
+}
+
+CEntityPLine* Line(CCadManager& m)
+{
+    return CraftedLine(m, 0, 0, 0, 1, 1);
+}
+
+CEntityReference* Ref(CCadManager& m, CCadEntity* shown)
+{
+    return CraftedReference(m, 0, shown, 5, 5);
+}
+
+int32_t Load(CCadManager& m, const std::vector<uint8_t>& bytes)
+{
+    auto s = CreateMemoryStream(bytes);
+    return m.LoadFromStream(TGemraFileFilter(), {}, {}, nullptr, s.Get());
+}
+} // namespace
+
+TEST(LinkCycles, AreRefusedWhereTheyWouldBeMade)
+{
+    struct SCase {
+        const char* Name;
+        std::function<bool(CCadManager&)> Try; // the link that is tried
+        bool Made;
+    };
+    const std::vector<SCase> cases = {
+        {"a group in a group it holds, through another",
+         [](CCadManager& m) {
+             auto *g1 = Make<CEntityGroup>(m), *g2 = Make<CEntityGroup>(m), *g3 = Make<CEntityGroup>(m);
+             g1->AddEntity(g2);
+             g2->AddEntity(g3);
+             return g3->AddEntity(g1);
+         },
+         false},
+        {"a group inserted in a group it holds",
+         [](CCadManager& m) {
+             auto *g1 = Make<CEntityGroup>(m), *g2 = Make<CEntityGroup>(m);
+             g1->AddEntity(g2);
+             return g2->InsertEntity(0, g1);
+         },
+         false},
+        {"a reference in the group it shows",
+         [](CCadManager& m) {
+             auto* g = Make<CEntityGroup>(m);
+             g->AddEntity(Line(m));
+             return g->AddEntity(Ref(m, g));
+         },
+         false},
+        {"a reference inserted in a group held by the group it shows",
+         [](CCadManager& m) {
+             auto *outer = Make<CEntityGroup>(m), *inner = Make<CEntityGroup>(m);
+             outer->AddEntity(inner);
+             return inner->InsertEntity(0, Ref(m, outer));
+         },
+         false},
+        {"a reference of a reference of the group, in the group",
+         [](CCadManager& m) {
+             auto* g = Make<CEntityGroup>(m);
+             auto* r1 = Ref(m, g);
+             return g->AddEntity(Ref(m, r1));
+         },
+         false},
+        {"a reference of a reference that shows it",
+         [](CCadManager& m) {
+             auto* line = Line(m);
+             auto* r1 = Ref(m, line);
+             auto* r2 = Ref(m, r1);
+             const bool made = r1->SetReferenced(r2, false);
+             EXPECT_EQ(r1->GetReferenced(), line); // unchanged
+             return made;
+         },
+         false},
+        {"a reference of the group that holds it",
+         [](CCadManager& m) {
+             auto* g = Make<CEntityGroup>(m);
+             auto* r = Ref(m, Line(m));
+             g->AddEntity(r);
+             return r->SetReferenced(g, true);
+         },
+         false},
+        {"a reference of itself",
+         [](CCadManager& m) {
+             auto* r = Ref(m, Line(m));
+             return r->SetReferenced(r, false);
+         },
+         false},
+        {"a reference of a group, in another group",
+         [](CCadManager& m) {
+             auto *g = Make<CEntityGroup>(m), *other = Make<CEntityGroup>(m);
+             g->AddEntity(Line(m));
+             return other->AddEntity(Ref(m, g));
+         },
+         true},
+        {"a group in a group that shows it through a reference elsewhere",
+         [](CCadManager& m) {
+             auto *g = Make<CEntityGroup>(m), *outer = Make<CEntityGroup>(m);
+             Ref(m, g);
+             return outer->AddEntity(g);
+         },
+         true},
+        {"a reference of a reference",
+         [](CCadManager& m) {
+             auto* r1 = Ref(m, Line(m));
+             auto* r2 = Make<CEntityReference>(m);
+             return r2->SetReferenced(r1, false);
+         },
+         true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CCadManager m;
+        EXPECT_EQ(c.Try(m), c.Made);
+    }
+}
+
+// What a drawing's window does with the drawing: fit, paint, select all, paint again.
+TEST(LinkCycles, CraftedDrawingsLoadFitPaintAndSelectWithinSeconds)
+{
+    // GEMRA_WRITE_DRAWING_SEEDS=<folder> writes the crafted drawings there (the fuzz corpus of the
+    // drawing's window holds them).
+    const QString seeds = qEnvironmentVariable("GEMRA_WRITE_DRAWING_SEEDS");
+    for (const SCraftedLinkDrawing& c : CraftedLinkDrawings()) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<uint8_t> bytes = c.Make();
+        if (!seeds.isEmpty()) {
+            QFile out(QDir(seeds).filePath(QStringLiteral("seed-%1.bin").arg(QLatin1String(c.Name))));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        CCadManager m;
+        ASSERT_EQ(Load(m, bytes), gcLOAD_OK);
+        EXPECT_GE(CadCountLinkFaults(m), c.Faults); // the drawing is found damaged
+        CGCadView view(&m, "TEST");
+        view.SetClientSize(300, 300);
+        ASSERT_TRUE(view.FitAll());
+        QImage img(300, 300, QImage::Format_ARGB32_Premultiplied);
+        auto paint = [&] {
+            img.fill(Qt::black);
+            QPainter p(&img);
+            view.Paint(p);
+        };
+        paint();
+        // What can be drawn is: the line itself (a hairline: looked for around its middle).
+        const QPoint mid = view.RealToPixel(5, 5);
+        auto near = [&](auto accept) {
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (img.valid(mid + QPoint(dx, dy)) && accept(QColor(img.pixel(mid + QPoint(dx, dy)))))
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(near([](const QColor& q) { return q.red() > 200 && q.green() < 80 && q.blue() < 80; }));
+        const QImage unselected = img.copy();
+        m.SelectAllEntity();
+        paint();
+        EXPECT_NE(img, unselected); // the selection is drawn
+        std::printf("%s: loaded, fitted, painted, selected and painted in %lld ms\n", c.Name,
+                    static_cast<long long>(clock.elapsed()));
+    }
+}
+
+TEST(LinkCycles, CopiesOfCopiesMeasureEachGroupOnce)
+{
+    // The extents of the top group of eight levels of ten references: before, 50^8 measures.
+    CCadManager m;
+    const auto& all = CraftedLinkDrawings();
+    ASSERT_EQ(Load(m, all.back().Make()), gcLOAD_OK);
+    const CEntityGroup* top = nullptr;
+    for (CCadEntity* e = m.FirstEntityObj(); e; e = e->NextInOrder())
+        if (e->GetObjectID() == ECadObjType::Group)
+            top = static_cast<const CEntityGroup*>(e);
+    ASSERT_NE(top, nullptr);
+    double x0, y0, x1, y1;
+    ASSERT_TRUE(top->GetExtents(x0, y0, x1, y1));
+    // Each level places its copies a step apart around (20, 20): all within a few tens of it.
+    for (double v : {x0, y0, x1, y1}) {
+        EXPECT_GT(v, -100);
+        EXPECT_LT(v, 200);
+    }
+    EXPECT_GT(x1, x0);
+}

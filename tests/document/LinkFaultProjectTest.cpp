@@ -1,0 +1,27 @@
+// A project whose drawing holds groups or references closed on themselves (or copies of copies
+// past what can be drawn) opens with what can be kept, and the user is told once that the file
+// is damaged.
+#include "tests/document/ProjectFixture.h"
+#include "tests/support/CraftedLinkDrawings.h"
+
+#include "app/core/LangSupport.h"
+#include "document/Document.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityPLine.h"
+
+TEST_F(ProjectTest, ADrawingWithLinksClosedOnThemselvesOpensWithOneWarning)
+{
+    for (const SCraftedLinkDrawing& c : CraftedLinkDrawings()) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<uint8_t> bytes = c.Make();
+        const QString file = Path(QStringLiteral("%1.gpf").arg(QLatin1String(c.Name)));
+        WriteOneDrawingProject(file, bytes.data(), bytes.size());
+        CB3DProject* p = Reopen();
+        m_boxes.clear();
+        ASSERT_TRUE(p->LoadProject(file, false, false));
+        EXPECT_EQ(m_boxes, QStringList{LoadLangMessage(HInstance, 1191, file, QStringLiteral("Rilievo"))});
+        SPrjToken* t = p->GetToken(0, true);
+        ASSERT_TRUE(t && t->Document && t->Document->GetCadManager());
+        EXPECT_EQ(t->Document->GetCadManager()->GetEntityCountByType(ECadObjType::PLine), 1); // the line is kept
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Drawings whose groups and references close on themselves, or copy themselves past all measure,
+// as a damaged or crafted file holds them. The engine refuses to make most of them: their links
+// are rewritten in the saved bytes. The line of each is red, from (0, 0) to (10, 10).
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CCadEntity;
+class CCadManager;
+class CEntityPLine;
+class CEntityReference;
+
+struct SCraftedLinkDrawing {
+    const char* Name;
+    std::vector<uint8_t> (*Make)();
+    size_t Faults; // links the load finds at fault, at least
+};
+const std::vector<SCraftedLinkDrawing>& CraftedLinkDrawings();
+
+// Builders of the engine's own calls (an EUID of 0 is a new one).
+CEntityPLine* CraftedLine(CCadManager& m, uint32_t euid, double x0, double y0, double x1, double y1);
+CEntityReference* CraftedReference(CCadManager& m, uint32_t euid, CCadEntity* shown, double x, double y);
