@@ -97,6 +97,10 @@ bool CCmdExecutor_CadWndBase::Execute(TCommandInvokePath* path, int32_t id, intp
     case 163:
         DoCmd_File_PrintWindow();
         return true;
+    case 196:
+        // Drawing to a plotter file has no operation here: the user is told.
+        ShowNotAvailable();
+        return true;
     case 305:
         DoCmd_View_Regen();
         return true;

@@ -111,6 +111,10 @@ bool CCmdExecutor_MainWnd::Handle(int32_t id, intptr_t parameter)
         about.exec();
         return true;
     }
+    case 340:
+        // Saving one document under another name has no operation here: the user is told.
+        NotAvailable();
+        return true;
     case 341:
         tree.DeleteSelected();
         return true;

@@ -14,6 +14,8 @@
 #include "platform/cadengine/CadEntity.h"
 #include "platform/cadengine/CadManager.h"
 
+#include <vector>
+
 void CCmdExecutor_MainWnd::OptionsDialog(bool units)
 {
     TMainForm* f = m_MainForm;
@@ -51,8 +53,16 @@ void CCmdExecutor_MainWnd::GlobalCadOptions()
     TFormGlobalCADOptions dlg(f);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    if (CDocument* doc = f->GetActiveDocument())
-        if (CCadManager* cad = doc->GetCadManager()) {
+    // The options hold for every view: the active document's and every other open one's draw
+    // again now.
+    std::vector<CDocument*> docs{f->GetActiveDocument()};
+    CB3DProject* project = f->GetProject(false);
+    const int count = project ? project->GetTokenCount(true) : 0;
+    for (int i = 0; i < count; ++i)
+        if (SPrjToken* token = project->GetToken(i, true); token && token->Document != docs.front())
+            docs.push_back(token->Document);
+    for (CDocument* doc : docs)
+        if (CCadManager* cad = doc ? doc->GetCadManager() : nullptr) {
             cad->InvalidateAllView();
             cad->TestAndRepaint();
         }

@@ -165,6 +165,9 @@ TGCadForm::TGCadForm(QWidget* owner, const SCadWindowParams* inParams) : TCadWin
         const bool canEnd = CanEndActiveTracker();
         ActionEndTool->setEnabled(canEnd);
         ActionEndTool->setVisible(canEnd);
+        const bool attributes = PLineAttributesTracker() != nullptr;
+        ActionPLineAttributes->setEnabled(attributes);
+        ActionPLineAttributes->setVisible(attributes);
         cadRightClickMenu->popup(panel->mapToGlobal(at));
     });
     panel->OnNotify = [this](TGCADPanel* p, int kind) { HandleMainCADPanelGenericNotify(p, kind); };
@@ -337,6 +340,13 @@ void TGCadForm::BuildControls()
     smOrdine = Named(new QMenu(QStringLiteral("Ordine"), cadRightClickMenu), "smOrdine");
     ActionEndTool = Named(new QAction(QStringLiteral("Termina"), this), "ActionEndTool");
     connect(ActionEndTool, &QAction::triggered, this, [this] { EndActiveTrackerInput(); });
+    ActionPLineAttributes = Named(new QAction(QStringLiteral("Attributi polilinea..."), this), "ActionPLineAttributes");
+    connect(ActionPLineAttributes, &QAction::triggered, this, [this] {
+        Guard("ActionPLineAttributesExecute", [&] {
+            if (CTrackPLine* t = PLineAttributesTracker())
+                t->AskAttributes();
+        });
+    });
 }
 
 void TGCadForm::CreateLocalActions()
@@ -372,6 +382,7 @@ void TGCadForm::CreateLocalActions()
     for (const char* name : {"ActionViewFitAll", "ActionViewUndoFrame", "ActionViewEditParams"})
         cadRightClickMenu->addAction(local(name));
     cadRightClickMenu->addSeparator();
+    cadRightClickMenu->addAction(ActionPLineAttributes);
     cadRightClickMenu->addAction(ActionEndTool);
 }
 
@@ -396,6 +407,7 @@ void TGCadForm::FormCreate()
         smOrdine->setTitle(Lang(27004, QStringLiteral("Ordine")));
         btnToolEdit->setToolTip(Lang(27009, btnToolEdit->toolTip()));
         ActionEndTool->setText(Lang(20405, QStringLiteral("Termina")));
+        ActionPLineAttributes->setText(Lang(27012, ActionPLineAttributes->text()));
         btnSelObjLayerOff->setToolTip(Lang(20394, btnSelObjLayerOff->toolTip()));
         setWindowIcon(QApplication::windowIcon());
         RemakeComboLayer();
@@ -1108,6 +1120,10 @@ CTrackPLine* TGCadForm::SetPLineTracker(CGhostPLine* ghost, int usage, CCadEntit
 {
     CTrackPLine* t = TCadWindowBase::SetPLineTracker(ghost, usage, reEditEntity);
     if (t) {
+        // The prompt names the attributes' key and menu item.
+        t->OnHelpText = [this](CTrackerBase*, const QString& text) { OnHelpText(text); };
+        t->SetPrompt(t->OffersAttributes() ? LoadLangString(27011) : QString());
+        OnHelpText(t->GetHelpText());
         SetTrackerModeBox(false, false, t->GetMode());
         CngSnapViewTools();
     }
@@ -1146,6 +1162,13 @@ void TGCadForm::cbTrackerModeChange()
         }
         setFocus();
     });
+}
+
+CTrackPLine* TGCadForm::PLineAttributesTracker() const
+{
+    TGCADPanel* panel = GetMainCADPanel();
+    auto* t = panel ? dynamic_cast<CTrackPLine*>(panel->GetTracker()) : nullptr;
+    return t && t->OffersAttributes() ? t : nullptr;
 }
 
 bool TGCadForm::CanEndActiveTracker() const

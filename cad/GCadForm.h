@@ -174,6 +174,8 @@ public:
     QMenu* cadRightClickMenu;
     QMenu* smOrdine;
     QAction* ActionEndTool;
+    // The colour and thickness of the polyline or polygon being drawn (shown while one is).
+    QAction* ActionPLineAttributes;
 
 protected:
     bool HandleMessage(TMessage& msg) override;
@@ -186,6 +188,8 @@ protected:
     // Sends the active tracker the key that ends its input; false without a running tracker.
     virtual bool EndActiveTrackerInput();
     virtual bool CanEndActiveTracker() const;
+    // The running polyline tool when it offers its attributes; null otherwise.
+    CTrackPLine* PLineAttributesTracker() const;
     // One firing of the hover timer (the clock in milliseconds).
     void OnGetEntityTimer(uint64_t nowMs);
 

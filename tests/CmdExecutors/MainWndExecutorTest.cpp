@@ -133,6 +133,22 @@ TEST_F(MainWndJobTest, CommandsWaitingForTheirDialogsWarnAndCountAsHandled)
         EXPECT_EQ(b.text, LoadLangString(3101));
 }
 
+// Drawing to a plotter file and saving one document under another name have no operation: run as
+// the look-up box runs a command (enabled, then executed), each tells the user so.
+TEST_F(MainWndJobTest, CommandsWithoutAnOperationTellTheUserWhenRun)
+{
+    TMainForm& w = Window();
+    ASSERT_NE(OpenJob(), nullptr);
+    for (int32_t id : {196, 340}) {
+        boxes.clear();
+        w.InvalidateCommandStates(true);
+        ASSERT_TRUE(w.IsCommandEnabled(id)) << id;
+        EXPECT_TRUE(w.ExecuteCommand(nullptr, id, 0)) << id;
+        ASSERT_EQ(boxes.size(), 1u) << id;
+        EXPECT_EQ(boxes[0].text, LoadLangString(3101)) << id;
+    }
+}
+
 // The CAD window hands these on instead of warning: its GPS import goes through the main
 // window's import with the GPS data driver (not installed here, so it says so before asking
 // for a file), and the area division runs whatever the figure module registered under its name.

@@ -327,6 +327,7 @@ TEST_F(OptionsTest, EachRenderingOptionChangesTheDrawing)
         {"point symbols hidden", {.HidePointSymbols = true}},
         {"texts hidden", {.HideTexts = true}},
         {"texts of hidden points hidden", {.HideTextsOfHiddenPoints = true}},
+        {"vertices marked", {.DrawVertices = true}},
     };
     for (const auto& c : cases)
         EXPECT_GT(Differ(plain, Render(m, c.o)), 0) << c.name;

@@ -1,7 +1,8 @@
 // cad_host [--sample | --empty] [--gcad] [--tool pline] [--draw pline|polygon|arc|circle] [--report]
-// [--quit-after MS]: a document in a CAD window, maximised in a host that fills the screen. It asks
-// nothing, fits all and prints "panel X Y W H", the main panel's rectangle on the screen. --draw
-// starts that drawing tool (--tool pline is --draw pline).
+// [--image FILE] [--quit-after MS]: a document in a CAD window, maximised in a host that fills the
+// screen. It asks nothing, fits all and prints "panel X Y W H", the main panel's rectangle on the
+// screen. --draw starts that drawing tool (--tool pline is --draw pline); --image places a picture
+// centred on (300, 420), a pixel of it about half a drawing unit.
 //
 // --gcad shows the full 2D CAD window (bar, status line, menus) instead of the bare base window;
 // the host's main form then has Ctrl+Z and Ctrl+Y for edit.undo and edit.redo. --report prints
@@ -16,11 +17,16 @@
 #include "cad/CadWindowBase.h"
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"
+#include "dialogs/FormRayRPoligon.h"
 #include "document/CommandList.h"
 #include "document/Document.h"
+#include "document/DocumentImages.h"
 #include "document/GemraCadManager.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/GCadView.h"
+#include "platform/com/SmartRef.h"
+#include "platform/raster/LImage.h"
+#include "platform/raster/RasterImage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,7 +88,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     bool sample = false, gcad = false, report = false;
-    QString tool, draw;
+    QString tool, draw, image;
     int quitAfter = -1;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -98,11 +104,13 @@ int main(int argc, char** argv)
             tool = args[++i];
         else if (args[i] == QLatin1String("--draw") && i + 1 < args.size())
             draw = args[++i];
+        else if (args[i] == QLatin1String("--image") && i + 1 < args.size())
+            image = args[++i];
         else if (args[i] == QLatin1String("--quit-after") && i + 1 < args.size())
             quitAfter = args[++i].toInt();
         else {
             std::fprintf(stderr, "usage: cad_host [--sample | --empty] [--gcad] [--tool pline] "
-                                 "[--draw pline|polygon|arc|circle] [--report] [--quit-after MS]\n");
+                                 "[--draw pline|polygon|arc|circle] [--report] [--image FILE] [--quit-after MS]\n");
             return 2;
         }
     }
@@ -115,6 +123,8 @@ int main(int argc, char** argv)
     // The program's message texts, from the build's folder beside this one.
     LoadMessageFile(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Lang"), 1040);
     LoadCustomCursors();
+    // The tools' questions open the program's dialogs (the polygon, the polyline attributes).
+    InstallPolygonAndPLineAttributeDialogs();
     TCommandMainForm host;
     host.setWindowTitle(QStringLiteral("GemraStudio CAD host"));
     auto* mdi = new QMdiArea(&host);
@@ -135,6 +145,20 @@ int main(int argc, char** argv)
     doc.CreateCadManager(&host);
     if (sample)
         cadsample::Build(*doc.GetGemraCadManager());
+    if (!image.isEmpty()) {
+        TSmartRef<KImgMgr::ILImage> picture;
+        if (imgLoadFromFile(image, picture.Put()) != S_OK || !picture) {
+            std::fprintf(stderr, "cad_host: cannot read \"%s\"\n", qPrintable(image));
+            return 2;
+        }
+        gcIMAGEPARAMS2 p;
+        p.hImage = picture->ShareHandle();
+        p.OriginX = 300;
+        p.OriginY = 420;
+        p.InvScaleX = p.InvScaleY = 0.0005;
+        CreateImageEntity(&doc, image, p, 0, false);
+        rasterRelease(p.hImage);
+    }
 
     SCadWindowParams params;
     params.pDoc = &doc;

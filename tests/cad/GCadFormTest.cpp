@@ -13,6 +13,7 @@
 #include "cad/GCadForm.h"
 #include "dialogs/FrameSelColor.h"
 #include "document/Document.h"
+#include "document/DocumentAsk.h"
 #include "document/GemraCadManager.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/Font.h"
@@ -841,4 +842,91 @@ TEST_F(GCadFormFixture, TheChosenGraphicCursorIsDrawnAndAShownPointIsMarked)
     const QPoint at = view->RealToPixel(12.5, 7.5);
     EXPECT_NEAR(at.x(), panel->width() / 2, 2) << "the view centres on the point";
     EXPECT_NEAR(at.y(), panel->height() / 2, 2);
+}
+
+namespace {
+// Answers the polyline attribute question as the user would.
+struct TAttributesAnswer {
+    explicit TAttributesAnswer(bool ok) : m_Ok(ok)
+    {
+        DocumentAskHooks().EditPLineAttributes = [this](CCadManager*, tagCOLORSTRUCT& c, double& t) {
+            ++Asked;
+            ShownColour = c;
+            ShownThickness = t;
+            if (!m_Ok)
+                return false;
+            c = tagCOLORSTRUCT::Rgb(200, 10, 20);
+            t = 0.0005;
+            return true;
+        };
+    }
+    ~TAttributesAnswer() { DocumentAskHooks().EditPLineAttributes = nullptr; }
+    int Asked = 0;
+    tagCOLORSTRUCT ShownColour;
+    double ShownThickness = 0;
+
+private:
+    bool m_Ok;
+};
+} // namespace
+
+TEST_F(GCadFormFixture, ThePolylineToolAsksItsAttributesByKeyOrMenuAndTheShapeTakesThem)
+{
+    auto win = Open();
+    TGCADPanel* panel = win->GetMainCADPanel();
+    panel->GetView()->SetFrame(50, 50, 1000);
+    struct SCase {
+        const char* way; // "key", "menu"
+        bool ok;
+    } cases[] = {{"key", true}, {"menu", true}, {"key", false}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.way) + (c.ok ? " ok" : " cancel"));
+        CTrackPLine* t = win->SetPLineTracker(nullptr, PLINE_USAGE_POLYGON, nullptr);
+        ASSERT_NE(t, nullptr);
+        // The prompt names the key and the menu item.
+        EXPECT_EQ(win->sbLbl_HelpText->text(), LoadLangString(27011));
+        EXPECT_FALSE(win->sbLbl_HelpText->text().isEmpty());
+        for (const T_POINT2D& p : {T_POINT2D{10, 10}, T_POINT2D{40, 10}}) {
+            const QPoint px = panel->GetView()->RealToPixel(p.X, p.Y);
+            t->Begin(px, p, p);
+            t->End(px, p, p);
+        }
+        TAttributesAnswer answer(c.ok);
+        if (std::string(c.way) == "key") {
+            QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QApplication::sendEvent(panel, &a);
+        } else {
+            emit panel->customContextMenuRequested(QPoint(5, 5));
+            win->cadRightClickMenu->hide();
+            ASSERT_TRUE(win->ActionPLineAttributes->isVisible());
+            EXPECT_EQ(win->ActionPLineAttributes->text(), LoadLangString(27012));
+            win->ActionPLineAttributes->trigger();
+        }
+        ASSERT_EQ(answer.Asked, 1);
+        // Shown: what the new polygon would take, its own colour and 100 micrometres.
+        EXPECT_EQ(answer.ShownColour.kind, gcCOLOR_ASENTITY);
+        EXPECT_NEAR(answer.ShownThickness, 0.0001, 1e-12);
+        const T_POINT2D last{40, 40};
+        const QPoint px = panel->GetView()->RealToPixel(last.X, last.Y);
+        t->Begin(px, last, last);
+        t->End(px, last, last);
+        const int before = M()->GetEntityCountByType(ECadObjType::PLine);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(panel, &enter);
+        ASSERT_EQ(M()->GetEntityCountByType(ECadObjType::PLine), before + 1);
+        auto* made = static_cast<CEntityPLine*>(M()->LastEntityObjByType(EWalkClass::PLine));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetVertexCount(), 3);
+        SVertex v;
+        for (bool ok = made->FirstVertex(v); ok; ok = made->NextVertex(v)) {
+            EXPECT_EQ(v.Color.Packed(),
+                      (c.ok ? tagCOLORSTRUCT::Rgb(200, 10, 20) : tagCOLORSTRUCT::Kind(gcCOLOR_ASENTITY)).Packed());
+            EXPECT_FLOAT_EQ(v.Thick, c.ok ? 500.0f : 100.0f);
+        }
+    }
+    // Another tool: no attributes in the menu.
+    win->SetCircleTracker(nullptr, 1, nullptr);
+    emit panel->customContextMenuRequested(QPoint(5, 5));
+    win->cadRightClickMenu->hide();
+    EXPECT_FALSE(win->ActionPLineAttributes->isVisible());
 }
