@@ -425,19 +425,29 @@ bool CB3DProject::SaveProject()
             return false;
     }
     // A save without its backup is not made: the file on disk stays the one backup there is.
+    // The backups rotate only once the new file is whole, just before it takes the project's
+    // place; what would stop them is told before anything is written.
     SBackupFailure backup;
-    if (!RotateBackups(m_FileName, &backup)) {
+    bool backupFailed = !CanRotateBackups(m_FileName, &backup);
+    const auto tellBackupFailure = [&] {
         const QFileInfo slot(backup.target);
         ShowWarning(m_MainWindow, LoadLangMessage(HInstance, kMsgBackupFailed, slot.fileName(),
                                                   QDir::toNativeSeparators(slot.absolutePath()),
                                                   BackupFailureReason(backup.error), m_FileName));
+    };
+    if (backupFailed) {
+        tellBackupFailure();
         return false;
     }
     PrepareProgress();
 
     HRESULT hr = S_OK;
     TSmartRef<IStorage> root;
-    hr = StgCreateVirtualFileSystem(W(m_FileName), PROJECT_FILE_CLASS, root.Put());
+    const QString projectFile = m_FileName;
+    hr = StgCreateVirtualFileSystem(W(m_FileName), PROJECT_FILE_CLASS, root.Put(), [&]() -> HRESULT {
+        backupFailed = !RotateBackups(projectFile, &backup);
+        return backupFailed ? STG_E_ACCESSDENIED : S_OK;
+    });
     m_OpenFileSystem = root.Get();
     if (SUCCEEDED(hr)) {
         SApplicationData app;
@@ -486,7 +496,9 @@ bool CB3DProject::SaveProject()
     m_OpenFileSystem = nullptr;
     root.Reset(); // an uncommitted file system leaves the old project untouched
 
-    if (FAILED(hr)) {
+    if (FAILED(hr) && backupFailed) {
+        tellBackupFailure();
+    } else if (FAILED(hr)) {
         brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1110, m_FileName), AppTitle(),
                   MB_OK | MB_ICONERROR | MB_TOPMOST);
     } else {

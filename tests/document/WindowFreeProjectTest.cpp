@@ -4,18 +4,28 @@
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "document/DocumentHooks.h"
+#include "document/RotateBackups.h"
+#include "app/core/IniManager.h"
+#include "app/core/LangSupport.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessages.h"
 #include "tests/document/PointsDocument.h"
 #include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -174,3 +184,134 @@ TEST_F(WindowFreeProject, BoxesWithoutWidgetsGiveTheDefaultAnswer)
     EXPECT_FALSE(m_project->LoadProject(Path("junk.gpf"), false, false));
     EXPECT_EQ(m_project->GetProjectFileName(), CB3DProject::GetDefaultProjectName());
 }
+
+namespace {
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+namespace {
+// The generation of a project file: how many documents it holds.
+int Generation(QObject* mainWindow, const QString& file)
+{
+    CB3DProject probe(nullptr, nullptr, nullptr);
+    probe.SetMainWindow(mainWindow);
+    return probe.LoadProject(file, false, true) ? probe.GetTokenCount(true) : -1;
+}
+
+QStringList FolderEntries(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+} // namespace
+
+// A save that fails while it is written leaves every backup slot as it was: the slots move only
+// for a new file that is whole.
+TEST_F(WindowFreeProject, ASaveThatFailsOnTheWayLeavesTheBackupsAsTheyWere)
+{
+    CB3DProject* p = Renew();
+    const QString folder = Path(QStringLiteral("failing"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/job.gpf");
+    AddPointsDocument(p, 1, QStringLiteral("Rilievo"), 200);
+    for (int n = 0; n < 3; ++n) {
+        AddPointsDocument(p, 2, QStringLiteral("dummy"), 0);
+        ASSERT_TRUE(p->SaveProjectAs(file));
+    }
+    const QStringList entries = FolderEntries(folder);
+    std::vector<QByteArray> before;
+    for (const QString& name : entries)
+        before.push_back(ReadAll(folder + u'/' + name));
+
+    // The new file cannot grow past a few pages: the write fails half way.
+    AddPointsDocument(p, 2, QStringLiteral("Nuovo"), 200);
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 40000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    m_boxes.clear();
+    const bool saved = p->SaveProject();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldSignal);
+    WaitForDroppedBackups();
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(m_boxes, QStringList{LoadLangMessage(HInstance, 1110, file)});
+    EXPECT_EQ(FolderEntries(folder), entries);
+    for (size_t i = 0; i < size_t(entries.size()) && i < before.size(); ++i)
+        EXPECT_EQ(ReadAll(folder + u'/' + entries[qsizetype(i)]), before[i]) << entries[qsizetype(i)].toStdString();
+}
+
+// What a save killed during its backup rotation leaves beside the project: the next save keeps
+// every generation once, in order, and leaves nothing else behind.
+TEST_F(WindowFreeProject, BackupsLeftByAKilledSaveKeepEveryGenerationOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& file)> killedSave;
+    };
+    const auto slot = [](const QString& file, int n) { return BackupSlotName(file, n); };
+    const auto move = [](const QString& from, const QString& to) {
+        ASSERT_EQ(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+    };
+    const std::vector<Case> cases = {
+        {"nothing left", [](const QString&) {}},
+        {"rotated, the new file not yet in place", [](const QString& file) { ASSERT_TRUE(RotateBackups(file)); }},
+        {"two saves in a row rotated, neither in place",
+         [](const QString& file) {
+             ASSERT_TRUE(RotateBackups(file));
+             ASSERT_TRUE(RotateBackups(file));
+         }},
+        {"rotation stopped half way",
+         [&](const QString& file) {
+             move(slot(file, 4), slot(file, 5));
+             move(slot(file, 3), slot(file, 4));
+         }},
+        {"the link for slot 1 left behind",
+         [&](const QString& file) {
+             ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(slot(file, 1) + ".tmp~").constData()), 0);
+         }},
+        {"the oldest backup on its way out",
+         [&](const QString& file) { move(slot(file, 5), file + QStringLiteral(".bkdrop~")); }},
+    };
+    GetIniManager()->SetIniInteger(QStringLiteral("Backups"), QStringLiteral("MaxCount"), 5);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        CB3DProject* p = Renew();
+        const QString folder = Path(QStringLiteral("killed%1").arg(i));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/job.gpf");
+        // Generations 1 to 7: the project file holds 7, slot k holds 7 - k.
+        AddPointsDocument(p, 1, QStringLiteral("Rilievo"), 0);
+        for (int n = 1; n <= 7; ++n) {
+            if (n > 1)
+                AddPointsDocument(p, 2, QStringLiteral("dummy"), 0);
+            ASSERT_TRUE(p->SaveProjectAs(file));
+        }
+        ASSERT_EQ(Generation(&m_mainWindow, file), 7);
+        c.killedSave(file);
+        WaitForDroppedBackups();
+        ASSERT_EQ(Generation(&m_mainWindow, file), 7);
+
+        AddPointsDocument(p, 2, QStringLiteral("dummy"), 0);
+        ASSERT_TRUE(p->SaveProject());
+        WaitForDroppedBackups();
+        EXPECT_EQ(Generation(&m_mainWindow, file), 8);
+        for (int n = 1; n <= 5; ++n)
+            EXPECT_EQ(Generation(&m_mainWindow, slot(file, n)), 8 - n) << "slot " << n;
+        QStringList expected{QStringLiteral("job.gpf")};
+        for (int n = 1; n <= 5; ++n)
+            expected << QFileInfo(slot(file, n)).fileName();
+        expected.sort();
+        EXPECT_EQ(FolderEntries(folder), expected);
+    }
+}
+

@@ -1,0 +1,188 @@
+// A project whose drawing is one polyline of ten million vertices, saved three times: the memory
+// each save takes above the drawing (the peak resident set during the save against the resident
+// set before it, next to the size of the file), and its time against a floor in the same run that
+// writes the same bytes with the save's safety steps (a temporary file beside the target, fsync,
+// rename, the folder's fsync). Min / median / max of the rounds.
+#include "app/core/LangSupport.h"
+#include "document/B3DProject.h"
+#include "document/Document.h"
+#include "document/GemraCadManager.h"
+#include "platform/cadengine/EntityPLine.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kVertices = 10'000'000;
+constexpr int kRounds = 3;
+QWidget* g_main = nullptr;
+QString g_folder;
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// A value of /proc/self/status, in bytes ("VmRSS", "VmHWM").
+double StatusBytes(const char* key)
+{
+    double kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const size_t n = std::strlen(key);
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, key, n) == 0 && line[n] == ':')
+                kb = std::atof(line + n + 1);
+        std::fclose(f);
+    }
+    return kb * 1024;
+}
+
+// The peak resident set starts again from the present one.
+void ResetPeak()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+bool WriteAllFd(int fd, const char* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// The same bytes written as a save writes them; its time in ms.
+double FloorMs(const std::vector<char>& bytes)
+{
+    const std::string target = (g_folder + QStringLiteral("/floor.gpf")).toStdString();
+    const std::string temp = target + ".tmp";
+    const auto a = Clock::now();
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool ok = fd >= 0 && WriteAllFd(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (const int dfd = ::open(g_folder.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        ok = ok && ::fsync(dfd) == 0;
+        ::close(dfd);
+    }
+    const double ms = Ms(a, Clock::now());
+    if (!ok)
+        std::printf("the floor could not write its file\n");
+    return ms;
+}
+
+std::vector<char> FileBytes(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = f.readAll();
+    return std::vector<char>(all.begin(), all.end());
+}
+
+struct SSpread {
+    double min, median, max;
+};
+SSpread Spread(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
+void BM_ProjectLongPolylineSave(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const QString file = g_folder + QStringLiteral("/line.gpf");
+        CB3DProject project(nullptr, nullptr, nullptr);
+        project.SetMainWindow(g_main);
+        SPrjToken* t = project.New(1, QStringLiteral("Confine"), true, false, QStringLiteral("Grafica"));
+        CCadManager* cad = t->Document->GetCadManager();
+        const double empty = StatusBytes("VmRSS");
+        cad->LockUpdate();
+        auto* line = new CEntityPLine(cad);
+        for (int i = 0; i < kVertices; ++i)
+            line->AddVertex(gcVERTEXPOS_LAST, 1'500'000.0 + i * 0.25, 5'000'000.0 + (i % 1000) * 0.5, 100.0 + i % 7);
+        line->AutoCreateEUID();
+        cad->UnlockUpdate();
+        const double drawing = StatusBytes("VmRSS") - empty;
+        std::vector<double> saveMs, floorMs, ratios, aboveMb;
+        double fileMb = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            t->Document->SetModifiedFlag();
+            const double before = StatusBytes("VmRSS");
+            ResetPeak();
+            const auto a = Clock::now();
+            if (!project.SaveProjectAs(file))
+                state.SkipWithError("save failed");
+            saveMs.push_back(Ms(a, Clock::now()));
+            aboveMb.push_back((StatusBytes("VmHWM") - before) / 1e6);
+            std::vector<char> bytes = FileBytes(file);
+            fileMb = bytes.size() / 1e6;
+            floorMs.push_back(FloorMs(bytes));
+            ratios.push_back(saveMs.back() / floorMs.back());
+        }
+        const SSpread s = Spread(saveMs), f = Spread(floorMs), r = Spread(ratios), m = Spread(aboveMb);
+        std::printf("save of a line of %d vertices: %.0f / %.0f / %.0f ms against the floor's %.0f / %.0f / %.0f ms; "
+                    "ratio %.2f / %.2f / %.2f (min / median / max)\n",
+                    kVertices, s.min, s.median, s.max, f.min, f.median, f.max, r.min, r.median, r.max);
+        std::printf("memory the save takes above the drawing's %.0f MB: %.0f / %.0f / %.0f MB (the file: %.0f MB)\n",
+                    drawing / 1e6, m.min, m.median, m.max, fileMb);
+        state.counters["save_ms"] = s.median;
+        state.counters["floor_ms"] = f.median;
+        state.counters["ratio"] = r.median;
+        state.counters["above_drawing_MB"] = m.median;
+        state.counters["drawing_MB"] = drawing / 1e6;
+        state.counters["file_MB"] = fileMb;
+    }
+}
+BENCHMARK(BM_ProjectLongPolylineSave)->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Settings and files go to a folder of their own, never the user's.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/docs").toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    LoadMessageFile(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Lang"), 1040);
+    QWidget main;
+    g_main = &main;
+    g_folder = home.path();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
