@@ -538,11 +538,32 @@ QRect CCadPainter::DeviceClip() const
     return r;
 }
 
-void CCadPainter::PaintMasked(const QImage& mask, const QRect& clip, const std::function<void(QPainter&)>& paint)
+namespace {
+QImage SampleScratch(const QSize& size, const QSize& reach);
+} // namespace
+
+void CCadPainter::PaintMasked(const QImage& mask, const QRect& clip, const std::function<void(QPainter&)>& paint,
+                              const QBrush* solid)
 {
-    QImage layer(clip.size(), QImage::Format_ARGB32_Premultiplied);
+    // On the thread's scratch pixels: fresh ones for each paint cost more than the filling.
+    QImage layer = SampleScratch(clip.size(), DeviceClip().size());
     if (layer.isNull())
         return;
+    if (solid) {
+        // A flat colour straight from the mask, in one pass.
+        const QRgb colour = qPremultiply(solid->color().rgba());
+        for (int y = 0; y < clip.height(); ++y) {
+            const uchar* in = mask.constScanLine(y);
+            auto* out = reinterpret_cast<QRgb*>(layer.scanLine(y));
+            for (int x = 0; x < clip.width(); ++x)
+                out[x] = in[x] ? colour : 0;
+        }
+        m_P.save();
+        m_P.resetTransform();
+        m_P.drawImage(clip.topLeft(), layer);
+        m_P.restore();
+        return;
+    }
     layer.fill(Qt::transparent);
     {
         QPainter lp(&layer);
@@ -625,10 +646,13 @@ void CCadPainter::DrawHatch(const CEntityHatch* e)
         Flush();
         m_HasBatchPen = false;
         if (masked) {
-            PaintMasked(mask, clip, [&](QPainter& lp) {
-                lp.resetTransform();
-                lp.fillRect(QRect(QPoint(0, 0), clip.size()), brush);
-            });
+            PaintMasked(
+                mask, clip,
+                [&](QPainter& lp) {
+                    lp.resetTransform();
+                    lp.fillRect(QRect(QPoint(0, 0), clip.size()), brush);
+                },
+                brush.style() == Qt::SolidPattern ? &brush : nullptr);
             return;
         }
         QPainterPath path;

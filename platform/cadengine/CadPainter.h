@@ -7,6 +7,7 @@
 #include "platform/cadengine/CadRenderOptions.h"
 #include "platform/cadengine/CadManager.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QImage>
 #include <QLineF>
@@ -70,8 +71,10 @@ private:
     // The pixels of the device the painter may still paint (its clip), in device pixels.
     QRect DeviceClip() const;
     // Paints what `paint` draws (through the painter's own transform) on a layer of the clip,
-    // in device pixels, and puts the layer on the device where the mask covers.
-    void PaintMasked(const QImage& mask, const QRect& clip, const std::function<void(QPainter&)>& paint);
+    // in device pixels, and puts the layer on the device where the mask covers; a solid brush is
+    // put straight from the mask instead.
+    void PaintMasked(const QImage& mask, const QRect& clip, const std::function<void(QPainter&)>& paint,
+                     const QBrush* solid = nullptr);
     void DrawImage(const class CEntityImage* e);
     void DrawGrid(const class CEntityImageCorrRefGrid* e);
     void DrawReference(const class CEntityReference* e);

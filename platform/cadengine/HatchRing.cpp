@@ -242,12 +242,35 @@ QImage HatchCoverageMask(const std::vector<QPolygonF>& rings, int mode, const QR
     const qsizetype line = mask.bytesPerLine();
     auto set = [&](int r, int c) { bits[r * line + c] = 0xFF; };
     if (!(mode >= 1 && mode <= 5 && rings.size() > 1)) {
-        // Mode 0 (and a single path): the parity of every crossing, all rings alike.
-        std::vector<uint8_t> flips(stride * size_t(h), 0);
-        CoveragePass(rings, 0, rings.size(), true, clip, flips, [&](int r, int c, uint8_t in) {
-            if (in)
-                set(r, c);
-        });
+        // Mode 0 (and a single path): the parity of every crossing, all rings alike, a bit a
+        // pixel so that a row's flips stay in the processor's cache while the sides walk down.
+        const size_t words = (size_t(w) + 64) / 64;
+        std::vector<uint64_t> flips(words * size_t(h), 0);
+        const QPointF offset = clip.topLeft();
+        for (const QPolygonF& ring : rings)
+            ForEachRowCrossing(ring, offset, w, h, [&](int r, int c) {
+                flips[size_t(r) * words + size_t(c >> 6)] ^= uint64_t(1) << (c & 63);
+            });
+        for (int r = 0; r < h; ++r) {
+            const uint64_t* row = flips.data() + size_t(r) * words;
+            uchar* out = bits + r * line;
+            uint64_t carry = 0; // all ones when the row is inside at the word's start
+            for (size_t k = 0; k * 64 < size_t(w); ++k) {
+                // Each bit becomes the exclusive or of itself and the bits before it.
+                uint64_t x = row[k];
+                x ^= x << 1;
+                x ^= x << 2;
+                x ^= x << 4;
+                x ^= x << 8;
+                x ^= x << 16;
+                x ^= x << 32;
+                x ^= carry;
+                carry = (x >> 63) ? ~uint64_t(0) : 0;
+                const int n = std::min(64, w - int(k * 64));
+                for (int b = 0; b < n; ++b)
+                    out[k * 64 + size_t(b)] = (x >> b) & 1 ? 0xFF : 0;
+            }
+        }
         return mask;
     }
     // How many rings cover each pixel, and whether the first does.
