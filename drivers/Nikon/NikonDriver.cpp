@@ -90,7 +90,7 @@ HRESULT TNikonDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStr
 {
     const TNikonModel* m = FindModel(model);
     if (!m || !job || !source)
-        return m ? E_POINTER : CO_E_SCM_ERROR;
+        return m ? E_POINTER : DriverRefuseImport(host, CO_E_SCM_ERROR);
     // what the reader could not place, told to the host once it is done
     int64_t unread = 0;
     HRESULT hr = CO_E_SCM_ERROR;
@@ -102,10 +102,12 @@ HRESULT TNikonDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStr
         hr = Import_NikonPsionPSN(job, model, 0, source, &unread);
         break;
     case TNikonReader::StationBook:
-        hr = ReadStationBookFile(job, model, 0, source, &unread);
-        break;
     case TNikonReader::NomeRecord:
-        hr = ReadNomeRecordFile(job, model, 0, source, &unread);
+        hr = m->reader == TNikonReader::StationBook ? ReadStationBookFile(job, model, 0, source, &unread)
+                                                    : ReadNomeRecordFile(job, model, 0, source, &unread);
+        // the record files refuse at the first record that is not of their layout
+        if (hr == CO_E_SCM_ERROR)
+            DriverReportFailure(host, u"a record not of this layout, or cut short");
         break;
     case TNikonReader::NikonPsi:
         hr = Import_NikonPSI(job, model, 0, source, &unread);
@@ -120,7 +122,7 @@ HRESULT TNikonDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStr
         hr = ReadBlockFile(job, model, 0, source, &unread);
         break;
     case TNikonReader::None:
-        return CO_E_SCM_ERROR;
+        return DriverRefuseImport(host, CO_E_SCM_ERROR);
     }
     DriverReportUnread(host, kUnreadableRows, unread);
     return hr;

@@ -53,6 +53,8 @@ HRESULT TOrvikDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStr
     switch (model) {
     case 6:
         hr = ImportOrvikStakeout(job, model, 0, source, &unread);
+        if (hr == CO_E_SCM_ERROR)
+            DriverReportFailure(host, u"the first row is not the stake-out header");
         break;
     case 10:
         hr = ImportFalcoRecorderJob(job, model, 0, source, &unread);

@@ -64,7 +64,7 @@ HRESULT TOthersDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, ISt
         hr = Import_ZeissEltaRX5(job, model, 0, source, &unread);
         break;
     default:
-        return CO_E_SCM_ERROR;
+        return DriverRefuseImport(host, CO_E_SCM_ERROR);
     }
     DriverReportUnread(host, kUnreadableRows, unread);
     return hr;

@@ -127,7 +127,7 @@ HRESULT TPardelDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, ISt
         hr = ImportAutoStationFile(job, source, &unread);
         break;
     default:
-        return E_FAIL;
+        return DriverRefuseImport(host, E_FAIL);
     }
     DriverReportUnread(host, kUnreadableRows, unread);
     return hr;

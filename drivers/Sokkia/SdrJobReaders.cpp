@@ -692,6 +692,24 @@ private:
     int64_t m_unread = 0;
 };
 
+// Rows with a NUL byte: such a row did not arrive whole (a transfer dropped or garbled part of
+// it), and what is left of it may read as a record kind or face the reader leaves aside on
+// purpose. Each is told as unreadable once, unless the reader told it already.
+class TDamagedRows {
+public:
+    template <class Reader, class Read> void Take(std::u16string_view line, const Reader& reader, Read read)
+    {
+        const int64_t before = reader.Unread();
+        read();
+        if (reader.Unread() == before && line.find(u'\0') != std::u16string_view::npos)
+            ++m_count;
+    }
+    int64_t Count() const { return m_count; }
+
+private:
+    int64_t m_count = 0;
+};
+
 } // namespace
 
 std::u16string StripLeadingZerosAndBlanks(std::u16string_view text)
@@ -710,31 +728,35 @@ bool IsNonNegativeInteger(std::u16string_view text)
 HRESULT ReadSdrJob(IDRJob* job, int32_t model, uint32_t, IStream* stream, int64_t* unread)
 {
     TSdrJobReader reader(job, model);
+    TDamagedRows damaged;
     const HRESULT hr = ForEachRow(stream, [&](std::u16string_view line, bool first, bool withoutLineEnd) {
-        reader.Take(line, first, withoutLineEnd);
+        damaged.Take(line, reader, [&] { reader.Take(line, first, withoutLineEnd); });
     });
     if (unread)
-        *unread = reader.Unread();
+        *unread = reader.Unread() + damaged.Count();
     return hr;
 }
 
 HRESULT ReadSdr3Job(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unread)
 {
     TSdr3Reader reader(job);
-    const HRESULT hr = ForEachRow(
-        stream, [&](std::u16string_view line, bool, bool withoutLineEnd) { reader.Take(line, withoutLineEnd); });
+    TDamagedRows damaged;
+    const HRESULT hr = ForEachRow(stream, [&](std::u16string_view line, bool, bool withoutLineEnd) {
+        damaged.Take(line, reader, [&] { reader.Take(line, withoutLineEnd); });
+    });
     if (unread)
-        *unread = reader.Unread();
+        *unread = reader.Unread() + damaged.Count();
     return hr;
 }
 
 HRESULT ReadSdrCoordinateList(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unread)
 {
     TSdrCoordinateListReader reader(job);
+    TDamagedRows damaged;
     const HRESULT hr = ForEachRow(stream, [&](std::u16string_view line, bool first, bool withoutLineEnd) {
-        reader.Take(line, first, withoutLineEnd);
+        damaged.Take(line, reader, [&] { reader.Take(line, first, withoutLineEnd); });
     });
     if (unread)
-        *unread = reader.Unread();
+        *unread = reader.Unread() + damaged.Count();
     return hr;
 }

@@ -145,7 +145,7 @@ HRESULT TSokkiaDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, ISt
         hr = ReadSdrCoordinateList(job, model, 0, source, &unread);
         break;
     default:
-        return CO_E_SCM_ERROR;
+        return DriverRefuseImport(host, CO_E_SCM_ERROR);
     }
     DriverReportUnread(host, kUnreadableRows, unread);
     return hr;

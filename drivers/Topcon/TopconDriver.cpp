@@ -96,7 +96,7 @@ HRESULT TTopconDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, ISt
 {
     const int32_t kind = TopconImportKind(model);
     if (kind == 0)
-        return CO_E_SCM_ERROR;
+        return DriverRefuseImport(host, CO_E_SCM_ERROR);
     if (!job || !source)
         return E_POINTER;
     // what the reader could not place, told to the host once it is done

@@ -126,7 +126,7 @@ HRESULT TTrimbleDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IS
         hr = Import_TrimbleTaggedRecords(job, model, 0, source, &unread);
         break;
     default:
-        return CO_E_SCM_ERROR;
+        return DriverRefuseImport(host, CO_E_SCM_ERROR);
     }
     DriverReportUnread(host, kUnreadableRows, unread);
     return hr;

@@ -41,7 +41,8 @@ public:
     virtual void FillSerialSettings(int32_t model, TDRSerialSettings& settings) const;
 
     // The dispatches of a session; results pass through to the host unchanged.
-    virtual HRESULT Import(IDRHost* host, IDRJob* job, int32_t model, IStream* source) const { return CO_E_SCM_ERROR; }
+    // Without an import of its own a model refuses with CO_E_SCM_ERROR, told to the host in words.
+    virtual HRESULT Import(IDRHost* host, IDRJob* job, int32_t model, IStream* source) const;
     virtual HRESULT Export(IDRJob* job, int32_t model, IStream* target, uint32_t flags) const { return CO_E_SCM_ERROR; }
     // Opens the driver's control form modally; patterns is part 3 of the model's text.
     virtual HRESULT DirectControl(QWidget* parent, IDRHost* host, IDRJob* job, int32_t mode, int32_t model,

@@ -74,6 +74,10 @@ static_assert(sizeof(SessionId) == 16);
 inline constexpr int32_t DRD_MODE_UPLOAD = 16;   // send the job to the instrument
 inline constexpr int32_t DRD_MODE_DOWNLOAD = 17; // receive from the instrument into the job
 
+// The failure of an import that placed nothing in the job although its reader read to the end:
+// the file holds no rows of the model's layout.
+inline constexpr HRESULT DRD_E_NOTHING_READ = HResultFromBits(0x8007000Du);
+
 // A session on one model.
 struct IDRInterface : IUnknown {
     GEMRA_INTERFACE_ID("{B35A3BBC-F701-4272-96D7-6F4B3B9D7FA8}");

@@ -6,6 +6,7 @@
 #include "drivers/framework/DriverMessages.h"
 #include "drivers/framework/DriverQuestions.h"
 #include "drivers/framework/HostInterface.h"
+#include "drivers/framework/ImportGuard.h"
 #include "platform/com/Export.h"
 #include "platform/com/SmartRef.h"
 
@@ -26,7 +27,9 @@ public:
         TAppHandleFixer fixer(parent);
         if (!source || !job)
             return E_POINTER;
-        return DriverDefinition().Import(m_host.Get(), job, m_model, source);
+        return GuardedImport(m_host.Get(), job, source, [&](IDRHost* host, IStream* text) {
+            return DriverDefinition().Import(host, job, m_model, text);
+        });
     }
     HRESULT Export(QWidget* parent, IStream* target, IDRJob* job, uint32_t flags) override
     {
@@ -199,6 +202,11 @@ private:
 };
 
 } // namespace
+
+HRESULT TDRDriverDefinition::Import(IDRHost* host, IDRJob*, int32_t, IStream*) const
+{
+    return DriverRefuseImport(host, CO_E_SCM_ERROR);
+}
 
 void TDRDriverDefinition::FillCapabilities(int32_t, TDRModelCapabilities& caps) const
 {

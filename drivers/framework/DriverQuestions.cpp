@@ -177,6 +177,19 @@ void DriverReportUnread(IDRHost* host, const char16_t* what, int64_t count)
         report->ReportUnread(what, count);
 }
 
+void DriverReportFailure(IDRHost* host, const char16_t* why)
+{
+    TSmartRef<IDRHostFailure> report;
+    if (host && why && host->QueryInterface(IDRHostFailure::iid, report.PutVoid()) == S_OK && report)
+        report->ReportFailure(why);
+}
+
+HRESULT DriverRefuseImport(IDRHost* host, HRESULT code)
+{
+    DriverReportFailure(host, u"this model has no file import");
+    return code;
+}
+
 QString DriverAskJobName(int32_t nameId, int32_t captionId, int32_t promptId)
 {
     QString name = DriverMessage(nameId);

@@ -3,6 +3,8 @@
 // command-line host) gets them; otherwise they are shown, and without a display they take their
 // defaults. Message boxes go through brvMsgBox as usual: the framework routes them.
 
+#include "platform/com/HResult.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -31,6 +33,11 @@ bool DriverHasDisplay();
 // Tells the host how much input of a kind could not be read, when it asks to be told
 // (IDRHostReport); nothing when count is 0.
 void DriverReportUnread(IDRHost* host, const char16_t* what, int64_t count);
+// Tells the host why an import failed, when it asks to be told (IDRHostFailure).
+void DriverReportFailure(IDRHost* host, const char16_t* why);
+// The refusal of a model that has no file import: told to the host in words, and given back as
+// the code the driver answers with.
+HRESULT DriverRefuseImport(IDRHost* host, HRESULT code);
 // The kind told for rows that hold no record of the reader's layout (numbers that are not
 // numbers, a row too short for its kind): most often a file of another format.
 inline constexpr const char16_t* kUnreadableRows = u"unreadable rows";

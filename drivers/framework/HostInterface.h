@@ -59,6 +59,15 @@ struct IDRHostReport : IUnknown {
     virtual HRESULT ReportUnread(const char16_t* what, int64_t count) = 0;
 };
 
+// Why an import failed, in words, offered by hosts that tell the user: a bare result code says
+// nothing to a surveyor. A driver asks the host for it with QueryInterface.
+struct IDRHostFailure : IUnknown {
+    GEMRA_INTERFACE_ID("{4C8E2A19-7D35-4B60-9F1E-52A0C6D83B27}");
+    // why: what the user is told ("no rows of this layout"). The first reason told is the one
+    // that counts: the reader's own says more than what the framework sees around it.
+    virtual HRESULT ReportFailure(const char16_t* why) = 0;
+};
+
 // Slots 4 to 10 shared by stations, measured points and known points.
 struct IDRJobObject : IUnknown {
     GEMRA_INTERFACE_ID("{5A2E9C14-3D7B-4F06-9B81-E0C4D62A7F93}");

@@ -98,6 +98,16 @@ HRESULT TDRHostImp::ReportUnread(const char16_t* what, int64_t count)
     return S_OK;
 }
 
+HRESULT TDRHostImp::ReportFailure(const char16_t* why)
+{
+    if (!why || !*why)
+        return S_FALSE;
+    if (!m_failure.isEmpty())
+        return S_FALSE;
+    m_failure = QString::fromUtf16(why);
+    return S_OK;
+}
+
 int64_t TDRHostImp::UnreadTotal() const
 {
     int64_t n = 0;

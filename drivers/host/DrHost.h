@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-class TDRHostImp final : public TComObject<IDRHost, IDRHostAnswers, IDRHostReport> {
+class TDRHostImp final : public TComObject<IDRHost, IDRHostAnswers, IDRHostReport, IDRHostFailure> {
 public:
     TDRHostImp();
 
@@ -24,6 +24,7 @@ public:
     HRESULT Answer(const char16_t* kind, const char16_t* question, const char16_t* defaultAnswer,
                    CLWideStr* answer) override;
     HRESULT ReportUnread(const char16_t* what, int64_t count) override;
+    HRESULT ReportFailure(const char16_t* why) override;
 
     // Folder 0 (settings) and 1 (program data); a separator is added at the end.
     void SetFolder(int32_t index, const QString& folder);
@@ -41,10 +42,15 @@ public:
     // What drivers read and could not use, by kind in the order first told, counts summed.
     const std::vector<std::pair<QString, int64_t>>& Unread() const { return m_unread; }
     int64_t UnreadTotal() const;
+    // Why the last import failed, in words, as the driver told it (the first reason told since
+    // the last ClearFailure); empty when it told none.
+    const QString& Failure() const { return m_failure; }
+    void ClearFailure() { m_failure.clear(); }
 
 private:
     QString m_folders[2];
     std::vector<std::pair<QString, QString>> m_answers;
     std::vector<TQuestion> m_questions;
     std::vector<std::pair<QString, int64_t>> m_unread;
+    QString m_failure;
 };

@@ -65,6 +65,49 @@ QString HResultText(HRESULT hr)
         .replace(QLatin1String("0X"), QLatin1String("0x"));
 }
 
+QString HResultReason(HRESULT hr)
+{
+    const char* words = "the driver failed";
+    switch (hr) {
+    case CO_E_SCM_ERROR:
+        words = "the model refuses: it has no such operation, or not for this file";
+        break;
+    case E_NOTIMPL:
+        words = "the model has no such operation";
+        break;
+    case DRD_E_NOTHING_READ:
+        words = "the file holds nothing this model reads";
+        break;
+    case E_POINTER:
+    case E_INVALIDARG:
+        words = "the driver was called wrongly";
+        break;
+    case E_OUTOFMEMORY:
+        words = "out of memory";
+        break;
+    case E_ABORT:
+        words = "stopped";
+        break;
+    case STG_E_READFAULT:
+        words = "the file could not be read";
+        break;
+    case STG_E_WRITEFAULT:
+        words = "the file could not be written";
+        break;
+    case STG_E_FILENOTFOUND:
+    case STG_E_PATHNOTFOUND:
+        words = "no such file";
+        break;
+    case STG_E_ACCESSDENIED:
+    case E_ACCESSDENIED:
+        words = "access denied";
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(words), HResultText(hr));
+}
+
 QString DriverDescription(IDRDriverInterface* driver)
 {
     TSmartRef<IDRDriverDescription> description;

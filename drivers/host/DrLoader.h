@@ -41,3 +41,5 @@ QString DriverDescription(IDRDriverInterface* driver);
 
 // "0x80004005" for a result code.
 QString HResultText(HRESULT hr);
+// What a driver's result code means, in words, with the code: "the driver refuses: ... (0x80080002)".
+QString HResultReason(HRESULT hr);

@@ -234,3 +234,28 @@ TEST(Drdtool, WhatTheJobCannotPlaceIsReportedAndFailsTheImport)
     EXPECT_EQ(ok.code, 0) << qPrintable(ok.err);
     EXPECT_FALSE(ok.err.contains("could not place"));
 }
+
+TEST(Drdtool, FailedImportsSayWhyInWords)
+{
+    const QString job = WriteHomeFile("job.txt", "ST S1 1.5\r\nMP P1 1 1.5 20 1.3\r\n");
+    struct Case {
+        QString model;
+        QString file;
+        int code;
+        const char* why;
+    } cases[] = {
+        {"1", WriteHomeFile("empty.txt", ""), 1, "failed: the file is empty (0x8007000D)"},
+        {"1", WriteHomeFile("other.txt", "x 1\r\ny 2\r\n"), 1, "failed: no rows of this layout (0x8007000D)"},
+        {"3", job, 1, "failed: this model has no file import (0x80080002)"},
+        {"1", job, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const TProcessRun r = RunDrdtool({"--lang", Lang(), "import", kPluginDir + "/testdrv.drd", c.model, c.file});
+        EXPECT_EQ(r.code, c.code) << qPrintable(c.file) << qPrintable(r.err);
+        if (*c.why)
+            EXPECT_TRUE(r.err.contains(c.why)) << qPrintable(r.err);
+        else
+            EXPECT_FALSE(r.err.contains("failed")) << qPrintable(r.err);
+        EXPECT_TRUE(QJsonDocument::fromJson(r.out).isObject()) << "the job is printed also after a failure";
+    }
+}

@@ -270,3 +270,85 @@ TEST(DriverQuestionsRouting, AHostIsAskedOnlyWhileAttachedAndDetachesOnce)
     DriverQuestionsDetach(nullptr);
     EXPECT_EQ(host->RefCount(), before);
 }
+
+namespace {
+
+std::vector<uint8_t> Utf16Bytes(const std::u16string& text, bool bigEndian, bool mark)
+{
+    std::vector<uint8_t> b;
+    if (mark)
+        b = bigEndian ? std::vector<uint8_t>{0xFE, 0xFF} : std::vector<uint8_t>{0xFF, 0xFE};
+    for (char16_t u : text) {
+        const uint8_t hi = uint8_t(u >> 8), lo = uint8_t(u & 0xFF);
+        b.push_back(bigEndian ? hi : lo);
+        b.push_back(bigEndian ? lo : hi);
+    }
+    return b;
+}
+
+} // namespace
+
+TEST_F(DriverFixture, AnImportThatPlacesNothingFailsWithItsReasonAndUtf16TextIsRead)
+{
+    const std::u16string job = u"JOB J1\r\nST S1 1.5\r\nMP P1 1 2 3 1.2\r\nKP K\u00e91 10 20 30\r\n";
+    const std::u16string greek = u"ST \u03a3\u03a4 1.5\r\nMP P1 1 2 3 1.2\r\n";
+    const std::string text(job.begin(), job.end()); // Latin-1 fits in one byte each
+    struct Case {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        HRESULT result;
+        const char* reason;  // what the host is told, empty for nothing
+        size_t objects;      // stations, points and known points placed
+    } cases[] = {
+        {"8-bit text", std::vector<uint8_t>(text.begin(), text.end()), S_OK, "", 3},
+        {"empty file", {}, DRD_E_NOTHING_READ, "the file is empty", 0},
+        {"rows of another layout", {'x', '1', '\r', '\n', 'y', ' ', '2', '\r', '\n'}, DRD_E_NOTHING_READ,
+         "no rows of this layout", 0},
+        {"a job name only", {'J', 'O', 'B', ' ', 'J', '\r', '\n'}, DRD_E_NOTHING_READ, "no rows of this layout", 0},
+        {"noise", {0x00, 0x17, 0xFF, 0x80, 0x0A, 0x9C}, DRD_E_NOTHING_READ, "no rows of this layout", 0},
+        {"UTF-16 with its mark", Utf16Bytes(job, false, true), S_OK, "", 3},
+        {"UTF-16 without a mark", Utf16Bytes(job, false, false), S_OK, "", 3},
+        {"big-endian UTF-16", Utf16Bytes(job, true, true), S_OK, "", 3},
+        {"UTF-16 beyond the code page", Utf16Bytes(greek, false, true), S_OK, "", 2},
+        {"UTF-16 of another layout", Utf16Bytes(u"x 1\r\ny 2\r\n", false, true), DRD_E_NOTHING_READ,
+         "the file is UTF-16: no rows of this layout in it", 0},
+        {"a driver that fails keeps its code", {'F', 'A', 'I', 'L', ' ', 'x', '\r', '\n'}, E_FAIL, "", 0},
+    };
+    Load("testdrv.drd", nullptr);
+    for (const Case& c : cases) {
+        TSmartRef<IDRInterface> s;
+        SessionId id{};
+        ASSERT_EQ(Model(0)->CreateSession(id, s.Put()), S_OK);
+        host->ClearFailure();
+        TDRJobImp job;
+        auto in = CreateMemoryStream(c.bytes);
+        EXPECT_EQ(s->Import(nullptr, in.Get(), &job, 0), c.result) << c.label;
+        EXPECT_EQ(host->Failure(), QString::fromUtf8(c.reason)) << c.label;
+        size_t objects = job.Stations().size() + job.KnownPoints().size();
+        for (const auto& st : job.Stations())
+            objects += st->points.size();
+        EXPECT_EQ(objects, c.objects) << c.label;
+        if (c.objects == 3) {
+            EXPECT_EQ(job.JobName().ToQString(), "J1") << c.label;
+            EXPECT_EQ(job.KnownPoints()[0]->d.name.ToQString(), QString::fromUtf16(u"K\u00e91")) << c.label;
+        }
+        if (c.objects == 2)
+            EXPECT_EQ(job.Stations()[0]->d.name.ToQString(), QString::fromUtf16(u"\u03a3\u03a4")) << c.label;
+    }
+}
+
+TEST_F(DriverFixture, AModelWithoutFileImportSaysSo)
+{
+    Load("testdrv.drd", nullptr);
+    // model 3 has no import of its own: the framework's refusal
+    TSmartRef<IDRInterface> s;
+    SessionId id{};
+    ASSERT_EQ(Model(2)->CreateSession(id, s.Put()), S_OK);
+    const std::string text = "ST S1 1.5\r\n";
+    auto in = CreateMemoryStream(std::vector<uint8_t>(text.begin(), text.end()));
+    TDRJobImp job;
+    EXPECT_EQ(s->Import(nullptr, in.Get(), &job, 0), CO_E_SCM_ERROR);
+    EXPECT_EQ(host->Failure(), "this model has no file import");
+    EXPECT_TRUE(HResultReason(CO_E_SCM_ERROR).contains("0x80080002"));
+    EXPECT_FALSE(HResultReason(CO_E_SCM_ERROR).startsWith("0x")) << "words first, then the code";
+}

@@ -40,8 +40,10 @@ public:
     std::vector<int32_t> ModelNumbers() const override { return {1, 2, 3}; }
     GUID ModelGuid(int32_t model) const override { return model == 2 ? kGuidB : model == 1 || model == 3 ? kGuidA : GUID_NULL; }
 
-    HRESULT Import(IDRHost*, IDRJob* job, int32_t, IStream* source) const override
+    HRESULT Import(IDRHost* host, IDRJob* job, int32_t model, IStream* source) const override
     {
+        if (model == 3) // a model without an import of its own
+            return TDRDriverDefinition::Import(host, job, model, source);
         TSmartRef<ITTFPerRowDescriptor> desc;
         HRESULT hr = StgCreatePerRowDescriptor(desc.Put());
         if (FAILED(hr))

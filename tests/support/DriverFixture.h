@@ -5,6 +5,7 @@
 
 #include "platform/storage/Stream.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ImportOutcome.h"
 #include "drivers/host/DrHost.h"
 #include "drivers/host/DrJob.h"
 #include "drivers/host/DrLoader.h"
@@ -75,7 +76,7 @@ protected:
         if (hr)
             *hr = r;
         else
-            EXPECT_EQ(r, S_OK) << "model " << model;
+            EXPECT_TRUE(r == S_OK || NothingReadFailure(r, job)) << "model " << model;
         return JobToJson(job);
     }
     // The bytes written; hr gets the result.

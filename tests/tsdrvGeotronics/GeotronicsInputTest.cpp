@@ -1,6 +1,7 @@
 // Bad input and the command-line host.
 
 #include "tests/support/MangledInput.h"
+#include "tests/support/ImportOutcome.h"
 #include "tests/tsdrvGeotronics/GeotronicsFixture.h"
 
 #include <QJsonDocument>
@@ -12,7 +13,7 @@ TEST_F(Geotronics, MangledInputGivesAResultNeverACrash)
             ForEachMangledInput(Fixture(fixture), [&](const TMangledInput& input) {
                 TDRJobImp job;
                 const HRESULT hr = Import(model, input.bytes, job);
-                EXPECT_TRUE(hr == S_OK || hr == E_FAIL) << fixture << " " << qPrintable(input.label) << std::hex << hr;
+                EXPECT_TRUE(hr == S_OK || hr == E_FAIL || NothingReadFailure(hr, job)) << fixture << " " << qPrintable(input.label) << std::hex << hr;
             });
 }
 

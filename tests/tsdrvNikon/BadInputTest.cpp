@@ -2,6 +2,7 @@
 // the same job whatever the line ends.
 
 #include "tests/support/MangledInput.h"
+#include "tests/support/ImportOutcome.h"
 #include "tests/tsdrvNikon/NikonFixture.h"
 
 #include <QJsonDocument>
@@ -19,7 +20,7 @@ TEST_F(NikonDriver, EveryReaderSurvivesMangledInput)
         ForEachMangledInput(Fixture(r.fixture), [&](const TMangledInput& input) {
             TDRJobImp job;
             const HRESULT hr = Import(r.model, input.bytes, job);
-            EXPECT_TRUE(hr == S_OK || hr == CO_E_SCM_ERROR || hr == HRESULT(0x80070007))
+            EXPECT_TRUE(hr == S_OK || hr == CO_E_SCM_ERROR || hr == HRESULT(0x80070007) || NothingReadFailure(hr, job))
                 << r.model << " " << qPrintable(input.label) << " " << std::hex << hr;
         });
     }

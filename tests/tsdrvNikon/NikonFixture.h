@@ -4,6 +4,7 @@
 
 #include "platform/storage/Stream.h"
 #include "tests/support/ReadTable.h"
+#include "tests/support/ImportOutcome.h"
 #include "tests/support/TestEnv.h"
 #include "drivers/host/DrHost.h"
 #include "drivers/host/DrJob.h"
@@ -70,7 +71,7 @@ protected:
         if (hr)
             *hr = r;
         else
-            EXPECT_EQ(r, S_OK) << "model " << model;
+            EXPECT_TRUE(r == S_OK || NothingReadFailure(r, job)) << "model " << model;
         return JobToJson(job);
     }
     HRESULT Export(int32_t model, TDRJobImp& job, QByteArray& bytes)

@@ -106,7 +106,8 @@ TEST_F(NikonDriver, StationBookRecords)
         // a last record cut short is no end of the file: what was read stays
         {Record("1|S1|0|1.550|0.0|") + Record("1|S2|0|1|0|").left(100), CO_E_SCM_ERROR, 1, nullptr},
         {Record("1|S1|0|1.550|0.0|") + Record("@") + Record("1|S2|0|1|0|"), S_OK, 1, nullptr},
-        {QByteArray(), S_OK, 0, nullptr},
+        // an empty file is a failure the host hears, not an empty job
+        {QByteArray(), DRD_E_NOTHING_READ, 0, nullptr},
     };
     for (const auto& c : cases) {
         HRESULT hr = S_OK;

@@ -2,6 +2,7 @@
 // reader makes of mangled input.
 
 #include "tests/support/MangledInput.h"
+#include "tests/support/ImportOutcome.h"
 #include "tests/tsdrvOrvik/OrvikFixture.h"
 
 namespace {
@@ -17,10 +18,11 @@ TEST_F(OrvikDriver, StakeoutHeaderMustBeExact)
     QJsonObject job = ImportJson(kStakeout, kHeader.toLower() + "P1;;1;2\r\n", &hr);
     EXPECT_EQ(hr, CO_E_SCM_ERROR);
     EXPECT_TRUE(JsonKnownPoints(job).isEmpty());
+    // an empty file, and a header without points, are failures the host hears
     ImportJson(kStakeout, QByteArray(), &hr);
-    EXPECT_EQ(hr, HRESULT(0x7FFF9));
+    EXPECT_EQ(hr, DRD_E_NOTHING_READ);
     job = ImportJson(kStakeout, kHeader, &hr);
-    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(hr, DRD_E_NOTHING_READ);
     // blank lines an editor left in front of the header are passed over
     job = ImportJson(kStakeout, "\r\n  \t\r\n" + kHeader + "P1;;1;2\r\n", &hr);
     EXPECT_EQ(hr, S_OK);
@@ -141,7 +143,7 @@ TEST_F(OrvikDriver, ReadersSurviveMangledInput)
         ForEachMangledInput(fixture, [&, model = model](const TMangledInput& input) {
             TDRJobImp job;
             const HRESULT hr = Import(model, input.bytes, job);
-            EXPECT_TRUE(hr == S_OK || hr == CO_E_SCM_ERROR || hr == HRESULT(0x7FFF9))
+            EXPECT_TRUE(hr == S_OK || hr == CO_E_SCM_ERROR || hr == HRESULT(0x7FFF9) || NothingReadFailure(hr, job))
                 << model << " " << qPrintable(input.label) << " " << std::hex << hr;
         });
         const std::vector<TMangledInput> variants = LineEndVariants(fixture);

@@ -3,6 +3,7 @@
 #include "platform/numbers/RealValue.h"
 #include "platform/storage/Stream.h"
 #include "tests/support/MangledInput.h"
+#include "tests/support/ImportOutcome.h"
 #include "tests/support/ReadTable.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tsdrvOrvikB/GsiJobFixture.h"
@@ -217,7 +218,8 @@ TEST_F(GsiJob, RowsAfterTheEndOfTheJobAreTold)
     for (const auto& c : cases) {
         TDRJobImp job;
         const int64_t before = host->UnreadTotal(), beforeHere = Told(*host, kAfterTheEnd);
-        ASSERT_EQ(Import(1, c.text, job), S_OK) << c.what;
+        const HRESULT hr = Import(1, c.text, job);
+        ASSERT_TRUE(hr == S_OK || NothingReadFailure(hr, job)) << c.what;
         EXPECT_EQ(Told(*host, kAfterTheEnd) - beforeHere, c.told) << c.what;
         EXPECT_EQ(host->UnreadTotal() - before, c.told) << c.what << ": told once, under that label";
     }
@@ -342,7 +344,8 @@ TEST_F(GsiJob, MalformedInputKeepsWhatWasRead)
     for (const Case& c : cases) {
         TDRJobImp job;
         const int64_t before = host->UnreadTotal();
-        EXPECT_EQ(Import(3, c.bytes, job), S_OK) << c.what;
+        const HRESULT hr = Import(3, c.bytes, job);
+        EXPECT_TRUE(hr == S_OK || NothingReadFailure(hr, job)) << c.what;
         QStringList names;
         if (!job.Stations().empty())
             for (const auto& p : job.Stations()[0]->points)

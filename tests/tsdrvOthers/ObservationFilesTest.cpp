@@ -1,6 +1,7 @@
 // The observation files of tsdrvOthers: field layouts, the face rule and station changes.
 
 #include "tests/support/MangledInput.h"
+#include "tests/support/ImportOutcome.h"
 #include "tests/tsdrvOthers/OthersFixture.h"
 
 namespace {
@@ -124,7 +125,8 @@ TEST_F(OthersDriver, ObservationReadersSurviveMangledInput)
     for (const auto& r : readers) {
         ForEachMangledInput(r.fixture, [&](const TMangledInput& input) {
             TDRJobImp job;
-            EXPECT_EQ(Import(r.model, input.bytes, job), S_OK) << r.model << " " << qPrintable(input.label);
+            const HRESULT hr = Import(r.model, input.bytes, job);
+            EXPECT_TRUE(hr == S_OK || NothingReadFailure(hr, job)) << r.model << " " << qPrintable(input.label);
         });
         const std::vector<TMangledInput> variants = LineEndVariants(r.fixture);
         const QJsonObject first = ImportJson(r.model, variants.front().bytes);
@@ -144,7 +146,7 @@ TEST_F(OthersDriver, FilesOfAnotherLayoutAreCountedNotReadAsNonsense)
                 continue; // its own format
             HRESULT hr = E_FAIL;
             const QJsonObject job = ImportJson(model, input.bytes, &hr);
-            EXPECT_EQ(hr, S_OK) << model << " " << qPrintable(input.label);
+            EXPECT_TRUE(hr == S_OK || hr == DRD_E_NOTHING_READ) << model << " " << qPrintable(input.label);
             for (const QString& name : JobNames(job))
                 EXPECT_FALSE(NameHasColumnSeparator(name))
                     << model << " " << qPrintable(input.label) << ": " << qPrintable(name);

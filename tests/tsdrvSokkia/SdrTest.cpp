@@ -2,6 +2,7 @@
 // cases of the three SDR readers.
 
 #include "tests/tsdrvSokkia/SokkiaFixture.h"
+#include "tests/support/ImportOutcome.h"
 
 #include <QRegularExpression>
 
@@ -411,7 +412,8 @@ TEST_F(Sdr, ReaderEdgeCases)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TDRJobImp job;
-        EXPECT_EQ(Import(c.model, c.file, job), S_OK);
+        const HRESULT hr = Import(c.model, c.file, job);
+        EXPECT_TRUE(hr == S_OK || NothingReadFailure(hr, job));
         c.check(job);
     }
 }
@@ -679,4 +681,39 @@ TEST_F(Sdr, Kind9LeavesALastPointCutInItsCoordinates)
     TDRJobImp j;
     ASSERT_EQ(Import(12, job + d, j), S_OK);
     EXPECT_DOUBLE_EQ(Value(j.KnownPoints()[3]->d, DRA_HEIGHT), 10);
+}
+
+TEST_F(Sdr, RowsWithANulByteThatLoseTheirRecordAreTold)
+{
+    const auto objects = [](const TDRJobImp& job) {
+        size_t n = job.Stations().size() + job.KnownPoints().size();
+        for (const auto& st : job.Stations())
+            n += st->points.size();
+        return n;
+    };
+    const struct {
+        int32_t model;
+        const char* fixture;
+    } readers[] = {{1, "job.sdr"}, {11, "sdr3.sdr"}, {12, "coords.sdr"}};
+    for (const auto& r : readers) {
+        const QByteArray whole = SokkiaFixture(r.fixture);
+        TDRJobImp clean;
+        int64_t told = host->UnreadTotal();
+        ASSERT_EQ(Import(r.model, whole, clean), S_OK) << r.fixture;
+        const int64_t cleanTold = host->UnreadTotal() - told;
+        // a NUL in place of each byte but the line ends, one at a time
+        for (qsizetype k = 0; k < whole.size(); ++k) {
+            if (whole[k] == '\r' || whole[k] == '\n')
+                continue;
+            QByteArray damaged = whole;
+            damaged[k] = '\0';
+            TDRJobImp job;
+            told = host->UnreadTotal();
+            const HRESULT hr = Import(r.model, damaged, job);
+            if (FAILED(hr))
+                continue; // a failure is heard
+            if (objects(job) < objects(clean))
+                EXPECT_GT(host->UnreadTotal() - told, cleanTold) << r.fixture << ": NUL at byte " << k;
+        }
+    }
 }

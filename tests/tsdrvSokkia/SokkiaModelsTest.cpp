@@ -155,7 +155,7 @@ TEST_F(SokkiaModels, ExportByKindAndTheRefusals)
     TDRJobImp empty;
     EXPECT_EQ(Session(7)->DirectControl(nullptr, &empty, 16, nullptr), CO_E_SCM_ERROR);
     const auto stream = CreateMemoryStream();
-    EXPECT_EQ(Session(3)->Import(nullptr, stream.Get(), &empty, 0), S_OK);
+    EXPECT_EQ(Session(3)->Import(nullptr, stream.Get(), &empty, 0), DRD_E_NOTHING_READ);
 }
 
 TEST_F(SokkiaModels, TheJobNameQuestionProposesMessage2000)

@@ -1,6 +1,7 @@
 // tsdrvSokkia through drdtool as a user runs it, and every reader under mangled input.
 
 #include "tests/support/MangledInput.h"
+#include "tests/support/ImportOutcome.h"
 #include "tests/tsdrvSokkia/SokkiaFixture.h"
 
 #include <QFile>
@@ -193,7 +194,8 @@ TEST_F(SokkiaInput, MangledInputGivesAResultNeverACrash)
         ForEachMangledInput(SokkiaFixture(f.file), [&](const TMangledInput& c) {
             TDRJobImp job;
             const HRESULT hr = Import(f.model, c.bytes, job);
-            EXPECT_TRUE(std::find(std::begin(allowed), std::end(allowed), hr) != std::end(allowed))
+            EXPECT_TRUE(std::find(std::begin(allowed), std::end(allowed), hr) != std::end(allowed) ||
+                        NothingReadFailure(hr, job))
                 << "model " << f.model << ", " << qPrintable(c.label) << ": " << qPrintable(HResultText(hr));
         });
     }
@@ -222,7 +224,8 @@ TEST_F(SokkiaInput, StationBooksCountRowsOfAnotherLayout)
         for (const TMangledInput& input : ForeignLayoutInputs()) {
             TDRJobImp job;
             const HRESULT hr = Import(model, input.bytes, job);
-            EXPECT_TRUE(hr == S_OK || hr == HRESULT(0x8007FFFF) || hr == HRESULT(0x80070007))
+            EXPECT_TRUE(hr == S_OK || hr == HRESULT(0x8007FFFF) || hr == HRESULT(0x80070007) ||
+                        NothingReadFailure(hr, job))
                 << model << " " << qPrintable(input.label);
             const QJsonObject json = JobJson(job);
             QStringList names;

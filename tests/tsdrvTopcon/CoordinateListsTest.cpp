@@ -2,6 +2,7 @@
 // records (models 4 to 6 written, model 8 read back).
 
 #include "drivers/framework/HostInterface.h"
+#include "tests/support/ImportOutcome.h"
 #include "modules/Fldbk/FldbkJobPoints.h"
 #include "tests/tsdrvTopcon/TopconFixture.h"
 
@@ -25,7 +26,7 @@ TEST_F(Topcon, GroupSeparatedRecords)
     ImportJson(2, "nofields\r\nS|\x1dST\r\n", &hr);
     EXPECT_EQ(hr, HRESULT(0x80070007));
     EXPECT_EQ(ImportJson(2, "\x04S|\x1d" "A\r\n", &hr).value("stations").toArray().size(), 0);
-    EXPECT_EQ(hr, S_OK);
+    EXPECT_TRUE(hr == S_OK || hr == DRD_E_NOTHING_READ);
 }
 
 // Files saved again by an editor: empty lines, lines of blanks and tabs, blank lines at the end

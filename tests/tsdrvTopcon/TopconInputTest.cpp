@@ -1,6 +1,7 @@
 // Bad input and the command-line host.
 
 #include "tests/support/MangledInput.h"
+#include "tests/support/ImportOutcome.h"
 #include "tests/tsdrvTopcon/TopconFixture.h"
 
 #include <QJsonDocument>
@@ -16,7 +17,7 @@ TEST_F(Topcon, MangledInputGivesAResultNeverACrash)
         ForEachMangledInput(Fixture(r.fixture), [&](const TMangledInput& input) {
             TDRJobImp job;
             const HRESULT hr = Import(r.model, input.bytes, job);
-            EXPECT_TRUE(hr == S_OK || hr == CO_E_SCM_ERROR || hr == HRESULT(0x80070007))
+            EXPECT_TRUE(hr == S_OK || hr == CO_E_SCM_ERROR || hr == HRESULT(0x80070007) || NothingReadFailure(hr, job))
                 << r.fixture << " " << qPrintable(input.label) << " " << std::hex << hr;
         });
 }
@@ -65,7 +66,8 @@ TEST_F(Topcon, CoordinateListsTellRowsOfAnotherLayout)
         for (const TMangledInput& input : ForeignLayoutInputs()) {
             HRESULT hr = S_OK;
             const QJsonObject job = ImportJson(model, input.bytes, &hr);
-            EXPECT_TRUE(hr == S_OK || hr == HRESULT(0x80070007)) << model << " " << qPrintable(input.label);
+            EXPECT_TRUE(hr == S_OK || hr == HRESULT(0x80070007) || hr == DRD_E_NOTHING_READ)
+                << model << " " << qPrintable(input.label);
             for (const QString& name : JobNames(job))
                 EXPECT_FALSE(NameHasColumnSeparator(name))
                     << model << " " << qPrintable(input.label) << ": " << qPrintable(name);

@@ -2,6 +2,7 @@
 // vertical-angle kinds, height rows and station changes.
 
 #include "tests/support/MangledInput.h"
+#include "tests/support/ImportOutcome.h"
 #include "tests/tsdrvTrimble/TrimbleFixture.h"
 
 namespace {
@@ -175,7 +176,7 @@ TEST_F(TrimbleDriver, M5RowLengthsAndBadRows)
     for (const auto& c : cases) {
         HRESULT hr = S_OK;
         const QJsonObject job = ImportJson(1, c.bytes, &hr);
-        EXPECT_EQ(hr, c.hr) << c.label;
+        EXPECT_TRUE(hr == c.hr || (c.hr == S_OK && hr == DRD_E_NOTHING_READ)) << c.label;
         EXPECT_EQ(JsonKnownPoints(job).size(), c.points) << c.label;
     }
 }
@@ -185,7 +186,8 @@ TEST_F(TrimbleDriver, M5ReaderSurvivesMangledInput)
     ForEachMangledInput(Fixture("job.m5"), [&](const TMangledInput& input) {
         TDRJobImp job;
         const HRESULT hr = Import(1, input.bytes, job);
-        EXPECT_TRUE(hr == S_OK || hr == CO_E_SCM_ERROR) << qPrintable(input.label) << " " << std::hex << hr;
+        EXPECT_TRUE(hr == S_OK || hr == CO_E_SCM_ERROR || NothingReadFailure(hr, job))
+            << qPrintable(input.label) << " " << std::hex << hr;
     });
     const std::vector<TMangledInput> variants = LineEndVariants(Fixture("job.m5"));
     const QJsonObject first = ImportJson(1, variants.front().bytes);

@@ -1,6 +1,7 @@
 // The tagged-record files, point lists and station books of tsdrvTrimble.
 
 #include "tests/support/MangledInput.h"
+#include "tests/support/ImportOutcome.h"
 #include "tests/tsdrvTrimble/TrimbleFixture.h"
 
 namespace {
@@ -196,12 +197,12 @@ TEST_F(TrimbleDriver, TaggedFilesSkipBlankRows)
     for (const auto& c : cases) {
         HRESULT hr = E_FAIL;
         const QJsonObject job = ImportJson(kTagged, c.text, &hr);
-        EXPECT_EQ(hr, S_OK) << c.what;
+        EXPECT_TRUE(hr == S_OK || hr == DRD_E_NOTHING_READ) << c.what;
         EXPECT_EQ(JobNames(job).join(','), c.names) << c.what;
     }
     HRESULT hr = E_FAIL;
     ImportJson(kTagged, "\r\n \r\n", &hr);
-    EXPECT_EQ(hr, S_OK) << "blank rows alone: a list without points";
+    EXPECT_EQ(hr, DRD_E_NOTHING_READ) << "blank rows alone: nothing to import, and the host hears it";
 }
 
 TEST_F(TrimbleDriver, ListReadersSurviveMangledInput)
@@ -217,7 +218,8 @@ TEST_F(TrimbleDriver, ListReadersSurviveMangledInput)
         ForEachMangledInput(r.fixture, [&](const TMangledInput& input) {
             TDRJobImp job;
             const HRESULT hr = Import(r.model, input.bytes, job);
-            EXPECT_TRUE(hr == S_OK || hr == CO_E_SCM_ERROR) << r.model << " " << qPrintable(input.label);
+            EXPECT_TRUE(hr == S_OK || hr == CO_E_SCM_ERROR || NothingReadFailure(hr, job))
+                << r.model << " " << qPrintable(input.label);
         });
         const std::vector<TMangledInput> variants = LineEndVariants(r.fixture);
         const QJsonObject first = ImportJson(r.model, variants.front().bytes);

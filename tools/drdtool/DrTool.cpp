@@ -128,7 +128,7 @@ int Info(IDRDriverInterface* d, QTextStream& out, QTextStream& err)
         TSmartRef<IDRModelInterface> m;
         const HRESULT hr = d->GetModel(i, m.Put());
         if (FAILED(hr) || !m) {
-            err << "model " << (i + 1) << ": " << HResultText(hr) << "\n";
+            err << "model " << (i + 1) << ": " << HResultReason(hr) << "\n";
             return kFailed;
         }
         models.append(ModelJson(m.Get(), i + 1));
@@ -177,7 +177,7 @@ TSmartRef<IDRInterface> OpenSession(IDRModelInterface* m, QTextStream& err)
     TSmartRef<IDRInterface> s;
     const HRESULT hr = m->CreateSession(id, s.Put());
     if (FAILED(hr) || !s) {
-        err << "drdtool: the model opened no session: " << HResultText(hr) << "\n";
+        err << "drdtool: the model opened no session: " << HResultReason(hr) << "\n";
         return {};
     }
     return s;
@@ -242,11 +242,11 @@ bool OpenSource(const QString& path, QTextStream& err, TSmartRef<IStream>& sourc
 {
     const HRESULT hr = StgOpenFile(W(path), STGM_READ, 0, source.Put());
     if (FAILED(hr))
-        err << "drdtool: cannot open \"" << path << "\": " << HResultText(hr) << "\n";
+        err << "drdtool: cannot open \"" << path << "\": " << HResultReason(hr) << "\n";
     return SUCCEEDED(hr);
 }
 
-int Import(const TDRHostImp& host, IDRDriverInterface* d, const QStringList& a, bool compact, QTextStream& out,
+int Import(TDRHostImp& host, IDRDriverInterface* d, const QStringList& a, bool compact, QTextStream& out,
            QTextStream& err)
 {
     TModelSession ms;
@@ -258,11 +258,15 @@ int Import(const TDRHostImp& host, IDRDriverInterface* d, const QStringList& a, 
         return kFailed;
     HRESULT hr = S_OK;
     TDRJobImp job;
+    host.ClearFailure();
     hr = session->Import(nullptr, source.Get(), &job, 0);
     // what was read stays in the job and is printed also after a failure
     PrintJob(job, out, compact);
     if (FAILED(hr)) {
-        err << "drdtool: import of \"" << a[1] << "\" failed: " << HResultText(hr) << "\n";
+        // the driver's own words when it gave them, else what its code means
+        err << "drdtool: import of \"" << a[1] << "\" failed: "
+            << (host.Failure().isEmpty() ? HResultReason(hr) : host.Failure() + " (" + HResultText(hr) + ")") << "\n";
+        ReportDrops(host, job.Drops(), a[1], err);
         return kFailed;
     }
     return ReportDrops(host, job.Drops(), a[1], err) ? kDropped : kDone;
@@ -302,18 +306,18 @@ int Export(IDRDriverInterface* d, const QStringList& a, QTextStream& err)
     TSmartRef<IStream> target;
     HRESULT hr = StgCreateFile(W(a[2]), STGM_CREATE | STGM_WRITE, 0, target.Put());
     if (FAILED(hr)) {
-        err << "drdtool: cannot create \"" << a[2] << "\": " << HResultText(hr) << "\n";
+        err << "drdtool: cannot create \"" << a[2] << "\": " << HResultReason(hr) << "\n";
         return kFailed;
     }
     hr = session->Export(nullptr, target.Get(), &job, 0);
     if (FAILED(hr)) {
         target->Revert(); // the old file stays as it was
-        err << "drdtool: export to \"" << a[2] << "\" failed: " << HResultText(hr) << "\n";
+        err << "drdtool: export to \"" << a[2] << "\" failed: " << HResultReason(hr) << "\n";
         return kFailed;
     }
     hr = target->Commit(STGC_DEFAULT);
     if (FAILED(hr)) {
-        err << "drdtool: cannot write \"" << a[2] << "\": " << HResultText(hr) << "\n";
+        err << "drdtool: cannot write \"" << a[2] << "\": " << HResultReason(hr) << "\n";
         return kFailed;
     }
     return kDone;
@@ -333,7 +337,7 @@ int Checksum(IDRDriverInterface* d, const QStringList& a, QTextStream& out, QTex
     CLWideStr text;
     hr = session->ComputeChecksum(source.Get(), &text);
     if (FAILED(hr)) {
-        err << "drdtool: no checksum of \"" << a[1] << "\": " << HResultText(hr) << "\n";
+        err << "drdtool: no checksum of \"" << a[1] << "\": " << HResultReason(hr) << "\n";
         return kFailed;
     }
     out << text.ToQString() << "\n";
@@ -433,7 +437,7 @@ int Control(TDRHostImp& host, IDRDriverInterface* d, const QStringList& a, const
         return kFailed;
     }
     if (hr != S_OK) {
-        err << "drdtool: the control form ended with " << HResultText(hr) << "\n";
+        err << "drdtool: the control form ended with " << HResultReason(hr) << "\n";
         return kFailed;
     }
     return ReportDrops(host, job.Drops(), QStringLiteral("the instrument"), err) ? kDropped : kDone;
