@@ -773,8 +773,9 @@ TEST_F(GsiJob, RowsThatGiveTheJobNothingAreTold)
         // an import from which nothing could be read may be refused as well
         EXPECT_TRUE(hr == S_OK || (FAILED(hr) && job.Stations().empty())) << c.what;
         EXPECT_EQ(host->UnreadTotal() - before, c.rows) << c.what << ": told once, under that word";
-        if (c.told)
+        if (c.told) {
             EXPECT_EQ(Told(*host, c.told) - beforeHere, c.rows) << c.what;
+        }
         EXPECT_EQ(job.Stations().empty() ? QString() : Names(job.Stations()[0]->points), QLatin1String(c.points))
             << c.what;
     }
@@ -797,9 +798,10 @@ TEST_F(GsiJob, CutFixturesNeverGiveAnEmptyJobWithoutAWord)
                 const HRESULT hr = Import(model, m.bytes, job);
                 const bool empty = job.Stations().empty() && job.KnownPoints().empty() && job.Resections().empty();
                 EXPECT_TRUE(hr == S_OK || (FAILED(hr) && empty)) << fixture << " " << qPrintable(m.label);
-                if (empty && hr == S_OK)
+                if (empty && hr == S_OK) {
                     EXPECT_GT(host->UnreadTotal(), before)
                         << fixture << " model " << model << ", " << qPrintable(m.label) << ": " << m.bytes.constData();
+                }
             }
         });
     }
