@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -58,4 +59,36 @@ inline void SettleFileSystem(const char* folder)
         ::syncfs(dfd);
         ::close(dfd);
     }
+}
+
+// Every byte of p to fd, through short writes and interruptions.
+inline bool WriteAllFd(int fd, const char* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// A floor's safe write, as the program's save does it: the bytes to a temporary file, synced,
+// renamed over the target, the folder synced. False when any step failed.
+inline bool FloorSafeWrite(const std::string& temp, const std::string& target, const std::string& folder,
+                           const char* p, size_t n)
+{
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool ok = fd >= 0 && WriteAllFd(fd, p, n) && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        ok = ok && ::fsync(dfd) == 0;
+        ::close(dfd);
+    }
+    return ok;
 }

@@ -90,20 +90,6 @@ std::vector<uint8_t> MakeJob()
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-bool WriteAll(int fd, const char* p, size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
 int OpenOutput(const std::string& path)
 {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -132,7 +118,7 @@ double FloorSeconds(const std::string& source, std::vector<char>& back, const st
     benchmark::DoNotOptimize(back.data());
     constexpr size_t kChunk = 1 << 16;
     for (size_t at = 0; at < json.size(); at += kChunk)
-        WriteAll(out, json.data() + at, std::min(kChunk, json.size() - at));
+        WriteAllFd(out, json.data() + at, std::min(kChunk, json.size() - at));
     const double s = CpuSeconds() - a;
     ::close(out);
     return s;
@@ -155,7 +141,7 @@ double ImportSeconds(benchmark::State& state, IDRInterface* session, const std::
     {
         TJsonWriter w(
             [&](const char* b, size_t n) {
-                WriteAll(out, b, n);
+                WriteAllFd(out, b, n);
                 if (json)
                     json->append(b, n);
             },
@@ -178,7 +164,7 @@ void BM_ImportGsi16Job(benchmark::State& state)
     QTemporaryDir dir;
     const std::string source = dir.filePath(QStringLiteral("job.gsi")).toStdString();
     const std::string target = dir.filePath(QStringLiteral("job.json")).toStdString();
-    if (const int fd = OpenOutput(source); fd < 0 || !WriteAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size()) ||
+    if (const int fd = OpenOutput(source); fd < 0 || !WriteAllFd(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size()) ||
                                            ::close(fd) != 0) {
         state.SkipWithError("cannot write the job file");
         return;

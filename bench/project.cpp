@@ -82,20 +82,6 @@ void AddSurveyPoints(CCadManager* cad)
     cad->UnlockUpdate();
 }
 
-bool WriteAllFd(int fd, const char* p, size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
 std::string Slot(const std::string& target, int slot)
 {
     return slot <= 1 ? target + ".bak" : target + ".bk" + std::to_string(slot);
@@ -123,15 +109,7 @@ public:
         const std::string link = Slot(m_target, 1) + ".tmp~";
         ::unlink(link.c_str());
         ok = ok && ::link(m_target.c_str(), link.c_str()) == 0 && ::rename(link.c_str(), Slot(m_target, 1).c_str()) == 0;
-        int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        ok = ok && fd >= 0 && WriteAllFd(fd, m_bytes.data(), m_bytes.size()) && ::fsync(fd) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        ok = ok && ::rename(temp.c_str(), m_target.c_str()) == 0;
-        if (const int dfd = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-            ok = ok && ::fsync(dfd) == 0;
-            ::close(dfd);
-        }
+        ok = ok && FloorSafeWrite(temp, m_target, m_dir, m_bytes.data(), m_bytes.size());
         const double ms = Ms(a, Clock::now());
         if (!ok)
             std::printf("the floor could not write its file\n");

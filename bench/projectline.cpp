@@ -4,6 +4,7 @@
 // writes the same bytes with the save's safety steps (a temporary file beside the target, fsync,
 // rename, the folder's fsync). Min / median / max of the rounds.
 #include "app/core/LangSupport.h"
+#include "bench/BenchRounds.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "document/GemraCadManager.h"
@@ -64,35 +65,13 @@ void ResetPeak()
     }
 }
 
-bool WriteAllFd(int fd, const char* p, size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
 // The same bytes written as a save writes them; its time in ms.
 double FloorMs(const std::vector<char>& bytes)
 {
     const std::string target = (g_folder + QStringLiteral("/floor.gpf")).toStdString();
     const std::string temp = target + ".tmp";
     const auto a = Clock::now();
-    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    bool ok = fd >= 0 && WriteAllFd(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (const int dfd = ::open(g_folder.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-        ok = ok && ::fsync(dfd) == 0;
-        ::close(dfd);
-    }
+    const bool ok = FloorSafeWrite(temp, target, g_folder.toStdString(), bytes.data(), bytes.size());
     const double ms = Ms(a, Clock::now());
     if (!ok)
         std::printf("the floor could not write its file\n");
@@ -113,8 +92,8 @@ struct SSpread {
 };
 SSpread Spread(std::vector<double> v)
 {
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
+    const SRoundFigures f{std::move(v)};
+    return {f.Min(), f.Median(), f.Max()};
 }
 
 void BM_ProjectLongPolylineSave(benchmark::State& state)

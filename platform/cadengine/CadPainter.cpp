@@ -416,21 +416,22 @@ void CCadPainter::DrawPLine(const CEntityPLine* e)
             m_P.drawPolygon(poly);
         else if (poly.size() > 1)
             m_P.drawPolyline(poly);
-        DrawVertexMarks(e, rgb);
+        DrawVertexMarks(e, rgb, width);
         return;
     }
     if (e->IsClosed() && have && !poly.isEmpty() && e->GetVertexCount() > 2)
         segment(prev, first, firstColor);
-    DrawVertexMarks(e, rgb);
+    DrawVertexMarks(e, rgb, width);
 }
 
-void CCadPainter::DrawVertexMarks(const CEntityPLine* e, QRgb rgb)
+void CCadPainter::DrawVertexMarks(const CEntityPLine* e, QRgb rgb, double lineWidth)
 {
     if (!m_Options.DrawVertices)
         return;
-    // Four thin lines a mark, batched with the other lines of the colour.
+    // Four thin lines a mark, batched with the other lines of the colour; a mark stands clear of
+    // its line's thickness, or a thick line would hide it.
     UsePen(rgb, 0, Qt::SolidLine);
-    const double h = kVertexMarkHalfPixels;
+    const double h = std::max(double(kVertexMarkHalfPixels), lineWidth / 2 + kVertexMarkHalfPixels);
     SVertex v;
     for (bool ok = e->FirstVertex(v); ok; ok = e->NextVertex(v)) {
         const QPointF p = Map(v.X, v.Y);

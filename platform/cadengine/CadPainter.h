@@ -64,7 +64,7 @@ private:
     // The marks of a polyline's vertices (when the options send them to the drawing): a small
     // square round each, in the line's colour.
     static constexpr int kVertexMarkHalfPixels = 2;
-    void DrawVertexMarks(const class CEntityPLine* e, QRgb rgb);
+    void DrawVertexMarks(const class CEntityPLine* e, QRgb rgb, double lineWidth);
     void DrawText(const class CEntityText* e);
     void DrawArc(const class CEntityArc* e);
     void DrawHatch(const class CEntityHatch* e);

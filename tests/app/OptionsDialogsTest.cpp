@@ -292,6 +292,7 @@ TEST_F(OptionsTest, EachRenderingOptionChangesTheDrawing)
     m.ApplyColorToAllView({0xFFFFFFFF, 0xFF000000, 0xFFFF00FF, 0});
     auto* line = new CEntityPLine(&m);
     line->AddVertex(gcVERTEXPOS_LAST, 30.0, 35.0, 0.0);
+    line->AddVertex(gcVERTEXPOS_LAST, 50.0, 47.5, 0.0); // the one vertex inside the small view
     line->AddVertex(gcVERTEXPOS_LAST, 70.0, 60.0, 0.0);
     line->AutoCreateEUID();
     if (m.GetObjectCount(EObjectList::PenSymbols) > 1)
