@@ -92,3 +92,22 @@ inline bool FloorSafeWrite(const std::string& temp, const std::string& target, c
     }
     return ok;
 }
+
+// A floor's read: the file at path into back (made before the clock), through short reads and
+// interruptions; the bytes read.
+inline size_t ReadAllFd(const std::string& path, std::vector<char>& back)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    size_t got = 0;
+    while (fd >= 0 && got < back.size()) {
+        const ssize_t r = ::read(fd, back.data() + got, back.size() - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += size_t(r);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return got;
+}

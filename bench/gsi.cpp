@@ -103,18 +103,7 @@ double FloorSeconds(const std::string& source, std::vector<char>& back, const st
     const int out = OpenOutput(target);
     SettleFileSystem(target.substr(0, target.rfind('/')).c_str());
     const double a = CpuSeconds();
-    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    size_t got = 0;
-    while (fd >= 0 && got < back.size()) {
-        const ssize_t r = ::read(fd, back.data() + got, back.size() - got);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        got += size_t(r);
-    }
-    if (fd >= 0)
-        ::close(fd);
+    ReadAllFd(source, back);
     benchmark::DoNotOptimize(back.data());
     constexpr size_t kChunk = 1 << 16;
     for (size_t at = 0; at < json.size(); at += kChunk)

@@ -22,6 +22,14 @@
 #include <vector>
 
 namespace {
+// One paint of the view into img from nothing kept: what a paint after an edit costs.
+void PaintAfresh(CGCadView& view, QImage& img)
+{
+    view.RegenerateAll();
+    QPainter p(&img);
+    view.Paint(p);
+}
+
 constexpr int kW = 1920, kH = 1080;
 constexpr int kParcels = 100'000;
 
@@ -158,11 +166,7 @@ void Run(benchmark::State& state, bool detail)
     double engine = 0, bare = 0;
     for (auto _ : state) {
         const double t0 = CpuSeconds();
-        view.RegenerateAll();
-        {
-            QPainter p(&img);
-            view.Paint(p);
-        }
+        PaintAfresh(view, img);
         const double t1 = CpuSeconds();
         Floor(prepared, img);
         const double t2 = CpuSeconds();
@@ -222,11 +226,7 @@ void BM_SelfCrossingHatch(benchmark::State& state)
     double engine = 0, bare = 0;
     for (auto _ : state) {
         const double t0 = CpuSeconds();
-        view.RegenerateAll();
-        {
-            QPainter p(&img);
-            view.Paint(p);
-        }
+        PaintAfresh(view, img);
         const double t1 = CpuSeconds();
         img.fill(Qt::white);
         {

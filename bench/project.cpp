@@ -10,6 +10,7 @@
 // against the floor (aims: save + load 2.5x or less, load 4x or less), and the bytes a point
 // takes in memory (aim: under 200) and on disk.
 #include "app/core/LangSupport.h"
+#include "bench/BenchProgram.h"
 #include "bench/BenchRounds.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
@@ -120,18 +121,7 @@ public:
     double Load()
     {
         const auto a = Clock::now();
-        size_t got = 0;
-        const int fd = ::open(m_target.c_str(), O_RDONLY | O_CLOEXEC);
-        while (fd >= 0 && got < m_back.size()) {
-            const ssize_t r = ::read(fd, m_back.data() + got, m_back.size() - got);
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                break;
-            got += size_t(r);
-        }
-        if (fd >= 0)
-            ::close(fd);
+        const size_t got = ReadAllFd(m_target, m_back);
         const double ms = Ms(a, Clock::now());
         benchmark::DoNotOptimize(m_back.data());
         if (got != m_bytes.size())
@@ -241,21 +231,5 @@ BENCHMARK(BM_ProjectMillionSurveyPoints)->Iterations(1)->Unit(benchmark::kMillis
 
 int main(int argc, char** argv)
 {
-    // Settings and files go to a folder of their own, never the user's.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/docs").toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    LoadMessageFile(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Lang"), 1040);
-    QWidget main;
-    g_main = &main;
-    g_folder = home.path();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksBesideAWindow(argc, argv, g_main, g_folder);
 }

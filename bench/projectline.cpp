@@ -4,6 +4,7 @@
 // writes the same bytes with the save's safety steps (a temporary file beside the target, fsync,
 // rename, the folder's fsync). Min / median / max of the rounds.
 #include "app/core/LangSupport.h"
+#include "bench/BenchProgram.h"
 #include "bench/BenchRounds.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
@@ -147,21 +148,5 @@ BENCHMARK(BM_ProjectLongPolylineSave)->Iterations(1)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    // Settings and files go to a folder of their own, never the user's.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/docs").toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    LoadMessageFile(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Lang"), 1040);
-    QWidget main;
-    g_main = &main;
-    g_folder = home.path();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksBesideAWindow(argc, argv, g_main, g_folder);
 }
