@@ -171,8 +171,9 @@ double ArcLength3D(const CEntityArc& a)
 }
 
 // The area a hatch covers and the length of its outline, from its paths as it draws them: the
-// paths' rings combined by its fill mode and filled odd-even, so a path inside another is a hole.
-void HatchMeasures(const CEntityHatch& h, double& area, double& perimeter)
+// paths' rings combined by its fill mode, each filled odd-even, so a path inside another is a hole.
+// False when its outlines cross so often that measuring them would hold the dialog up.
+bool HatchMeasures(const CEntityHatch& h, double& area, double& perimeter)
 {
     area = perimeter = 0;
     // Arcs as chords that stray a billionth of the hatch's extent: well within the digits shown.
@@ -188,23 +189,7 @@ void HatchMeasures(const CEntityHatch& h, double& area, double& perimeter)
         if (ring.size() > 2)
             rings.push_back(std::move(ring));
     }
-    if (rings.size() > 1)
-        rings = HatchFillModeRings(rings, h.GetHatchFillMode());
-    for (size_t k = 0; k < rings.size(); ++k) {
-        const QPolygonF& ring = rings[k];
-        double twice = 0, outline = 0;
-        for (qsizetype i = 0; i < ring.size(); ++i) {
-            const QPointF& p = ring[i];
-            const QPointF& q = ring[(i + 1) % ring.size()];
-            twice += p.x() * q.y() - q.x() * p.y();
-            outline += std::hypot(q.x() - p.x(), q.y() - p.y());
-        }
-        int depth = 0;
-        for (size_t j = 0; j < rings.size(); ++j)
-            depth += j != k && rings[j].containsPoint(ring.first(), Qt::OddEvenFill);
-        area += (depth % 2 ? -1 : 1) * std::fabs(twice) / 2;
-        perimeter += outline;
-    }
+    return HatchCoveredMeasures(rings, h.GetHatchFillMode(), area, perimeter);
 }
 } // namespace
 
@@ -1286,6 +1271,7 @@ void TFormProperty::LoadInfo()
         if (std::abs(D.ZMin) > 1e45 || z < D.ZMin)
             D.ZMin = z;
     };
+    int unmeasured = 0; // hatches left out of the area and perimeters
     for (CCadEntity* e = m->FirstSelectEntityObj(); e; e = m->NextSelectEntityObj(e)) {
         switch (e->GetObjectID()) {
         case ECadObjType::PLine: {
@@ -1316,7 +1302,8 @@ void TFormProperty::LoadInfo()
         case ECadObjType::Hatch: {
             // A hatch lies flat: its outline measures the same in 3D.
             double area = 0, perimeter = 0;
-            HatchMeasures(*static_cast<CEntityHatch*>(e), area, perimeter);
+            if (!HatchMeasures(*static_cast<CEntityHatch*>(e), area, perimeter))
+                ++unmeasured;
             D.Area += area;
             D.Perim2D += perimeter;
             D.Perim3D += perimeter;
@@ -1332,6 +1319,8 @@ void TFormProperty::LoadInfo()
     const double values[] = {D.Len2D, D.Len3D, D.Area, D.Perim2D, D.Perim3D, D.ZMin, D.ZMax};
     for (int i = 0; i < 7; ++i)
         AddInfoLine(T(21800 + i), _Double2StrW(values[i], NUM_KIND_DISTANCE));
+    if (unmeasured > 0)
+        AddInfoLine(T(21814), QString::number(unmeasured));
 }
 
 void TFormProperty::LoadFromSelection()

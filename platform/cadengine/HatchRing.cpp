@@ -298,3 +298,231 @@ QImage HatchCoverageMask(const std::vector<QPolygonF>& rings, int mode, const QR
         }
     return mask;
 }
+
+namespace {
+// One side of a ring that is not level, its lower end first.
+struct SMeasureSide {
+    double X0, Y0, X1, Y1, Slope;
+    size_t Ring;
+    double XAt(double y) const { return y == Y1 ? X1 : X0 + (y - Y0) * Slope; }
+};
+
+// Walks a row left to right over the sides that cross it, keeping which rings cover the stretch
+// after each side, and says whether the fill mode covers it.
+class CCoverageWalk
+{
+public:
+    CCoverageWalk(size_t rings, int mode) : m_Inside(rings, 0), m_Rings(rings), m_Mode(mode) {}
+    void Reset()
+    {
+        std::fill(m_Inside.begin(), m_Inside.end(), uint8_t(0));
+        m_Covering = m_Parity = 0;
+    }
+    void Cross(size_t ring)
+    {
+        m_Inside[ring] ^= 1;
+        m_Covering += m_Inside[ring] ? 1 : -1;
+        m_Parity ^= 1;
+    }
+    bool Covered() const
+    {
+        switch (m_Mode) {
+        case 1: return m_Covering == 1;
+        case 2: return m_Covering == long(m_Rings);
+        case 3: return m_Covering >= 2;
+        case 4: return m_Covering >= 1;
+        case 5: return m_Inside[0] && m_Covering == 1;
+        default: return m_Parity != 0;
+        }
+    }
+
+private:
+    std::vector<uint8_t> m_Inside;
+    size_t m_Rings;
+    int m_Mode;
+    long m_Covering = 0;
+    int m_Parity = 0;
+};
+} // namespace
+
+namespace {
+bool MeasureCover(const std::vector<QPolygonF>& rings, int mode, double& area, double& perimeter, size_t budget)
+{
+    if (rings.size() < 2 || mode < 1 || mode > 5)
+        mode = 0;
+    // Around the middle of the rings, so that map coordinates keep their digits.
+    QRectF bounds;
+    for (const QPolygonF& ring : rings)
+        bounds |= ring.boundingRect();
+    const QPointF centre = bounds.center();
+    std::vector<SMeasureSide> sides;
+    std::vector<double> levels;
+    for (size_t r = 0; r < rings.size(); ++r) {
+        const QPolygonF& ring = rings[r];
+        const qsizetype n = ring.size();
+        if (n < 3)
+            continue;
+        for (qsizetype k = 0; k < n; ++k) {
+            QPointF a = ring[k] - centre, b = ring[(k + 1) % n] - centre;
+            if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
+                return false;
+            levels.push_back(a.y());
+            if (a.y() == b.y())
+                continue; // a level side shows as the change of cover across its level
+            if (a.y() > b.y())
+                std::swap(a, b);
+            sides.push_back({a.x(), a.y(), b.x(), b.y(), (b.x() - a.x()) / (b.y() - a.y()), r});
+        }
+    }
+    // Sides this close along a row lie on one another: far below any digit shown.
+    const double same = std::max(bounds.width(), bounds.height()) * 1e-12;
+    // Work in step with the outline's size is always taken.
+    budget += 64 * sides.size();
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    std::sort(sides.begin(), sides.end(), [](const SMeasureSide& a, const SMeasureSide& b) { return a.Y0 < b.Y0; });
+    auto spend = [&](size_t steps) {
+        if (steps > budget)
+            return false;
+        budget -= steps;
+        return true;
+    };
+    if (!spend(sides.size() + levels.size()))
+        return false;
+
+    CCoverageWalk walk(rings.size(), mode);
+    std::vector<const SMeasureSide*> active, order;
+    std::vector<double> cuts;
+    std::vector<std::pair<double, double>> ends;
+    std::vector<std::pair<double, double>> below, above; // covered stretches just under / over a level
+    // The covered stretches at level y, the sides in the order `order` holds them for the band
+    // beside it.
+    auto stretchesAt = [&](double y, std::vector<std::pair<double, double>>& out) {
+        out.clear();
+        walk.Reset();
+        for (size_t i = 0; i < order.size(); ++i) {
+            const bool was = walk.Covered();
+            walk.Cross(order[i]->Ring);
+            const double x = order[i]->XAt(y);
+            if (!was && walk.Covered())
+                out.push_back({x, x});
+            else if (was && !walk.Covered() && !out.empty())
+                out.back().second = std::max(out.back().first, x);
+        }
+    };
+    // The length where exactly one of two sets of sorted stretches covers.
+    auto differing = [](const std::vector<std::pair<double, double>>& a, const std::vector<std::pair<double, double>>& b) {
+        std::vector<std::pair<double, int>> ends;
+        for (const auto& s : a)
+            ends.push_back({s.first, 1}), ends.push_back({s.second, -1});
+        for (const auto& s : b)
+            ends.push_back({s.first, 1}), ends.push_back({s.second, -1});
+        std::sort(ends.begin(), ends.end());
+        double length = 0;
+        int depth = 0;
+        for (size_t i = 0; i < ends.size(); ++i) {
+            if (depth == 1 && i > 0)
+                length += ends[i].first - ends[i - 1].first;
+            depth += ends[i].second;
+        }
+        return length;
+    };
+
+    size_t next = 0;
+    below.clear();
+    for (size_t l = 0; l < levels.size(); ++l) {
+        const double ya = levels[l];
+        // The sides that span the band from this level to the next.
+        active.erase(std::remove_if(active.begin(), active.end(), [&](const SMeasureSide* s) { return s->Y1 <= ya; }),
+                     active.end());
+        while (next < sides.size() && sides[next].Y0 <= ya)
+            active.push_back(&sides[next++]);
+        if (l + 1 == levels.size() || active.empty()) {
+            perimeter += differing(below, {});
+            below.clear();
+            continue;
+        }
+        const double yb = levels[l + 1];
+        // Ordered along the band's lower edge; each swap that brings them to the order of its upper
+        // edge is two sides crossing inside the band.
+        order = active;
+        std::sort(order.begin(), order.end(), [&](const SMeasureSide* a, const SMeasureSide* b) {
+            const double xa = a->XAt(ya), xb = b->XAt(ya);
+            return xa != xb ? xa < xb : a->XAt(yb) < b->XAt(yb);
+        });
+        // A sort costs about n log n steps.
+        const size_t sortSteps = order.size() * size_t(std::bit_width(order.size()));
+        if (!spend(order.size() + sortSteps))
+            return false;
+        cuts.assign(1, ya);
+        {
+            // Both ends of each side, in the lower edge's order.
+            ends.clear();
+            for (const SMeasureSide* s : order)
+                ends.push_back({s->XAt(ya), s->XAt(yb)});
+            for (size_t i = 1; i < ends.size(); ++i)
+                for (size_t j = i; j > 0 && ends[j - 1].second > ends[j].second; --j) {
+                    if (!spend(1))
+                        return false;
+                    const auto [pa, pb] = ends[j - 1];
+                    const auto [qa, qb] = ends[j];
+                    const double t = (qa - pa) / ((pb - pa) - (qb - qa));
+                    if (t > 0 && t < 1)
+                        cuts.push_back(ya + t * (yb - ya));
+                    std::swap(ends[j - 1], ends[j]);
+                }
+        }
+        cuts.push_back(yb);
+        std::sort(cuts.begin() + 1, cuts.end() - 1);
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+            const double s0 = cuts[c], s1 = cuts[c + 1], mid = (s0 + s1) / 2;
+            std::sort(order.begin(), order.end(),
+                      [&](const SMeasureSide* a, const SMeasureSide* b) { return a->XAt(mid) < b->XAt(mid); });
+            if (!spend(sortSteps))
+                return false;
+            if (c == 0) {
+                // The level between the last band and this one: where the cover changes across
+                // it, a level side bounds the area.
+                stretchesAt(s0, above);
+                perimeter += differing(below, above);
+            }
+            // Within a band without crossings each stretch widens linearly, so its width at the
+            // middle times the band's height is its area; a side bounds the area where the cover
+            // differs on its two sides.
+            walk.Reset();
+            double start = 0;
+            for (size_t i = 0; i < order.size();) {
+                // Sides that lie on one another (neighbours' shared sides) change the cover
+                // together: a shared side between two covered paths bounds nothing.
+                const double x = order[i]->XAt(mid);
+                const bool was = walk.Covered();
+                size_t j = i;
+                while (j < order.size() && std::fabs(order[j]->XAt(mid) - x) <= same)
+                    walk.Cross(order[j++]->Ring);
+                if (!was && walk.Covered())
+                    start = x;
+                else if (was && !walk.Covered())
+                    area += (x - start) * (s1 - s0);
+                if (was != walk.Covered()) {
+                    const SMeasureSide* s = order[i];
+                    perimeter += std::hypot(s->X1 - s->X0, s->Y1 - s->Y0) * ((s1 - s0) / (s->Y1 - s->Y0));
+                }
+                i = j;
+            }
+        }
+        stretchesAt(yb, below);
+    }
+    return std::isfinite(area) && std::isfinite(perimeter);
+}
+} // namespace
+
+bool HatchCoveredMeasures(const std::vector<QPolygonF>& rings, int mode, double& area, double& perimeter,
+                          size_t budget)
+{
+    area = perimeter = 0;
+    if (MeasureCover(rings, mode, area, perimeter, budget))
+        return true;
+    area = perimeter = 0;
+    return false;
+}

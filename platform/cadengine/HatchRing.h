@@ -35,6 +35,14 @@ bool HatchPathFromEntity(const CCadEntity* e, std::vector<gcHATCHPATHVERTEX>& ou
 // paths; 5 the first path less the others. Another mode draws as 0.
 std::vector<QPolygonF> HatchFillModeRings(const std::vector<QPolygonF>& rings, int mode);
 
+// The area a hatch of the given fill mode covers and the length of that area's outline, from its
+// paths' rings (each ring odd-even on its own, combined as HatchFillModeRings combines them). The
+// work grows with the sides and with the crossings of the rings; false, with nothing measured,
+// when they cross one another or themselves so often that it would pass `budget` steps beyond
+// those the sides take anyway.
+bool HatchCoveredMeasures(const std::vector<QPolygonF>& rings, int mode, double& area, double& perimeter,
+                          size_t budget = 10'000'000);
+
 // The pixel rows a fill of the rings must walk within `clip`: each side counts the rows it
 // crosses. A plain outline crosses each row a few times; one that crosses itself over and over
 // (a star of long spikes) crosses it thousands of times, where a general path fill slows down

@@ -146,46 +146,77 @@ void CPickerPainter::DrawHatchPreview(QPainter& p, const QRect& box, const std::
     QPainterPath outline;
     for (const QPolygonF& ring : mapped)
         outline.addPolygon(ring), outline.closeSubpath();
-    std::vector<QPolygonF> covered = mapped.size() > 1 ? HatchFillModeRings(mapped, fillMode) : mapped;
+    // Paths combined by a fill mode, or outlines that cross the box's rows over and over, fill
+    // through a coverage mask of the box: combining such paths takes minutes.
+    const int mode = mapped.size() > 1 ? fillMode : 0;
+    const bool masked = (mode >= 1 && mode <= 5) || HatchRowCrossings(mapped, box) > 32.0 * box.height();
+    QImage mask;
+    if (masked) {
+        mask = HatchCoverageMask(mapped, mode, box);
+        if (mask.isNull())
+            return;
+    }
+    const std::vector<QPolygonF> covered = masked ? std::vector<QPolygonF>{QPolygonF(QRectF(box))} : mapped;
     QPainterPath area;
     area.setFillRule(Qt::OddEvenFill);
     for (const QPolygonF& ring : covered)
         area.addPolygon(ring), area.closeSubpath();
 
+    auto fill = [&](QPainter& q) {
+        int drawn = kHatchUnknown;
+        if (pattern) {
+            THatchRegistryRef registry;
+            SHatchRenderRequest rq;
+            rq.Pattern = pattern;
+            rq.Outline = covered;
+            rq.Scale = scale * f;
+            rq.Rotation = rotation;
+            rq.Origin = t.map(QPointF(0, 0));
+            rq.YDown = true;
+            rq.MinSpacing = 2.0;
+            rq.MaxPrimitives = 200000;
+            QVector<QLineF> lines;
+            rq.Sink = [&](const SHatchPrimitive& prim) {
+                lines.append((prim.Flags & 1) ? QLineF(prim.P1, prim.P1 + QPointF(0.5, 0)) : QLineF(prim.P1, prim.P2));
+            };
+            if (std::isfinite(rq.Scale) && rq.Scale > 0)
+                drawn = registry->Render(rq);
+            if (drawn == kHatchRendered) {
+                q.setPen(QPen(colour, 0));
+                q.drawLines(lines);
+            } else if (drawn == kHatchTint) {
+                QColor tint = colour;
+                tint.setAlpha(110);
+                q.fillPath(area, tint);
+            } else if (drawn == kHatchSolid) {
+                q.fillPath(area, colour);
+            }
+        }
+        if (drawn == kHatchUnknown)
+            q.fillPath(area, QBrush(colour, Qt::BrushStyle(brushStyle)));
+    };
+
     p.save();
     p.setClipRect(box, Qt::IntersectClip);
     p.setRenderHint(QPainter::Antialiasing, false);
-    int drawn = kHatchUnknown;
-    if (pattern && !covered.empty()) {
-        THatchRegistryRef registry;
-        SHatchRenderRequest rq;
-        rq.Pattern = pattern;
-        rq.Outline = covered;
-        rq.Scale = scale * f;
-        rq.Rotation = rotation;
-        rq.Origin = t.map(QPointF(0, 0));
-        rq.YDown = true;
-        rq.MinSpacing = 2.0;
-        rq.MaxPrimitives = 200000;
-        QVector<QLineF> lines;
-        rq.Sink = [&](const SHatchPrimitive& prim) {
-            lines.append((prim.Flags & 1) ? QLineF(prim.P1, prim.P1 + QPointF(0.5, 0)) : QLineF(prim.P1, prim.P2));
-        };
-        if (std::isfinite(rq.Scale) && rq.Scale > 0)
-            drawn = registry->Render(rq);
-        if (drawn == kHatchRendered) {
-            p.setPen(QPen(colour, 0));
-            p.drawLines(lines);
-        } else if (drawn == kHatchTint) {
-            QColor tint = colour;
-            tint.setAlpha(110);
-            p.fillPath(area, tint);
-        } else if (drawn == kHatchSolid) {
-            p.fillPath(area, colour);
+    if (masked) {
+        // The fill over the whole box on a layer, then kept where the mask covers.
+        QImage layer(box.size(), QImage::Format_ARGB32_Premultiplied);
+        if (!layer.isNull()) {
+            layer.fill(Qt::transparent);
+            QPainter lp(&layer);
+            lp.translate(-box.topLeft());
+            lp.setBrushOrigin(-box.topLeft());
+            fill(lp);
+            lp.resetTransform();
+            lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            lp.drawImage(0, 0, mask);
+            lp.end();
+            p.drawImage(box.topLeft(), layer);
         }
+    } else {
+        fill(p);
     }
-    if (drawn == kHatchUnknown)
-        p.fillPath(area, QBrush(colour, Qt::BrushStyle(brushStyle)));
     p.setPen(QPen(colour, 0));
     p.setBrush(Qt::NoBrush);
     p.drawPath(outline);

@@ -539,6 +539,79 @@ TEST(HatchFillModes, TheCoverageMaskCoversWhatEachModeNames)
     }
 }
 
+// The measures of what a hatch covers: exact for squares in each mode and for an outline crossing
+// itself, far from the origin too, and against the coverage mask for random crossed rings.
+TEST(HatchFillModes, TheCoveredAreaAndItsOutlineAreMeasuredInEachMode)
+{
+    const std::vector<QPolygonF> squares = {Square(0, 0, 10, 10), Square(5, 0, 15, 10), Square(2, 5, 8, 15)};
+    const struct {
+        const char* what;
+        std::vector<QPolygonF> rings;
+        int mode;
+        double area, perimeter;
+    } cases[] = {
+        {"two squares, odd-even", {Square(0, 0, 10, 10), Square(5, 5, 15, 15)}, 0, 150, 80},
+        {"two squares, covered once", {Square(0, 0, 10, 10), Square(5, 5, 15, 15)}, 1, 150, 80},
+        {"two squares, by both", {Square(0, 0, 10, 10), Square(5, 5, 15, 15)}, 2, 25, 20},
+        {"two squares, two or more", {Square(0, 0, 10, 10), Square(5, 5, 15, 15)}, 3, 25, 20},
+        {"two squares, union", {Square(0, 0, 10, 10), Square(5, 5, 15, 15)}, 4, 175, 60},
+        {"two squares, first less the other", {Square(0, 0, 10, 10), Square(5, 5, 15, 15)}, 5, 75, 40},
+        {"a square and its island", {Square(0, 0, 10, 10), Square(2, 2, 4, 4)}, 0, 96, 48},
+        {"an island in union", {Square(0, 0, 10, 10), Square(2, 2, 4, 4)}, 4, 100, 40},
+        {"three squares, all three", squares, 2, 15, 16},
+        {"three squares, union", squares, 4, 180, 60},
+        {"side by side, union", {Square(0, 0, 10, 10), Square(10, 0, 20, 10)}, 4, 200, 60},
+        {"bow tie", {QPolygonF({QPointF(0, 0), QPointF(10, 10), QPointF(10, 0), QPointF(0, 10)})}, 0, 50,
+         20 + 2 * std::hypot(10.0, 10.0)},
+        {"one ring in mode 3 draws as odd-even", {Square(0, 0, 10, 10)}, 3, 100, 40},
+        {"far from the origin", {Square(5e6, 4.9e6, 5e6 + 10, 4.9e6 + 10), Square(5e6 + 5, 4.9e6 + 5, 5e6 + 15, 4.9e6 + 15)},
+         4, 175, 60},
+    };
+    for (const auto& c : cases) {
+        double area = -1, perimeter = -1;
+        EXPECT_TRUE(HatchCoveredMeasures(c.rings, c.mode, area, perimeter)) << c.what;
+        EXPECT_NEAR(area, c.area, 1e-6) << c.what;
+        EXPECT_NEAR(perimeter, c.perimeter, 1e-6) << c.what;
+    }
+    // Random rings that cross one another and themselves: the area agrees with the mask's pixels
+    // (10,000 pixels a unit square) within a thousandth of the bounds.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> u(0, 10);
+    for (int mode = 0; mode <= 5; ++mode) {
+        std::vector<QPolygonF> rings(3);
+        for (QPolygonF& ring : rings)
+            for (int i = 0; i < 7; ++i)
+                ring.append(QPointF(u(random), u(random)));
+        double area = 0, perimeter = 0;
+        ASSERT_TRUE(HatchCoveredMeasures(rings, mode, area, perimeter));
+        std::vector<QPolygonF> pixels;
+        for (const QPolygonF& ring : rings)
+            pixels.push_back(QTransform::fromScale(100, 100).map(ring));
+        const QImage mask = HatchCoverageMask(pixels, mode, QRect(0, 0, 1000, 1000));
+        long lit = 0;
+        for (int y = 0; y < 1000; ++y)
+            for (int x = 0; x < 1000; ++x)
+                lit += qAlpha(mask.pixel(x, y)) == 255;
+        EXPECT_NEAR(area, lit / 10000.0, 0.1) << "mode " << mode;
+    }
+    // A plain ring of 200,001 corners is measured; a star of 20,001 spikes (tens of millions of
+    // crossings) gives up, measuring nothing.
+    QPolygonF circle, star;
+    for (int i = 0; i < 200001; ++i)
+        circle.append(QPointF(std::cos(2 * M_PI * i / 200001), std::sin(2 * M_PI * i / 200001)));
+    for (int i = 0; i < 20001; ++i) {
+        const double a = 2 * M_PI * double((i * 10000) % 20001) / 20001;
+        star.append(QPointF(std::cos(a), std::sin(a)));
+    }
+    double area = 0, perimeter = 0;
+    EXPECT_TRUE(HatchCoveredMeasures({circle}, 0, area, perimeter));
+    EXPECT_NEAR(area, M_PI, 1e-6);
+    EXPECT_NEAR(perimeter, 2 * M_PI, 1e-6);
+    EXPECT_FALSE(HatchCoveredMeasures({star}, 0, area, perimeter));
+    EXPECT_EQ(area, 0);
+    EXPECT_EQ(perimeter, 0);
+}
+
 TEST(CadView, AHatchOfTwoPathsDrawsWhatItsFillModeCovers)
 {
     CCadManager m;

@@ -566,8 +566,9 @@ namespace {
 // circle or arc has a 3D length as a polyline has, climbing between its points' elevations.
 TEST_F(PropertyDialog, InfoMeasuresHatchesAndArcsInThreeDimensions)
 {
-    auto hatch = [&](std::initializer_list<std::vector<T_POINT2D>> paths) {
+    auto hatch = [&](std::initializer_list<std::vector<T_POINT2D>> paths, int mode = 0) {
         auto* h = new CEntityHatch(Mgr());
+        h->SetHatchFillMode(mode);
         for (const std::vector<T_POINT2D>& path : paths) {
             const int i = h->AddPath(0, 0);
             for (const T_POINT2D& q : path)
@@ -592,6 +593,7 @@ TEST_F(PropertyDialog, InfoMeasuresHatchesAndArcsInThreeDimensions)
     const double pi = std::numbers::pi;
     const double quarter = 5 * pi / 2; // a quarter of a circle of radius 5
     const std::vector<T_POINT2D> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const std::vector<T_POINT2D> shifted = {{5, 5}, {15, 5}, {15, 15}, {5, 15}};
     struct Case {
         const char* what;
         CCadEntity* e;
@@ -599,6 +601,16 @@ TEST_F(PropertyDialog, InfoMeasuresHatchesAndArcsInThreeDimensions)
     } cases[] = {
         {"hatch of a 10 m square", hatch({square}), 0, 0, 100, 40, 40},
         {"hatch with an island", hatch({square, {{4, 4}, {6, 4}, {6, 6}, {4, 6}}}), 0, 0, 96, 48, 48},
+        // Two squares overlapping by a quarter: odd-even leaves the overlap out, each other mode
+        // keeps what it names.
+        {"overlapping squares, odd-even", hatch({square, shifted}, 0), 0, 0, 150, 80, 80},
+        {"overlapping squares, covered once", hatch({square, shifted}, 1), 0, 0, 150, 80, 80},
+        {"overlapping squares, covered by both", hatch({square, shifted}, 2), 0, 0, 25, 20, 20},
+        {"overlapping squares, union", hatch({square, shifted}, 4), 0, 0, 175, 60, 60},
+        {"overlapping squares, first less the other", hatch({square, shifted}, 5), 0, 0, 75, 40, 40},
+        // An outline that crosses itself covers its two triangles, each side bounding them.
+        {"bow tie", hatch({{{0, 0}, {10, 10}, {10, 0}, {0, 10}}}), 0, 0, 50, 20 + 2 * std::hypot(10, 10),
+         20 + 2 * std::hypot(10, 10)},
         {"flat circle", arc(at(5, 0, 0), at(0, 5, 0), at(-5, 0, 0), true), 10 * pi, 10 * pi, 25 * pi, 10 * pi,
          10 * pi},
         {"circle without elevations", arc(at(5, 0, UNDEFINED_REAL), at(0, 5, UNDEFINED_REAL),
@@ -617,7 +629,23 @@ TEST_F(PropertyDialog, InfoMeasuresHatchesAndArcsInThreeDimensions)
         EXPECT_NEAR(D.Perim2D, c.perim2D, 1e-6) << c.what;
         EXPECT_NEAR(D.Perim3D, c.perim3D, 1e-6) << c.what;
         EXPECT_EQ(d->lblInfoValue[2]->text(), _Double2StrW(c.area, NUM_KIND_DISTANCE)) << c.what;
+        EXPECT_TRUE(d->lblInfoTitle[7]->isHidden()) << c.what;
     }
+
+    // A star of 20,001 spikes crosses itself some fifty million times: the dialog opens at once,
+    // draws its preview and says the star was not measured.
+    std::vector<T_POINT2D> star;
+    const int corners = 20001;
+    for (int i = 0; i < corners; ++i) {
+        const double a = 2 * pi * double((i * (corners - 1) / 2) % corners) / corners;
+        star.push_back({500 + 100 * std::cos(a), 100 * std::sin(a)});
+    }
+    Select({hatch({star})});
+    auto d = Open();
+    EXPECT_EQ(d->Data().Area, 0);
+    EXPECT_FALSE(d->lblInfoTitle[7]->isHidden());
+    EXPECT_EQ(d->lblInfoTitle[7]->text(), LoadLangString(21814) + QStringLiteral(" :"));
+    EXPECT_EQ(d->lblInfoValue[7]->text(), QStringLiteral("1"));
 }
 
 TEST_F(PropertyDialog, HatchesWithOtherEntitiesLeaveTheSelectionAndAloneTheFirstStays)
