@@ -154,6 +154,8 @@ bool CDocument::Triangola(void* window, const QString& name, const QString& laye
         return false;
     std::vector<gcUNIQUEID> sources;
     std::vector<std::pair<CEntityPoint*, uint32_t>> handles;
+    std::vector<STrgInputVertex> input;
+    constexpr uint32_t kNoRecord = 0xFFFFFFFFu;
 
     IProgressInterface* progress = m_Project ? m_Project->GetProgress(true) : nullptr;
     const std::u16string title = LoadLangString(17).toStdU16String();
@@ -194,7 +196,7 @@ bool CDocument::Triangola(void* window, const QString& name, const QString& laye
             if (Usable(x) && Usable(y)) {
                 STrgInputVertex v;
                 v.x = x, v.y = y, v.z = z;
-                mgr->AddVertex(&v);
+                input.push_back(v);
                 sources.push_back(t->GetGCADUniqueID());
             }
         }
@@ -203,7 +205,8 @@ bool CDocument::Triangola(void* window, const QString& name, const QString& laye
         for (CCadEntity* e = m->FirstSelectEntityObjByType(EWalkClass::Point); e && step();
              e = m->NextSelectEntityObjByType(e, EWalkClass::Point)) {
             auto* p = static_cast<CEntityPoint*>(e);
-            uint32_t handle = 0;
+            // The record this point put in, none when it takes no part.
+            uint32_t record = kNoRecord;
             if (p->GetUseInTriangulation() && !p->IsFrozen()) {
                 double x, y, z;
                 p->GetXYZ(x, y, z);
@@ -213,12 +216,21 @@ bool CDocument::Triangola(void* window, const QString& name, const QString& laye
                     STrgInputVertex v;
                     v.entityId = p->GetEUID();
                     v.x = x, v.y = y, v.z = z;
-                    handle = mgr->AddVertex(&v);
+                    record = uint32_t(input.size());
+                    input.push_back(v);
                     sources.push_back(p->GetGCADUniqueID());
                 }
             }
-            handles.emplace_back(p, handle);
+            handles.emplace_back(p, record);
         }
+    // Texts and points go into the model together: many at once it sorts them, where one by one
+    // each would look up its neighbours in a hash.
+    {
+        std::vector<uint32_t> got(input.size());
+        mgr->AddVertices(input.data(), uint32_t(input.size()), got.data());
+        for (auto& [p, h] : handles)
+            h = h == kNoRecord ? 0 : got[h];
+    }
     // Handles this run gave the points, for the polyline vertices standing on them.
     auto pointHandle = [&](const CEntityPoint* p) -> uint32_t {
         if (!(mode & kModePoints) || !p || !p->ISSelected())

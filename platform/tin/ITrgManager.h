@@ -68,6 +68,13 @@ struct ITrgManager : IUnknown {
     // A corrupt or truncated stream leaves the manager empty and answers STG_E_DOCFILECORRUPT.
     virtual HRESULT Load(const uint8_t* data, size_t size, std::u16string* error) = 0;
     virtual tin::CTinMesh* Mesh() = 0;
+    // Many inputs at once (last, so that the calls before keep their places): handles[i] is what
+    // AddVertex would answer for recs[i] in turn.
+    virtual void AddVertices(const STrgInputVertex* recs, uint32_t count, uint32_t* handles)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            handles[i] = AddVertex(recs + i);
+    }
 };
 
 // A new empty triangulation manager with one reference.

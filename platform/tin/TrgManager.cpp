@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -180,6 +181,26 @@ public:
         if (!rec || rec->size != sizeof(STrgInputVertex))
             return 0;
         return m_Mesh.AddVertex(rec->x, rec->y, rec->z);
+    }
+    void AddVertices(const STrgInputVertex* recs, uint32_t count, uint32_t* handles) override
+    {
+        // Records of another size are refused one by one, as AddVertex refuses them; the rest go
+        // in together, in their order, so that the mesh can take them by its sorted path.
+        std::vector<tin::SVertex> pts;
+        std::vector<uint32_t> at;
+        pts.reserve(count);
+        at.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            handles[i] = 0;
+            if (recs[i].size != sizeof(STrgInputVertex))
+                continue;
+            pts.push_back({recs[i].x, recs[i].y, recs[i].z});
+            at.push_back(i);
+        }
+        std::vector<uint32_t> got(pts.size());
+        m_Mesh.AddVertices(pts.data(), pts.size(), got.data());
+        for (size_t k = 0; k < at.size(); ++k)
+            handles[at[k]] = got[k];
     }
     uint32_t AddBreakline(const STrgBreakline* rec) override
     {

@@ -289,3 +289,39 @@ TEST(TrgManager, StatsAreReadableAfterTriangulating)
     EXPECT_EQ(st.result, 2u);
     EXPECT_EQ(m->GetTriangleCount(), 0u);
 }
+
+// Many records at once answer as one by one: repeats take the earlier handle, a record of another
+// size or without usable coordinates gets 0, into an empty model and into one that has points.
+TEST(TrgManager, ManyVerticesAtOnceAnswerAsOneByOne)
+{
+    std::vector<STrgInputVertex> recs;
+    for (int i = 0; i < 400; ++i) {
+        STrgInputVertex v;
+        v.x = kE + (i * 37) % 101, v.y = kN + (i * 53) % 97, v.z = i;
+        recs.push_back(v);
+    }
+    recs[10].x = recs[3].x + 1e-8, recs[10].y = recs[3].y; // within the merge distance of 3
+    recs[20].size = 24;
+    recs[30].x = NAN;
+    recs[40].y = 1e300;
+    for (const bool seeded : {false, true}) {
+        SCOPED_TRACE(seeded ? "into a model with points" : "into an empty model");
+        auto one = NewManager(), many = NewManager();
+        if (seeded)
+            for (ITrgManager* m : {one.Get(), many.Get()})
+                Add(m, kE - 5, kN - 5, 0), Add(m, recs[5].x, recs[5].y, 9);
+        std::vector<uint32_t> expected, got(recs.size(), 77);
+        for (const STrgInputVertex& r : recs)
+            expected.push_back(one->AddVertex(&r));
+        many->AddVertices(recs.data(), uint32_t(recs.size()), got.data());
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(got[10], got[3]);
+        EXPECT_EQ(got[20], 0u);
+        EXPECT_EQ(got[30], 0u);
+        EXPECT_EQ(got[40], 0u);
+        ASSERT_EQ(one->Triangulate(nullptr, nullptr), S_OK);
+        ASSERT_EQ(many->Triangulate(nullptr, nullptr), S_OK);
+        EXPECT_EQ(many->GetVertexCount(), one->GetVertexCount());
+        EXPECT_EQ(many->GetTriangleCount(), one->GetTriangleCount());
+    }
+}
