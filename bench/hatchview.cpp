@@ -199,12 +199,15 @@ std::vector<QPointF> Star(int n, int step, QPointF centre, double radius)
 
 // One paint of a view of hatches whose outlines cross themselves (range(0) corners a star;
 // range(1) stars in one hatch, combined by fill mode 1 when two), against a bare QPainter filling
-// plain polygons of the same corners in the same places (counter vs_floor).
+// plain polygons of the same corners in the same places (counter vs_floor), and against the view
+// painting a hatch of those plain polygons (counter vs_plain_hatch: the same drawing work less
+// the crossings).
 void BM_SelfCrossingHatch(benchmark::State& state)
 {
     const int n = int(state.range(0)), paths = int(state.range(1));
-    CCadManager m;
+    CCadManager m, pm;
     auto* h = new CEntityHatch(&m);
+    auto* ph = new CEntityHatch(&pm);
     std::vector<QPolygonF> plain;
     for (int i = 0; i < paths; ++i) {
         const QPointF centre(60.0 * i, 20.0 * i);
@@ -213,21 +216,30 @@ void BM_SelfCrossingHatch(benchmark::State& state)
             h->AddPathVertex(i, {q.x(), q.y(), 0, 0});
         const std::vector<QPointF> ring = Star(n, 1, centre, 100);
         plain.emplace_back(QPolygonF(ring.begin(), ring.end()));
+        ph->AddPath(0, 0);
+        for (const QPointF& q : ring)
+            ph->AddPathVertex(i, {q.x(), q.y(), 0, 0});
     }
-    h->SetHatchFillMode(paths > 1 ? 1 : 0);
-    h->SetColor(tagCOLORSTRUCT::Rgb(200, 0, 0));
-    CGCadView view(&m, "BENCH");
-    view.SetClientSize(kW, kH);
-    view.FitAll(10, 10);
+    for (CEntityHatch* e : {h, ph}) {
+        e->SetHatchFillMode(paths > 1 ? 1 : 0);
+        e->SetColor(tagCOLORSTRUCT::Rgb(200, 0, 0));
+    }
+    CGCadView view(&m, "BENCH"), plainView(&pm, "BENCH");
+    for (CGCadView* v : {&view, &plainView}) {
+        v->SetClientSize(kW, kH);
+        v->FitAll(10, 10);
+    }
     const QTransform t = view.WorldToPixel();
     for (QPolygonF& ring : plain)
         ring = t.map(ring);
     QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
-    double engine = 0, bare = 0;
+    double engine = 0, bare = 0, plainHatch = 0;
     for (auto _ : state) {
         const double t0 = CpuSeconds();
         PaintAfresh(view, img);
         const double t1 = CpuSeconds();
+        PaintAfresh(plainView, img);
+        const double t1b = CpuSeconds();
         img.fill(Qt::white);
         {
             QPainter p(&img);
@@ -239,9 +251,11 @@ void BM_SelfCrossingHatch(benchmark::State& state)
         }
         const double t2 = CpuSeconds();
         engine += t1 - t0;
-        bare += t2 - t1;
+        plainHatch += t1b - t1;
+        bare += t2 - t1b;
     }
     state.counters["vs_floor"] = bare > 0 ? engine / bare : 0;
+    state.counters["vs_plain_hatch"] = plainHatch > 0 ? engine / plainHatch : 0;
 }
 } // namespace
 

@@ -181,6 +181,17 @@ void ForEachRowCrossing(const QPolygonF& ring, const QPointF& offset, int w, int
             continue;
         const double slope = (b.x() - a.x()) / (b.y() - a.y());
         double x = a.x() + (r0 + 0.5 - a.y()) * slope;
+        const double last = x + (r1 - 1 - r0) * slope;
+        if (std::min(x, last) >= 0.5 && std::max(x, last) < w && std::fabs(slope) < w) {
+            // Inside the clip all along: the crossing in fixed point, 32 bits of fraction, one
+            // integer add a row (a general side would round and clamp each row).
+            constexpr double kOne = 4294967296.0;
+            int64_t fixed = int64_t(std::floor((x - 0.5) * kOne));
+            const int64_t step = int64_t(std::floor(slope * kOne));
+            for (int r = r0; r < r1; ++r, fixed += step)
+                f(r, int(fixed >> 32) + 1);
+            continue;
+        }
         for (int r = r0; r < r1; ++r, x += slope)
             f(r, int(std::clamp(std::floor(x - 0.5) + 1, 0.0, double(w))));
     }
