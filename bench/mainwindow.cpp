@@ -38,6 +38,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,11 @@ protected:
             qsizetype actions = 0;
             for (const QAction* a : w->findChildren<QAction*>())
                 actions += !qobject_cast<QToolBar*>(a->parent()) && !qobject_cast<QDockWidget*>(a->parent());
-            std::printf("painted %lld %lld\n", static_cast<long long>(menus), static_cast<long long>(actions));
+            // The process's CPU time too: on a shared machine the wall time measures the neighbours.
+            timespec cpu{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+            std::printf("painted %lld %lld %.6f\n", static_cast<long long>(menus), static_cast<long long>(actions),
+                        double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9);
             std::fflush(stdout);
             QCoreApplication::quit();
         });
@@ -172,6 +177,7 @@ int RunProgramChild(int argc, char** argv)
 
 struct TChildResult {
     double Seconds = -1;
+    double CpuSeconds = 0;
     int Menus = 0;
     int Actions = 0;
 };
@@ -212,7 +218,9 @@ TChildResult TimeChild(const std::string& self, const std::vector<std::string>& 
     int status = 0;
     ::waitpid(pid, &status, 0);
     long long menus = 0, acts = 0;
-    if (std::sscanf(line.c_str(), "painted %lld %lld", &menus, &acts) == 2) {
+    double cpu = 0;
+    if (std::sscanf(line.c_str(), "painted %lld %lld %lf", &menus, &acts, &cpu) == 3) {
+        r.CpuSeconds = cpu;
         r.Seconds = std::chrono::duration<double>(t1 - t0).count();
         r.Menus = int(menus);
         r.Actions = int(acts);
@@ -240,7 +248,7 @@ void BM_StartUpToFirstPaint(benchmark::State& state)
         const std::string floor = std::string(ChildSwitch) + "=floor:" + std::to_string(warm.Menus) + ":" +
                                   std::to_string(warm.Actions);
         TimeChild(self, {floor});
-        SRoundFigures prog, flo, ratio;
+        SRoundFigures prog, flo, ratio, progCpu, floCpu, cpuRatio;
         const int rounds = BenchRounds();
         for (int i = 0; i < rounds; ++i) {
             TChildResult p, f;
@@ -258,11 +266,17 @@ void BM_StartUpToFirstPaint(benchmark::State& state)
             prog.Add(p.Seconds * 1000);
             flo.Add(f.Seconds * 1000);
             ratio.Add(p.Seconds / f.Seconds);
+            progCpu.Add(p.CpuSeconds * 1000);
+            floCpu.Add(f.CpuSeconds * 1000);
+            cpuRatio.Add(p.CpuSeconds / f.CpuSeconds);
         }
         std::printf("floor window: %d menus, %d commands, a tool bar, a status bar\n", warm.Menus, warm.Actions);
         ReportRounds(state, "program_ms", prog, "start-up to the first painted main window", " ms");
         ReportRounds(state, "floor_ms", flo, "bare QMainWindow to its first paint", " ms");
         ReportRounds(state, "ratio", ratio, "ratio (aim <= 1.3)", "x");
+        ReportRounds(state, "program_cpu_ms", progCpu, "program's CPU time to its first paint", " ms");
+        ReportRounds(state, "floor_cpu_ms", floCpu, "floor's CPU time to its first paint", " ms");
+        ReportRounds(state, "cpu_ratio", cpuRatio, "CPU time ratio", "x");
     }
 }
 BENCHMARK(BM_StartUpToFirstPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
