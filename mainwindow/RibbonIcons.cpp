@@ -94,9 +94,12 @@ const SGalleryIcon kGalleryIcons[] = {
     {"rgCADViste", nullptr, EToolGlyph::Windows},
 };
 
+// Read from the theme or drawn when first shown: most commands are not in sight at start.
 QIcon IconOf(const char* theme, EToolGlyph glyph)
 {
-    return theme ? StandardIcon(QString::fromLatin1(theme)) : ToolGlyphIcon(glyph);
+    if (theme)
+        return IconOnDemand([name = QString::fromLatin1(theme)] { return StandardIcon(name); });
+    return IconOnDemand([glyph] { return ToolGlyphIcon(glyph); });
 }
 
 // The first picture among the items a large button opens.
@@ -133,7 +136,7 @@ void TStdMainForm::AssignCommandIcons()
         if (b->defaultAction() && !b->defaultAction()->icon().isNull())
             continue;
         const std::optional<QIcon> item = FirstItemIcon(b->menu());
-        const QIcon icon = item ? *item : StandardIcon(QStringLiteral("applications-other"));
+        const QIcon icon = item ? *item : IconOf("applications-other", NoGlyph);
         if (b->defaultAction())
             b->defaultAction()->setIcon(icon);
         else

@@ -1,6 +1,7 @@
 #pragma once
-// Bars held in reserve for the bar manager from start-up to the end of the program: hidden, out
-// of the window's bar menu, never a user's bar and never saved.
+// Bars held in reserve for the bar manager from the main window's first paint to the end of the
+// program (built after it, so that they do not delay it): hidden, out of the window's bar menu,
+// never a user's bar and never saved.
 
 class QMainWindow;
 

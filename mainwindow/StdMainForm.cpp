@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -859,6 +860,16 @@ void TStdMainForm::showEvent(QShowEvent* e)
     raise();
 }
 
+bool TStdMainForm::event(QEvent* e)
+{
+    const bool done = TBaseMainForm::event(e);
+    if (e->type() == QEvent::Paint && m_SpareBarsDue) {
+        m_SpareBarsDue = false;
+        QTimer::singleShot(0, this, [this] { AddSpareBars(this); });
+    }
+    return done;
+}
+
 void TStdMainForm::closeEvent(QCloseEvent* e)
 {
     if (!HandleFormClose()) {
@@ -1378,7 +1389,8 @@ void TStdMainForm::LoadToolbarLayouts()
             LoadBarLayout(bar, userFile, name, 1, true);
         }
     }
-    AddSpareBars(this);
+    // The spare bars are hidden: built after the window's first paint, they do not delay it.
+    m_SpareBarsDue = true;
     raise();
 }
 

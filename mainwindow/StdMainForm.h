@@ -90,6 +90,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // The first paint of the window: what is not in sight at start is built once it is over.
+    bool event(QEvent* e) override;
     // The work area shrinking (the project pane shown, the window made smaller) brings the
     // child windows back inside it, title bar and borders included.
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -123,6 +125,7 @@ private:
     QList<QToolBar*> m_classicBars;
     QList<QAction*> m_ModuleToolActions;
     bool m_Shown = false;
+    bool m_SpareBarsDue = false; // the spare bars come after the first paint
     bool m_placed = false;
     bool m_ShowVideosAtStart = true;
     bool m_VideosShown = false;

@@ -1,5 +1,6 @@
 #include "platform/ui/ToolIcons.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -211,4 +213,65 @@ QIcon ToolGlyphIcon(EToolGlyph glyph)
         icon.addPixmap(pm);
     }
     return icon;
+}
+
+namespace {
+
+// Stands for the icon `make` gives until something needs it; copies share the one made.
+class TOnDemandIconEngine : public QIconEngine {
+public:
+    explicit TOnDemandIconEngine(std::function<QIcon()> make) : m_state(std::make_shared<TState>())
+    {
+        m_state->Make = std::move(make);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Icon().pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().availableSizes(mode, state);
+    }
+    QString iconName() override { return Icon().name(); }
+    bool isNull() override { return Icon().isNull(); }
+    QString key() const override { return QStringLiteral("TOnDemandIconEngine"); }
+    QIconEngine* clone() const override { return new TOnDemandIconEngine(m_state); }
+
+private:
+    struct TState {
+        std::function<QIcon()> Make;
+        QIcon Made;
+    };
+    explicit TOnDemandIconEngine(std::shared_ptr<TState> state) : m_state(std::move(state)) {}
+
+    const QIcon& Icon()
+    {
+        if (m_state->Make) {
+            m_state->Made = m_state->Make();
+            m_state->Make = nullptr;
+        }
+        return m_state->Made;
+    }
+
+    std::shared_ptr<TState> m_state;
+};
+
+} // namespace
+
+QIcon IconOnDemand(std::function<QIcon()> make)
+{
+    return QIcon(new TOnDemandIconEngine(std::move(make)));
 }

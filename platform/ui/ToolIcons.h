@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QString>
 
+#include <functional>
+
 enum class EToolGlyph {
     Point,
     Line,
@@ -33,3 +35,7 @@ void UseFallbackIconTheme();
 QIcon StandardIcon(const QString& themeName);
 // A glyph drawn in the sizes the ribbon and the menus ask for (16 to 48 pixels).
 QIcon ToolGlyphIcon(EToolGlyph glyph);
+// An icon that is made by `make` the first time anything asks about it (its pictures, its sizes,
+// whether it is null), and from then on is that icon: a window can hand out the icons of all its
+// commands at start without reading or drawing the pictures of those it never shows.
+QIcon IconOnDemand(std::function<QIcon()> make);

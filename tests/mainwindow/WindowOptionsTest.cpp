@@ -77,9 +77,30 @@ TEST_F(MainWindowTest, UnitOptionsAreReadAtStartAndWrittenAtTheEnd)
     GetAutoLabelSettings().SetDefaults();
 }
 
+namespace {
+int SpareBars(const QWidget& w)
+{
+    int spare = 0;
+    for (const QToolBar* bar : w.findChildren<QToolBar*>())
+        spare += bar->property("spareBar").toBool();
+    return spare;
+}
+} // namespace
+
 TEST_F(MainWindowTest, SpareBarsAreHiddenAndNeverSaved)
 {
+    // They come once the window has painted: they do not delay its first showing.
     TMainForm& w = Window();
+    EXPECT_EQ(SpareBars(w), 0);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (int i = 0; i < 250 && SpareBars(w) != SpareBarCount; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(SpareBars(w), SpareBarCount);
+    // Once only, whatever paints after.
+    w.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SpareBars(w), SpareBarCount);
     int spare = 0;
     for (QToolBar* bar : w.findChildren<QToolBar*>()) {
         if (!bar->property("spareBar").toBool())
