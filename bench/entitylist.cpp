@@ -3,9 +3,9 @@
 // to the same operation in the point list on the same drawing in the same run (vs_pointlist,
 // aim: 1.5 or less; the screen per cell and select all per entity, as the point list does less).
 // Then the list sorted by a column (X from the drawing's order; code from the order by X, as the
-// drawing's codes go up in drawing order) against a floor that
-// computes the same keys of the same rows and orders them with std::sort by the same comparison
-// (the key, then the row); the two take turns, and min / median / max of the rounds are printed.
+// drawing's codes go up in drawing order) against a floor that makes the same keys of the same
+// rows and orders them with std::sort by the same comparison (the number, the code, then the
+// row); the two take turns, and min / median / max of the rounds are printed.
 
 #include "bench/BenchCpuTime.h"
 #include "bench/BenchProgram.h"
@@ -154,24 +154,30 @@ TFigures Measure(CDocument* doc, TVirtualTreeView* grid, QAbstractItemModel* mod
     return f;
 }
 
-// The floor of a sort: the keys of the rows, then std::sort of the rows by key and place.
+// The floor of a sort: each row's key made once (its number, as the list reads it, and its code
+// taken apart), then std::sort of the keys themselves by number, code and place.
 double FloorSortSeconds(EEntitySortKey key, const std::vector<CCadEntity*>& items)
 {
-    std::vector<uint32_t> order(items.size());
-    std::vector<SEntitySortKey> keys;
+    struct SRow {
+        double Num;
+        SCodeKey Code;
+        uint32_t Row;
+    };
+    std::vector<SRow> rows(items.size());
+    std::vector<double> nums;
     const double t = Seconds([&] {
-        MakeSortKeys(key, items, keys);
-        for (uint32_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            if (keys[a].Num != keys[b].Num)
-                return keys[a].Num < keys[b].Num;
-            if (const int c = CompareSortKeys(key, keys[a], keys[b]))
+        MakeSortNumbers(key, items, nums);
+        for (uint32_t i = 0; i < rows.size(); ++i)
+            rows[i] = {nums[i], SCodeKey::Of(items[i]->GetCodeView()), i};
+        std::sort(rows.begin(), rows.end(), [](const SRow& a, const SRow& b) {
+            if (a.Num != b.Num)
+                return a.Num < b.Num;
+            if (const int c = CompareCodeKeys(a.Code, b.Code))
                 return c < 0;
-            return a < b;
+            return a.Row < b.Row;
         });
     });
-    benchmark::DoNotOptimize(order.data());
+    benchmark::DoNotOptimize(rows.data());
     return t;
 }
 
