@@ -2,11 +2,17 @@
 // screen after a scroll, one entity added, one deleted, and select all. Each figure is a ratio
 // to the same operation in the point list on the same drawing in the same run (vs_pointlist,
 // aim: 1.5 or less; the screen per cell and select all per entity, as the point list does less).
+// Then the list sorted by a column (X from the drawing's order; code from the order by X, as the
+// drawing's codes go up in drawing order) against a floor that makes the same keys of the same
+// rows and orders them with std::sort by the same comparison (the number, the code, then the
+// row); the two take turns, and min / median / max of the rounds are printed.
 
 #include "bench/BenchCpuTime.h"
 #include "bench/BenchProgram.h"
+#include "bench/BenchRounds.h"
 #include "dialogs/FormEntityList.h"
 #include "document/Document.h"
+#include "document/EntitySortComparators.h"
 #include "document/VirtualListEntity.h"
 #include "mainwindow/VirtualListModel.h"
 #include "platform/cadengine/CadManager.h"
@@ -148,6 +154,81 @@ TFigures Measure(CDocument* doc, TVirtualTreeView* grid, QAbstractItemModel* mod
     return f;
 }
 
+// The floor of a sort: each row's key made once (its number, as the list reads it, and its code
+// taken apart), then std::sort of the keys themselves by number, code and place.
+double FloorSortSeconds(EEntitySortKey key, const std::vector<CCadEntity*>& items)
+{
+    struct SRow {
+        double Num;
+        SCodeKey Code;
+        uint32_t Row;
+    };
+    std::vector<SRow> rows(items.size());
+    std::vector<double> nums;
+    const double t = Seconds([&] {
+        MakeSortNumbers(key, items, nums);
+        for (uint32_t i = 0; i < rows.size(); ++i)
+            rows[i] = {nums[i], SCodeKey::Of(items[i]->GetCodeView()), i};
+        std::sort(rows.begin(), rows.end(), [](const SRow& a, const SRow& b) {
+            if (a.Num != b.Num)
+                return a.Num < b.Num;
+            if (const int c = CompareCodeKeys(a.Code, b.Code))
+                return c < 0;
+            return a.Row < b.Row;
+        });
+    });
+    benchmark::DoNotOptimize(rows.data());
+    return t;
+}
+
+// The list sorted by one column at a time against the floor, in turns; every round starts
+// from the same order.
+void MeasureSorts(benchmark::State& state, TFormEntityList* form)
+{
+    const struct {
+        const char* name;
+        const char* what;
+        int column;
+        EEntitySortKey key;
+        int from; // the column the list is sorted by first, outside the clock; -1: none
+    } columns[] = {{"sort_x", "sort by X", 12, EEntitySortKey::RefX, -1},
+                   {"sort_code", "sort by code", 1, EEntitySortKey::Code, 12}};
+    CVirtualListEntity* list = form->GetList();
+    for (const auto& c : columns) {
+        SRoundFigures listMs, floorMs, ratio;
+        for (int round = 0, rounds = BenchRounds(); round < rounds; ++round) {
+            form->CancelSort();
+            if (c.from >= 0)
+                form->SortByColumnId(c.from);
+            QApplication::processEvents();
+            std::vector<CCadEntity*> items(size_t(list->GetCount()));
+            for (int i = 0; i < list->GetCount(); ++i)
+                items[size_t(i)] = list->GetItem(i);
+            double l = 0, f = 0;
+            auto sortList = [&] {
+                l = Seconds([&] {
+                    form->SortByColumnId(c.column);
+                    QApplication::processEvents();
+                });
+            };
+            if (round % 2) {
+                f = FloorSortSeconds(c.key, items);
+                sortList();
+            } else {
+                sortList();
+                f = FloorSortSeconds(c.key, items);
+            }
+            listMs.Add(l * 1e3);
+            floorMs.Add(f * 1e3);
+            ratio.Add(l / f);
+        }
+        ReportRounds(state, std::string(c.name) + "_ms", listMs, c.what, " ms");
+        ReportRounds(state, std::string(c.name) + "_floor_ms", floorMs, "its floor (std::sort of the same keys)", " ms");
+        ReportRounds(state, std::string(c.name) + "_vs_floor", ratio, "ratio", "x");
+    }
+    form->CancelSort();
+}
+
 void BM_EntityList(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -168,6 +249,7 @@ void BM_EntityList(benchmark::State& state)
             QApplication::processEvents();
             state.counters["rows"] = form->Model()->rowCount();
             entities = Measure(doc.get(), form->DGLista, form->Model(), n - 200, [&] { doc->SelectAll(); });
+            MeasureSorts(state, form.get());
         }
         state.counters["screen_vs_pointlist"] = entities.Screen / points.Screen;
         // The point list lists the points alone, in fewer and wider columns: its screen paints

@@ -310,8 +310,13 @@ void CB3DProject::RepairPointCodes(SPrjToken* token)
 {
     // Look-ups by code need unique codes. A point renamed is a change the file does not hold
     // yet: the document asks to be saved, and the user learns which points got which code.
+    // A drawing saved with its codes unique says so inside its checksum, and has not changed
+    // since: no million codes sorted to find nothing.
+    CCadManager* cad = token->Document->GetCadManager();
+    if (cad->CodesKnownUnique())
+        return;
     std::vector<CCadManager::SCodeRename> renames;
-    if (token->Document->GetCadManager()->MakeUniqueCode(&renames) == 0)
+    if (cad->MakeUniqueCode(&renames) == 0)
         return;
     token->Document->SetModifiedFlag();
     constexpr size_t kListed = 20;

@@ -234,6 +234,8 @@ void CCadManager::InsertBefore(CCadEntity* e, CCadEntity* ref)
         ++m_EntityCount;
         m_UncountedEntities.push_back(e);
         VisibilityChanged(e);
+        if (!m_Loading)
+            m_CodesUnique = false; // its code is not checked against the others
         if (m_CodeIndex.IsLive())
             m_CodeIndex.Linked(e);
     }
@@ -969,8 +971,10 @@ int CCadManager::MakeUniqueCode(std::vector<SCodeRename>* renames)
         }
         i = j;
     }
-    if (fix.empty())
+    if (fix.empty()) {
+        m_CodesUnique = true;
         return 0;
+    }
     if (rank.empty()) {
         int n = 0;
         for (CCadEntity* e = m_First; e; e = e->m_Next)
@@ -992,7 +996,32 @@ int CCadManager::MakeUniqueCode(std::vector<SCodeRename>* renames)
         if (renames)
             renames->push_back({e->GetEUID(), old, code});
     }
+    m_CodesUnique = true;
     return int(fix.size());
+}
+
+bool CCadManager::CodesUniqueBeforeSave()
+{
+    if (!m_CodesUnique && m_CodeIndex.IsLive() && m_CodeIndex.AllCodesDistinct())
+        m_CodesUnique = true;
+    return m_CodesUnique;
+}
+
+bool CCadManager::CodeHashesDistinct(std::vector<uint64_t>& hashes)
+{
+    struct SKey {
+        uint64_t hash;
+    };
+    static_assert(sizeof(SKey) == sizeof(uint64_t));
+    std::vector<SKey> keys(hashes.size());
+    for (size_t i = 0; i < hashes.size(); ++i)
+        keys[i].hash = hashes[i];
+    std::vector<uint64_t>().swap(hashes);
+    SortByHash(keys);
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (keys[i].hash == keys[i - 1].hash)
+            return false; // a repeat, or two codes of one hash: the load looks at them
+    return true;
 }
 
 uint32_t CCadManager::ShareText(const QString& text)

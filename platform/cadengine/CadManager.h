@@ -315,6 +315,14 @@ public:
     // Gives every point with an empty or repeated code (ignoring case) a unique one, the first
     // point of a code keeping it; returns how many changed, and lists them when asked.
     int MakeUniqueCode(std::vector<SCodeRename>* renames = nullptr);
+    // Whether every point is known to have a code of its own, not empty, so that MakeUniqueCode
+    // would change nothing: after it ran, or after a load of a drawing saved so, until a point
+    // comes in or a code changes.
+    bool CodesKnownUnique() const { return m_CodesUnique; }
+    // The same, asking the code index too when it is built (a save's question).
+    bool CodesUniqueBeforeSave();
+    // Whether no two of the codes' hashes (CPointCodeIndex::FoldedHash) are equal; takes the list.
+    static bool CodeHashesDistinct(std::vector<uint64_t>& hashes);
 
     // ---- shared texts ----
     // Texts that many entities carry (point typologies), each kept once: the id of the text (0
@@ -537,6 +545,7 @@ private:
     mutable CVisibleEntityCounter m_VisibleCounter;
     void NoteCodeChanging(CCadEntity* e)
     {
+        m_CodesUnique = false;
         if (m_CodeIndex.IsLive())
             m_CodeIndex.CodeChanging(e);
     }
@@ -587,6 +596,7 @@ private:
     bool m_Dirty = false;
     uint64_t m_Repaints = 0;
     bool m_Loading = false;
+    bool m_CodesUnique = true; // see CodesKnownUnique
     bool m_Destroying = false;
     int32_t m_LoadError = 0;
     HRESULT m_SaveResult = S_OK;

@@ -140,8 +140,11 @@ QString CCadManager::SetImportedPointCode(CEntityPoint* point, const QString& co
     same.clear();
     FindPointsByCode(code, same);
     CEntityPoint* met = nullptr;
+    CEntityPoint* first = nullptr; // of all with the code, the first in drawing order
     bool repeated = false;
     for (CEntityPoint* p : same) {
+        if (!first || p->m_OrderKey < first->m_OrderKey)
+            first = p;
         if (p == point)
             continue;
         if (IsImportedPoint(p))
@@ -150,8 +153,9 @@ QString CCadManager::SetImportedPointCode(CEntityPoint* point, const QString& co
             met = p;
     }
     if (met) {
-        // Among points of the drawing that share a code, the first in drawing order is the one met.
-        if (CEntityPoint* first = FindPointByUniqueCode(code); first && first != point && !IsImportedPoint(first))
+        // Among points of the drawing that share a code, the first in drawing order is the one met
+        // (as a look-up by the code answers, without a second look-up in a big drawing's table).
+        if (first != point && !IsImportedPoint(first))
             met = first;
         m_DupList.push_back({met->AutoCreateEUID(), euid});
     }
@@ -168,10 +172,10 @@ void CCadManager::PDupList_Settle()
         if (!p)
             continue;
         same.clear();
-        FindPointsByCode(p->GetCode(), same);
+        const QString old = p->GetCode();
+        FindPointsByCode(old, same);
         if (same.size() < 2)
             continue; // what it met has gone or changed its code since
-        const QString old = p->GetCode();
         const QString unique = NextFreeImportCode(old);
         p->SetCode(unique);
         m_DupRenames.push_back({euid, old, unique});

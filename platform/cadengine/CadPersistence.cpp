@@ -54,7 +54,7 @@ HRESULT WriteAllPieces(IStream* stream, const uint8_t* p, size_t n)
     }
     return hr;
 }
-enum : uint8_t { TagHeader = 1, TagAuxNames = 2, TagListObject = 3, TagEntity = 4, TagEnd = 0xFF };
+enum : uint8_t { TagHeader = 1, TagAuxNames = 2, TagListObject = 3, TagEntity = 4, TagCodesUnique = 5, TagEnd = 0xFF };
 // Fields of an entity record present only when set: flags, layer and drawing when they differ
 // from the previous entity's, colour, pen thickness and tag when not the default, the rarely
 // set data (names, symbols, attributes, auxiliary data).
@@ -411,11 +411,20 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
         }
     }
 
+    // Whether the points' codes are all set and unique, so that a load need not look for repeats
+    // among them: known already, else found out from the hashes of the codes as they go out.
+    const bool knownUnique = m.CodesUniqueBeforeSave();
+    std::vector<uint64_t> codeHashes;
+    bool emptyCode = false, skipped = false;
+    if (!knownUnique)
+        codeHashes.reserve(size_t(m.GetEntityCountByType(ECadObjType::Point)));
     uint32_t prevEuid = 0, prevLayer = 0, prevDrawing = 0;
     gcUNIQUEID prevUid = 0;
     for (CCadEntity* e = m.m_First; e; e = e->m_Next) {
-        if (!e->GetEUID())
+        if (!e->GetEUID()) {
+            skipped = true;
             continue; // not yet part of the drawing
+        }
         rec = w.BeginRecord(TagEntity);
         const uint32_t flags = e->m_Flags & kPersistentFlags;
         const uint32_t layer = EuidOf(e->m_Layer), drawing = EuidOf(e->m_Drawing);
@@ -426,6 +435,12 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
         const QStringView code = e->GetCodeView();
         const auto* point = e->GetObjectID() == ECadObjType::Point ? static_cast<const CEntityPoint*>(e) : nullptr;
         const QString pcode = point ? point->GetPCodeValue() : QString();
+        if (point && !knownUnique) {
+            if (code.isEmpty())
+                emptyCode = true;
+            else
+                codeHashes.push_back(CPointCodeIndex::FoldedHash(code));
+        }
         const uint32_t mask = (flags ? EnFlags : 0) | (layer != prevLayer ? EnLayer : 0) |
                               (drawing != prevDrawing ? EnDrawing : 0) | (color != kDefaultColor ? EnColor : 0) |
                               (CadSameBits(e->m_PenThick, kDefaultPenThick) ? 0 : EnPenThick) | (e->m_Tag ? EnTag : 0) |
@@ -476,6 +491,13 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
         prevLayer = layer;
         prevDrawing = drawing;
     }
+    // Inside the checksum: a damaged file cannot claim it. Readers before it skip the record.
+    const bool unique = knownUnique || (!emptyCode && CCadManager::CodeHashesDistinct(codeHashes));
+    if (unique && !skipped)
+        m.m_CodesUnique = true;
+    rec = w.BeginRecord(TagCodesUnique);
+    w.PutBool(unique);
+    w.EndRecord(rec);
     rec = w.BeginRecord(TagEnd);
     w.EndRecord(rec);
 }
@@ -498,6 +520,7 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
     };
     std::vector<SPaletteSymbols> paletteSymbols;
     int paletteUsed = 0;
+    bool codesUnique = false; // a file that does not say so may hold repeats
     QString codeScratch, pcodeScratch;
     // A drawing has a handful of typologies over many points: the first few texts are made once
     // here and shared (a drawing of many more makes the others as it meets them).
@@ -665,6 +688,9 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
             prevDrawing = drawingId;
             break;
         }
+        case TagCodesUnique:
+            codesUnique = rec.GetBool();
+            break;
         case TagEnd:
             sawEnd = true;
             break;
@@ -710,6 +736,7 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
     m.m_ActivePointCloud = ids[9];
     if (!m.m_CurLayer)
         m.m_CurLayer = m.m_LayerZero;
+    m.m_CodesUnique = codesUnique;
     return gcLOADERR_NONE;
 }
 
@@ -860,6 +887,7 @@ void CCadManager::Swap(CCadManager& o)
     for (int i = 0; i < 8; ++i)
         std::swap(m_LastCodes[i], o.m_LastCodes[i]);
     std::swap(m_IncrementNumericPartOnly, o.m_IncrementNumericPartOnly);
+    std::swap(m_CodesUnique, o.m_CodesUnique);
     std::swap(m_AuxNamespaces, o.m_AuxNamespaces);
     std::swap(m_SharedTexts, o.m_SharedTexts);
     std::swap(m_SharedTextIds, o.m_SharedTextIds);

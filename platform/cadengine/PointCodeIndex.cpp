@@ -186,6 +186,12 @@ void CPointCodeIndex::FlushPending()
     m_Pending.clear();
 }
 
+bool CPointCodeIndex::AllCodesDistinct()
+{
+    FlushPending();
+    return m_More.empty() && !m_ByHash.Find(FoldedHash(QStringView()));
+}
+
 CCadEntity* CPointCodeIndex::FindHashed(uint64_t h, QStringView code) const
 {
     CCadEntity** first = m_ByHash.Find(h);

@@ -36,6 +36,9 @@ public:
     void Linked(CCadEntity* e) { m_Pending.insert(e); }
     void Unlinked(CCadEntity* e);
     void CodeChanging(CCadEntity* e);
+    // Whether every point filed has a code, and no two the same one (two codes of one hash
+    // count as the same: the answer may be no where it is yes, never the other way round).
+    bool AllCodesDistinct();
     // The first point in drawing order with that code; null when none.
     CEntityPoint* Find(QStringView code);
     // Every point with that code, in no order.

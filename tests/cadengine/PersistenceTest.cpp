@@ -30,7 +30,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <optional>
 
 namespace {
 std::vector<uint8_t> Save(CCadManager& m)
@@ -413,6 +415,20 @@ void Reseal(std::vector<uint8_t>& bytes)
     const uint32_t crc = CadCrc32c(bytes.data() + 24, payload, 0);
     std::memcpy(&bytes[24 + payload], &crc, 4);
 }
+
+// The record that says whether the points' codes are unique: its value, and the stream without
+// it (resealed), as the program wrote it before the record was added. None when there is none.
+std::optional<uint8_t> TakeCodesRecord(std::vector<uint8_t>& bytes)
+{
+    for (const SRecord& r : Records(bytes))
+        if (bytes[r.tag] == 5 && r.len == 1) {
+            const uint8_t value = bytes[r.body];
+            bytes.erase(bytes.begin() + long(r.tag), bytes.begin() + long(r.body + r.len));
+            Reseal(bytes);
+            return value;
+        }
+    return std::nullopt;
+}
 } // namespace
 
 TEST(CadPersistence, MalformedEntityRecordsAreRefused)
@@ -423,9 +439,9 @@ TEST(CadPersistence, MalformedEntityRecordsAreRefused)
     Make<CEntityPoint>(src)->SetXYZ(1, 2, 3);
     const auto bytes = Save(src);
     const auto records = Records(bytes);
-    ASSERT_GE(records.size(), 2u);
-    const SRecord point = records[records.size() - 2]; // the last record is the end mark
-    ASSERT_EQ(bytes[point.tag], 4);
+    const auto last = std::find_if(records.rbegin(), records.rend(), [&](const SRecord& r) { return bytes[r.tag] == 4; });
+    ASSERT_NE(last, records.rend());
+    const SRecord point = *last;
     ASSERT_LT(point.len, 0x70u);
     // Body: type, field mask, EUID delta, unique id delta, ...
     auto edit = [&](size_t at, size_t drop, std::vector<uint8_t> put) {
@@ -706,11 +722,15 @@ TEST(CadPersistence, SurveyPointsAreWrittenAsTheEarlierProgramWroteThem)
     // A project saved now must open in the program as it was: the same drawing gives the same
     // stream, byte for byte (the size and checksum that program wrote), and reads back into the
     // same drawing, typologies included.
+    // The one record added since, that the points' codes are unique, is the only difference;
+    // the earlier program skips it as a record kind it does not know.
     CCadManager src;
     AddSurveyDrawing(src);
     const auto bytes = Save(src);
-    EXPECT_EQ(bytes.size(), 290642u);
-    EXPECT_EQ(CadCrc32c(bytes.data(), bytes.size()), 0x43cd983au);
+    auto earlier = bytes;
+    ASSERT_TRUE(TakeCodesRecord(earlier).has_value());
+    EXPECT_EQ(earlier.size(), 290642u);
+    EXPECT_EQ(CadCrc32c(earlier.data(), earlier.size()), 0x43cd983au);
     CCadManager back;
     ASSERT_EQ(Load(back, bytes), gcLOAD_OK);
     EXPECT_EQ(Save(back), bytes);
@@ -811,5 +831,150 @@ TEST(CadPersistence, ALongPolylineGoesToTheStreamInPieces)
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->GetVertexCount(), vertices);
         EXPECT_EQ(line->GetCode(), "confine");
+    }
+}
+
+namespace {
+CEntityPoint* AddPoint(CCadManager& m, const QString& code)
+{
+    auto* p = Make<CEntityPoint>(m);
+    p->SetXYZ(1, 2, 3);
+    p->SetCode(code);
+    return p;
+}
+} // namespace
+
+TEST(CadPersistence, TheStreamSaysWhetherThePointsCodesAreUnique)
+{
+    // The load skips looking for repeated codes only where the drawing's own stream says there
+    // are none, inside its checksum.
+    const struct {
+        const char* what;
+        std::vector<const char*> codes;
+        bool unique;
+    } cases[] = {
+        {"no points", {}, true},
+        {"codes of their own", {"1", "2", "P1", "a"}, true},
+        {"a repeat", {"1", "2", "1"}, false},
+        {"a repeat in other case", {"p7", "P7"}, false},
+        {"an empty code", {"1", ""}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCadManager src;
+        for (const char* code : c.codes)
+            AddPoint(src, QString::fromLatin1(code));
+        auto bytes = Save(src);
+        CCadManager back;
+        ASSERT_EQ(Load(back, bytes), gcLOAD_OK);
+        EXPECT_EQ(back.CodesKnownUnique(), c.unique);
+        // saved again, it says the same
+        EXPECT_EQ(Save(back), bytes);
+        EXPECT_EQ(TakeCodesRecord(bytes), std::optional<uint8_t>(c.unique ? 1 : 0));
+        // without the record (a file of the earlier program) nothing is taken for granted
+        CCadManager earlier;
+        ASSERT_EQ(Load(earlier, bytes), gcLOAD_OK);
+        EXPECT_FALSE(earlier.CodesKnownUnique());
+        EXPECT_EQ(earlier.MakeUniqueCode(), c.unique ? 0 : 1);
+        EXPECT_TRUE(earlier.CodesKnownUnique());
+    }
+}
+
+TEST(CadPersistence, ARecordOfAKindNotKnownIsSkipped)
+{
+    // The earlier program meets the codes record as a kind it does not know: such a record,
+    // where the save puts it, leaves the drawing loading whole.
+    CCadManager src;
+    AddPoint(src, "1");
+    AddPoint(src, "2");
+    auto bytes = Save(src);
+    const auto records = Records(bytes);
+    const size_t end = records.back().tag;
+    bytes.insert(bytes.begin() + long(end), {0x66, 0x02, 0x01, 0x00});
+    Reseal(bytes);
+    CCadManager back;
+    ASSERT_EQ(Load(back, bytes), gcLOAD_OK);
+    EXPECT_EQ(back.GetEntityCount(), 2);
+    EXPECT_TRUE(back.CodesKnownUnique());
+}
+
+TEST(CadPersistence, ACodesRecordThatDoesNotHoldIsNeverTaken)
+{
+    CCadManager src;
+    AddPoint(src, "A1");
+    AddPoint(src, "A2");
+    const auto bytes = Save(src);
+    const auto records = Records(bytes);
+    const auto codes = std::find_if(records.begin(), records.end(), [&](const SRecord& r) { return bytes[r.tag] == 5; });
+    ASSERT_NE(codes, records.end());
+    ASSERT_EQ(bytes[codes->body], 1);
+    // Forged in after the save: a repeated code, or a repeat the record is made to deny. The
+    // checksum no longer holds, and the drawing is refused as damaged rather than loaded with
+    // its repeats unchecked.
+    auto repeat = bytes;
+    const uint8_t a2[] = {'A', 0, '2', 0}; // the codes go as UTF-16
+    const auto at = std::search(repeat.begin() + 24, repeat.end(), std::begin(a2), std::end(a2));
+    ASSERT_NE(at, repeat.end());
+    *(at + 2) = '1';
+    CCadManager clash;
+    AddPoint(clash, "B");
+    AddPoint(clash, "b");
+    auto denied = Save(clash);
+    bool found = false;
+    for (const SRecord& r : Records(denied))
+        if (denied[r.tag] == 5) {
+            ASSERT_EQ(denied[r.body], 0);
+            denied[r.body] = 1;
+            found = true;
+        }
+    ASSERT_TRUE(found);
+    for (const auto* forged : {&repeat, &denied}) {
+        CCadManager back;
+        EXPECT_EQ(Load(back, *forged), gcLOAD_ERROR);
+        EXPECT_EQ(back.GetLoadErrorNumber(), gcLOADERR_CORRUPT);
+    }
+}
+
+TEST(CadPersistence, ADrawingChangedSinceItsLoadIsCheckedAgainAtTheSave)
+{
+    // Known unique from the stream, until a point comes in or a code changes: then the save
+    // looks at the codes again and says what it finds.
+    const struct {
+        const char* what;
+        std::function<void(CCadManager&)> change;
+        bool unique;
+    } cases[] = {
+        {"nothing", [](CCadManager&) {}, true},
+        {"a point with a code taken", [](CCadManager& m) { AddPoint(m, "p2"); }, false},
+        {"a point with a code of its own", [](CCadManager& m) { AddPoint(m, "P9"); }, true},
+        {"a code changed to one taken", [](CCadManager& m) { m.FirstEntityObj()->SetCode(QStringLiteral("P2")); },
+         false},
+        {"a code changed to empty", [](CCadManager& m) { m.FirstEntityObj()->SetCode(QString()); }, false},
+        {"a code taken, the code index built",
+         [](CCadManager& m) {
+             ASSERT_NE(m.FindPointByUniqueCode(QStringLiteral("P1")), nullptr);
+             AddPoint(m, "P1");
+         },
+         false},
+        {"a code of its own, the code index built",
+         [](CCadManager& m) {
+             ASSERT_NE(m.FindPointByUniqueCode(QStringLiteral("P1")), nullptr);
+             AddPoint(m, "P8");
+         },
+         true},
+    };
+    CCadManager src;
+    for (const char* code : {"P1", "P2", "P3"})
+        AddPoint(src, QString::fromLatin1(code));
+    const auto bytes = Save(src);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCadManager m;
+        ASSERT_EQ(Load(m, bytes), gcLOAD_OK);
+        ASSERT_TRUE(m.CodesKnownUnique());
+        c.change(m);
+        auto saved = Save(m);
+        EXPECT_EQ(TakeCodesRecord(saved), std::optional<uint8_t>(c.unique ? 1 : 0));
+        EXPECT_EQ(m.CodesKnownUnique(), c.unique);
     }
 }

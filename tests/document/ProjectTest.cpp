@@ -10,6 +10,7 @@
 #include "document/RotateBackups.h"
 #include "mainwindow/DocumentHooksImpl.h"
 #include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/CadStream.h"
 #include "platform/cadengine/EntityImage.h"
 #include "platform/raster/RasterImage.h"
 #include "platform/com/ProgressInterface.h"
@@ -620,6 +621,76 @@ TEST_F(ProjectTest, CodesRepairedOnLoadAreReportedAndMarkTheDocumentChanged)
     EXPECT_NE(newCode, QStringLiteral("3"));
     EXPECT_EQ(m_boxes[0], LoadLangMessage(HInstance, 1130, QStringLiteral("Rilievo"), QStringLiteral("1"),
                                           QStringLiteral("\"\" -> \"%1\"").arg(newCode)));
+}
+
+// A project written before its drawings said whether their codes were unique: the code
+// repair runs on load as it always did.
+TEST_F(ProjectTest, ADrawingThatDoesNotSayItsCodesAreUniqueIsRepairedOnLoad)
+{
+    SPrjToken* t = AddDocument(1, QStringLiteral("Rilievo"), 3);
+    CCadManager* cad = t->Document->GetCadManager();
+    cad->FirstEntityObj()->SetCode(QStringLiteral("3")); // "3", "2", "3"
+    ASSERT_TRUE(Project()->SaveProjectAs(Path("codes.gpf")));
+
+    // The same file with the drawing stream as the earlier program wrote it: no record of kind 5
+    // ("codes unique") before the end mark, the payload resealed.
+    SStorageSnapshot all;
+    {
+        TSmartRef<IStorage> root;
+        ASSERT_EQ(StgOpenVirtualFileSystem(reinterpret_cast<const char16_t*>(Path("codes.gpf").utf16()),
+                                           PROJECT_FILE_CLASS, root.Put()),
+                  S_OK);
+        ASSERT_EQ(TakeStorageSnapshot(root.Get(), all), S_OK);
+    }
+    int stripped = 0;
+    for (auto& top : all.elements)
+        if (top.name == std::u16string(PRJ_DOCUMENTS))
+            for (auto& doc : top.children)
+                for (auto& stream : doc.children)
+                    if (stream.name == std::u16string(PRJ_CADDATA)) {
+                        std::vector<uint8_t>& b = stream.bytes;
+                        for (size_t i = 24; i + 4 < b.size();) {
+                            size_t len = 0, at = i + 1;
+                            for (int shift = 0;; shift += 7) {
+                                len |= size_t(b[at] & 0x7F) << shift;
+                                if (!(b[at++] & 0x80))
+                                    break;
+                            }
+                            if (b[i] == 5) {
+                                b.erase(b.begin() + long(i), b.begin() + long(at + len));
+                                ++stripped;
+                                break;
+                            }
+                            i = at + len;
+                        }
+                        const uint64_t payload = b.size() - 24 - 4;
+                        std::memcpy(&b[16], &payload, 8);
+                        const uint32_t crc = CadCrc32c(b.data() + 24, payload, 0);
+                        std::memcpy(&b[24 + payload], &crc, 4);
+                    }
+    ASSERT_EQ(stripped, 1);
+    {
+        TSmartRef<IStorage> root;
+        ASSERT_EQ(StgCreateVirtualFileSystem(reinterpret_cast<const char16_t*>(Path("earlier.gpf").utf16()),
+                                             PROJECT_FILE_CLASS, root.Put()),
+                  S_OK);
+        ASSERT_EQ(WriteStorageSnapshot(root.Get(), all), S_OK);
+        ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
+    }
+
+    for (const char* file : {"codes.gpf", "earlier.gpf"}) {
+        SCOPED_TRACE(file);
+        CB3DProject* p = Reopen();
+        m_boxes.clear();
+        ASSERT_TRUE(p->LoadProject(Path(QString::fromLatin1(file)), false, true));
+        ASSERT_EQ(m_boxes.size(), 1) << m_boxes.join('|').toStdString();
+        CDocument* repaired = p->GetToken(0, true)->Document;
+        EXPECT_TRUE(repaired->IsModified());
+        CCadManager* m = repaired->GetCadManager();
+        EXPECT_EQ(m->FirstEntityObj()->GetCode(), QStringLiteral("3"));
+        EXPECT_TRUE(m->CodesKnownUnique());
+        EXPECT_EQ(m->MakeUniqueCode(), 0);
+    }
 }
 
 // Without its safety copy the field book is not imported.
