@@ -575,12 +575,13 @@ void TView3DObject::DrawTinEdges(IBrvGLDraw& gl, float width, bool selectionMode
             std::uint32_t i = std::uint32_t(ia), j = std::uint32_t(ib);
             if (coloured(i) || coloured(j)) {
                 if (!whiteCopies) {
-                    a.positions.reserve(2 * a.positions.size());
-                    a.positions.insert(a.positions.end(), a.positions.begin(), a.positions.begin() + 3 * n);
-                    for (std::uint32_t k = 0; k < n; ++k) {
-                        const bool has = coloured(k);
-                        for (int ch = 0; ch < 3; ++ch)
-                            a.colours.push_back(has ? a.colours[3 * k + ch] : std::uint8_t(255));
+                    a.positions.resize(6 * size_t(n));
+                    a.colours.resize(6 * size_t(n));
+                    std::copy_n(a.positions.begin(), 3 * size_t(n), a.positions.begin() + 3 * size_t(n));
+                    for (size_t k = 0; k < n; ++k) {
+                        const bool has = coloured(std::uint32_t(k));
+                        for (size_t ch = 0; ch < 3; ++ch)
+                            a.colours[3 * (n + k) + ch] = has ? a.colours[3 * k + ch] : std::uint8_t(255);
                     }
                     whiteCopies = true;
                 }
