@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 TBrvGLColor TBrvGLColor::FromColorRef(std::uint32_t colorref)
@@ -108,7 +110,12 @@ public:
         gl_ = f;
         return 0;
     }
-    void Shutdown() override { gl_ = nullptr; }
+    void Shutdown() override
+    {
+        gl_ = nullptr;
+        parts_.clear();
+        compiling_ = 0;
+    }
     bool IsInitialised() const override { return gl_ != nullptr; }
     IBrvGLRenderTarget* SetTarget(IBrvGLRenderTarget* target) override
     {
@@ -146,6 +153,8 @@ public:
             gl_->glDeleteLists(id, 1);
             return 0;
         }
+        compiling_ = id;
+        partFailed_ = false;
         return id;
     }
     int EndList(std::uint32_t id) override
@@ -153,20 +162,39 @@ public:
         if (!gl_ || id == 0)
             return kBrvGLFail;
         gl_->glEndList();
+        compiling_ = 0;
         const GLenum err = gl_->glGetError();
-        return err == GL_NO_ERROR ? 0 : int(err);
+        if (err != GL_NO_ERROR)
+            return int(err);
+        return partFailed_ ? kBrvGLFail : 0;
     }
     int CallList(std::uint32_t id) override
     {
         if (!gl_ || id == 0 || !gl_->glIsList(id))
             return kBrvGLFail;
         gl_->glCallList(id);
+        if (const auto it = parts_.find(id); it != parts_.end())
+            for (const SArrayPart& part : it->second) {
+                DrawPart(part);
+                if (part.next != 0)
+                    gl_->glCallList(part.next);
+            }
         return 0;
     }
     void DeleteList(std::uint32_t id) override
     {
-        if (gl_ && id != 0 && Current())
-            gl_->glDeleteLists(id, 1);
+        if (!gl_ || id == 0 || !Current())
+            return;
+        if (const auto it = parts_.find(id); it != parts_.end()) {
+            for (SArrayPart& part : it->second) {
+                const GLuint buffers[2] = {part.buffer, part.indexBuffer};
+                gl_->glDeleteBuffers(2, buffers);
+                if (part.next != 0)
+                    gl_->glDeleteLists(part.next, 1);
+            }
+            parts_.erase(it);
+        }
+        gl_->glDeleteLists(id, 1);
     }
 
     int FrameBegin() override
@@ -201,9 +229,8 @@ public:
     // Drawing ------------------------------------------------------------------------------
     void Begin(TBrvGLPrimitive p) override
     {
-        static const GLenum modes[] = {GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_QUADS};
         if (gl_)
-            gl_->glBegin(modes[std::clamp(int(p), 0, 4)]);
+            gl_->glBegin(Mode(p));
     }
     void End() override
     {
@@ -275,6 +302,80 @@ public:
     }
     void RestoreLighting() override { EnableLighting(LitByDefault()); }
     bool IsColorMaterial() const override { return true; }
+    void DrawArrays(TBrvGLPrimitive p, const TBrvGLVertexArrays& a) override
+    {
+        if (!gl_ || !a.IsWellFormed())
+            return;
+        const size_t nv = a.VertexCount();
+        const bool indexed = !a.indices.empty();
+        const size_t count = indexed ? a.indices.size() : nv;
+        if (count == 0)
+            return;
+        if (compiling_ == 0) {
+            SArraysAt at;
+            at.positions = a.positions.data();
+            at.normals = a.normals.data();
+            std::vector<float> colours(a.colours.size());
+            ColourFloats(a.colours, colours.data());
+            at.colours = colours.data();
+            at.indices = a.indices.data();
+            at.hasNormals = a.HasNormals();
+            at.hasColours = a.HasColours();
+            at.indexed = indexed;
+            DrawVertexArrays(Mode(p), GLsizei(count), at);
+        } else {
+            // Arrays cannot go into a list: the list ends here, the arrays go into buffer objects
+            // drawn when the list is called, and a list of its own takes what follows.
+            gl_->glEndList();
+            SArrayPart part;
+            part.mode = Mode(p);
+            part.count = GLsizei(count);
+            part.indexed = indexed;
+            part.normals = a.HasNormals();
+            part.colours = a.HasColours();
+            const size_t pb = a.positions.size() * sizeof(float);
+            const size_t nb = part.normals ? a.normals.size() * sizeof(float) : 0;
+            // Colours as the floats OpenGL makes of bytes given one by one, so that the shading
+            // between vertices comes out to the same pixels.
+            const size_t cb = part.colours ? a.colours.size() * sizeof(float) : 0;
+            part.normalsAt = pb;
+            part.coloursAt = pb + nb;
+            gl_->glGenBuffers(1, &part.buffer);
+            gl_->glBindBuffer(GL_ARRAY_BUFFER, part.buffer);
+            gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pb + nb + cb), nullptr, GL_STATIC_DRAW);
+            if (auto* dst = static_cast<char*>(gl_->glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY))) {
+                std::memcpy(dst, a.positions.data(), pb);
+                if (nb)
+                    std::memcpy(dst + pb, a.normals.data(), nb);
+                if (cb)
+                    ColourFloats(a.colours, reinterpret_cast<float*>(dst + pb + nb));
+                if (!gl_->glUnmapBuffer(GL_ARRAY_BUFFER))
+                    partFailed_ = true;
+            } else {
+                partFailed_ = true;
+            }
+            gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
+            if (indexed) {
+                gl_->glGenBuffers(1, &part.indexBuffer);
+                gl_->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.indexBuffer);
+                gl_->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(count * sizeof(std::uint32_t)), a.indices.data(),
+                                  GL_STATIC_DRAW);
+                gl_->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            }
+            part.next = gl_->glGenLists(1);
+            if (part.next != 0)
+                gl_->glNewList(part.next, GL_COMPILE);
+            else
+                partFailed_ = true;
+            parts_[compiling_].push_back(part);
+        }
+        // As drawing vertex by vertex leaves them: the last vertex's normal and colour.
+        const size_t last = indexed ? a.indices.back() : nv - 1;
+        if (a.HasNormals())
+            gl_->glNormal3f(a.normals[3 * last], a.normals[3 * last + 1], a.normals[3 * last + 2]);
+        if (a.HasColours())
+            gl_->glColor3ub(a.colours[3 * last], a.colours[3 * last + 1], a.colours[3 * last + 2]);
+    }
 
     // View ----------------------------------------------------------------------------------
     void SetCameraViewPoint(TBrvGLCameraViewPoint vp) override
@@ -521,6 +622,81 @@ public:
     QOpenGLFunctions_2_1* GL() const override { return gl_; }
 
 private:
+    // Arrays a compiled list draws: one buffer (positions, then normals and colours where
+    // given), the indices in a buffer of their own, and the list that goes on after them.
+    struct SArrayPart {
+        GLuint buffer = 0;
+        GLuint indexBuffer = 0;
+        GLenum mode = GL_POINTS;
+        GLsizei count = 0;
+        bool indexed = false;
+        bool normals = false;
+        bool colours = false;
+        size_t normalsAt = 0;
+        size_t coloursAt = 0;
+        GLuint next = 0;
+    };
+
+    static void ColourFloats(const std::vector<std::uint8_t>& bytes, float* out)
+    {
+        for (size_t i = 0, n = bytes.size(); i < n; ++i)
+            out[i] = float(bytes[i]) / 255.0f;
+    }
+
+    static GLenum Mode(TBrvGLPrimitive p)
+    {
+        static const GLenum modes[] = {GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_QUADS};
+        return modes[std::clamp(int(p), 0, 4)];
+    }
+
+    // Where the arrays are: in client memory, or as offsets in the bound buffers (so a null
+    // pointer may be a place and the flags say what is given).
+    struct SArraysAt {
+        const void* positions = nullptr;
+        const void* normals = nullptr;
+        const void* colours = nullptr;
+        const void* indices = nullptr;
+        bool hasNormals = false, hasColours = false, indexed = false;
+    };
+
+    void DrawVertexArrays(GLenum mode, GLsizei count, const SArraysAt& at)
+    {
+        gl_->glEnableClientState(GL_VERTEX_ARRAY);
+        gl_->glVertexPointer(3, GL_FLOAT, 0, at.positions);
+        if (at.hasNormals) {
+            gl_->glEnableClientState(GL_NORMAL_ARRAY);
+            gl_->glNormalPointer(GL_FLOAT, 0, at.normals);
+        }
+        if (at.hasColours) {
+            gl_->glEnableClientState(GL_COLOR_ARRAY);
+            gl_->glColorPointer(3, GL_FLOAT, 0, at.colours);
+        }
+        if (at.indexed)
+            gl_->glDrawElements(mode, count, GL_UNSIGNED_INT, at.indices);
+        else
+            gl_->glDrawArrays(mode, 0, count);
+        gl_->glDisableClientState(GL_COLOR_ARRAY);
+        gl_->glDisableClientState(GL_NORMAL_ARRAY);
+        gl_->glDisableClientState(GL_VERTEX_ARRAY);
+    }
+
+    void DrawPart(const SArrayPart& part)
+    {
+        SArraysAt at;
+        at.normals = reinterpret_cast<const void*>(part.normalsAt);
+        at.colours = reinterpret_cast<const void*>(part.coloursAt);
+        at.hasNormals = part.normals;
+        at.hasColours = part.colours;
+        at.indexed = part.indexed;
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, part.buffer);
+        if (part.indexed)
+            gl_->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.indexBuffer);
+        DrawVertexArrays(part.mode, part.count, at);
+        if (part.indexed)
+            gl_->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+
     bool Current() const { return gl_ && target_ && target_->MakeCurrent(); }
     bool LitByDefault() const { return renderType_ == srtSolid || renderType_ == srtSolidAndWireframe; }
 
@@ -696,6 +872,10 @@ private:
     bool selectionMode_ = false;
     bool selectionNothing_ = false;
     std::vector<GLuint> selectBuffer_;
+
+    std::unordered_map<GLuint, std::vector<SArrayPart>> parts_;
+    GLuint compiling_ = 0;
+    bool partFailed_ = false;
 
     bool walk_ = false;
     double walkNear_ = 1e-3;

@@ -1,10 +1,12 @@
 #pragma once
-// The immediate drawing calls a display list is made of. The scene forwards them to OpenGL; tests
-// put a recorder in its place to see what a drawing would compile.
+// The drawing calls a display list is made of. The scene forwards them to OpenGL; tests put a
+// recorder in its place to see what a drawing would compile.
 
 #include "platform/scene3d/Scene3DTypes.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 enum TBrvGLPrimitive : int {
     gpPoints = 0,
@@ -18,6 +20,24 @@ enum TBrvGLDepthFunc : int {
     gdLess = 0,
     gdLessOrEqual = 1,
     gdAlways = 2,
+};
+
+// Vertices handed over at once: three floats of position a vertex; normals (three floats) and
+// colours (three bytes) either absent or one a vertex; indices, when given, name the vertices in
+// the order the primitive takes them, otherwise the vertices go in their own order.
+struct TBrvGLVertexArrays {
+    std::vector<float> positions;
+    std::vector<float> normals;
+    std::vector<std::uint8_t> colours;
+    std::vector<std::uint32_t> indices;
+
+    std::size_t VertexCount() const { return positions.size() / 3; }
+    bool HasNormals() const { return !normals.empty(); }
+    bool HasColours() const { return !colours.empty(); }
+    // Normals and colours, where given, one a vertex; every index names a vertex.
+    bool IsWellFormed() const;
+    // Empties the arrays and keeps their storage for the next drawing.
+    void Clear();
 };
 
 class IBrvGLDraw {
@@ -43,4 +63,8 @@ public:
     virtual void RestoreLighting() = 0;
     // True when colours set with Color also colour the lit material.
     virtual bool IsColorMaterial() const = 0;
+    // The arrays as one primitive (outside Begin/End); the current normal and colour are left
+    // as the last vertex drawn gives them. Arrays that are not well formed draw nothing. Drawn
+    // here vertex by vertex through the calls above; the scene hands them to OpenGL whole.
+    virtual void DrawArrays(TBrvGLPrimitive primitive, const TBrvGLVertexArrays& arrays);
 };

@@ -512,6 +512,36 @@ TBrv3DVector FaceNormal(const TBrv3DVector& a, const TBrv3DVector& b, const TBrv
 
 } // namespace
 
+void TView3DObject::ReadTinVertices(ITrgManager* trg)
+{
+    STinVertices& tv = tinVertices_;
+    tv.at.clear();
+    tv.colour.clear();
+    std::fill(tv.slot.begin(), tv.slot.end(), 0u);
+    for (std::uint32_t h = trg->FirstVertex(); h; h = trg->NextVertex(h)) {
+        STrgVertex v;
+        if (!ReadVertex(trg, h, v))
+            continue;
+        if (h >= tv.slot.size())
+            tv.slot.resize(std::max<size_t>(size_t(h) + 1, 2 * tv.slot.size()), 0u);
+        tv.at.push_back(ToScene(v.x, v.y, v.z));
+        tv.colour.push_back(v.color);
+        tv.slot[h] = std::uint32_t(tv.at.size());
+    }
+}
+
+void TView3DObject::PushTinVertexColours(const tagCOLORSTRUCT& c)
+{
+    TBrvGLVertexArrays& a = arrays_;
+    for (size_t i = 0; i < tinVertices_.at.size(); ++i) {
+        const TBrv3DVector& q = tinVertices_.at[i];
+        a.positions.insert(a.positions.end(), {float(q.x), float(q.y), float(q.z)});
+        std::uint8_t rgb[3] = {c.value[0], c.value[1], c.value[2]};
+        ModelColor(tinVertices_.colour[i], 255, rgb);
+        a.colours.insert(a.colours.end(), {rgb[0], rgb[1], rgb[2]});
+    }
+}
+
 void TView3DObject::DrawTinEdges(IBrvGLDraw& gl, float width, bool selectionMode)
 {
     if (!showTINs || !m_Mgr || selectionMode)
@@ -522,31 +552,45 @@ void TView3DObject::DrawTinEdges(IBrvGLDraw& gl, float width, bool selectionMode
         const tagCOLORSTRUCT c = ResolveEntityColor(tinEntity->GetColor(), tinEntity);
         gl.Color(c.value[0], c.value[1], c.value[2]);
         gl.LoadName(tinEntity->GetEUID());
-        gl.Begin(gpLines);
+        // Each vertex once, each side two indices. A side with one coloured end shows the other
+        // end white: such sides take the second copies of the vertices, after all the first ones,
+        // in which a vertex without colour is white.
+        ReadTinVertices(trg);
+        TBrvGLVertexArrays& a = arrays_;
+        a.Clear();
+        PushTinVertexColours(c);
+        const std::uint32_t n = std::uint32_t(tinVertices_.at.size());
+        auto coloured = [&](std::uint32_t i) {
+            std::uint8_t rgb[3];
+            return ModelColor(tinVertices_.colour[i], 255, rgb);
+        };
+        bool whiteCopies = false;
         for (std::uint32_t h = trg->FirstSide(); h; h = trg->NextSide(h)) {
             STrgSide side;
-            STrgVertex a, b;
-            if (trg->GetSide(h, &side) < 0 || !ReadVertex(trg, side.vertex[0], a) || !ReadVertex(trg, side.vertex[1], b))
+            if (trg->GetSide(h, &side) < 0)
                 continue;
-            std::uint8_t ca[3], cb[3];
-            const bool hasA = ModelColor(a.color, 255, ca), hasB = ModelColor(b.color, 255, cb);
-            for (int k = 0; k < 2; ++k) {
-                const STrgVertex& v = k == 0 ? a : b;
-                if (!hasA && !hasB) {
-                    gl.Color(c.value[0], c.value[1], c.value[2]);
-                } else {
-                    const bool has = k == 0 ? hasA : hasB;
-                    const std::uint8_t* rgb = k == 0 ? ca : cb;
-                    if (has)
-                        gl.Color(rgb[0], rgb[1], rgb[2]);
-                    else
-                        gl.Color(255, 255, 255);
+            const std::int64_t ia = tinVertices_.Find(side.vertex[0]), ib = tinVertices_.Find(side.vertex[1]);
+            if (ia < 0 || ib < 0)
+                continue;
+            std::uint32_t i = std::uint32_t(ia), j = std::uint32_t(ib);
+            if (coloured(i) || coloured(j)) {
+                if (!whiteCopies) {
+                    a.positions.resize(6 * size_t(n));
+                    a.colours.resize(6 * size_t(n));
+                    std::copy_n(a.positions.begin(), 3 * size_t(n), a.positions.begin() + 3 * size_t(n));
+                    for (size_t k = 0; k < n; ++k) {
+                        const bool has = coloured(std::uint32_t(k));
+                        for (size_t ch = 0; ch < 3; ++ch)
+                            a.colours[3 * (n + k) + ch] = has ? a.colours[3 * k + ch] : std::uint8_t(255);
+                    }
+                    whiteCopies = true;
                 }
-                const TBrv3DVector q = ToScene(v.x, v.y, v.z);
-                gl.Vertex(q.x, q.y, q.z);
+                i += n;
+                j += n;
             }
+            a.indices.insert(a.indices.end(), {i, j});
         }
-        gl.End();
+        gl.DrawArrays(gpLines, a);
         gl.LineWidth(1.0f);
     });
     gl.DepthFunc(gdLess);
@@ -600,51 +644,51 @@ void TView3DObject::DrawShadedTins(IBrvGLDraw& gl)
     ForEachShownTin(m_Mgr, [&](CEntityTriangles* tinEntity, ITrgManager* trg) {
         const tagCOLORSTRUCT base = ResolveEntityColor(tinEntity->GetColor(), tinEntity);
         gl.LoadName(tinEntity->GetEUID());
-        gl.Begin(gpTriangles);
-        for (std::uint32_t h = trg->FirstTriangle(); h; h = trg->NextTriangle(h)) {
+        // The lit colour goes with each vertex; a drawing that does not colour the material with
+        // it gets the TIN's colour as material.
+        if (!gl.IsColorMaterial())
+            FaceColor(gl, base.value[0], base.value[1], base.value[2]);
+        ReadTinVertices(trg);
+        TBrvGLVertexArrays& a = arrays_;
+        a.Clear();
+        const bool known = shadingType >= 0 && shadingType <= 2;
+        for (std::uint32_t h = known ? trg->FirstTriangle() : 0; h; h = trg->NextTriangle(h)) {
             STrgTriangle t;
-            t.size = sizeof(STrgTriangle);
+            // The vertex normals only when they are shown: the engine works them out on request.
+            t.size = shadingType == 2 ? sizeof(STrgTriangle) : 32;
             if (trg->GetTriangle(h, &t) < 0)
                 continue;
-            STrgVertex v[3];
-            if (!ReadVertex(trg, t.vertex[0], v[0]) || !ReadVertex(trg, t.vertex[1], v[1]) ||
-                !ReadVertex(trg, t.vertex[2], v[2]))
+            std::int64_t idx[3];
+            for (int k = 0; k < 3; ++k)
+                idx[k] = tinVertices_.Find(t.vertex[k]);
+            if (idx[0] < 0 || idx[1] < 0 || idx[2] < 0)
                 continue;
             std::uint8_t tc[3] = {base.value[0], base.value[1], base.value[2]};
             ModelColor(t.color, 255, tc);
-            TBrv3DVector q[3];
-            for (int k = 0; k < 3; ++k)
-                q[k] = ToScene(v[k].x, v[k].y, v[k].z);
+            const TBrv3DVector q[3] = {tinVertices_.at[size_t(idx[0])], tinVertices_.at[size_t(idx[1])],
+                                       tinVertices_.at[size_t(idx[2])]};
             const TBrv3DVector n = FaceNormal(q[0], q[1], q[2]);
-            switch (shadingType) {
-            case 0:
-                FaceColor(gl, tc[0], tc[1], tc[2]);
-                gl.Normal(n.x, n.y, n.z);
-                for (int k = 0; k < 3; ++k)
-                    gl.Vertex(q[k].x, q[k].y, q[k].z);
-                break;
-            case 1:
-            case 2:
-                for (int k = 0; k < 3; ++k) {
-                    std::uint8_t vc[3] = {base.value[0], base.value[1], base.value[2]};
-                    if (!ModelColor(v[k].color, 255, vc))
+            for (int k = 0; k < 3; ++k) {
+                std::uint8_t vc[3] = {tc[0], tc[1], tc[2]};
+                if (shadingType != 0) {
+                    vc[0] = base.value[0], vc[1] = base.value[1], vc[2] = base.value[2];
+                    if (!ModelColor(tinVertices_.colour[size_t(idx[k])], 255, vc))
                         std::copy(tc, tc + 3, vc);
-                    FaceColor(gl, vc[0], vc[1], vc[2]);
-                    if (shadingType == 1) {
-                        gl.Normal(n.x, n.y, n.z);
-                    } else {
-                        const double* vn = t.vertexNormal[k];
-                        const bool known = vn[0] != 0 || vn[1] != 0 || vn[2] != 0;
-                        known ? gl.Normal(vn[0], vn[1], vn[2]) : gl.Normal(n.x, n.y, n.z);
-                    }
-                    gl.Vertex(q[k].x, q[k].y, q[k].z);
                 }
-                break;
-            default:
-                break;
+                TBrv3DVector nk = n;
+                if (shadingType == 2) {
+                    const double* vn = t.vertexNormal[k];
+                    if (vn[0] != 0 || vn[1] != 0 || vn[2] != 0)
+                        nk = {vn[0], vn[1], vn[2]};
+                }
+                a.positions.insert(a.positions.end(), {float(q[k].x), float(q[k].y), float(q[k].z)});
+                a.normals.insert(a.normals.end(), {float(nk.x), float(nk.y), float(nk.z)});
+                // A fifth of each channel, given back by the light.
+                a.colours.insert(a.colours.end(),
+                                 {std::uint8_t(vc[0] / 5), std::uint8_t(vc[1] / 5), std::uint8_t(vc[2] / 5)});
             }
         }
-        gl.End();
+        gl.DrawArrays(gpTriangles, a);
     });
 }
 
@@ -658,23 +702,10 @@ void TView3DObject::DrawTinVertices(IBrvGLDraw& gl)
         const tagCOLORSTRUCT c = ResolveEntityColor(tinEntity->GetColor(), tinEntity);
         gl.Color(c.value[0], c.value[1], c.value[2]);
         gl.LoadName(tinEntity->GetEUID());
-        gl.Begin(gpPoints);
-        std::uint32_t last = c.value[0] | (c.value[1] << 8) | (c.value[2] << 16);
-        for (std::uint32_t h = trg->FirstVertex(); h; h = trg->NextVertex(h)) {
-            STrgVertex v;
-            if (!ReadVertex(trg, h, v))
-                continue;
-            std::uint8_t rgb[3] = {c.value[0], c.value[1], c.value[2]};
-            ModelColor(v.color, 255, rgb);
-            const std::uint32_t now = rgb[0] | (rgb[1] << 8) | (rgb[2] << 16);
-            if (now != last) {
-                gl.Color(rgb[0], rgb[1], rgb[2]);
-                last = now;
-            }
-            const TBrv3DVector q = ToScene(v.x, v.y, v.z);
-            gl.Vertex(q.x, q.y, q.z);
-        }
-        gl.End();
+        ReadTinVertices(trg);
+        arrays_.Clear();
+        PushTinVertexColours(c);
+        gl.DrawArrays(gpPoints, arrays_);
     });
 }
 

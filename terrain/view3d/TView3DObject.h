@@ -11,6 +11,7 @@
 #include "platform/scene3d/TBrv3DBoundingBox.h"
 
 #include <cstdint>
+#include <vector>
 
 class CCadEntity;
 class CEntityPLine;
@@ -20,6 +21,7 @@ class CEntityTriangles;
 class TBrvWalkPath;
 struct SPtCloudSimplifiedMesh;
 class IView3DHost;
+struct ITrgManager;
 
 class TView3DObject : public CViewObject, private INotifyReceiver {
 public:
@@ -105,6 +107,22 @@ private:
     void DrawWalls(IBrvGLDraw& gl);
     void DrawCloudPoints(IBrvGLDraw& gl, const CEntityPointCloud* cloud, bool showNormals);
     void DrawCloudMesh(IBrvGLDraw& gl, const CEntityPointCloud* cloud, const SPtCloudSimplifiedMesh& mesh, int what);
+    // The valid vertices of a TIN into tinVertices_, in the engine's order.
+    void ReadTinVertices(ITrgManager* trg);
+    // Those vertices into arrays_: positions, and colours (their own, else c).
+    void PushTinVertexColours(const tagCOLORSTRUCT& c);
+
+    // A TIN's valid vertices, read once for a drawing: scene position, colour value, and for each
+    // vertex handle its index + 1 (0: no valid vertex).
+    struct STinVertices {
+        std::vector<TBrv3DVector> at;
+        std::vector<std::uint32_t> colour;
+        std::vector<std::uint32_t> slot;
+        std::int64_t Find(std::uint32_t h) const { return h < slot.size() && slot[h] ? std::int64_t(slot[h]) - 1 : -1; }
+    };
+    // Kept from one drawing to the next, so a rebuilt list does not grow them anew.
+    STinVertices tinVertices_;
+    TBrvGLVertexArrays arrays_;
 
     IView3DHost* host_;
     TBrv3DBoundingBox box_;

@@ -342,7 +342,7 @@ TEST(View3DObject, TinsDrawTheirEdgesFacesAndVerticesByRenderType)
         int lines, triangles, points, normals;
     } cases[] = {
         {0, 0, 1, 0, 0, 0}, // five sides, as lines
-        {1, 0, 0, 1, 0, 2}, // flat: one normal a triangle
+        {1, 0, 0, 1, 0, 6}, // flat: the face's normal at each vertex
         {1, 2, 0, 1, 0, 6}, // Gouraud: one a vertex
         {1, 7, 0, 1, 0, 0}, // an unknown shading draws no triangle
         {2, 1, 1, 1, 0, 6}, {3, 0, 0, 0, 1, 0},
@@ -364,7 +364,7 @@ TEST(View3DObject, TinsDrawTheirEdgesFacesAndVerticesByRenderType)
     view.shadingType = 0;
     view.DrawShadedTins(faces);
     EXPECT_EQ(faces.Count("v"), 6);
-    EXPECT_EQ(faces.Count("color 20,30,40"), 2) << "a fifth of each channel, lit to full face-on";
+    EXPECT_EQ(faces.Count("color 20,30,40"), 6) << "a fifth of each channel, lit to full face-on";
     // Picking leaves edges out; hidden or switched off, nothing.
     RecordingDraw picking;
     view.DrawTinEdges(picking, 1.0f, true);
