@@ -502,3 +502,81 @@ TEST(DrJob, EachObjectOfABigJobTakesLittleRoom)
     }
 #endif
 }
+
+// A free station reads as the driver left its record, also once the record's room has gone to
+// the next free station, which starts from a cleared record.
+TEST(DrJob, FreeStationsReadAsTheDriverLeftThemAfterTheirRoomIsTaken)
+{
+    TDRJobImp job;
+    const auto fill = [&](const char16_t* station, std::initializer_list<const char16_t*> targets) {
+        ResectionBlock block;
+        EXPECT_EQ(job.CreateResection(RESECTION_KIND_FREE_STATION, &block), S_OK);
+        ResectionRecord& r = *block.Record;
+        EXPECT_EQ(r.ObservationCount, 0);
+        EXPECT_TRUE(r.StationName->IsEmpty() && r.Observations[0].TargetName->IsEmpty());
+        EXPECT_FALSE(IsUsableReal(r.InstrumentHeight) || IsUsableReal(r.Observations[0].Hz));
+        r.StationName->Assign(station);
+        r.InstrumentHeight = 1.5;
+        for (const char16_t* t : targets) {
+            ResectionObservation& o = r.Observations[r.ObservationCount];
+            o.TargetName->Assign(t);
+            o.Hz = 0.25 * (r.ObservationCount + 1);
+            r.MeasuredPointIndex[r.ObservationCount] = r.ObservationCount;
+            ++r.ObservationCount;
+        }
+        EXPECT_EQ(job.SolveResection(&block), S_OK);
+        EXPECT_EQ(job.ApplyResection(&block), S_OK);
+        r.OrientationAngle = 0.5; // after the job applied it, before the next one
+    };
+    fill(u"FS1", {u"A", u"B"});
+    fill(u"A LONGER STATION NAME", {u"C"});
+    fill(u"FS3", {});
+    ASSERT_EQ(job.Resections().size(), 3u);
+    const struct {
+        const char16_t* station;
+        std::vector<std::u16string> targets;
+    } expected[] = {{u"FS1", {u"A", u"B"}}, {u"A LONGER STATION NAME", {u"C"}}, {u"FS3", {}}};
+    for (size_t i = 0; i < 3; ++i) {
+        const TDRResection& r = *job.Resections()[i];
+        EXPECT_TRUE(r.StationName() == expected[i].station) << i;
+        EXPECT_DOUBLE_EQ(r.InstrumentHeight(), 1.5) << i;
+        EXPECT_DOUBLE_EQ(r.OrientationAngle(), 0.5) << i;
+        EXPECT_FALSE(IsUsableReal(r.StationE())) << i;
+        EXPECT_TRUE(r.solved && r.applied) << i;
+        ASSERT_EQ(r.ObservationCount(), int32_t(expected[i].targets.size())) << i;
+        for (int32_t k = 0; k < r.ObservationCount(); ++k) {
+            const TDRResectionTarget t = r.Target(k);
+            EXPECT_TRUE(t.name.Str() == expected[i].targets[size_t(k)]) << i << " " << k;
+            EXPECT_DOUBLE_EQ(t.hz, 0.25 * (k + 1)) << i << " " << k;
+            EXPECT_EQ(t.measuredPointIndex, k);
+            EXPECT_FALSE(IsUsableReal(t.targetE));
+        }
+    }
+    EXPECT_EQ(job.Stations().size(), 3u);
+}
+
+// Names of any length read back as given, in a search as in the objects, whatever they replace.
+TEST(DrJob, NamesOfAnyLengthReadBackAsGiven)
+{
+    const std::u16string names[] = {u"", u"P", u"1234567", u"12345678", u"A NAME OF MANY UNITS \u00e9\u03a3", u"1234567"};
+    TDRJobImp job;
+    for (const auto& n : names) {
+        job.AddStation(nullptr, nullptr);
+        job.SetCurrentStationName(u"something else of some length");
+        ASSERT_EQ(job.SetCurrentStationName(n.c_str()), S_OK);
+        job.AddKnownPoint(n.c_str(), nullptr);
+    }
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const size_t first = i == 5 ? 2 : i;
+        int32_t index = -1;
+        EXPECT_EQ(job.FindStation(names[i].c_str(), &index, 0), S_OK);
+        EXPECT_EQ(index, int32_t(first));
+        EXPECT_EQ(job.FindKnownPoint(names[i].c_str(), &index, 0), S_OK);
+        EXPECT_EQ(index, int32_t(first));
+        CLWideStr got;
+        ASSERT_EQ(job.Stations()[i]->GetName(&got), S_OK);
+        EXPECT_TRUE(got.Str() == names[i]) << i;
+        EXPECT_TRUE(job.KnownPoints()[i]->d.name.Str() == names[i]) << i;
+        EXPECT_EQ(job.KnownPoints()[i]->d.name.c_str()[names[i].size()], u'\0') << i;
+    }
+}
