@@ -225,7 +225,7 @@ HRESULT TDRMeasuredPointImp::SetExtraText(const char16_t* key, const char16_t* t
         Dropped(TDRDropKind::ExtraTextKey);
         return E_INVALIDARG;
     }
-    extraTexts[std::u16string(Text(key))] = std::u16string(Text(text));
+    extraTexts[Text(key)] = std::u16string(Text(text));
     return S_OK;
 }
 HRESULT TDRMeasuredPointImp::SetFlag(int32_t flag)

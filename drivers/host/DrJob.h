@@ -21,10 +21,11 @@
 #include "drivers/host/DrText.h"
 #include "platform/com/SmartRef.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
-#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -213,42 +214,63 @@ private:
     }
 };
 
-// The extra texts of a measured point by key, in key order, as a map. Most points have none:
-// they carry a null pointer, not an empty map (a job holds its points by the hundred thousand,
-// and the memory of each is cleared before use), and the map is made with the first text.
+// The extra texts of a measured point by key, in key order, read as a map. Most points have none:
+// they carry a null pointer, not an empty list (a job holds its points by the hundred thousand,
+// and the memory of each is cleared before use); the few a point has are a list sorted by key,
+// which takes a third of the room of a map's nodes.
 class TDRExtraTexts {
 public:
-    using TMap = std::map<std::u16string, std::u16string>;
-    using key_type = TMap::key_type;
-    using mapped_type = TMap::mapped_type;
-    using value_type = TMap::value_type;
-    using const_iterator = TMap::const_iterator;
+    using key_type = std::u16string;
+    using mapped_type = std::u16string;
+    using value_type = std::pair<std::u16string, std::u16string>;
+    using TList = std::vector<value_type>;
+    using const_iterator = TList::const_iterator;
 
-    const_iterator begin() const { return m_map ? m_map->cbegin() : None().cbegin(); }
-    const_iterator end() const { return m_map ? m_map->cend() : None().cend(); }
-    bool empty() const { return !m_map || m_map->empty(); }
-    size_t size() const { return m_map ? m_map->size() : 0; }
-    const_iterator find(const std::u16string& key) const { return m_map ? m_map->find(key) : None().cend(); }
-    size_t count(const std::u16string& key) const { return m_map ? m_map->count(key) : 0; }
+    const_iterator begin() const { return m_list ? m_list->cbegin() : None().cbegin(); }
+    const_iterator end() const { return m_list ? m_list->cend() : None().cend(); }
+    bool empty() const { return !m_list || m_list->empty(); }
+    size_t size() const { return m_list ? m_list->size() : 0; }
+    const_iterator find(std::u16string_view key) const
+    {
+        const auto it = LowerBound(key);
+        return it != end() && it->first == key ? it : end();
+    }
+    size_t count(std::u16string_view key) const { return find(key) != end() ? 1 : 0; }
     // Throws std::out_of_range for a key without a text, as the map does.
-    const std::u16string& at(const std::u16string& key) const { return m_map ? m_map->at(key) : None().at(key); }
-    std::u16string& operator[](const std::u16string& key) { return Map()[key]; }
-    std::u16string& operator[](std::u16string&& key) { return Map()[std::move(key)]; }
-    void clear() { m_map.reset(); }
+    const std::u16string& at(std::u16string_view key) const
+    {
+        const auto it = find(key);
+        if (it == end())
+            throw std::out_of_range("no extra text of that key");
+        return it->second;
+    }
+    std::u16string& operator[](std::u16string_view key)
+    {
+        if (!m_list)
+            m_list = std::make_unique<TList>();
+        const auto it = std::lower_bound(m_list->begin(), m_list->end(), key,
+                                         [](const value_type& e, std::u16string_view k) { return e.first < k; });
+        if (it != m_list->end() && it->first == key)
+            return it->second;
+        // one more, no room beyond: a point rarely gets another
+        const auto at = it - m_list->begin();
+        m_list->reserve(m_list->size() + 1);
+        return m_list->insert(m_list->begin() + at, value_type(std::u16string(key), std::u16string()))->second;
+    }
+    void clear() { m_list.reset(); }
 
 private:
-    TMap& Map()
+    const_iterator LowerBound(std::u16string_view key) const
     {
-        if (!m_map)
-            m_map = std::make_unique<TMap>();
-        return *m_map;
+        return std::lower_bound(begin(), end(), key,
+                                [](const value_type& e, std::u16string_view k) { return e.first < k; });
     }
-    static const TMap& None()
+    static const TList& None()
     {
-        static const TMap none;
+        static const TList none;
         return none;
     }
-    std::unique_ptr<TMap> m_map;
+    std::unique_ptr<TList> m_list;
 };
 
 class TDRMeasuredPointImp final : public TDRJobObjectImp<IDRMeasuredPoint> {
