@@ -171,6 +171,7 @@ void BM_ImportGsi16Job(benchmark::State& state)
         size_t observations = 0;
         const long before = RssKb();
         long peakKb = 0, jobKb = 0;
+        size_t items = 0; // stations, observations and known points
         {
             TPeakRss peak;
             const auto stream = CreateMemoryStream(bytes);
@@ -183,6 +184,9 @@ void BM_ImportGsi16Job(benchmark::State& state)
                 WriteJobJson(*job, w);
             }
             benchmark::DoNotOptimize(size);
+            items = job->KnownPoints().size();
+            for (const auto& s : job->Stations())
+                items += 1 + s->points.size();
             peakKb = peak.StopKb() - before;
             jobKb = RssKb() - before;
         }
@@ -214,10 +218,13 @@ void BM_ImportGsi16Job(benchmark::State& state)
             ReportRounds(state, key + "_floor_ms", floorMs[compact], ("floor (read + write) " + key).c_str(), " ms");
             ReportRounds(state, key + "_ratio", ratio[compact], ("ratio to the floor, " + key).c_str(), "x");
         }
-        std::printf("memory: job records %.1f MB, peak beyond them %.1f MB = %.2fx the file (aim: below 2x)\n",
-                    jobKb / 1024.0, (peakKb - jobKb) / 1024.0, (peakKb - jobKb) * 1024.0 / double(bytes.size()));
+        std::printf("memory: job records %.1f MB = %.0f bytes an item (aim: below 150), peak beyond them %.1f MB = "
+                    "%.2fx the file (aim: below 2x)\n",
+                    jobKb / 1024.0, jobKb * 1024.0 / double(std::max<size_t>(items, 1)), (peakKb - jobKb) / 1024.0,
+                    (peakKb - jobKb) * 1024.0 / double(bytes.size()));
         state.counters["json_per_file_byte"] = double(json[0].size()) / double(bytes.size());
         state.counters["compact_json_per_file_byte"] = double(json[1].size()) / double(bytes.size());
+        state.counters["job_bytes_per_item"] = jobKb * 1024.0 / double(std::max<size_t>(items, 1));
         state.counters["peak_over_job_per_file_byte"] = (peakKb - jobKb) * 1024.0 / double(bytes.size());
         state.counters["MB/s"] = mb / (ms[0].Median() / 1e3);
     }

@@ -47,32 +47,6 @@ template <class T> bool InRange(const std::vector<T>& v, int32_t index)
     return index >= 0 && size_t(index) < v.size();
 }
 
-void InitRecord(TDRResection& r)
-{
-    ResectionRecord& rec = r.record;
-    rec.StationName = &r.stationName;
-    rec.InstrumentHeight = UNDEFINED_REAL;
-    rec.ObservationCount = 0;
-    for (int32_t k = 0; k < RESECTION_MAX_OBSERVATIONS; ++k) {
-        ResectionObservation& o = rec.Observations[k];
-        o.TargetName = &r.targetNames[k];
-        o.TargetE = o.TargetN = o.TargetH = UNDEFINED_REAL;
-        o.TargetHeight = o.Hz = o.SlopeDistance = o.V = UNDEFINED_REAL;
-        rec.MeasuredPointIndex[k] = -1;
-    }
-    rec.StationE = rec.StationN = rec.StationH = UNDEFINED_REAL;
-    rec.OrientationName = &r.orientationName;
-    rec.OrientationE = rec.OrientationN = rec.OrientationH = UNDEFINED_REAL;
-    rec.OrientationAngle = UNDEFINED_REAL;
-}
-
-// The first index of that name, or -1.
-int32_t IndexOfName(const std::unordered_map<std::u16string_view, int32_t>& names, const char16_t* name)
-{
-    const auto it = names.find(Text(name));
-    return it == names.end() ? -1 : it->second;
-}
-
 std::u16string_view NameOf(const TDRObjectData& d)
 {
     return d.name.Str();
@@ -147,12 +121,53 @@ bool DRIsAttribute(int32_t a)
     return SlotOf(a) >= 0;
 }
 
+TDRValues::TDRValues(const TDRValues& other)
+{
+    *this = other;
+}
+
+TDRValues& TDRValues::operator=(const TDRValues& other)
+{
+    if (this == &other)
+        return *this;
+    const int n = other.Count();
+    FreeHeap();
+    m_capacity = 0;
+    if (n > kInPlace) {
+        m_heap = new double[size_t(n)];
+        m_capacity = uint8_t(n);
+    }
+    std::copy_n(other.Data(), n, Data());
+    m_set = other.m_set;
+    return *this;
+}
+
 bool TDRValues::Set(int32_t attribute, double value)
 {
     const int slot = SlotOf(attribute);
     if (slot < 0)
         return false;
-    m_values[size_t(slot)] = value;
+    const int rank = RankOf(slot);
+    if (m_set & (1u << slot)) {
+        Data()[rank] = value;
+        return true;
+    }
+    const int n = Count();
+    const int room = m_capacity ? m_capacity : kInPlace;
+    if (n == room) {
+        // to the heap, or a larger one: the room of what is set, no more (a point rarely gets
+        // another value later)
+        auto* heap = new double[size_t(n + 1)];
+        std::copy_n(Data(), rank, heap);
+        std::copy_n(Data() + rank, n - rank, heap + rank + 1);
+        FreeHeap();
+        m_heap = heap;
+        m_capacity = uint8_t(n + 1);
+    } else {
+        double* v = Data();
+        std::copy_backward(v + rank, v + n, v + n + 1);
+    }
+    Data()[rank] = value;
     m_set = uint16_t(m_set | (1u << slot));
     return true;
 }
@@ -160,7 +175,7 @@ bool TDRValues::Set(int32_t attribute, double value)
 const double* TDRValues::Find(int32_t attribute) const
 {
     const int slot = SlotOf(attribute);
-    return slot >= 0 && (m_set & (1u << slot)) ? &m_values[size_t(slot)] : nullptr;
+    return slot >= 0 && (m_set & (1u << slot)) ? &Data()[RankOf(slot)] : nullptr;
 }
 
 double TDRValues::Get(int32_t attribute) const
@@ -168,6 +183,10 @@ double TDRValues::Get(int32_t attribute) const
     const double* v = Find(attribute);
     return v ? *v : UNDEFINED_REAL;
 }
+
+static_assert(sizeof(TDRValues) == 32 && sizeof(TDRObjectData) == 80);
+static_assert(sizeof(TDRMeasuredPointImp) == 120 && sizeof(TDRKnownPointImp) == 104,
+              "the flags lie in the room the reference count and the values leave");
 
 HRESULT TDRObjectData::SetValue(int32_t attribute, double value)
 {
@@ -206,19 +225,19 @@ HRESULT TDRMeasuredPointImp::SetExtraText(const char16_t* key, const char16_t* t
         Dropped(TDRDropKind::ExtraTextKey);
         return E_INVALIDARG;
     }
-    extraTexts[std::u16string(Text(key))] = std::u16string(Text(text));
+    extraTexts[Text(key)] = std::u16string(Text(text));
     return S_OK;
 }
 HRESULT TDRMeasuredPointImp::SetFlag(int32_t flag)
 {
-    d.flag = flag;
+    this->flag = flag;
     return S_OK;
 }
 HRESULT TDRMeasuredPointImp::GetFlag(int32_t* flag)
 {
     if (!flag)
         return E_POINTER;
-    *flag = d.flag;
+    *flag = this->flag;
     return S_OK;
 }
 
@@ -312,15 +331,102 @@ HRESULT TDRStationImp::GetOrientation(double* angle)
 }
 HRESULT TDRStationImp::SetFlag(int32_t flag)
 {
-    d.flag = flag;
+    this->flag = flag;
     return S_OK;
 }
 HRESULT TDRStationImp::GetFlag(int32_t* flag)
 {
     if (!flag)
         return E_POINTER;
-    *flag = d.flag;
+    *flag = this->flag;
     return S_OK;
+}
+
+// ---- free station
+
+void* TDRResection::operator new(size_t n)
+{
+    return PooledNew<TDRResection>(n);
+}
+
+void TDRResection::operator delete(void* p, size_t n) noexcept
+{
+    PooledDelete<TDRResection>(p, n);
+}
+
+void TDRResection::TRoom::Init()
+{
+    stationName.Clear();
+    orientationName.Clear();
+    ResectionRecord& rec = record;
+    rec = ResectionRecord{};
+    rec.StationName = &stationName;
+    rec.InstrumentHeight = UNDEFINED_REAL;
+    rec.ObservationCount = 0;
+    for (int32_t k = 0; k < RESECTION_MAX_OBSERVATIONS; ++k) {
+        targetNames[k].Clear();
+        ResectionObservation& o = rec.Observations[k];
+        o.TargetName = &targetNames[k];
+        o.TargetE = o.TargetN = o.TargetH = UNDEFINED_REAL;
+        o.TargetHeight = o.Hz = o.SlopeDistance = o.V = UNDEFINED_REAL;
+        rec.MeasuredPointIndex[k] = -1;
+    }
+    rec.StationE = rec.StationN = rec.StationH = UNDEFINED_REAL;
+    rec.OrientationName = &orientationName;
+    rec.OrientationE = rec.OrientationN = rec.OrientationH = UNDEFINED_REAL;
+    rec.OrientationAngle = UNDEFINED_REAL;
+}
+
+std::u16string_view TDRResection::StationName() const
+{
+    return m_room ? m_room->stationName.Str() : m_stationName.Str();
+}
+
+std::u16string_view TDRResection::OrientationName() const
+{
+    return m_room ? m_room->orientationName.Str() : m_orientationName.Str();
+}
+
+int32_t TDRResection::ObservationCount() const
+{
+    return m_room ? std::clamp(m_room->record.ObservationCount, 0, RESECTION_MAX_OBSERVATIONS)
+                  : m_targetCount;
+}
+
+TDRResectionTarget TDRResection::Target(int32_t k) const
+{
+    if (!m_room)
+        return m_targets[size_t(k)];
+    const ResectionObservation& o = m_room->record.Observations[k];
+    return {TDRText(m_room->targetNames[k].Str()),
+            o.TargetE,
+            o.TargetN,
+            o.TargetH,
+            o.TargetHeight,
+            o.Hz,
+            o.SlopeDistance,
+            o.V,
+            m_room->record.MeasuredPointIndex[k]};
+}
+
+std::unique_ptr<TDRResection::TRoom> TDRResection::Settle()
+{
+    if (!m_room)
+        return nullptr;
+    const ResectionRecord& rec = m_room->record;
+    m_stationName.Assign(m_room->stationName.Str());
+    m_orientationName.Assign(m_room->orientationName.Str());
+    const double numbers[8] = {rec.InstrumentHeight, rec.StationE,     rec.StationN,     rec.StationH,
+                               rec.OrientationE,     rec.OrientationN, rec.OrientationH, rec.OrientationAngle};
+    std::copy(std::begin(numbers), std::end(numbers), m_numbers);
+    const int32_t n = ObservationCount();
+    if (n > 0) {
+        m_targets = std::make_unique<TDRResectionTarget[]>(size_t(n));
+        for (int32_t k = 0; k < n; ++k)
+            m_targets[size_t(k)] = Target(k);
+    }
+    m_targetCount = n;
+    return std::move(m_room);
 }
 
 // ---- job
@@ -389,47 +495,49 @@ TSmartRef<TDRStationImp> TDRJobImp::NewStation(const char16_t* name)
     return s;
 }
 
+std::u16string_view TDRJobImp::StationNameAt(int32_t index) const
+{
+    return NameOf(m_stations[size_t(index)]->d);
+}
+
+std::u16string_view TDRJobImp::KnownNameAt(int32_t index) const
+{
+    return NameOf(m_knownPoints[size_t(index)]->d);
+}
+
 void TDRJobImp::IndexStationName(int32_t index)
 {
-    const std::u16string_view name = NameOf(m_stations[size_t(index)]->d);
-    const auto [it, added] = m_stationNames.try_emplace(name, index);
-    if (!added && it->second > index) {
-        // the key must view the name of the station it gives
-        m_stationNames.erase(it);
-        m_stationNames.emplace(name, index);
-    }
+    m_stationNames.Add(index, [this](int32_t i) { return StationNameAt(i); });
 }
 
 // Before the station at index changes its name: the next station of its old name, if any,
 // becomes the first of that name.
 void TDRJobImp::UnindexStationName(int32_t index)
 {
-    const std::u16string_view name = NameOf(m_stations[size_t(index)]->d);
-    const auto it = m_stationNames.find(name);
-    if (it == m_stationNames.end() || it->second != index)
+    const std::u16string_view name = StationNameAt(index);
+    if (!m_stationNames.Remove(index, [this](int32_t i) { return StationNameAt(i); }))
         return;
-    m_stationNames.erase(it);
     for (size_t j = size_t(index) + 1; j < m_stations.size(); ++j)
         if (NameOf(m_stations[j]->d) == name) {
-            m_stationNames.emplace(NameOf(m_stations[j]->d), int32_t(j));
+            IndexStationName(int32_t(j));
             return;
         }
 }
 
 void TDRJobImp::ReindexStations()
 {
-    m_stationNames.clear();
+    m_stationNames.Clear();
     for (size_t i = 0; i < m_stations.size(); ++i) {
         m_stations[i]->jobIndex = int32_t(i);
-        m_stationNames.try_emplace(NameOf(m_stations[i]->d), int32_t(i));
+        IndexStationName(int32_t(i));
     }
 }
 
 void TDRJobImp::ReindexKnownPoints()
 {
-    m_knownNames.clear();
+    m_knownNames.Clear();
     for (size_t i = 0; i < m_knownPoints.size(); ++i)
-        m_knownNames.try_emplace(NameOf(m_knownPoints[i]->d), int32_t(i));
+        m_knownNames.Add(int32_t(i), [this](int32_t k) { return KnownNameAt(k); });
 }
 
 HRESULT TDRJobImp::Dropped(TDRDropKind kind)
@@ -474,7 +582,7 @@ HRESULT TDRJobImp::FindStation(const char16_t* name, int32_t* index, int32_t)
 {
     if (!index)
         return E_POINTER;
-    *index = IndexOfName(m_stationNames, name);
+    *index = m_stationNames.Find(Text(name), [this](int32_t i) { return StationNameAt(i); });
     return *index >= 0 ? S_OK : S_FALSE;
 }
 HRESULT TDRJobImp::GetCurrentStationIndex(int32_t* index)
@@ -510,7 +618,7 @@ HRESULT TDRJobImp::AddKnownPoint(const char16_t* name, IDRKnownPoint** point)
     k->drops = m_drops.get();
     m_knownPoints.push_back(std::move(k));
     m_known = m_knownPoints.back().Get();
-    m_knownNames.try_emplace(NameOf(m_known->d), int32_t(m_knownPoints.size() - 1));
+    m_knownNames.Add(int32_t(m_knownPoints.size() - 1), [this](int32_t i) { return KnownNameAt(i); });
     m_last = TLastPoint::Known;
     return HandOut(m_known, point);
 }
@@ -548,7 +656,7 @@ HRESULT TDRJobImp::FindKnownPoint(const char16_t* name, int32_t* index, int32_t)
 {
     if (!index)
         return E_POINTER;
-    *index = IndexOfName(m_knownNames, name);
+    *index = m_knownNames.Find(Text(name), [this](int32_t i) { return KnownNameAt(i); });
     return *index >= 0 ? S_OK : S_FALSE;
 }
 HRESULT TDRJobImp::SetCurrentStationName(const char16_t* name)
@@ -569,7 +677,7 @@ HRESULT TDRJobImp::GetCurrentStationName(CLWideStr* name)
         return E_POINTER;
     if (!m_station)
         return E_FAIL;
-    *name = m_station->d.name;
+    name->Assign(m_station->d.name.Str());
     return S_OK;
 }
 HRESULT TDRJobImp::SetMeasuredPointName(const char16_t* name)
@@ -675,9 +783,17 @@ HRESULT TDRJobImp::CreateResection(int32_t kind, ResectionBlock* block)
     if (kind != RESECTION_KIND_FREE_STATION || block->Size != sizeof(ResectionBlock))
         return E_INVALIDARG;
     auto r = std::make_unique<TDRResection>();
-    InitRecord(*r);
-    block->Record = &r->record;
-    m_resectionOf.emplace(&r->record, r.get());
+    if (m_appliedInRoom) {
+        // the driver is done with the free station applied before: its room serves this one
+        m_resectionOf.erase(&m_appliedInRoom->m_room->record);
+        r->m_room = m_appliedInRoom->Settle();
+        m_appliedInRoom = nullptr;
+    } else {
+        r->m_room = std::make_unique<TDRResection::TRoom>();
+    }
+    r->m_room->Init();
+    block->Record = &r->m_room->record;
+    m_resectionOf.emplace(block->Record, r.get());
     m_resections.push_back(std::move(r));
     return S_OK;
 }
@@ -690,14 +806,15 @@ HRESULT TDRJobImp::SolveResection(ResectionBlock* block)
     TDRResection* r = FindResection(block);
     if (!r)
         return E_INVALIDARG;
-    ResectionRecord& rec = r->record;
+    ResectionRecord& rec = r->m_room->record;
     if (rec.ObservationCount < 0 || rec.ObservationCount > RESECTION_MAX_OBSERVATIONS)
         return E_INVALIDARG;
     for (int32_t k = 0; k < rec.ObservationCount; ++k) {
         ResectionObservation& o = rec.Observations[k];
         if (IsUsableReal(o.TargetE) && IsUsableReal(o.TargetN))
             continue;
-        const int32_t known = o.TargetName ? IndexOfName(m_knownNames, o.TargetName->c_str()) : -1;
+        const int32_t known =
+            o.TargetName ? m_knownNames.Find(o.TargetName->Str(), [this](int32_t i) { return KnownNameAt(i); }) : -1;
         if (known >= 0) {
             const TDRObjectData& kp = m_knownPoints[size_t(known)]->d;
             kp.GetValue(DRA_EAST, &o.TargetE);
@@ -715,13 +832,13 @@ HRESULT TDRJobImp::ApplyResection(ResectionBlock* block)
     TDRResection* r = FindResection(block);
     if (!r)
         return E_INVALIDARG;
-    const ResectionRecord& rec = r->record;
+    const ResectionRecord& rec = r->m_room->record;
     if (rec.ObservationCount < 0 || rec.ObservationCount > RESECTION_MAX_OBSERVATIONS)
         return E_INVALIDARG;
     if (r->applied)
         return S_FALSE;
     TSmartRef<IDRStation> unused;
-    AddStation(r->stationName.c_str(), unused.Put());
+    AddStation(r->m_room->stationName.c_str(), unused.Put());
     TDRStationImp& st = *m_station;
     st.instrumentHeight = rec.InstrumentHeight;
     const double coords[3] = {rec.StationE, rec.StationN, rec.StationH};
@@ -742,6 +859,12 @@ HRESULT TDRJobImp::ApplyResection(ResectionBlock* block)
                 p->d.values.Set(id, v);
     }
     r->applied = true;
+    // its room is kept while the driver may still look at the record: until the next free station
+    if (m_appliedInRoom) {
+        m_resectionOf.erase(&m_appliedInRoom->m_room->record);
+        m_appliedInRoom->Settle();
+    }
+    m_appliedInRoom = r;
     return S_OK;
 }
 
@@ -776,7 +899,7 @@ HRESULT TDRJobImp::FindStationInRange(const char16_t* name, IDRStation** station
     first = std::max(first, 0);
     last = std::min(last, int32_t(m_stations.size()) - 1);
     // the first of that name, when it lies in the range, without a walk
-    const int32_t firstOfName = IndexOfName(m_stationNames, name);
+    const int32_t firstOfName = m_stationNames.Find(Text(name), [this](int32_t i) { return StationNameAt(i); });
     if (firstOfName < 0 || firstOfName > last)
         return S_FALSE;
     if (firstOfName >= first)

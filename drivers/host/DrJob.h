@@ -16,13 +16,16 @@
 
 #include "drivers/framework/HostInterface.h"
 #include "drivers/framework/ResectionRecord.h"
+#include "drivers/host/DrNameIndex.h"
 #include "drivers/host/DrSeldomText.h"
+#include "drivers/host/DrText.h"
 #include "platform/com/SmartRef.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
-#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,11 +57,17 @@ private:
 
 bool DRIsAttribute(int32_t attribute);
 
-// Values by attribute id, one fixed slot per id the job has, so that a point's values cost no
-// allocation of their own; walked in ascending id order.
+// Values by attribute id, walked in ascending id order. Only the values set take room: up to
+// three (a reading's angles and distance, a point's coordinates) in place, more on the heap, so
+// that a point's values cost no allocation of their own as a rule.
 class TDRValues {
 public:
     static constexpr int kSlots = 10;
+    TDRValues() = default;
+    TDRValues(const TDRValues& other);
+    TDRValues& operator=(const TDRValues& other);
+    ~TDRValues() { FreeHeap(); }
+
     // Sets the value of an attribute id; false for an id the job does not have.
     bool Set(int32_t attribute, double value);
     // The value set for that id, or nullptr.
@@ -76,10 +85,11 @@ public:
     // values of every point.
     class Iterator {
     public:
-        std::pair<int32_t, double> operator*() const { return {kSlotIds[m_slot], m_values->m_values[size_t(m_slot)]}; }
+        std::pair<int32_t, double> operator*() const { return {kSlotIds[m_slot], m_values->Data()[m_rank]}; }
         Iterator& operator++()
         {
             ++m_slot;
+            ++m_rank;
             Skip();
             return *this;
         }
@@ -96,23 +106,42 @@ public:
         }
         const TDRValues* m_values;
         int m_slot;
+        int m_rank = 0; // the place of m_slot's value among those set
     };
     Iterator begin() const { return Iterator(this, 0); }
     Iterator end() const { return Iterator(this, kSlots); }
 
 private:
-    std::array<double, kSlots> m_values{};
-    uint16_t m_set = 0; // bit per slot
+    static constexpr int kInPlace = 3;
+    int Count() const { return std::popcount(unsigned(m_set)); }
+    // the place of a set slot's value among those set
+    int RankOf(int slot) const { return std::popcount(unsigned(m_set) & ((1u << slot) - 1u)); }
+    const double* Data() const { return m_capacity ? m_heap : m_inPlace; }
+    double* Data() { return m_capacity ? m_heap : m_inPlace; }
+    void FreeHeap()
+    {
+        if (m_capacity)
+            delete[] m_heap;
+    }
+
+    // the values set, in ascending slot order
+    union {
+        double m_inPlace[kInPlace] = {};
+        double* m_heap;
+    };
+    uint16_t m_set = 0;     // bit per slot
+    uint8_t m_capacity = 0; // the heap's room; 0 while the values are in place
 };
 
-// Name, code, texts and values shared by the three kinds of objects.
+// Name, code, texts and values shared by the three kinds of objects (their flag lies beside, in
+// the room the object's header leaves).
 struct TDRObjectData {
-    CLWideStr name;
-    CLWideStr code;
+    TDRText name;
+    TDRText code;
     TDRSeldomText altText;
     TDRSeldomText remark;
-    TDRValues values;
-    int32_t flag = 0;
+    // what follows may take the room the values leave at their end
+    [[no_unique_address]] TDRValues values;
 
     HRESULT SetValue(int32_t attribute, double value);
     HRESULT GetValue(int32_t attribute, double* value) const;
@@ -121,11 +150,11 @@ struct TDRObjectData {
 // The slots every job object shares, over its TDRObjectData.
 template <class I> class TDRJobObjectImp : public TComObject<I> {
 public:
-    HRESULT GetName(CLWideStr* name) override { return Out(d.name, name); }
+    HRESULT GetName(CLWideStr* name) override { return Out(d.name.Str(), name); }
     HRESULT SetCode(const char16_t* code) override { return In(d.code, code); }
-    HRESULT GetCode(CLWideStr* code) override { return Out(d.code, code); }
+    HRESULT GetCode(CLWideStr* code) override { return Out(d.code.Str(), code); }
     HRESULT SetAltText(const char16_t* text) override { return In(d.altText, text); }
-    HRESULT GetAltText(CLWideStr* text) override { return Out(d.altText, text); }
+    HRESULT GetAltText(CLWideStr* text) override { return Out(d.altText.Str(), text); }
     HRESULT SetValue(int32_t attribute, double value) override
     {
         const HRESULT hr = d.SetValue(attribute, value);
@@ -141,11 +170,14 @@ public:
             drops->Add(kind);
     }
 
-    TDRObjectData d;
+    // In the room the reference count leaves in the object's first 16 bytes.
+    int32_t flag = 0;
     // The job's, when the job made the object, for as long as the job lives (the job clears it
     // in whatever outlives it); a plain pointer, as a count taken for every point of a job of a
     // hundred thousand would cost more than the point's own values.
     TDRDropLog* drops = nullptr;
+    // Last, so that the members of a kind of object may take the room it leaves at its end.
+    [[no_unique_address]] TDRObjectData d;
 
 protected:
     explicit TDRJobObjectImp(const char16_t* name)
@@ -162,14 +194,14 @@ protected:
     }
 
 private:
-    static HRESULT Out(const CLWideStr& from, CLWideStr* to)
+    static HRESULT Out(std::u16string_view from, CLWideStr* to)
     {
         if (!to)
             return E_POINTER;
-        *to = from;
+        to->Assign(from);
         return S_OK;
     }
-    static HRESULT In(CLWideStr& to, const char16_t* from)
+    static HRESULT In(TDRText& to, const char16_t* from)
     {
         // into the text's own buffer, without a string made in between
         to.Assign(from ? std::u16string_view(from) : std::u16string_view());
@@ -182,42 +214,63 @@ private:
     }
 };
 
-// The extra texts of a measured point by key, in key order, as a map. Most points have none:
-// they carry a null pointer, not an empty map (a job holds its points by the hundred thousand,
-// and the memory of each is cleared before use), and the map is made with the first text.
+// The extra texts of a measured point by key, in key order, read as a map. Most points have none:
+// they carry a null pointer, not an empty list (a job holds its points by the hundred thousand,
+// and the memory of each is cleared before use); the few a point has are a list sorted by key,
+// which takes a third of the room of a map's nodes.
 class TDRExtraTexts {
 public:
-    using TMap = std::map<std::u16string, std::u16string>;
-    using key_type = TMap::key_type;
-    using mapped_type = TMap::mapped_type;
-    using value_type = TMap::value_type;
-    using const_iterator = TMap::const_iterator;
+    using key_type = std::u16string;
+    using mapped_type = std::u16string;
+    using value_type = std::pair<std::u16string, std::u16string>;
+    using TList = std::vector<value_type>;
+    using const_iterator = TList::const_iterator;
 
-    const_iterator begin() const { return m_map ? m_map->cbegin() : None().cbegin(); }
-    const_iterator end() const { return m_map ? m_map->cend() : None().cend(); }
-    bool empty() const { return !m_map || m_map->empty(); }
-    size_t size() const { return m_map ? m_map->size() : 0; }
-    const_iterator find(const std::u16string& key) const { return m_map ? m_map->find(key) : None().cend(); }
-    size_t count(const std::u16string& key) const { return m_map ? m_map->count(key) : 0; }
+    const_iterator begin() const { return m_list ? m_list->cbegin() : None().cbegin(); }
+    const_iterator end() const { return m_list ? m_list->cend() : None().cend(); }
+    bool empty() const { return !m_list || m_list->empty(); }
+    size_t size() const { return m_list ? m_list->size() : 0; }
+    const_iterator find(std::u16string_view key) const
+    {
+        const auto it = LowerBound(key);
+        return it != end() && it->first == key ? it : end();
+    }
+    size_t count(std::u16string_view key) const { return find(key) != end() ? 1 : 0; }
     // Throws std::out_of_range for a key without a text, as the map does.
-    const std::u16string& at(const std::u16string& key) const { return m_map ? m_map->at(key) : None().at(key); }
-    std::u16string& operator[](const std::u16string& key) { return Map()[key]; }
-    std::u16string& operator[](std::u16string&& key) { return Map()[std::move(key)]; }
-    void clear() { m_map.reset(); }
+    const std::u16string& at(std::u16string_view key) const
+    {
+        const auto it = find(key);
+        if (it == end())
+            throw std::out_of_range("no extra text of that key");
+        return it->second;
+    }
+    std::u16string& operator[](std::u16string_view key)
+    {
+        if (!m_list)
+            m_list = std::make_unique<TList>();
+        const auto it = std::lower_bound(m_list->begin(), m_list->end(), key,
+                                         [](const value_type& e, std::u16string_view k) { return e.first < k; });
+        if (it != m_list->end() && it->first == key)
+            return it->second;
+        // one more, no room beyond: a point rarely gets another
+        const auto at = it - m_list->begin();
+        m_list->reserve(m_list->size() + 1);
+        return m_list->insert(m_list->begin() + at, value_type(std::u16string(key), std::u16string()))->second;
+    }
+    void clear() { m_list.reset(); }
 
 private:
-    TMap& Map()
+    const_iterator LowerBound(std::u16string_view key) const
     {
-        if (!m_map)
-            m_map = std::make_unique<TMap>();
-        return *m_map;
+        return std::lower_bound(begin(), end(), key,
+                                [](const value_type& e, std::u16string_view k) { return e.first < k; });
     }
-    static const TMap& None()
+    static const TList& None()
     {
-        static const TMap none;
+        static const TList none;
         return none;
     }
-    std::unique_ptr<TMap> m_map;
+    std::unique_ptr<TList> m_list;
 };
 
 class TDRMeasuredPointImp final : public TDRJobObjectImp<IDRMeasuredPoint> {
@@ -233,8 +286,8 @@ public:
     HRESULT SetFlag(int32_t flag) override;
     HRESULT GetFlag(int32_t* flag) override;
 
+    int32_t linkFlag = 0; // in the room the object's data leave at their end
     double targetHeight;
-    int32_t linkFlag = 0;
     TDRExtraTexts extraTexts;
 };
 
@@ -273,14 +326,70 @@ public:
     std::vector<TSmartRef<TDRMeasuredPointImp>> points;
 };
 
-// A free station the job was asked for: the record and the texts it points to.
-struct TDRResection {
-    ResectionRecord record{};
-    CLWideStr stationName;
-    CLWideStr orientationName;
-    CLWideStr targetNames[RESECTION_MAX_OBSERVATIONS];
+// One observation of a free station, as the driver left it.
+struct TDRResectionTarget {
+    TDRText name;
+    double targetE;
+    double targetN;
+    double targetH;
+    double targetHeight;
+    double hz;
+    double slopeDistance;
+    double v;
+    int32_t measuredPointIndex;
+};
+
+// A free station the job was asked for. While the driver may still write into it, the whole record
+// with the texts it points to (room for sixteen observations); once the room goes to the next free
+// station, only what the driver filled in. Reads the same either way.
+class TDRResection {
+public:
+    // A job of free stations holds them by the ten thousand: pooled as the points are.
+    static void* operator new(size_t n);
+    static void operator delete(void* p, size_t n) noexcept;
+
+    std::u16string_view StationName() const;
+    std::u16string_view OrientationName() const;
+    double InstrumentHeight() const { return Number(&ResectionRecord::InstrumentHeight, 0); }
+    double StationE() const { return Number(&ResectionRecord::StationE, 1); }
+    double StationN() const { return Number(&ResectionRecord::StationN, 2); }
+    double StationH() const { return Number(&ResectionRecord::StationH, 3); }
+    double OrientationE() const { return Number(&ResectionRecord::OrientationE, 4); }
+    double OrientationN() const { return Number(&ResectionRecord::OrientationN, 5); }
+    double OrientationH() const { return Number(&ResectionRecord::OrientationH, 6); }
+    double OrientationAngle() const { return Number(&ResectionRecord::OrientationAngle, 7); }
+    // The observations filled in, 0 to 16.
+    int32_t ObservationCount() const;
+    TDRResectionTarget Target(int32_t k) const;
+
     bool solved = false;
     bool applied = false;
+
+private:
+    friend class TDRJobImp;
+    // The record the driver fills and the texts it points to.
+    struct TRoom {
+        ResectionRecord record{};
+        CLWideStr stationName;
+        CLWideStr orientationName;
+        CLWideStr targetNames[RESECTION_MAX_OBSERVATIONS];
+        // Cleared for a new free station, the texts' handles pointed at.
+        void Init();
+    };
+
+    double Number(double ResectionRecord::*field, int settled) const
+    {
+        return m_room ? m_room->record.*field : m_numbers[settled];
+    }
+    // Keeps what the driver filled in and hands the room on.
+    std::unique_ptr<TRoom> Settle();
+
+    std::unique_ptr<TRoom> m_room;
+    TDRText m_stationName;
+    TDRText m_orientationName;
+    double m_numbers[8] = {};
+    std::unique_ptr<TDRResectionTarget[]> m_targets;
+    int32_t m_targetCount = 0;
 };
 
 class TDRJobImp final : public IDRJob {
@@ -355,6 +464,8 @@ private:
     void UnindexStationName(int32_t index);
     void ReindexStations();
     void ReindexKnownPoints();
+    std::u16string_view StationNameAt(int32_t index) const;
+    std::u16string_view KnownNameAt(int32_t index) const;
     HRESULT Dropped(TDRDropKind kind);
 
     CLWideStr m_name;
@@ -364,11 +475,14 @@ private:
     std::vector<TSmartRef<TDRKnownPointImp>> m_knownPoints;
     std::vector<std::unique_ptr<TDRResection>> m_resections;
     // The searches by name and by record come once a row or a free station: in a job of
-    // thousands, a walk over the list each time would make the read quadratic. A key views the
-    // name of the object at its index (objects do not move; a renamed one is re-keyed first).
-    std::unordered_map<std::u16string_view, int32_t> m_stationNames;
-    std::unordered_map<std::u16string_view, int32_t> m_knownNames;
+    // thousands, a walk over the list each time would make the read quadratic. An index holds the
+    // first index of each name and reads the names from the objects (objects do not move; a
+    // renamed one is taken out first).
+    TDRNameIndex m_stationNames;
+    TDRNameIndex m_knownNames;
     std::unordered_map<const ResectionRecord*, TDRResection*> m_resectionOf;
+    // The free station applied last, while its record still holds the room the next one takes.
+    TDRResection* m_appliedInRoom = nullptr;
     TSmartRef<TDRStationImp> m_station;
     // One of m_station's points, which holds it: no count of its own taken for every point added
     // (a new current station forgets it; points never leave a station).

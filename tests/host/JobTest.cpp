@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
+#include <cstdio>
+#include <fstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 double Value(IDRMeasuredPoint* p, int32_t id)
 {
@@ -373,5 +381,202 @@ TEST(DrJob, SearchesByNameFollowRenamesAndDeletions)
         job.GetCurrentStationIndex(&current);
         EXPECT_EQ(current, currentIndex) << step;
         check(step.c_str());
+    }
+}
+
+namespace {
+
+constexpr int kGroups = 20000;
+
+// A station every fifty side shots, as a total station's job of a day's work.
+size_t SideShots(IDRJob& job)
+{
+    for (int g = 0; g < kGroups / 4; ++g) {
+        job.AddStation(QStringLiteral("S%1").arg(g).toStdU16String().c_str(), nullptr);
+        for (int32_t id : {DRA_EAST, DRA_NORTH, DRA_HEIGHT})
+            job.SetStationValue(id, 1000.0 + g);
+        job.SetInstrumentHeight(1.55);
+        for (int i = 0; i < 49; ++i) {
+            job.AddMeasuredPoint(QString::number(g * 49 + i).toStdU16String().c_str(), nullptr);
+            job.SetMeasuredPointValue(DRA_HZ, 0.001 * i);
+            job.SetMeasuredPointValue(DRA_V, 1.5);
+            job.SetMeasuredPointValue(DRA_SDIST, 20.0 + i);
+            job.SetTargetHeight(1.3);
+        }
+    }
+    return 0;
+}
+
+// Free stations on two targets each, with three side shots from each; the targets handed over.
+size_t FreeStations(IDRJob& job)
+{
+    for (int g = 0; g < kGroups * 2; ++g) {
+        ResectionBlock block;
+        job.CreateResection(RESECTION_KIND_FREE_STATION, &block);
+        ResectionRecord& r = *block.Record;
+        r.StationName->Assign(QStringLiteral("FS%1").arg(g).toStdU16String());
+        r.InstrumentHeight = 1.5;
+        r.StationE = 1000.0 + g;
+        r.StationN = 2000.0;
+        for (const char* t : {"A", "B"}) {
+            ResectionObservation& o = r.Observations[r.ObservationCount++];
+            o.TargetName->Assign(QStringLiteral("%1%2").arg(t).arg(g).toStdU16String());
+            o.Hz = 0.5 * r.ObservationCount;
+            o.V = 1.5;
+            o.SlopeDistance = 50.0;
+            o.TargetHeight = 1.3;
+        }
+        job.SolveResection(&block);
+        job.ApplyResection(&block);
+        for (int i = 0; i < 3; ++i) {
+            job.AddMeasuredPoint(QString::number(g * 3 + i).toStdU16String().c_str(), nullptr);
+            job.SetMeasuredPointValue(DRA_HZ, 0.1 * i);
+            job.SetMeasuredPointValue(DRA_V, 1.5);
+            job.SetMeasuredPointValue(DRA_SDIST, 30.0);
+            job.SetTargetHeight(1.3);
+        }
+    }
+    return size_t(kGroups) * 2 * 2;
+}
+
+// A list of coordinates.
+size_t KnownPoints(IDRJob& job)
+{
+    for (int g = 0; g < kGroups * 10; ++g) {
+        job.AddKnownPoint(QString::number(100000 + g).toStdU16String().c_str(), nullptr);
+        job.SetKnownPointValue(DRA_EAST, 1000.0 + g);
+        job.SetKnownPointValue(DRA_NORTH, 2000.0 + g);
+        job.SetKnownPointValue(DRA_HEIGHT, 100.0);
+        job.SetKnownPointCode(u"CP");
+    }
+    return 0;
+}
+
+long ResidentBytes()
+{
+    std::ifstream f("/proc/self/statm");
+    long pages = 0, resident = 0;
+    f >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+} // namespace
+
+// The room a job takes for each station, observation, known point and free-station target it
+// holds, measured as the growth of the resident set while the job is made, each shape in a process
+// of its own (so that none reuses the room another gave back). The aim is under 150 bytes; the
+// bound leaves room for the resident set's coarse steps, and still fails a point of 200 bytes.
+TEST(DrJob, EachObjectOfABigJobTakesLittleRoom)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's heap keeps room of its own around every block";
+#else
+    const struct {
+        const char* shape;
+        size_t (*fill)(IDRJob&); // gives the free-station targets it handed over
+    } cases[] = {{"side shots", SideShots}, {"free stations", FreeStations}, {"known points", KnownPoints}};
+    for (const auto& c : cases) {
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const long before = ResidentBytes();
+            TDRJobImp job;
+            size_t items = c.fill(job);
+            const long grown = ResidentBytes() - before;
+            items += job.KnownPoints().size();
+            for (const auto& s : job.Stations())
+                items += 1 + s->points.size();
+            const double perItem = double(grown) / double(items);
+            [[maybe_unused]] const ssize_t n = ::write(pipe[1], &perItem, sizeof perItem);
+            ::_exit(0);
+        }
+        ::close(pipe[1]);
+        double perItem = 0;
+        EXPECT_EQ(::read(pipe[0], &perItem, sizeof perItem), ssize_t(sizeof perItem)) << c.shape;
+        ::close(pipe[0]);
+        ::waitpid(child, nullptr, 0);
+        std::printf("%s: %.0f bytes an item\n", c.shape, perItem);
+        EXPECT_LT(perItem, 175.0) << c.shape;
+    }
+#endif
+}
+
+// A free station reads as the driver left its record, also once the record's room has gone to
+// the next free station, which starts from a cleared record.
+TEST(DrJob, FreeStationsReadAsTheDriverLeftThemAfterTheirRoomIsTaken)
+{
+    TDRJobImp job;
+    const auto fill = [&](const char16_t* station, std::initializer_list<const char16_t*> targets) {
+        ResectionBlock block;
+        EXPECT_EQ(job.CreateResection(RESECTION_KIND_FREE_STATION, &block), S_OK);
+        ResectionRecord& r = *block.Record;
+        EXPECT_EQ(r.ObservationCount, 0);
+        EXPECT_TRUE(r.StationName->IsEmpty() && r.Observations[0].TargetName->IsEmpty());
+        EXPECT_FALSE(IsUsableReal(r.InstrumentHeight) || IsUsableReal(r.Observations[0].Hz));
+        r.StationName->Assign(station);
+        r.InstrumentHeight = 1.5;
+        for (const char16_t* t : targets) {
+            ResectionObservation& o = r.Observations[r.ObservationCount];
+            o.TargetName->Assign(t);
+            o.Hz = 0.25 * (r.ObservationCount + 1);
+            r.MeasuredPointIndex[r.ObservationCount] = r.ObservationCount;
+            ++r.ObservationCount;
+        }
+        EXPECT_EQ(job.SolveResection(&block), S_OK);
+        EXPECT_EQ(job.ApplyResection(&block), S_OK);
+        r.OrientationAngle = 0.5; // after the job applied it, before the next one
+    };
+    fill(u"FS1", {u"A", u"B"});
+    fill(u"A LONGER STATION NAME", {u"C"});
+    fill(u"FS3", {});
+    ASSERT_EQ(job.Resections().size(), 3u);
+    const struct {
+        const char16_t* station;
+        std::vector<std::u16string> targets;
+    } expected[] = {{u"FS1", {u"A", u"B"}}, {u"A LONGER STATION NAME", {u"C"}}, {u"FS3", {}}};
+    for (size_t i = 0; i < 3; ++i) {
+        const TDRResection& r = *job.Resections()[i];
+        EXPECT_TRUE(r.StationName() == expected[i].station) << i;
+        EXPECT_DOUBLE_EQ(r.InstrumentHeight(), 1.5) << i;
+        EXPECT_DOUBLE_EQ(r.OrientationAngle(), 0.5) << i;
+        EXPECT_FALSE(IsUsableReal(r.StationE())) << i;
+        EXPECT_TRUE(r.solved && r.applied) << i;
+        ASSERT_EQ(r.ObservationCount(), int32_t(expected[i].targets.size())) << i;
+        for (int32_t k = 0; k < r.ObservationCount(); ++k) {
+            const TDRResectionTarget t = r.Target(k);
+            EXPECT_TRUE(t.name.Str() == expected[i].targets[size_t(k)]) << i << " " << k;
+            EXPECT_DOUBLE_EQ(t.hz, 0.25 * (k + 1)) << i << " " << k;
+            EXPECT_EQ(t.measuredPointIndex, k);
+            EXPECT_FALSE(IsUsableReal(t.targetE));
+        }
+    }
+    EXPECT_EQ(job.Stations().size(), 3u);
+}
+
+// Names of any length read back as given, in a search as in the objects, whatever they replace.
+TEST(DrJob, NamesOfAnyLengthReadBackAsGiven)
+{
+    const std::u16string names[] = {u"", u"P", u"1234567", u"12345678", u"A NAME OF MANY UNITS \u00e9\u03a3", u"1234567"};
+    TDRJobImp job;
+    for (const auto& n : names) {
+        job.AddStation(nullptr, nullptr);
+        job.SetCurrentStationName(u"something else of some length");
+        ASSERT_EQ(job.SetCurrentStationName(n.c_str()), S_OK);
+        job.AddKnownPoint(n.c_str(), nullptr);
+    }
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const size_t first = i == 5 ? 2 : i;
+        int32_t index = -1;
+        EXPECT_EQ(job.FindStation(names[i].c_str(), &index, 0), S_OK);
+        EXPECT_EQ(index, int32_t(first));
+        EXPECT_EQ(job.FindKnownPoint(names[i].c_str(), &index, 0), S_OK);
+        EXPECT_EQ(index, int32_t(first));
+        CLWideStr got;
+        ASSERT_EQ(job.Stations()[i]->GetName(&got), S_OK);
+        EXPECT_TRUE(got.Str() == names[i]) << i;
+        EXPECT_TRUE(job.KnownPoints()[i]->d.name.Str() == names[i]) << i;
+        EXPECT_EQ(job.KnownPoints()[i]->d.name.c_str()[names[i].size()], u'\0') << i;
     }
 }

@@ -135,15 +135,15 @@ TEST_F(GsiJob, FreeStationsGoToTheHostAsResections)
     ASSERT_EQ(ImportFile(3, "free_station.gsi", job), S_OK);
     ASSERT_EQ(job.Resections().size(), 1u);
     const TDRResection& r = *job.Resections()[0];
-    EXPECT_EQ(r.stationName.ToQString(), "FS01");
+    EXPECT_TRUE(r.StationName() == u"FS01");
     EXPECT_TRUE(r.solved && r.applied);
-    EXPECT_DOUBLE_EQ(r.record.InstrumentHeight, 1.55);
-    EXPECT_DOUBLE_EQ(r.record.StationN, 200.0);
-    ASSERT_EQ(r.record.ObservationCount, 2);
-    EXPECT_EQ(r.targetNames[1].ToQString(), "K2");
-    EXPECT_DOUBLE_EQ(r.record.Observations[0].TargetHeight, 1.6);
-    EXPECT_DOUBLE_EQ(r.record.Observations[1].SlopeDistance, 60.0);
-    EXPECT_NEAR(r.record.Observations[1].Hz, PIGRE / 2, 1e-15);
+    EXPECT_DOUBLE_EQ(r.InstrumentHeight(), 1.55);
+    EXPECT_DOUBLE_EQ(r.StationN(), 200.0);
+    ASSERT_EQ(r.ObservationCount(), 2);
+    EXPECT_EQ(r.Target(1).name.ToQString(), "K2");
+    EXPECT_DOUBLE_EQ(r.Target(0).targetHeight, 1.6);
+    EXPECT_DOUBLE_EQ(r.Target(1).slopeDistance, 60.0);
+    EXPECT_NEAR(r.Target(1).hz, PIGRE / 2, 1e-15);
 
     // more observations than the record holds: the first 16 are kept, nothing beyond
     QByteArray many = Row({Word("11", "9999", "APPFREESTATION")});
@@ -154,8 +154,8 @@ TEST_F(GsiJob, FreeStationsGoToTheHostAsResections)
     TDRJobImp job2;
     ASSERT_EQ(Import(3, many, job2), S_OK);
     ASSERT_EQ(job2.Resections().size(), 1u);
-    EXPECT_EQ(job2.Resections()[0]->record.ObservationCount, 16);
-    EXPECT_EQ(job2.Resections()[0]->targetNames[15].ToQString(), "T15");
+    EXPECT_EQ(job2.Resections()[0]->ObservationCount(), 16);
+    EXPECT_EQ(job2.Resections()[0]->Target(15).name.ToQString(), "T15");
 }
 
 TEST_F(GsiJob, CodedJobs)

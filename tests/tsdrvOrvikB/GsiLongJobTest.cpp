@@ -197,10 +197,11 @@ void Add(QByteArray& text, double v)
     text += buf;
 }
 
-void AddObject(QByteArray& text, const TDRObjectData& d)
+template <class TObject> void AddObject(QByteArray& text, const TObject& object)
 {
+    const TDRObjectData& d = object.d;
     text += d.name.ToQString().toUtf8() + '|' + d.code.ToQString().toUtf8() + '|' + d.altText.ToQString().toUtf8() +
-            '|' + d.remark.ToQString().toUtf8() + '|' + QByteArray::number(d.flag);
+            '|' + d.remark.ToQString().toUtf8() + '|' + QByteArray::number(object.flag);
     for (const auto& [id, v] : d.values) {
         text += ' ' + QByteArray::number(id) + '=';
         Add(text, v);
@@ -213,14 +214,14 @@ QByteArray JobText(const TDRJobImp& job)
     QByteArray text;
     for (const auto& s : job.Stations()) {
         text += "S ";
-        AddObject(text, s->d);
+        AddObject(text, *s);
         Add(text, s->instrumentHeight);
         Add(text, s->extraValue1);
         Add(text, s->extraValue2);
         text += '\n';
         for (const auto& p : s->points) {
             text += " M ";
-            AddObject(text, p->d);
+            AddObject(text, *p);
             Add(text, p->targetHeight);
             for (const auto& [k, v] : p->extraTexts)
                 text += ' ' + QString::fromStdU16String(k).toUtf8() + ':' + QString::fromStdU16String(v).toUtf8();
@@ -229,18 +230,17 @@ QByteArray JobText(const TDRJobImp& job)
     }
     for (const auto& k : job.KnownPoints()) {
         text += "K ";
-        AddObject(text, k->d);
+        AddObject(text, *k);
         text += '\n';
     }
     for (const auto& r : job.Resections()) {
-        const ResectionRecord& rec = r->record;
-        text += "R " + r->stationName.ToQString().toUtf8();
-        for (double v : {rec.InstrumentHeight, rec.StationE, rec.StationN, rec.StationH})
+        text += "R " + QString::fromStdU16String(std::u16string(r->StationName())).toUtf8();
+        for (double v : {r->InstrumentHeight(), r->StationE(), r->StationN(), r->StationH()})
             Add(text, v);
-        for (int32_t k = 0; k < rec.ObservationCount; ++k) {
-            const ResectionObservation& o = rec.Observations[k];
-            text += " | " + r->targetNames[k].ToQString().toUtf8();
-            for (double v : {o.TargetE, o.TargetN, o.TargetH, o.TargetHeight, o.Hz, o.V, o.SlopeDistance})
+        for (int32_t k = 0; k < r->ObservationCount(); ++k) {
+            const TDRResectionTarget o = r->Target(k);
+            text += " | " + o.name.ToQString().toUtf8();
+            for (double v : {o.targetE, o.targetN, o.targetH, o.targetHeight, o.hz, o.v, o.slopeDistance})
                 Add(text, v);
         }
         text += '\n';

@@ -101,10 +101,10 @@ void Real(TJsonWriter& w, const TKey& key, double v)
         w.Null();
 }
 
-void Text(TJsonWriter& w, const TKey& key, const CLWideStr& text)
+void Text(TJsonWriter& w, const TKey& key, std::u16string_view text)
 {
     w.Key(key);
-    w.String(text.Str());
+    w.String(text);
 }
 
 void CommonTo(TJsonWriter& w, const TDRObjectData& d)
@@ -129,12 +129,13 @@ void CommonTo(TJsonWriter& w, const TDRObjectData& d)
     w.EndObject();
 }
 
-bool CommonFrom(const QJsonObject& o, TDRObjectData& d, QString* error)
+template <class TObject> bool CommonFrom(const QJsonObject& o, TObject& object, QString* error)
 {
+    TDRObjectData& d = object.d;
     d.code.Assign(W(o.value(QStringLiteral("code"))));
     d.altText.Assign(W(o.value(QStringLiteral("altText"))));
     d.remark.Assign(W(o.value(QStringLiteral("remark"))));
-    d.flag = o.value(QStringLiteral("flag")).toInt();
+    object.flag = o.value(QStringLiteral("flag")).toInt();
     const QJsonObject values = o.value(QStringLiteral("values")).toObject();
     for (auto it = values.begin(); it != values.end(); ++it) {
         bool ok = false;
@@ -166,7 +167,7 @@ void WriteJobJson(const TDRJobImp& job, TJsonWriter& w)
         w.BeginObject();
         CommonTo(w, s->d);
         w.Key(kFlag);
-        w.Integer(s->d.flag);
+        w.Integer(s->flag);
         Real(w, kInstrumentHeight, s->instrumentHeight);
         Real(w, kOrientation, s->orientation);
         w.Key(kImplicit);
@@ -179,7 +180,7 @@ void WriteJobJson(const TDRJobImp& job, TJsonWriter& w)
             w.BeginObject();
             CommonTo(w, p->d);
             w.Key(kFlag);
-            w.Integer(p->d.flag);
+            w.Integer(p->flag);
             w.Key(kLinkFlag);
             w.Integer(p->linkFlag);
             Real(w, kTargetHeight, p->targetHeight);
@@ -215,31 +216,30 @@ void WriteJobJson(const TDRJobImp& job, TJsonWriter& w)
     w.Key(kResections);
     w.BeginArray();
     for (const auto& r : job.Resections()) {
-        const ResectionRecord& rec = r->record;
         w.BeginObject();
-        Text(w, kStation, r->stationName);
-        Real(w, kInstrumentHeight, rec.InstrumentHeight);
-        Real(w, kStationE, rec.StationE);
-        Real(w, kStationN, rec.StationN);
-        Real(w, kStationH, rec.StationH);
-        Text(w, kOrientationPoint, r->orientationName);
-        Real(w, kOrientationAngle, rec.OrientationAngle);
+        Text(w, kStation, r->StationName());
+        Real(w, kInstrumentHeight, r->InstrumentHeight());
+        Real(w, kStationE, r->StationE());
+        Real(w, kStationN, r->StationN());
+        Real(w, kStationH, r->StationH());
+        Text(w, kOrientationPoint, r->OrientationName());
+        Real(w, kOrientationAngle, r->OrientationAngle());
         w.Key(kObservations);
         w.BeginArray();
-        const int32_t n = std::clamp(rec.ObservationCount, 0, RESECTION_MAX_OBSERVATIONS);
+        const int32_t n = r->ObservationCount();
         for (int32_t k = 0; k < n; ++k) {
-            const ResectionObservation& o = rec.Observations[k];
+            const TDRResectionTarget o = r->Target(k);
             w.BeginObject();
-            Text(w, kName, r->targetNames[k]);
-            Real(w, kTargetE, o.TargetE);
-            Real(w, kTargetN, o.TargetN);
-            Real(w, kTargetH, o.TargetH);
-            Real(w, kTargetHeight, o.TargetHeight);
-            Real(w, kHz, o.Hz);
-            Real(w, kSlopeDistance, o.SlopeDistance);
-            Real(w, kV, o.V);
+            Text(w, kName, o.name);
+            Real(w, kTargetE, o.targetE);
+            Real(w, kTargetN, o.targetN);
+            Real(w, kTargetH, o.targetH);
+            Real(w, kTargetHeight, o.targetHeight);
+            Real(w, kHz, o.hz);
+            Real(w, kSlopeDistance, o.slopeDistance);
+            Real(w, kV, o.v);
             w.Key(kMeasuredPointIndex);
-            w.Integer(rec.MeasuredPointIndex[k]);
+            w.Integer(o.measuredPointIndex);
             w.EndObject();
         }
         w.EndArray();
@@ -273,7 +273,7 @@ bool JobFromJson(const QJsonObject& json, TDRJobImp& job, QString* error)
         TSmartRef<IDRStation> unused;
         job.AddStation(W(so.value(QStringLiteral("name"))).c_str(), unused.Put());
         TDRStationImp& st = *job.Stations().back();
-        if (!CommonFrom(so, st.d, error))
+        if (!CommonFrom(so, st, error))
             return false;
         st.instrumentHeight = RealOf(so.value(QStringLiteral("instrumentHeight")));
         st.implicit = so.value(QStringLiteral("implicit")).toBool();
@@ -285,7 +285,7 @@ bool JobFromJson(const QJsonObject& json, TDRJobImp& job, QString* error)
         for (const QJsonValue& pv : so.value(QStringLiteral("observations")).toArray()) {
             const QJsonObject po = pv.toObject();
             const auto p = st.Append(W(po.value(QStringLiteral("name"))).c_str());
-            if (!CommonFrom(po, p->d, error))
+            if (!CommonFrom(po, *p, error))
                 return false;
             p->linkFlag = po.value(QStringLiteral("linkFlag")).toInt();
             p->targetHeight = RealOf(po.value(QStringLiteral("targetHeight")));
@@ -298,7 +298,7 @@ bool JobFromJson(const QJsonObject& json, TDRJobImp& job, QString* error)
         const QJsonObject ko = kv.toObject();
         TSmartRef<IDRKnownPoint> unused;
         job.AddKnownPoint(W(ko.value(QStringLiteral("name"))).c_str(), unused.Put());
-        if (!CommonFrom(ko, job.KnownPoints().back()->d, error))
+        if (!CommonFrom(ko, *job.KnownPoints().back(), error))
             return false;
     }
     return true;
