@@ -1,5 +1,6 @@
 // The options dialog in both modes and both targets, the global CAD options and what each of them
 // changes in a rendering, and the tutorial video list fed from a file: address.
+#include "tests/support/PixelCount.h"
 #include "app/FormFilmati.h"
 #include "app/FormGlobalCADOptions.h"
 #include "app/FormOptions.h"
@@ -275,14 +276,6 @@ QImage Render(CCadManager& m, const SCadRenderOptions& o)
     return img;
 }
 
-int Differ(const QImage& a, const QImage& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
 } // namespace
 
 TEST_F(OptionsTest, EachRenderingOptionChangesTheDrawing)
@@ -331,7 +324,7 @@ TEST_F(OptionsTest, EachRenderingOptionChangesTheDrawing)
         {"vertices marked", {.DrawVertices = true}},
     };
     for (const auto& c : cases)
-        EXPECT_GT(Differ(plain, Render(m, c.o)), 0) << c.name;
+        EXPECT_GT(DifferingPixels(plain, Render(m, c.o)), 0) << c.name;
 
     // The device's options reach the views through the program's source, by phase.
     brvcSetGlobalOption(brvcOnPanFirst + int(brvcHideTexts), 1);

@@ -11,6 +11,18 @@
 
 #include <memory>
 
+// An offscreen framebuffer of `size` and a scene drawing into it, initialised and sized (call
+// under ASSERT_NO_FATAL_FAILURE).
+inline void OpenOffscreenScene(QSize size, std::unique_ptr<TBrvGLOffscreenTarget>& target,
+                               std::unique_ptr<IBrvGLScene>& scene)
+{
+    target = std::make_unique<TBrvGLOffscreenTarget>(size);
+    ASSERT_TRUE(target->IsValid()) << "no OpenGL framebuffer";
+    scene = g3dAllocGLScene(target.get());
+    ASSERT_EQ(scene->Initialise(), 0) << "no OpenGL 2.1 compatibility context";
+    scene->Resize(size.width(), size.height());
+}
+
 class SceneFixture : public ::testing::Test {
 protected:
     static constexpr int kW = 200;
@@ -18,11 +30,7 @@ protected:
 
     void SetUp() override
     {
-        target = std::make_unique<TBrvGLOffscreenTarget>(QSize(kW, kH));
-        ASSERT_TRUE(target->IsValid()) << "no OpenGL framebuffer";
-        scene = g3dAllocGLScene(target.get());
-        ASSERT_EQ(scene->Initialise(), 0) << "no OpenGL 2.1 compatibility context";
-        scene->Resize(kW, kH);
+        ASSERT_NO_FATAL_FAILURE(OpenOffscreenScene(QSize(kW, kH), target, scene));
         scene->ZoomAll({-0.5, -0.5, -0.5, 0.5, 0.5, 0.5});
     }
 

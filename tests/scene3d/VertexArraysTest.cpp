@@ -3,6 +3,7 @@
 
 #include "platform/scene3d/TBrvGLDisplayLists.h"
 #include "tests/scene3d/SceneFixture.h"
+#include "tests/support/PixelCount.h"
 
 #include <cmath>
 #include <string>
@@ -40,24 +41,6 @@ TBrvGLVertexArrays Shape(TBrvGLPrimitive p, bool indexed)
         return flat;
     }
     return a;
-}
-
-int Painted(const QImage& img)
-{
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            n += img.pixel(x, y) != img.pixel(0, 0);
-    return n;
-}
-
-int Differing(const QImage& a, const QImage& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
 }
 
 } // namespace
@@ -122,8 +105,8 @@ TEST_F(VertexArraysTest, ArraysGiveThePixelsOfTheirVerticesOneByOne)
         for (bool inList : {false, true}) {
             const QImage one = Draw(c.primitive, a, false, inList);
             const QImage whole = Draw(c.primitive, a, true, inList);
-            EXPECT_EQ(Differing(one, whole), 0) << what << (inList ? " in a list" : " directly");
-            EXPECT_GT(Painted(one), 150) << what << ": the arrays were drawn";
+            EXPECT_EQ(DifferingPixels(one, whole), 0) << what << (inList ? " in a list" : " directly");
+            EXPECT_GT(PaintedPixels(one), 150) << what << ": the arrays were drawn";
         }
     }
 }
@@ -140,7 +123,7 @@ TEST_F(VertexArraysTest, ArraysThatDoNotFitTogetherDrawNothing)
         for (bool inList : {false, true}) {
             const QImage img = Draw(gpTriangles, *a, true, inList);
             EXPECT_EQ(At(img, kW / 2 + 2, kH / 2 + 2), At(empty, kW / 2 + 2, kH / 2 + 2)) << inList;
-            EXPECT_LT(Painted(img), 150) << "only the small quad";
+            EXPECT_LT(PaintedPixels(img), 150) << "only the small quad";
         }
     }
 }

@@ -3,6 +3,9 @@
 // triangles carry colours of their own. The lists as the scene compiles them must give the very
 // pixels of the same drawing made vertex by vertex.
 
+#include "tests/scene3d/SceneFixture.h"
+#include "tests/support/PixelCount.h"
+
 #include "terrain/view3d/IView3DHost.h"
 #include "terrain/view3d/TView3DObject.h"
 
@@ -107,11 +110,7 @@ protected:
 
     void SetUp() override
     {
-        target = std::make_unique<TBrvGLOffscreenTarget>(QSize(kW, kH));
-        ASSERT_TRUE(target->IsValid()) << "no OpenGL framebuffer";
-        scene = g3dAllocGLScene(target.get());
-        ASSERT_EQ(scene->Initialise(), 0) << "no OpenGL 2.1 compatibility context";
-        scene->Resize(kW, kH);
+        ASSERT_NO_FATAL_FAILURE(OpenOffscreenScene(QSize(kW, kH), target, scene));
         scene->SetCameraViewPoint(cvpIsoSW);
         scene->ZoomAll({-0.6, -0.6, -0.6, 0.6, 0.6, 0.6});
         ColouredTin(m);
@@ -153,27 +152,6 @@ protected:
     std::unique_ptr<IBrvGLScene> scene;
     TBrvGLDisplayLists lists;
 };
-
-int DifferingPixels(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
-
-int PaintedPixels(const QImage& img)
-{
-    const QRgb bg = img.pixel(0, 0);
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            n += img.pixel(x, y) != bg;
-    return n;
-}
 
 } // namespace
 
