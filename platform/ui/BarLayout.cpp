@@ -63,12 +63,19 @@ bool LoadBarLayout(QToolBar* bar, const QString& iniPath, const QString& base, i
         if (a)
             ordered << a;
     }
-    bar->clear();
-    for (QAction* a : ordered) {
-        if (a)
-            bar->addAction(a);
-        else
-            bar->addSeparator();
+    // A bar already in the stored order keeps its buttons: making them again is a good part of
+    // the main window's start-up.
+    bool same = ordered.size() == present.size();
+    for (qsizetype i = 0; same && i < present.size(); ++i)
+        same = ordered[i] ? ordered[i] == present[i] : present[i]->isSeparator();
+    if (!same) {
+        bar->clear();
+        for (QAction* a : ordered) {
+            if (a)
+                bar->addAction(a);
+            else
+                bar->addSeparator();
+        }
     }
     bar->setVisible(ini.ReadBool(Section(base), QStringLiteral("Visible"), true));
     return true;

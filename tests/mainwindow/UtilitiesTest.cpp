@@ -216,4 +216,19 @@ TEST_F(MainWindowTest, BarLayoutsNeedTheSameItems)
     EXPECT_FALSE(LoadBarLayout(&bar, file, QStringLiteral("ToolBar_Other"), 1, true));
     EXPECT_TRUE(LoadBarLayout(&bar, file, QStringLiteral("ToolBar_CAD1"), 1, true));
     EXPECT_EQ(bar.actions().size(), 4);
+    // A bar (with a separator) already in the stored order keeps its very buttons; one out of
+    // order is rebuilt, the separator in its place.
+    bar.insertSeparator(actions[2]);
+    SaveBarLayout(&bar, file, QStringLiteral("ToolBar_CAD1"));
+    QWidget* button = bar.widgetForAction(actions[1]);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(LoadBarLayout(&bar, file, QStringLiteral("ToolBar_CAD1"), 1, false));
+    EXPECT_EQ(bar.widgetForAction(actions[1]), button);
+    bar.removeAction(actions[0]);
+    bar.addAction(actions[0]);
+    EXPECT_TRUE(LoadBarLayout(&bar, file, QStringLiteral("ToolBar_CAD1"), 1, false));
+    ASSERT_EQ(bar.actions().size(), 5);
+    EXPECT_EQ(bar.actions()[0], actions[0]);
+    EXPECT_TRUE(bar.actions()[2]->isSeparator());
+    EXPECT_EQ(bar.actions()[3], actions[2]);
 }
