@@ -8,20 +8,39 @@
 #include "app/core/LangSupport.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
 
-inline int RunBenchmarksInProgram(int argc, char** argv)
+#include <vector>
+
+// The settings and documents of a run in a folder of its own; off screen unless told otherwise.
+inline void UseBenchHome(const QTemporaryDir& home)
 {
-    QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
     qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/docs").toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// A file's bytes, for a floor to write the very bytes the program wrote (none when unreadable).
+inline std::vector<char> FileBytes(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = f.readAll();
+    return std::vector<char>(all.begin(), all.end());
+}
+
+inline int RunBenchmarksInProgram(int argc, char** argv)
+{
+    QTemporaryDir home;
+    UseBenchHome(home);
     QApplication app(argc, argv);
     TAppStartupRecord record;
     record.programFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
@@ -40,12 +59,7 @@ inline int RunBenchmarksInProgram(int argc, char** argv)
 inline int RunBenchmarksBesideAWindow(int argc, char** argv, QWidget*& mainWindow, QString& folder)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/docs").toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseBenchHome(home);
     QApplication app(argc, argv);
     LoadMessageFile(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Lang"), 1040);
     QWidget main;

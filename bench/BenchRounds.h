@@ -40,6 +40,19 @@ inline int BenchRounds(int fallback = 5)
     return fallback;
 }
 
+// One round of a job and its floor taken in turns: the job first in even rounds, the floor first
+// in odd ones, so that neither always meets what the other left behind.
+template <class Job, class Floor> void InTurns(int round, Job&& job, Floor&& floor)
+{
+    if (round % 2) {
+        floor();
+        job();
+    } else {
+        job();
+        floor();
+    }
+}
+
 // The counters name_min, name_median and name_max, and a line "what: min / median / max unit".
 inline void ReportRounds(benchmark::State& state, const std::string& name, const SRoundFigures& f,
                          const char* what, const char* unit)

@@ -300,14 +300,8 @@ void RunDraw(benchmark::State& state, std::unique_ptr<Drawing> d, bool pan)
     SRoundFigures ratio;
     for (auto _ : state) {
         for (int round = 0, rounds = BenchRounds(); round < rounds; ++round) {
-            double e, b;
-            if (round % 2) {
-                b = bare();
-                e = engine();
-            } else {
-                e = engine();
-                b = bare();
-            }
+            double e = 0, b = 0;
+            InTurns(round, [&] { e = engine(); }, [&] { b = bare(); });
             ratio.Add(b > 0 ? e / b : 0);
         }
     }

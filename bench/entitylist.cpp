@@ -211,13 +211,7 @@ void MeasureSorts(benchmark::State& state, TFormEntityList* form)
                     QApplication::processEvents();
                 });
             };
-            if (round % 2) {
-                f = FloorSortSeconds(c.key, items);
-                sortList();
-            } else {
-                sortList();
-                f = FloorSortSeconds(c.key, items);
-            }
+            InTurns(round, sortList, [&] { f = FloorSortSeconds(c.key, items); });
             listMs.Add(l * 1e3);
             floorMs.Add(f * 1e3);
             ratio.Add(l / f);

@@ -143,15 +143,6 @@ private:
     std::vector<char> m_back;
 };
 
-std::vector<char> FileBytes(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray all = f.readAll();
-    return std::vector<char>(all.begin(), all.end());
-}
-
 void BM_ProjectMillionSurveyPoints(benchmark::State& state)
 {
     for (auto _ : state) {

@@ -79,15 +79,6 @@ double FloorMs(const std::vector<char>& bytes)
     return ms;
 }
 
-std::vector<char> FileBytes(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray all = f.readAll();
-    return std::vector<char>(all.begin(), all.end());
-}
-
 struct SSpread {
     double min, median, max;
 };

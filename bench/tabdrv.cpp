@@ -120,14 +120,8 @@ void BM_TableImport(benchmark::State& state)
         SRoundFigures vsEmpty, vsFloor, overlapMs, emptyMs;
         for (int round = 0, rounds = BenchRounds(); round < rounds; ++round) {
             const double floor = FloorSeconds(part);
-            double o, e;
-            if (round % 2) {
-                e = empty();
-                o = overlap();
-            } else {
-                o = overlap();
-                e = empty();
-            }
+            double o = 0, e = 0;
+            InTurns(round, [&] { o = overlap(); }, [&] { e = empty(); });
             vsEmpty.Add(o / e);
             vsFloor.Add(o / floor);
             overlapMs.Add(o * 1e3);
