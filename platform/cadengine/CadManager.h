@@ -566,10 +566,19 @@ private:
     std::vector<uint32_t> m_DupPending;            // imported points waiting for a free code
     std::vector<SCodeRename> m_DupRenames;
     std::vector<CEntityPoint*> m_DupScratch;
+    // The runs of taken numbers a rename met, one a prefix (compared ignoring case) and digit
+    // count; the prefixes' texts in one array, found by their hash without a string a rename.
     struct SDupProbe {
-        uint64_t Lo = 0, Hi = 0; // numbers known taken; Hi 0: none
+        uint32_t TextAt = 0, TextSize = 0; // the prefix in m_DupProbeTexts
+        int Width = 0;
+        uint32_t Next = UINT32_MAX; // the next run whose key has the same hash
+        uint64_t Lo = 0, Hi = 0;    // numbers known taken; Hi 0: none
     };
-    std::unordered_map<QString, SDupProbe> m_DupProbes; // by prefix and digit count
+    std::vector<SDupProbe> m_DupProbes;
+    std::vector<char16_t> m_DupProbeTexts;
+    std::unordered_map<uint64_t, uint32_t> m_DupProbeByHash; // the first run of a key's hash
+    SDupProbe& DupProbeRun(QStringView prefix, int width);
+    void ClearDupProbes();
     QString NextFreeImportCode(const QString& code);
 
     std::vector<CCadListObject*> m_Lists[6];

@@ -11,7 +11,7 @@ CEntityPoint* PointOf(CBaseEntity* e)
 void CCadManager::PDupList_Begin()
 {
     m_DupList.clear();
-    m_DupProbes.clear();
+    ClearDupProbes();
     ClearImported();
     m_DupImportedOrder.clear();
     m_DupPending.clear();
@@ -23,7 +23,7 @@ void CCadManager::PDupList_End()
 {
     PDupList_Settle();
     m_DupList.clear();
-    m_DupProbes.clear();
+    ClearDupProbes();
     ClearImported();
     m_DupImportedOrder.clear();
     m_DupRenames.clear();
@@ -63,6 +63,36 @@ void CCadManager::ClearImported()
     m_DupImportedFar.clear();
 }
 
+void CCadManager::ClearDupProbes()
+{
+    m_DupProbes.clear();
+    m_DupProbeTexts.clear();
+    m_DupProbeByHash.clear();
+}
+
+CCadManager::SDupProbe& CCadManager::DupProbeRun(QStringView prefix, int width)
+{
+    const uint64_t key = CPointCodeIndex::FoldedHash(prefix) ^ (uint64_t(width) * 0x9E3779B97F4A7C15ull);
+    auto [it, added] = m_DupProbeByHash.try_emplace(key, uint32_t(m_DupProbes.size()));
+    uint32_t* link = &it->second;
+    if (!added)
+        for (uint32_t i = it->second; i != UINT32_MAX; i = m_DupProbes[i].Next) {
+            SDupProbe& run = m_DupProbes[i];
+            const QStringView text(m_DupProbeTexts.data() + run.TextAt, qsizetype(run.TextSize));
+            if (run.Width == width && text.compare(prefix, Qt::CaseInsensitive) == 0)
+                return run;
+            link = &run.Next;
+        }
+    *link = uint32_t(m_DupProbes.size());
+    SDupProbe run;
+    run.TextAt = uint32_t(m_DupProbeTexts.size());
+    run.TextSize = uint32_t(prefix.size());
+    run.Width = width;
+    m_DupProbeTexts.insert(m_DupProbeTexts.end(), prefix.utf16(), prefix.utf16() + prefix.size());
+    m_DupProbes.push_back(run);
+    return m_DupProbes.back();
+}
+
 QString CCadManager::NextFreeImportCode(const QString& code)
 {
     // The code's trailing number goes up until the code is free, as GetUniquePointCode does; the
@@ -75,16 +105,7 @@ QString CCadManager::NextFreeImportCode(const QString& code)
     const QStringView digits = QStringView(code).mid(start);
     const int width = int(digits.size());
     uint64_t n = digits.isEmpty() ? 1 : digits.toULongLong() + 1;
-    // Keyed by the prefix folded, a separator and the digit count (at most 18), made in one string.
-    QString key;
-    key.reserve(prefix.size() + 3);
-    key.append(prefix);
-    key = std::move(key).toCaseFolded();
-    key.append(QChar(0x1F));
-    if (width >= 10)
-        key.append(QChar(u'0' + width / 10));
-    key.append(QChar(u'0' + width % 10));
-    SDupProbe& run = m_DupProbes[key];
+    SDupProbe& run = DupProbeRun(prefix, width);
     if (run.Hi && n >= run.Lo && n <= run.Hi)
         n = run.Hi + 1;
     const uint64_t first = n;
@@ -96,7 +117,8 @@ QString CCadManager::NextFreeImportCode(const QString& code)
         run.Lo = std::min(run.Lo, first);
         run.Hi = std::max(run.Hi, n);
     } else {
-        run = {first, n};
+        run.Lo = first;
+        run.Hi = n;
     }
     // The prefix, then the number with leading zeros to the digit count.
     char16_t digitsOut[24];
@@ -139,26 +161,20 @@ QString CCadManager::SetImportedPointCode(CEntityPoint* point, const QString& co
     std::vector<CEntityPoint*>& same = m_DupScratch;
     same.clear();
     FindPointsByCode(code, same);
+    // Among points of the drawing that share the code, the first in drawing order is the one met
+    // (as a look-up by the code answers).
     CEntityPoint* met = nullptr;
-    CEntityPoint* first = nullptr; // of all with the code, the first in drawing order
     bool repeated = false;
     for (CEntityPoint* p : same) {
-        if (!first || p->m_OrderKey < first->m_OrderKey)
-            first = p;
         if (p == point)
             continue;
         if (IsImportedPoint(p))
             repeated = true;
-        else if (!met)
+        else if (!met || p->m_OrderKey < met->m_OrderKey)
             met = p;
     }
-    if (met) {
-        // Among points of the drawing that share a code, the first in drawing order is the one met
-        // (as a look-up by the code answers, without a second look-up in a big drawing's table).
-        if (first != point && !IsImportedPoint(first))
-            met = first;
+    if (met)
         m_DupList.push_back({met->AutoCreateEUID(), euid});
-    }
     if (met || repeated)
         m_DupPending.push_back(euid);
     return code;
@@ -166,19 +182,21 @@ QString CCadManager::SetImportedPointCode(CEntityPoint* point, const QString& co
 
 void CCadManager::PDupList_Settle()
 {
-    std::vector<CEntityPoint*>& same = m_DupScratch;
+    if (m_DupPending.empty())
+        return;
+    if (!m_CodeIndex.IsLive())
+        m_CodeIndex.Build(m_First);
+    // One room for all the renames: grown rename by rename it would be copied and its fresh
+    // pages touched again at each doubling.
+    m_DupRenames.reserve(m_DupRenames.size() + m_DupPending.size());
     for (const uint32_t euid : m_DupPending) {
         CEntityPoint* p = PointOf(FindEntityByEUID(euid));
-        if (!p)
-            continue;
-        same.clear();
-        const QString old = p->GetCode();
-        FindPointsByCode(old, same);
-        if (same.size() < 2)
-            continue; // what it met has gone or changed its code since
-        const QString unique = NextFreeImportCode(old);
+        if (!p || !m_CodeIndex.HasOtherPoint(p->GetCodeView(), p))
+            continue; // gone, or what it met has gone or changed its code since
+        QString old = p->GetCode();
+        QString unique = NextFreeImportCode(old);
         p->SetCode(unique);
-        m_DupRenames.push_back({euid, old, unique});
+        m_DupRenames.push_back({euid, std::move(old), std::move(unique)});
     }
     m_DupPending.clear();
 }

@@ -24,21 +24,21 @@ uint64_t CPointCodeIndex::FoldedHashFrom(uint64_t h, QStringView code)
     return h;
 }
 
-CCadEntity** CPointCodeIndex::THashTable::Find(uint64_t h) const
+template <class V> V* CPointCodeIndex::THashTable<V>::Find(uint64_t h) const
 {
     if (m_Slots.empty())
         return nullptr;
     const size_t mask = m_Slots.size() - 1;
     for (size_t i = Home(h);; i = (i + 1) & mask) {
         const SSlot& s = m_Slots[i];
-        if (!s.E)
+        if (s.Value == V{})
             return nullptr;
         if (s.Hash == h)
-            return const_cast<CCadEntity**>(&s.E);
+            return const_cast<V*>(&s.Value);
     }
 }
 
-bool CPointCodeIndex::THashTable::TryInsert(uint64_t h, CCadEntity* e)
+template <class V> bool CPointCodeIndex::THashTable<V>::TryInsert(uint64_t h, V v)
 {
     // Filled up to three quarters before it doubles: with a good hash the runs stay short, and the
     // fresh pages of a big drawing's table cost more than a few more probes.
@@ -47,8 +47,8 @@ bool CPointCodeIndex::THashTable::TryInsert(uint64_t h, CCadEntity* e)
     const size_t mask = m_Slots.size() - 1;
     for (size_t i = Home(h);; i = (i + 1) & mask) {
         SSlot& s = m_Slots[i];
-        if (!s.E) {
-            s = {h, e};
+        if (s.Value == V{}) {
+            s = {h, v};
             ++m_Count;
             return true;
         }
@@ -57,19 +57,19 @@ bool CPointCodeIndex::THashTable::TryInsert(uint64_t h, CCadEntity* e)
     }
 }
 
-void CPointCodeIndex::THashTable::Erase(uint64_t h)
+template <class V> void CPointCodeIndex::THashTable<V>::Erase(uint64_t h)
 {
     if (m_Slots.empty())
         return;
     const size_t mask = m_Slots.size() - 1;
     size_t i = Home(h);
-    while (m_Slots[i].E && m_Slots[i].Hash != h)
+    while (m_Slots[i].Value != V{} && m_Slots[i].Hash != h)
         i = (i + 1) & mask;
-    if (!m_Slots[i].E)
+    if (m_Slots[i].Value == V{})
         return;
     // Backward shift: the entries after the hole that may move into it do, so that no probe run
     // is broken and no tombstones pile up.
-    for (size_t j = (i + 1) & mask; m_Slots[j].E; j = (j + 1) & mask) {
+    for (size_t j = (i + 1) & mask; m_Slots[j].Value != V{}; j = (j + 1) & mask) {
         const size_t home = Home(m_Slots[j].Hash);
         // j's entry may fill the hole at i unless its home lies cyclically in (i, j].
         if (((j - home) & mask) >= ((j - i) & mask)) {
@@ -77,11 +77,11 @@ void CPointCodeIndex::THashTable::Erase(uint64_t h)
             i = j;
         }
     }
-    m_Slots[i] = {0, nullptr};
+    m_Slots[i] = {0, V{}};
     --m_Count;
 }
 
-void CPointCodeIndex::THashTable::Reserve(size_t n)
+template <class V> void CPointCodeIndex::THashTable<V>::Reserve(size_t n)
 {
     size_t size = 64;
     while (size * 3 < n * 4)
@@ -90,15 +90,85 @@ void CPointCodeIndex::THashTable::Reserve(size_t n)
         Grow(size);
 }
 
-void CPointCodeIndex::THashTable::Grow(size_t size)
+template <class V> void CPointCodeIndex::THashTable<V>::Grow(size_t size)
 {
     auto old = std::move(m_Slots);
-    m_Slots.assign(size, SSlot{0, nullptr});
+    m_Slots.assign(size, SSlot{0, V{}});
     m_Shift = 64 - std::countr_zero(size);
     m_Count = 0;
     for (const SSlot& s : old)
-        if (s.E)
-            TryInsert(s.Hash, s.E);
+        if (s.Value != V{})
+            TryInsert(s.Hash, s.Value);
+}
+
+void CPointCodeIndex::TChains::Add(uint64_t h, CCadEntity* e)
+{
+    uint32_t i;
+    if (m_FreeLinks != kNone) {
+        i = m_FreeLinks;
+        m_FreeLinks = m_Links[i].Next;
+    } else {
+        i = uint32_t(m_Links.size());
+        m_Links.push_back({});
+    }
+    // In front of the hash's chain: the order within a chain means nothing.
+    uint32_t next = kNone;
+    if (uint32_t* head = m_Heads.Find(h)) {
+        next = *head - 1;
+        *head = i + 1;
+    } else {
+        m_Heads.TryInsert(h, i + 1);
+    }
+    m_Links[i] = {e, next};
+    ++m_Count;
+}
+
+void CPointCodeIndex::TChains::Free(uint32_t i)
+{
+    m_Links[i] = {nullptr, m_FreeLinks};
+    m_FreeLinks = i;
+    if (--m_Count == 0) {
+        // all gone: the array starts again from nothing, its room kept
+        m_Links.clear();
+        m_FreeLinks = kNone;
+    }
+}
+
+CCadEntity* CPointCodeIndex::TChains::TakeAny(uint64_t h)
+{
+    uint32_t* head = m_Count ? m_Heads.Find(h) : nullptr;
+    if (!head)
+        return nullptr;
+    const uint32_t i = *head - 1;
+    CCadEntity* e = m_Links[i].E;
+    if (m_Links[i].Next == kNone)
+        m_Heads.Erase(h);
+    else
+        *head = m_Links[i].Next + 1;
+    Free(i);
+    return e;
+}
+
+bool CPointCodeIndex::TChains::Erase(uint64_t h, CCadEntity* e)
+{
+    uint32_t* head = m_Count ? m_Heads.Find(h) : nullptr;
+    if (!head)
+        return false;
+    uint32_t prev = kNone;
+    for (uint32_t i = *head - 1; i != kNone; prev = i, i = m_Links[i].Next) {
+        if (m_Links[i].E != e)
+            continue;
+        const uint32_t next = m_Links[i].Next;
+        if (prev != kNone)
+            m_Links[prev].Next = next;
+        else if (next != kNone)
+            *head = next + 1;
+        else
+            m_Heads.Erase(h);
+        Free(i);
+        return true;
+    }
+    return false;
 }
 
 void CPointCodeIndex::Invalidate()
@@ -114,7 +184,7 @@ void CPointCodeIndex::Insert(CCadEntity* e)
 {
     const uint64_t h = FoldedHash(e->GetCodeView());
     if (!m_ByHash.TryInsert(h, e))
-        m_More.emplace(h, e);
+        m_More.Add(h, e);
 }
 
 void CPointCodeIndex::Build(CCadEntity* first)
@@ -137,21 +207,13 @@ void CPointCodeIndex::Remove(CCadEntity* e)
     if (!first)
         return;
     if (*first == e) {
-        auto more = m_More.find(h);
-        if (more == m_More.end()) {
+        if (CCadEntity* next = m_More.TakeAny(h))
+            *first = next;
+        else
             m_ByHash.Erase(h);
-        } else {
-            *first = more->second;
-            m_More.erase(more);
-        }
         return;
     }
-    auto [b, end] = m_More.equal_range(h);
-    for (; b != end; ++b)
-        if (b->second == e) {
-            m_More.erase(b);
-            return;
-        }
+    m_More.Erase(h, e);
 }
 
 void CPointCodeIndex::Unlinked(CCadEntity* e)
@@ -189,7 +251,7 @@ void CPointCodeIndex::FlushPending()
 bool CPointCodeIndex::AllCodesDistinct()
 {
     FlushPending();
-    return m_More.empty() && !m_ByHash.Find(FoldedHash(QStringView()));
+    return m_More.Empty() && !m_ByHash.Find(FoldedHash(QStringView()));
 }
 
 CCadEntity* CPointCodeIndex::FindHashed(uint64_t h, QStringView code) const
@@ -203,11 +265,7 @@ CCadEntity* CPointCodeIndex::FindHashed(uint64_t h, QStringView code) const
             best = e;
     };
     consider(*first);
-    if (!m_More.empty()) {
-        auto [b, end] = m_More.equal_range(h);
-        for (; b != end; ++b)
-            consider(b->second);
-    }
+    m_More.ForEach(h, consider);
     return best;
 }
 
@@ -227,10 +285,27 @@ void CPointCodeIndex::FindAll(QStringView code, std::vector<CEntityPoint*>& out)
         return;
     if ((*first)->GetCodeView().compare(code, Qt::CaseInsensitive) == 0)
         out.push_back(static_cast<CEntityPoint*>(*first));
-    auto [b, end] = m_More.equal_range(h);
-    for (; b != end; ++b)
-        if (b->second->GetCodeView().compare(code, Qt::CaseInsensitive) == 0)
-            out.push_back(static_cast<CEntityPoint*>(b->second));
+    m_More.ForEach(h, [&](CCadEntity* e) {
+        if (e->GetCodeView().compare(code, Qt::CaseInsensitive) == 0)
+            out.push_back(static_cast<CEntityPoint*>(e));
+    });
+}
+
+bool CPointCodeIndex::HasOtherPoint(QStringView code, const CCadEntity* e)
+{
+    FlushPending();
+    const uint64_t h = FoldedHash(code);
+    CCadEntity** first = m_ByHash.Find(h);
+    if (!first)
+        return false;
+    auto other = [&](const CCadEntity* p) {
+        return p != e && p->GetCodeView().compare(code, Qt::CaseInsensitive) == 0;
+    };
+    if (other(*first))
+        return true;
+    bool found = false;
+    m_More.ForEach(h, [&](CCadEntity* p) { found = found || other(p); });
+    return found;
 }
 
 namespace {
@@ -408,14 +483,8 @@ bool CPointCodeIndex::KeepNumberedThroughRename(CCadEntity* e, QStringView code)
     if (range->Bits ? !m_Numbered->BitSet(*range, c.Value) : c.Value < range->Min || c.Value > range->Max)
         return true; // filed after the list was made: not in it
     // the number stays taken while another point has the same code
-    FlushPending();
-    const uint64_t h = FoldedHash(code);
-    auto other = [&](CCadEntity* p) { return p != e && p->GetCodeView().compare(code, Qt::CaseInsensitive) == 0; };
-    if (CCadEntity** first = m_ByHash.Find(h); first && other(*first))
+    if (HasOtherPoint(code, e))
         return true;
-    for (auto [b, end] = m_More.equal_range(h); b != end; ++b)
-        if (other(b->second))
-            return true;
     if (!range->Bits)
         return false; // its entry would still say taken
     const uint64_t i = c.Value - range->Min;

@@ -41,6 +41,8 @@ public:
     bool AllCodesDistinct();
     // The first point in drawing order with that code; null when none.
     CEntityPoint* Find(QStringView code);
+    // Whether a point other than e has that code.
+    bool HasOtherPoint(QStringView code, const CCadEntity* e);
     // Every point with that code, in no order.
     void FindAll(QStringView code, std::vector<CEntityPoint*>& out);
     // The first number from `from` on (wrapping past the largest) for which prefix followed by
@@ -67,10 +69,10 @@ private:
     bool m_Live = false;
     // The first point of a hash in an open-addressed table (no allocation a point, one cache
     // line a look-up), the further ones (repeated codes, rare collisions) apart.
-    class THashTable {
+    template <class V> class THashTable {
     public:
-        CCadEntity** Find(uint64_t h) const;
-        bool TryInsert(uint64_t h, CCadEntity* e); // false when the hash is there already
+        V* Find(uint64_t h) const;
+        bool TryInsert(uint64_t h, V v); // false when the hash is there already
         void Erase(uint64_t h);
         void Reserve(size_t n);
         size_t Size() const { return m_Count; }
@@ -78,7 +80,7 @@ private:
     private:
         struct SSlot {
             uint64_t Hash;
-            CCadEntity* E; // null: empty
+            V Value; // V{}: empty
         };
         size_t Home(uint64_t h) const { return size_t((h ^ (h >> 31)) * 0x9E3779B97F4A7C15ull >> m_Shift); }
         void Grow(size_t size);
@@ -87,8 +89,38 @@ private:
         size_t m_Count = 0;
         int m_Shift = 64;
     };
-    THashTable m_ByHash;
-    std::unordered_multimap<uint64_t, CCadEntity*> m_More;
+    // The further points of a hash: a chain each in one array of links, its head by hash, so
+    // that a point filed or taken off costs no allocation of its own.
+    class TChains {
+    public:
+        void Add(uint64_t h, CCadEntity* e);
+        // Takes one point of the hash off and answers it; null when none.
+        CCadEntity* TakeAny(uint64_t h);
+        bool Erase(uint64_t h, CCadEntity* e);
+        template <class F> void ForEach(uint64_t h, F&& f) const
+        {
+            if (!m_Count)
+                return;
+            if (const uint32_t* head = m_Heads.Find(h))
+                for (uint32_t i = *head - 1; i != kNone; i = m_Links[i].Next)
+                    f(m_Links[i].E);
+        }
+        bool Empty() const { return m_Count == 0; }
+
+    private:
+        static constexpr uint32_t kNone = UINT32_MAX;
+        struct SLink {
+            CCadEntity* E;
+            uint32_t Next;
+        };
+        void Free(uint32_t i);
+        THashTable<uint32_t> m_Heads; // the first link's index + 1
+        std::vector<SLink> m_Links;
+        uint32_t m_FreeLinks = kNone; // links taken off, chained through Next
+        size_t m_Count = 0;
+    };
+    THashTable<CCadEntity*> m_ByHash;
+    TChains m_More;
     std::unordered_set<CCadEntity*> m_Pending;
     // Points whose codes end in digits, by the text before the digits and by number, made when a
     // walk first needs them (see the source); null when not made.

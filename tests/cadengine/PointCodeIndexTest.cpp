@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace {
@@ -440,4 +441,68 @@ TEST(PointCodeIndex, ManyAddsDeletesAndRenamesKeepEveryCodeFindable)
             const auto it = first.find(code);
             ASSERT_EQ(m.FindPointByUniqueCode(code), it == first.end() ? nullptr : it->second) << qPrintable(code);
         }
+}
+
+// Codes held by several points at once (a drawing's repeats, an import's clashes): points taken
+// off the front, the middle and the end of a code's repeats, renamed away and back, and the
+// repeats emptied and filled again, are each found by their code and by no other.
+TEST(PointCodeIndex, RepeatedCodesStayFindableThroughDeletesAndRenames)
+{
+    CCadManager m;
+    std::vector<CEntityPoint*> points;
+    for (int i = 0; i < 3000; ++i)
+        points.push_back(Pt(m, QStringLiteral("R%1").arg(i % 500 < 100 ? i % 7 : i % 500))); // R0..R6 repeated
+    m.FindPointByUniqueCode("R0");
+    uint32_t seed = 11;
+    auto next = [&](uint32_t n) { return seed = seed * 1103515245u + 12345u, (seed >> 8) % n; };
+    auto check = [&](const char* when) {
+        std::unordered_map<QString, std::vector<CEntityPoint*>> byCode;
+        for (CEntityPoint* p : points)
+            if (p)
+                byCode[p->GetCode().toUpper()].push_back(p);
+        for (int i = 0; i < 520; ++i) {
+            const QString code = QStringLiteral("r%1").arg(i);
+            std::vector<CEntityPoint*> got;
+            m.FindPointsByCode(code, got);
+            std::vector<CEntityPoint*> want = byCode[code.toUpper()];
+            std::sort(got.begin(), got.end());
+            std::sort(want.begin(), want.end());
+            ASSERT_EQ(got, want) << when << ' ' << qPrintable(code);
+            CEntityPoint* one = m.FindPointByUniqueCode(code);
+            ASSERT_EQ(one == nullptr, want.empty()) << when << ' ' << qPrintable(code);
+            ASSERT_TRUE(!one || std::binary_search(want.begin(), want.end(), one)) << when << ' ' << qPrintable(code);
+        }
+    };
+    check("built");
+    for (int round = 0; round < 4000; ++round) {
+        const uint32_t i = next(uint32_t(points.size()));
+        if (!points[i]) {
+            points[i] = Pt(m, QStringLiteral("R%1").arg(next(8)));
+            continue;
+        }
+        switch (round % 3) {
+        case 0:
+            delete points[i];
+            points[i] = nullptr;
+            break;
+        case 1:
+            points[i]->SetCode(QStringLiteral("R%1").arg(500 + next(20)));
+            break;
+        default:
+            points[i]->SetCode(QStringLiteral("R%1").arg(next(7)));
+        }
+        if (round % 500 == 0)
+            check("while changing");
+    }
+    check("changed");
+    // Every repeat of a code gone, then the code held again.
+    for (CEntityPoint*& p : points)
+        if (p && p->GetCode() == "R3") {
+            delete p;
+            p = nullptr;
+        }
+    check("R3 gone");
+    for (int i = 0; i < 4; ++i)
+        points.push_back(Pt(m, "R3"));
+    check("R3 again");
 }
