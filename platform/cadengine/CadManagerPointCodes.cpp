@@ -27,7 +27,7 @@ void CCadManager::PDupList_End()
     ClearImported();
     m_DupImportedOrder.clear();
     m_DupRenames.clear();
-    m_CodeIndex.DropNumbered();
+    // The numbered codes gathered stay for the next import: the index keeps them right.
     m_DupListActive = false;
 }
 

@@ -216,15 +216,6 @@ void CPointCodeIndex::Remove(CCadEntity* e)
     m_More.Erase(h, e);
 }
 
-void CPointCodeIndex::Unlinked(CCadEntity* e)
-{
-    // The numbered list may hold it; a point renamed stays listed, as the walk checks its code.
-    if (m_Numbered)
-        DropNumbered();
-    if (!m_Pending.erase(e))
-        Remove(e);
-}
-
 void CPointCodeIndex::CodeChanging(CCadEntity* e)
 {
     const QStringView code = e->GetCodeView();
@@ -236,16 +227,6 @@ void CPointCodeIndex::CodeChanging(CCadEntity* e)
         Remove(e);
         m_Pending.insert(e);
     }
-}
-
-void CPointCodeIndex::FlushPending()
-{
-    if (m_Pending.empty())
-        return;
-    for (CCadEntity* e : m_Pending)
-        if (e->GetObjectID() == ECadObjType::Point)
-            Insert(e);
-    m_Pending.clear();
 }
 
 bool CPointCodeIndex::AllCodesDistinct()
@@ -415,6 +396,7 @@ struct CPointCodeIndex::SNumberedList {
         size_t Begin; // the first entry or word
     };
     std::vector<SRange> Ranges; // by hash and kind
+    size_t FiledSince = 0;      // points filed in the index after the list was made
     std::vector<SEntry, TCadBulkAllocator<SEntry>> Entries;
     std::vector<uint64_t, TCadBulkAllocator<uint64_t>> Words;
 
@@ -463,6 +445,39 @@ struct CPointCodeIndex::SNumberedList {
 };
 
 CPointCodeIndex::CPointCodeIndex() = default;
+void CPointCodeIndex::Unlinked(CCadEntity* e)
+{
+    const bool pending = m_Pending.erase(e) != 0;
+    // The numbered list stays through the points leaving it (an import's points taken off again,
+    // a block deleted) where it can: a list of bits holds no point, and a number whose point left
+    // is taken off its bits. An entry of a list of points may hold the point (under a number it
+    // had before a rename, too): then the list goes. Only the code is read: the entity may be
+    // half destroyed.
+    if (m_Numbered) {
+        const QStringView code = e->GetCodeView();
+        const bool numbered = !code.isEmpty() && code.back() >= u'0' && code.back() <= u'9';
+        if (!m_Numbered->Entries.empty() || (numbered && !KeepNumberedThroughRename(e, code)))
+            DropNumbered();
+    }
+    if (!pending)
+        Remove(e);
+}
+
+void CPointCodeIndex::FlushPending()
+{
+    if (m_Pending.empty())
+        return;
+    size_t filed = 0;
+    for (CCadEntity* e : m_Pending)
+        if (e->GetObjectID() == ECadObjType::Point) {
+            Insert(e);
+            ++filed;
+        }
+    m_Pending.clear();
+    if (m_Numbered)
+        m_Numbered->FiledSince += filed;
+}
+
 CPointCodeIndex::~CPointCodeIndex() = default;
 
 void CPointCodeIndex::DropNumbered()
@@ -628,6 +643,8 @@ uint64_t CPointCodeIndex::FirstFreeNumber(QStringView prefix, int width, uint64_
     const SEntry *at = nullptr, *end = nullptr;
     uint32_t atKind = UINT32_MAX;
     uint64_t atFrom = 0;
+    bool regathered = false;
+    size_t takenLookups = 0;
     for (;; ++n) {
         if (listable && !m_Numbered && ++probes > kProbesBeforeList)
             BuildNumbered(first);
@@ -690,5 +707,16 @@ uint64_t CPointCodeIndex::FirstFreeNumber(QStringView prefix, int width, uint64_
             }
         if (!taken && !FindHashed(hash, candidate))
             return n;
+        // The list outlives imports: a walk that meets many points filed since it was made looks
+        // each up, and past a share of the drawing gathering the list again costs less.
+        if (listable && m_Numbered && !regathered && m_Numbered->FiledSince > 0 &&
+            ++takenLookups > std::max<size_t>(kProbesBeforeList, m_ByHash.Size() / 16)) {
+            regathered = true;
+            BuildNumbered(first);
+            seen = trusted = false;
+            range = nullptr;
+            at = end = nullptr;
+            atKind = UINT32_MAX;
+        }
     }
 }

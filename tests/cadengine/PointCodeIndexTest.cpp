@@ -263,7 +263,9 @@ struct TPlainRenamer {
 };
 
 struct SRenameStep {
-    char Kind; // 'a' a point of the drawing, 'i' an imported one, 'r' a rename, 'd' a delete
+    // 'a' a point of the drawing, 'i' an imported one, 'r' a rename, 'd' a delete, 'e' the end of
+    // an import and the start of the next
+    char Kind;
     QString Code, To;
 };
 
@@ -298,6 +300,11 @@ std::pair<QStringList, QStringList> RunBoth(const std::vector<SRenameStep>& step
         case 'd':
             delete fast.FindPointByUniqueCode(s.Code);
             delete plain.FindPointByUniqueCode(s.Code);
+            break;
+        case 'e': // the import ends and the next one begins
+            fast.PDupList_End();
+            fast.PDupList_Begin();
+            rule.runs.clear();
             break;
         }
     }
@@ -403,6 +410,26 @@ TEST(PointCodeIndex, RenamedImportsMatchThePlainRuleInAwkwardDrawings)
                                                               Imports({"R149", "R1", "R400", "r402"}),
                                                               {{'r', "K1", "R1000"}},
                                                               Imports({"R990", "R998"})})},
+        {"deletes between imports",
+         Steps({Block("P", 1, 300), Imports({"P10", "P10"}), {{'e', {}, {}}},
+                // the imported points taken off again, a listed code freed, a renamed one freed
+                {{'d', "P301", {}}, {'d', "P10", {}}, {'d', "P150", {}}, {'d', "P302", {}}},
+                Imports({"P149", "P9", "P299", "P299", "P10"}), {{'e', {}, {}}},
+                // the point a group's text is read from leaves
+                {{'d', "P1", {}}},
+                Imports({"P2", "P1", "P0"})})},
+        {"codes that clash with a deleted point's code",
+         Steps({Block("Q", 1, 200), Imports({"Q7"}), {{'e', {}, {}}},
+                {{'d', "Q7", {}}, {'a', "Q7", {}}, {'d', "Q201", {}}, {'a', "Q201", {}}},
+                Imports({"Q7", "Q200", "Q201"}), {{'e', {}, {}}}, {{'d', "Q8", {}}, {'d', "Q8", {}}},
+                Imports({"Q8", "Q6", "Q8"})})},
+        {"a list of points with deletes between imports",
+         Steps({Block("S", 1, 100), Block("S", 5000, 5100), Block("S", 900000, 900002), Imports({"S5", "S5000"}),
+                {{'e', {}, {}}}, {{'d', "S101", {}}, {'d', "S50", {}}, {'d', "S5050", {}}},
+                Imports({"S49", "S5049", "S5", "S900001"})})},
+        {"many points filed after the list was made",
+         Steps({Block("T", 1, 300), Imports({"T5"}), {{'e', {}, {}}}, Block("T", 302, 900), Imports({"T7", "T8"}),
+                {{'e', {}, {}}}, Block("T", 902, 1000), Imports({"T1", "T950"})})},
     };
     for (const auto& c : cases) {
         const auto [fast, plain] = RunBoth(c.steps);
@@ -505,4 +532,31 @@ TEST(PointCodeIndex, RepeatedCodesStayFindableThroughDeletesAndRenames)
     for (int i = 0; i < 4; ++i)
         points.push_back(Pt(m, "R3"));
     check("R3 again");
+}
+
+// The numbered codes an import gathered serve the next import too: its points deleted in
+// between, and a listed code freed, leave them right without gathering them again.
+TEST(PointCodeIndex, NumberedCodesOutliveAnImportAndItsPointsDeleted)
+{
+    CCadManager m;
+    for (int i = 1; i <= 3000; ++i)
+        Pt(m, QStringLiteral("P%1").arg(i));
+    auto import = [&](const char* code) {
+        auto* p = new CEntityPoint(&m);
+        m.SetImportedPointCode(p, QString::fromLatin1(code));
+        m.PDupList_Settle();
+        return p;
+    };
+    m.PDupList_Begin();
+    CEntityPoint* first = import("P10");
+    EXPECT_EQ(first->GetCode(), "P3001");
+    m.PDupList_End();
+    delete first;                          // filed after the list was made
+    delete m.FindPointByUniqueCode("P5");  // listed
+    m.PDupList_Begin();
+    EXPECT_EQ(import("P4")->GetCode(), "P5");
+    EXPECT_EQ(import("P2999")->GetCode(), "P3001");
+    EXPECT_EQ(import("P1")->GetCode(), "P3002");
+    m.PDupList_End();
+    EXPECT_EQ(m.PointCodeIndex().NumberedBuilds(), 1u);
 }
