@@ -1,14 +1,18 @@
 // A project whose drawing holds one million survey points (codes, some typologies, some field-book
 // links, coordinates to the millimetre in a national grid): save (with the backup rotation) and
-// load of the project file, against a floor in the same run that writes the same bytes with the
+// load of the project file, against a floor in the same run that does the same job with the same
+// bytes. The floor's save computes the drawing's checksum over the bytes and writes them with the
 // save's safety steps (a temporary file beside the target, fsync, the backups shifted a slot with
-// the oldest full-size one dropped, the old file linked as the newest backup, the rename, the
-// folder's fsync) and reads them back with read(2). Steady state for both: the backup slots are
-// full before the first round, and the file system's writeback is settled before every timed
+// the oldest full-size one renamed aside and removed in the background as the program does, the
+// old file linked as the newest backup, the rename, the folder's fsync); its load reads them back
+// with read(2) and checks the same checksum over every byte read. Both read into memory used
+// before (the program's load takes the room its last save or load gave back). Steady state for
+// both: the backup slots are full and every step has run once before the first timed round, and
+// the file system's writeback and the removal of dropped backups are settled before every timed
 // step, so no step pays for the one before it. The program's and the floor's rounds take turns
-// (the order swapped every round); prints min / median / max of save, load and save + load
-// against the floor (aims: save + load 2.5x or less, load 4x or less), and the bytes a point
-// takes in memory (aim: under 200) and on disk.
+// (the order swapped every round); prints each round, then min / median / max of save, load and
+// save + load against the floor (aims: save + load 2.5x or less, load 4x or less), and the bytes a
+// point takes in memory (aim: under 200) and on disk.
 #include "app/core/LangSupport.h"
 #include "bench/BenchProgram.h"
 #include "bench/BenchRounds.h"
@@ -16,6 +20,7 @@
 #include "document/Document.h"
 #include "document/GemraCadManager.h"
 #include "document/RotateBackups.h"
+#include "platform/cadengine/CadStream.h"
 #include "platform/cadengine/EntityPoint.h"
 
 #include <QApplication>
@@ -32,6 +37,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -98,15 +104,22 @@ public:
             WriteFile(slot == 0 ? m_target : Slot(m_target, slot));
     }
 
+    ~TFloor() { WaitForDrop(); }
+
     // Milliseconds of a save as the program must make it, safety steps and all.
     double Save()
     {
         const std::string temp = m_target + ".tmp";
+        WaitForDrop();
         const auto a = Clock::now();
+        // the checksum the file carries over the drawing's bytes
+        benchmark::DoNotOptimize(CadCrc32c(reinterpret_cast<const uint8_t*>(m_bytes.data()), m_bytes.size()));
         const int count = GetBackupSlotCount();
-        bool ok = true;
-        for (int slot = count; slot >= 2; --slot) // the oldest full-size backup is dropped here
+        // the oldest full-size backup renamed aside, its blocks freed off the save's path
+        bool ok = ::rename(Slot(m_target, count).c_str(), Dropped().c_str()) == 0;
+        for (int slot = count; slot >= 2; --slot)
             ok = ::rename(Slot(m_target, slot - 1).c_str(), Slot(m_target, slot).c_str()) == 0 && ok;
+        m_drop = std::thread([path = Dropped()] { ::unlink(path.c_str()); });
         const std::string link = Slot(m_target, 1) + ".tmp~";
         ::unlink(link.c_str());
         ok = ok && ::link(m_target.c_str(), link.c_str()) == 0 && ::rename(link.c_str(), Slot(m_target, 1).c_str()) == 0;
@@ -117,16 +130,26 @@ public:
         return ms;
     }
 
-    // Milliseconds of reading the file back with read(2) into a buffer made beforehand.
+    // Milliseconds of reading the file back with read(2), into a buffer used before, and checking
+    // its checksum over every byte read.
     double Load()
     {
         const auto a = Clock::now();
         const size_t got = ReadAllFd(m_target, m_back);
+        const uint32_t crc = CadCrc32c(reinterpret_cast<const uint8_t*>(m_back.data()), got);
         const double ms = Ms(a, Clock::now());
+        benchmark::DoNotOptimize(crc);
         benchmark::DoNotOptimize(m_back.data());
         if (got != m_bytes.size())
             std::printf("the floor could not read its file\n");
         return ms;
+    }
+
+    // The removal of the backup the last save dropped, finished.
+    void WaitForDrop()
+    {
+        if (m_drop.joinable())
+            m_drop.join();
     }
 
 private:
@@ -138,9 +161,12 @@ private:
         }
     }
 
+    std::string Dropped() const { return m_target + ".bkdrop~"; }
+
     const std::vector<char>& m_bytes;
     std::string m_dir, m_target;
     std::vector<char> m_back;
+    std::thread m_drop;
 };
 
 void BM_ProjectMillionSurveyPoints(benchmark::State& state)
@@ -161,15 +187,21 @@ void BM_ProjectMillionSurveyPoints(benchmark::State& state)
             project.SaveProject();
         const std::vector<char> bytes = FileBytes(file);
         TFloor floor(g_folder, bytes);
-        auto programSave = [&] {
+        // Nothing left over from the step before: the writeback done, the dropped backups gone.
+        auto settle = [&] {
+            WaitForDroppedBackups();
+            floor.WaitForDrop();
             SettleFileSystem(g_folder.toLocal8Bit().constData());
+        };
+        auto programSave = [&] {
+            settle();
             const auto a = Clock::now();
             if (!project.SaveProject())
                 state.SkipWithError("save failed");
             return Ms(a, Clock::now());
         };
         auto programLoad = [&] {
-            SettleFileSystem(g_folder.toLocal8Bit().constData());
+            settle();
             CB3DProject other(nullptr, nullptr, nullptr);
             other.SetMainWindow(g_main);
             const auto a = Clock::now();
@@ -178,9 +210,15 @@ void BM_ProjectMillionSurveyPoints(benchmark::State& state)
             return Ms(a, Clock::now());
         };
         auto floorStep = [&](bool saving) {
-            SettleFileSystem(g_folder.toLocal8Bit().constData());
+            settle();
             return saving ? floor.Save() : floor.Load();
         };
+        // Every step once before the clock: the memory and the cached pages each uses are made
+        // here, not in the first timed round (which took 3 to 60 times its steady time).
+        programSave();
+        floorStep(true);
+        programLoad();
+        floorStep(false);
         const int rounds = BenchRounds();
         for (int round = 0; round < rounds; ++round) {
             const bool floorFirst = round % 2;
@@ -196,6 +234,8 @@ void BM_ProjectMillionSurveyPoints(benchmark::State& state)
                 pl = programLoad();
                 fl = floorStep(false);
             }
+            std::printf("round %d%s: save %.1f ms, floor %.1f ms; load %.1f ms, floor %.1f ms\n", round + 1,
+                        floorFirst ? " (floor first)" : "", ps, fs, pl, fl);
             save.Add(ps);
             load.Add(pl);
             floorSave.Add(fs);

@@ -30,6 +30,7 @@
 #include "platform/storage/Stream.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -523,18 +524,22 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
     bool codesUnique = false; // a file that does not say so may hold repeats
     QString codeScratch, pcodeScratch;
     // A drawing has a handful of typologies over many points: the first few texts are made once
-    // here and shared (a drawing of many more makes the others as it meets them).
+    // here and shared (a drawing of many more makes the others as it meets them). Compared in
+    // place, as they are met for most points of a big drawing, and handed on without a copy.
     struct STypologies {
         std::vector<QString> Known;
-        QString Text(QStringView t)
+        QString Made;
+        const QString& Text(QStringView t)
         {
             for (const QString& k : Known)
-                if (k == t)
+                if (k.size() == t.size() && std::memcmp(k.constData(), t.data(), size_t(t.size()) * sizeof(QChar)) == 0)
                     return k;
-            QString made = t.toString();
-            if (Known.size() < 32)
-                Known.push_back(made);
-            return made;
+            Made = t.toString();
+            if (Known.size() < 32) {
+                Known.push_back(Made);
+                return Known.back();
+            }
+            return Made;
         }
     } typologies;
     // The entities whose links to others are resolved once all are read: all but the points.

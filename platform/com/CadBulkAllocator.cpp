@@ -2,7 +2,9 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <mutex>
 
 namespace {
 // Below this the heap serves better (and reuses freed memory).
@@ -40,6 +42,78 @@ void* MapAligned(size_t size)
         ::munmap(reinterpret_cast<void*>(at + size), uintptr_t(raw) + size + kHuge - at - size);
     return reinterpret_cast<void*>(at);
 }
+
+// The biggest blocks are kept a while when given back: a drawing's save and its next load each
+// want one of about the drawing's size, and making fresh memory resident costs the system more
+// than the read or write done in it. The system may take a kept block's pages back under
+// pressure (then they come fresh again). A block handed out again holds what it held before:
+// every user writes its bytes before reading them. Blocks beyond kKeepUpTo go back at once.
+constexpr size_t kKeepFrom = size_t(16) << 20;
+constexpr size_t kKeepUpTo = size_t(256) << 20;
+constexpr int kKeptMax = 2;
+struct SBlock {
+    void* P = nullptr;
+    size_t Size = 0;
+};
+// Plain arrays, no destructors: blocks are given back during the program's static teardown too.
+std::mutex g_keptMutex;
+SBlock g_kept[kKeptMax];     // newest first
+SBlock g_lent[2 * kKeptMax]; // kept blocks handed out for a smaller request, with their true size
+
+// A kept block of size to a quarter more, for a request of size; none when none fits.
+SBlock TakeKept(size_t size)
+{
+    const std::lock_guard<std::mutex> lock(g_keptMutex);
+    int best = -1;
+    for (int i = 0; i < kKeptMax; ++i)
+        if (g_kept[i].P && g_kept[i].Size >= size && g_kept[i].Size - size <= size / 4 &&
+            (best < 0 || g_kept[i].Size < g_kept[best].Size))
+            best = i;
+    if (best < 0)
+        return {};
+    const SBlock b = g_kept[best];
+    if (b.Size != size) {
+        SBlock* free = std::find_if(std::begin(g_lent), std::end(g_lent), [](const SBlock& l) { return !l.P; });
+        if (free == std::end(g_lent))
+            return {};
+        *free = b;
+    }
+    for (int i = best; i + 1 < kKeptMax; ++i)
+        g_kept[i] = g_kept[i + 1];
+    g_kept[kKeptMax - 1] = {};
+    return b;
+}
+
+// The true size of a block handed out for a request of size.
+size_t TrueSize(void* p, size_t size)
+{
+    if (size < kKeepFrom)
+        return size;
+    const std::lock_guard<std::mutex> lock(g_keptMutex);
+    for (SBlock& l : g_lent)
+        if (l.P == p) {
+            const size_t n = l.Size;
+            l = {};
+            return n;
+        }
+    return size;
+}
+
+// Keeps the block given back as the newest; the oldest kept one goes back to the system.
+void Keep(SBlock b)
+{
+    ::madvise(b.P, b.Size, MADV_FREE);
+    SBlock out;
+    {
+        const std::lock_guard<std::mutex> lock(g_keptMutex);
+        out = g_kept[kKeptMax - 1];
+        for (int i = kKeptMax - 1; i > 0; --i)
+            g_kept[i] = g_kept[i - 1];
+        g_kept[0] = b;
+    }
+    if (out.P)
+        ::munmap(out.P, out.Size);
+}
 } // namespace
 
 void* CadBulkAllocate(size_t n)
@@ -47,6 +121,13 @@ void* CadBulkAllocate(size_t n)
     if (n < kMapFrom)
         return ::operator new(n);
     const size_t size = Rounded(n);
+    if (size >= kKeepFrom) {
+        if (const SBlock b = TakeKept(size); b.P) {
+            // Resident again at once where the system took pages back; the others are reused.
+            ::madvise(b.P, b.Size, MADV_POPULATE_WRITE);
+            return b.P;
+        }
+    }
     void* p = MapAligned(size);
     if (!p)
         throw std::bad_alloc();
@@ -61,8 +142,13 @@ void CadBulkFree(void* p, size_t n) noexcept
 {
     if (!p)
         return;
-    if (n < kMapFrom)
+    if (n < kMapFrom) {
         ::operator delete(p);
+        return;
+    }
+    const size_t size = TrueSize(p, Rounded(n));
+    if (size >= kKeepFrom && size <= kKeepUpTo)
+        Keep({p, size});
     else
-        ::munmap(p, Rounded(n));
+        ::munmap(p, size);
 }

@@ -11,6 +11,9 @@
 #include <fstream>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 constexpr size_t kChunkBytes = size_t(2) << 20;
 
@@ -144,6 +147,54 @@ TEST(CadBulkAllocatorTest, BlocksAroundHugePageSizesHoldTheirBytes)
         table.push_back(i * 7);
     for (uintptr_t i = 0; i < table.size(); i += 997)
         ASSERT_EQ(table[i], i * 7);
+}
+
+// Whether every page of the range is mapped in the process.
+static bool Mapped(const void* p, size_t n)
+{
+    std::vector<unsigned char> pages((n + 4095) / 4096);
+    return ::mincore(const_cast<void*>(p), n, pages.data()) == 0;
+}
+
+// The biggest blocks given back are kept for the next request of about their size (a save and the
+// next load each want one of the drawing's size, and fresh memory costs more than the work done
+// in it): the newest two stay mapped, a request up to a quarter smaller takes one whole and gives
+// it back whole, and an older one goes back to the system, as does a block too big to keep.
+TEST(CadBulkAllocatorTest, BigBlocksGivenBackServeTheNextRequestsOfTheirSize)
+{
+    constexpr size_t kMB = size_t(1) << 20;
+    const size_t na = 48 * kMB, nb = 80 * kMB, nc = 200 * kMB;
+    void* a = CadBulkAllocate(na);
+    void* b = CadBulkAllocate(nb);
+    void* c = CadBulkAllocate(nc);
+    for (auto [p, n] : {std::pair{a, na}, std::pair{b, nb}, std::pair{c, nc}})
+        std::memset(p, 0x5A, n);
+    CadBulkFree(a, na);
+    EXPECT_TRUE(Mapped(a, na)) << "kept";
+    CadBulkFree(b, nb);
+    CadBulkFree(c, nc);
+    EXPECT_FALSE(Mapped(a, na)) << "the oldest of three goes back to the system";
+    EXPECT_TRUE(Mapped(b, nb));
+    EXPECT_TRUE(Mapped(c, nc));
+
+    const size_t nd = 70 * kMB; // b is at most a quarter bigger, c much more
+    auto* d = static_cast<unsigned char*>(CadBulkAllocate(nd));
+    EXPECT_EQ(static_cast<void*>(d), b);
+    std::memset(d, 0x33, nd);
+    EXPECT_EQ(d[nd - 1], 0x33);
+    CadBulkFree(d, nd);
+    EXPECT_TRUE(Mapped(b, nb)) << "given back whole, beyond the smaller request too";
+    auto* e = static_cast<unsigned char*>(CadBulkAllocate(nb));
+    EXPECT_EQ(static_cast<void*>(e), b);
+    std::memset(e, 0x44, nb);
+    EXPECT_EQ(e[nb - 1], 0x44);
+    CadBulkFree(e, nb);
+
+    const size_t huge = 300 * kMB; // beyond what is worth keeping
+    void* f = CadBulkAllocate(huge);
+    std::memset(f, 0x11, huge);
+    CadBulkFree(f, huge);
+    EXPECT_FALSE(Mapped(f, huge));
 }
 
 // A set whose bucket array grows past a huge page onto the bulk blocks and shrinks back to the
