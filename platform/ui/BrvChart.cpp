@@ -19,9 +19,10 @@
 #include <cmath>
 #include <limits>
 
-TBrvChart::TBrvChart(QWidget* parent) : QChartView(parent), m_Chart(new QChart)
+// The chart is handed to the view as it is made: a view made without one makes a default chart,
+// and replacing that one later leaves it to nobody.
+TBrvChart::TBrvChart(QWidget* parent) : QChartView(new QChart, parent), m_Chart(chart())
 {
-    setChart(m_Chart);
     setRenderHint(QPainter::Antialiasing, false);
     setMouseTracking(true);
     m_Chart->setAnimationOptions(QChart::NoAnimation);
