@@ -47,7 +47,7 @@ template <class T> bool InRange(const std::vector<T>& v, int32_t index)
     return index >= 0 && size_t(index) < v.size();
 }
 
-std::u16string_view NameOf(const TDRObjectData& d)
+TDRText::TView NameOf(const TDRObjectData& d)
 {
     return d.name.Str();
 }
@@ -377,14 +377,14 @@ void TDRResection::TRoom::Init()
     rec.OrientationAngle = UNDEFINED_REAL;
 }
 
-std::u16string_view TDRResection::StationName() const
+TDRText::TView TDRResection::StationName() const
 {
-    return m_room ? m_room->stationName.Str() : m_stationName.Str();
+    return m_room ? TDRText::TView(m_room->stationName.Str()) : m_stationName.Str();
 }
 
-std::u16string_view TDRResection::OrientationName() const
+TDRText::TView TDRResection::OrientationName() const
 {
-    return m_room ? m_room->orientationName.Str() : m_orientationName.Str();
+    return m_room ? TDRText::TView(m_room->orientationName.Str()) : m_orientationName.Str();
 }
 
 int32_t TDRResection::ObservationCount() const
@@ -495,12 +495,12 @@ TSmartRef<TDRStationImp> TDRJobImp::NewStation(const char16_t* name)
     return s;
 }
 
-std::u16string_view TDRJobImp::StationNameAt(int32_t index) const
+TDRText::TView TDRJobImp::StationNameAt(int32_t index) const
 {
     return NameOf(m_stations[size_t(index)]->d);
 }
 
-std::u16string_view TDRJobImp::KnownNameAt(int32_t index) const
+TDRText::TView TDRJobImp::KnownNameAt(int32_t index) const
 {
     return NameOf(m_knownPoints[size_t(index)]->d);
 }
@@ -514,7 +514,7 @@ void TDRJobImp::IndexStationName(int32_t index)
 // becomes the first of that name.
 void TDRJobImp::UnindexStationName(int32_t index)
 {
-    const std::u16string_view name = StationNameAt(index);
+    const TDRText::TView name = StationNameAt(index);
     if (!m_stationNames.Remove(index, [this](int32_t i) { return StationNameAt(i); }))
         return;
     for (size_t j = size_t(index) + 1; j < m_stations.size(); ++j)

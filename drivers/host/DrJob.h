@@ -348,8 +348,8 @@ public:
     static void* operator new(size_t n);
     static void operator delete(void* p, size_t n) noexcept;
 
-    std::u16string_view StationName() const;
-    std::u16string_view OrientationName() const;
+    TDRText::TView StationName() const;
+    TDRText::TView OrientationName() const;
     double InstrumentHeight() const { return Number(&ResectionRecord::InstrumentHeight, 0); }
     double StationE() const { return Number(&ResectionRecord::StationE, 1); }
     double StationN() const { return Number(&ResectionRecord::StationN, 2); }
@@ -464,8 +464,8 @@ private:
     void UnindexStationName(int32_t index);
     void ReindexStations();
     void ReindexKnownPoints();
-    std::u16string_view StationNameAt(int32_t index) const;
-    std::u16string_view KnownNameAt(int32_t index) const;
+    TDRText::TView StationNameAt(int32_t index) const;
+    TDRText::TView KnownNameAt(int32_t index) const;
     HRESULT Dropped(TDRDropKind kind);
 
     CLWideStr m_name;

@@ -577,6 +577,40 @@ TEST(DrJob, NamesOfAnyLengthReadBackAsGiven)
         ASSERT_EQ(job.Stations()[i]->GetName(&got), S_OK);
         EXPECT_TRUE(got.Str() == names[i]) << i;
         EXPECT_TRUE(job.KnownPoints()[i]->d.name.Str() == names[i]) << i;
-        EXPECT_EQ(job.KnownPoints()[i]->d.name.c_str()[names[i].size()], u'\0') << i;
+        EXPECT_EQ(job.KnownPoints()[i]->d.name.Length(), names[i].size()) << i;
+    }
+}
+
+// A text reads back as given in each of the forms it may be kept in (UTF-16 in place, 8-bit in
+// place, on the heap), also after taking the place of a text of another form, copied and moved.
+TEST(DrJob, TextsReadBackAsGivenInEveryForm)
+{
+    const std::u16string texts[] = {
+        u"", u"P1", u"1234567", u"\u03a3\u03a4", u"12345678", u"ABCDEFGHIJKLMN", u"ABCDEFGHIJKLMNO",
+        u"0000000000001234", u"ABCDEFGHIJKLMN\u00fe", u"ABCDEFGHIJKLMNO\u00fe", u"ABCDEFGHIJKLMN \u00fe",
+        u"ABCDEFGHIJKLM\u00fe ", u" \u00e9\u00e8\u00fe     x", u"ABCDEFGHIJKLMN\u00ff", u"ABCDEFG\u0007IJ",
+        u"ABCDEFGH\u03a3", u"ABCDEFGHIJKLMNOPQ", u"A NAME OF MANY UNITS \u00e9\u03a3", u"\u00fe\u00fe\u00fe\u00fe\u00fe\u00fe\u00fe\u00fe"};
+    const auto expectText = [](const TDRText& t, const std::u16string& want, const std::string& what) {
+        EXPECT_TRUE(t.Str() == want) << what;
+        EXPECT_EQ(t.Length(), want.size()) << what;
+        EXPECT_EQ(t.IsEmpty(), want.empty()) << what;
+        EXPECT_EQ(t.ToQString(), QString::fromStdU16String(want)) << what;
+    };
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        for (size_t j = 0; j < std::size(texts); ++j) {
+            const std::string what = std::to_string(i) + " over " + std::to_string(j);
+            TDRText t(texts[j]);
+            t.Assign(texts[i]);
+            expectText(t, texts[i], what);
+            t.Assign(t.Str()); // its own units
+            expectText(t, texts[i], what + ", given itself");
+            const TDRText copy(t);
+            EXPECT_TRUE(copy == t) << what;
+            EXPECT_EQ(copy == TDRText(texts[j]), i == j) << what;
+            TDRText moved(texts[j]);
+            moved = std::move(t);
+            expectText(moved, texts[i], what + ", moved");
+            expectText(t, u"", what + ", moved from");
+        }
     }
 }
