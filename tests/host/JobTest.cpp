@@ -407,6 +407,29 @@ size_t SideShots(IDRJob& job)
     return 0;
 }
 
+// The same with names of 8 to 16 characters, as GSI-16 jobs often have.
+size_t SideShotsWithLongNames(IDRJob& job)
+{
+    const auto name = [](const char* prefix, int n) {
+        const QString digits = QString::number(n);
+        return (prefix + QString(int(6 + n % 9) - digits.size(), u'0') + digits).toStdU16String();
+    };
+    for (int g = 0; g < kGroups / 4; ++g) {
+        job.AddStation(name("ST", g).c_str(), nullptr);
+        for (int32_t id : {DRA_EAST, DRA_NORTH, DRA_HEIGHT})
+            job.SetStationValue(id, 1000.0 + g);
+        job.SetInstrumentHeight(1.55);
+        for (int i = 0; i < 49; ++i) {
+            job.AddMeasuredPoint(name("PT", g * 49 + i).c_str(), nullptr);
+            job.SetMeasuredPointValue(DRA_HZ, 0.001 * i);
+            job.SetMeasuredPointValue(DRA_V, 1.5);
+            job.SetMeasuredPointValue(DRA_SDIST, 20.0 + i);
+            job.SetTargetHeight(1.3);
+        }
+    }
+    return 0;
+}
+
 // Free stations on two targets each, with three side shots from each; the targets handed over.
 size_t FreeStations(IDRJob& job)
 {
@@ -464,8 +487,7 @@ long ResidentBytes()
 
 // The room a job takes for each station, observation, known point and free-station target it
 // holds, measured as the growth of the resident set while the job is made, each shape in a process
-// of its own (so that none reuses the room another gave back). The aim is under 150 bytes; the
-// bound leaves room for the resident set's coarse steps, and still fails a point of 200 bytes.
+// of its own (so that none reuses the room another gave back): under 150 bytes.
 TEST(DrJob, EachObjectOfABigJobTakesLittleRoom)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -474,7 +496,10 @@ TEST(DrJob, EachObjectOfABigJobTakesLittleRoom)
     const struct {
         const char* shape;
         size_t (*fill)(IDRJob&); // gives the free-station targets it handed over
-    } cases[] = {{"side shots", SideShots}, {"free stations", FreeStations}, {"known points", KnownPoints}};
+    } cases[] = {{"side shots", SideShots},
+                 {"side shots with names of 8 to 16 characters", SideShotsWithLongNames},
+                 {"free stations", FreeStations},
+                 {"known points", KnownPoints}};
     for (const auto& c : cases) {
         int pipe[2];
         ASSERT_EQ(::pipe(pipe), 0);
@@ -498,7 +523,7 @@ TEST(DrJob, EachObjectOfABigJobTakesLittleRoom)
         ::close(pipe[0]);
         ::waitpid(child, nullptr, 0);
         std::printf("%s: %.0f bytes an item\n", c.shape, perItem);
-        EXPECT_LT(perItem, 175.0) << c.shape;
+        EXPECT_LT(perItem, 150.0) << c.shape;
     }
 #endif
 }
