@@ -185,7 +185,7 @@ bool AppendItem(std::u16string_view piece, GeodimeterItemList& items)
     const int32_t number = LabelNumber(piece.substr(0, eq));
     if (number < 0)
         return false;
-    items.push_back({number, Trimmed(piece.substr(eq + 1))});
+    items.push_back(number, Trimmed(piece.substr(eq + 1)));
     return true;
 }
 
@@ -211,28 +211,28 @@ public:
     int64_t Unread() const { return m_unread; }
 
 private:
-    double Distance(const std::u16string& text) const
+    double Distance(const GeodimeterValue& text) const
     {
         double v = UNDEFINED_REAL;
         ScanDistanceText(text.c_str(), v, m_units);
         return v;
     }
-    double Angle(const std::u16string& text) const
+    double Angle(const GeodimeterValue& text) const
     {
         double v = UNDEFINED_REAL;
         ScanAngleText(text.c_str(), v, m_units);
         return v;
     }
     void HandleItem(size_t index);
-    void StationRow(const std::u16string& name);
-    void HeightRow(const std::u16string& value);
-    void CodeRow(const std::u16string& value);
-    void PointRow(const std::u16string& value);
+    void StationRow(const GeodimeterValue& name);
+    void HeightRow(const GeodimeterValue& value);
+    void CodeRow(const GeodimeterValue& value);
+    void PointRow(const GeodimeterValue& value);
     void ReferenceRow(size_t index);
-    void AddObservation(const std::u16string& name);
-    void Coordinate(int32_t label, const std::u16string& value);
+    void AddObservation(const char16_t* name);
+    void Coordinate(int32_t label, const GeodimeterValue& value);
     void NormaliseFaces();
-    void ApplyCode(const std::u16string& code);
+    void ApplyCode(const char16_t* code);
 
     // Whether a P20 block starts at index a, and its last index.
     bool CheckP20Block(size_t a, size_t& last) const;
@@ -358,7 +358,7 @@ void TGeodimeterReader::HandleItem(size_t index)
     }
 }
 
-void TGeodimeterReader::StationRow(const std::u16string& name)
+void TGeodimeterReader::StationRow(const GeodimeterValue& name)
 {
     if (m_station && m_placeholder) {
         m_job->SetCurrentStationName(name.c_str());
@@ -371,7 +371,7 @@ void TGeodimeterReader::StationRow(const std::u16string& name)
     m_known.Reset();
 }
 
-void TGeodimeterReader::HeightRow(const std::u16string& value)
+void TGeodimeterReader::HeightRow(const GeodimeterValue& value)
 {
     if (m_point)
         NormaliseFaces();
@@ -393,52 +393,52 @@ void TGeodimeterReader::HeightRow(const std::u16string& value)
     }
 }
 
-void TGeodimeterReader::ApplyCode(const std::u16string& code)
+void TGeodimeterReader::ApplyCode(const char16_t* code)
 {
     if (m_point)
-        m_point->SetCode(code.c_str());
+        m_point->SetCode(code);
     else if (m_station)
-        m_station->SetCode(code.c_str());
+        m_station->SetCode(code);
     else if (m_known)
-        m_known->SetCode(code.c_str());
+        m_known->SetCode(code);
 }
 
-void TGeodimeterReader::CodeRow(const std::u16string& value)
+void TGeodimeterReader::CodeRow(const GeodimeterValue& value)
 {
     if (!m_codesPrecede) {
-        ApplyCode(value);
+        ApplyCode(value.c_str());
         return;
     }
     if (!m_pendingCode.empty())
-        ApplyCode(m_pendingCode);
+        ApplyCode(m_pendingCode.c_str());
     m_pendingCode = value;
 }
 
-void TGeodimeterReader::AddObservation(const std::u16string& name)
+void TGeodimeterReader::AddObservation(const char16_t* name)
 {
     m_point.Reset();
-    m_job->AddMeasuredPoint(name.c_str(), m_point.Put());
+    m_job->AddMeasuredPoint(name, m_point.Put());
     if (m_codesPrecede && !m_pendingCode.empty() && m_point) {
         m_point->SetCode(m_pendingCode.c_str());
         m_pendingCode.clear();
     }
 }
 
-void TGeodimeterReader::PointRow(const std::u16string& value)
+void TGeodimeterReader::PointRow(const GeodimeterValue& value)
 {
     if (m_point)
         NormaliseFaces();
-    const std::u16string name = value.empty() ? std::u16string(u"ORI") : value;
+    const char16_t* name = value.empty() ? u"ORI" : value.c_str();
     if (m_station) {
         AddObservation(name);
         m_known.Reset();
     } else {
         m_known.Reset();
-        m_job->AddKnownPoint(name.c_str(), m_known.Put());
+        m_job->AddKnownPoint(name, m_known.Put());
     }
 }
 
-void TGeodimeterReader::Coordinate(int32_t label, const std::u16string& value)
+void TGeodimeterReader::Coordinate(int32_t label, const GeodimeterValue& value)
 {
     const double v = Distance(value);
     const int32_t id = label == 37 ? DRA_NORTH : label == 38 ? DRA_EAST : DRA_HEIGHT;
@@ -463,7 +463,7 @@ void TGeodimeterReader::ReferenceRow(size_t index)
         if (label == 2 || label == 5)
             return;
         if (label == 37) {
-            AddObservation(m_items[index].value);
+            AddObservation(m_items[index].value.c_str());
             return;
         }
     }
@@ -504,7 +504,7 @@ bool TGeodimeterReader::CheckP20Block(size_t a, size_t& last) const
 {
     if (m_items[a].label != 0 || !StartsWith(m_items[a].value, u"P20"))
         return false;
-    const std::u16string& kind =
+    const std::u16string_view kind =
         a + 1 < m_items.size() && m_items[a + 1].label == 0 ? m_items[a + 1].value : m_items[a].value;
     if (kind != u"P20" && kind != u"P20.2")
         return false;

@@ -7,16 +7,51 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct IDRJob;
 struct IStream;
 
+// A value as read: a view of its list's text, zero-ended, valid while the list is not added to.
+class GeodimeterValue : public std::u16string_view {
+public:
+    GeodimeterValue(const char16_t* text, size_t size) : std::u16string_view(text, size) {}
+    const char16_t* c_str() const { return data(); }
+};
+
 struct GeodimeterItem {
     int32_t label = 0;
-    std::u16string value;
+    GeodimeterValue value;
 };
-using GeodimeterItemList = std::vector<GeodimeterItem>;
+
+// The items of a file in the order read. A file holds them by the million: each is kept as its
+// place in one text of all the values, not as a string of its own.
+class GeodimeterItemList {
+public:
+    void push_back(int32_t label, std::u16string_view value)
+    {
+        m_entries.push_back({m_text.size(), uint32_t(value.size()), label});
+        m_text.append(value);
+        m_text.push_back(u'\0');
+    }
+    size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    GeodimeterItem operator[](size_t i) const
+    {
+        const TEntry& e = m_entries[i];
+        return {e.label, GeodimeterValue(m_text.data() + e.offset, e.size)};
+    }
+
+private:
+    struct TEntry {
+        size_t offset;
+        uint32_t size;
+        int32_t label;
+    };
+    std::vector<TEntry> m_entries;
+    std::u16string m_text;
+};
 
 // The items of one row: one item, or, when the row holds more than one '=', one for each piece
 // between blanks. Pieces without '=' or with a label outside 0..255 give nothing. unread, when

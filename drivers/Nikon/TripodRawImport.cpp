@@ -449,8 +449,9 @@ bool HasNoField(const TJobReadStatus& s)
 }
 
 // A last row without its line end that stops inside its record code, one letter of it, where that
-// letter begins the code of a record that places something: "S" of "SS,OP1,FP2...". A lone byte
-// of another kind (the end-of-file mark 0x1A some transfers add) is no record.
+// letter begins the code of a record that places or deletes something: "S" of "SS,OP1,FP2...",
+// "D" of "DP,PN12". A lone byte of another kind (the end-of-file mark 0x1A some transfers add) is
+// no record.
 bool EndsInsideARecordCode(const TJobReadStatus& s)
 {
     if (!(s.entry->flags & RAW_ENTRY_WITHOUT_LINE_END) || s.entry->fieldCount != 0)
@@ -459,9 +460,30 @@ bool EndsInsideARecordCode(const TJobReadStatus& s)
     if (text.size() != 1)
         return false;
     for (const std::u16string& name : CodeNames())
-        if (PlacesItsOwn(Code(name.c_str())) && StartsWithNoCase(name, text))
+        if ((PlacesItsOwn(Code(name.c_str())) || name == u"DP") && StartsWithNoCase(name, text))
             return true;
     return false;
+}
+
+// A deletion names its known point by PN. On a last row without its line end with nothing after
+// the name, the name may have lost its end ("DP,PN12" cut to "DP,PN1" names another point) or not
+// have come at all; a cut name cannot be told from a whole one, and a point deleted in error is
+// lost for good: the point is kept and the row told as unread.
+void ReadDeletion(TJobReadStatus& s)
+{
+    size_t nameField = s.entry->fieldCount;
+    for (size_t i = 0; i < s.entry->fieldCount && nameField == s.entry->fieldCount; ++i)
+        if (StartsWithNoCase(s.cache->FieldView(*s.entry, i), u"PN"))
+            nameField = i;
+    if ((s.entry->flags & RAW_ENTRY_WITHOUT_LINE_END) && nameField + 1 >= s.entry->fieldCount) {
+        ++s.unread;
+        return;
+    }
+    const std::u16string pn = s.Tag(u"PN");
+    int32_t index = -1;
+    s.job->FindKnownPoint(pn.c_str(), &index, 0);
+    if (index >= 0)
+        s.job->DeleteKnownPoint(index);
 }
 
 void InterpretTripodRawRecord(TJobReadStatus& s)
@@ -473,6 +495,11 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
                          OB = Code(u"OB"), RS = Code(u"RS");
     if (code == RS) {
         PrepareResection(s);
+        s.rounds.Clear();
+        return;
+    }
+    if (code == DP) {
+        ReadDeletion(s);
         s.rounds.Clear();
         return;
     }
@@ -506,12 +533,6 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
             const double bs = s.Angle(u"BS"), bc = s.Angle(u"BC");
             s.orientationCorrection = Valid(bs) && Valid(bc) ? bs - bc : 0.0;
         }
-    } else if (code == DP) {
-        const std::u16string pn = s.Tag(u"PN");
-        int32_t index = -1;
-        s.job->FindKnownPoint(pn.c_str(), &index, 0);
-        if (index >= 0)
-            s.job->DeleteKnownPoint(index);
     } else if (code == LS) {
         if (FindRecordForward(*s.cache, OC, s.index + 1, 1) < 0) {
             CheckStationChange(s, 0, false);

@@ -47,7 +47,7 @@ template <class T> bool InRange(const std::vector<T>& v, int32_t index)
     return index >= 0 && size_t(index) < v.size();
 }
 
-std::u16string_view NameOf(const TDRObjectData& d)
+TDRText::TView NameOf(const TDRObjectData& d)
 {
     return d.name.Str();
 }
@@ -184,9 +184,9 @@ double TDRValues::Get(int32_t attribute) const
     return v ? *v : UNDEFINED_REAL;
 }
 
-static_assert(sizeof(TDRValues) == 32 && sizeof(TDRObjectData) == 80);
-static_assert(sizeof(TDRMeasuredPointImp) == 120 && sizeof(TDRKnownPointImp) == 104,
-              "the flags lie in the room the reference count and the values leave");
+static_assert(sizeof(TDRValues) == 32 && sizeof(TDRObjectData) == 72);
+static_assert(sizeof(TDRMeasuredPointImp) == 104 && sizeof(TDRKnownPointImp) == 88 && sizeof(TDRStationImp) == 152,
+              "the flags and the drop log's handle lie in the room the reference count and the values leave");
 
 HRESULT TDRObjectData::SetValue(int32_t attribute, double value)
 {
@@ -377,14 +377,14 @@ void TDRResection::TRoom::Init()
     rec.OrientationAngle = UNDEFINED_REAL;
 }
 
-std::u16string_view TDRResection::StationName() const
+TDRText::TView TDRResection::StationName() const
 {
-    return m_room ? m_room->stationName.Str() : m_stationName.Str();
+    return m_room ? TDRText::TView(m_room->stationName.Str()) : m_stationName.Str();
 }
 
-std::u16string_view TDRResection::OrientationName() const
+TDRText::TView TDRResection::OrientationName() const
 {
-    return m_room ? m_room->orientationName.Str() : m_orientationName.Str();
+    return m_room ? TDRText::TView(m_room->orientationName.Str()) : m_orientationName.Str();
 }
 
 int32_t TDRResection::ObservationCount() const
@@ -436,17 +436,18 @@ TDRJobImp::~TDRJobImp()
     // objects still held elsewhere outlive the job: none may count into its log then
     const auto detach = [](const std::vector<TSmartRef<TDRStationImp>>& stations) {
         for (const auto& s : stations) {
-            s->drops = nullptr;
+            s->drops = 0;
             for (const auto& p : s->points)
-                p->drops = nullptr;
+                p->drops = 0;
         }
     };
     detach(m_stations);
     detach(m_deletedStations);
     for (const auto& k : m_knownPoints)
-        k->drops = nullptr;
+        k->drops = 0;
     for (const auto& k : m_deletedKnownPoints)
-        k->drops = nullptr;
+        k->drops = 0;
+    TDRHandleTable<TDRDropLog>::Instance().Give(m_drops);
 }
 
 HRESULT TDRJobImp::SetJobName(const char16_t* name)
@@ -487,7 +488,7 @@ void TDRJobImp::MakeCurrent(const TSmartRef<TDRStationImp>& station)
 TSmartRef<TDRStationImp> TDRJobImp::NewStation(const char16_t* name)
 {
     auto s = TSmartRef<TDRStationImp>::Adopt(new TDRStationImp(name));
-    s->drops = m_drops.get();
+    s->drops = m_drops;
     s->jobIndex = int32_t(m_stations.size());
     m_stations.push_back(s);
     IndexStationName(s->jobIndex);
@@ -495,12 +496,12 @@ TSmartRef<TDRStationImp> TDRJobImp::NewStation(const char16_t* name)
     return s;
 }
 
-std::u16string_view TDRJobImp::StationNameAt(int32_t index) const
+TDRText::TView TDRJobImp::StationNameAt(int32_t index) const
 {
     return NameOf(m_stations[size_t(index)]->d);
 }
 
-std::u16string_view TDRJobImp::KnownNameAt(int32_t index) const
+TDRText::TView TDRJobImp::KnownNameAt(int32_t index) const
 {
     return NameOf(m_knownPoints[size_t(index)]->d);
 }
@@ -514,7 +515,7 @@ void TDRJobImp::IndexStationName(int32_t index)
 // becomes the first of that name.
 void TDRJobImp::UnindexStationName(int32_t index)
 {
-    const std::u16string_view name = StationNameAt(index);
+    const TDRText::TView name = StationNameAt(index);
     if (!m_stationNames.Remove(index, [this](int32_t i) { return StationNameAt(i); }))
         return;
     for (size_t j = size_t(index) + 1; j < m_stations.size(); ++j)
@@ -542,7 +543,7 @@ void TDRJobImp::ReindexKnownPoints()
 
 HRESULT TDRJobImp::Dropped(TDRDropKind kind)
 {
-    m_drops->Add(kind);
+    TDRHandleTable<TDRDropLog>::Instance().At(m_drops).Add(kind);
     return E_FAIL;
 }
 
@@ -615,7 +616,7 @@ HRESULT TDRJobImp::AddMeasuredPoint(const char16_t* name, IDRMeasuredPoint** poi
 HRESULT TDRJobImp::AddKnownPoint(const char16_t* name, IDRKnownPoint** point)
 {
     auto k = TSmartRef<TDRKnownPointImp>::Adopt(new TDRKnownPointImp(name ? name : u""));
-    k->drops = m_drops.get();
+    k->drops = m_drops;
     m_knownPoints.push_back(std::move(k));
     m_known = m_knownPoints.back().Get();
     m_knownNames.Add(int32_t(m_knownPoints.size() - 1), [this](int32_t i) { return KnownNameAt(i); });

@@ -16,6 +16,7 @@
 
 #include "drivers/framework/HostInterface.h"
 #include "drivers/framework/ResectionRecord.h"
+#include "drivers/host/DrHandleTable.h"
 #include "drivers/host/DrNameIndex.h"
 #include "drivers/host/DrSeldomText.h"
 #include "drivers/host/DrText.h"
@@ -136,10 +137,10 @@ private:
 // Name, code, texts and values shared by the three kinds of objects (their flag lies beside, in
 // the room the object's header leaves).
 struct TDRObjectData {
-    TDRText name;
-    TDRText code;
     TDRSeldomText altText;
     TDRSeldomText remark;
+    TDRText name;
+    TDRText code;
     // what follows may take the room the values leave at their end
     [[no_unique_address]] TDRValues values;
 
@@ -167,17 +168,17 @@ public:
     void Dropped(TDRDropKind kind)
     {
         if (drops)
-            drops->Add(kind);
+            TDRHandleTable<TDRDropLog>::Instance().At(drops).Add(kind);
     }
 
     // In the room the reference count leaves in the object's first 16 bytes.
     int32_t flag = 0;
-    // The job's, when the job made the object, for as long as the job lives (the job clears it
-    // in whatever outlives it); a plain pointer, as a count taken for every point of a job of a
-    // hundred thousand would cost more than the point's own values.
-    TDRDropLog* drops = nullptr;
-    // Last, so that the members of a kind of object may take the room it leaves at its end.
+    // So that what follows may take the room it leaves at its end.
     [[no_unique_address]] TDRObjectData d;
+    // The handle of the job's drop log, when the job made the object, for as long as the job lives
+    // (the job clears it in whatever outlives it); a handle, not a count taken for every point of
+    // a job of a hundred thousand, nor a pointer's eight bytes.
+    uint32_t drops = 0;
 
 protected:
     explicit TDRJobObjectImp(const char16_t* name)
@@ -215,9 +216,9 @@ private:
 };
 
 // The extra texts of a measured point by key, in key order, read as a map. Most points have none:
-// they carry a null pointer, not an empty list (a job holds its points by the hundred thousand,
-// and the memory of each is cleared before use); the few a point has are a list sorted by key,
-// which takes a third of the room of a map's nodes.
+// they carry no handle, not an empty list (a job holds its points by the hundred thousand, and the
+// memory of each is cleared before use); the few a point has are a list sorted by key, which takes
+// a third of the room of a map's nodes.
 class TDRExtraTexts {
 public:
     using key_type = std::u16string;
@@ -226,10 +227,15 @@ public:
     using TList = std::vector<value_type>;
     using const_iterator = TList::const_iterator;
 
-    const_iterator begin() const { return m_list ? m_list->cbegin() : None().cbegin(); }
-    const_iterator end() const { return m_list ? m_list->cend() : None().cend(); }
-    bool empty() const { return !m_list || m_list->empty(); }
-    size_t size() const { return m_list ? m_list->size() : 0; }
+    TDRExtraTexts() = default;
+    TDRExtraTexts(const TDRExtraTexts&) = delete;
+    TDRExtraTexts& operator=(const TDRExtraTexts&) = delete;
+    ~TDRExtraTexts() { clear(); }
+
+    const_iterator begin() const { return List().cbegin(); }
+    const_iterator end() const { return List().cend(); }
+    bool empty() const { return List().empty(); }
+    size_t size() const { return List().size(); }
     const_iterator find(std::u16string_view key) const
     {
         const auto it = LowerBound(key);
@@ -246,20 +252,27 @@ public:
     }
     std::u16string& operator[](std::u16string_view key)
     {
-        if (!m_list)
-            m_list = std::make_unique<TList>();
-        const auto it = std::lower_bound(m_list->begin(), m_list->end(), key,
+        if (!m_handle)
+            m_handle = Table().Take();
+        TList& list = Table().At(m_handle);
+        const auto it = std::lower_bound(list.begin(), list.end(), key,
                                          [](const value_type& e, std::u16string_view k) { return e.first < k; });
-        if (it != m_list->end() && it->first == key)
+        if (it != list.end() && it->first == key)
             return it->second;
         // one more, no room beyond: a point rarely gets another
-        const auto at = it - m_list->begin();
-        m_list->reserve(m_list->size() + 1);
-        return m_list->insert(m_list->begin() + at, value_type(std::u16string(key), std::u16string()))->second;
+        const auto at = it - list.begin();
+        list.reserve(list.size() + 1);
+        return list.insert(list.begin() + at, value_type(std::u16string(key), std::u16string()))->second;
     }
-    void clear() { m_list.reset(); }
+    void clear()
+    {
+        Table().Give(m_handle);
+        m_handle = 0;
+    }
 
 private:
+    static TDRHandleTable<TList>& Table() { return TDRHandleTable<TList>::Instance(); }
+    const TList& List() const { return m_handle ? Table().At(m_handle) : None(); }
     const_iterator LowerBound(std::u16string_view key) const
     {
         return std::lower_bound(begin(), end(), key,
@@ -270,7 +283,7 @@ private:
         static const TList none;
         return none;
     }
-    std::unique_ptr<TList> m_list;
+    uint32_t m_handle = 0;
 };
 
 class TDRMeasuredPointImp final : public TDRJobObjectImp<IDRMeasuredPoint> {
@@ -286,9 +299,9 @@ public:
     HRESULT SetFlag(int32_t flag) override;
     HRESULT GetFlag(int32_t* flag) override;
 
-    int32_t linkFlag = 0; // in the room the object's data leave at their end
-    double targetHeight;
+    int32_t linkFlag = 0;
     TDRExtraTexts extraTexts;
+    double targetHeight;
 };
 
 class TDRKnownPointImp final : public TDRJobObjectImp<IDRKnownPoint> {
@@ -348,8 +361,8 @@ public:
     static void* operator new(size_t n);
     static void operator delete(void* p, size_t n) noexcept;
 
-    std::u16string_view StationName() const;
-    std::u16string_view OrientationName() const;
+    TDRText::TView StationName() const;
+    TDRText::TView OrientationName() const;
     double InstrumentHeight() const { return Number(&ResectionRecord::InstrumentHeight, 0); }
     double StationE() const { return Number(&ResectionRecord::StationE, 1); }
     double StationN() const { return Number(&ResectionRecord::StationN, 2); }
@@ -452,7 +465,7 @@ public:
     const std::vector<TSmartRef<TDRStationImp>>& Stations() const { return m_stations; }
     const std::vector<TSmartRef<TDRKnownPointImp>>& KnownPoints() const { return m_knownPoints; }
     const std::vector<std::unique_ptr<TDRResection>>& Resections() const { return m_resections; }
-    const TDRDropLog& Drops() const { return *m_drops; }
+    const TDRDropLog& Drops() const { return TDRHandleTable<TDRDropLog>::Instance().At(m_drops); }
 
 private:
     enum class TLastPoint { None, Measured, Known };
@@ -464,8 +477,8 @@ private:
     void UnindexStationName(int32_t index);
     void ReindexStations();
     void ReindexKnownPoints();
-    std::u16string_view StationNameAt(int32_t index) const;
-    std::u16string_view KnownNameAt(int32_t index) const;
+    TDRText::TView StationNameAt(int32_t index) const;
+    TDRText::TView KnownNameAt(int32_t index) const;
     HRESULT Dropped(TDRDropKind kind);
 
     CLWideStr m_name;
@@ -495,5 +508,5 @@ private:
     // with the job's drop log, which the job takes from it as it ends.
     std::vector<TSmartRef<TDRStationImp>> m_deletedStations;
     std::vector<TSmartRef<TDRKnownPointImp>> m_deletedKnownPoints;
-    std::unique_ptr<TDRDropLog> m_drops = std::make_unique<TDRDropLog>();
+    uint32_t m_drops = TDRHandleTable<TDRDropLog>::Instance().Take();
 };

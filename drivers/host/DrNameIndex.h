@@ -1,7 +1,7 @@
 #pragma once
 // The first index of each name among a job's stations or known points: an open table of the
 // indexes alone (four bytes a slot), whose names are read from the objects themselves through the
-// caller's nameAt(index). A map keyed by the names would cost a node of some fifty bytes for each
+// caller's nameAt(index), which gives anything that reads as a std::u16string_view. A map keyed by the names would cost a node of some fifty bytes for each
 // of a job's hundred thousand points. The names must not change while they are in the table.
 
 #include <algorithm>
@@ -32,7 +32,7 @@ public:
     {
         if ((m_count + 1) * 4 > m_slots.size() * 3)
             Grow(nameAt);
-        const std::u16string_view name = nameAt(index);
+        const auto name = nameAt(index);
         for (size_t i = Home(name);; i = Next(i)) {
             int32_t& at = m_slots[i];
             if (at < 0) {

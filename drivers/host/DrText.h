@@ -1,8 +1,9 @@
 #pragma once
-// A name or code of a job object in 16 bytes: up to seven UTF-16 units are kept in place, a
-// longer text on the heap. A job holds its points by the hundred thousand, and most names and
-// codes are short; a std::u16string would take twice the room for each. Reads as a CLWideStr
-// does (a zero-ended text, a view, a QString).
+// A name or code of a job object in 16 bytes. A job holds its points by the hundred thousand, and a
+// std::u16string would take twice the room for each. Kept in place: up to seven UTF-16 units, or
+// 8 to 16 characters of Latin-1 (U+0020 to U+00FE) a byte each, as instrument point names of up to
+// sixteen characters are; any other text on the heap. Read through Str(), a view that widens the
+// 8-bit form into its own room.
 
 #include <QString>
 
@@ -11,7 +12,30 @@
 #include <string_view>
 
 class TDRText {
+    static constexpr size_t kInline = 7;
+    static constexpr size_t kLatin1Max = 16;
+
 public:
+    // The units of a text, valid while the view lives; reads as a std::u16string_view.
+    class TView {
+    public:
+        // A view of units kept elsewhere.
+        explicit TView(std::u16string_view units) : m_heap(units.data()), m_size(units.size()) {}
+        std::u16string_view Str() const { return {m_heap ? m_heap : m_units, m_size}; }
+        operator std::u16string_view() const { return Str(); }
+        size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        friend bool operator==(const TView& a, const TView& b) { return a.Str() == b.Str(); }
+        friend bool operator==(const TView& a, std::u16string_view b) { return a.Str() == b; }
+
+    private:
+        friend class TDRText;
+        TView() = default;
+        const char16_t* m_heap = nullptr; // the text's own units, when it keeps them as UTF-16
+        size_t m_size = 0;
+        char16_t m_units[kLatin1Max] = {};
+    };
+
     TDRText() { SetInline(0); }
     explicit TDRText(std::u16string_view text) : TDRText() { Assign(text); }
     TDRText(const TDRText& other) : TDRText() { Assign(other.Str()); }
@@ -39,54 +63,91 @@ public:
 
     void Assign(std::u16string_view text)
     {
+        // the text may view this one's own units: the new form is made before the old goes
+        char16_t units[kInline + 1] = {};
         if (text.size() <= kInline) {
-            // the text may view this one's own units: moved before the rest is cleared
-            char16_t units[kInline] = {};
             std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
-            Free();
-            std::memcpy(m_units, units, sizeof units);
-            SetInline(text.size());
-            return;
+            units[kInline] = char16_t(kInline - text.size());
+        } else if (text.size() <= kLatin1Max && IsLatin1InPlace(text)) {
+            for (size_t i = 0; i < text.size(); ++i)
+                units[i / 2] = char16_t(units[i / 2] | (text[i] << (i % 2 * 8)));
+            if (text.size() < kLatin1Max - 1)
+                units[kInline] = char16_t(kLatin1Mark | text.size());
+        } else {
+            auto* heap = new char16_t[text.size() + 1];
+            std::memcpy(heap, text.data(), text.size() * sizeof(char16_t));
+            heap[text.size()] = 0;
+            const uint32_t size = uint32_t(text.size());
+            std::memcpy(units, &heap, sizeof heap);
+            std::memcpy(reinterpret_cast<char*>(units) + sizeof heap, &size, sizeof size);
+            units[kInline] = kOnHeap;
         }
-        auto* heap = new char16_t[text.size() + 1];
-        std::memcpy(heap, text.data(), text.size() * sizeof(char16_t));
-        heap[text.size()] = 0;
         Free();
-        const uint32_t size = uint32_t(text.size());
-        std::memcpy(m_units, &heap, sizeof heap);
-        std::memcpy(reinterpret_cast<char*>(m_units) + sizeof heap, &size, sizeof size);
-        m_units[kInline] = kOnHeap;
+        std::memcpy(m_units, units, sizeof units);
     }
     void Clear() { Assign({}); }
 
-    std::u16string_view Str() const { return {c_str(), Length()}; }
-    // Zero-ended text; never null.
-    const char16_t* c_str() const { return OnHeap() ? Heap() : m_units; }
+    TView Str() const
+    {
+        TView v;
+        v.m_size = Length();
+        if (Form() == TForm::Latin1) {
+            for (size_t i = 0; i < v.m_size; ++i)
+                v.m_units[i] = char16_t((m_units[i / 2] >> (i % 2 * 8)) & 0xFF);
+        } else {
+            v.m_heap = Form() == TForm::Heap ? Heap() : m_units;
+        }
+        return v;
+    }
     size_t Length() const
     {
-        if (!OnHeap())
-            return kInline - m_units[kInline];
-        uint32_t size = 0;
-        std::memcpy(&size, reinterpret_cast<const char*>(m_units) + sizeof(char16_t*), sizeof size);
-        return size;
+        const char16_t last = m_units[kInline];
+        switch (Form()) {
+        case TForm::Utf16:
+            return kInline - last;
+        case TForm::Heap: {
+            uint32_t size = 0;
+            std::memcpy(&size, reinterpret_cast<const char*>(m_units) + sizeof(char16_t*), sizeof size);
+            return size;
+        }
+        case TForm::Latin1:
+            break;
+        }
+        if ((last & 0xFF00) == kLatin1Mark && (last & 0xFF) < kLatin1Max - 1)
+            return last & 0xFF;
+        return last <= 0xFF ? kLatin1Max - 1 : kLatin1Max;
     }
     bool IsEmpty() const { return Length() == 0; }
     QString ToQString() const
     {
-        const std::u16string_view s = Str();
-        return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size()));
+        const TView v = Str();
+        return QString(reinterpret_cast<const QChar*>(v.Str().data()), qsizetype(v.size()));
     }
-    operator std::u16string_view() const { return Str(); }
 
     friend bool operator==(const TDRText& a, const TDRText& b) { return a.Str() == b.Str(); }
 
 private:
-    static constexpr size_t kInline = 7;
-    // The last unit: in place, the room left (0 when all seven are used, so it ends the text);
-    // this mark when the text is on the heap.
+    // The last unit tells the form: 0 to 7, UTF-16 in place and the room left (0 when all seven
+    // are used, so it ends the text); kOnHeap, the heap's pointer and length; kLatin1Mark with the
+    // length, 8 to 14 Latin-1 characters; any other value, 15 or 16 Latin-1 characters, the last
+    // unit holding the 15th (and 16th). Latin-1 characters in place are 0x20 to 0xFE, so that the
+    // 15th and 16th never read as one of the marks.
     static constexpr char16_t kOnHeap = 0xFFFF;
+    static constexpr char16_t kLatin1Mark = 0xFE00;
+    enum class TForm { Utf16, Heap, Latin1 };
 
-    bool OnHeap() const { return m_units[kInline] == kOnHeap; }
+    static bool IsLatin1InPlace(std::u16string_view text)
+    {
+        for (const char16_t c : text)
+            if (c < 0x20 || c > 0xFE)
+                return false;
+        return true;
+    }
+    TForm Form() const
+    {
+        const char16_t last = m_units[kInline];
+        return last <= kInline ? TForm::Utf16 : last == kOnHeap ? TForm::Heap : TForm::Latin1;
+    }
     char16_t* Heap() const
     {
         char16_t* heap = nullptr;
@@ -101,7 +162,7 @@ private:
     }
     void Free()
     {
-        if (OnHeap()) {
+        if (Form() == TForm::Heap) {
             delete[] Heap();
             SetInline(0);
         }

@@ -407,6 +407,29 @@ size_t SideShots(IDRJob& job)
     return 0;
 }
 
+// The same with names of 8 to 16 characters, as GSI-16 jobs often have.
+size_t SideShotsWithLongNames(IDRJob& job)
+{
+    const auto name = [](const char* prefix, int n) {
+        const QString digits = QString::number(n);
+        return (prefix + QString(int(6 + n % 9) - digits.size(), u'0') + digits).toStdU16String();
+    };
+    for (int g = 0; g < kGroups / 4; ++g) {
+        job.AddStation(name("ST", g).c_str(), nullptr);
+        for (int32_t id : {DRA_EAST, DRA_NORTH, DRA_HEIGHT})
+            job.SetStationValue(id, 1000.0 + g);
+        job.SetInstrumentHeight(1.55);
+        for (int i = 0; i < 49; ++i) {
+            job.AddMeasuredPoint(name("PT", g * 49 + i).c_str(), nullptr);
+            job.SetMeasuredPointValue(DRA_HZ, 0.001 * i);
+            job.SetMeasuredPointValue(DRA_V, 1.5);
+            job.SetMeasuredPointValue(DRA_SDIST, 20.0 + i);
+            job.SetTargetHeight(1.3);
+        }
+    }
+    return 0;
+}
+
 // Free stations on two targets each, with three side shots from each; the targets handed over.
 size_t FreeStations(IDRJob& job)
 {
@@ -464,8 +487,7 @@ long ResidentBytes()
 
 // The room a job takes for each station, observation, known point and free-station target it
 // holds, measured as the growth of the resident set while the job is made, each shape in a process
-// of its own (so that none reuses the room another gave back). The aim is under 150 bytes; the
-// bound leaves room for the resident set's coarse steps, and still fails a point of 200 bytes.
+// of its own (so that none reuses the room another gave back): under 150 bytes.
 TEST(DrJob, EachObjectOfABigJobTakesLittleRoom)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -474,7 +496,10 @@ TEST(DrJob, EachObjectOfABigJobTakesLittleRoom)
     const struct {
         const char* shape;
         size_t (*fill)(IDRJob&); // gives the free-station targets it handed over
-    } cases[] = {{"side shots", SideShots}, {"free stations", FreeStations}, {"known points", KnownPoints}};
+    } cases[] = {{"side shots", SideShots},
+                 {"side shots with names of 8 to 16 characters", SideShotsWithLongNames},
+                 {"free stations", FreeStations},
+                 {"known points", KnownPoints}};
     for (const auto& c : cases) {
         int pipe[2];
         ASSERT_EQ(::pipe(pipe), 0);
@@ -498,7 +523,7 @@ TEST(DrJob, EachObjectOfABigJobTakesLittleRoom)
         ::close(pipe[0]);
         ::waitpid(child, nullptr, 0);
         std::printf("%s: %.0f bytes an item\n", c.shape, perItem);
-        EXPECT_LT(perItem, 175.0) << c.shape;
+        EXPECT_LT(perItem, 150.0) << c.shape;
     }
 #endif
 }
@@ -577,6 +602,40 @@ TEST(DrJob, NamesOfAnyLengthReadBackAsGiven)
         ASSERT_EQ(job.Stations()[i]->GetName(&got), S_OK);
         EXPECT_TRUE(got.Str() == names[i]) << i;
         EXPECT_TRUE(job.KnownPoints()[i]->d.name.Str() == names[i]) << i;
-        EXPECT_EQ(job.KnownPoints()[i]->d.name.c_str()[names[i].size()], u'\0') << i;
+        EXPECT_EQ(job.KnownPoints()[i]->d.name.Length(), names[i].size()) << i;
+    }
+}
+
+// A text reads back as given in each of the forms it may be kept in (UTF-16 in place, 8-bit in
+// place, on the heap), also after taking the place of a text of another form, copied and moved.
+TEST(DrJob, TextsReadBackAsGivenInEveryForm)
+{
+    const std::u16string texts[] = {
+        u"", u"P1", u"1234567", u"\u03a3\u03a4", u"12345678", u"ABCDEFGHIJKLMN", u"ABCDEFGHIJKLMNO",
+        u"0000000000001234", u"ABCDEFGHIJKLMN\u00fe", u"ABCDEFGHIJKLMNO\u00fe", u"ABCDEFGHIJKLMN \u00fe",
+        u"ABCDEFGHIJKLM\u00fe ", u" \u00e9\u00e8\u00fe     x", u"ABCDEFGHIJKLMN\u00ff", u"ABCDEFG\u0007IJ",
+        u"ABCDEFGH\u03a3", u"ABCDEFGHIJKLMNOPQ", u"A NAME OF MANY UNITS \u00e9\u03a3", u"\u00fe\u00fe\u00fe\u00fe\u00fe\u00fe\u00fe\u00fe"};
+    const auto expectText = [](const TDRText& t, const std::u16string& want, const std::string& what) {
+        EXPECT_TRUE(t.Str() == want) << what;
+        EXPECT_EQ(t.Length(), want.size()) << what;
+        EXPECT_EQ(t.IsEmpty(), want.empty()) << what;
+        EXPECT_EQ(t.ToQString(), QString::fromStdU16String(want)) << what;
+    };
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        for (size_t j = 0; j < std::size(texts); ++j) {
+            const std::string what = std::to_string(i) + " over " + std::to_string(j);
+            TDRText t(texts[j]);
+            t.Assign(texts[i]);
+            expectText(t, texts[i], what);
+            t.Assign(t.Str()); // its own units
+            expectText(t, texts[i], what + ", given itself");
+            const TDRText copy(t);
+            EXPECT_TRUE(copy == t) << what;
+            EXPECT_EQ(copy == TDRText(texts[j]), i == j) << what;
+            TDRText moved(texts[j]);
+            moved = std::move(t);
+            expectText(moved, texts[i], what + ", moved");
+            expectText(t, u"", what + ", moved from");
+        }
     }
 }

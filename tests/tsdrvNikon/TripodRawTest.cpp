@@ -320,18 +320,50 @@ TEST_F(NikonDriver, TripodLastRowCutInsideANumberIsNotPlaced)
     EXPECT_EQ(host->Unread(), UnreadableRows(total));
 }
 
+// A deletion on a last row without its line end whose name is where the row stops may name
+// another point than it meant ("DP,PN12" cut to "DP,PN1"): the point is kept and the row told. A
+// deletion with its line end, or with a field after the name, deletes as ever.
+TEST_F(NikonDriver, TripodDeletionThatMayBeCutShortKeepsThePoint)
+{
+    const QByteArray job = "SP,PN10,N 1.000,E 2.000,EL3.000\nOC,OP1,N 5000,E 1000,EL 100\nLS,HI1.5,HR1.6\n"
+                           "SS,OP1,FP2,AR10.0000,ZE100.0000,SD5.000\nSP,PN1,N 7,E 8\nSP,PN12,N 7,E 8\n";
+    QByteArray crOnly = job;
+    crOnly.replace('\n', '\r');
+    const TTripodRead cases[] = {
+        {"a deletion with its line end", job + "DP,PN12\n", 0, "2", "10,1"},
+        {"a deletion cut inside its name", job + "DP,PN1", 1, "2", "10,1,12"},
+        {"a deletion ending after its name, no line end", job + "DP,PN12", 1, "2", "10,1,12"},
+        {"CR-only line ends, a deletion cut inside its name", crOnly + "DP,PN1", 1, "2", "10,1,12"},
+        {"a deletion with a field after its name, no line end", job + "DP,PN12,--GONE", 0, "2", "10,1"},
+        {"a deletion with an empty field after its name, no line end", job + "DP,PN12,", 0, "2", "10,1"},
+        {"a deletion cut inside its name tag", job + "DP,P", 1, "2", "10,1,12"},
+        {"a deletion cut after its code", job + "DP,", 1, "2", "10,1,12"},
+        {"a deletion cut inside its code", job + "D", 1, "2", "10,1,12"},
+        {"a deletion of a name that matches nothing", job + "DP,PN99\n", 0, "2", "10,1,12"},
+        {"a deletion followed by a known point cut short", job + "DP,PN1\nSP,PN13,N 4", 1, "2", "10,12"},
+    };
+    const int64_t total =
+        ReadEachTellingUnread(*host, cases, [&](const TTripodRead& c) { ExpectTripodJob(c, ImportJson(16, c.text)); });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
+}
+
 // Each Tripod RAW fixture cut after every byte, as the shared table of mangled input cuts it: the
 // record the cut falls in, whatever field it stops in, is placed (the job differs from that of
 // the whole rows before it) or told to the host, never dropped without a word. Records that only
 // serve the records after them (comments, job, units, backsight and rounds records) have nothing
-// of their own to place at the end of a file.
+// of their own to place at the end of a file. A deletion, which the fixtures do not hold, is cut
+// in a job of its own.
 TEST_F(NikonDriver, TripodRecordsCutShortArePlacedOrTold)
 {
     const QStringList serveLaterRecords = {"--", "JB", "MO", "BK", "RD", "MD"};
+    const std::pair<const char*, QByteArray> inputs[] = {
+        {"tripod.raw", Fixture("tripod.raw")},
+        {"traverse.rw5", Fixture("traverse.rw5")},
+        {"a deletion", "SP,PN1,N 1,E 2\nSP,PN12,N 3,E 4\nDP,PN12\n"},
+    };
     // outcome of each cut, by record kind and the field it stops in (0: inside the code)
     std::map<QString, QString> outcomes;
-    for (const char* fixture : {"tripod.raw", "traverse.rw5"}) {
-        const QByteArray whole = Fixture(fixture);
+    for (const auto& [fixture, whole] : inputs) {
         ForEachMangledInput(whole, [&](const TMangledInput& m) {
             if (m.bytes.isEmpty() || m.bytes.size() >= whole.size() || !whole.startsWith(m.bytes))
                 return; // not a cut of the fixture

@@ -109,8 +109,8 @@ void Text(TJsonWriter& w, const TKey& key, std::u16string_view text)
 
 void CommonTo(TJsonWriter& w, const TDRObjectData& d)
 {
-    Text(w, kName, d.name);
-    Text(w, kCode, d.code);
+    Text(w, kName, d.name.Str());
+    Text(w, kCode, d.code.Str());
     Text(w, kAltText, d.altText);
     Text(w, kRemark, d.remark);
     w.Key(kValues);
@@ -230,7 +230,7 @@ void WriteJobJson(const TDRJobImp& job, TJsonWriter& w)
         for (int32_t k = 0; k < n; ++k) {
             const TDRResectionTarget o = r->Target(k);
             w.BeginObject();
-            Text(w, kName, o.name);
+            Text(w, kName, o.name.Str());
             Real(w, kTargetE, o.targetE);
             Real(w, kTargetN, o.targetN);
             Real(w, kTargetH, o.targetH);
