@@ -36,6 +36,23 @@ std::u16string Unescape(QStringView s)
     return out;
 }
 
+// The id before a text: plain digits as most lines have them read here, any other form (spaces,
+// a sign) as QString reads a number.
+int ReadId(QStringView s, bool& ok)
+{
+    if (s.size() > 0 && s.size() <= 9) {
+        int id = 0;
+        qsizetype i = 0;
+        for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i)
+            id = id * 10 + (s[i].unicode() - u'0');
+        if (i == s.size()) {
+            ok = true;
+            return id;
+        }
+    }
+    return s.trimmed().toInt(&ok);
+}
+
 class CMessageLib : public TComObject<IBrvMessageLib> {
 public:
     HRESULT UnloadMessages() override
@@ -56,7 +73,6 @@ public:
             bytes.remove(0, 3);
         const QString text = QString::fromUtf8(bytes);
         std::unordered_map<int32_t, std::u16string> messages;
-        messages.reserve(size_t(text.count(u'\n')) + 1);
         const QStringView all(text);
         for (qsizetype from = 0; from <= all.size();) {
             qsizetype end = all.indexOf(u'\n', from);
@@ -72,7 +88,7 @@ public:
             if (tab <= 0)
                 continue;
             bool ok = false;
-            const int id = line.left(tab).trimmed().toInt(&ok);
+            const int id = ReadId(line.first(tab), ok);
             if (!ok)
                 continue;
             if (!messages.contains(id)) // the first text of an id is the one kept
