@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 
 using CodesDB::TBrvStdCode;
 
@@ -59,6 +60,58 @@ bool HasBoolProperty(const QMetaObject* mo, const char* name)
 {
     const int i = mo->indexOfProperty(name);
     return i >= 0 && mo->property(i).metaType().id() == QMetaType::Bool && mo->property(i).isWritable();
+}
+
+// What a kind of control offers to the dispatch: its signals and its state flags. Looked up by
+// text once per class, as every control of a class answers the same.
+struct TControlKind {
+    QMetaMethod Click;
+    QMetaMethod Execute;
+    QMetaMethod Change;
+    uint8_t Flags = 0;
+};
+
+template <class T>
+const T& KnownPerClass(const QMetaObject* mo, T (*probe)(const QMetaObject*))
+{
+    // A class of a library unloaded since may leave its address to another class: its name tells.
+    static std::unordered_map<const QMetaObject*, std::pair<QByteArray, T>> known;
+    auto it = known.find(mo);
+    if (it == known.end() || it->second.first != mo->className())
+        it = known.insert_or_assign(mo, std::pair<QByteArray, T>(QByteArray(mo->className()), probe(mo))).first;
+    return it->second.second;
+}
+
+TControlKind ProbeControlKind(const QMetaObject* mo)
+{
+    TControlKind k;
+    k.Click = FindSignal(mo, {"clicked(bool)", "clicked()"});
+    k.Execute = FindSignal(mo, {"triggered(bool)", "triggered()"});
+    k.Change = FindSignal(mo, {"currentIndexChanged(int)", "valueChanged(int)", "valueChanged(double)"});
+    if (k.Click.isValid())
+        k.Flags |= rfClick;
+    if (k.Change.isValid())
+        k.Flags |= rfChange;
+    if (k.Execute.isValid())
+        k.Flags |= rfExecute;
+    if (HasBoolProperty(mo, "enabled"))
+        k.Flags |= rfEnabled;
+    if (HasBoolProperty(mo, "checked"))
+        k.Flags |= rfChecked;
+    else if (HasBoolProperty(mo, "down")) // a button that shows its state pressed, not checked
+        k.Flags |= rfDown;
+    return k;
+}
+
+// The form's slots the controls' signals go to.
+struct TDispatchSlots {
+    QMetaMethod Triggered;
+    QMetaMethod Change;
+};
+
+TDispatchSlots ProbeDispatchSlots(const QMetaObject* mo)
+{
+    return {mo->method(mo->indexOfSlot("CmdTriggered()")), mo->method(mo->indexOfSlot("CmdChange()"))};
 }
 
 // Counts the depth of nested dispatch for the duration of one call.
@@ -171,19 +224,7 @@ void TCommandMainForm::ProbeAndConnect(TCmdRegRecord& rec)
     QObject* c = rec.Component;
     if (!c)
         return;
-    const QMetaObject* mo = c->metaObject();
-    if (FindSignal(mo, {"clicked(bool)", "clicked()"}).isValid())
-        rec.Flags |= rfClick;
-    if (FindSignal(mo, {"currentIndexChanged(int)", "valueChanged(int)", "valueChanged(double)"}).isValid())
-        rec.Flags |= rfChange;
-    if (FindSignal(mo, {"triggered(bool)", "triggered()"}).isValid())
-        rec.Flags |= rfExecute;
-    if (HasBoolProperty(mo, "enabled"))
-        rec.Flags |= rfEnabled;
-    if (HasBoolProperty(mo, "checked"))
-        rec.Flags |= rfChecked;
-    else if (HasBoolProperty(mo, "down")) // a button that shows its state pressed, not checked
-        rec.Flags |= rfDown;
+    rec.Flags |= KnownPerClass(c->metaObject(), &ProbeControlKind).Flags;
     ConnectSource(rec, c);
     // A tool button that shows an action is clicked through it: the action's trigger is the one
     // dispatch of the click, and its shortcut reaches the button's command as well.
@@ -199,15 +240,15 @@ void TCommandMainForm::ConnectSource(TCmdRegRecord& rec, QObject* source)
     TCmdSource& src = m_sources[source];
     if (src.Refs++ > 0)
         return;
-    const QMetaObject* mo = source->metaObject();
-    const QMetaObject* self = metaObject();
-    auto hook = [&](const QMetaMethod& signal, const char* slot) {
+    const TControlKind& kind = KnownPerClass(source->metaObject(), &ProbeControlKind);
+    const TDispatchSlots& dispatch = KnownPerClass(metaObject(), &ProbeDispatchSlots);
+    auto hook = [&](const QMetaMethod& signal, const QMetaMethod& slot) {
         if (signal.isValid())
-            src.Connections << connect(source, signal, this, self->method(self->indexOfSlot(slot)));
+            src.Connections << connect(source, signal, this, slot);
     };
-    hook(FindSignal(mo, {"clicked(bool)", "clicked()"}), "CmdTriggered()");
-    hook(FindSignal(mo, {"triggered(bool)", "triggered()"}), "CmdTriggered()");
-    hook(FindSignal(mo, {"currentIndexChanged(int)", "valueChanged(int)", "valueChanged(double)"}), "CmdChange()");
+    hook(kind.Click, dispatch.Triggered);
+    hook(kind.Execute, dispatch.Triggered);
+    hook(kind.Change, dispatch.Change);
     src.Connections << connect(source, &QObject::destroyed, this, [this](QObject* o) { ComponentDestroyed(o); });
 }
 

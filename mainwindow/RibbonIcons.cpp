@@ -7,6 +7,7 @@
 #include "platform/ui/ToolIcons.h"
 
 #include <QAction>
+#include <QHash>
 #include <QMenu>
 #include <QToolButton>
 
@@ -94,13 +95,25 @@ const SGalleryIcon kGalleryIcons[] = {
     {"rgCADViste", nullptr, EToolGlyph::Windows},
 };
 
-// Read from the theme or drawn when first shown: most commands are not in sight at start.
-QIcon IconOf(const char* theme, EToolGlyph glyph)
-{
-    if (theme)
-        return IconOnDemand([name = QString::fromLatin1(theme)] { return StandardIcon(name); });
-    return IconOnDemand([glyph] { return ToolGlyphIcon(glyph); });
-}
+// Read from the theme or drawn when first shown: most commands are not in sight at start. Commands
+// that show the same picture share one icon, read or drawn once.
+class TCommandIconSet {
+public:
+    QIcon IconOf(const char* theme, EToolGlyph glyph)
+    {
+        const QString key = theme ? QString::fromLatin1(theme) : QStringLiteral("glyph:%1").arg(int(glyph));
+        auto it = m_made.constFind(key);
+        if (it == m_made.cend()) {
+            const QIcon icon = theme ? IconOnDemand([name = key] { return StandardIcon(name); })
+                                     : ToolGlyphIcon(glyph);
+            it = m_made.insert(key, icon);
+        }
+        return *it;
+    }
+
+private:
+    QHash<QString, QIcon> m_made;
+};
 
 // The first picture among the items a large button opens.
 std::optional<QIcon> FirstItemIcon(const QMenu* menu)
@@ -121,14 +134,15 @@ std::optional<QIcon> FirstItemIcon(const QMenu* menu)
 void TStdMainForm::AssignCommandIcons()
 {
     UseFallbackIconTheme();
+    TCommandIconSet icons;
     for (const SCommandIcon& c : kCommandIcons)
         if (QAction* a = m_commandActions.value(QString::fromLatin1(c.Command)); a && a->icon().isNull())
-            a->setIcon(IconOf(c.Theme, c.Glyph));
+            a->setIcon(icons.IconOf(c.Theme, c.Glyph));
     if (!m_ribbon)
         return;
     for (const SGalleryIcon& g : kGalleryIcons)
         if (auto* b = m_ribbon->findChild<QToolButton*>(QString::fromLatin1(g.Gallery)))
-            b->setIcon(IconOf(g.Theme, g.Glyph));
+            b->setIcon(icons.IconOf(g.Theme, g.Glyph));
     // Every other large button: the picture of its first item, else a general one.
     for (QToolButton* b : m_ribbon->findChildren<QToolButton*>()) {
         if (!b->property("ribbonLarge").toBool() || !b->icon().isNull())
@@ -136,7 +150,7 @@ void TStdMainForm::AssignCommandIcons()
         if (b->defaultAction() && !b->defaultAction()->icon().isNull())
             continue;
         const std::optional<QIcon> item = FirstItemIcon(b->menu());
-        const QIcon icon = item ? *item : IconOf("applications-other", NoGlyph);
+        const QIcon icon = item ? *item : icons.IconOf("applications-other", NoGlyph);
         if (b->defaultAction())
             b->defaultAction()->setIcon(icon);
         else

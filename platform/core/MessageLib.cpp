@@ -9,33 +9,48 @@
 
 namespace {
 
-QString Unescape(QStringView s)
+// A text of the file with its escapes (\n, \t, \\) resolved; any other backslash stays as it is.
+// Copied run by run: most texts have no escape at all.
+std::u16string Unescape(QStringView s)
 {
-    QString out;
-    out.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
-        if (c == u'\\' && i + 1 < s.size()) {
-            const QChar n = s[i + 1];
-            if (n == u'n') {
-                out += u'\n';
-                ++i;
-                continue;
-            }
-            if (n == u't') {
-                out += u'\t';
-                ++i;
-                continue;
-            }
-            if (n == u'\\') {
-                out += u'\\';
-                ++i;
-                continue;
-            }
+    const char16_t* p = s.utf16();
+    const qsizetype n = s.size();
+    std::u16string out;
+    out.reserve(size_t(n));
+    qsizetype run = 0;
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (p[i] != u'\\')
+            continue;
+        char16_t c = 0;
+        switch (p[i + 1]) {
+        case u'n': c = u'\n'; break;
+        case u't': c = u'\t'; break;
+        case u'\\': c = u'\\'; break;
+        default: continue;
         }
+        out.append(p + run, size_t(i - run));
         out += c;
+        run = ++i + 1;
     }
+    out.append(p + run, size_t(n - run));
     return out;
+}
+
+// The id before a text: plain digits as most lines have them read here, any other form (spaces,
+// a sign) as QString reads a number.
+int ReadId(QStringView s, bool& ok)
+{
+    if (s.size() > 0 && s.size() <= 9) {
+        int id = 0;
+        qsizetype i = 0;
+        for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i)
+            id = id * 10 + (s[i].unicode() - u'0');
+        if (i == s.size()) {
+            ok = true;
+            return id;
+        }
+    }
+    return s.trimmed().toInt(&ok);
 }
 
 class CMessageLib : public TComObject<IBrvMessageLib> {
@@ -58,7 +73,13 @@ public:
             bytes.remove(0, 3);
         const QString text = QString::fromUtf8(bytes);
         std::unordered_map<int32_t, std::u16string> messages;
-        for (QStringView line : QStringView(text).split(u'\n')) {
+        const QStringView all(text);
+        for (qsizetype from = 0; from <= all.size();) {
+            qsizetype end = all.indexOf(u'\n', from);
+            if (end < 0)
+                end = all.size();
+            QStringView line = all.sliced(from, end - from);
+            from = end + 1;
             if (line.endsWith(u'\r'))
                 line.chop(1);
             if (line.isEmpty() || line.startsWith(u'#'))
@@ -67,10 +88,11 @@ public:
             if (tab <= 0)
                 continue;
             bool ok = false;
-            const int id = line.left(tab).trimmed().toInt(&ok);
+            const int id = ReadId(line.first(tab), ok);
             if (!ok)
                 continue;
-            messages.try_emplace(id, Unescape(line.mid(tab + 1)).toStdU16String());
+            if (!messages.contains(id)) // the first text of an id is the one kept
+                messages.emplace(id, Unescape(line.sliced(tab + 1)));
         }
         m_messages = std::move(messages);
         m_file = QString::fromUtf16(path).toStdU16String();

@@ -123,16 +123,14 @@ TRibbonGroup::TRibbonGroup(const QString& name, const QString& caption, QWidget*
 QToolButton* TRibbonGroup::AddLargeButton(QAction* action)
 {
     QToolButton* b = MakeButton(action, true, m_body);
-    m_items << b;
-    Relayout();
+    Append(b);
     return b;
 }
 
 QToolButton* TRibbonGroup::AddSmallButton(QAction* action)
 {
     QToolButton* b = MakeButton(action, false, m_body);
-    m_items << b;
-    Relayout();
+    Append(b);
     return b;
 }
 
@@ -147,8 +145,7 @@ void TRibbonGroup::SetBeginsSection(QWidget* item, bool begins)
 TRibbonGallery* TRibbonGroup::AddGallery(const QString& name, const QString& caption)
 {
     auto* g = new TRibbonGallery(name, caption, m_body);
-    m_items << g;
-    Relayout();
+    Append(g);
     return g;
 }
 
@@ -158,8 +155,7 @@ QToolButton* TRibbonGroup::AddSplitButton(QAction* action, QMenu* menu, const QS
     b->setObjectName(name);
     b->setMenu(menu);
     b->setPopupMode(QToolButton::MenuButtonPopup);
-    m_items << b;
-    Relayout();
+    Append(b);
     return b;
 }
 
@@ -167,8 +163,7 @@ void TRibbonGroup::AddWidget(QWidget* widget)
 {
     widget->setParent(m_body);
     widget->setProperty("ribbonLarge", false);
-    m_items << widget;
-    Relayout();
+    Append(widget);
 }
 
 void TRibbonGroup::SetCaption(const QString& caption)
@@ -191,28 +186,40 @@ void TRibbonGroup::MoveToEnd(QWidget* item)
 
 void TRibbonGroup::Relayout()
 {
-    // Large items take a column of their own; small ones stack three to a column.
     auto* grid = static_cast<QGridLayout*>(m_body->layout());
     while (QLayoutItem* item = grid->takeAt(0))
         delete item; // the item only, not its widget
-    int column = 0, row = 0;
-    for (QWidget* w : m_items) {
-        if (w->property("ribbonBeginSection").toBool() && row > 0) {
-            ++column;
-            row = 0;
+    m_column = m_row = 0;
+    for (QWidget* w : m_items)
+        Place(w);
+}
+
+void TRibbonGroup::Append(QWidget* w)
+{
+    // A new last item goes where a layout of all the items from the start would put it.
+    m_items << w;
+    Place(w);
+}
+
+void TRibbonGroup::Place(QWidget* w)
+{
+    // Large items take a column of their own; small ones stack three to a column.
+    auto* grid = static_cast<QGridLayout*>(m_body->layout());
+    if (w->property("ribbonBeginSection").toBool() && m_row > 0) {
+        ++m_column;
+        m_row = 0;
+    }
+    if (w->property("ribbonLarge").toBool()) {
+        if (m_row > 0) {
+            ++m_column;
+            m_row = 0;
         }
-        if (w->property("ribbonLarge").toBool()) {
-            if (row > 0) {
-                ++column;
-                row = 0;
-            }
-            grid->addWidget(w, 0, column++, SmallRows, 1);
-        } else {
-            grid->addWidget(w, row, column);
-            if (++row == SmallRows) {
-                row = 0;
-                ++column;
-            }
+        grid->addWidget(w, 0, m_column++, SmallRows, 1);
+    } else {
+        grid->addWidget(w, m_row, m_column);
+        if (++m_row == SmallRows) {
+            m_row = 0;
+            ++m_column;
         }
     }
 }

@@ -66,9 +66,12 @@ public:
 
 private:
     void Relayout();
+    void Append(QWidget* item);
+    void Place(QWidget* item);
     QWidget* m_body;
     QLabel* m_caption;
     QList<QWidget*> m_items;
+    int m_column = 0, m_row = 0; // where the next item goes
 };
 
 class TRibbonTab : public QWidget {

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -199,20 +200,139 @@ QIcon StandardIcon(const QString& themeName)
     return QIcon::fromTheme(themeName);
 }
 
+namespace {
+
+// The sizes a glyph is drawn in, in the order a drawn icon holds them.
+constexpr std::array<int, 4> GlyphSizes{16, 24, 32, 48};
+
+int g_glyphPixmapsDrawn = 0;
+
+QPixmap DrawGlyphPixmap(EToolGlyph glyph, int size)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    DrawGlyph(p, glyph);
+    p.end();
+    ++g_glyphPixmapsDrawn;
+    return pm;
+}
+
+// Which of the sizes a pixmap icon holding all of them serves for a request of that size: the
+// smallest that covers the request's area, else the largest. (The choice depends on the areas
+// alone, so an icon holding only some of the sizes, among them this one, makes the same choice.)
+int GlyphSizeFor(const QSize& request)
+{
+    const qint64 wanted = qint64(request.width()) * request.height();
+    int best = GlyphSizes[0];
+    for (const int size : GlyphSizes) {
+        const qint64 a = qint64(size) * size, b = qint64(best) * best;
+        best = std::min(a, b) >= wanted ? (a < b ? size : best) : (a > b ? size : best);
+    }
+    return best;
+}
+
+// A glyph's icon that draws each of its sizes the first time a request needs it and hands every
+// request to the pixmap icon of the sizes drawn so far; it answers as an icon holding all the
+// sizes does. Copies share the sizes drawn.
+class TGlyphIconEngine : public QIconEngine {
+public:
+    explicit TGlyphIconEngine(EToolGlyph glyph) : m_state(std::make_shared<TState>()) { m_state->Glyph = glyph; }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QPaintDevice* device = painter ? painter->device() : nullptr;
+        const qreal dpr = device ? device->devicePixelRatio() : 1.0;
+        if (dpr != 1.0)
+            DrawAll();
+        For(rect.size());
+        For(actualSize(rect.size(), mode, state));
+        m_state->Drawn.paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        if (!size.isValid())
+            return DrawAll().actualSize(size);
+        QSize actual(GlyphSizeFor(size), GlyphSizeFor(size));
+        if (actual.width() > size.width() || actual.height() > size.height())
+            actual.scale(size, Qt::KeepAspectRatio);
+        return actual;
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return For(size).pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        if (scale != 1.0)
+            return DrawAll().pixmap(size, scale, mode, state);
+        return For(size).pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        QList<QSize> sizes;
+        if (mode == QIcon::Normal && state == QIcon::Off)
+            for (const int size : GlyphSizes)
+                sizes << QSize(size, size);
+        return sizes;
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("TGlyphIconEngine"); }
+    QIconEngine* clone() const override { return new TGlyphIconEngine(m_state); }
+
+private:
+    struct TState {
+        EToolGlyph Glyph{};
+        QIcon Drawn;
+        unsigned DrawnSizes = 0; // a bit for each of GlyphSizes
+    };
+    explicit TGlyphIconEngine(std::shared_ptr<TState> state) : m_state(std::move(state)) {}
+
+    void Draw(size_t index)
+    {
+        if (m_state->DrawnSizes & (1u << index))
+            return;
+        m_state->DrawnSizes |= 1u << index;
+        m_state->Drawn.addPixmap(DrawGlyphPixmap(m_state->Glyph, GlyphSizes[index]));
+    }
+    // The pixmap icon, holding the size a request of that size takes.
+    const QIcon& For(const QSize& request)
+    {
+        if (!request.isValid() || request.isEmpty())
+            return DrawAll();
+        const int size = GlyphSizeFor(request);
+        for (size_t i = 0; i < GlyphSizes.size(); ++i)
+            if (GlyphSizes[i] == size)
+                Draw(i);
+        return m_state->Drawn;
+    }
+    const QIcon& DrawAll()
+    {
+        for (size_t i = 0; i < GlyphSizes.size(); ++i)
+            Draw(i);
+        return m_state->Drawn;
+    }
+
+    std::shared_ptr<TState> m_state;
+};
+
+} // namespace
+
 QIcon ToolGlyphIcon(EToolGlyph glyph)
 {
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 32.0, size / 32.0);
-        DrawGlyph(p, glyph);
-        p.end();
-        icon.addPixmap(pm);
-    }
-    return icon;
+    return QIcon(new TGlyphIconEngine(glyph));
+}
+
+QPixmap ToolGlyphPixmap(EToolGlyph glyph, int size)
+{
+    return DrawGlyphPixmap(glyph, size);
+}
+
+int ToolGlyphPixmapsDrawn()
+{
+    return g_glyphPixmapsDrawn;
 }
 
 namespace {

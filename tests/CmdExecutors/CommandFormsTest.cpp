@@ -8,15 +8,19 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +67,20 @@ private:
 class TChildForm : public TCommandMDIChildForm {
 public:
     using TCommandMDIChildForm::TCommandMDIChildForm;
+};
+
+// A child that writes the changes of its controls' values into a log.
+class TChangeLogChild : public TCommandMDIChildForm {
+public:
+    explicit TChangeLogChild(Log& log) : m_log(log) {}
+    bool DoCommandChange(int32_t id) override
+    {
+        m_log.push_back("change " + std::to_string(id));
+        return true;
+    }
+
+private:
+    Log& m_log;
 };
 
 // A main window with an MDI area, message boxes answered here.
@@ -372,6 +390,59 @@ TEST_F(CommandForms, EachUserActionDispatchesOnce)
         form.UnregisterAllCmdComps(&form);
         EXPECT_EQ(form.RegistrationCount(), 0);
     }
+}
+
+// Every control of a kind is hooked up as the first one of that kind: its signal dispatches its
+// own command once.
+TEST_F(CommandForms, EveryControlOfAKindIsHookedUpAlike)
+{
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* child = new TChangeLogChild(log);
+    QMdiSubWindow* sub = area->addSubWindow(child);
+    sub->show();
+    area->setActiveSubWindow(sub);
+    struct TKind {
+        const char* name;
+        bool change; // a value control: its change goes to the change handling
+        std::function<QObject*()> make;
+        std::function<void(QObject*)> use;
+    };
+    const TKind kinds[] = {
+        {"action", false, [] { return new QAction(QStringLiteral("Run")); }, [](QObject* o) { static_cast<QAction*>(o)->trigger(); }},
+        {"push button", false, [] { return new QPushButton; }, [](QObject* o) { static_cast<QPushButton*>(o)->click(); }},
+        {"check box", false, [] { return new QCheckBox; }, [](QObject* o) { static_cast<QCheckBox*>(o)->click(); }},
+        {"combo box", true,
+         [] {
+             auto* b = new QComboBox;
+             b->addItems({QStringLiteral("a"), QStringLiteral("b")});
+             return b;
+         },
+         [](QObject* o) { static_cast<QComboBox*>(o)->setCurrentIndex(1); }},
+        {"spin box", true, [] { return new QSpinBox; }, [](QObject* o) { static_cast<QSpinBox*>(o)->setValue(3); }},
+        {"double spin box", true, [] { return new QDoubleSpinBox; },
+         [](QObject* o) { static_cast<QDoubleSpinBox*>(o)->setValue(2.5); }},
+    };
+    std::vector<std::unique_ptr<QObject>> controls;
+    int32_t id = 700;
+    for (const TKind& k : kinds)
+        for (int copy = 0; copy < 3; ++copy, ++id) {
+            form.AddExecutor(new TLogExecutor(std::to_string(id), {id}, log), true);
+            controls.emplace_back(k.make());
+            ASSERT_TRUE(form.RegisterCmdComp(controls.back().get(), id, &form, QString()));
+        }
+    form.InvalidateCommandStates(true);
+    id = 700;
+    size_t i = 0;
+    for (const TKind& k : kinds)
+        for (int copy = 0; copy < 3; ++copy, ++id, ++i) {
+            SCOPED_TRACE(std::string(k.name) + " " + std::to_string(copy));
+            log.clear();
+            k.use(controls[i].get());
+            EXPECT_EQ(log, (Log{(k.change ? "change " : "") + std::to_string(id)}));
+        }
+    form.UnregisterAllCmdComps(&form);
+    EXPECT_EQ(form.RegistrationCount(), 0);
 }
 
 // The callback and the pushed form hold for actions exactly as for buttons.

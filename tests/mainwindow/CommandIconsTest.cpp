@@ -69,6 +69,53 @@ TEST(CommandIcons, AnIconOnDemandShowsTheSamePicturesAsTheIconItself)
     EXPECT_EQ(a, b);
 }
 
+// A glyph's icon draws a size only when something shows it, and shows what an icon holding the
+// four sizes drawn at once shows: for every size asked, every mode and state, and painted into
+// rectangles of any shape.
+TEST(CommandIcons, AGlyphIsDrawnInTheSizeShownAndLooksAsIfDrawnInAllSizes)
+{
+    const int before = ToolGlyphPixmapsDrawn();
+    const QIcon lazy = ToolGlyphIcon(EToolGlyph::Polygon);
+    const QIcon copy = lazy;
+    EXPECT_FALSE(copy.isNull());
+    EXPECT_EQ(lazy.availableSizes(), QList<QSize>({QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48)}));
+    EXPECT_TRUE(lazy.availableSizes(QIcon::Disabled).isEmpty());
+    EXPECT_EQ(lazy.actualSize(QSize(20, 20)), QSize(20, 20));
+    EXPECT_EQ(lazy.actualSize(QSize(64, 64)), QSize(48, 48));
+    EXPECT_EQ(ToolGlyphPixmapsDrawn(), before); // asked about, never shown
+    EXPECT_FALSE(copy.pixmap(32, 32).isNull());
+    EXPECT_EQ(ToolGlyphPixmapsDrawn(), before + 1);
+    EXPECT_FALSE(lazy.pixmap(32, 32).isNull());
+    EXPECT_EQ(ToolGlyphPixmapsDrawn(), before + 1); // copies share the sizes drawn
+
+    for (const EToolGlyph glyph : {EToolGlyph::Polygon, EToolGlyph::Text, EToolGlyph::Hatch}) {
+        QIcon whole;
+        for (const int size : {16, 24, 32, 48})
+            whole.addPixmap(ToolGlyphPixmap(glyph, size));
+        const QIcon fresh = ToolGlyphIcon(glyph);
+        for (const QSize size : {QSize(8, 8), QSize(16, 16), QSize(20, 20), QSize(24, 24), QSize(30, 12), QSize(32, 32),
+                                 QSize(40, 40), QSize(48, 48), QSize(12, 60), QSize(64, 64)})
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected})
+                for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
+                    EXPECT_EQ(fresh.actualSize(size, mode, state), whole.actualSize(size, mode, state))
+                        << size.width() << "x" << size.height() << " " << mode << " " << state;
+                    EXPECT_EQ(fresh.pixmap(size, mode, state).toImage(), whole.pixmap(size, mode, state).toImage())
+                        << size.width() << "x" << size.height() << " " << mode << " " << state;
+                }
+        for (const QRect rect : {QRect(2, 3, 35, 24), QRect(0, 0, 16, 16), QRect(1, 1, 10, 30), QRect(0, 0, 60, 60)}) {
+            QImage a(64, 64, QImage::Format_ARGB32_Premultiplied), b = a;
+            a.fill(Qt::transparent);
+            b.fill(Qt::transparent);
+            {
+                QPainter pa(&a), pb(&b);
+                whole.paint(&pa, rect, Qt::AlignCenter, QIcon::Disabled);
+                ToolGlyphIcon(glyph).paint(&pb, rect, Qt::AlignCenter, QIcon::Disabled);
+            }
+            EXPECT_EQ(a, b) << rect.width() << "x" << rect.height();
+        }
+    }
+}
+
 // Once the window shows, its bars and commands are all there and every button that shows a
 // picture has one.
 TEST_F(MainWindowTest, TheShownWindowHasItsBarsCommandsAndPictures)
