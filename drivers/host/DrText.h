@@ -66,7 +66,8 @@ public:
         // the text may view this one's own units: the new form is made before the old goes
         char16_t units[kInline + 1] = {};
         if (text.size() <= kInline) {
-            std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
+            if (!text.empty()) // an empty view may hold no pointer at all
+                std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
             units[kInline] = char16_t(kInline - text.size());
         } else if (text.size() <= kLatin1Max && IsLatin1InPlace(text)) {
             for (size_t i = 0; i < text.size(); ++i)
