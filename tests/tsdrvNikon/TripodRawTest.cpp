@@ -363,7 +363,9 @@ TEST_F(NikonDriver, TripodRecordsCutShortArePlacedOrTold)
     };
     // outcome of each cut, by record kind and the field it stops in (0: inside the code)
     std::map<QString, QString> outcomes;
-    for (const auto& [fixture, whole] : inputs) {
+    for (const auto& input : inputs) {
+        const char* const fixture = input.first;
+        const QByteArray& whole = input.second;
         ForEachMangledInput(whole, [&](const TMangledInput& m) {
             if (m.bytes.isEmpty() || m.bytes.size() >= whole.size() || !whole.startsWith(m.bytes))
                 return; // not a cut of the fixture
