@@ -214,15 +214,18 @@ private:
     double Distance(const GeodimeterValue& text) const
     {
         double v = UNDEFINED_REAL;
-        ScanDistanceText(text.c_str(), v, m_units);
+        ScanDistanceView(text, v, m_units);
         return v;
     }
     double Angle(const GeodimeterValue& text) const
     {
         double v = UNDEFINED_REAL;
-        ScanAngleText(text.c_str(), v, m_units);
+        ScanAngleView(text, v, m_units);
         return v;
     }
+    // Whether the item is a number that does not read whole (a letter, a NUL, a byte left over):
+    // its row is told as unread, and nothing of it is placed.
+    bool Damaged(const GeodimeterItem& item) const;
     void HandleItem(size_t index);
     void StationRow(const GeodimeterValue& name);
     void HeightRow(const GeodimeterValue& value);
@@ -284,9 +287,37 @@ HRESULT TGeodimeterReader::Run()
     return result;
 }
 
+bool TGeodimeterReader::Damaged(const GeodimeterItem& item) const
+{
+    double v = UNDEFINED_REAL;
+    switch (item.label) {
+    case 3:
+    case 6:
+    case 9:
+    case 10:
+    case 11:
+    case 37:
+    case 38:
+    case 39:
+        return ScanDistanceField(item.value, v, m_units) == TFieldScan::Damaged;
+    case 7:
+    case 8:
+    case 17:
+    case 18:
+    case 21:
+        return ScanAngleField(item.value, v, m_units) == TFieldScan::Damaged;
+    default:
+        return false;
+    }
+}
+
 void TGeodimeterReader::HandleItem(size_t index)
 {
     const GeodimeterItem& item = m_items[index];
+    if (Damaged(item)) {
+        ++m_unread;
+        return;
+    }
     switch (item.label) {
     case 2:
         StationRow(item.value);
@@ -546,6 +577,9 @@ HRESULT TGeodimeterReader::ReadP20Block(size_t a, size_t e, size_t& next)
     ResectionObservation* target = nullptr;
     for (size_t i = first; i < second; ++i) {
         const GeodimeterItem& item = m_items[i];
+        // a damaged number leaves its slot without a value, and its row is told
+        if (Damaged(item))
+            ++m_unread;
         switch (item.label) {
         case 2:
             r.StationName->Assign(item.value);
@@ -597,6 +631,8 @@ HRESULT TGeodimeterReader::ReadP20Block(size_t a, size_t e, size_t& next)
     bool oriented = false;
     for (size_t i = second; i <= e && i < m_items.size(); ++i) {
         const GeodimeterItem& item = m_items[i];
+        if (Damaged(item))
+            ++m_unread;
         switch (item.label) {
         case 2:
             if (!EqualsNoCase(item.value, *r.StationName)) {

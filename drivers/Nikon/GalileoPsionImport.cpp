@@ -63,14 +63,14 @@ struct TJobReadStatus {
 double Distance(TJobReadStatus& s, const std::u16string& text)
 {
     double v = 0.0;
-    s.numberRead = ScanDistanceText(text.c_str(), v, s.units);
+    s.numberRead = ScanDistanceView(text, v, s.units);
     return v;
 }
 
 double Angle(TJobReadStatus& s, const std::u16string& text)
 {
     double v = 0.0;
-    s.numberRead = ScanAngleText(text.c_str(), v, s.units);
+    s.numberRead = ScanAngleView(text, v, s.units);
     return v;
 }
 
@@ -170,7 +170,7 @@ void Interpret(TJobReadStatus& s, int32_t code, const std::u16string& value)
     }
     case GP_ZH: {
         double v = 0.0;
-        s.numberRead = ScanRealText(value.c_str(), v);
+        s.numberRead = ScanRealView(value, v);
         TookValue(s, job->SetMeasuredPointValue(DRA_DHEIGHT, v), value);
         break;
     }

@@ -3,6 +3,7 @@
 #include "drivers/Nikon/ParsedFileCache.h"
 #include "drivers/framework/HostInterface.h"
 #include "platform/com/SmartRef.h"
+#include "drivers/framework/RowNumbers.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/strings/Split.h"
 
@@ -20,6 +21,7 @@ struct TJobReadStatus {
     // Station, known point and observation rows of which nothing reached the job: too few fields
     // for their kind, or an observation before any station.
     int64_t unread = 0;
+    TRowNumbers numbers; // the row's numbers, damaged ones told with the row
 };
 
 void ReadStation(TJobReadStatus& s)
@@ -47,7 +49,7 @@ void ReadStation(TJobReadStatus& s)
     if (!f[4].empty())
         s.station->SetCode(f[4].c_str());
     double v = 0.0;
-    if (ScanDistanceText(f[5].c_str(), v, s.units))
+    if (s.numbers.Distance(f[5], v, s.units))
         s.station->SetInstrumentHeight(v);
 }
 
@@ -66,11 +68,11 @@ void ReadKnownPoint(TJobReadStatus& s)
     if (f.size() >= 8 && !f[7].empty())
         point->SetCode(f[7].c_str());
     double v = 0.0;
-    if (ScanDistanceText(f[4].c_str(), v, s.units))
+    if (s.numbers.Distance(f[4], v, s.units))
         point->SetValue(DRA_NORTH, v);
-    if (ScanDistanceText(f[5].c_str(), v, s.units))
+    if (s.numbers.Distance(f[5], v, s.units))
         point->SetValue(DRA_EAST, v);
-    if (ScanDistanceText(f[6].c_str(), v, s.units))
+    if (s.numbers.Distance(f[6], v, s.units))
         point->SetValue(DRA_HEIGHT, v);
 }
 
@@ -89,15 +91,16 @@ void ReadObservation(TJobReadStatus& s)
     if (!f[4].empty())
         point->SetCode(f[4].c_str());
     double v = 0.0;
-    if (ScanDistanceText(f[5].c_str(), v, s.units))
+    if (s.numbers.Distance(f[5], v, s.units))
         point->SetValue(DRA_SDIST, v);
     double hz = 0.0, vz = 0.0;
-    if (ScanAngleText(f[6].c_str(), hz, s.units) && ScanAngleText(f[7].c_str(), vz, s.units)) {
+    const bool hzRead = s.numbers.Angle(f[6], hz, s.units);
+    if (s.numbers.Angle(f[7], vz, s.units) && hzRead) {
         const bool face2 = IsUsableReal(vz, USABLE_LIMIT_DIALOG) && vz > PIGRE;
         point->SetValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, hz);
         point->SetValue(face2 ? DRA_V_FACE2 : DRA_V, vz);
     }
-    if (f.size() >= 9 && ScanDistanceText(f[8].c_str(), v, s.units))
+    if (f.size() >= 9 && s.numbers.Distance(f[8], v, s.units))
         point->SetTargetHeight(v);
 }
 
@@ -165,6 +168,8 @@ HRESULT Import_NikonPSI(IDRJob* job, int32_t model, uint32_t, IStream* stream, i
         default:
             break; // kinds 3 and 4 carry nothing the job keeps
         }
+        if (s.numbers.Next())
+            ++s.unread;
         return true;
     });
     if (unread)

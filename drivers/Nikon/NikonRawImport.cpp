@@ -41,6 +41,9 @@ struct TJobReadStatus {
     std::u16string backsightName;
     bool backsightReadingsDue = false;
     int64_t unread = 0; // point records without a name or the fields to place them
+    // a number of the record did not read whole (a letter, a NUL): the record keeps its other
+    // values, and is told once
+    bool damaged = false;
     bool longFaceReadings = false; // a face reading with its target height was read
 
     bool ResectionPending() const { return resectionIndex >= 0; }
@@ -68,16 +71,24 @@ std::u16string_view FieldView(const TJobReadStatus& s, size_t i)
     return i + 1 < s.fields.size() ? s.fields[i + 1] : std::u16string_view();
 }
 
-bool Distance(const TJobReadStatus& s, size_t i, double& v)
+// A field that is not blank and does not read marks its record damaged.
+bool Noted(TJobReadStatus& s, std::u16string_view t, bool read)
+{
+    if (!read && !IsBlankField(t))
+        s.damaged = true;
+    return read;
+}
+
+bool Distance(TJobReadStatus& s, size_t i, double& v)
 {
     const std::u16string_view t = FieldView(s, i);
     // metres are taken as written
     if (s.units.DistanceUnit == NUM_SYSTEM_METRIC && s.units.DistanceVariant == 0 && PlainDecimal(t, v))
         return true;
-    return ScanDistanceView(t, v, s.units);
+    return Noted(s, t, ScanDistanceView(t, v, s.units));
 }
 
-bool Angle(const TJobReadStatus& s, size_t i, double& v)
+bool Angle(TJobReadStatus& s, size_t i, double& v)
 {
     const std::u16string_view t = FieldView(s, i);
     // a plain decimal in gons or mils, as the number layer turns it into radians; degrees may be
@@ -90,7 +101,7 @@ bool Angle(const TJobReadStatus& s, size_t i, double& v)
         v = v * PIGRE / 3200.0;
         return true;
     }
-    return ScanAngleView(t, v, s.units);
+    return Noted(s, t, ScanAngleView(t, v, s.units));
 }
 
 void InterpretComment(TJobReadStatus& s)
@@ -180,6 +191,10 @@ void InterpretStation(TJobReadStatus& s, size_t n)
         scanned = Distance(s, 4, height);
     else if (n >= 2)
         scanned = Distance(s, 1, height);
+    // a long row's height whose point was damaged into a letter is no short row's height
+    double unused = 0.0;
+    if (n >= 5 && !FieldView(s, 4).empty() && FieldView(s, 4).find(u'.') == std::u16string_view::npos)
+        Distance(s, 4, unused);
     if (scanned)
         s.job->SetInstrumentHeight(height);
     s.backsightAngle = 0.0;
@@ -312,6 +327,7 @@ void InterpretNikonRawRecord(TJobReadStatus& s)
     }
     if ((s.code == NRAW_F1 || s.code == NRAW_F2) && n >= 6)
         s.longFaceReadings = true;
+    s.damaged = false;
     switch (s.code) {
     case NRAW_CO:
         if (n >= 1)
@@ -338,6 +354,8 @@ void InterpretNikonRawRecord(TJobReadStatus& s)
     default:
         break;
     }
+    if (s.damaged)
+        ++s.unread;
 }
 
 } // namespace

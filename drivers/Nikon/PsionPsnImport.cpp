@@ -31,6 +31,9 @@ struct TJobReadStatus {
     // that is not there or that the chosen renumbering cannot take, a link without its two
     // stations, a base station without any coordinate. A failing job ends the reading instead.
     int64_t unread = 0;
+    // a number of the record did not read whole (a letter, a NUL): its value is missing, the
+    // record keeps the others and is told
+    bool damaged = false;
 };
 
 bool IsSectionHeader(std::u16string_view head)
@@ -79,7 +82,12 @@ double NextDistance(TJobReadStatus& s, bool* read = nullptr)
 {
     std::u16string token;
     double v = UNDEFINED_REAL;
-    const bool scanned = ReadNextPsnToken(s, token) && ScanDistanceText(token.c_str(), v, NumberUnitSettings{});
+    bool scanned = false;
+    if (ReadNextPsnToken(s, token)) {
+        const TFieldScan r = ScanDistanceField(token, v, NumberUnitSettings{});
+        scanned = r == TFieldScan::Read;
+        s.damaged = s.damaged || r == TFieldScan::Damaged;
+    }
     if (read)
         *read = scanned;
     return v;
@@ -89,8 +97,8 @@ double NextAngle(TJobReadStatus& s)
 {
     std::u16string token;
     double v = UNDEFINED_REAL;
-    if (ReadNextPsnToken(s, token))
-        ScanAngleText(token.c_str(), v, NumberUnitSettings{});
+    if (ReadNextPsnToken(s, token) && ScanAngleField(token, v, NumberUnitSettings{}) == TFieldScan::Damaged)
+        s.damaged = true;
     return v;
 }
 
@@ -254,6 +262,7 @@ HRESULT Import_NikonPsionPSN(IDRJob* job, int32_t, uint32_t, IStream* stream, in
     std::u16string token;
     while (s.error == PSN_OK && ReadNextPsnToken(s, token)) {
         const std::u16string section = s.section;
+        s.damaged = false;
         if (section == u"STAZI")
             ReadStationRecord(s, token);
         else if (section == u"PUNTI")
@@ -264,6 +273,8 @@ HRESULT Import_NikonPsionPSN(IDRJob* job, int32_t, uint32_t, IStream* stream, in
             ReadBaseStationRecord(s);
         // comments and rows before the first section carry nothing
         s.rest.clear();
+        if (s.damaged)
+            ++s.unread;
     }
     if (unread)
         *unread = s.unread;

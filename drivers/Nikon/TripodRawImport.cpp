@@ -4,6 +4,7 @@
 #include "platform/com/SmartRef.h"
 #include "drivers/framework/NumberTextHelpers.h"
 #include "drivers/framework/ResectionRecord.h"
+#include "drivers/framework/RowNumbers.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/strings/Split.h"
 
@@ -67,6 +68,9 @@ struct TJobReadStatus {
     TRoundsBuffer rounds;
     ResectionBlock resection;
     int64_t unread = 0; // point, station and set-up records of which nothing could be placed
+    // the numbers of the record being read: a damaged one (a letter, a NUL) is left without a
+    // value, and the record is told
+    mutable TRowNumbers numbers;
 
     bool FindTaggedField(std::u16string_view tag, std::u16string_view& text) const
     {
@@ -88,7 +92,7 @@ struct TJobReadStatus {
     {
         std::u16string_view text;
         double v = UNDEFINED_REAL;
-        if (FindTaggedField(tag, text) && !ScanDistanceText(std::u16string(text).c_str(), v, units))
+        if (FindTaggedField(tag, text) && !numbers.Distance(text, v, units))
             v = UNDEFINED_REAL;
         return v;
     }
@@ -96,7 +100,7 @@ struct TJobReadStatus {
     {
         std::u16string_view text;
         double v = UNDEFINED_REAL;
-        if (FindTaggedField(tag, text) && !ScanAngleText(std::u16string(text).c_str(), v, units))
+        if (FindTaggedField(tag, text) && !numbers.Angle(text, v, units))
             v = UNDEFINED_REAL;
         return v;
     }
@@ -310,7 +314,7 @@ void ReadRounds(TJobReadStatus& s, bool distances)
     s.rounds.count = std::max(s.rounds.count, set);
     const std::u16string value = rest.substr(colon + 1);
     double v = UNDEFINED_REAL;
-    const bool ok = distances ? ScanDistanceText(value.c_str(), v, s.units) : ScanAngleText(value.c_str(), v, s.units);
+    const bool ok = distances ? s.numbers.Distance(value, v, s.units) : s.numbers.Angle(value, v, s.units);
     s.rounds.sets[size_t(set - 1)][k->reading] = ok ? v : UNDEFINED_REAL;
 }
 
@@ -691,6 +695,8 @@ HRESULT Import_TripodRAW(IDRJob* job, int32_t model, uint32_t, IStream* stream, 
         status.index = int32_t(i);
         status.entry = &cache[i];
         InterpretTripodRawRecord(status);
+        if (status.numbers.Next())
+            ++status.unread;
     }
     if (unread)
         *unread = status.unread;

@@ -54,9 +54,11 @@ public:
                 CountRest(lines);
                 return;
             }
-            // a row cut short or broken that gave nothing is told; a whole row the reader has
-            // nothing to do with is left aside on purpose
-            if (!used && (!m_row.IsValid || m_row.CutShort))
+            // a row cut short that gave nothing is told, and so is a broken row (a NUL, a word
+            // that does not read) even when its words before the fault were placed: the damaged
+            // word is missing from the job; a whole row the reader has nothing to do with is left
+            // aside on purpose
+            if (!m_row.IsValid || (!used && m_row.CutShort))
                 ++m_unread;
         }
     }

@@ -35,11 +35,13 @@ struct TStakeoutRead {
         mp->SetLinkFlag(1);
     }
 
-    void Row(std::u16string rest)
+    // False when a number of the row does not read whole (a letter, a NUL): the row keeps its
+    // other values, the damaged one is missing, and the row is told.
+    bool Row(std::u16string rest)
     {
         std::u16string name, text, e, n, h, heightField, code;
         if (!NextField(rest, name))
-            return;
+            return true;
         TSmartRef<IDRKnownPoint> kp;
         if (FAILED(job->AddKnownPoint(name.c_str(), kp.Put())))
             kp = {};
@@ -49,24 +51,24 @@ struct TStakeoutRead {
         const bool hasE = NextField(rest, e);
         const bool hasN = NextField(rest, n);
         double east = UNDEFINED_REAL, north = UNDEFINED_REAL;
-        ScanRealText(e.c_str(), east);
-        ScanRealText(n.c_str(), north);
+        bool whole = ScanRealField(e, east) != TFieldScan::Damaged;
+        whole = ScanRealField(n, north) != TFieldScan::Damaged && whole;
         if (!hasE || !hasN || numRealIsNAN(east) || numRealIsNAN(north))
-            return;
+            return whole;
         if (kp) {
             kp->SetValue(DRA_EAST, east);
             kp->SetValue(DRA_NORTH, north);
         }
         if (NextField(rest, h)) {
             double up = UNDEFINED_REAL;
-            ScanRealText(h.c_str(), up);
+            whole = ScanRealField(h, up) != TFieldScan::Damaged && whole;
             if (!numRealIsNAN(up) && kp)
                 kp->SetValue(DRA_HEIGHT, up);
         }
         if (NextField(rest, heightField))
-            ScanRealText(heightField.c_str(), height);
+            whole = ScanRealField(heightField, height) != TFieldScan::Damaged && whole;
         if (!NextField(rest, code))
-            return;
+            return whole;
         const QString head = QString::fromStdU16String(code.substr(0, 3)).toUpper().trimmed();
         const bool stationRow = head == QLatin1String("ST");
         if (stationRow)
@@ -100,6 +102,7 @@ struct TStakeoutRead {
         } else if (stationSeen) {
             Observe(name, height, textPtr, code, false);
         }
+        return whole;
     }
 };
 
@@ -157,7 +160,8 @@ HRESULT ImportOrvikStakeout(IDRJob* job, int32_t, int32_t, IStream* source, int6
             ended = true;
             return unread ? S_OK : S_FALSE;
         }
-        read.Row(std::move(rest));
+        if (!read.Row(std::move(rest)))
+            ++left;
         return S_OK;
     });
     if (unread)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/RowNumbers.h"
 #include "drivers/framework/TextRows.h"
 #include "platform/com/SmartRef.h"
 #include "platform/geometry/PlaneGeometry.h"
@@ -361,7 +362,8 @@ public:
         default:
             break;
         }
-        if (!placed)
+        // a damaged number (a letter, a NUL) is missing from what the row placed: told
+        if (m_numbers.Next() || !placed)
             ++m_unread;
     }
 
@@ -376,13 +378,13 @@ private:
     double Distance(int k) const
     {
         double v = UNDEFINED_REAL;
-        ScanDistanceText(F(k).c_str(), v, m_units);
+        m_numbers.Distance(F(k), v, m_units);
         return v;
     }
     double Angle(int k) const
     {
         double v = UNDEFINED_REAL;
-        ScanAngleText(F(k).c_str(), v, m_units);
+        m_numbers.Angle(F(k), v, m_units);
         return v;
     }
 
@@ -466,6 +468,7 @@ private:
     TPitagoraSection m_section = SEC_NONE;
     std::vector<std::u16string> m_f;
     int64_t m_unread = 0;
+    mutable TRowNumbers m_numbers; // the numbers of the row being read
     bool m_cutAtEnd = false; // the last row read was a record broken off before its first '|'
 };
 

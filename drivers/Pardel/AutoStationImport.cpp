@@ -29,8 +29,8 @@ void ReadObservationRecord(TPardelReadStatus& s, bool alwaysCode)
     AddJobObservation(s, f[1]);
     if (!s.observation)
         return;
-    s.observation->SetValue(DRA_HZ, ScanJobAngle(f[2]));
-    s.observation->SetValue(DRA_V, ScanJobAngle(f[3]));
+    s.observation->SetValue(DRA_HZ, ScanJobAngle(s, f[2]));
+    s.observation->SetValue(DRA_V, ScanJobAngle(s, f[3]));
     s.observation->SetValue(DRA_SDIST, ScanJobDistance(s, f[5]));
     s.observation->SetTargetHeight(ScanJobDistance(s, f[7]));
     if (alwaysCode)
@@ -87,7 +87,8 @@ void ReadAutoStationRows(TPardelReadStatus& s)
         default: // the header, D, E, U and other records carry nothing the job keeps
             break;
         }
-        if (!complete)
+        // a damaged number (a letter, a NUL) is missing from what the record placed: told
+        if (s.numbers.Next() || !complete)
             ++s.unread;
     }
 }

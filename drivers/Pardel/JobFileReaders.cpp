@@ -74,7 +74,7 @@ char16_t SingleCode(std::u16string_view field)
 double ScanAngle(const TPardelReadStatus& s, std::u16string_view text)
 {
     double v = UNDEFINED_REAL;
-    ScanAngleText(std::u16string(text).c_str(), v, s.units);
+    s.numbers.Angle(text, v, s.units);
     return v;
 }
 
@@ -169,12 +169,21 @@ bool CutInsideANumber(const TPardelReadStatus& s, TJobForm form)
     return false;
 }
 
+void ReadRecordFields(TPardelReadStatus& s, TJobForm form);
+
 void ReadRecord(TPardelReadStatus& s, TJobForm form)
 {
     if (!RecordReadable(s, form) || CutInsideANumber(s, form)) {
         ++s.unread;
         return;
     }
+    ReadRecordFields(s, form);
+    if (s.numbers.Next())
+        ++s.unread;
+}
+
+void ReadRecordFields(TPardelReadStatus& s, TJobForm form)
+{
     const std::vector<std::u16string>& f = s.fields;
     const size_t n = f.size();
     const bool comma = form == TJobForm::Comma;
@@ -214,7 +223,7 @@ void ReadRecord(TPardelReadStatus& s, TJobForm form)
         if (n >= 7) {
             AddJobObservation(s, f[1]);
             if (comma)
-                SetObservationAngles(s, ScanJobAngle(f[2]), ScanJobAngle(f[3]));
+                SetObservationAngles(s, ScanJobAngle(s, f[2]), ScanJobAngle(s, f[3]));
             else
                 SetObservationAngles(s, ScanAngle(s, f[2]), ScanAngle(s, f[3]));
             if (s.observation) {
@@ -231,7 +240,7 @@ void ReadRecord(TPardelReadStatus& s, TJobForm form)
             AddJobKnownPoint(s, f[1], f[2], f[3], f[4]);
             AddJobObservation(s, f[1]);
             if (s.observation) {
-                s.observation->SetValue(DRA_HZ, comma ? ScanJobAngle(f[5]) : ScanAngle(s, f[5]));
+                s.observation->SetValue(DRA_HZ, comma ? ScanJobAngle(s, f[5]) : ScanAngle(s, f[5]));
                 s.observation->SetTargetHeight(ScanJobDistance(s, f[6]));
             }
         }
@@ -388,15 +397,18 @@ void AddJobObservation(TPardelReadStatus& s, std::u16string_view target)
     s.job->AddMeasuredPoint(std::u16string(target).c_str(), s.observation.Put());
 }
 
-double ScanJobAngle(std::u16string_view text)
+double ScanJobAngle(const TPardelReadStatus& s, std::u16string_view text)
 {
-    return LStrToDoubleDefW(text, 0.0) / 7200.0 * PIGRE / 180.0;
+    double v = UNDEFINED_REAL;
+    if (s.numbers.Real(text, v))
+        return v / 7200.0 * PIGRE / 180.0;
+    return IsBlankField(text) ? 0.0 : UNDEFINED_REAL;
 }
 
 double ScanJobDistance(const TPardelReadStatus& s, std::u16string_view text)
 {
     double v = UNDEFINED_REAL;
-    ScanDistanceText(std::u16string(text).c_str(), v, s.units);
+    s.numbers.Distance(text, v, s.units);
     return v;
 }
 

@@ -9,6 +9,7 @@
 
 #include "drivers/framework/HostInterface.h"
 #include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/RowNumbers.h"
 #include "platform/com/SmartRef.h"
 #include "platform/core/StringList.h"
 
@@ -35,6 +36,9 @@ struct TPardelReadStatus {
     int64_t unread = 0;
     // the last row of the list ran into the end of the stream without a line end
     bool lastRowWithoutLineEnd = false;
+    // the numbers of the record being read: a damaged one (a letter, a NUL) is left without a
+    // value, and the record is told
+    mutable TRowNumbers numbers;
 };
 
 // unreadRows, when given, gets the count of rows that held no record of the layout.
@@ -59,8 +63,9 @@ void AddJobKnownPoint(TPardelReadStatus& status, std::u16string_view name, std::
 // A new observation from the job's current station (or, before any, the host's implicit one),
 // kept as the current one.
 void AddJobObservation(TPardelReadStatus& status, std::u16string_view target);
-// Angle of a job file: a plain number in 1/7200 degree, in radians; 0 when unreadable.
-double ScanJobAngle(std::u16string_view text);
+// Angle of a job file: a plain number in 1/7200 degree, in radians; 0 when blank, the undefined
+// real when damaged (the record is then marked in the status's numbers).
+double ScanJobAngle(const TPardelReadStatus& status, std::u16string_view text);
 double ScanJobDistance(const TPardelReadStatus& status, std::u16string_view text);
 // Sets the code when the text is not empty.
 void SetCodeIfAny(IDRJobObject* object, std::u16string_view code);

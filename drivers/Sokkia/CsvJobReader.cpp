@@ -2,6 +2,7 @@
 
 #include "drivers/Sokkia/SokkiaRows.h"
 #include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/RowNumbers.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/strings/Split.h"
 
@@ -72,22 +73,26 @@ public:
     }
     bool Number(TNum kind, double& out)
     {
-        std::u16string t;
-        if (!Text(t))
+        std::u16string_view t;
+        if (!NextCsvField(m_rest, t))
             return false;
         out = UNDEFINED_REAL;
         const NumberUnitSettings units;
         if (kind == TNum::Distance)
-            ScanDistanceText(t.c_str(), out, units);
+            m_numbers.Distance(t, out, units);
         else if (kind == TNum::Angle)
-            ScanAngleText(t.c_str(), out, units);
+            m_numbers.Angle(t, out, units);
         else
-            ScanRealText(t.c_str(), out);
+            m_numbers.Real(t, out);
         return true;
     }
+    // Whether a number of the record did not read whole (a letter, a NUL): that value is missing
+    // and the record, which keeps its other values, is told.
+    bool Damaged() const { return m_numbers.Damaged(); }
 
 private:
     std::u16string_view m_rest;
+    TRowNumbers m_numbers;
 };
 
 // False when the record ends before its name, so that nothing of it could be placed.
@@ -214,7 +219,7 @@ HRESULT ReadCsvJob(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unr
         default:
             break;
         }
-        if (!placed)
+        if (!placed || fields.Damaged())
             ++unplaced;
     }
     if (unread)

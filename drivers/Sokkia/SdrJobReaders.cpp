@@ -2,6 +2,7 @@
 
 #include "drivers/Sokkia/SokkiaRows.h"
 #include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/RowNumbers.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/strings/Split.h"
 
@@ -51,24 +52,26 @@ std::u16string FieldText(std::u16string_view line, const int (&c)[2])
     return std::u16string(Field(line, c));
 }
 
-double Real(std::u16string_view line, const int (&c)[2])
+// The numbers of a record's columns, read whole: a damaged one (a letter, a NUL) is left without a
+// value and marks the record for TDamagedRows to tell.
+double Real(TRowNumbers& n, std::u16string_view line, const int (&c)[2])
 {
     double v = UNDEFINED_REAL;
-    ScanRealText(FieldText(line, c).c_str(), v);
+    n.Real(Field(line, c), v);
     return v;
 }
 
-double Distance(std::u16string_view line, const int (&c)[2], const NumberUnitSettings& units)
+double Distance(TRowNumbers& n, std::u16string_view line, const int (&c)[2], const NumberUnitSettings& units)
 {
     double v = UNDEFINED_REAL;
-    ScanDistanceText(FieldText(line, c).c_str(), v, units);
+    n.Distance(Field(line, c), v, units);
     return v;
 }
 
-double Angle(std::u16string_view line, const int (&c)[2], const NumberUnitSettings& units)
+double Angle(TRowNumbers& n, std::u16string_view line, const int (&c)[2], const NumberUnitSettings& units)
 {
     double v = UNDEFINED_REAL;
-    ScanAngleText(FieldText(line, c).c_str(), v, units);
+    n.Angle(Field(line, c), v, units);
     return v;
 }
 
@@ -185,14 +188,14 @@ bool ApplyUnitDigits(IDRJob* job, std::u16string_view digits, const TUnitDigitCo
     return swap;
 }
 
-void SetCoordinates(IDRJob* job, HRESULT (IDRJob::*set)(int32_t, double), std::u16string_view line, const TSdrLayout& l,
-                    bool firstIsEast)
+void SetCoordinates(TRowNumbers& n, IDRJob* job, HRESULT (IDRJob::*set)(int32_t, double), std::u16string_view line,
+                    const TSdrLayout& l, bool firstIsEast)
 {
-    const double first = Real(line, l.coord[0]);
-    const double second = Real(line, l.coord[1]);
+    const double first = Real(n, line, l.coord[0]);
+    const double second = Real(n, line, l.coord[1]);
     (job->*set)(DRA_EAST, firstIsEast ? first : second);
     (job->*set)(DRA_NORTH, firstIsEast ? second : first);
-    (job->*set)(DRA_HEIGHT, Real(line, l.coord[2]));
+    (job->*set)(DRA_HEIGHT, Real(n, line, l.coord[2]));
 }
 
 std::u16string StationName(std::u16string_view line, const TSdrLayout& l)
@@ -250,6 +253,7 @@ public:
     }
 
     int64_t Unread() const { return m_unread; }
+    TRowNumbers& Numbers() const { return m_numbers; }
 
 private:
     // A last station, point or observation cut inside its numbers. The records that only serve
@@ -286,7 +290,7 @@ private:
     double DistanceOf(std::u16string_view text) const
     {
         double v = UNDEFINED_REAL;
-        ScanDistanceText(std::u16string(text).c_str(), v, m_units);
+        m_numbers.Distance(text, v, m_units);
         return v;
     }
 
@@ -308,7 +312,9 @@ private:
     {
         double v = UNDEFINED_REAL;
         const std::u16string t = Trimmed(Field(line, m_layout->prismConstant));
-        m_prismConstant = !t.empty() && ScanRealText(t.c_str(), v) && !numRealIsNAN(v) ? v * 0.001 : 0.0;
+        m_prismConstant = !t.empty() && m_numbers.Real(Field(line, m_layout->prismConstant), v) && !numRealIsNAN(v)
+                              ? v * 0.001
+                              : 0.0;
     }
 
     void Station(std::u16string_view line)
@@ -316,7 +322,7 @@ private:
         m_orientation = 0;
         if (Derivation(line, u"RS")) {
             m_resection = true;
-            if (IsUsableValue(Distance(line, m_layout->coord[0], m_units))) {
+            if (IsUsableValue(Distance(m_numbers, line, m_layout->coord[0], m_units))) {
                 m_valid = true;
                 m_backsight = false;
             }
@@ -325,9 +331,9 @@ private:
         } else
             m_resection = m_valid = m_backsight = false;
         m_job->AddStation(StationName(line, *m_layout).c_str(), nullptr);
-        SetCoordinates(m_job, &IDRJob::SetStationValue, line, *m_layout, m_swap);
+        SetCoordinates(m_numbers, m_job, &IDRJob::SetStationValue, line, *m_layout, m_swap);
         m_job->SetStationCode(CodeText(ColumnsToEnd(line, m_layout->stationCode)).c_str());
-        m_job->SetInstrumentHeight(Distance(line, m_layout->instrumentHeight, m_units));
+        m_job->SetInstrumentHeight(Distance(m_numbers, line, m_layout->instrumentHeight, m_units));
     }
 
     void Backsight(std::u16string_view line)
@@ -336,14 +342,14 @@ private:
         m_backsight = false;
         if ((Derivation(line, u"TP") || Derivation(line, u"RS")) && m_valid) {
             m_backsight = true;
-            m_orientation = Angle(line, m_layout->backsight[0], m_units) - Angle(line, m_layout->backsight[1], m_units);
+            m_orientation = Angle(m_numbers, line, m_layout->backsight[0], m_units) - Angle(m_numbers, line, m_layout->backsight[1], m_units);
         }
     }
 
     void KnownPoint(std::u16string_view line)
     {
         m_job->AddKnownPoint(Trimmed(Field(line, m_layout->name)).c_str(), nullptr);
-        SetCoordinates(m_job, &IDRJob::SetKnownPointValue, line, *m_layout, m_swap);
+        SetCoordinates(m_numbers, m_job, &IDRJob::SetKnownPointValue, line, *m_layout, m_swap);
         m_job->SetKnownPointCode(CodeText(ColumnsToEnd(line, m_layout->knownCode)).c_str());
     }
 
@@ -363,14 +369,14 @@ private:
         m_job->AddMeasuredPoint(name.c_str(), mp.Put());
         if (!mp)
             return;
-        double sd = Distance(line, m_layout->distance, m_units);
+        double sd = Distance(m_numbers, line, m_layout->distance, m_units);
         if (IsUsableValue(sd))
             sd += m_prismConstant;
         mp->SetValue(DRA_SDIST, sd);
         mp->SetCode(CodeText(ColumnsToEnd(line, m_layout->observationCode)).c_str());
         mp->SetTargetHeight(m_targetHeight);
-        const double v = Angle(line, m_layout->vertical, m_units);
-        double hz = Angle(line, m_layout->horizontal, m_units);
+        const double v = Angle(m_numbers, line, m_layout->vertical, m_units);
+        double hz = Angle(m_numbers, line, m_layout->horizontal, m_units);
         if (IsUsableValue(hz))
             hz += m_orientation;
         const bool face2 = !f1 || (IsUsableValue(v) && v > PIGRE);
@@ -391,6 +397,7 @@ private:
     bool m_valid = false;
     bool m_backsight = false;
     int64_t m_unread = 0;
+    mutable TRowNumbers m_numbers;
 };
 
 template <class F> HRESULT ForEachRow(IStream* stream, F&& take)
@@ -447,6 +454,7 @@ public:
     }
 
     int64_t Unread() const { return m_unread; }
+    TRowNumbers& Numbers() const { return m_numbers; }
 
 private:
     const TSdrLayout& L() const { return m_wide ? kWide : kNarrow; }
@@ -528,9 +536,9 @@ private:
             m_first = false;
         }
         m_job->AddStation(m_station.c_str(), nullptr);
-        SetCoordinates(m_job, &IDRJob::SetStationValue, p, L(), m_order);
+        SetCoordinates(m_numbers, m_job, &IDRJob::SetStationValue, p, L(), m_order);
         m_job->SetStationCode(CodeText(Field(p, code)).c_str());
-        m_job->SetInstrumentHeight(Distance(p, height, m_units));
+        m_job->SetInstrumentHeight(Distance(m_numbers, p, height, m_units));
         m_active = true;
     }
 
@@ -543,10 +551,10 @@ private:
         const int height[2] = {m_wide ? 85 : 43, ObservationHeightEnd()};
         const int code[2] = {m_wide ? 101 : 53, m_wide ? 116 : 68};
         m_job->AddMeasuredPoint(StripLeadingZerosAndBlanks(Field(line, L().target)).c_str(), nullptr);
-        m_job->SetMeasuredPointValue(DRA_SDIST, Distance(line, L().distance, m_units));
-        m_job->SetMeasuredPointValue(DRA_V, Angle(line, L().vertical, m_units));
-        m_job->SetMeasuredPointValue(DRA_HZ, Angle(line, L().horizontal, m_units));
-        m_job->SetTargetHeight(Distance(line, height, m_units));
+        m_job->SetMeasuredPointValue(DRA_SDIST, Distance(m_numbers, line, L().distance, m_units));
+        m_job->SetMeasuredPointValue(DRA_V, Angle(m_numbers, line, L().vertical, m_units));
+        m_job->SetMeasuredPointValue(DRA_HZ, Angle(m_numbers, line, L().horizontal, m_units));
+        m_job->SetTargetHeight(Distance(m_numbers, line, height, m_units));
         m_job->SetMeasuredPointCode(CodeText(Field(line, code)).c_str());
     }
 
@@ -556,7 +564,7 @@ private:
             return;
         const int code[2] = {m_wide ? 69 : 39, m_wide ? 84 : 46};
         m_job->AddKnownPoint(StripLeadingZerosAndBlanks(Field(line, L().name)).c_str(), nullptr);
-        SetCoordinates(m_job, &IDRJob::SetKnownPointValue, line, L(), m_order);
+        SetCoordinates(m_numbers, m_job, &IDRJob::SetKnownPointValue, line, L(), m_order);
         m_job->SetKnownPointCode(CodeText(Field(line, code)).c_str());
     }
 
@@ -572,6 +580,7 @@ private:
     bool m_first = true;
     std::u16string m_station;
     int64_t m_unread = 0;
+    mutable TRowNumbers m_numbers;
 };
 
 // Kind 9: known points; those coded "ST" become stations linked to the one before.
@@ -597,6 +606,7 @@ public:
     }
 
     int64_t Unread() const { return m_unread; }
+    TRowNumbers& Numbers() const { return m_numbers; }
 
 private:
     void Header(std::u16string_view body, bool firstLine)
@@ -643,7 +653,7 @@ private:
         const int codeColumns[2] = {m_wide ? 69 : 39, m_wide ? 84 : 54};
         const std::u16string name = Trimmed(Field(line, l.name));
         m_job->AddKnownPoint(name.c_str(), nullptr);
-        SetCoordinates(m_job, &IDRJob::SetKnownPointValue, line, l, m_swap);
+        SetCoordinates(m_numbers, m_job, &IDRJob::SetKnownPointValue, line, l, m_swap);
         std::u16string code = Trimmed(Field(line, codeColumns));
         const std::u16string head = UpperAscii(std::u16string_view(code).substr(0, 3));
         bool station = false;
@@ -690,6 +700,7 @@ private:
     bool m_seen = true;
     TSmartRef<IDRStation> m_last;
     int64_t m_unread = 0;
+    mutable TRowNumbers m_numbers;
 };
 
 // Rows with a NUL byte: such a row did not arrive whole (a transfer dropped or garbled part of
@@ -697,11 +708,13 @@ private:
 // purpose. Each is told as unreadable once, unless the reader told it already.
 class TDamagedRows {
 public:
-    template <class Reader, class Read> void Take(std::u16string_view line, const Reader& reader, Read read)
+    template <class Reader, class Read> void Take(std::u16string_view line, Reader& reader, Read read)
     {
         const int64_t before = reader.Unread();
         read();
-        if (reader.Unread() == before && line.find(u'\0') != std::u16string_view::npos)
+        // a number that did not read whole (a letter in it) is such a row too
+        const bool damagedNumber = reader.Numbers().Next();
+        if (reader.Unread() == before && (damagedNumber || line.find(u'\0') != std::u16string_view::npos))
             ++m_count;
     }
     int64_t Count() const { return m_count; }

@@ -2,6 +2,7 @@
 
 #include "drivers/Sokkia/SokkiaRows.h"
 #include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/RowNumbers.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/strings/Split.h"
 
@@ -19,6 +20,9 @@ struct TSetContext {
     NumberUnitSettings units;
     int verticalMode = 0;
     int horizontalMode = 0;
+    // the record's numbers: a damaged one (a letter, a NUL) is left without a value, and the
+    // record is told
+    mutable TRowNumbers numbers;
 };
 
 // The fields of the rest of a line, one after the other.
@@ -39,24 +43,24 @@ private:
     std::u16string_view m_rest;
 };
 
-double Real(const std::u16string& t)
+double Real(const TSetContext& c, const std::u16string& t)
 {
     double v = UNDEFINED_REAL;
-    ScanRealText(t.c_str(), v);
+    c.numbers.Real(t, v);
     return v;
 }
 
 double Distance(const TSetContext& c, const std::u16string& t)
 {
     double v = UNDEFINED_REAL;
-    ScanDistanceText(t.c_str(), v, c.units);
+    c.numbers.Distance(t, v, c.units);
     return v;
 }
 
 double Angle(const TSetContext& c, const std::u16string& t)
 {
     double v = UNDEFINED_REAL;
-    ScanAngleText(t.c_str(), v, c.units);
+    c.numbers.Angle(t, v, c.units);
     return v;
 }
 
@@ -104,7 +108,7 @@ bool ReadThreeCoordinates(TSetContext& c, TTarget target, TFieldCursor& f)
     for (int32_t id : {DRA_NORTH, DRA_EAST, DRA_HEIGHT}) {
         if (!f.Next(t))
             return false;
-        (c.job->*set)(id, Real(t));
+        (c.job->*set)(id, Real(c, t));
     }
     return true;
 }
@@ -150,10 +154,10 @@ TRecordResult ParseSetStationRecord(TSetContext& c, std::u16string_view rest)
     const double height = Distance(c, heightText);
     if (!f.Next(t))
         return TRecordResult::Incomplete;
-    c.job->SetStationExtraValue1(Real(t));
+    c.job->SetStationExtraValue1(Real(c, t));
     if (!f.Next(t))
         return TRecordResult::Incomplete;
-    c.job->SetStationExtraValue2(Real(t));
+    c.job->SetStationExtraValue2(Real(c, t));
     if (!ReadThreeCoordinates(c, TARGET_STATION, f))
         return TRecordResult::Incomplete;
     if (!f.Next(t))
@@ -223,9 +227,9 @@ TRecordResult ReadPointRecord(TSetContext& c, const std::u16string& name, std::u
             return TRecordResult::Incomplete;
         if (rest4.size() > 4)
             rest4.erase(rest4.begin(), rest4.end() - 4);
-        c.job->SetMeasuredPointValue(DRA_NORTH, Real(rest4[0]));
-        c.job->SetMeasuredPointValue(DRA_EAST, Real(rest4[1]));
-        c.job->SetMeasuredPointValue(DRA_HEIGHT, Real(rest4[2]));
+        c.job->SetMeasuredPointValue(DRA_NORTH, Real(c, rest4[0]));
+        c.job->SetMeasuredPointValue(DRA_EAST, Real(c, rest4[1]));
+        c.job->SetMeasuredPointValue(DRA_HEIGHT, Real(c, rest4[2]));
         ApplyCoordinateOrder(c.job, TARGET_MEASURED);
         return TRecordResult::Read;
     }
@@ -325,7 +329,8 @@ HRESULT ReadSetCommaJob(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t
                 return SOKKIA_E_INCOMPLETE;
         } else {
             const TRecordResult read = key == u"M" ? ParseSetStationRecord(c, rest) : ReadPointRecord(c, key, rest);
-            if (read == TRecordResult::Unplaced && unread)
+            const bool damaged = c.numbers.Next();
+            if ((read == TRecordResult::Unplaced || damaged) && unread)
                 ++*unread;
             // a station line cut short ends the read, a point line only once its point is made
             if (read == TRecordResult::Incomplete || (read == TRecordResult::Unplaced && key == u"M"))

@@ -7,6 +7,7 @@
 #include "drivers/Sokkia/SetCommaJobReader.h"
 #include "drivers/Sokkia/StationBlockReader.h"
 #include "drivers/Sokkia/StationBookReader.h"
+#include "drivers/Sokkia/SokkiaRows.h"
 #include "drivers/Sokkia/TaggedPointListReader.h"
 #include "drivers/framework/DriverMessages.h"
 #include "drivers/framework/DriverQuestions.h"
@@ -147,6 +148,9 @@ HRESULT TSokkiaDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, ISt
     default:
         return DriverRefuseImport(host, CO_E_SCM_ERROR);
     }
+    // a reader that stopped at a record it could not take says why in words
+    if (hr == SOKKIA_E_INCOMPLETE)
+        DriverReportFailure(host, GetDriverMessage(SOKKIA_MSG_INCOMPLETE).c_str());
     DriverReportUnread(host, kUnreadableRows, unread);
     return hr;
 }

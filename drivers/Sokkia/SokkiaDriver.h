@@ -14,6 +14,8 @@ inline constexpr int32_t SOKKIA_MODEL_COUNT = 17;
 inline constexpr int32_t SOKKIA_MSG_JOB_NAME = 2000;
 inline constexpr int32_t SOKKIA_MSG_JOB_CAPTION = 2001;
 inline constexpr int32_t SOKKIA_MSG_JOB_PROMPT = 2002;
+// Why a reader stopped with SOKKIA_E_INCOMPLETE, told to the host.
+inline constexpr int32_t SOKKIA_MSG_INCOMPLETE = 2100;
 
 // The format kind of a model: it alone chooses the reader and the writer; 0 for no model.
 int32_t SokkiaFormatKind(int32_t model);

@@ -2,6 +2,7 @@
 
 #include "drivers/Sokkia/SokkiaRows.h"
 #include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/RowNumbers.h"
 #include "platform/numbers/RealValue.h"
 
 #include <string>
@@ -54,19 +55,19 @@ private:
     double Height(std::u16string_view text) const
     {
         double v = UNDEFINED_REAL;
-        ScanDistanceTextEx(std::u16string(text).c_str(), v, m_units, kHeightScale);
+        m_numbers.DistanceEx(text, v, m_units, kHeightScale);
         return v;
     }
     double Distance(std::u16string_view text) const
     {
         double v = UNDEFINED_REAL;
-        ScanDistanceText(std::u16string(text).c_str(), v, m_units);
+        m_numbers.Distance(text, v, m_units);
         return v;
     }
     double Angle(std::u16string_view text) const
     {
         double v = UNDEFINED_REAL;
-        ScanAngleText(std::u16string(text).c_str(), v, m_units);
+        m_numbers.Angle(text, v, m_units);
         return v;
     }
 
@@ -122,13 +123,16 @@ private:
             }
             m_job->SetStationValue(id, Real(f));
         }
+        // a damaged number of the set-up or its coordinates is missing from the station: told
+        if (m_numbers.Next())
+            ++m_unread;
         return true;
     }
 
-    static double Real(std::u16string_view text)
+    double Real(std::u16string_view text) const
     {
         double v = UNDEFINED_REAL;
-        ScanRealText(std::u16string(text).c_str(), v);
+        m_numbers.Real(text, v);
         return v;
     }
 
@@ -200,6 +204,8 @@ private:
                 m_result = SOKKIA_E_INCOMPLETE;
                 return;
             }
+            if (m_numbers.Next())
+                ++m_unread;
             if (!first.starts_with(u'S')) {
                 std::u16string_view line;
                 const HRESULT hr = m_rows.Next(line);
@@ -230,6 +236,8 @@ private:
     std::u16string m_previous;
     HRESULT m_result = S_OK;
     int64_t m_unread = 0;
+    // the numbers of the lines being read: a damaged one (a letter, a NUL) is left without a value
+    mutable TRowNumbers m_numbers;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "drivers/Sokkia/SokkiaRows.h"
 #include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/RowNumbers.h"
 #include "drivers/framework/TextRows.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/strings/Split.h"
@@ -23,14 +24,14 @@ HRESULT ReadBookLine(TSokkiaRows& rows, std::u16string_view& line, int& state)
 double Distance(std::u16string_view line, int from, int to)
 {
     double v = UNDEFINED_REAL;
-    ScanDistanceText(ColumnsTrimmed(line, from, to).c_str(), v, NumberUnitSettings{});
+    ScanDistanceView(Columns(line, from, to), v, NumberUnitSettings{});
     return v;
 }
 
 double Angle(std::u16string_view line, int from, int to)
 {
     double v = UNDEFINED_REAL;
-    ScanAngleText(ColumnsTrimmed(line, from, to).c_str(), v, NumberUnitSettings{});
+    ScanAngleView(Columns(line, from, to), v, NumberUnitSettings{});
     return v;
 }
 
@@ -160,15 +161,21 @@ HRESULT ReadStationBookSections(IDRJob* job, TSokkiaRows& rows, std::u16string_v
         if (key == u"STAZI") {
             const std::u16string header = current;
             job->AddStation(ColumnsTrimmed(header, 9, 14).c_str(), nullptr);
+            // a damaged height (a letter, a NUL) is left without a value, and the header is told
+            TRowNumbers heights;
             double ih = UNDEFINED_REAL;
-            ScanDistanceText(Between(header, u"H.ST", u"H.PR", 0).c_str(), ih, NumberUnitSettings{});
+            heights.Distance(Between(header, u"H.ST", u"H.PR", 0), ih, NumberUnitSettings{});
             job->SetInstrumentHeight(ih);
-            prismHeight = UNDEFINED_REAL;
-            ScanDistanceText(Between(header, u"H.PR", u"", 5).c_str(), prismHeight, NumberUnitSettings{});
+            heights.Distance(Between(header, u"H.PR", u"", 5), prismHeight, NumberUnitSettings{});
+            if (heights.Damaged())
+                ++unread;
             if (firstStation) {
                 firstStation = false;
                 if (!next() || !next())
                     return endResult();
+                using K = TNumberField;
+                if (!NumberColumns(current, {{1, 11, K::Distance}, {12, 22, K::Distance}, {23, 33, K::Distance}}))
+                    ++unread; // a damaged coordinate is left without a value
                 job->SetStationValue(DRA_NORTH, Distance(current, 1, 11));
                 job->SetStationValue(DRA_EAST, Distance(current, 12, 22));
                 job->SetStationValue(DRA_HEIGHT, Distance(current, 23, 33));

@@ -1,6 +1,7 @@
 #include "drivers/Sokkia/TaggedPointListReader.h"
 
 #include "drivers/Sokkia/SokkiaRows.h"
+#include "drivers/framework/RowNumbers.h"
 #include "drivers/framework/NumberTextHelpers.h"
 #include "platform/numbers/RealValue.h"
 
@@ -40,9 +41,10 @@ bool EndsInsideACoordinate(const TColumns& c, std::u16string_view line)
     return GetColumnText(c.visible, line, visible) && UpperAscii(visible) != u"N";
 }
 
-// What became of a data line: read (also a hidden one), or ending the read with the point placed
-// in part, or with nothing of it placed.
-enum class TPointLine { Read, Incomplete, Unplaced };
+// What became of a data line: read (also a hidden one), read with a coordinate that did not read
+// whole (a letter, a NUL: the point keeps the others, that one is missing), or ending the read
+// with the point placed in part, or with nothing of it placed.
+enum class TPointLine { Read, Damaged, Incomplete, Unplaced };
 
 TPointLine ReadPoint(IDRJob* job, const TColumns& c, std::u16string_view line)
 {
@@ -59,14 +61,15 @@ TPointLine ReadPoint(IDRJob* job, const TColumns& c, std::u16string_view line)
     GetColumnText(c.memo, line, memo);
     job->SetCurrentPointRemark(memo.c_str());
     const std::pair<int32_t, int32_t> values[3] = {{c.x, DRA_EAST}, {c.y, DRA_NORTH}, {c.z, DRA_HEIGHT}};
+    TRowNumbers numbers;
     for (const auto& [column, id] : values) {
         if (!GetColumnText(column, line, coordinate))
             return TPointLine::Incomplete;
         double v = UNDEFINED_REAL;
-        ScanRealText(coordinate.c_str(), v);
+        numbers.Real(coordinate, v);
         job->SetCurrentPointValue(id, v);
     }
-    return TPointLine::Read;
+    return numbers.Damaged() ? TPointLine::Damaged : TPointLine::Read;
 }
 
 } // namespace
@@ -141,6 +144,11 @@ HRESULT ReadTaggedPointList(IDRJob* job, int32_t, uint32_t, IStream* stream, int
             const TPointLine read = ReadPoint(job, columns, line);
             if (read == TPointLine::Unplaced && unread)
                 *unread = 1;
+            if (read == TPointLine::Damaged) {
+                if (unread)
+                    ++*unread;
+                continue;
+            }
             if (read != TPointLine::Read)
                 return SOKKIA_E_INCOMPLETE;
         }

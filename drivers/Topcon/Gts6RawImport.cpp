@@ -3,6 +3,7 @@
 #include "drivers/Topcon/TopconRows.h"
 #include "drivers/framework/HostInterface.h"
 #include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/RowNumbers.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/strings/Cp1252.h"
 #include "platform/strings/Split.h"
@@ -217,6 +218,9 @@ private:
     std::u16string m_pointCode;
     bool m_pending = false;
     int64_t m_unread = 0; // point name records of which nothing reached the job
+    // the numbers of the record being read: a damaged one (a letter) is left without a value,
+    // and the record is told
+    TRowNumbers m_numbers;
 };
 
 void TGts6Reader::Record(char16_t type, std::u16string_view value)
@@ -256,8 +260,7 @@ void TGts6Reader::Record(char16_t type, std::u16string_view value)
         break;
     case u',':
         if (!m_coordinates) {
-            m_targetHeight = UNDEFINED_REAL;
-            ScanDistanceText(text.c_str(), m_targetHeight, m_units);
+            m_numbers.Distance(text, m_targetHeight, m_units);
             EmitPoint();
             m_pending = false;
         }
@@ -265,6 +268,8 @@ void TGts6Reader::Record(char16_t type, std::u16string_view value)
     default:
         break;
     }
+    if (m_numbers.Next())
+        ++m_unread;
 }
 
 // Whether the measurement text stops before the last column of its layout: the numbers are
@@ -329,8 +334,7 @@ void TGts6Reader::Measurement(std::u16string_view value)
             m_values[FIELD_C1] = m_values[FIELD_C2] = m_values[FIELD_C3] = UNDEFINED_REAL;
         const int32_t field = code == u'x' ? FIELD_C2 : code == u'y' ? FIELD_C1 : code == u'z' ? FIELD_C3 : -1;
         if (field >= 0) {
-            m_values[field] = UNDEFINED_REAL;
-            ScanDistanceTextEx(std::u16string(text).c_str(), m_values[field], m_units, 1000);
+            m_numbers.DistanceEx(text, m_values[field], m_units, 1000);
         }
         return;
     }
@@ -342,18 +346,17 @@ void TGts6Reader::Measurement(std::u16string_view value)
         const char16_t angleLetter = CharAt(text, layout.angleLetter);
         SetUnits(CharAt(text, layout.distanceLetter), angleLetter);
         for (const TGts6Field& f : layout.fields) {
-            const std::u16string field(ColumnsW(text, f.from, f.to));
+            const std::u16string_view field = ColumnsW(text, f.from, f.to);
             const double scale = angleLetter == u'm' ? f.milScale : f.scale;
             if (IsAngleField(f.field))
-                ScanAngleTextEx(field.c_str(), m_values[f.field], m_units, scale);
+                m_numbers.AngleEx(field, m_values[f.field], m_units, scale);
             else
-                ScanDistanceTextEx(field.c_str(), m_values[f.field], m_units, scale);
+                m_numbers.DistanceEx(field, m_values[f.field], m_units, scale);
         }
         break;
     }
     if (!m_instrumentHeightText.empty()) {
-        m_instrumentHeight = UNDEFINED_REAL;
-        ScanDistanceText(m_instrumentHeightText.c_str(), m_instrumentHeight, m_units);
+        m_numbers.Distance(m_instrumentHeightText, m_instrumentHeight, m_units);
         m_instrumentHeightText.clear();
         m_job->SetInstrumentHeight(m_instrumentHeight);
     }

@@ -3,6 +3,7 @@
 #include "drivers/Topcon/TopconRows.h"
 #include "drivers/framework/HostInterface.h"
 #include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/RowNumbers.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/strings/Split.h"
 
@@ -57,17 +58,19 @@ std::u16string UpperTrimmed(std::u16string_view text)
     return s;
 }
 
-double Angle(const std::u16string& text, const NumberUnitSettings& units)
+// A number of the record, read whole: a damaged one (a letter, a NUL) is left without a value and
+// the record is told.
+double Angle(TRowNumbers& n, const std::u16string& text, const NumberUnitSettings& units)
 {
     double v = UNDEFINED_REAL;
-    ScanAngleText(text.c_str(), v, units);
+    n.Angle(text, v, units);
     return v;
 }
 
-double Distance(const std::u16string& text, const NumberUnitSettings& units)
+double Distance(TRowNumbers& n, const std::u16string& text, const NumberUnitSettings& units)
 {
     double v = UNDEFINED_REAL;
-    ScanDistanceText(text.c_str(), v, units);
+    n.Distance(text, v, units);
     return v;
 }
 
@@ -86,7 +89,7 @@ private:
         }
         m_job->AddMeasuredPoint(name.c_str(), nullptr);
         if (!height.empty()) {
-            const double h = Distance(height, m_units);
+            const double h = Distance(m_numbers, height, m_units);
             if (numRealIsFinite(h))
                 m_job->SetTargetHeight(h);
         }
@@ -100,6 +103,7 @@ private:
     // station and point records without a name, observation and coordinate records without the
     // fields they need: nothing of them reaches the job
     int64_t m_unread = 0;
+    TRowNumbers m_numbers;
 };
 
 void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
@@ -129,7 +133,7 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
     case KIND_STN:
         if (!f[0].empty()) {
             m_job->AddStation(f[0].c_str(), nullptr);
-            const double h = Distance(f[1], m_units);
+            const double h = Distance(m_numbers, f[1], m_units);
             if (numRealIsFinite(h))
                 m_job->SetInstrumentHeight(h);
             m_job->SetStationCode(f[2].c_str());
@@ -141,7 +145,7 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
     case KIND_BKB:
         if (!f[0].empty()) {
             m_job->AddMeasuredPoint(f[0].c_str(), nullptr);
-            const double hz = Angle(f[2], m_units);
+            const double hz = Angle(m_numbers, f[2], m_units);
             if (numRealIsFinite(hz))
                 m_job->SetMeasuredPointValue(DRA_HZ, hz);
             m_previous = KIND_BKB;
@@ -165,7 +169,7 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
         break;
     case KIND_SD:
         if (count >= 3) {
-            const double a = Angle(f[0], m_units), b = Angle(f[1], m_units), s = Distance(f[2], m_units);
+            const double a = Angle(m_numbers, f[0], m_units), b = Angle(m_numbers, f[1], m_units), s = Distance(m_numbers, f[2], m_units);
             m_job->SetMeasuredPointValue(DRA_HZ, m_model == 17 ? b : a);
             m_job->SetMeasuredPointValue(DRA_V, m_model == 17 ? a : b);
             m_job->SetMeasuredPointValue(DRA_SDIST, s);
@@ -175,24 +179,24 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
         break;
     case KIND_HD:
         if (count >= 3) {
-            m_job->SetMeasuredPointValue(DRA_HZ, Angle(f[0], m_units));
-            m_job->SetMeasuredPointValue(DRA_HDIST, Distance(f[1], m_units));
-            m_job->SetMeasuredPointValue(DRA_V, Angle(f[2], m_units));
+            m_job->SetMeasuredPointValue(DRA_HZ, Angle(m_numbers, f[0], m_units));
+            m_job->SetMeasuredPointValue(DRA_HDIST, Distance(m_numbers, f[1], m_units));
+            m_job->SetMeasuredPointValue(DRA_V, Angle(m_numbers, f[2], m_units));
         } else {
             ++m_unread;
         }
         break;
     case KIND_HV:
         if (count >= 2) {
-            m_job->SetMeasuredPointValue(DRA_HZ, Angle(f[0], m_units));
-            m_job->SetMeasuredPointValue(DRA_V, Angle(f[1], m_units));
+            m_job->SetMeasuredPointValue(DRA_HZ, Angle(m_numbers, f[0], m_units));
+            m_job->SetMeasuredPointValue(DRA_V, Angle(m_numbers, f[1], m_units));
         } else {
             ++m_unread;
         }
         break;
     case KIND_XYZ:
         if (count >= 2) {
-            const double xyz[3] = {Distance(f[0], m_units), Distance(f[1], m_units), Distance(f[2], m_units)};
+            const double xyz[3] = {Distance(m_numbers, f[0], m_units), Distance(m_numbers, f[1], m_units), Distance(m_numbers, f[2], m_units)};
             for (int i = 0; i < 3; ++i) {
                 if (previous == KIND_STN)
                     m_job->SetStationValue(DRA_EAST + i, xyz[i]);
@@ -208,6 +212,8 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
     default:
         break;
     }
+    if (m_numbers.Next())
+        ++m_unread;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "drivers/Topcon/Gts6RawImport.h"
 #include "drivers/Topcon/Gts7RawImport.h"
 #include "drivers/Topcon/TopconCoordinateLists.h"
+#include "drivers/framework/DriverMessages.h"
 #include "drivers/framework/DriverQuestions.h"
 
 namespace {
@@ -116,6 +117,9 @@ HRESULT TTopconDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, ISt
         hr = Import_TopconGroupSeparated(job, model, 0, source, &unread);
         break;
     }
+    // the group-separated reader refuses a file whose first row is no record: said in words
+    if (hr == TOPCON_E_BADRECORD)
+        DriverReportFailure(host, GetDriverMessage(TOPCON_MSG_BAD_FIRST_RECORD).c_str());
     DriverReportUnread(host, kUnreadableRows, unread);
     return hr;
 }

@@ -9,6 +9,8 @@ inline constexpr const char* TOPCON_FILE_NAME = "TSDRVTOPCON.DRD";
 inline constexpr const char* TOPCON_DRIVER_GUID = "{A245CB90-9F34-464D-92E6-577BD10F30EF}";
 inline constexpr const char* TOPCON_MESSAGE_BASE = "Topcon_drd";
 inline constexpr int32_t TOPCON_MODEL_COUNT = 17;
+// Why the group-separated reader refused a file (TOPCON_E_BADRECORD), told to the host.
+inline constexpr int32_t TOPCON_MSG_BAD_FIRST_RECORD = 2100;
 
 // Import kinds: 0 none, 1 GTS-7, 2 GTS-6, 3 fixed columns, 4 group-separated.
 int32_t TopconImportKind(int32_t model);

@@ -94,25 +94,49 @@ bool ScanAngleText(const char16_t* text, double& value, const NumberUnitSettings
 
 namespace {
 
-// A field held as a view reads as its text read zero-ended would. A zero can only come from a
-// damaged file, and no number holds one: a scan of a field with a zero fails, and is then made
-// again of the part before the zero, so the fields of a sound row are not searched for one.
+// A field held as a view is read whole. A zero can only come from a damaged file and no number
+// holds one: the field does not read, whatever stands before the zero.
 template <class Scan> bool ScanFieldView(std::u16string_view text, double& value, Scan scan)
 {
-    size_t b = 0;
-    while (b < text.size() && text[b] <= u' ') {
-        if (text[b] == 0) // the text ends before its first character
-            return scan(std::u16string_view(), value);
-        ++b;
+    if (text.find(u'\0') != std::u16string_view::npos) {
+        value = UNDEFINED_REAL;
+        return false;
     }
-    const std::u16string_view t = TrimBlanksW(text.substr(b));
-    if (scan(t, value))
-        return true;
-    const size_t zero = t.find(u'\0');
-    return zero != std::u16string_view::npos && scan(TrimBlanksW(t.substr(0, zero)), value);
+    return scan(TrimBlanksW(text), value);
+}
+
+bool ScanRealPart(std::u16string_view t, double& v)
+{
+    // the number layer reads zero-ended texts; a field is short, and a real field is rare
+    const std::u16string text(t);
+    uint32_t error = NUMSCAN_OK;
+    const int32_t count = numRealScanW(text.c_str(), &v, &error);
+    return FiniteOrUndefined(count, error, v);
+}
+
+template <class Scan> TFieldScan ScanField(std::u16string_view text, double& value, Scan scan)
+{
+    if (IsBlankField(text)) {
+        value = UNDEFINED_REAL;
+        return TFieldScan::Blank;
+    }
+    return ScanFieldView(text, value, scan) ? TFieldScan::Read : TFieldScan::Damaged;
 }
 
 } // namespace
+
+bool IsBlankField(std::u16string_view text)
+{
+    for (const char16_t c : text)
+        if (c > u' ' || c == 0)
+            return false;
+    return true;
+}
+
+bool ScanRealView(std::u16string_view text, double& value)
+{
+    return ScanFieldView(text, value, ScanRealPart);
+}
 
 bool ScanDistanceView(std::u16string_view text, double& value, const NumberUnitSettings& units)
 {
@@ -131,6 +155,43 @@ bool ScanAngleView(std::u16string_view text, double& value, const NumberUnitSett
         int16_t found = 0;
         const int32_t count = angRealScanView(t, &v, &found, units.AngleUnit, &error);
         return FiniteOrUndefined(count, error, v);
+    });
+}
+
+TFieldScan ScanRealField(std::u16string_view text, double& value)
+{
+    return ScanField(text, value, [](std::u16string_view t, double& v) { return ScanRealView(t, v); });
+}
+
+TFieldScan ScanDistanceField(std::u16string_view text, double& value, const NumberUnitSettings& units)
+{
+    return ScanField(text, value, [&units](std::u16string_view t, double& v) { return ScanDistanceView(t, v, units); });
+}
+
+TFieldScan ScanAngleField(std::u16string_view text, double& value, const NumberUnitSettings& units)
+{
+    return ScanField(text, value, [&units](std::u16string_view t, double& v) { return ScanAngleView(t, v, units); });
+}
+
+TFieldScan ScanDistanceFieldEx(std::u16string_view text, double& value, const NumberUnitSettings& units, double scale)
+{
+    return ScanField(text, value, [&units, scale](std::u16string_view t, double& v) {
+        if (t.find(u'\0') != std::u16string_view::npos) {
+            v = UNDEFINED_REAL;
+            return false;
+        }
+        return ScanDistanceTextEx(std::u16string(t).c_str(), v, units, scale);
+    });
+}
+
+TFieldScan ScanAngleFieldEx(std::u16string_view text, double& value, const NumberUnitSettings& units, double scale)
+{
+    return ScanField(text, value, [&units, scale](std::u16string_view t, double& v) {
+        if (t.find(u'\0') != std::u16string_view::npos) {
+            v = UNDEFINED_REAL;
+            return false;
+        }
+        return ScanAngleTextEx(std::u16string(t).c_str(), v, units, scale);
     });
 }
 
@@ -173,23 +234,20 @@ bool FormatAngleText(const NumberUnitSettings& units, int32_t width, int16_t dec
 
 bool IsBlankOrNumberText(std::u16string_view text, TNumberField kind, const NumberUnitSettings& units)
 {
-    const std::u16string t(TrimBlanksW(text));
-    if (t.empty())
-        return true;
     double v = UNDEFINED_REAL;
-    bool read = false;
+    TFieldScan read = TFieldScan::Damaged;
     switch (kind) {
     case TNumberField::Real:
-        read = ScanRealText(t.c_str(), v);
+        read = ScanRealField(text, v);
         break;
     case TNumberField::Distance:
-        read = ScanDistanceText(t.c_str(), v, units);
+        read = ScanDistanceField(text, v, units);
         break;
     case TNumberField::Angle:
-        read = ScanAngleText(t.c_str(), v, units);
+        read = ScanAngleField(text, v, units);
         break;
     }
     // a number beyond what a job holds (1e300) would reach the job as no value at all: the row is
     // told as unread instead of losing the field without a word
-    return read && IsUsableReal(v, USABLE_LIMIT_DIALOG);
+    return read == TFieldScan::Blank || (read == TFieldScan::Read && IsUsableReal(v, USABLE_LIMIT_DIALOG));
 }

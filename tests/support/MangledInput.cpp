@@ -3,9 +3,12 @@
 #include "tests/support/TestEnv.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 QByteArray WithLineEnds(const QByteArray& fixture, const QByteArray& eol)
@@ -67,6 +70,81 @@ std::vector<TMangledInput> MangledInputs(const QByteArray& fixture)
         for (int j = 0; j < 16 && !flipped.isEmpty(); ++j)
             flipped[qsizetype(random() % uint32_t(flipped.size()))] = char(random() & 0xFF);
         cases.push_back({QStringLiteral("fixture with random bytes %1").arg(k), flipped});
+    }
+    return cases;
+}
+
+namespace {
+
+// Where a number of the pattern lies: its first byte and the byte after it.
+struct TNumberPlace {
+    qsizetype from = -1, to = -1;
+};
+
+// The number of the pattern nearest to the middle of the row nearest to the file's middle that
+// holds one; from is -1 when no row does.
+TNumberPlace NumberNearTheMiddle(const QByteArray& fixture, const QRegularExpression& pattern)
+{
+    // rows between line ends (CR LF, LF or a lone CR), the last one also without its line end
+    std::vector<std::pair<qsizetype, qsizetype>> rows;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < fixture.size(); ++i) {
+        if (fixture[i] != '\r' && fixture[i] != '\n')
+            continue;
+        rows.emplace_back(start, i);
+        if (fixture[i] == '\r' && i + 1 < fixture.size() && fixture[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < fixture.size())
+        rows.emplace_back(start, fixture.size());
+    if (rows.empty())
+        return {};
+    std::vector<size_t> order(rows.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    const size_t middle = rows.size() / 2;
+    const auto distance = [middle](size_t k) { return k > middle ? k - middle : middle - k; };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return distance(a) < distance(b); });
+    for (const size_t k : order) {
+        const auto [a, b] = rows[k];
+        // one character a byte, so that places in the text are places in the file
+        const QString row = QString::fromLatin1(fixture.mid(a, b - a));
+        TNumberPlace best;
+        double bestOff = 0;
+        for (auto it = pattern.globalMatch(row); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const double off = std::abs((m.capturedStart() + m.capturedEnd()) / 2.0 - row.size() / 2.0);
+            if (best.from < 0 || off < bestOff) {
+                best = {a + m.capturedStart(), a + m.capturedEnd()};
+                bestOff = off;
+            }
+        }
+        if (best.from >= 0)
+            return best;
+    }
+    return {};
+}
+
+} // namespace
+
+std::vector<TMangledInput> DamagedNumberInputs(const QByteArray& fixture)
+{
+    static const QRegularExpression decimal(QStringLiteral("[+-]?[0-9]+\\.[0-9]+"));
+    static const QRegularExpression digits(QStringLiteral("[0-9]{3,}"));
+    std::vector<TMangledInput> cases;
+    const TNumberPlace point = NumberNearTheMiddle(fixture, decimal);
+    if (point.from >= 0) {
+        QByteArray letter = fixture;
+        letter[fixture.indexOf('.', point.from)] = 'x';
+        cases.push_back({QStringLiteral("a letter for the decimal point"), letter});
+    }
+    const TNumberPlace number = point.from >= 0 ? point : NumberNearTheMiddle(fixture, digits);
+    if (number.from >= 0) {
+        const qsizetype signs = fixture[number.from] == '+' || fixture[number.from] == '-' ? 1 : 0;
+        QByteArray nul = fixture;
+        nul.insert(number.from + signs + 1, '\0');
+        cases.push_back({QStringLiteral("a NUL in a number"), nul});
     }
     return cases;
 }

@@ -28,5 +28,12 @@ std::vector<TMangledInput> MangledInputs(const QByteArray& fixture);
 std::vector<TMangledInput> ForeignLayoutInputs();
 // Whether a name holds a column separator ('|', ';', ',' or a tab).
 bool NameHasColumnSeparator(const QString& name);
+// The fixture with one number damaged as a cable or a card damages it, in the row nearest to the
+// file's middle that holds a number with a decimal point (else a run of three digits), the
+// number nearest to that row's middle: "a letter for the decimal point" (1.550 becomes 1x550) and
+// "a NUL in the number" (a NUL byte after its first digit: 101.789 becomes 1<NUL>01.789). A
+// fixture without such a number gives fewer cases (none without any). A reader gives the clean
+// file's job for each, or tells the row; it never reads the number as its part before the fault.
+std::vector<TMangledInput> DamagedNumberInputs(const QByteArray& fixture);
 // Calls check with every case of the table.
 void ForEachMangledInput(const QByteArray& fixture, const std::function<void(const TMangledInput&)>& check);

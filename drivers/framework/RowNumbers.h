@@ -1,0 +1,49 @@
+#pragma once
+// The number fields of one row as a reader scans them: each field read whole (NumberTextHelpers'
+// field scans), and whether any of them was damaged (a letter, a NUL, a byte left over), so that
+// the reader tells the row once as unreadable while it keeps the row's other values; a damaged
+// field is left without a value, never read as its part before the fault.
+
+#include "drivers/framework/NumberTextHelpers.h"
+
+#include <string_view>
+
+class TRowNumbers {
+public:
+    // True when the field read; false when blank or damaged (value then undefined).
+    bool Real(std::u16string_view field, double& value) { return Noted(ScanRealField(field, value)); }
+    bool Distance(std::u16string_view field, double& value, const NumberUnitSettings& units)
+    {
+        return Noted(ScanDistanceField(field, value, units));
+    }
+    bool DistanceEx(std::u16string_view field, double& value, const NumberUnitSettings& units, double scale)
+    {
+        return Noted(ScanDistanceFieldEx(field, value, units, scale));
+    }
+    bool Angle(std::u16string_view field, double& value, const NumberUnitSettings& units)
+    {
+        return Noted(ScanAngleField(field, value, units));
+    }
+    bool AngleEx(std::u16string_view field, double& value, const NumberUnitSettings& units, double scale)
+    {
+        return Noted(ScanAngleFieldEx(field, value, units, scale));
+    }
+    // Marks the row damaged for a field the reader checks on its own.
+    void MarkDamaged() { m_damaged = true; }
+    bool Damaged() const { return m_damaged; }
+    // The next row starts undamaged; true when the row just read was damaged.
+    bool Next()
+    {
+        const bool was = m_damaged;
+        m_damaged = false;
+        return was;
+    }
+
+private:
+    bool Noted(TFieldScan r)
+    {
+        m_damaged = m_damaged || r == TFieldScan::Damaged;
+        return r == TFieldScan::Read;
+    }
+    bool m_damaged = false;
+};
