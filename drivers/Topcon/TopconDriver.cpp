@@ -109,6 +109,9 @@ HRESULT TTopconDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, ISt
         break;
     case 2:
         hr = Import_TopconGTS6Raw(job, model, TopconCoordinateMode(model), source, 0, &unread);
+        // the only refusal of the GTS-6 reader: a framed block whose checksum does not match
+        if (hr == CO_E_SCM_ERROR)
+            DriverReportFailure(host, GetDriverMessage(TOPCON_MSG_BAD_CHECKSUM).c_str());
         break;
     case 3:
         hr = Import_TopconFixedColumns(job, model, 0, source, &unread);

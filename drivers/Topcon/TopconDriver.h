@@ -11,6 +11,8 @@ inline constexpr const char* TOPCON_MESSAGE_BASE = "Topcon_drd";
 inline constexpr int32_t TOPCON_MODEL_COUNT = 17;
 // Why the group-separated reader refused a file (TOPCON_E_BADRECORD), told to the host.
 inline constexpr int32_t TOPCON_MSG_BAD_FIRST_RECORD = 2100;
+// Why the GTS-6 reader refused a framed transfer (a block failing its checksum).
+inline constexpr int32_t TOPCON_MSG_BAD_CHECKSUM = 2101;
 
 // Import kinds: 0 none, 1 GTS-7, 2 GTS-6, 3 fixed columns, 4 group-separated.
 int32_t TopconImportKind(int32_t model);

@@ -110,15 +110,15 @@ TEST(NumberTextHelpers, FormattersPadToTheWidthAndNeverCut)
     }
 }
 
-// Readers that hold a row's fields as views scan them in place: each view must read exactly as
-// its text read zero-ended would (a zero inside a field, from a damaged file, ends the text there).
+// Readers that hold a row's fields as views scan them in place: a view without a zero reads
+// exactly as its text read zero-ended would.
 TEST(NumberTextHelpers, ViewScansReadAsTheZeroEndedTexts)
 {
     using namespace std::string_view_literals;
     const std::u16string_view texts[] = {
         u"12.345"sv, u"  -0.5 "sv, u"+7"sv, u"1e3"sv, u"12,5"sv, u"10 ft"sv, u"3 m"sv, u"100g"sv,
-        u"90°30'15\""sv, u"123.4530"sv, u""sv, u"   "sv, u"abc"sv, u"1.2.3"sv, u"12\0x"sv, u"\0 12"sv,
-        u"12 \0"sv, u" 4\0 5"sv, u"1234567890123456789"sv, u"\t5.5\r"sv, u"-"sv, u"."sv, u"0.0001"sv,
+        u"90°30'15\""sv, u"123.4530"sv, u""sv, u"   "sv, u"abc"sv, u"1.2.3"sv, u"1234567890123456789"sv,
+        u"\t5.5\r"sv, u"-"sv, u"."sv, u"0.0001"sv,
     };
     for (const NumberUnitSettings& units : {kDefault, kFeet, kUsFeet, kMil, kDegrees})
         for (const std::u16string_view t : texts) {
@@ -131,4 +131,49 @@ TEST(NumberTextHelpers, ViewScansReadAsTheZeroEndedTexts)
                 << QString::fromStdU16String(zeroEnded).toStdString();
             EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << QString::fromStdU16String(zeroEnded).toStdString();
         }
+}
+
+// A number field a cable or a card damaged (a NUL, a letter, a second sign or decimal point, a
+// byte left over) does not read: never as its part before the fault, never as 0. A blank field
+// is no damage: it holds no value.
+TEST(NumberTextHelpers, FieldScansReadAFieldWholeOrTellItDamaged)
+{
+    using namespace std::string_view_literals;
+    struct Case {
+        std::u16string_view text;
+        TFieldScan scan;
+        double metres; // of a distance read
+    } cases[] = {
+        {u"101.789"sv, TFieldScan::Read, 101.789},
+        {u"  1.55 "sv, TFieldScan::Read, 1.55},
+        {u""sv, TFieldScan::Blank, 0},
+        {u" \t "sv, TFieldScan::Blank, 0},
+        {u"10\0" u"1.789"sv, TFieldScan::Damaged, 0},
+        {u"1\0.55"sv, TFieldScan::Damaged, 0},
+        {u"\0"sv, TFieldScan::Damaged, 0},
+        {u"\0 12"sv, TFieldScan::Damaged, 0},
+        {u"12 \0"sv, TFieldScan::Damaged, 0},
+        {u"1x550"sv, TFieldScan::Damaged, 0},
+        {u"1.5.5"sv, TFieldScan::Damaged, 0},
+        {u"+-1.5"sv, TFieldScan::Damaged, 0},
+        {u"24.5a"sv, TFieldScan::Damaged, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string what = QString::fromStdU16String(std::u16string(c.text)).toStdString();
+        double v = 7;
+        EXPECT_EQ(ScanDistanceField(c.text, v, kDefault), c.scan) << what;
+        if (c.scan == TFieldScan::Read)
+            EXPECT_DOUBLE_EQ(v, c.metres) << what;
+        else
+            EXPECT_TRUE(numRealIsNAN(v)) << what << " gave " << v;
+        double r = 7, a = 7, e = 7, g = 7;
+        EXPECT_EQ(ScanRealField(c.text, r), c.scan) << what;
+        EXPECT_EQ(ScanAngleField(c.text, a, kDefault), c.scan) << what;
+        EXPECT_EQ(ScanDistanceFieldEx(c.text, e, kDefault, 1000), c.scan) << what;
+        EXPECT_EQ(ScanAngleFieldEx(c.text, g, kDefault, 10000), c.scan) << what;
+        // the views and the check of a fixed layout's fields agree
+        double w = 7;
+        EXPECT_EQ(ScanDistanceView(c.text, w, kDefault), c.scan == TFieldScan::Read) << what;
+        EXPECT_EQ(IsBlankOrNumberText(c.text, TNumberField::Distance, kDefault), c.scan != TFieldScan::Damaged) << what;
+    }
 }

@@ -1,7 +1,9 @@
 // A damaged number is never read as a value: every fixture of every driver, read by every model
-// of its driver that reads it, with a letter for a decimal point and with a NUL inside a number
-// (the shared table of DamagedNumberInputs). Each gives the clean file's job, or is told to the
-// host (a failure in words, or more rows told as unread); never a quiet success with another job.
+// of its driver that reads it whole, with a letter for a decimal point and with a NUL inside a
+// number (the shared table of DamagedNumberInputs). Each gives the clean file's job, or is told
+// to the host (a failure in words, or more rows told as unread); never a quiet success with
+// another job. A model that tells rows of the clean file already reads a file of another layout,
+// where the damaged byte may fall in what it takes for a name: it is left out.
 
 #include "tests/support/ImportOutcome.h"
 #include "tests/support/MangledInput.h"
@@ -89,8 +91,8 @@ TEST(DamagedNumbers, AreToldOrLeaveTheCleanJob)
                     TSmartRef<IDRModelInterface> model;
                     ASSERT_EQ(loader.Driver()->GetModel(m, model.Put()), S_OK);
                     const TOutcome clean = Import(*host, model.Get(), fixture);
-                    // only the models that read the fixture
-                    if (FAILED(clean.hr))
+                    // only the models that read the fixture whole
+                    if (FAILED(clean.hr) || clean.told > 0)
                         continue;
                     for (const TMangledInput& c : damaged) {
                         ++variants;
