@@ -160,8 +160,8 @@ bool EndsInsideItsNumbers(int32_t type, std::u16string_view rest)
 // Whether the first number of a station (type 1, its height) or an observation (type 2, its
 // distance; type 5, its zenith angle) is blank or a number. A word there ("MG" for a height: a row
 // of another format's file) makes the record no record of this layout, and placing it would
-// invent a station or point without values. A word further on leaves that one value unread, as
-// ever, and keeps the numbers read before it.
+// invent a station or point without values. A word further on leaves that one value missing and
+// keeps the record's other numbers; the record is told.
 bool OpensWithANumber(int32_t type, std::u16string_view rest)
 {
     if (type != 1 && type != 2 && type != 5)

@@ -312,9 +312,8 @@ private:
     {
         double v = UNDEFINED_REAL;
         const std::u16string t = Trimmed(Field(line, m_layout->prismConstant));
-        m_prismConstant = !t.empty() && m_numbers.Real(Field(line, m_layout->prismConstant), v) && !numRealIsNAN(v)
-                              ? v * 0.001
-                              : 0.0;
+        m_prismConstant =
+            !t.empty() && m_numbers.Real(Field(line, m_layout->prismConstant), v) && !numRealIsNAN(v) ? v * 0.001 : 0.0;
     }
 
     void Station(std::u16string_view line)
@@ -342,7 +341,8 @@ private:
         m_backsight = false;
         if ((Derivation(line, u"TP") || Derivation(line, u"RS")) && m_valid) {
             m_backsight = true;
-            m_orientation = Angle(m_numbers, line, m_layout->backsight[0], m_units) - Angle(m_numbers, line, m_layout->backsight[1], m_units);
+            m_orientation = Angle(m_numbers, line, m_layout->backsight[0], m_units) -
+                            Angle(m_numbers, line, m_layout->backsight[1], m_units);
         }
     }
 

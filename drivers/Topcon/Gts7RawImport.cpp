@@ -169,7 +169,8 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
         break;
     case KIND_SD:
         if (count >= 3) {
-            const double a = Angle(m_numbers, f[0], m_units), b = Angle(m_numbers, f[1], m_units), s = Distance(m_numbers, f[2], m_units);
+            const double a = Angle(m_numbers, f[0], m_units), b = Angle(m_numbers, f[1], m_units),
+                         s = Distance(m_numbers, f[2], m_units);
             m_job->SetMeasuredPointValue(DRA_HZ, m_model == 17 ? b : a);
             m_job->SetMeasuredPointValue(DRA_V, m_model == 17 ? a : b);
             m_job->SetMeasuredPointValue(DRA_SDIST, s);
@@ -196,7 +197,8 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
         break;
     case KIND_XYZ:
         if (count >= 2) {
-            const double xyz[3] = {Distance(m_numbers, f[0], m_units), Distance(m_numbers, f[1], m_units), Distance(m_numbers, f[2], m_units)};
+            const double xyz[3] = {Distance(m_numbers, f[0], m_units), Distance(m_numbers, f[1], m_units),
+                                   Distance(m_numbers, f[2], m_units)};
             for (int i = 0; i < 3; ++i) {
                 if (previous == KIND_STN)
                     m_job->SetStationValue(DRA_EAST + i, xyz[i]);

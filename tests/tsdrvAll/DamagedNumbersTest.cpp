@@ -25,9 +25,9 @@ namespace {
 // What one import ended with, as drdtool tells it.
 struct TOutcome {
     HRESULT hr = S_OK;
-    QByteArray job;     // the job as JSON
-    int64_t told = 0;   // rows told as unread, and objects the job could not place
-    QString failure;    // the driver's words for a failure
+    QByteArray job;   // the job as JSON
+    int64_t told = 0; // rows told as unread, and objects the job could not place
+    QString failure;  // the driver's words for a failure
 };
 
 TOutcome Import(TDRHostImp& host, IDRModelInterface* model, const QByteArray& bytes)
@@ -60,14 +60,10 @@ struct TDriverFixtures {
 TEST(DamagedNumbers, AreToldOrLeaveTheCleanJob)
 {
     const std::vector<TDriverFixtures> drivers = {
-        {"tsdrvGeotronics", {"geotronics"}},
-        {"tsdrvNikon", {"nikon"}},
-        {"tsdrvOrvik", {"orvik", "gsi"}},
-        {"tsdrvOrvikB", {"gsi"}},
-        {"tsdrvOthers", {"others"}},
-        {"tsdrvPardel", {"pardel", "gsi"}},
-        {"tsdrvSokkia", {"sokkia"}},
-        {"tsdrvTopcon", {"topcon"}},
+        {"tsdrvGeotronics", {"geotronics"}}, {"tsdrvNikon", {"nikon"}},
+        {"tsdrvOrvik", {"orvik", "gsi"}},    {"tsdrvOrvikB", {"gsi"}},
+        {"tsdrvOthers", {"others"}},         {"tsdrvPardel", {"pardel", "gsi"}},
+        {"tsdrvSokkia", {"sokkia"}},         {"tsdrvTopcon", {"topcon"}},
         {"tsdrvTrimble", {"trimble"}},
     };
     const QString lang = TestBinDir() + QStringLiteral("/Lang");
@@ -75,8 +71,9 @@ TEST(DamagedNumbers, AreToldOrLeaveTheCleanJob)
     for (const TDriverFixtures& d : drivers) {
         TSmartRef<TDRHostImp> host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
         TDRDriverLoader loader;
-        ASSERT_TRUE(loader.Load(TestBinDir() + QStringLiteral("/DRD/") + QLatin1String(d.driver) + QStringLiteral(".drd"),
-                                host.Get(), &lang, 1033))
+        ASSERT_TRUE(
+            loader.Load(TestBinDir() + QStringLiteral("/DRD/") + QLatin1String(d.driver) + QStringLiteral(".drd"),
+                        host.Get(), &lang, 1033))
             << qPrintable(loader.Error());
         int32_t models = 0;
         loader.Driver()->GetModelCount(&models);

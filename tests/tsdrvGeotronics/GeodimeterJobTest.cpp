@@ -124,8 +124,9 @@ TEST_F(Geotronics, ReaderTellsTheRowsItCouldNotPlace)
         {"CR-only line ends and a row cut short", crOnly + "9", 1, "101,102"},
         {"rows of another layout amid the job", job.left(8) + "WALL\r\n" + job.mid(8) + "X=1\r\n300=1\r\n", 3,
          "101,102"},
-        // a point without a name is placed as ORI, one whose angle does not read keeps its name
-        {"a point row without a name", job + "5=\r\n7=abc\r\n", 0, "101,102,ORI"},
+        // a point without a name is placed as ORI; an angle that does not read is told, and its
+        // point keeps its name without that angle
+        {"a point row without a name", job + "5=\r\n7=abc\r\n", 1, "101,102,ORI"},
         {"rows left aside on purpose",
          "\r\n0=information\r\n" + job + "99=1\r\n  \r\n5=103 4=OLD WALL 6=1.5\r\n>\r\n$\r\n\x1a", 0, "101,102,103"},
     };
@@ -141,11 +142,14 @@ TEST_F(Geotronics, ReaderTellsTheRowsItCouldNotPlace)
         EXPECT_DOUBLE_EQ(JsonValue(JsonObservation(read, 0, 1), DRA_SDIST), 20.0);
     });
     EXPECT_EQ(host->Unread(), UnreadableRows(total));
-    // the fixtures are read whole on every model
+    // the fixtures are read whole on every model, but for the zenith angle 98.7654 of job.job in
+    // gon, which model 15 reads in degrees (DDD.MMSS: 76 minutes) and tells
+    int64_t told = total;
     for (const char* fixture : {"job.job", "job.are", "p20.job"})
         for (int32_t model : {1, 7, 15}) {
             ImportJson(model, Fixture(fixture));
-            EXPECT_EQ(host->UnreadTotal(), total) << fixture << " " << model;
+            told += model == 15 && std::string_view(fixture) == "job.job" ? 1 : 0;
+            EXPECT_EQ(host->UnreadTotal(), told) << fixture << " " << model;
         }
 }
 

@@ -456,7 +456,10 @@ TEST_F(FieldBook, CommaSeparatedJobTellsTheRecordsItCouldNotPlace)
         {"a short last observation with its line end is kept", job + "2,P3,12.5\r\n", 0, "S1", "P1,P2,P3"},
         {"a word where a record's first number is due: another format's rows",
          job + Lines({"1,0,MG,S1,,1.5", "2,0,MG,P1,,1,1,1", "5,P4,WALL,99.0000,1.5"}), 3, "S1", "P1,P2"},
-        {"a word further on leaves that value unread", job + "5,P4,99.0000,WALL,1.5\r\n", 0, "S1", "P1,P2,P4"},
+        // a word where a later number is due is a damaged number: the observation keeps its other
+        // values without that one, and is told
+        {"a word further on leaves that value missing and is told", job + "5,P4,99.0000,WALL,1.5\r\n", 1, "S1",
+         "P1,P2,P4"},
         {"blank numbers are no words", job + "2,P3,,100,,1.5\r\n", 0, "S1", "P1,P2,P3"},
         {"the last observation cut in its distance, no line end", job + "2,P3,12.5", 1, "S1", "P1,P2"},
         {"an empty name is still a name", job + "2,,12.5,100,50,1.5\r\n", 0, "S1", "P1,P2,"},
