@@ -65,7 +65,7 @@ QString HResultText(HRESULT hr)
         .replace(QLatin1String("0X"), QLatin1String("0x"));
 }
 
-QString HResultReason(HRESULT hr)
+const char* HResultWords(HRESULT hr)
 {
     const char* words = "the driver failed";
     switch (hr) {
@@ -105,7 +105,12 @@ QString HResultReason(HRESULT hr)
     default:
         break;
     }
-    return QStringLiteral("%1 (%2)").arg(QLatin1String(words), HResultText(hr));
+    return words;
+}
+
+QString HResultReason(HRESULT hr)
+{
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(HResultWords(hr)), HResultText(hr));
 }
 
 QString DriverDescription(IDRDriverInterface* driver)

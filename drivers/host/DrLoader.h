@@ -41,5 +41,8 @@ QString DriverDescription(IDRDriverInterface* driver);
 
 // "0x80004005" for a result code.
 QString HResultText(HRESULT hr);
+// What a driver's result code means, in English words without the code ("the driver failed" for
+// a code it does not know): a fixed text, which a host speaking another language takes as a key.
+const char* HResultWords(HRESULT hr);
 // What a driver's result code means, in words, with the code: "the driver refuses: ... (0x80080002)".
 QString HResultReason(HRESULT hr);

@@ -28,24 +28,6 @@ void AddCount(QStringList& report, int32_t id, int64_t n)
         report << FldbkMsg(id).arg(n);
 }
 
-// The module's own words for what the drivers and the job report under a fixed English key; a
-// key it does not know is shown as it comes, inside the general message.
-QString UnreadText(const QString& what, int64_t n)
-{
-    static const std::pair<const char*, int32_t> kKnown[] = {
-        {"unreadable rows", 170},
-        {"invalid GSI rows", 171},
-        {"GSI words cut off at the end of a row", 172},
-        {"GSI rows without coordinates", 173},
-        {"GSI rows of points already read", 174},
-        {"GSI rows after the end of the points", 175},
-    };
-    for (const auto& [key, id] : kKnown)
-        if (what == QLatin1String(key))
-            return FldbkMsg(id).arg(n);
-    return FldbkMsg(157).arg(n).arg(what);
-}
-
 // What the driver and the job could not use, and what of the job gave no point.
 void ReportLeftOut(QStringList& report, const CFldbkJobReader& reader, const TDRJobImp& job,
                    const TFldbkPointPlan& plan)
@@ -61,7 +43,7 @@ void ReportLeftOut(QStringList& report, const CFldbkJobReader& reader, const TDR
     AddCount(report, 156, plan.outOfRange);
     AddCount(report, 161, plan.unnamed);
     for (const auto& [what, n] : reader.Host().Unread())
-        report << UnreadText(what, n);
+        report << FldbkUnreadText(what, n);
     // one message a kind of what the job could not place, in the kinds' order
     static_assert(int(TDRDropKind::Count) == 6, "a message for every kind");
     for (int k = 0; k < int(TDRDropKind::Count); ++k)
@@ -74,6 +56,7 @@ void ReportReduction(QStringList& report, const TFldbkJobReduction& r)
     AddCount(report, 165, r.reduced);
     AddCount(report, 166, r.stationsByRule[int(TFldbkOrientationRule::Instrument)]);
     AddCount(report, 167, r.stationsByRule[int(TFldbkOrientationRule::Backsight)]);
+    AddCount(report, 202, r.stationsByRule[int(TFldbkOrientationRule::UnnamedBacksight)]);
     AddCount(report, 168, r.stationsByRule[int(TFldbkOrientationRule::HzAsAzimuth)]);
     AddCount(report, 169, r.knownTargets);
 }

@@ -109,6 +109,8 @@ TFldbkPointPlan PlanJobPoints(const TDRJobImp& job)
                 planner.OfferReduced(stations[i]->points[j]->d, r);
             else if (r.fate == TFldbkObservationFate::KnownTarget)
                 ++plan.observationsOfPlacedPoints; // its point is placed from elsewhere
+            else if (r.fate == TFldbkObservationFate::Orientation)
+                continue; // the station's orientation, never a point
             else
                 ++plan.observationsWithoutCoordinates;
         }

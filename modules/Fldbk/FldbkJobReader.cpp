@@ -118,7 +118,7 @@ bool CFldbkJobReader::OpenSession(int modelIndex, TSmartRef<IDRModelInterface>& 
     std::memcpy(id.Bytes, "Fldbk.xmq", 9);
     hr = model->CreateSession(id, session.Put());
     if (FAILED(hr) || !session)
-        return Fail(FldbkMsg(142).arg(HResultText(hr)));
+        return Fail(FldbkMsg(142).arg(FldbkFailureText(QString(), hr)));
     return true;
 }
 
@@ -136,14 +136,15 @@ bool CFldbkJobReader::ReadFile(int modelIndex, const QString& path, TDRJobImp& j
     TSmartRef<IStream> source;
     HRESULT hr = StgOpenFile(W(path), STGM_READ, 0, source.Put());
     if (FAILED(hr) || !source)
-        return Fail(FldbkMsg(133).arg(path, HResultText(hr)));
+        return Fail(FldbkMsg(133).arg(path, FldbkFailureText(QString(), hr)));
+    m_host->ClearFailure();
     try {
         hr = session->Import(parent, source.Get(), &job, 0);
     } catch (...) {
         return Fail(FldbkMsg(140));
     }
     if (FAILED(hr))
-        return Fail(FldbkMsg(136).arg(path, HResultText(hr)));
+        return Fail(FldbkMsg(136).arg(path, FldbkFailureText(m_host->Failure(), hr)));
     return true;
 }
 
@@ -162,12 +163,13 @@ bool CFldbkJobReader::Download(int modelIndex, TDRJobImp& job, QWidget* parent)
     model->GetDefaultSerialSettings(&settings);
     settings.Size = sizeof settings;
     HRESULT hr = S_OK;
+    m_host->ClearFailure();
     try {
         hr = session->DirectControl(parent, &job, DRD_MODE_DOWNLOAD, &settings);
     } catch (...) {
         return Fail(FldbkMsg(140));
     }
     if (FAILED(hr))
-        return Fail(FldbkMsg(138).arg(HResultText(hr)));
+        return Fail(FldbkMsg(138).arg(FldbkFailureText(m_host->Failure(), hr)));
     return true;
 }

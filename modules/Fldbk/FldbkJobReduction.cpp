@@ -95,6 +95,24 @@ TFace1 AnglesAtFace1(const TDRValues& v)
     return out;
 }
 
+// A reading without a point name and without a distance, a direction only: opening a station's
+// readings, it is the backsight the set-up was oriented on, to a point the job does not name.
+bool IsUnnamedDirection(const TDRMeasuredPointImp& m)
+{
+    const TDRValues& v = m.d.values;
+    return NameOf(m.d).isEmpty() && !KeepsOwnCoordinates(m.d) && !Value(v, DRA_SDIST) && !Value(v, DRA_HDIST) &&
+           AnglesAtFace1(v).hz.has_value();
+}
+
+// How many of the station's readings, from its first, are such backsight readings (a face each).
+size_t UnnamedBacksightReadings(const TDRStationImp& s)
+{
+    size_t n = 0;
+    while (n < s.points.size() && IsUnnamedDirection(*s.points[n]))
+        ++n;
+    return n;
+}
+
 struct TSetup {
     TXYZ at;
     double hi = 0;
@@ -156,8 +174,11 @@ public:
             for (const auto& m : s->points)
                 Know(m->d);
         m_out.stations.resize(job.Stations().size());
-        for (size_t i = 0; i < job.Stations().size(); ++i)
+        m_unnamedBacksights.resize(job.Stations().size());
+        for (size_t i = 0; i < job.Stations().size(); ++i) {
             m_out.stations[i].points.resize(job.Stations()[i]->points.size());
+            m_unnamedBacksights[i] = UnnamedBacksightReadings(*job.Stations()[i]);
+        }
     }
 
     void Run()
@@ -180,6 +201,10 @@ public:
                 } else if (const std::optional<double> w = Backsight(i)) {
                     r.rule = TFldbkOrientationRule::Backsight;
                     r.orientation = *w;
+                } else if (m_unnamedBacksights[i] > 0) {
+                    // its backsight reading holds the azimuth the instrument was set to on it
+                    r.rule = TFldbkOrientationRule::UnnamedBacksight;
+                    r.orientation = 0;
                 } else {
                     continue;
                 }
@@ -204,7 +229,9 @@ public:
             r.hasCoordinates = false;
             for (size_t j = 0; j < stations[i]->points.size(); ++j) {
                 const TDRObjectData& d = stations[i]->points[j]->d;
-                if (KeepsOwnCoordinates(d)) {
+                if (j < m_unnamedBacksights[i]) {
+                    r.points[j].fate = TFldbkObservationFate::Orientation; // no point was lost
+                } else if (KeepsOwnCoordinates(d)) {
                     r.points[j].fate = TFldbkObservationFate::OwnCoordinates;
                 } else {
                     r.points[j].fate = TFldbkObservationFate::NoStation;
@@ -295,6 +322,10 @@ private:
         for (size_t j = 0; j < s.points.size(); ++j) {
             const TDRMeasuredPointImp& m = *s.points[j];
             TFldbkReducedPoint& p = r.points[j];
+            if (j < m_unnamedBacksights[i]) {
+                p.fate = TFldbkObservationFate::Orientation;
+                continue;
+            }
             if (KeepsOwnCoordinates(m.d)) {
                 p.fate = TFldbkObservationFate::OwnCoordinates;
                 continue;
@@ -331,6 +362,7 @@ private:
     const TDRJobImp& m_job;
     TFldbkJobReduction& m_out;
     QHash<QString, TXYZ> m_known;
+    std::vector<size_t> m_unnamedBacksights; // per station: its leading unnamed backsight readings
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "modules/Fldbk/FldbkMessages.h"
 
+#include "drivers/host/DrLoader.h"
 #include "platform/core/MessageLib.h"
 #include "platform/ui/MessageBox.h"
 
@@ -76,4 +77,64 @@ QString FldbkMsg(int32_t id)
     if (st.lib && msglibGetMsg(st.lib.Get(), id, buf, kMessageCap) == 0 && buf[0])
         return QString::fromUtf16(buf);
     return QStringLiteral("[%1]").arg(id);
+}
+
+namespace {
+
+struct TKeyText {
+    const char* key; // as the driver or the host tells it
+    int32_t message;
+};
+
+// The module's message of a fixed English key; 0 when it has none.
+template <size_t N> int32_t MessageOf(const QString& key, const TKeyText (&known)[N])
+{
+    for (const TKeyText& k : known)
+        if (key == QLatin1String(k.key))
+            return k.message;
+    return 0;
+}
+
+} // namespace
+
+QString FldbkUnreadText(const QString& what, int64_t n)
+{
+    static const TKeyText kKnown[] = {
+        {"unreadable rows", 170},
+        {"invalid GSI rows", 171},
+        {"GSI words cut off at the end of a row", 172},
+        {"GSI rows without coordinates", 173},
+        {"GSI rows of points already read", 174},
+        {"GSI rows after the end of the points", 175},
+    };
+    const int32_t message = MessageOf(what, kKnown);
+    return message ? FldbkMsg(message).arg(n) : FldbkMsg(157).arg(n).arg(what);
+}
+
+QString FldbkFailureText(const QString& told, HRESULT hr)
+{
+    static const TKeyText kKnown[] = {
+        // the readers' reasons (the import guard's, and those of readers that refuse a file early)
+        {"the file is empty", 185},
+        {"no rows of this layout", 186},
+        {"the file is UTF-16: no rows of this layout in it", 187},
+        {"a record not of this layout, or cut short", 188},
+        {"the first row is not the stake-out header", 189},
+        {"this model has no file import", 190},
+        // the host's words for a result code, when the driver told no reason
+        {"the driver failed", 191},
+        {"the model refuses: it has no such operation, or not for this file", 192},
+        {"the model has no such operation", 193},
+        {"the file holds nothing this model reads", 194},
+        {"the driver was called wrongly", 195},
+        {"out of memory", 196},
+        {"stopped", 197},
+        {"the file could not be read", 198},
+        {"the file could not be written", 199},
+        {"no such file", 200},
+        {"access denied", 201},
+    };
+    const QString why = told.trimmed().isEmpty() ? QString::fromLatin1(HResultWords(hr)) : told.trimmed();
+    const int32_t message = MessageOf(why, kKnown);
+    return QStringLiteral("%1 (%2)").arg(message ? FldbkMsg(message) : why, HResultText(hr));
 }

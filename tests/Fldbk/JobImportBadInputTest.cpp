@@ -147,6 +147,52 @@ TEST_F(FldbkTest, TheReportSaysWhatWasNotReadOrPlacedInItsOwnWords)
     EXPECT_FALSE(rowsReport.contains("unreadable rows")) << qPrintable(rowsReport);
 }
 
+// A file the driver reads nothing from is refused with the driver's reason in the module's own
+// language, the result code only as a detail after the words: an empty file, a foreign one and a
+// foreign one saved as UTF-16, through the program's import, in English and in Italian.
+TEST_F(FldbkTest, AFileTheDriverCannotReadIsRefusedWithItsReasonInWords)
+{
+    const QString nikon = TestBinDir() + "/DRD/tsdrvNikon.drd";
+    const QByteArray foreign = ReadWholeFile(TestDataDir() + "/foreign/coordinates.txt");
+    ASSERT_FALSE(foreign.isEmpty());
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : QString::fromLatin1(foreign))
+        utf16 += char(c.unicode() & 0xFF), utf16 += char(c.unicode() >> 8);
+    const struct {
+        const char* what;
+        QString file;
+        const char* english;
+        const char* italian;
+        const char* code; // the result code shown after the words, if any
+    } cases[] = {
+        {"empty file", WriteFile("empty.raw", ""), "is empty", "è vuoto", nullptr},
+        {"blank lines", WriteFile("blank.raw", "\r\n\r\n"), ": no rows of this layout (",
+         ": nessuna riga di questo formato (", "0x8007000D"},
+        {"foreign file", WriteFile("foreign.raw", foreign), ": no rows of this layout (",
+         ": nessuna riga di questo formato (", "0x8007000D"},
+        {"foreign file in UTF-16", WriteFile("foreign16.raw", utf16),
+         ": the file is UTF-16: no rows of this layout in it (", ": il file è in UTF-16: nessuna riga di questo formato (",
+         "0x8007000D"},
+    };
+    for (const int32_t lcid : {1033, 1040}) {
+        FldbkSetLang(TestBinDir() + QStringLiteral("/Lang"), lcid);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (lcid == 1033 ? " in English" : " in Italian"));
+            NewDocument();
+            const TFldbkImportResult r = Import(nikon, 14, c.file);
+            EXPECT_FALSE(r.placed);
+            EXPECT_EQ(EntityCount(), 0);
+            const QString words = QString::fromUtf8(lcid == 1033 ? c.english : c.italian);
+            EXPECT_TRUE(r.error.contains(words)) << qPrintable(r.error);
+            if (c.code)
+                EXPECT_GT(r.error.indexOf(QLatin1String(c.code)), r.error.indexOf(words)) << qPrintable(r.error);
+            if (lcid != 1033)
+                EXPECT_FALSE(r.error.contains(QString::fromUtf8(c.english))) << qPrintable(r.error);
+        }
+    }
+    FldbkSetLang(TestBinDir() + QStringLiteral("/Lang"), 1033);
+}
+
 // The module's question boxes answer in the language of its texts, Italian as English.
 TEST(FldbkMessages, TheModulesBoxButtonsSpeakItsLanguage)
 {

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -254,6 +255,49 @@ TEST_F(FldbkTest, DownloadFillsTheJobThroughTheModelsControlForm)
     EXPECT_FALSE(refused.placed);
     EXPECT_TRUE(refused.error.contains("cannot receive from the instrument")) << qPrintable(refused.error);
     EXPECT_EQ(EntityCount(), 0);
+}
+
+// A Nikon RAW set-up oriented on a backsight the job does not name records its backsight reading
+// without a point name or a distance ("F1,,1.500,,0.0000,110.5344,..."): the import takes it as
+// the station's orientation and places every shot, without calling that reading a fault.
+TEST_F(FldbkTest, ANikonJobWithAnUnnamedBacksightPlacesItsShotsWithoutAFalseWarning)
+{
+    QByteArray rows = ReadWholeFile(TestDataDir() + "/nikon/backsight_unnamed.raw");
+    ASSERT_TRUE(rows.contains("\nF1,,1.500,,0.0000,110.5344,"));
+    // the station's coordinates, given by a coordinate record of its name, so that it is reduced
+    rows.replace("ST,1,", "UP,1,,1000.000,2000.000,100.000,\nST,1,");
+    const TFldbkImportResult r =
+        Import(TestBinDir() + "/DRD/tsdrvNikon.drd", 14, WriteHomeFile("backsight_unnamed.raw", rows));
+    ASSERT_TRUE(r.placed) << qPrintable(r.error);
+    const QString report = r.report.join('\n');
+    EXPECT_TRUE(report.contains("3 observations reduced to coordinates from their stations")) << qPrintable(report);
+    EXPECT_TRUE(report.contains("1 stations oriented on a backsight without a point name")) << qPrintable(report);
+    EXPECT_FALSE(report.contains("not placed")) << qPrintable(report);
+    EXPECT_FALSE(report.contains("could not")) << qPrintable(report);
+    EXPECT_EQ(r.record.notPlaced, 0);
+
+    // Hz is the azimuth (the backsight reading holds the station's backsight angle, 0); from the
+    // station (1000, 2000, 100), instrument height 1.6: E = E0 + sd sin Z sin Hz,
+    // N = N0 + sd sin Z cos Hz, H = H0 + 1.6 + sd cos Z - target height
+    const auto points = Points();
+    ASSERT_EQ(points.size(), 4u);
+    const struct {
+        const char* code;
+        double sd, hz, z, ht;
+    } shots[] = {{"101", 25.123, 35.1234, 99.8765, 1.5}, {"102", 18.456, 120.4567, 101.2345, 1.5},
+                 {"103", 42.789, 250.0001, 100.5, 1.3}};
+    constexpr double kGon = 3.14159265358979323846 / 200.0;
+    for (const auto& shot : shots) {
+        SCOPED_TRACE(shot.code);
+        ASSERT_TRUE(points.count(shot.code));
+        const TDrawnPoint& p = points.at(shot.code);
+        const double hd = shot.sd * std::sin(shot.z * kGon);
+        EXPECT_NEAR(p.x, 1000 + hd * std::sin(shot.hz * kGon), 1e-6);
+        EXPECT_NEAR(p.y, 2000 + hd * std::cos(shot.hz * kGon), 1e-6);
+        EXPECT_NEAR(p.z, 100 + 1.6 + shot.sd * std::cos(shot.z * kGon) - shot.ht, 1e-6);
+    }
+    ASSERT_TRUE(points.count("1"));
+    EXPECT_DOUBLE_EQ(points.at("1").x, 1000);
 }
 
 // Mangled jobs: cut files, each kind of line end and noise. The import never crashes or hangs;

@@ -67,7 +67,7 @@ struct TWant {
 };
 
 struct TCounts {
-    int64_t reduced = 0, instrument = 0, backsight = 0, hzAsAzimuth = 0, knownTargets = 0;
+    int64_t reduced = 0, instrument = 0, backsight = 0, hzAsAzimuth = 0, knownTargets = 0, unnamedBacksight = 0;
 };
 
 void ExpectPlan(const TFldbkPointPlan& plan, const std::vector<TWant>& want, const TCounts& counts)
@@ -89,6 +89,7 @@ void ExpectPlan(const TFldbkPointPlan& plan, const std::vector<TWant>& want, con
     EXPECT_EQ(r.stationsByRule[int(TFldbkOrientationRule::Instrument)], counts.instrument);
     EXPECT_EQ(r.stationsByRule[int(TFldbkOrientationRule::Backsight)], counts.backsight);
     EXPECT_EQ(r.stationsByRule[int(TFldbkOrientationRule::HzAsAzimuth)], counts.hzAsAzimuth);
+    EXPECT_EQ(r.stationsByRule[int(TFldbkOrientationRule::UnnamedBacksight)], counts.unnamedBacksight);
     EXPECT_EQ(r.knownTargets, counts.knownTargets);
 }
 
@@ -234,4 +235,80 @@ TEST(JobReductionTest, ObservationsThatCannotBeReducedAreCountedByReason)
     ASSERT_EQ(plan.points.size(), 2u); // S and ok
     EXPECT_EQ(plan.points[1].code, "ok");
     EXPECT_NEAR(plan.points[1].y, 10, 1e-9);
+}
+
+// A set-up oriented on a backsight the job does not name opens with a reading without a point name
+// or a distance (the Nikon RAW reader's "F1,,1.500,,0.0000,110.5344"): that is the station's
+// orientation, no point and no fault. Only the readings that open the station are taken so; an
+// unnamed direction among its shots is still an observation that cannot be placed.
+TEST(JobReductionTest, AnUnnamedBacksightReadingIsTheStationsOrientationNotAFault)
+{
+    const struct {
+        const char* name;
+        std::function<void(TDRJobImp&)> build;
+        std::vector<TWant> want;
+        TCounts counts;
+        int64_t incomplete, fromStationWithoutCoordinates, notPlaced;
+    } cases[] = {
+        {"one face: Hz is the azimuth, and the reading places nothing",
+         [](TDRJobImp& j) {
+             Station(j, u"S", 100, 200, 10, 1.5);
+             Observe(j, {u"", 0, 110.5344, {}, {}, 1.5});
+             Observe(j, {u"P1", 100, 100, 12.346, {}, 1.3});
+         },
+         {{"S", 100, 200, 10}, {"P1", 112.346, 200, 10.2}},
+         {1, 0, 0, 0, 0, 1},
+         0, 0, 0},
+        {"both faces, the second in the face-2 values",
+         [](TDRJobImp& j) {
+             Station(j, u"S", 100, 200, 10, 1.5);
+             Observe(j, {u"", 0, 100, {}, {}, {}});
+             Observe(j, {u"", 200, 300, {}, {}, {}, true});
+             Observe(j, {u"P2", 0, 100, 5, {}, {}});
+         },
+         {{"S", 100, 200, 10}, {"P2", 100, 205, 11.5}},
+         {1, 0, 0, 0, 0, 1},
+         0, 0, 0},
+        {"a backsight to a known point as well: that one orients the station",
+         [](TDRJobImp& j) {
+             Known(j, u"K", 100, 100, 0);
+             Station(j, u"A", 0, 0, 50, 1.6);
+             Observe(j, {u"", 0, 100, {}, {}, {}});
+             Observe(j, {u"K", 0, {}, {}, {}, {}}); // K at 50 gon, read at 0: orientation 50 gon
+             Observe(j, {u"P", 50, 100, 10, {}, 1.6});
+         },
+         {{"K", 100, 100, 0}, {"A", 0, 0, 50}, {"P", 10, 0, 50}},
+         {1, 0, 1, 0, 1, 0},
+         0, 0, 0},
+        {"a station without coordinates loses its shots, not its backsight reading",
+         [](TDRJobImp& j) {
+             Known(j, u"K", 1, 2, 3);
+             Station(j, u"NOXY", {}, {}, {}, 1.5);
+             Observe(j, {u"", 0, 100, {}, {}, {}});
+             Observe(j, {u"lost", 0, 100, 10, {}, {}});
+         },
+         {{"K", 1, 2, 3}},
+         {0, 0, 0, 0, 0, 0},
+         0, 1, 2},
+        {"an unnamed direction among the shots is no backsight",
+         [](TDRJobImp& j) {
+             Station(j, u"S", 0, 0, 0, 1.5);
+             Observe(j, {u"P", 0, 100, 10, {}, 1.5});
+             Observe(j, {u"", 100, 100, {}, {}, {}});
+         },
+         {{"S", 0, 0, 0}, {"P", 0, 10, 0}},
+         {1, 0, 0, 1, 0, 0},
+         1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDRJobImp job;
+        c.build(job);
+        const TFldbkPointPlan plan = PlanJobPoints(job);
+        ExpectPlan(plan, c.want, c.counts);
+        EXPECT_EQ(plan.reduction.incomplete, c.incomplete);
+        EXPECT_EQ(plan.reduction.fromStationWithoutCoordinates, c.fromStationWithoutCoordinates);
+        EXPECT_EQ(plan.unnamed, 0);
+        EXPECT_EQ(plan.NotPlaced(), c.notPlaced);
+    }
 }
