@@ -22,17 +22,15 @@ bool ItemHolds(QLayoutItem* item, QWidget* w)
                 return true;
     return false;
 }
-} // namespace
 
-QString FieldCaption(QWidget* dialog, QLineEdit* control)
+// The caption of the label bound to the control among the widgets of `within`; empty for none.
+QString CaptionWithin(QWidget* within, QLineEdit* control)
 {
-    if (!dialog || !control)
-        return QString();
-    for (QLabel* label : dialog->findChildren<QLabel*>())
+    for (QLabel* label : within->findChildren<QLabel*>())
         if (label->buddy() == control)
             return label->text().remove(QLatin1Char('&')).trimmed();
     // A form row made of a label widget and its field (alone or in a row layout) sets no buddy.
-    for (QFormLayout* form : dialog->findChildren<QFormLayout*>()) {
+    for (QFormLayout* form : within->findChildren<QFormLayout*>()) {
         for (int row = 0; row < form->rowCount(); ++row) {
             QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
             auto* text = label ? qobject_cast<QLabel*>(label->widget()) : nullptr;
@@ -40,7 +38,20 @@ QString FieldCaption(QWidget* dialog, QLineEdit* control)
                 return text->text().remove(QLatin1Char('&')).trimmed();
         }
     }
-    return control->objectName();
+    return QString();
+}
+} // namespace
+
+QString FieldCaption(QWidget* dialog, QLineEdit* control)
+{
+    if (!dialog || !control)
+        return QString();
+    QString caption = CaptionWithin(dialog, control);
+    // A page lent to another dialog (the vertex list in the property dialog) shows its field and
+    // label there.
+    if (caption.isEmpty() && control->window() != dialog)
+        caption = CaptionWithin(control->window(), control);
+    return caption.isEmpty() ? control->objectName() : caption;
 }
 
 bool ReadNumericFieldsOrComplain(CBrvNoBaseObj& chain, QWidget* dialog, const std::function<void(QLineEdit*)>& reveal)
@@ -60,6 +71,8 @@ void RefuseField(QWidget* dialog, QLineEdit* control)
         control->setFocus();
         control->selectAll();
     }
-    brvMsgBox(dialog, FormatLangString(3102, FieldCaption(dialog, control)), dialog ? dialog->windowTitle() : QString(),
+    // Over the window the field is seen in (a lent page's dialog is hidden).
+    QWidget* shown = control && dialog && control->window() != dialog && !dialog->isVisible() ? control->window() : dialog;
+    brvMsgBox(shown, FormatLangString(3102, FieldCaption(dialog, control)), shown ? shown->windowTitle() : QString(),
               MB_OK | MB_ICONERROR);
 }

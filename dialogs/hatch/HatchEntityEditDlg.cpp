@@ -575,13 +575,38 @@ bool THatchEntityEditDlg::Apply()
     } else {
         m_Manager->MakeNextIncrementalCode(p.Code = m_Manager->GetLastCode(ECodeKind::Hatch), ECodeKind::Hatch);
     }
+    p.PathIDs = v.Paths;
     if (old) {
-        // What the page does not show stays as the hatch had it.
+        // What the page does not show stays as the hatch had it: pen values, fill mode, whether
+        // it follows its boundaries, each kept boundary's flags and outline, and its user value,
+        // flags, group and place (taken from it by the command).
         p.PenThick = old->GetPenThick();
         p.PenSymbolSize = old->GetPenSymbolSize();
         p.PenSymbol = EuidOrZero(old->GetPenSymbol());
         p.BrushSymbolSize = old->GetBrushSymbolSize();
         p.FillMode = uint32_t(old->GetHatchFillMode());
+        p.Associative = old->IsAssociative();
+        p.InPlaceOf = old;
+        for (gcUNIQUEID uid : v.Paths) {
+            int kept = -1;
+            for (int i = 0; i < old->GetPathCount() && kept < 0; ++i)
+                if (old->GetPathID(i) == uid && old->GetPathVertexCount(i) > 0)
+                    kept = i;
+            std::vector<gcHATCHPATHVERTEX> outline;
+            if (kept >= 0) {
+                const gcHATCHPATHVERTEX* first = old->GetPathVertex(kept);
+                outline.assign(first, first + old->GetPathVertexCount(kept));
+                p.PathFlags.push_back(old->GetPathFlags(kept));
+            } else {
+                // A boundary added on the page: its outline as it is now, following the entity
+                // when the hatch does.
+                HatchPathFromEntity(m_Manager->FindEntityByUniqueID(uid), outline);
+                p.PathFlags.push_back(p.Associative ? 1u : 0u);
+            }
+            p.PathVertices.push_back(std::move(outline));
+        }
+    } else {
+        p.Associative = false;
     }
     p.BrushThick = v.Thick;
     p.PatternScaling = v.Scale;
@@ -589,8 +614,6 @@ bool THatchEntityEditDlg::Apply()
     p.Color = v.Color;
     p.Layer = v.Layer;
     p.BrushSymbol = v.Brush;
-    p.Associative = false;
-    p.PathIDs = v.Paths;
     p.Select = true;
     group->Add(new CUCmd_Hatch_CreateEntity(p));
     m_Document->AddCommand(group);

@@ -26,7 +26,11 @@ CUCmd_Hatch_CreateEntity::CUCmd_Hatch_CreateEntity(const CUCmd_Hatch_CreateEntit
     m_PathIDs = p.PathIDs;
     m_PathVertices = p.PathVertices;
     m_PathVertices.resize(m_PathIDs.size());
+    if (p.PathFlags.size() == m_PathIDs.size())
+        m_PathFlags = p.PathFlags;
     m_Attributes = p.Attributes;
+    if (p.InPlaceOf)
+        m_Snap.TakePlaceOf(p.InPlaceOf);
 }
 
 CUCmd_Hatch_DeleteEntity::CUCmd_Hatch_DeleteEntity(CCadEntity* hatch)

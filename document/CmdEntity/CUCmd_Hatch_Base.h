@@ -26,6 +26,12 @@ struct CUCmd_Hatch_Entity_Params {
     uint32_t FillMode = 0;
     std::vector<gcUNIQUEID> PathIDs;                          // one per path
     std::vector<std::vector<gcHATCHPATHVERTEX>> PathVertices; // per path, its own vertices
+    // Per path, its flags as a hatch had them: given, every path takes its own vertices as they
+    // are given, associative or not; empty, a new hatch's paths are made as described above.
+    std::vector<uint32_t> PathFlags;
+    // The hatch the new one replaces (an edit, still in the drawing when the command is made):
+    // the new one takes its user value, kept flags, group and place in the drawing order.
+    const CCadEntity* InPlaceOf = nullptr;
     uint32_t Drawing = 0;
     bool Select = false;
     // Attributes the new hatch starts with (a replacement keeps the old hatch's).

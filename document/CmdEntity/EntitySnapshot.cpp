@@ -68,6 +68,17 @@ void TEntitySnapshot::Capture(CCadEntity* e)
     m_NextInOrder = EuidOrZero(e->NextInOrder());
 }
 
+void TEntitySnapshot::TakePlaceOf(const CCadEntity* e)
+{
+    UserValue = e->GetTag();
+    m_Flags = e->GetKeptFlags();
+    CEntityGroup* group = e->GetEntityGroup();
+    m_Group = EuidOrZero(group);
+    m_GroupPosition = group ? group->GetEntityPosition(e) : -1;
+    m_NextInOrder = EuidOrZero(e->NextInOrder());
+    m_Placed = true;
+}
+
 void TEntitySnapshot::Identify(CCadEntity* e)
 {
     if (UniqueID) {
@@ -121,6 +132,8 @@ void TEntitySnapshot::Finish(CCadEntity* e)
     if (m_Captured) {
         e->SetAttributesDB(m_Attributes);
         m_Attributes = nullptr;
+    }
+    if (m_Captured || m_Placed) {
         if (e->GetKeptFlags() != m_Flags)
             e->SetKeptFlags(m_Flags);
         if (auto* g = FindOf<CEntityGroup>(Mgr, m_Group, ECadObjType::Group))

@@ -53,6 +53,9 @@ public:
         Select = p.Select;
         UserValue = p.UserValue;
     }
+    // A new entity standing in for another (an edit that replaces it): it takes the other's user
+    // value, kept flags, group and place in the drawing order; read while the other is there.
+    void TakePlaceOf(const CCadEntity* e);
     // Whether the snapshot was taken from an entity (not only from a creator's record).
     bool WasCaptured() const { return m_Captured; }
 
@@ -85,6 +88,7 @@ public:
 
 private:
     bool m_Captured = false;
+    bool m_Placed = false; // flags, group and place taken from an entity replaced
     uint32_t m_Flags = 0;
     uint32_t m_Group = 0;
     int m_GroupPosition = -1;

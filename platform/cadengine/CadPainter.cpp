@@ -1,4 +1,5 @@
 #include "platform/cadengine/CadPainter.h"
+#include "platform/cadengine/CadExtentsWalk.h"
 #include "platform/cadengine/SymbolSteps.h"
 #include "platform/cadengine/BrushSymbolBrevant.h"
 #include "platform/cadengine/EntityArc.h"
@@ -39,8 +40,6 @@ constexpr double kPixelLimit = 1e7; // beyond this a mapped coordinate is off an
 // Crossings of a hatch's sides with the rows it spans, on average, past which the hatch is filled
 // through a coverage mask rather than as a path.
 constexpr double kHatchMaskCrossingsPerRow = 32;
-// Groups nested in groups shown at most (a selected group shows its members).
-constexpr size_t kShowDepth = 64;
 
 bool Usable(double x, double y)
 {
@@ -281,10 +280,12 @@ void CCadPainter::DrawEntity(const CCadEntity* e)
         DrawReference(static_cast<const CEntityReference*>(e));
         break;
     case ECadObjType::Group:
-        // Members draw themselves in their own place; a highlighted group highlights them.
-        if (m_Override.isValid() && m_Showing.size() < kShowDepth && !IsShowing(e)) {
+        // Members draw themselves in their own place; a highlighted group highlights them, and a
+        // reference of the group draws them in its place.
+        if ((m_Override.isValid() || m_RefDepth > 0) && m_Showing.size() < size_t(kCadLinkDepth) && !IsShowing(e)) {
             auto* g = static_cast<const CEntityGroup*>(e);
             m_Showing.push_back(e);
+            const CCadExtentsWalk::CStep step(e);
             // A group is walked once in its own place; its copies through references count.
             for (CCadEntity* m = g->FirstEntity(); m; m = g->NextEntity(m)) {
                 if (m_RefDepth > 0 && ++m_ShownMembers > kCadLinkWalkBudget)
@@ -874,7 +875,7 @@ void CCadPainter::DrawReference(const CEntityReference* e)
     CCadEntity* src = e->GetReferenced();
     // A reference in its own place is drawn once; its copies through other references (each
     // costs a painter state and a clip, and copies of copies grow tenfold a level) count.
-    if (!src || src == e || m_RefDepth >= 8 || IsShowing(src) ||
+    if (!src || src == e || m_Showing.size() >= size_t(kCadLinkDepth) || IsShowing(src) ||
         (m_RefDepth > 0 && ++m_ShownCopies > kCadCopyBudget))
         return;
     double x, y, z, sx, sy;
@@ -883,6 +884,9 @@ void CCadPainter::DrawReference(const CEntityReference* e)
     const double rot = e->GetRotation();
     if (!Usable(x, y) || !std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(rot))
         return;
+    // The node is measured from inside the reference, as its extents measure it.
+    m_Showing.push_back(e);
+    const CCadExtentsWalk::CStep step(e);
     const double ca = std::cos(rot), sa = std::sin(rot);
     double nx, ny;
     e->GetMappedNode(nx, ny);
@@ -904,14 +908,13 @@ void CCadPainter::DrawReference(const CEntityReference* e)
     const QTransform saved = m_T;
     m_T = place * m_T;
     ++m_RefDepth;
-    m_Showing.push_back(e);
     DrawEntity(src);
     Flush();
-    m_Showing.pop_back();
     --m_RefDepth;
     m_T = saved;
     m_HasBatchPen = false;
     m_P.restore();
+    m_Showing.pop_back();
 }
 
 void CCadPainter::DrawGhost(const CGhostObject* ghost, const QColor& color)

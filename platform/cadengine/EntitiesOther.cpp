@@ -459,11 +459,16 @@ size_t CadCountLinkFaults(const CCadManager& m)
     // One depth-first pass over all links: an entity met again while still open closes a cycle;
     // the copies of groups and references an entity stands for (itself, plus those of its
     // members and of its referenced entity) add up once per entity, saturated at the walk budget;
-    // one that stands for more than a paint draws is at fault.
+    // one that stands for more than a paint draws is at fault, and so is one whose links go
+    // deeper than the paint and the extents follow them.
     enum : uint8_t { Open, Closed };
     struct SNode {
         uint8_t State = Open;
+        int Levels = 1; // groups and references one in another from this one down, itself included
         size_t Copies = 1;
+    };
+    auto below = [](SNode& parent, const SNode& child) {
+        parent.Levels = std::max(parent.Levels, std::min(child.Levels, kCadLinkDepth) + 1);
     };
     std::unordered_map<const CCadEntity*, SNode> nodes;
     struct SFrame {
@@ -492,11 +497,14 @@ size_t CadCountLinkFaults(const CCadManager& m)
                 node.State = Closed;
                 if (node.Copies >= kCadCopyBudget)
                     ++faults;
-                const size_t copies = node.Copies;
+                if (node.Levels > kCadLinkDepth)
+                    ++faults;
+                const SNode closed = node;
                 stack.pop_back();
                 if (!stack.empty()) {
                     SNode& parent = nodes[stack.back().E];
-                    parent.Copies = std::min(kCadLinkWalkBudget, parent.Copies + copies);
+                    parent.Copies = std::min(kCadLinkWalkBudget, parent.Copies + closed.Copies);
+                    below(parent, closed);
                 }
                 continue;
             }
@@ -512,6 +520,7 @@ size_t CadCountLinkFaults(const CCadManager& m)
             }
             SNode& self = nodes[f.E];
             self.Copies = std::min(kCadLinkWalkBudget, self.Copies + it->second.Copies);
+            below(self, it->second);
         }
     }
     return faults;
@@ -695,11 +704,15 @@ bool CEntityReference::GetExtents(double& a, double& b, double& c, double& d) co
         return false;
     return CCadExtentsWalk::Measure(this, a, b, c, d, [this](double& a, double& b, double& c, double& d) {
         // A reference whose entity cannot be measured (gone, or leading back here) has no extents
-        // beyond its insertion.
+        // beyond its insertion, where it can be picked in its own place; shown through another,
+        // it draws nothing and has none. One whose copy lies past the depth draws nothing either.
         CCadEntity* src = GetReferenced();
         double x0, y0, x1, y1;
+        const size_t cuts = CCadExtentsWalk::CutMark();
         const bool has = src && src != this && src->GetExtents(x0, y0, x1, y1);
         if (!has || !std::isfinite(m_SX) || !std::isfinite(m_SY) || !std::isfinite(m_Rot)) {
+            if (!CCadExtentsWalk::InOwnPlace() || (!has && CCadExtentsWalk::CutMark() != cuts))
+                return false;
             a = c = m_X;
             b = d = m_Y;
             return true;

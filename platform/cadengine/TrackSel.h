@@ -5,8 +5,11 @@
 //
 // Grips (mode 1, one entity selected): a vertex of a selected polyline dragged and released moves
 // it where the snap lands (onto a survey point when it snaps onto one); the handle beside a
-// selected text or image turns it; a corner of a selected text or image scales it, by the ratio
-// of the new to the old distance from the opposite corner along each of the entity's own axes.
+// selected text or image turns it; a corner of a selected text or image scales it about the point
+// the scaling keeps (an image's placement point, the middle of the picture; a text's insertion
+// point), by the ratio of the new to the old distance from that point along each of the entity's
+// own axes, so that the corner lands under the pointer (a text takes the larger ratio on both).
+// An image placed by coefficients has no scale grips: a scale leaves it as it is.
 // The document makes the change (its tracker slots); Ctrl held at the release turns a copy, a
 // ghost follows the drag and Escape drops it.
 
@@ -34,10 +37,27 @@ public:
     // (to corner 1) and its own Y axis (to corner 3). False for another entity, or one whose box
     // is unknown or flat.
     static bool GetScaleCorners(const CCadEntity* e, T_POINT2D corners[4], T_POINT2D& sideX, T_POINT2D& sideY);
-    // The two factors that take `corner` to `to` with `opposite` fixed: the ratios of the new to
-    // the old distance from `opposite` along each side. False unless both are finite and positive.
-    static bool ScaleFactors(const T_POINT2D& opposite, const T_POINT2D& corner, const T_POINT2D& sideX,
-                             const T_POINT2D& sideY, const T_POINT2D& to, double& factorX, double& factorY);
+    // What a scale grip of a text or image works with: its corners and sides (as GetScaleCorners),
+    // the point the scaling keeps, and whether both axes take one factor (a text).
+    struct SScaleGrips {
+        T_POINT2D Corners[4];
+        T_POINT2D SideX, SideY;
+        T_POINT2D Kept;
+        bool OneFactor = false;
+        // Whether corner i can be dragged (it is not the kept point itself).
+        bool IsGrip(int i) const;
+    };
+    // False for another entity, one whose box is unknown or flat, and an image placed by
+    // coefficients (the field at byte 8 of its placement is not 0).
+    static bool GetScaleGrips(const CCadEntity* e, SScaleGrips& grips);
+    // The two factors that take corner `corner` to `to` with the kept point fixed: the ratios of the
+    // new to the old distance from it along each side (an axis the corner does not leave the kept
+    // point along keeps its size; a text takes the larger on both). False unless both are finite
+    // and positive.
+    static bool ScaleFactors(const SScaleGrips& grips, int corner, const T_POINT2D& to, double& factorX,
+                             double& factorY);
+    // The corners of the entity scaled by the factors about the kept point, in the same order.
+    static void ScaledCorners(const SScaleGrips& grips, double factorX, double factorY, T_POINT2D out[4]);
     // The grips on screen: a square on each vertex in view of the one selected polyline (none
     // when more than kMaxGripSquares would show), the arm and round handle of a text or image.
     static constexpr int kGripHalfPixels = 3;
@@ -61,6 +81,7 @@ private:
     T_POINT2D m_GripCentre{}, m_GripPrev{}, m_GripNext{};
     bool m_HasPrev = false, m_HasNext = false;
     double m_GripStartAngle = 0;
-    // A scale grip: the corner taken, the one that stays, the entity's sides.
-    T_POINT2D m_GripCorner{}, m_GripOpposite{}, m_GripSideX{}, m_GripSideY{};
+    // A scale grip: the entity's grips and the corner taken.
+    SScaleGrips m_Scale{};
+    int m_ScaleCorner = -1;
 };

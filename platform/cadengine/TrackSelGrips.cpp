@@ -14,6 +14,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -59,17 +60,60 @@ bool CTrackSel::GetScaleCorners(const CCadEntity* e, T_POINT2D c[4], T_POINT2D& 
     return InSides(sideX, sideX, sideY, a, b);
 }
 
-bool CTrackSel::ScaleFactors(const T_POINT2D& opposite, const T_POINT2D& corner, const T_POINT2D& sideX,
-                             const T_POINT2D& sideY, const T_POINT2D& to, double& factorX, double& factorY)
+bool CTrackSel::SScaleGrips::IsGrip(int i) const
+{
+    double a, b;
+    return i >= 0 && i < 4 && InSides({Corners[i].X - Kept.X, Corners[i].Y - Kept.Y}, SideX, SideY, a, b) &&
+           (std::fabs(a) > 1e-9 || std::fabs(b) > 1e-9);
+}
+
+bool CTrackSel::GetScaleGrips(const CCadEntity* e, SScaleGrips& g)
+{
+    if (!GetScaleCorners(e, g.Corners, g.SideX, g.SideY))
+        return false;
+    double z;
+    if (e->GetObjectID() == ECadObjType::Text) {
+        g.OneFactor = true;
+        return e->GetReferencePoint(g.Kept.X, g.Kept.Y, z);
+    }
+    // An image placed by its six coefficients is not scaled (the document leaves it): no grips
+    // that would do nothing.
+    gcIMAGEPARAMS2 p;
+    static_cast<const CEntityImage*>(e)->GetParamsEx(&p);
+    if (p.Mode != 0)
+        return false;
+    g.OneFactor = false;
+    g.Kept = {p.OriginX, p.OriginY};
+    return std::isfinite(g.Kept.X) && std::isfinite(g.Kept.Y);
+}
+
+bool CTrackSel::ScaleFactors(const SScaleGrips& g, int corner, const T_POINT2D& to, double& factorX,
+                             double& factorY)
 {
     double a0, b0, a, b;
-    if (!InSides({corner.X - opposite.X, corner.Y - opposite.Y}, sideX, sideY, a0, b0) ||
-        !InSides({to.X - opposite.X, to.Y - opposite.Y}, sideX, sideY, a, b) || a0 == 0 || b0 == 0)
+    if (!g.IsGrip(corner) ||
+        !InSides({g.Corners[corner].X - g.Kept.X, g.Corners[corner].Y - g.Kept.Y}, g.SideX, g.SideY, a0, b0) ||
+        !InSides({to.X - g.Kept.X, to.Y - g.Kept.Y}, g.SideX, g.SideY, a, b))
         return false;
-    factorX = a / a0;
-    factorY = b / b0;
-    // Dragged across the opposite corner or onto its line: no size to take.
+    // A corner on a side through the kept point does not move along that side.
+    const bool alongX = std::fabs(a0) > 1e-9, alongY = std::fabs(b0) > 1e-9;
+    factorX = alongX ? a / a0 : 1.0;
+    factorY = alongY ? b / b0 : 1.0;
+    if (g.OneFactor) {
+        const double f = alongX && alongY ? std::max(factorX, factorY) : alongX ? factorX : factorY;
+        factorX = factorY = f;
+    }
+    // Dragged across the kept point or onto its line: no size to take.
     return std::isfinite(factorX) && std::isfinite(factorY) && factorX > 0 && factorY > 0;
+}
+
+void CTrackSel::ScaledCorners(const SScaleGrips& g, double fx, double fy, T_POINT2D out[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        double a = 0, b = 0;
+        InSides({g.Corners[i].X - g.Kept.X, g.Corners[i].Y - g.Kept.Y}, g.SideX, g.SideY, a, b);
+        out[i] = {g.Kept.X + fx * a * g.SideX.X + fy * b * g.SideY.X, g.Kept.Y + fx * a * g.SideX.Y + fy * b * g.SideY.Y};
+    }
 }
 
 CCadEntity* CTrackSel::GripEntity() const
@@ -137,13 +181,13 @@ void CTrackSel::PaintOverlay(QPainter& p) const
         for (const QPoint& q : at)
             p.drawRect(QRect(q.x() - h, q.y() - h, 2 * h + 1, 2 * h + 1));
     } else if (e->GetObjectID() == ECadObjType::Text || e->GetObjectID() == ECadObjType::Image) {
-        T_POINT2D corners[4], sx, sy;
-        if (GetScaleCorners(e, corners, sx, sy)) {
+        SScaleGrips grips;
+        if (GetScaleGrips(e, grips)) {
             p.setPen(QPen(Qt::black, 0));
             p.setBrush(Qt::NoBrush);
-            for (const T_POINT2D& c : corners) {
-                const QPoint q = m_View->RealToPixel(c.X, c.Y);
-                if (screen.contains(q))
+            for (int i = 0; i < 4; ++i) {
+                const QPoint q = m_View->RealToPixel(grips.Corners[i].X, grips.Corners[i].Y);
+                if (grips.IsGrip(i) && screen.contains(q))
                     p.drawRect(QRect(q.x() - h, q.y() - h, 2 * h, 2 * h));
             }
         }
@@ -211,22 +255,20 @@ bool CTrackSel::FindGrip(const T_POINT2D& at)
         }
     } else if (e->GetObjectID() == ECadObjType::Text || e->GetObjectID() == ECadObjType::Image) {
         T_POINT2D centre, handle;
-        T_POINT2D corners[4], sx, sy;
+        SScaleGrips grips;
         if (GetTurnHandle(e, centre, handle) && Dist(at, handle) <= tol) {
             m_Grip = e->GetObjectID() == ECadObjType::Text ? EGrip::Text : EGrip::Image;
             m_GripCentre = centre;
             m_GripStartAngle = std::atan2(handle.Y - centre.Y, handle.X - centre.X);
-        } else if (GetScaleCorners(e, corners, sx, sy)) {
+        } else if (GetScaleGrips(e, grips)) {
             double best = tol;
             for (int i = 0; i < 4; ++i) {
-                const double d = Dist(at, corners[i]);
-                if (d <= best) {
+                const double d = Dist(at, grips.Corners[i]);
+                if (grips.IsGrip(i) && d <= best) {
                     best = d;
                     m_Grip = EGrip::Scale;
-                    m_GripCorner = corners[i];
-                    m_GripOpposite = corners[(i + 2) % 4];
-                    m_GripSideX = sx;
-                    m_GripSideY = sy;
+                    m_Scale = grips;
+                    m_ScaleCorner = i;
                 }
             }
         }
@@ -278,18 +320,15 @@ bool CTrackSel::Continue(const QPoint& pixel, const T_POINT2D& snapped, const T_
         if (m_Box->GetVertexCount() == 1)
             m_Box->AddVertex(snapped.X, snapped.Y, 0);
     } else if (m_Grip == EGrip::Scale) {
-        // The box as the drag would size it, from the corner that stays.
-        double fx, fy, a0, b0;
-        const T_POINT2D o = m_GripOpposite;
-        if (ScaleFactors(o, m_GripCorner, m_GripSideX, m_GripSideY, real, fx, fy) &&
-            InSides({m_GripCorner.X - o.X, m_GripCorner.Y - o.Y}, m_GripSideX, m_GripSideY, a0, b0)) {
-            const T_POINT2D u{m_GripSideX.X * a0 * fx, m_GripSideX.Y * a0 * fx};
-            const T_POINT2D v{m_GripSideY.X * b0 * fy, m_GripSideY.Y * b0 * fy};
-            for (const T_POINT2D& q : {o, T_POINT2D{o.X + u.X, o.Y + u.Y}, T_POINT2D{o.X + u.X + v.X, o.Y + u.Y + v.Y},
-                                       T_POINT2D{o.X + v.X, o.Y + v.Y}, o})
-                m_Box->AddVertex(q.X, q.Y, 0);
+        // The box the release would give: scaled about the point the scaling keeps.
+        double fx, fy;
+        if (ScaleFactors(m_Scale, m_ScaleCorner, real, fx, fy)) {
+            T_POINT2D q[4];
+            ScaledCorners(m_Scale, fx, fy, q);
+            for (int i = 0; i <= 4; ++i)
+                m_Box->AddVertex(q[i % 4].X, q[i % 4].Y, 0);
         } else {
-            m_Box->AddVertex(o.X, o.Y, 0);
+            m_Box->AddVertex(m_Scale.Kept.X, m_Scale.Kept.Y, 0);
             m_Box->AddVertex(real.X, real.Y, 0);
         }
     } else {
@@ -311,7 +350,8 @@ bool CTrackSel::End(const QPoint& pixel, const T_POINT2D& snapped, const T_POINT
     const gcUNIQUEID vertexUID = m_GripVertexUID;
     const double startAngle = m_GripStartAngle, z0 = m_GripZ;
     const T_POINT2D centre = m_GripCentre;
-    const T_POINT2D corner = m_GripCorner, opposite = m_GripOpposite, sideX = m_GripSideX, sideY = m_GripSideY;
+    const SScaleGrips scale = m_Scale;
+    const int scaleCorner = m_ScaleCorner;
     const bool copy = (m_Shift & TRK_CTRL) != 0;
     DropGrip();
     if (!dragged)
@@ -333,7 +373,7 @@ bool CTrackSel::End(const QPoint& pixel, const T_POINT2D& snapped, const T_POINT
     }
     if (grip == EGrip::Scale) {
         double fx, fy;
-        if (ScaleFactors(opposite, corner, sideX, sideY, real, fx, fy))
+        if (ScaleFactors(scale, scaleCorner, real, fx, fy))
             m_Doc->ScaleTextOrImage(e, fx, fy);
         return true;
     }

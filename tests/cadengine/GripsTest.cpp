@@ -221,19 +221,34 @@ TEST_F(GripsTest, TheCornersOfATextOrImageScaleItAlongItsOwnAxes)
     ASSERT_TRUE(sel.GetTurnHandle(img, centre, handle));
     EXPECT_NEAR(handle.X, 500, 1e-6); // the handle too points north
     EXPECT_NEAR(handle.Y, 500 + CTrackSel::kTurnHandlePixels, 1e-6);
+    // About the picture's middle (500, 500), the point its placement keeps.
     struct SCase {
         int corner;
         T_POINT2D to;
         double fx, fy; // 0: no call
     } cases[] = {
-        {2, {450, 650}, 1.25, 1.0},  // further north: the picture's X
-        {2, {350, 600}, 1.0, 2.0},   // further west: its Y
-        {0, {525, 350}, 1.25, 0.75}, // the first corner, from the third
-        {2, {560, 600}, 0, 0},       // across the opposite side
+        {2, {450, 650}, 1.5, 1.0}, // further north: the picture's X
+        {2, {350, 600}, 1.0, 3.0}, // further west: its Y
+        {0, {525, 350}, 1.5, 0.5}, // the first corner
+        {2, {560, 600}, 0, 0},     // across the middle
     };
     for (const SCase& k : cases) {
         doc.calls.clear();
-        Drag(c[k.corner].X, c[k.corner].Y, k.to.X, k.to.Y);
+        Step(0, c[k.corner].X, c[k.corner].Y);
+        Step(1, (c[k.corner].X + k.to.X) / 2, (c[k.corner].Y + k.to.Y) / 2);
+        Step(1, k.to.X, k.to.Y);
+        // The preview: the picture's box as the release makes it, its dragged corner under the
+        // pointer.
+        auto* ghost = dynamic_cast<CGhostPLine*>(sel.GetGhost());
+        ASSERT_NE(ghost, nullptr);
+        if (k.fx != 0) {
+            ASSERT_EQ(ghost->GetVertexCount(), 5);
+            double x, y, z;
+            ghost->GetVertex(k.corner, x, y, z);
+            EXPECT_NEAR(x, k.to.X, 1e-9);
+            EXPECT_NEAR(y, k.to.Y, 1e-9);
+        }
+        Step(2, k.to.X, k.to.Y);
         if (k.fx == 0) {
             EXPECT_TRUE(doc.calls.empty());
             continue;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -212,4 +213,110 @@ TEST(LinkCycles, CopiesOfCopiesMeasureEachGroupOnce)
         EXPECT_LT(v, 200);
     }
     EXPECT_GT(x1, x0);
+}
+
+namespace {
+// Whether red ink lies within two pixels of a pixel.
+bool RedNear(const QImage& img, QPoint at)
+{
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QPoint q = at + QPoint(dx, dy);
+            if (!img.valid(q))
+                continue;
+            const QColor c(img.pixel(q));
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                return true;
+        }
+    return false;
+}
+
+// The box of every pixel that is not the background.
+QRect InkBox(const QImage& img, QRgb background)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) | 0xFF000000u) != (background | 0xFF000000u))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+} // namespace
+
+// A chain of references, each copy apart from the one before: the copies within the depth are
+// drawn, measured and picked, those past it none of the three, and the drawing is told damaged by
+// as many references as lie past it.
+TEST(LinkDepth, ChainsDrawMeasureAndPickTheSameCopies)
+{
+    for (int n : {9, 12, kCadLinkDepth, kCadLinkDepth + 1, kCadLinkDepth + 6}) {
+        SCOPED_TRACE(n);
+        CCadManager m;
+        ASSERT_EQ(Load(m, CraftedReferenceChain(n)), gcLOAD_OK);
+        const int within = std::min(n, kCadLinkDepth);
+        EXPECT_EQ(CadCountLinkFaults(m), size_t(n - within));
+        std::vector<CEntityReference*> refs; // by their place in the chain
+        for (CCadEntity* e = m.FirstEntityObj(); e; e = e->NextInOrder())
+            if (e->GetObjectID() == ECadObjType::Reference)
+                refs.push_back(static_cast<CEntityReference*>(e));
+        ASSERT_EQ(refs.size(), size_t(n));
+        std::sort(refs.begin(), refs.end(), [](CEntityReference* a, CEntityReference* b) {
+            double ax, ay, az, bx, by, bz;
+            a->GetInsertionPoint(ax, ay, az);
+            b->GetInsertionPoint(bx, by, bz);
+            return ax < bx;
+        });
+
+        // Measured: each copy within the depth where it lies, none past it, and the whole drawing
+        // as far as the last copy drawn.
+        for (int k = 1; k <= n; ++k) {
+            double x0, y0, x1, y1;
+            const bool has = refs[size_t(k - 1)]->GetExtents(x0, y0, x1, y1);
+            EXPECT_EQ(has, k <= within) << k;
+            if (has && k <= within) {
+                EXPECT_NEAR(x0, kCraftedChainStep * k, 1e-9) << k;
+                EXPECT_NEAR(x1, kCraftedChainStep * k + 10, 1e-9) << k;
+                EXPECT_NEAR(y0, 0, 1e-9) << k;
+                EXPECT_NEAR(y1, 10, 1e-9) << k;
+            }
+        }
+        SCadBox all;
+        ASSERT_TRUE(m.GetVisibleExtents(all));
+        EXPECT_NEAR(all.MinX, 0, 1e-9);
+        EXPECT_NEAR(all.MaxX, kCraftedChainStep * within + 10, 1e-9);
+        EXPECT_NEAR(all.MaxY, 10, 1e-9);
+
+        // Drawn: in a window over the whole chain, a pixel a unit and a half.
+        CGCadView view(&m, "TEST");
+        const int width = int(1.5 * kCraftedChainStep * (n + 2));
+        view.SetClientSize(width, 60);
+        ASSERT_TRUE(view.FitWindowEx(SCadBox{-10, -20, kCraftedChainStep * (n + 1) + 20, 30}, 0, 0));
+        QImage img(width, 60, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::black);
+        {
+            QPainter p(&img);
+            view.Paint(p);
+        }
+        for (int k = 0; k <= n; ++k)
+            EXPECT_EQ(RedNear(img, view.RealToPixel(kCraftedChainStep * k + 5, 5)), k <= within) << k;
+
+        // Picked: a click on a copy within the depth finds its reference, past it nothing.
+        for (int k = 1; k <= n; ++k) {
+            CCadEntity* hit = m.FindNearestEntityObj(kCraftedChainStep * k + 5, 5, 1.0);
+            EXPECT_EQ(hit, k <= within ? refs[size_t(k - 1)] : nullptr) << k;
+        }
+
+        // "Zoom all" frames what is drawn: the ink sits in the middle of the view.
+        view.SetClientSize(600, 300);
+        ASSERT_TRUE(view.FitAll());
+        QImage fitted(600, 300, QImage::Format_ARGB32_Premultiplied);
+        fitted.fill(QColor::fromRgb(m.GetViewColors().Background));
+        {
+            QPainter p(&fitted);
+            view.Paint(p);
+        }
+        const QRect ink = InkBox(fitted, m.GetViewColors().Background);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_NEAR(ink.center().x(), 300, 3) << ink.left() << ".." << ink.right();
+        EXPECT_NEAR(ink.center().y(), 150, 3) << ink.top() << ".." << ink.bottom();
+    }
 }

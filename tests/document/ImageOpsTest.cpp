@@ -20,8 +20,10 @@
 #include "platform/geometry/RotoTransSolver.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 // A 200 x 100 picture of 20 x 10 cm (1000 dots a metre).
@@ -214,33 +216,67 @@ TEST_F(ImageGripsTest, TheTurningHandleTurnsThePictureTheWayItIsDraggedAndUndoPu
     EXPECT_NEAR(At(e, 200, 50).Y, 500, 1e-6);
 }
 
-TEST_F(ImageGripsTest, ACornerDraggedScalesByTheRatiosFromTheOppositeCornerAsOneStep)
+// The preview of a scale grip is the box the release makes: scaled about the point the placement
+// keeps (the picture's middle, a text's insertion point), a picture's dragged corner under the
+// pointer.
+TEST_F(ImageGripsTest, ACornerDraggedScalesAboutThePlacementPointAsThePreviewShowedAsOneStep)
 {
-    // Corners (400, 450), (600, 450), (600, 550), (400, 550); each case drags one.
+    // Corners (400, 450), (600, 450), (600, 550), (400, 550) about (500, 500); each case drags one.
     struct SCase {
-        T_POINT2D from, to;
+        int corner;
+        T_POINT2D to;
         double width, height; // after; 0: unchanged and no step
     } cases[] = {
-        {{600, 550}, {800, 550}, 400, 100}, // along X only
-        {{400, 450}, {300, 400}, 300, 150}, // the lower-left corner, away from the upper-right
-        {{600, 450}, {700, 350}, 300, 200},
-        {{600, 550}, {350, 550}, 0, 0}, // across the opposite corner: no size to take
+        {2, {800, 550}, 600, 100}, // along X only
+        {0, {300, 400}, 400, 200}, // the lower-left corner, outwards
+        {1, {700, 350}, 400, 300},
+        {3, {450, 520}, 100, 40}, // inwards
+        {2, {350, 550}, 0, 0},    // across the middle: no size to take
     };
     for (const SCase& c : cases) {
+        SCOPED_TRACE(c.corner);
         CEntityImage* e = Selected(NewImage(500, 500, 1000));
         const unsigned steps = Steps();
-        Drag(c.from, c.to);
+        CTrackSel::SScaleGrips grips;
+        ASSERT_TRUE(CTrackSel::GetScaleGrips(e, grips));
+        const T_POINT2D from = grips.Corners[c.corner];
+        auto step = [this](int kind, const T_POINT2D& r) {
+            const QPoint px = view->RealToPixel(r.X, r.Y);
+            kind == 0 ? sel->Begin(px, r, r) : (void)sel->Continue(px, r, r);
+        };
+        step(0, from);
+        step(1, {(from.X + c.to.X) / 2, (from.Y + c.to.Y) / 2});
+        step(1, c.to);
+        std::vector<T_POINT2D> preview;
+        if (auto* ghost = dynamic_cast<CGhostPLine*>(sel->GetGhost()))
+            for (int i = 0; i < ghost->GetVertexCount(); ++i) {
+                double x, y, z;
+                ghost->GetVertex(i, x, y, z);
+                preview.push_back({x, y});
+            }
+        sel->End(view->RealToPixel(c.to.X, c.to.Y), c.to, c.to);
         double x0, y0, x1, y1;
         ASSERT_TRUE(e->GetExtents(x0, y0, x1, y1));
         if (c.width == 0) {
-            EXPECT_EQ(Steps(), steps) << c.to.X;
+            EXPECT_EQ(Steps(), steps);
             EXPECT_NEAR(x1 - x0, 200, 1e-6);
             continue;
         }
-        ASSERT_EQ(Steps(), steps + 1) << c.to.X;
+        ASSERT_EQ(Steps(), steps + 1);
         EXPECT_EQ(m_Doc->GetUndoCaption(), LoadLangString(3036));
-        EXPECT_NEAR(x1 - x0, c.width, 1e-6) << c.to.X;
-        EXPECT_NEAR(y1 - y0, c.height, 1e-6) << c.to.X;
+        EXPECT_NEAR(x1 - x0, c.width, 1e-6);
+        EXPECT_NEAR(y1 - y0, c.height, 1e-6);
+        EXPECT_NEAR((x0 + x1) / 2, 500, 1e-6); // the placement point stays
+        EXPECT_NEAR((y0 + y1) / 2, 500, 1e-6);
+        CTrackSel::SScaleGrips after;
+        ASSERT_TRUE(CTrackSel::GetScaleGrips(e, after));
+        EXPECT_NEAR(after.Corners[c.corner].X, c.to.X, 1e-6); // under the pointer
+        EXPECT_NEAR(after.Corners[c.corner].Y, c.to.Y, 1e-6);
+        ASSERT_EQ(preview.size(), 5u);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(preview[size_t(i)].X, after.Corners[i].X, 1e-6) << i;
+            EXPECT_NEAR(preview[size_t(i)].Y, after.Corners[i].Y, 1e-6) << i;
+        }
         m_Doc->Undo();
         ASSERT_TRUE(e->GetExtents(x0, y0, x1, y1));
         EXPECT_NEAR(x1 - x0, 200, 1e-6);
@@ -248,9 +284,10 @@ TEST_F(ImageGripsTest, ACornerDraggedScalesByTheRatiosFromTheOppositeCornerAsOne
     }
 }
 
-TEST_F(ImageGripsTest, AnImagePlacedByCoefficientsIsNotScaledAndATextTakesTheLargerFactor)
+TEST_F(ImageGripsTest, AnImagePlacedByCoefficientsShowsNoScaleGripsAndATextTakesTheLargerFactor)
 {
-    // The same rectangle placed by its six coefficients (field at byte 8 is 1).
+    // The same rectangle placed by its six coefficients (field at byte 8 is 1): no scale grips
+    // painted or taken, as a scale would leave it as it is.
     CEntityImage* e = NewImage(500, 500, 1000);
     gcIMAGEPARAMS2 p;
     e->GetParamsEx(&p);
@@ -258,6 +295,22 @@ TEST_F(ImageGripsTest, AnImagePlacedByCoefficientsIsNotScaledAndATextTakesTheLar
     p.OriginX = 1, p.OriginY = 0, p.D28 = 400, p.D36 = 0, p.InvScaleX = 1, p.InvScaleY = 450;
     e->SetParamsEx(&p);
     Selected(e);
+    CTrackSel::SScaleGrips grips;
+    EXPECT_FALSE(CTrackSel::GetScaleGrips(e, grips));
+    T_POINT2D c[4], sx, sy;
+    ASSERT_TRUE(CTrackSel::GetScaleCorners(e, c, sx, sy)); // its box is known
+    sel->SetMode(1);
+    QImage shot(1000, 1000, QImage::Format_ARGB32);
+    shot.fill(Qt::white);
+    {
+        QPainter painter(&shot);
+        sel->PaintOverlay(painter);
+    }
+    for (const T_POINT2D& corner : c) {
+        const QPoint q = view->RealToPixel(corner.X, corner.Y);
+        for (int dx = -CTrackSel::kGripHalfPixels; dx <= CTrackSel::kGripHalfPixels; ++dx)
+            EXPECT_EQ(shot.pixel(q + QPoint(dx, -CTrackSel::kGripHalfPixels)) | 0xFF000000u, 0xFFFFFFFFu);
+    }
     const unsigned steps = Steps();
     Drag({600, 550}, {800, 650});
     EXPECT_EQ(Steps(), steps);
@@ -267,13 +320,25 @@ TEST_F(ImageGripsTest, AnImagePlacedByCoefficientsIsNotScaledAndATextTakesTheLar
     t->SetFontSize(20000.0f); // some 20 m tall: its corners well apart on screen
     Mgr()->UnselectAllEntity();
     t->SetSelected(true, false);
-    T_POINT2D c[4], sx, sy;
-    ASSERT_TRUE(CTrackSel::GetScaleCorners(t, c, sx, sy));
+    ASSERT_TRUE(CTrackSel::GetScaleGrips(t, grips));
     const float before = t->GetFontSize();
-    // Twice as long, one and a half times as tall, from the lower-left corner.
-    Drag(c[2], {c[0].X + 2 * sx.X + 1.5 * sy.X, c[0].Y + 2 * sx.Y + 1.5 * sy.Y});
+    // Twice as long, one and a half times as tall as from its first corner: one factor, the larger.
+    double fx = 0, fy = 0;
+    const T_POINT2D pointer{grips.Corners[0].X + 2 * grips.SideX.X + 1.5 * grips.SideY.X,
+                            grips.Corners[0].Y + 2 * grips.SideX.Y + 1.5 * grips.SideY.Y};
+    ASSERT_TRUE(CTrackSel::ScaleFactors(grips, 2, pointer, fx, fy));
+    EXPECT_DOUBLE_EQ(fx, fy); // one factor on both axes
+    T_POINT2D shown[4];
+    CTrackSel::ScaledCorners(grips, fx, fy, shown);
+    Drag(grips.Corners[2], pointer);
     ASSERT_EQ(Steps(), steps + 1);
-    EXPECT_FLOAT_EQ(t->GetFontSize(), before * 2);
+    EXPECT_NEAR(t->GetFontSize(), before * fx, 1e-3);
+    CTrackSel::SScaleGrips after;
+    ASSERT_TRUE(CTrackSel::GetScaleGrips(t, after));
+    for (int i = 0; i < 4; ++i) { // the text's box where the preview showed it
+        EXPECT_NEAR(after.Corners[i].X, shown[i].X, 1e-3 * std::hypot(grips.SideY.X, grips.SideY.Y)) << i;
+        EXPECT_NEAR(after.Corners[i].Y, shown[i].Y, 1e-3 * std::hypot(grips.SideY.X, grips.SideY.Y)) << i;
+    }
     m_Doc->Undo();
     EXPECT_FLOAT_EQ(t->GetFontSize(), before);
 }

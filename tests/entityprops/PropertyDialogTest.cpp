@@ -20,6 +20,8 @@
 #include "platform/ui/BrvComboBox.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/document/DocTestFixture.h"
+#include "tests/support/TestEnv.h"
+#include "dialogs/NumericFieldCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -747,3 +749,34 @@ TEST_F(PropertyDialog, ImagePlacementIsRefusedWithScaleZeroAndGoesToEveryImageOt
     }
 }
 } // namespace
+
+// Every numeric box the dialog reads back is named in a refusal by the caption the user reads
+// beside it, in either language: none by the name the code gives it.
+TEST_F(PropertyDialog, EveryNumericBoxIsNamedByItsCaptionInBothLanguages)
+{
+    QLineEdit* TFormProperty::* const boxes[] = {
+        &TFormProperty::prPenSymSize, &TFormProperty::prBrushSymSize, &TFormProperty::prBrushSymScaling,
+        &TFormProperty::prBrushSymRot, &TFormProperty::ptEST, &TFormProperty::ptNORD, &TFormProperty::ptQUOTA,
+        &TFormProperty::ptSymAng, &TFormProperty::ptSymSize, &TFormProperty::plSmoothLevel,
+        &TFormProperty::plQuotaEstrusione, &TFormProperty::plSymSize, &TFormProperty::imOriginX,
+        &TFormProperty::imOriginY, &TFormProperty::imScalaX, &TFormProperty::imScalaY, &TFormProperty::imAngle,
+        &TFormProperty::refX, &TFormProperty::refY, &TFormProperty::refZ, &TFormProperty::refScalaX,
+        &TFormProperty::refScalaY, &TFormProperty::refRotazione, &TFormProperty::ttCoordX, &TFormProperty::ttCoordY,
+        &TFormProperty::ttCoordZ, &TFormProperty::ttFontSize, &TFormProperty::ttEscapement,
+        &TFormProperty::preFidicialiPlnEst, &TFormProperty::preFidicialiPlnNord,
+        &TFormProperty::preFidicialiAltQuota};
+    Select({NewPoint(1, 2, 3)});
+    for (int language : {1040, 1033}) {
+        SCOPED_TRACE(language);
+        LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), language);
+        auto d = Open();
+        for (QLineEdit* TFormProperty::*member : boxes) {
+            QLineEdit* box = (*d).*member;
+            ASSERT_NE(box, nullptr);
+            const QString caption = FieldCaption(d.get(), box);
+            EXPECT_FALSE(caption.isEmpty()) << box->objectName().toStdString();
+            EXPECT_NE(caption, box->objectName()) << box->objectName().toStdString();
+        }
+    }
+    LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), 1040);
+}

@@ -10,6 +10,7 @@
 #include "platform/ui/VirtualTreeView.h"
 #include "tests/document/DocTestFixture.h"
 #include "tests/support/ScriptedInOut.h"
+#include "tests/support/TestEnv.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -331,3 +332,41 @@ TEST_F(VertexList, TypingOnACellStartsItsEditor)
     EXPECT_FALSE(d->Grid->IsEditing());
 }
 } // namespace
+
+namespace {
+// Loads the message file of a language for the scope, and the Italian one back after it.
+struct TLanguage {
+    explicit TLanguage(int id) { LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), id); }
+    ~TLanguage() { LoadMessageFile(TestBinDir() + QStringLiteral("/Lang"), 1040); }
+};
+} // namespace
+
+// The fixed elevation refused in the vertex list and in the vertex page of the property dialog:
+// both name the box by its caption, as the user reads it in either language, never by the name
+// the code gives the box.
+TEST_F(VertexList, ARefusedFixedElevationIsNamedByItsCaptionStandaloneAndEmbeddedInBothLanguages)
+{
+    for (int language : {1040, 1033}) {
+        SCOPED_TRACE(language);
+        const TLanguage lang(language);
+        const QString expected = FormatLangString(3102, LoadLangString(46007).remove(QLatin1Char('&')).trimmed());
+        ASSERT_FALSE(expected.contains(QLatin1String("QuotaFissa")));
+        {
+            auto d = Load(3);
+            m_Boxes.clear();
+            d->QuotaFissa->setText(QStringLiteral("abc"));
+            d->BtnImpostaClick();
+            ASSERT_EQ(m_Boxes.size(), 1);
+            EXPECT_EQ(m_Boxes[0], expected);
+        }
+        TFormProperty d(nullptr, TFormPropertyParams{m_Doc.get(), Mgr()});
+        d.show();
+        TFormEditPLineVertex* page = d.VertexPage();
+        ASSERT_NE(page, nullptr);
+        m_Boxes.clear();
+        page->QuotaFissa->setText(QStringLiteral("abc"));
+        page->BtnImpostaClick();
+        ASSERT_EQ(m_Boxes.size(), 1);
+        EXPECT_EQ(m_Boxes[0], expected);
+    }
+}

@@ -11,6 +11,7 @@
 #include "platform/cadengine/BrushSymbolBrevant.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityArc.h"
+#include "platform/cadengine/EntityGroup.h"
 #include "platform/cadengine/EntityHatch.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityText.h"
@@ -19,6 +20,7 @@
 #include "platform/cadengine/PickerPainter.h"
 #include "platform/numbers/NumConvert.h"
 #include "platform/ui/BrvComboBox.h"
+#include "platform/storage/Stream.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/ScriptedInOut.h"
 
@@ -435,6 +437,106 @@ TEST_F(Hatch, EditKeepsTheFillModeAndPenValuesThePageDoesNotShow)
         EXPECT_EQ(back->GetHatchFillMode(), mode);
         EXPECT_DOUBLE_EQ(back->GetACADBrushSymbolScaling(), 1.0);
     }
+}
+
+// A hatch read from a drawing as associative (its boundary followed, each path flagged so, its
+// outline kept), with a user value, a flag, a group and a place among the others: an edit of its
+// pattern's scale keeps all of them, and undo gives back the hatch as it was.
+TEST_F(Hatch, EditOfAHatchLoadedAssociativeKeepsItAssociativeWithAllThePageDoesNotShow)
+{
+    std::vector<uint8_t> bytes;
+    {
+        CEntityPLine* square = Square(0, 0);
+        Mgr()->SelectOneEntity(square);
+        {
+            THatchEntityEditDlg make(nullptr, false, m_Doc.get());
+            ChoosePattern(make.frmSelBrushSymbol, QStringLiteral("ZETA"));
+            ASSERT_TRUE(make.Apply());
+        }
+        CEntityHatch* h = Hatches().front();
+        std::vector<gcHATCHPATHVERTEX> outline(h->GetPathVertex(0), h->GetPathVertex(0) + h->GetPathVertexCount(0));
+        h->RemoveAllPaths();
+        h->AddPath(square->GetGCADUniqueID(), 1);
+        for (const gcHATCHPATHVERTEX& v : outline)
+            h->AddPathVertex(0, v);
+        h->SetAssociative(true);
+        h->SetTag(77);
+        h->SetNoDelete(true);
+        auto* group = new CEntityGroup(Mgr());
+        group->AutoCreateEUID();
+        auto* other = Square(50, 50);
+        ASSERT_TRUE(group->AddEntity(other));
+        ASSERT_TRUE(group->AddEntity(h));
+        Square(100, 100); // after the hatch in the drawing order
+        Mgr()->ZOBefore(h, Mgr()->FirstEntityObj());
+        auto s = CreateMemoryStream();
+        Mgr()->SaveToStream(TGemraFileFilter(), {}, {}, nullptr, s.Get());
+        bytes = *MemoryStreamBytes(s.Get());
+    }
+    CDocument doc(nullptr, nullptr, nullptr, 1);
+    doc.CreateCadManager(nullptr);
+    CCadManager* m = doc.GetCadManager();
+    {
+        auto s = CreateMemoryStream(bytes);
+        ASSERT_EQ(m->LoadFromStream(TGemraFileFilter(), {}, {}, nullptr, s.Get()), gcLOAD_OK);
+    }
+    auto hatchOf = [m] {
+        CCadEntity* e = m->FirstEntityObjByType(EWalkClass::Hatch);
+        return e ? static_cast<CEntityHatch*>(e) : nullptr;
+    };
+    CEntityHatch* loaded = hatchOf();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(loaded->IsAssociative());
+    const gcUNIQUEID boundary = loaded->GetPathID(0);
+    const uint32_t flags = loaded->GetPathFlags(0);
+    const int vertices = loaded->GetPathVertexCount(0);
+    ASSERT_EQ(flags, 1u);
+    ASSERT_EQ(vertices, 4);
+    CEntityGroup* group = loaded->GetEntityGroup();
+    ASSERT_NE(group, nullptr);
+    const int position = group->GetEntityPosition(loaded);
+    const CCadEntity* next = loaded->NextInOrder();
+    ASSERT_NE(next, nullptr);
+    double x0, y0, x1, y1;
+    ASSERT_TRUE(loaded->GetExtents(x0, y0, x1, y1));
+
+    m->UnselectAllEntity();
+    m->SelectOneEntity(loaded);
+    THatchEntityEditDlg edit(nullptr, true, &doc);
+    edit.edScalingFactor->setText(QStringLiteral("3"));
+    ASSERT_TRUE(edit.Apply());
+    CEntityHatch* now = hatchOf();
+    ASSERT_NE(now, nullptr);
+    ASSERT_NE(now, loaded);
+    EXPECT_DOUBLE_EQ(now->GetACADBrushSymbolScaling(), 3.0);
+    EXPECT_TRUE(now->IsAssociative());
+    ASSERT_EQ(now->GetPathCount(), 1);
+    EXPECT_EQ(now->GetPathID(0), boundary);
+    EXPECT_EQ(now->GetPathFlags(0), flags);
+    EXPECT_EQ(now->GetPathVertexCount(0), vertices); // drawn where it was
+    double a0, b0, a1, b1;
+    ASSERT_TRUE(now->GetExtents(a0, b0, a1, b1));
+    EXPECT_DOUBLE_EQ(a0, x0);
+    EXPECT_DOUBLE_EQ(b1, y1);
+    EXPECT_EQ(now->GetTag(), 77);
+    EXPECT_TRUE(now->IsNoDelete());
+    EXPECT_EQ(now->GetEntityGroup(), group);
+    EXPECT_EQ(group->GetEntityPosition(now), position);
+    EXPECT_EQ(now->NextInOrder(), next);
+
+    doc.Undo();
+    CEntityHatch* back = hatchOf();
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->IsAssociative());
+    EXPECT_DOUBLE_EQ(back->GetACADBrushSymbolScaling(), 1.0);
+    EXPECT_EQ(back->GetPathFlags(0), flags);
+    EXPECT_EQ(back->GetEntityGroup(), group);
+    doc.Redo();
+    now = hatchOf();
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(now->IsAssociative());
+    EXPECT_EQ(now->GetTag(), 77);
+    EXPECT_EQ(now->GetEntityGroup(), group);
 }
 
 namespace {

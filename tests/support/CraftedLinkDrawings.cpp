@@ -148,6 +148,17 @@ CEntityReference* CraftedReference(CCadManager& m, uint32_t euid, CCadEntity* sh
     return r;
 }
 
+std::vector<uint8_t> CraftedReferenceChain(int references)
+{
+    CCadManager m;
+    auto* line = CraftedLine(m, kLine, 0, 0, 10, 10);
+    line->SetNodeCoords(0, 0, 0); // what a reference of it puts on its insertion point
+    CCadEntity* shown = line;
+    for (int k = 1; k <= references; ++k)
+        shown = CraftedReference(m, 0, shown, kCraftedChainStep * k, 0);
+    return Save(m);
+}
+
 const std::vector<SCraftedLinkDrawing>& CraftedLinkDrawings()
 {
     static const std::vector<SCraftedLinkDrawing> all = {

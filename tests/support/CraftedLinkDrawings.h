@@ -19,6 +19,12 @@ struct SCraftedLinkDrawing {
 };
 const std::vector<SCraftedLinkDrawing>& CraftedLinkDrawings();
 
+// The line and a chain of `references` references, each showing the one before (the first the
+// line), nothing refused: copy k of the line (the one reference k draws) lies 20 k to its right,
+// from (20 k, 0) to (20 k + 10, 10).
+std::vector<uint8_t> CraftedReferenceChain(int references);
+constexpr double kCraftedChainStep = 20;
+
 // Builders of the engine's own calls (an EUID of 0 is a new one).
 CEntityPLine* CraftedLine(CCadManager& m, uint32_t euid, double x0, double y0, double x1, double y1);
 CEntityReference* CraftedReference(CCadManager& m, uint32_t euid, CCadEntity* shown, double x, double y);
