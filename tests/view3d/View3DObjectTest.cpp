@@ -343,7 +343,7 @@ CEntityTriangles* Tin(CCadManager& m, bool triangulated = true)
 
 // What the TIN holds, worked out from its four points: the four sides of the square and one
 // diagonal; two triangles covering the square, each with the unit normal square to its own sides
-// and pointing up, in a fifth of the TIN colour; the four points in the TIN colour.
+// and pointing up (with Gouraud, each vertex's own unit normal, up), in a fifth of the TIN colour; the four points in the TIN colour.
 TEST(View3DObject, TinsDrawTheirSidesFacesAndVerticesAsTheTinHoldsThem)
 {
     CCadManager m;
@@ -382,7 +382,7 @@ TEST(View3DObject, TinsDrawTheirSidesFacesAndVerticesAsTheTinHoldsThem)
         EXPECT_TRUE(std::includes(sides.begin(), sides.end(), square.begin(), square.end()) && diagonal &&
                     sides.size() == 5);
     };
-    auto checkFaces = [&](const TBrvGLVertexArrays& a) {
+    auto checkFaces = [&](const TBrvGLVertexArrays& a, bool faceNormals) {
         ASSERT_EQ(a.VertexCount(), 6u) << "two triangles";
         ASSERT_TRUE(a.indices.empty());
         ASSERT_EQ(a.normals.size(), a.positions.size());
@@ -405,7 +405,7 @@ TEST(View3DObject, TinsDrawTheirSidesFacesAndVerticesAsTheTinHoldsThem)
                 const float* n = &a.normals[3 * (3 * f + k)];
                 EXPECT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1, 1e-5);
                 EXPECT_GT(n[2], 0);
-                for (int e = 1; e < 3; ++e)
+                for (int e = 1; e < 3 && faceNormals; ++e)
                     EXPECT_NEAR(n[0] * (q[e].x - q[0].x) + n[1] * (q[e].y - q[0].y) + n[2] * (q[e].z - q[0].z), 0, 1e-5)
                         << "face " << f << " vertex " << k;
             }
@@ -446,7 +446,7 @@ TEST(View3DObject, TinsDrawTheirSidesFacesAndVerticesAsTheTinHoldsThem)
                 checkSides(r.arrays);
             } else if (r.primitive == gpTriangles && r.arrays.VertexCount() > 0) {
                 ++faces;
-                checkFaces(r.arrays);
+                checkFaces(r.arrays, c.shading != 2); // Gouraud: the vertices' own normals
             } else if (r.primitive == gpPoints) {
                 ++points;
                 checkPoints(r.arrays);
