@@ -140,7 +140,8 @@ public:
         for (int k = 0; k < 3; ++k)
             n[k] = l > 0 ? n[k] / l : (k == 2 ? 1.0 : 0.0);
     }
-    // Mean of the face normals around the corner, walking its star both ways.
+    // Mean of the face normals around the corner, each face once: the star is walked one way,
+    // and the other way only when the first walk met the hull before coming round.
     void VertexNormal(uint32_t t, int corner, double* out)
     {
         const uint32_t v = m_Mesh.Corner(t, corner);
@@ -151,7 +152,8 @@ public:
             for (int k = 0; k < 3; ++k)
                 sum[k] += n[k];
         };
-        for (int dir = 0; dir < 2; ++dir) {
+        bool round = false;
+        for (int dir = 0; dir < 2 && !round; ++dir) {
             uint32_t cur = t;
             for (int guard = 0; guard < 256; ++guard) {
                 if (dir == 0 || cur != t)
@@ -160,8 +162,12 @@ public:
                 while (m_Mesh.Corner(cur, i) != v)
                     ++i;
                 const uint32_t n = m_Mesh.Neighbor(cur, dir == 0 ? (i + 1) % 3 : (i + 2) % 3);
-                if (n == kNone || n / 3 == t)
+                if (n == kNone)
                     break;
+                if (n / 3 == t) {
+                    round = true;
+                    break;
+                }
                 cur = n / 3;
             }
         }

@@ -202,6 +202,16 @@ bool TView3DObject::ComputeBoundingBox(TBrv3DBoundingBox& box) const
 
 tagCOLORSTRUCT TView3DObject::ResolveEntityColor(tagCOLORSTRUCT color, const CCadEntity* entity) const
 {
+    return ResolveColor(color, entity, false);
+}
+
+tagCOLORSTRUCT TView3DObject::ResolveFaceColor(tagCOLORSTRUCT color, const CCadEntity* entity) const
+{
+    return ResolveColor(color, entity, true);
+}
+
+tagCOLORSTRUCT TView3DObject::ResolveColor(tagCOLORSTRUCT color, const CCadEntity* entity, bool face) const
+{
     if (!m_Mgr)
         return color;
     if (color.kind == gcCOLOR_BYLAYER) {
@@ -213,14 +223,18 @@ tagCOLORSTRUCT TView3DObject::ResolveEntityColor(tagCOLORSTRUCT color, const CCa
         const QRgb c = m_Mgr->GetPalette().GetScreenColor(color.value[0]);
         color = tagCOLORSTRUCT::Rgb(uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c)));
     }
-    // Too close to the paper to be seen: the contrast colour instead.
+    // Too close to the paper to be seen: the contrast colour instead. A lit face takes halfway
+    // between the two: it must neither vanish into the paper where the light falls full on it, nor
+    // take a contrast colour that no light shows (black on white paper would draw a surface as a
+    // flat black shape without relief).
     const int diff = std::abs(int(color.value[0]) - m_PaperColor.value[0]) +
                      std::abs(int(color.value[1]) - m_PaperColor.value[1]) +
                      std::abs(int(color.value[2]) - m_PaperColor.value[2]);
     const int d = int((int64_t(diff) * 1000 + 765 / 2) / 765); // MulDiv rounds
     if (int64_t(m_ColorTolerance) >= d)
         for (int i = 0; i < 3; ++i)
-            color.value[i] = m_ContrastColor.value[i];
+            color.value[i] = face ? std::uint8_t((color.value[i] + m_ContrastColor.value[i] + 1) / 2)
+                                  : m_ContrastColor.value[i];
     return color;
 }
 
@@ -500,14 +514,18 @@ bool ReadVertex(ITrgManager* trg, std::uint32_t h, STrgVertex& v)
            TView3DObject::IsValidCoord(v.y) && TView3DObject::IsValidCoord(v.z);
 }
 
-TBrv3DVector FaceNormal(const TBrv3DVector& a, const TBrv3DVector& b, const TBrv3DVector& c)
+TBrv3DVector Unit(TBrv3DVector n)
 {
-    const TBrv3DVector u{a.x - b.x, a.y - b.y, a.z - b.z}, w{b.x - c.x, b.y - c.y, b.z - c.z};
-    TBrv3DVector n{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
     const double l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
     if (l > 0)
         n = {n.x / l, n.y / l, n.z / l};
     return n;
+}
+
+TBrv3DVector FaceNormal(const TBrv3DVector& a, const TBrv3DVector& b, const TBrv3DVector& c)
+{
+    const TBrv3DVector u{a.x - b.x, a.y - b.y, a.z - b.z}, w{b.x - c.x, b.y - c.y, b.z - c.z};
+    return Unit({u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x});
 }
 
 } // namespace
@@ -608,7 +626,7 @@ void TView3DObject::DrawWalls(IBrvGLDraw& gl)
         const std::vector<SVertexXYZ> v = Vertices(p);
         const size_t n = v.size();
         auto top = [&](double z) { return T == 1 ? z + H : T == 2 ? H : z; };
-        const tagCOLORSTRUCT c = ResolveEntityColor(p->GetColor(), p);
+        const tagCOLORSTRUCT c = ResolveFaceColor(p->GetColor(), p);
         FaceColor(gl, c.value[0], c.value[1], c.value[2]);
         gl.LoadName(p->GetEUID());
         gl.Begin(gpQuads);
@@ -642,7 +660,7 @@ void TView3DObject::DrawShadedTins(IBrvGLDraw& gl)
     gl.PolygonSmooth(false);
     DrawWalls(gl);
     ForEachShownTin(m_Mgr, [&](CEntityTriangles* tinEntity, ITrgManager* trg) {
-        const tagCOLORSTRUCT base = ResolveEntityColor(tinEntity->GetColor(), tinEntity);
+        const tagCOLORSTRUCT base = ResolveFaceColor(tinEntity->GetColor(), tinEntity);
         gl.LoadName(tinEntity->GetEUID());
         // The lit colour goes with each vertex; a drawing that does not colour the material with
         // it gets the TIN's colour as material.
@@ -677,9 +695,11 @@ void TView3DObject::DrawShadedTins(IBrvGLDraw& gl)
                 }
                 TBrv3DVector nk = n;
                 if (shadingType == 2) {
+                    // The engine's normal is of the drawing; the scene stretches heights by the Z
+                    // factor, which tilts a normal as (k nx, k ny, nz), as it does the faces'.
                     const double* vn = t.vertexNormal[k];
                     if (vn[0] != 0 || vn[1] != 0 || vn[2] != 0)
-                        nk = {vn[0], vn[1], vn[2]};
+                        nk = Unit({zFactor * vn[0], zFactor * vn[1], vn[2]});
                 }
                 a.positions.insert(a.positions.end(), {float(q[k].x), float(q[k].y), float(q[k].z)});
                 a.normals.insert(a.normals.end(), {float(nk.x), float(nk.y), float(nk.z)});
@@ -810,7 +830,8 @@ void TView3DObject::DrawCloudMesh(IBrvGLDraw& gl, const CEntityPointCloud* cloud
         gl.DepthFunc(gdLess);
     } else if (what == 1) {
         gl.PolygonSmooth(false);
-        FaceColor(gl, c.value[0], c.value[1], c.value[2]);
+        const tagCOLORSTRUCT f = ResolveFaceColor(cloud->GetColor(), cloud);
+        FaceColor(gl, f.value[0], f.value[1], f.value[2]);
         gl.Begin(gpTriangles);
         for (size_t i = 0; i + 2 < mesh.triangles.size(); i += 3) {
             if (mesh.triangles[i] >= nv || mesh.triangles[i + 1] >= nv || mesh.triangles[i + 2] >= nv)

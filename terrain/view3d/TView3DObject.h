@@ -39,6 +39,9 @@ public:
     bool ComputeBoundingBox(TBrv3DBoundingBox& box) const;
     // The colour an entity is drawn in, as plain RGB.
     tagCOLORSTRUCT ResolveEntityColor(tagCOLORSTRUCT color, const CCadEntity* entity) const;
+    // The colour of an entity's lit faces: as above, but a colour lost in the paper takes halfway
+    // between it and the contrast colour, which light can show.
+    tagCOLORSTRUCT ResolveFaceColor(tagCOLORSTRUCT color, const CCadEntity* entity) const;
 
     void DrawPolylines(IBrvGLDraw& gl, TBrvGLDisplayListType kind);
     void DrawPolyline(IBrvGLDraw& gl, TBrvGLDisplayListType kind, const CEntityPLine* pline);
@@ -93,6 +96,7 @@ private:
     uint32_t AddRef() override { return 1; }
     uint32_t Release() override { return 1; }
 
+    tagCOLORSTRUCT ResolveColor(tagCOLORSTRUCT color, const CCadEntity* entity, bool face) const;
     void Marked(IBrvGLDraw& gl, TBrvGLDisplayListType kind, bool second);
     // How an entity goes into a list: not at all, in its own colour, or marked (dashed in the
     // selection colours) as selected or highlighted.

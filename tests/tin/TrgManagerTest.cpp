@@ -105,6 +105,44 @@ TEST(TrgManager, WalksAndRecordsDescribeTheSameMesh)
     EXPECT_NEAR(big.vertexNormal[1][1], -0.125 / l, 1e-12);
 }
 
+TEST(TrgManager, AVertexNormalIsTheMeanOfItsFacesEachCountedOnce)
+{
+    // A four-sided pyramid over the square 0..40 with its top (20, 20, 20): the top is inside,
+    // so its four faces each count once whichever triangle asks, and the mean of (0, -1, 1),
+    // (1, 0, 1), (0, 1, 1), (-1, 0, 1) points straight up. A base corner (on the hull) has the
+    // two faces that meet there: at (0, 0), (0, -1, 1) + (-1, 0, 1).
+    auto m = NewManager();
+    const double corners[4][2] = {{0, 0}, {40, 0}, {40, 40}, {0, 40}};
+    for (const auto& c : corners)
+        Add(m.Get(), c[0], c[1], 0);
+    const uint32_t top = Add(m.Get(), 20, 20, 20);
+    ASSERT_EQ(m->Triangulate(nullptr, nullptr), S_OK);
+    ASSERT_EQ(m->GetTriangleCount(), 4u);
+    int seen = 0;
+    for (uint32_t h = m->FirstTriangle(); h; h = m->NextTriangle(h)) {
+        STrgTriangle t;
+        t.size = sizeof(STrgTriangle);
+        ASSERT_EQ(m->GetTriangle(h, &t), S_OK);
+        for (int k = 0; k < 3; ++k) {
+            STrgVertex v;
+            ASSERT_EQ(m->GetVertex(t.vertex[k], &v), S_OK);
+            const double* n = t.vertexNormal[k];
+            if (t.vertex[k] == top) {
+                ++seen;
+                EXPECT_NEAR(n[0], 0, 1e-12) << "triangle " << h;
+                EXPECT_NEAR(n[1], 0, 1e-12) << "triangle " << h;
+                EXPECT_NEAR(n[2], 1, 1e-12) << "triangle " << h;
+            } else if (v.x == 0 && v.y == 0) {
+                const double l = std::sqrt(6.0);
+                EXPECT_NEAR(n[0], -1 / l, 1e-12);
+                EXPECT_NEAR(n[1], -1 / l, 1e-12);
+                EXPECT_NEAR(n[2], 2 / l, 1e-12);
+            }
+        }
+    }
+    EXPECT_EQ(seen, 4);
+}
+
 TEST(TrgManager, BadHandlesAndSizesChangeNothing)
 {
     auto m = Grid(4);

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +67,17 @@ public:
     void EnableLighting(bool on) override { Add(on ? "light on" : "light off"); }
     void RestoreLighting() override { Add("light restore"); }
     bool IsColorMaterial() const override { return true; }
+    // Arrays are kept as given, to be read against what the drawing holds.
+    struct SArrays {
+        TBrvGLPrimitive primitive;
+        TBrvGLVertexArrays arrays;
+    };
+    std::vector<SArrays> arrays;
+    void DrawArrays(TBrvGLPrimitive p, const TBrvGLVertexArrays& a) override
+    {
+        arrays.push_back({p, a});
+        Add("arrays " + std::to_string(p));
+    }
 
     int Count(const std::string& what) const
     {
@@ -327,52 +341,167 @@ CEntityTriangles* Tin(CCadManager& m, bool triangulated = true)
 
 } // namespace
 
-TEST(View3DObject, TinsDrawTheirEdgesFacesAndVerticesByRenderType)
+// What the TIN holds, worked out from its four points: the four sides of the square and one
+// diagonal; two triangles covering the square, each with the unit normal square to its own sides
+// and pointing up (with Gouraud, each vertex's own unit normal, up), in a fifth of the TIN colour; the four points in the TIN colour.
+TEST(View3DObject, TinsDrawTheirSidesFacesAndVerticesAsTheTinHoldsThem)
 {
     CCadManager m;
     Host host;
     TView3DObject view(&host, &m);
     CEntityTriangles* t = Tin(m);
     Tin(m, false); // a TIN without triangulation draws nothing
+    view.zFactor = 2.0;
     view.UpdateExtents();
-    EXPECT_DOUBLE_EQ(view.Box().zmin, 10); // the TIN widens the box
+    EXPECT_DOUBLE_EQ(view.Box().zmin, 11.5 - 1.5 * 2); // the TIN widens the box, by the Z factor
+    const double corners[4][3] = {{0, 0, 10}, {10, 0, 11}, {10, 10, 12}, {0, 10, 13}};
+    // The corner a vertex of the arrays stands for, -1 for none.
+    auto corner = [&](const TBrvGLVertexArrays& a, size_t i) {
+        const TBrv3DVector d = view.FromScene(a.positions[3 * i], a.positions[3 * i + 1], a.positions[3 * i + 2]);
+        for (int k = 0; k < 4; ++k)
+            if (std::fabs(d.x - corners[k][0]) < 1e-4 && std::fabs(d.y - corners[k][1]) < 1e-4 &&
+                std::fabs(d.z - corners[k][2]) < 1e-4)
+                return k;
+        return -1;
+    };
+    auto colour = [](const TBrvGLVertexArrays& a, size_t i) {
+        return std::to_string(a.colours[3 * i]) + "," + std::to_string(a.colours[3 * i + 1]) + "," +
+               std::to_string(a.colours[3 * i + 2]);
+    };
+    auto checkSides = [&](const TBrvGLVertexArrays& a) {
+        ASSERT_EQ(a.indices.size(), 10u) << "five sides";
+        std::set<std::pair<int, int>> sides;
+        for (size_t i = 0; i < a.indices.size(); i += 2) {
+            const int p = corner(a, a.indices[i]), q = corner(a, a.indices[i + 1]);
+            sides.insert({std::min(p, q), std::max(p, q)});
+            EXPECT_EQ(colour(a, a.indices[i]), "100,150,200");
+            EXPECT_EQ(colour(a, a.indices[i + 1]), "100,150,200");
+        }
+        const std::set<std::pair<int, int>> square{{0, 1}, {1, 2}, {2, 3}, {0, 3}};
+        const bool diagonal = sides.count({0, 2}) + sides.count({1, 3}) == 1;
+        EXPECT_TRUE(std::includes(sides.begin(), sides.end(), square.begin(), square.end()) && diagonal &&
+                    sides.size() == 5);
+    };
+    auto checkFaces = [&](const TBrvGLVertexArrays& a, bool faceNormals) {
+        ASSERT_EQ(a.VertexCount(), 6u) << "two triangles";
+        ASSERT_TRUE(a.indices.empty());
+        ASSERT_EQ(a.normals.size(), a.positions.size());
+        std::set<int> covered;
+        std::vector<std::set<int>> faces;
+        for (size_t f = 0; f < 2; ++f) {
+            std::set<int> face;
+            TBrv3DVector q[3];
+            for (size_t k = 0; k < 3; ++k) {
+                const size_t i = 3 * f + k;
+                face.insert(corner(a, i));
+                q[k] = {a.positions[3 * i], a.positions[3 * i + 1], a.positions[3 * i + 2]};
+                EXPECT_EQ(colour(a, i), "20,30,40") << "a fifth of each channel, lit to full face-on";
+            }
+            EXPECT_EQ(face.size(), 3u);
+            EXPECT_EQ(face.count(-1), 0u);
+            covered.insert(face.begin(), face.end());
+            faces.push_back(face);
+            for (size_t k = 0; k < 3; ++k) {
+                const float* n = &a.normals[3 * (3 * f + k)];
+                EXPECT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1, 1e-5);
+                EXPECT_GT(n[2], 0);
+                for (int e = 1; e < 3 && faceNormals; ++e)
+                    EXPECT_NEAR(n[0] * (q[e].x - q[0].x) + n[1] * (q[e].y - q[0].y) + n[2] * (q[e].z - q[0].z), 0, 1e-5)
+                        << "face " << f << " vertex " << k;
+            }
+        }
+        EXPECT_EQ(covered.size(), 4u);
+        EXPECT_NE(faces[0], faces[1]);
+    };
+    auto checkPoints = [&](const TBrvGLVertexArrays& a) {
+        ASSERT_EQ(a.VertexCount(), 4u);
+        std::set<int> seen;
+        for (size_t i = 0; i < 4; ++i) {
+            seen.insert(corner(a, i));
+            EXPECT_EQ(colour(a, i), "100,150,200");
+        }
+        EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3}));
+    };
     struct Case {
         int renderType;
         int shading;
-        int lines, triangles, points, normals;
+        bool sides, faces, points;
     } cases[] = {
-        {0, 0, 1, 0, 0, 0}, // five sides, as lines
-        {1, 0, 0, 1, 0, 6}, // flat: the face's normal at each vertex
-        {1, 2, 0, 1, 0, 6}, // Gouraud: one a vertex
-        {1, 7, 0, 1, 0, 0}, // an unknown shading draws no triangle
-        {2, 1, 1, 1, 0, 6}, {3, 0, 0, 0, 1, 0},
+        {0, 0, true, false, false},
+        {1, 0, false, true, false}, // flat
+        {1, 2, false, true, false}, // Gouraud
+        {1, 7, false, false, false}, // an unknown shading draws no triangle
+        {2, 1, true, true, false},
+        {3, 0, false, false, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.renderType) + " " + std::to_string(c.shading));
         view.shadingType = c.shading;
         RecordingDraw gl;
         view.DrawModels(gl, c.renderType, false, false);
-        EXPECT_EQ(gl.Count("begin 1"), c.lines) << c.renderType;
-        EXPECT_EQ(gl.Count("begin 3"), c.triangles) << c.renderType;
-        EXPECT_EQ(gl.Count("begin 0"), c.points) << c.renderType;
-        EXPECT_EQ(gl.Count("normal"), c.normals) << c.renderType << " " << c.shading;
-        EXPECT_EQ(gl.Count("name " + std::to_string(t->GetEUID())), c.lines + c.triangles + c.points);
+        int sides = 0, faces = 0, points = 0;
+        for (const RecordingDraw::SArrays& r : gl.arrays) {
+            if (r.primitive == gpLines) {
+                ++sides;
+                checkSides(r.arrays);
+            } else if (r.primitive == gpTriangles && r.arrays.VertexCount() > 0) {
+                ++faces;
+                checkFaces(r.arrays, c.shading != 2); // Gouraud: the vertices' own normals
+            } else if (r.primitive == gpPoints) {
+                ++points;
+                checkPoints(r.arrays);
+            }
+        }
+        EXPECT_EQ(sides, int(c.sides));
+        EXPECT_EQ(faces, int(c.faces));
+        EXPECT_EQ(points, int(c.points));
+        EXPECT_EQ(gl.Count("begin 3"), 0) << "faces go as arrays";
+        EXPECT_EQ(gl.Count("name " + std::to_string(t->GetEUID())), int(c.sides) + int(c.faces || c.shading == 7) + int(c.points));
     }
-    RecordingDraw edges;
-    view.DrawTinEdges(edges, 1.0f, false);
-    EXPECT_EQ(edges.Count("v"), 10) << "five sides";
-    RecordingDraw faces;
-    view.shadingType = 0;
-    view.DrawShadedTins(faces);
-    EXPECT_EQ(faces.Count("v"), 6);
-    EXPECT_EQ(faces.Count("color 20,30,40"), 6) << "a fifth of each channel, lit to full face-on";
     // Picking leaves edges out; hidden or switched off, nothing.
     RecordingDraw picking;
     view.DrawTinEdges(picking, 1.0f, true);
-    EXPECT_EQ(picking.Count("v"), 0);
+    EXPECT_TRUE(picking.arrays.empty());
     TView3DObject::SetModelShown(t, false);
     RecordingDraw hidden;
     view.DrawModels(hidden, 2, false, false);
-    EXPECT_EQ(hidden.Count("v"), 0);
+    EXPECT_TRUE(hidden.arrays.empty());
+}
+
+// Layer 0's white on the program's white paper: lines take the black contrast colour, lit faces
+// the grey halfway between (black would show no light, white would vanish where the light falls
+// full); on black paper both keep the white.
+TEST(View3DObject, AFaceColourLostInThePaperTakesTheGreyHalfwayToTheContrastColour)
+{
+    struct Case {
+        std::uint8_t paper, contrast;
+        const char* line;
+        const char* face;
+    } cases[] = {
+        {255, 0, "0,0,0", "25,25,25"},      // 128 / 5
+        {0, 255, "255,255,255", "51,51,51"}, // 255 / 5
+    };
+    for (const Case& c : cases) {
+        CCadManager m;
+        Host host;
+        TView3DObject view(&host, &m);
+        view.SetPaperColor(tagCOLORSTRUCT::Rgb(c.paper, c.paper, c.paper),
+                           tagCOLORSTRUCT::Rgb(c.contrast, c.contrast, c.contrast), 48);
+        CEntityTriangles* t = Tin(m);
+        t->SetLayer(m.GetLayerZero());
+        t->SetColor(tagCOLORSTRUCT::Kind(gcCOLOR_BYLAYER));
+        view.UpdateExtents();
+        RecordingDraw gl;
+        view.DrawModels(gl, 2, false, false);
+        ASSERT_EQ(gl.arrays.size(), 2u);
+        for (const RecordingDraw::SArrays& r : gl.arrays) {
+            const TBrvGLVertexArrays& a = r.arrays;
+            ASSERT_FALSE(a.colours.empty());
+            const std::string rgb =
+                std::to_string(a.colours[0]) + "," + std::to_string(a.colours[1]) + "," + std::to_string(a.colours[2]);
+            EXPECT_EQ(rgb, r.primitive == gpLines ? c.line : c.face) << int(c.paper) << " " << r.primitive;
+        }
+    }
 }
 
 TEST(View3DObject, CloudsAreThinnedAndShowEveryNormal)
