@@ -43,7 +43,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -231,14 +233,23 @@ void BM_NetworkCuts(benchmark::State& state)
 BENCHMARK(BM_NetworkCuts)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // What a processing left in "Proposta": parcels, points, the sum of their SUP_CENS and of their
-// vertices' coordinates.
+// vertices' coordinates, and their codes (a sum of the codes' hashes, whatever their order).
 struct SProposal {
     int parcels = 0, points = 0;
     double supCens = 0, coords = 0;
+    size_t codes = 0;
     bool operator==(const SProposal& o) const
     {
-        return parcels == o.parcels && points == o.points && std::fabs(supCens - o.supCens) < 1e-3 &&
+        return parcels == o.parcels && points == o.points && codes == o.codes &&
+               std::fabs(supCens - o.supCens) < 1e-3 &&
                std::fabs(coords - o.coords) < 1e-3 * std::max(1.0, std::fabs(coords));
+    }
+    std::string Text() const
+    {
+        char t[160];
+        std::snprintf(t, sizeof t, "%d parcels (SUP_CENS %.2f), %d points, codes %zx", parcels, supCens, points,
+                      codes);
+        return t;
     }
 };
 
@@ -253,6 +264,7 @@ SProposal ProposalOf(SMap& map)
             ++r.points;
         } else if (e->GetObjectID() == ECadObjType::PLine && static_cast<CEntityPLine*>(e)->IsClosed()) {
             ++r.parcels;
+            r.codes += qHash(e->GetCode(), size_t(0));
             SDatiParticellaCatasto d;
             GetDatiParticellaCatasto(e, &d);
             r.supCens += d.SUP_CENS;
@@ -328,6 +340,9 @@ void FloorElaborate(SMap& map, const SFloor& f)
             return true;
         });
     }
+    // A red link laid over a map corner (its crossing there within the crossing tolerance of the
+    // corner, so no vertex of its own) goes through the corner, as in processing.
+    graph.SplitLinksAtNodes();
     for (CDrawing* d : {map.proposal, map.extract})
         for (CCadEntity* e = m->FirstEntityObjByType(EWalkClass::Point); e; e = m->NextEntityObjByType(e, EWalkClass::Point))
             if (e->GetDrawing() == d && e->GetObjectID() == ECadObjType::Point) {
@@ -354,6 +369,7 @@ void FloorElaborate(SMap& map, const SFloor& f)
     doc->UnselectAll();
     CGhostPLine ghost(nullptr, 128, 128);
     std::map<const CEntityPLine*, int> counter;
+    int unmatched = 0;
     for (int face = 0; face < graph.GetFaceCount(); ++face) {
         FaceToGhost(graph, face, ghost);
         T_POINT2D inner;
@@ -374,10 +390,12 @@ void FloorElaborate(SMap& map, const SFloor& f)
                 mother = p, bestArea = a;
         }
         SDatiParticellaCatasto data;
-        QString code = QStringLiteral("???");
+        QString code;
         if (mother) {
             GetDatiParticellaCatasto(mother, &data);
             code = mother->GetCode() + u'$' + QString::number(++counter[mother]);
+        } else {
+            code = QStringLiteral("???$") + QString::number(++unmatched);
         }
         CUCmd_PLine_CreateEntity* c = doc->CreatePLineFromGhost(group.get(), &ghost, true, false, nullptr, nullptr,
                                                                 false, false, true, map.proposal, &code, nullptr);
@@ -419,10 +437,14 @@ void BM_ElaborateProposal(benchmark::State& state)
         const double floorTime = CpuSeconds() - t0;
         const SProposal a = ProposalOf(ours), b = ProposalOf(plain);
         if (!(a == b)) {
-            state.SkipWithError("the processing and the floor made different proposals");
+            // Kept past the run, whatever the library does with the text.
+            static std::string why;
+            why = "the processing and the floor made different proposals: " + a.Text() + " against " + b.Text();
+            state.SkipWithError(why.c_str());
             break;
         }
         state.counters["parcels"] = a.parcels;
+        state.counters["sup_cens"] = a.supCens;
         state.counters["points"] = a.points;
         state.counters["elaborate_ms"] = elaborate * 1000;
         state.counters["floor_ms"] = floorTime * 1000;
