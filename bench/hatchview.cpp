@@ -168,6 +168,9 @@ void Run(benchmark::State& state, bool detail)
     const std::vector<Prepared> prepared = Prepare(*d, view.WorldToPixel(), reg.get());
     QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
     SRoundFigures engine, bare, ratio;
+    // every paint once before the rounds: the caches each fills are made here, not in round one
+    PaintAfresh(view, img);
+    Floor(prepared, img);
     for (auto _ : state) {
         for (int round = 0, rounds = BenchRounds(); round < rounds; ++round) {
             double e = 0, b = 0;
@@ -259,6 +262,9 @@ void BM_SelfCrossingHatch(benchmark::State& state)
         return CpuSeconds() - t0;
     };
     SRoundFigures engine, bare, plainHatch, vsFloor, vsPlain;
+    // every paint once before the rounds: the caches each fills are made here, not in round one
+    PaintAfresh(view, img);
+    PaintAfresh(plainView, img);
     for (auto _ : state) {
         for (int round = 0, rounds = BenchRounds(); round < rounds; ++round) {
             double e = 0, b = 0, ph = 0;
