@@ -54,9 +54,10 @@ inline int RunBenchmarksInProgram(int argc, char** argv)
     return 0;
 }
 
-// The main() of a benchmark whose documents need a main window and a folder of their own, and no
-// folder table: the settings in that folder, the message file of the build tree's program folder.
-inline int RunBenchmarksBesideAWindow(int argc, char** argv, QWidget*& mainWindow, QString& folder)
+// The main() of a program whose documents need a main window and a folder of their own, and no
+// folder table: the settings in that folder, the message file of the build tree's program
+// folder, then job.
+template <class Job> int RunBesideAWindow(int argc, char** argv, QWidget*& mainWindow, QString& folder, Job&& job)
 {
     QTemporaryDir home;
     UseBenchHome(home);
@@ -65,9 +66,18 @@ inline int RunBenchmarksBesideAWindow(int argc, char** argv, QWidget*& mainWindo
     QWidget main;
     mainWindow = &main;
     folder = home.path();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = job();
     mainWindow = nullptr;
-    return 0;
+    return result;
+}
+
+// The main() of a benchmark whose documents need a main window and a folder of their own.
+inline int RunBenchmarksBesideAWindow(int argc, char** argv, QWidget*& mainWindow, QString& folder)
+{
+    return RunBesideAWindow(argc, argv, mainWindow, folder, [&] {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    });
 }

@@ -2,8 +2,11 @@
 // (6-12 vertices), a third hatched with the building pattern and a third with diagonal lines,
 // at full extent (the patterns too fine: flat tints) and at 1:500 (the patterns' lines), against
 // a bare QPainter loop drawing the same outlines, pattern lines and tints, prepared before timing
-// (counter vs_floor). Then single hatches whose outlines cross themselves all over.
+// (counter vs_floor). Then single hatches whose outlines cross themselves all over. Each paint and
+// its floor take turns over rounds (BENCH_ROUNDS, the order swapped every round): min / median /
+// max of the times and ratios.
 #include "bench/BenchCpuTime.h"
+#include "bench/BenchRounds.h"
 #include "platform/cadengine/BrushSymbolBrevant.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityHatch.h"
@@ -17,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
@@ -163,17 +167,36 @@ void Run(benchmark::State& state, bool detail)
     THatchRegistryRef reg;
     const std::vector<Prepared> prepared = Prepare(*d, view.WorldToPixel(), reg.get());
     QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
-    double engine = 0, bare = 0;
+    SRoundFigures engine, bare, ratio;
+    // every paint once before the rounds: the caches each fills are made here, not in round one
+    PaintAfresh(view, img);
+    Floor(prepared, img);
     for (auto _ : state) {
-        const double t0 = CpuSeconds();
-        PaintAfresh(view, img);
-        const double t1 = CpuSeconds();
-        Floor(prepared, img);
-        const double t2 = CpuSeconds();
-        engine += t1 - t0;
-        bare += t2 - t1;
+        for (int round = 0, rounds = BenchRounds(); round < rounds; ++round) {
+            double e = 0, b = 0;
+            InTurns(
+                round,
+                [&] {
+                    const double t0 = CpuSeconds();
+                    PaintAfresh(view, img);
+                    e = CpuSeconds() - t0;
+                },
+                [&] {
+                    const double t0 = CpuSeconds();
+                    Floor(prepared, img);
+                    b = CpuSeconds() - t0;
+                });
+            engine.Add(e * 1e3);
+            bare.Add(b * 1e3);
+            ratio.Add(b > 0 ? e / b : 0);
+        }
     }
-    state.counters["vs_floor"] = bare > 0 ? engine / bare : 0;
+    const char* what = detail ? "at 1:500" : "at full extent";
+    std::printf("hatched map %s:\n", what);
+    ReportRounds(state, "paint_ms", engine, "  paint", " ms");
+    ReportRounds(state, "floor_ms", bare, "  floor", " ms");
+    ReportRounds(state, "vs_floor", ratio, "  paint against the floor", "x");
+    state.counters["vs_floor"] = ratio.Median();
 }
 
 void BM_HatchedMapFullExtent(benchmark::State& s)
@@ -233,39 +256,58 @@ void BM_SelfCrossingHatch(benchmark::State& state)
     for (QPolygonF& ring : plain)
         ring = t.map(ring);
     QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
-    double engine = 0, bare = 0, plainHatch = 0;
-    for (auto _ : state) {
+    auto timed = [](auto&& paint) {
         const double t0 = CpuSeconds();
-        PaintAfresh(view, img);
-        const double t1 = CpuSeconds();
-        PaintAfresh(plainView, img);
-        const double t1b = CpuSeconds();
-        img.fill(Qt::white);
-        {
-            QPainter p(&img);
-            QPainterPath path;
-            path.setFillRule(Qt::OddEvenFill);
-            for (const QPolygonF& ring : plain)
-                path.addPolygon(ring), path.closeSubpath();
-            p.fillPath(path, QColor(200, 0, 0));
+        paint();
+        return CpuSeconds() - t0;
+    };
+    SRoundFigures engine, bare, plainHatch, vsFloor, vsPlain;
+    // every paint once before the rounds: the caches each fills are made here, not in round one
+    PaintAfresh(view, img);
+    PaintAfresh(plainView, img);
+    for (auto _ : state) {
+        for (int round = 0, rounds = BenchRounds(); round < rounds; ++round) {
+            double e = 0, b = 0, ph = 0;
+            // the hatch first in even rounds, the two floors first in odd ones
+            InTurns(
+                round, [&] { e = timed([&] { PaintAfresh(view, img); }); },
+                [&] {
+                    ph = timed([&] { PaintAfresh(plainView, img); });
+                    b = timed([&] {
+                        img.fill(Qt::white);
+                        QPainter p(&img);
+                        QPainterPath path;
+                        path.setFillRule(Qt::OddEvenFill);
+                        for (const QPolygonF& ring : plain)
+                            path.addPolygon(ring), path.closeSubpath();
+                        p.fillPath(path, QColor(200, 0, 0));
+                    });
+                });
+            engine.Add(e * 1e3);
+            bare.Add(b * 1e3);
+            plainHatch.Add(ph * 1e3);
+            vsFloor.Add(b > 0 ? e / b : 0);
+            vsPlain.Add(ph > 0 ? e / ph : 0);
         }
-        const double t2 = CpuSeconds();
-        engine += t1 - t0;
-        plainHatch += t1b - t1;
-        bare += t2 - t1b;
     }
-    state.counters["vs_floor"] = bare > 0 ? engine / bare : 0;
-    state.counters["vs_plain_hatch"] = plainHatch > 0 ? engine / plainHatch : 0;
+    std::printf("self-crossing hatch, %d corners, %d path(s):\n", n, paths);
+    ReportRounds(state, "paint_ms", engine, "  paint", " ms");
+    ReportRounds(state, "floor_ms", bare, "  floor", " ms");
+    ReportRounds(state, "plain_hatch_ms", plainHatch, "  plain hatch", " ms");
+    ReportRounds(state, "vs_floor", vsFloor, "  paint against the floor", "x");
+    ReportRounds(state, "vs_plain_hatch", vsPlain, "  paint against the plain hatch", "x");
+    state.counters["vs_floor"] = vsFloor.Median();
+    state.counters["vs_plain_hatch"] = vsPlain.Median();
 }
 } // namespace
 
-BENCHMARK(BM_HatchedMapFullExtent)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HatchedMap1to500)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HatchedMapFullExtent)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HatchedMap1to500)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelfCrossingHatch)
     ->Args({2001, 1})
     ->Args({20001, 1})
     ->Args({2001, 2})
-    ->Iterations(5)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -12,8 +12,9 @@
 // step, so no step pays for the one before it. The program's and the floor's rounds take turns
 // (the order swapped every round); prints each round, then min / median / max of save, load and
 // save + load against the floor (aims: save + load 2.5x or less, load 4x or less), and the bytes a
-// point takes in memory (aim: under 200) and on disk.
+// point takes in memory, made and loaded in a fresh process (aims: under 200), and on disk.
 #include "app/core/LangSupport.h"
+#include "bench/BenchMemory.h"
 #include "bench/BenchProgram.h"
 #include "bench/BenchRounds.h"
 #include "document/B3DProject.h"
@@ -35,6 +36,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -45,6 +47,9 @@
 
 namespace {
 constexpr int kPoints = 1'000'000;
+// The argument that makes the program the fresh process that loads the project and tells the
+// bytes a point takes.
+constexpr char kLoadedBytesPerPoint[] = "--loaded-bytes-per-point";
 QWidget* g_main = nullptr;
 QString g_folder;
 
@@ -244,6 +249,12 @@ void BM_ProjectMillionSurveyPoints(benchmark::State& state)
             loadRatio.Add(pl / fl);
             ratio.Add((ps + pl) / (fs + fl));
         }
+        // what the loaded project holds, without what this process made before
+        const std::vector<double> loaded = FreshProcessFigures(std::string(kLoadedBytesPerPoint) + " '" +
+                                                               file.toStdString() + "'");
+        if (loaded.empty())
+            state.SkipWithError("the fresh process did not load the project");
+        const double loadedPerPoint = loaded.empty() ? 0 : loaded[0];
         ReportRounds(state, "save_ms", save, "save", " ms");
         ReportRounds(state, "floor_save_ms", floorSave, "floor save", " ms");
         ReportRounds(state, "load_ms", load, "load", " ms");
@@ -251,16 +262,33 @@ void BM_ProjectMillionSurveyPoints(benchmark::State& state)
         ReportRounds(state, "save_ratio", saveRatio, "save against the floor", "x");
         ReportRounds(state, "load_ratio", loadRatio, "load against the floor (aim <= 4)", "x");
         ReportRounds(state, "ratio", ratio, "save + load against the floor (aim <= 2.5)", "x");
-        std::printf("memory %.0f bytes a point (aim < 200), file %.1f bytes a point (%.1f MB, %d points)\n",
-                    memoryPerPoint, double(bytes.size()) / kPoints, bytes.size() / 1e6, kPoints);
+        std::printf("memory %.0f bytes a point made, %.0f loaded in a fresh process (aims < 200), file %.1f bytes a "
+                    "point (%.1f MB, %d points)\n",
+                    memoryPerPoint, loadedPerPoint, double(bytes.size()) / kPoints, bytes.size() / 1e6, kPoints);
         state.counters["mem_B_per_point"] = memoryPerPoint;
+        state.counters["loaded_B_per_point"] = loadedPerPoint;
         state.counters["file_B_per_point"] = double(bytes.size()) / kPoints;
     }
 }
 BENCHMARK(BM_ProjectMillionSurveyPoints)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
+// In a fresh process: the bytes a point takes once the project at path is loaded (the resident
+// set after the load against before it), on the last line.
+int PrintLoadedBytesPerPoint(const char* path)
+{
+    CB3DProject project(nullptr, nullptr, nullptr);
+    project.SetMainWindow(g_main);
+    const double before = ResidentBytes();
+    if (!project.LoadProject(QString::fromLocal8Bit(path), false, true))
+        return 1;
+    std::printf("%.1f\n", (ResidentBytes() - before) / kPoints);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], kLoadedBytesPerPoint) == 0)
+        return RunBesideAWindow(argc, argv, g_main, g_folder, [&] { return PrintLoadedBytesPerPoint(argv[2]); });
     return RunBenchmarksBesideAWindow(argc, argv, g_main, g_folder);
 }

@@ -1,9 +1,12 @@
-// A project whose drawing is one polyline of ten million vertices, saved three times: the memory
+// A project whose drawing is one polyline of ten million vertices, saved three times, then opened: the memory
 // each save takes above the drawing (the peak resident set during the save against the resident
 // set before it, next to the size of the file), and its time against a floor in the same run that
 // writes the same bytes with the save's safety steps (a temporary file beside the target, fsync,
-// rename, the folder's fsync). Min / median / max of the rounds.
+// rename, the folder's fsync). Min / median / max of the rounds. Then the project opened in a fresh
+// process: the memory the open takes at its peak above the drawing it leaves (the peak resident
+// set during the open against the resident set after it), and its time.
 #include "app/core/LangSupport.h"
+#include "bench/BenchMemory.h"
 #include "bench/BenchProgram.h"
 #include "bench/BenchRounds.h"
 #include "document/B3DProject.h"
@@ -33,6 +36,9 @@
 namespace {
 constexpr int kVertices = 10'000'000;
 constexpr int kRounds = 3;
+// The argument that makes the program the fresh process that opens the project and tells its
+// figures.
+constexpr char kOpenFigures[] = "--open-figures";
 QWidget* g_main = nullptr;
 QString g_folder;
 
@@ -40,30 +46,6 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-// A value of /proc/self/status, in bytes ("VmRSS", "VmHWM").
-double StatusBytes(const char* key)
-{
-    double kb = 0;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        const size_t n = std::strlen(key);
-        while (std::fgets(line, sizeof line, f))
-            if (std::strncmp(line, key, n) == 0 && line[n] == ':')
-                kb = std::atof(line + n + 1);
-        std::fclose(f);
-    }
-    return kb * 1024;
-}
-
-// The peak resident set starts again from the present one.
-void ResetPeak()
-{
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
 }
 
 // The same bytes written as a save writes them; its time in ms.
@@ -109,7 +91,7 @@ void BM_ProjectLongPolylineSave(benchmark::State& state)
         for (int round = 0; round < kRounds; ++round) {
             t->Document->SetModifiedFlag();
             const double before = StatusBytes("VmRSS");
-            ResetPeak();
+            ResetPeakResident();
             const auto a = Clock::now();
             if (!project.SaveProjectAs(file))
                 state.SkipWithError("save failed");
@@ -132,12 +114,42 @@ void BM_ProjectLongPolylineSave(benchmark::State& state)
         state.counters["above_drawing_MB"] = m.median;
         state.counters["drawing_MB"] = drawing / 1e6;
         state.counters["file_MB"] = fileMb;
+        const std::vector<double> open = FreshProcessFigures(std::string(kOpenFigures) + " '" + file.toStdString() + "'");
+        if (open.size() != 3) {
+            state.SkipWithError("the fresh process did not open the project");
+            continue;
+        }
+        std::printf("open in a fresh process: %.0f ms, %.0f MB above the drawing's %.0f MB at its peak\n", open[0],
+                    open[2], open[1]);
+        state.counters["open_ms"] = open[0];
+        state.counters["open_drawing_MB"] = open[1];
+        state.counters["open_above_drawing_MB"] = open[2];
     }
 }
 BENCHMARK(BM_ProjectLongPolylineSave)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
+// In a fresh process: the project at path opened; its time in ms, the drawing it leaves in MB
+// (the resident set after the open against before it) and what the open took above that at its
+// peak, on the last line.
+int PrintOpenFigures(const char* path)
+{
+    CB3DProject project(nullptr, nullptr, nullptr);
+    project.SetMainWindow(g_main);
+    const double before = StatusBytes("VmRSS");
+    ResetPeakResident();
+    const auto a = Clock::now();
+    if (!project.LoadProject(QString::fromLocal8Bit(path), false, true))
+        return 1;
+    const double ms = Ms(a, Clock::now());
+    const double after = StatusBytes("VmRSS"), peak = StatusBytes("VmHWM");
+    std::printf("%.1f %.1f %.1f\n", ms, (after - before) / 1e6, (peak - after) / 1e6);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], kOpenFigures) == 0)
+        return RunBesideAWindow(argc, argv, g_main, g_folder, [&] { return PrintOpenFigures(argv[2]); });
     return RunBenchmarksBesideAWindow(argc, argv, g_main, g_folder);
 }

@@ -11,6 +11,7 @@
 #include "platform/cadengine/EntityImage.h"
 #include "platform/cadengine/EntityPointCloud.h"
 #include "platform/cadengine/EntityTriangles.h"
+#include "platform/com/CadBulkAllocator.h"
 #include "platform/raster/LImage.h"
 #include "platform/raster/RasterImage.h"
 #include "platform/ui/MessageBox.h"
@@ -414,6 +415,8 @@ HRESULT CB3DProject::SaveDocument(IStorage* documents, int tokenIndex)
 bool CB3DProject::SaveProject()
 {
     TWaitCursor wait;
+    // The big blocks the save gives back serve its later steps, and go back to the system at its end.
+    const SCadBulkKeep keep;
     // Nothing is written, and no backup moved, over a file that must not be replaced: the project
     // stays open and modified, and "Save as" can put it elsewhere.
     if (IsReadOnlyFile(m_FileName)) {
@@ -633,6 +636,8 @@ void CB3DProject::LoadCadastreData(IStorage* root, bool quiet)
 bool CB3DProject::LoadProject(const QString& path, bool fieldBookFile, bool quiet)
 {
     TWaitCursor wait;
+    // The big blocks the load gives back serve its later steps, and go back to the system at its end.
+    const SCadBulkKeep keep;
     m_NeedsNewName = false;
     // The file as it is before it is read: a save by another program during the load shows as a
     // change at this session's next save.

@@ -10,6 +10,7 @@
 #include "platform/core/CadBlockPool.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/CadStream.h"
+#include "platform/cadengine/CadStreamPieces.h"
 #include "platform/cadengine/Drawing.h"
 #include "platform/cadengine/EntityArc.h"
 #include "platform/cadengine/EntityGroup.h"
@@ -261,6 +262,26 @@ size_t CountPointRecords(const uint8_t* data, size_t size)
     return points;
 }
 
+// Whether the next record is read in pieces: a polyline's that is not at hand whole (its vertices
+// are read once, in order). A reader in pieces has any other record at hand whole, head and all,
+// before it is read: a new piece then starts at a record, where the records it holds are counted.
+bool LineInPieces(CCadStreamReader& r)
+{
+    if (r.Left() == r.Held())
+        return false; // all at hand
+    const size_t headMax = std::min<size_t>(r.Left(), 21); // tag, length and type
+    CCadStreamReader head = r.Peek(headMax);
+    const uint8_t tag = head.GetU8();
+    const uint64_t len = head.GetVarU();
+    const size_t headBytes = headMax - head.Left();
+    if (!head.Ok() || len > r.Left() - headBytes || headBytes + len <= r.Held())
+        return false; // damaged (the loop tells), or at hand
+    if (tag == TagEntity && head.GetVarU() == uint64_t(ECadObjType::PLine))
+        return true;
+    r.Peek(headBytes + size_t(len));
+    return false;
+}
+
 // A drawing read or written says so in the progress window, which comes up when it is not up.
 void ShowProgress(IProgressInterface* progress, const QString& title, const QString& message)
 {
@@ -280,6 +301,9 @@ void CCadManager::SaveToStream(const TGemraFileFilter&, const QString& title, co
     ShowProgress(progress, title, message);
     if (!stream)
         return;
+    // Big blocks given back during the save serve its next requests, and go back to the system
+    // when it ends.
+    const SCadBulkKeep keep;
     uint64_t start = 0;
     if (FAILED(stream->Seek(0, STREAM_SEEK_CUR, &start))) {
         SaveWhole(stream);
@@ -545,9 +569,10 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
     // The entities whose links to others are resolved once all are read: all but the points.
     std::vector<CCadEntity*> linking;
     while (r.Ok() && r.Left() && !sawEnd) {
+        const bool inPieces = LineInPieces(r);
         const uint8_t tag = r.GetU8();
         const uint64_t len = r.GetVarU();
-        CCadStreamReader rec = r.Sub(len > r.Left() ? r.Left() + 1 : size_t(len));
+        CCadStreamReader rec = inPieces ? r.SubInPieces(size_t(len)) : r.Sub(len > r.Left() ? r.Left() + 1 : size_t(len));
         if (!r.Ok())
             return gcLOADERR_CORRUPT;
         switch (tag) {
@@ -788,61 +813,76 @@ int32_t CCadManager::LoadFromStream(const TGemraFileFilter&, const QString& titl
         m_LoadError = gcLOADERR_MEMORY;
         return gcLOAD_ERROR;
     }
+    // Big blocks given back during the load serve its next requests, and go back to the system
+    // when it ends.
+    const SCadBulkKeep keep;
     const size_t total = size_t(payload) + 4;
-    // A memory stream is read where its bytes lie; any other is read in at once.
-    struct SOwned {
-        uint8_t* p = nullptr;
-        size_t n = 0;
-        ~SOwned() { CadBulkFree(p, n); }
-    } owned;
-    const uint8_t* data = nullptr;
-    const std::vector<uint8_t>* mem = MemoryStreamBytes(stream);
+    // The drawing read into a fresh manager, which is swapped in only when the whole stream holds.
+    std::unique_ptr<CCadManager> fresh;
+    auto decode = [&](CCadStreamReader& r) {
+        fresh = std::make_unique<CCadManager>();
+        fresh->m_Loading = true;
+        // The loader writes places without the setters; the swap counts the drawing once at the end.
+        fresh->m_VisibleCounter.Suspend();
+        int32_t err;
+        try {
+            err = CCadDrawingLoader::Load(*fresh, r);
+        } catch (const std::bad_alloc&) {
+            err = gcLOADERR_MEMORY;
+        }
+        fresh->m_Loading = false;
+        return err;
+    };
+    int32_t err = gcLOADERR_NONE;
     uint64_t at = 0;
+    const std::vector<uint8_t>* mem = MemoryStreamBytes(stream);
     if (mem && SUCCEEDED(stream->Seek(0, STREAM_SEEK_CUR, &at)) && at <= mem->size()) {
+        // A memory stream is read where its bytes lie, its checksum checked first.
         if (mem->size() - at < total) {
             m_LoadError = gcLOADERR_TRUNCATED;
             return gcLOAD_ERROR;
         }
-        data = mem->data() + at;
+        const uint8_t* data = mem->data() + at;
         stream->Seek(int64_t(total), STREAM_SEEK_CUR, nullptr);
+        uint32_t crc;
+        std::memcpy(&crc, data + payload, 4);
+        if (CadCrc32c(data, size_t(payload)) != crc) {
+            m_LoadError = gcLOADERR_CORRUPT;
+            return gcLOAD_ERROR;
+        }
+        LifetimeBlockPool<CEntityPoint>(sizeof(CEntityPoint)).Prefill(CountPointRecords(data, size_t(payload)));
+        CCadStreamReader r(data, size_t(payload));
+        err = decode(r);
     } else {
+        // Any other is decoded as it is read, a piece at a time (a quarter of the drawing, within
+        // bounds), never held whole: the checksum is known at the end, where a drawing that does
+        // not match it is dropped. A stream cut short, or damaged, is told as when it is checked
+        // first: a read that fails says truncated, a checksum that fails says corrupt, whatever
+        // the decoding made of the bytes before.
+        const size_t piece = size_t(std::clamp<uint64_t>(payload / 4, uint64_t(1) << 20, uint64_t(32) << 20));
         try {
-            owned.p = static_cast<uint8_t*>(CadBulkAllocate(total));
-            owned.n = total;
+            CCadStreamPieces pieces(stream, payload, piece);
+            CCadStreamReader r = pieces.Reader();
+            // The points of each piece have their memory made ready on other cores while the
+            // piece is read.
+            pieces.WatchTop(&r, [](const uint8_t* p, size_t n) {
+                LifetimeBlockPool<CEntityPoint>(sizeof(CEntityPoint)).Prefill(CountPointRecords(p, n));
+            });
+            err = decode(r);
+            uint32_t crc = 0;
+            if (!pieces.ReadRest() || FAILED(StreamReadExact(stream, &crc, 4))) {
+                m_LoadError = gcLOADERR_TRUNCATED;
+                return gcLOAD_ERROR;
+            }
+            if (pieces.Crc() != crc) {
+                m_LoadError = gcLOADERR_CORRUPT;
+                return gcLOAD_ERROR;
+            }
         } catch (const std::bad_alloc&) {
             m_LoadError = gcLOADERR_MEMORY;
             return gcLOAD_ERROR;
         }
-        for (size_t done = 0; done < total;) {
-            const uint32_t chunk = uint32_t(std::min<size_t>(total - done, 1u << 30));
-            if (FAILED(StreamReadExact(stream, owned.p + done, chunk))) {
-                m_LoadError = gcLOADERR_TRUNCATED;
-                return gcLOAD_ERROR;
-            }
-            done += chunk;
-        }
-        data = owned.p;
     }
-    uint32_t crc;
-    std::memcpy(&crc, data + payload, 4);
-    if (CadCrc32c(data, size_t(payload)) != crc) {
-        m_LoadError = gcLOADERR_CORRUPT;
-        return gcLOAD_ERROR;
-    }
-
-    LifetimeBlockPool<CEntityPoint>(sizeof(CEntityPoint)).Prefill(CountPointRecords(data, size_t(payload)));
-    auto fresh = std::make_unique<CCadManager>();
-    fresh->m_Loading = true;
-    // The loader writes places without the setters; the swap counts the drawing once at the end.
-    fresh->m_VisibleCounter.Suspend();
-    CCadStreamReader r(data, size_t(payload));
-    int32_t err;
-    try {
-        err = CCadDrawingLoader::Load(*fresh, r);
-    } catch (const std::bad_alloc&) {
-        err = gcLOADERR_MEMORY;
-    }
-    fresh->m_Loading = false;
     if (err != gcLOADERR_NONE) {
         m_LoadError = err;
         return gcLOAD_ERROR;

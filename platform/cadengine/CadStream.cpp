@@ -1,5 +1,7 @@
 #include "platform/cadengine/CadStream.h"
 
+#include "platform/cadengine/CadStreamPieces.h"
+
 #include "platform/com/CadBulkAllocator.h"
 
 #include <QByteArray>
@@ -131,7 +133,9 @@ void CCadStreamWriter::FixRecordLength(uint64_t more)
 
 uint64_t CCadStreamReader::GetVarULong()
 {
-    if (Left() >= 10) {
+    if (Held() < 10 && m_Unread)
+        Refill(std::min<size_t>(10, Left()));
+    if (Held() >= 10) {
         // Room for the longest varint: no end test per byte (a drawing's coordinates take five).
         const uint8_t* p = m_P;
         uint64_t v = 0;
@@ -184,6 +188,29 @@ bool CadWholeMillimetres(double v, int64_t& mm)
     return CadSameBits(CadFromMillimetres(mm), v);
 }
 
+bool CCadStreamReader::Refill(size_t n)
+{
+    if (m_Pieces && m_Ok && Left() >= n && m_Pieces->Fill(*this, n))
+        return true;
+    Fail();
+    return false;
+}
+
+bool CCadStreamReader::Take(void* out, size_t n)
+{
+    auto* to = static_cast<uint8_t*>(out);
+    while (n) {
+        if (!Held() && !Refill(1))
+            return false;
+        const size_t k = std::min(n, Held());
+        std::memcpy(to, m_P, k);
+        m_P += k;
+        to += k;
+        n -= k;
+    }
+    return true;
+}
+
 QString CCadStreamReader::GetString()
 {
     const uint32_t n = GetU32();
@@ -194,8 +221,8 @@ QString CCadStreamReader::GetString()
     if (n == 0)
         return QString(); // no buffer behind an empty string
     QString s(qsizetype(n), Qt::Uninitialized);
-    std::memcpy(s.data(), m_P, size_t(n) * 2);
-    m_P += size_t(n) * 2;
+    if (!Take(s.data(), size_t(n) * 2))
+        return {};
     return s;
 }
 
@@ -209,8 +236,8 @@ QStringView CCadStreamReader::GetStringInto(QString& scratch)
     if (n == 0)
         return {};
     scratch.resize(qsizetype(n));
-    std::memcpy(scratch.data(), m_P, size_t(n) * 2);
-    m_P += size_t(n) * 2;
+    if (!Take(scratch.data(), size_t(n) * 2))
+        return {};
     return QStringView(scratch);
 }
 
@@ -221,8 +248,9 @@ QByteArray CCadStreamReader::GetBlob()
         Fail();
         return {};
     }
-    QByteArray b(reinterpret_cast<const char*>(m_P), qsizetype(n));
-    m_P += n;
+    QByteArray b(qsizetype(n), Qt::Uninitialized);
+    if (!Take(b.data(), n))
+        return {};
     return b;
 }
 
@@ -232,22 +260,40 @@ bool CCadStreamReader::GetBytes(void* out, size_t n)
         Fail();
         return false;
     }
-    if (n) // an empty grid has no array to copy into
-        std::memcpy(out, m_P, n);
-    m_P += n;
-    return true;
+    return Take(out, n);
 }
 
-CCadStreamReader CCadStreamReader::Sub(size_t n)
+CCadStreamReader CCadStreamReader::Peek(size_t n)
 {
-    if (Left() < n) {
-        Fail();
+    if (Held() < n && !Refill(n)) {
         CCadStreamReader r(m_End, 0);
         r.Fail();
         return r;
     }
-    CCadStreamReader r(m_P, n);
-    m_P += n;
+    return CCadStreamReader(m_P, n);
+}
+
+CCadStreamReader CCadStreamReader::Sub(size_t n)
+{
+    CCadStreamReader r = Peek(n);
+    if (r.Ok())
+        m_P += n;
+    return r;
+}
+
+CCadStreamReader CCadStreamReader::SubInPieces(size_t n)
+{
+    if (!m_Pieces || Held() >= n || Left() < n)
+        return Sub(n);
+    // Everything at hand goes to the sub-reader, which asks the pieces for the rest; this reader
+    // takes up again after the n bytes, wherever the sub-reader stops.
+    CCadStreamReader r(m_P, Held());
+    r.m_Pieces = m_Pieces;
+    r.m_EndAt = m_EndAt;
+    r.m_Unread = n - Held();
+    m_Unread -= r.m_Unread;
+    m_EndAt += r.m_Unread;
+    m_P = m_End;
     return r;
 }
 

@@ -102,6 +102,8 @@ private:
     uint64_t m_FixedEnd = 0; // where the record of fixed length ends, counted from the start
 };
 
+class CCadStreamPieces;
+
 class CCadStreamReader {
 public:
     CCadStreamReader(const uint8_t* p, size_t n) : m_P(p), m_End(p + n) {}
@@ -110,15 +112,17 @@ public:
     {
         m_Ok = false;
         m_P = m_End;
+        m_Unread = 0;
     }
-    size_t Left() const { return size_t(m_End - m_P); }
+    // What is left of the reader's bytes, those still to come from its pieces included.
+    size_t Left() const { return size_t(m_End - m_P) + size_t(m_Unread); }
+    // The bytes at hand: all that is left but for a reader read in pieces.
+    size_t Held() const { return size_t(m_End - m_P); }
     template <class T> T Get()
     {
         T v{};
-        if (Left() < sizeof(T)) {
-            Fail();
+        if (Held() < sizeof(T) && !Refill(sizeof(T)))
             return v;
-        }
         std::memcpy(&v, m_P, sizeof(T));
         m_P += sizeof(T);
         return v;
@@ -147,15 +151,34 @@ public:
     QStringView GetStringInto(QString& scratch);
     QByteArray GetBlob();
     bool GetBytes(void* out, size_t n);
-    // A sub-reader over the next n bytes (failed and empty when fewer are left).
+    // A sub-reader over the next n bytes, held whole in memory (failed and empty when fewer are
+    // left).
     CCadStreamReader Sub(size_t n);
+    // The same, but over a reader read in pieces the sub-reader reads its bytes in pieces too
+    // rather than all at once: for a record that may be far longer than a piece (a polyline of
+    // millions of vertices) and whose reading never goes back. The reader goes on after the n
+    // bytes whatever the sub-reader leaves of them.
+    CCadStreamReader SubInPieces(size_t n);
+    // A reader over the next n bytes that leaves them to be read again (failed and empty when
+    // fewer are left).
+    CCadStreamReader Peek(size_t n);
 
 private:
+    friend class CCadStreamPieces;
+    // At least n bytes at hand, from the pieces; false (and failed) when fewer are left.
+    bool Refill(size_t n);
+    // The next n bytes into out, across pieces.
+    bool Take(void* out, size_t n);
     uint64_t GetVarULong();
 
     const uint8_t* m_P;
     const uint8_t* m_End;
     bool m_Ok = true;
+    // A reader over a stream read in pieces: where its bytes come from, the place of m_End in
+    // the stream, and its bytes after it, still to be read.
+    CCadStreamPieces* m_Pieces = nullptr;
+    uint64_t m_EndAt = 0;
+    uint64_t m_Unread = 0;
 };
 
 // Same value, bit for bit (tells -0.0 from 0.0; a NaN equals itself).

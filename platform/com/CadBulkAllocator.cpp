@@ -43,11 +43,12 @@ void* MapAligned(size_t size)
     return reinterpret_cast<void*>(at);
 }
 
-// The biggest blocks are kept a while when given back: a drawing's save and its next load each
-// want one of about the drawing's size, and making fresh memory resident costs the system more
-// than the read or write done in it. The system may take a kept block's pages back under
-// pressure (then they come fresh again). A block handed out again holds what it held before:
-// every user writes its bytes before reading them. Blocks beyond kKeepUpTo go back at once.
+// The biggest blocks are kept while a load or save is under way (an SCadBulkKeep is held): its
+// steps want blocks of about the same size again, and making fresh memory resident costs the
+// system more than the read or write done in it. The system may take a kept block's pages back
+// under pressure (then they come fresh again). A block handed out again holds what it held
+// before: every user writes its bytes before reading them. Blocks beyond kKeepUpTo go back at
+// once, and all kept ones when the last SCadBulkKeep goes.
 constexpr size_t kKeepFrom = size_t(16) << 20;
 constexpr size_t kKeepUpTo = size_t(256) << 20;
 constexpr int kKeptMax = 2;
@@ -59,6 +60,7 @@ struct SBlock {
 std::mutex g_keptMutex;
 SBlock g_kept[kKeptMax];     // newest first
 SBlock g_lent[2 * kKeptMax]; // kept blocks handed out for a smaller request, with their true size
+int g_keeping = 0;           // SCadBulkKeep held
 
 // A kept block of size to a quarter more, for a request of size; none when none fits.
 SBlock TakeKept(size_t size)
@@ -99,22 +101,62 @@ size_t TrueSize(void* p, size_t size)
     return size;
 }
 
-// Keeps the block given back as the newest; the oldest kept one goes back to the system.
+// Keeps the block given back as the newest while a load or save is under way; the oldest kept
+// one goes back to the system, as the block itself does when none is.
 void Keep(SBlock b)
 {
-    ::madvise(b.P, b.Size, MADV_FREE);
     SBlock out;
     {
         const std::lock_guard<std::mutex> lock(g_keptMutex);
-        out = g_kept[kKeptMax - 1];
-        for (int i = kKeptMax - 1; i > 0; --i)
-            g_kept[i] = g_kept[i - 1];
-        g_kept[0] = b;
+        if (g_keeping == 0) {
+            out = b;
+            b = {};
+        } else {
+            ::madvise(b.P, b.Size, MADV_FREE);
+            out = g_kept[kKeptMax - 1];
+        }
+        if (b.P) {
+            for (int i = kKeptMax - 1; i > 0; --i)
+                g_kept[i] = g_kept[i - 1];
+            g_kept[0] = b;
+        }
     }
     if (out.P)
         ::munmap(out.P, out.Size);
 }
 } // namespace
+
+SCadBulkKeep::SCadBulkKeep()
+{
+    const std::lock_guard<std::mutex> lock(g_keptMutex);
+    ++g_keeping;
+}
+
+SCadBulkKeep::~SCadBulkKeep()
+{
+    SBlock out[kKeptMax];
+    {
+        const std::lock_guard<std::mutex> lock(g_keptMutex);
+        if (--g_keeping > 0)
+            return;
+        for (int i = 0; i < kKeptMax; ++i) {
+            out[i] = g_kept[i];
+            g_kept[i] = {};
+        }
+    }
+    for (const SBlock& b : out)
+        if (b.P)
+            ::munmap(b.P, b.Size);
+}
+
+size_t CadBulkKeptBytes()
+{
+    const std::lock_guard<std::mutex> lock(g_keptMutex);
+    size_t n = 0;
+    for (const SBlock& b : g_kept)
+        n += b.Size;
+    return n;
+}
 
 void* CadBulkAllocate(size_t n)
 {

@@ -11,6 +11,19 @@
 void* CadBulkAllocate(size_t n);
 void CadBulkFree(void* p, size_t n) noexcept;
 
+// While one is held (by a drawing's load or save), the biggest blocks given back are kept for
+// the next requests of about their size: within one load or save, memory already resident is
+// used again instead of fresh memory being cleared. When the last one held goes, the kept blocks
+// go back to the system, so that what a load or save used does not stay with the process.
+struct SCadBulkKeep {
+    SCadBulkKeep();
+    ~SCadBulkKeep();
+    SCadBulkKeep(const SCadBulkKeep&) = delete;
+    SCadBulkKeep& operator=(const SCadBulkKeep&) = delete;
+};
+// The bytes of the blocks kept now.
+size_t CadBulkKeptBytes();
+
 // Which blocks of an allocator go through CadBulkAllocate: all of them (which leaves the small
 // ones to the heap itself), or only those of a huge page and more, for tables that are mostly
 // small but may grow past one (the bucket array of a set of a few hundred thousand entities);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include <sys/mman.h>
@@ -156,13 +157,22 @@ static bool Mapped(const void* p, size_t n)
     return ::mincore(const_cast<void*>(p), n, pages.data()) == 0;
 }
 
-// The biggest blocks given back are kept for the next request of about their size (a save and the
-// next load each want one of the drawing's size, and fresh memory costs more than the work done
-// in it): the newest two stay mapped, a request up to a quarter smaller takes one whole and gives
-// it back whole, and an older one goes back to the system, as does a block too big to keep.
+// While a load or save is under way, the biggest blocks given back are kept for the next request
+// of about their size (fresh memory costs more than the work done in it): the newest two stay
+// mapped, a request up to a quarter smaller takes one whole and gives it back whole, and an older
+// one goes back to the system, as does a block too big to keep. When the load or save ends, every
+// kept block goes back; none is kept outside one.
 TEST(CadBulkAllocatorTest, BigBlocksGivenBackServeTheNextRequestsOfTheirSize)
 {
     constexpr size_t kMB = size_t(1) << 20;
+    {
+        void* outside = CadBulkAllocate(48 * kMB);
+        std::memset(outside, 0x21, 48 * kMB);
+        CadBulkFree(outside, 48 * kMB);
+        EXPECT_FALSE(Mapped(outside, 48 * kMB)) << "given back at once outside a load or save";
+        EXPECT_EQ(CadBulkKeptBytes(), 0u);
+    }
+    std::optional<SCadBulkKeep> load(std::in_place);
     const size_t na = 48 * kMB, nb = 80 * kMB, nc = 200 * kMB;
     void* a = CadBulkAllocate(na);
     void* b = CadBulkAllocate(nb);
@@ -195,6 +205,16 @@ TEST(CadBulkAllocatorTest, BigBlocksGivenBackServeTheNextRequestsOfTheirSize)
     std::memset(f, 0x11, huge);
     CadBulkFree(f, huge);
     EXPECT_FALSE(Mapped(f, huge));
+
+    // a load inside the save keeps what is kept until the outer one ends
+    EXPECT_EQ(CadBulkKeptBytes(), nb + nc);
+    std::optional<SCadBulkKeep> inner(std::in_place);
+    inner.reset();
+    EXPECT_TRUE(Mapped(b, nb));
+    load.reset();
+    EXPECT_EQ(CadBulkKeptBytes(), 0u);
+    EXPECT_FALSE(Mapped(b, nb)) << "kept past the end of the load";
+    EXPECT_FALSE(Mapped(c, nc));
 }
 
 // A set whose bucket array grows past a huge page onto the bulk blocks and shrinks back to the

@@ -17,6 +17,7 @@
 #include "platform/cadengine/Layer.h"
 #include "platform/cadengine/PenSymbol.h"
 #include "platform/cadengine/PointSymbol.h"
+#include "platform/com/CadBulkAllocator.h"
 #include "platform/storage/Stream.h"
 
 #include <QTemporaryDir>
@@ -47,6 +48,69 @@ int32_t Load(CCadManager& m, const std::vector<uint8_t>& bytes)
 {
     auto s = CreateMemoryStream(bytes);
     return m.LoadFromStream(TGemraFileFilter(), {}, {}, nullptr, s.Get());
+}
+
+// A stream that does not lie in memory, as a project's file does not: a load reads it in pieces.
+// It tells its size, as a file does, or not, as a transfer; it tells the longest read asked of it.
+class TReadStream final : public TTestStreamBase {
+public:
+    TReadStream(std::vector<uint8_t> bytes, bool tellsSize) : m_bytes(std::move(bytes)), m_tellsSize(tellsSize) {}
+    HRESULT Read(void* pv, uint32_t cb, uint32_t* read) override
+    {
+        m_longest = std::max<size_t>(m_longest, cb);
+        const uint32_t n = uint32_t(std::min<size_t>(cb, m_bytes.size() - m_at));
+        if (n)
+            std::memcpy(pv, m_bytes.data() + m_at, n);
+        m_at += n;
+        if (read)
+            *read = n;
+        return S_OK;
+    }
+    HRESULT Seek(int64_t move, uint32_t origin, uint64_t* at) override
+    {
+        const int64_t from = origin == STREAM_SEEK_SET ? 0 : origin == STREAM_SEEK_CUR ? int64_t(m_at) : int64_t(m_bytes.size());
+        if (from + move < 0)
+            return E_INVALIDARG;
+        m_at = size_t(std::min<int64_t>(from + move, int64_t(m_bytes.size())));
+        if (at)
+            *at = m_at;
+        return S_OK;
+    }
+    HRESULT Stat(STATSTG* st, uint32_t) override
+    {
+        if (!m_tellsSize)
+            return E_NOTIMPL;
+        *st = STATSTG{};
+        st->cbSize = m_bytes.size();
+        return S_OK;
+    }
+    size_t Longest() const { return m_longest; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    bool m_tellsSize;
+    size_t m_at = 0, m_longest = 0;
+};
+
+// Where a load reads a drawing from: memory (read where it lies, its checksum checked first), or
+// a file or a transfer (read in pieces, the checksum checked at the end).
+enum class EFrom { Memory, File, Transfer };
+constexpr EFrom kEveryWay[] = {EFrom::Memory, EFrom::File, EFrom::Transfer};
+const char* Named(EFrom from)
+{
+    return from == EFrom::Memory ? "from memory" : from == EFrom::File ? "from a file" : "from a transfer";
+}
+
+int32_t LoadFrom(CCadManager& m, const std::vector<uint8_t>& bytes, EFrom from, size_t* longestRead = nullptr)
+{
+    if (from == EFrom::Memory)
+        return Load(m, bytes);
+    auto* s = new TReadStream(bytes, from == EFrom::File);
+    TSmartRef<IStream> ref = TSmartRef<IStream>::Adopt(s);
+    const int32_t result = m.LoadFromStream(TGemraFileFilter(), {}, {}, nullptr, ref.Get());
+    if (longestRead)
+        *longestRead = s->Longest();
+    return result;
 }
 
 template <class T>
@@ -257,13 +321,15 @@ TEST(CadPersistence, DamagedStreamsFailCleanlyAndLeaveTheDrawingAlone)
     // No loader of an older form exists: a stream without our header is a drawing that cannot be
     // read, with an error number to show.
     cases.push_back({"foreign", {'A', 'D', 'F', 0, 1, 2, 3, 4, 5, 6, 7, 8}, gcLOAD_ERROR, gcLOADERR_NOTDRAWING});
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(Load(m, c.data), c.result);
-        EXPECT_EQ(m.GetLoadErrorNumber(), c.error);
-        EXPECT_EQ(m.FindEntityByEUID(mineId), mine);
-        EXPECT_EQ(m.GetEntityCount(), 1);
-    }
+    for (const EFrom from : kEveryWay)
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(Named(from));
+            EXPECT_EQ(LoadFrom(m, c.data, from), c.result);
+            EXPECT_EQ(m.GetLoadErrorNumber(), c.error);
+            EXPECT_EQ(m.FindEntityByEUID(mineId), mine);
+            EXPECT_EQ(m.GetEntityCount(), 1);
+        }
 }
 
 TEST(CadPersistence, StructurallyBrokenPayloadWithValidChecksumIsRefused)
@@ -289,10 +355,13 @@ TEST(CadPersistence, StructurallyBrokenPayloadWithValidChecksumIsRefused)
     std::memcpy(&payload, &bytes[16], 8);
     const uint32_t crc = CadCrc32c(bytes.data() + 24, payload, 0);
     std::memcpy(&bytes[24 + payload], &crc, 4);
-    CCadManager m;
-    EXPECT_EQ(Load(m, bytes), gcLOAD_ERROR);
-    EXPECT_EQ(m.GetLoadErrorNumber(), gcLOADERR_CORRUPT);
-    EXPECT_EQ(m.GetEntityCount(), 0);
+    for (const EFrom from : kEveryWay) {
+        SCOPED_TRACE(Named(from));
+        CCadManager m;
+        EXPECT_EQ(LoadFrom(m, bytes, from), gcLOAD_ERROR);
+        EXPECT_EQ(m.GetLoadErrorNumber(), gcLOADERR_CORRUPT);
+        EXPECT_EQ(m.GetEntityCount(), 0);
+    }
 }
 
 namespace {
@@ -470,10 +539,13 @@ TEST(CadPersistence, MalformedEntityRecordsAreRefused)
     CEntityPoint* mine = Make<CEntityPoint>(m);
     auto check = [&](const char* what, const std::vector<uint8_t>& data) {
         SCOPED_TRACE(what);
-        EXPECT_EQ(Load(m, data), gcLOAD_ERROR);
-        EXPECT_EQ(m.GetLoadErrorNumber(), gcLOADERR_CORRUPT);
-        EXPECT_EQ(m.FindEntityByEUID(mine->GetEUID()), mine);
-        EXPECT_EQ(m.GetEntityCount(), 1);
+        for (const EFrom from : kEveryWay) {
+            SCOPED_TRACE(Named(from));
+            EXPECT_EQ(LoadFrom(m, data, from), gcLOAD_ERROR);
+            EXPECT_EQ(m.GetLoadErrorNumber(), gcLOADERR_CORRUPT);
+            EXPECT_EQ(m.FindEntityByEUID(mine->GetEUID()), mine);
+            EXPECT_EQ(m.GetEntityCount(), 1);
+        }
     };
     for (const Case& c : cases)
         check(c.what, c.data);
@@ -709,11 +781,15 @@ TEST(CadPersistence, ABigDrawingIsTheSameBytesWhateverStreamItGoesTo)
         ASSERT_EQ(behind->Seek(0, STREAM_SEEK_CUR, &at), S_OK);
         EXPECT_EQ(at, expected.size()); // where the next stream's bytes go
 
-        CCadManager back;
-        ASSERT_EQ(Load(back, whole), gcLOAD_OK);
-        EXPECT_EQ(DrawingOrder(back), DrawingOrder(src));
-        EXPECT_EQ(back.FindPointByUniqueCode(QString::number(39999).rightJustified(codeLength, u'0'))->GetPCodeValue(),
-                  "PF");
+        for (const EFrom from : kEveryWay) {
+            SCOPED_TRACE(Named(from));
+            CCadManager back;
+            ASSERT_EQ(LoadFrom(back, whole, from), gcLOAD_OK);
+            EXPECT_EQ(DrawingOrder(back), DrawingOrder(src));
+            EXPECT_EQ(
+                back.FindPointByUniqueCode(QString::number(39999).rightJustified(codeLength, u'0'))->GetPCodeValue(),
+                "PF");
+        }
     }
 }
 
@@ -831,6 +907,92 @@ TEST(CadPersistence, ALongPolylineGoesToTheStreamInPieces)
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->GetVertexCount(), vertices);
         EXPECT_EQ(line->GetCode(), "confine");
+    }
+}
+
+// A long polyline is read back in pieces as it was written, never the whole stream at once, into
+// the same drawing; damaged, it is told as when the whole stream is checked first: a stream cut
+// short is truncated, a bit changed anywhere (inside the line, after it, or in its vertex count
+// with the checksum made right) is corrupt, and the drawing loaded before stays as it was.
+TEST(CadPersistence, ALongPolylineIsReadInPiecesAndToldAsBeforeWhenDamaged)
+{
+    CCadManager src;
+    auto* pl = Make<CEntityPLine>(src);
+    constexpr int kVertices = 200000; // a record of more than 10 MB
+    for (int i = 0; i < kVertices; ++i)
+        pl->AddVertex(gcVERTEXPOS_LAST, 1500000 + i * 0.5, 5000000 - i * 0.25, i % 100);
+    Make<CEntityPoint>(src)->SetCode("after");
+    const auto bytes = Save(src);
+    for (const EFrom from : {EFrom::File, EFrom::Transfer}) {
+        SCOPED_TRACE(Named(from));
+        CCadManager back;
+        size_t longest = 0;
+        ASSERT_EQ(LoadFrom(back, bytes, from, &longest), gcLOAD_OK);
+        EXPECT_LE(longest, bytes.size() / 3) << "read whole";
+        EXPECT_EQ(DrawingOrder(back), DrawingOrder(src));
+        EXPECT_EQ(Save(back), bytes);
+    }
+
+    const auto records = Records(bytes);
+    const auto line = std::find_if(records.begin(), records.end(), [&](const SRecord& r) { return bytes[r.tag] == 4 && r.len > 1000; });
+    ASSERT_NE(line, records.end());
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        int32_t error;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"cut short", {bytes.begin(), bytes.end() - 100}, gcLOADERR_TRUNCATED});
+    cases.push_back({"cut inside the line", {bytes.begin(), bytes.begin() + long(bytes.size() / 2)}, gcLOADERR_TRUNCATED});
+    auto flipped = bytes;
+    flipped[line->body + line->len / 2] ^= 0x40; // a coordinate: the line still reads
+    cases.push_back({"a bit flipped inside the line", flipped, gcLOADERR_CORRUPT});
+    flipped = bytes;
+    flipped[line->body + line->len + 1] ^= 0x40; // the next record's length: past the end
+    cases.push_back({"a bit flipped after the line", flipped, gcLOADERR_CORRUPT});
+    auto more = bytes;
+    const size_t count = line->body + line->len - 52 * size_t(kVertices) - 4;
+    uint32_t n = 0;
+    std::memcpy(&n, &more[count], 4);
+    ASSERT_EQ(n, uint32_t(kVertices));
+    n += 1000;
+    std::memcpy(&more[count], &n, 4);
+    Reseal(more);
+    cases.push_back({"more vertices than the line holds, sealed", more, gcLOADERR_CORRUPT});
+
+    CCadManager m;
+    CEntityPoint* mine = Make<CEntityPoint>(m);
+    for (const EFrom from : kEveryWay)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(Named(from));
+            EXPECT_EQ(LoadFrom(m, c.data, from), gcLOAD_ERROR);
+            EXPECT_EQ(m.GetLoadErrorNumber(), c.error);
+            EXPECT_EQ(m.FindEntityByEUID(mine->GetEUID()), mine);
+            EXPECT_EQ(m.GetEntityCount(), 1);
+        }
+}
+
+// A record longer than a piece that is not a line (a text of ten million characters) is read
+// whole, and the big blocks a save or load kept while it went on go back to the system when it
+// ends: nothing stays with the process.
+TEST(CadPersistence, ALongTextReadsWholeAndNothingIsKeptAfterTheLoadOrSave)
+{
+    CCadManager src;
+    auto* t = Make<CEntityText>(src);
+    t->SetText(QString(10'000'000, u'x') + QStringLiteral("end"));
+    Make<CEntityPoint>(src)->SetCode("after");
+    const auto bytes = Save(src);
+    EXPECT_EQ(CadBulkKeptBytes(), 0u) << "kept after the save";
+    for (const EFrom from : kEveryWay) {
+        SCOPED_TRACE(Named(from));
+        CCadManager back;
+        ASSERT_EQ(LoadFrom(back, bytes, from), gcLOAD_OK);
+        EXPECT_EQ(CadBulkKeptBytes(), 0u) << "kept after the load";
+        auto* text = dynamic_cast<CEntityText*>(back.FindEntityByEUID(t->GetEUID()));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetUnparsedText(), t->GetUnparsedText());
+        EXPECT_EQ(DrawingOrder(back), DrawingOrder(src));
     }
 }
 
