@@ -175,11 +175,8 @@ TFieldScan ScanAngleField(std::u16string_view text, double& value, const NumberU
 
 TFieldScan ScanDistanceFieldEx(std::u16string_view text, double& value, const NumberUnitSettings& units, double scale)
 {
+    // the field view has no zero in it by then (ScanFieldView refuses one)
     return ScanField(text, value, [&units, scale](std::u16string_view t, double& v) {
-        if (t.find(u'\0') != std::u16string_view::npos) {
-            v = UNDEFINED_REAL;
-            return false;
-        }
         return ScanDistanceTextEx(std::u16string(t).c_str(), v, units, scale);
     });
 }
@@ -187,10 +184,6 @@ TFieldScan ScanDistanceFieldEx(std::u16string_view text, double& value, const Nu
 TFieldScan ScanAngleFieldEx(std::u16string_view text, double& value, const NumberUnitSettings& units, double scale)
 {
     return ScanField(text, value, [&units, scale](std::u16string_view t, double& v) {
-        if (t.find(u'\0') != std::u16string_view::npos) {
-            v = UNDEFINED_REAL;
-            return false;
-        }
         return ScanAngleTextEx(std::u16string(t).c_str(), v, units, scale);
     });
 }

@@ -359,6 +359,9 @@ TEST_F(VertexList, ARefusedFixedElevationIsNamedByItsCaptionStandaloneAndEmbedde
             ASSERT_EQ(m_Boxes.size(), 1);
             EXPECT_EQ(m_Boxes[0], expected);
         }
+        // the polyline of the last language only: a selection adds to the one before
+        Mgr()->UnselectAllEntity();
+        Mgr()->SelectOneEntity(m_PLine);
         TFormProperty d(nullptr, TFormPropertyParams{m_Doc.get(), Mgr()});
         d.show();
         TFormEditPLineVertex* page = d.VertexPage();

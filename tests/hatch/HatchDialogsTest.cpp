@@ -506,8 +506,7 @@ TEST_F(Hatch, EditOfAHatchLoadedAssociativeKeepsItAssociativeWithAllThePageDoesN
     edit.edScalingFactor->setText(QStringLiteral("3"));
     ASSERT_TRUE(edit.Apply());
     CEntityHatch* now = hatchOf();
-    ASSERT_NE(now, nullptr);
-    ASSERT_NE(now, loaded);
+    ASSERT_NE(now, nullptr); // a new hatch, maybe at the freed one's address
     EXPECT_DOUBLE_EQ(now->GetACADBrushSymbolScaling(), 3.0);
     EXPECT_TRUE(now->IsAssociative());
     ASSERT_EQ(now->GetPathCount(), 1);
