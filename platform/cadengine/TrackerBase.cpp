@@ -15,7 +15,10 @@ CTrackerBase::CTrackerBase(CDocumentBase* doc, CGCadView* view, int32_t kind, in
 CTrackerBase::~CTrackerBase()
 {
     delete m_Nested;
-    if (m_View && (m_View->GetTrackerGhost(0) == m_Ghost || m_View->GetTrackerGhost(1) == m_Ghost2))
+    // Only a ghost of this tool's own is taken off the view: a tool without one (the wheel's
+    // zoom) must not match the empty slot of the tool the view shows and take its preview away.
+    if (m_View && ((m_Ghost && m_View->GetTrackerGhost(0) == m_Ghost) ||
+                   (m_Ghost2 && m_View->GetTrackerGhost(1) == m_Ghost2)))
         m_View->SetTrackerGhosts(nullptr, nullptr);
     delete m_Ghost;
     delete m_Ghost2;

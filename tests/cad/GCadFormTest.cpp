@@ -14,6 +14,7 @@
 #include "dialogs/FrameSelColor.h"
 #include "document/Document.h"
 #include "document/DocumentAsk.h"
+#include "document/DocumentImages.h"
 #include "document/GemraCadManager.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/Font.h"
@@ -27,6 +28,11 @@
 #include "platform/cadengine/Layer.h"
 #include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/EntityPoint.h"
+#include "platform/cadengine/EntityImage.h"
+#include "platform/cadengine/ModifyImageParams.h"
+#include "platform/com/SmartRef.h"
+#include "platform/raster/LImage.h"
+#include "platform/raster/RasterImage.h"
 #include "platform/core/DebugLog.h"
 #include "platform/ui/BrvComboBox.h"
 #include "tests/support/TestEnv.h"
@@ -45,6 +51,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -930,4 +937,77 @@ TEST_F(GCadFormFixture, ThePolylineToolAsksItsAttributesByKeyOrMenuAndTheShapeTa
     emit panel->customContextMenuRequested(QPoint(5, 5));
     win->cadRightClickMenu->hide();
     EXPECT_FALSE(win->ActionPLineAttributes->isVisible());
+}
+
+// A corner grip of a selected picture pressed and dragged through the window, as a user does,
+// after a wheel zoom to reach it: the view still shows the selection tool's preview, the box the
+// release will give, and the pointer's coordinates follow on the status line. (The wheel's zoom,
+// a tool without a ghost, took the selection tool's preview off the view when it ended.)
+TEST_F(GCadFormFixture, DraggingAPicturesCornerGripAfterAWheelZoomShowsThePreview)
+{
+    QImage pic(200, 100, QImage::Format_RGB32);
+    pic.fill(Qt::gray);
+    pic.setDotsPerMeterX(1000);
+    pic.setDotsPerMeterY(1000);
+    TSmartRef<KImgMgr::ILImage> img;
+    imgCreateNew(pic, img.Put());
+    gcIMAGEPARAMS2 p;
+    p.hImage = img->ShareHandle();
+    p.Mode = 0;
+    p.OriginX = 505;
+    p.OriginY = -172;
+    p.InvScaleX = p.InvScaleY = 1.0 / 100;
+    CEntityImage* e = CreateImageEntity(&doc, QStringLiteral("/maps/a.png"), p, 0, false);
+    rasterRelease(p.hImage);
+    ASSERT_NE(e, nullptr);
+    M()->UnselectAllEntity();
+
+    auto win = Open();
+    TGCADPanel* panel = win->GetMainCADPanel();
+    CGCadView* view = panel->GetView();
+    view->SetFrame(505, -172, 1000);
+    win->ExecuteCommand(nullptr, 1000, 0); // the selection tool, as the ribbon installs it
+    QApplication::processEvents();
+    auto* sel = dynamic_cast<CTrackSel*>(panel->GetTracker());
+    ASSERT_NE(sel, nullptr);
+    QWindow* window = win->windowHandle();
+    ASSERT_NE(window, nullptr);
+    // Chosen by a click on it.
+    const QPoint centre = view->RealToPixel(505, -172);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, panel->mapTo(win.get(), centre));
+    QApplication::processEvents();
+    ASSERT_TRUE(e->ISSelected());
+    ASSERT_NE(sel->GetGhost(), nullptr);
+    EXPECT_EQ(view->GetTrackerGhost(0), sel->GetGhost());
+    // One notch of the wheel, and its zoom's end.
+    QWheelEvent wheel(QPointF(centre), panel->mapToGlobal(QPointF(centre)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(panel, &wheel);
+    QTest::qWait(std::max(QApplication::doubleClickInterval(), TGCADPanel::kWheelSettleMs) + 100);
+    EXPECT_EQ(view->GetTrackerGhost(0), sel->GetGhost()) << "the wheel's zoom leaves the tool's preview shown";
+    CTrackSel::SScaleGrips grips;
+    ASSERT_TRUE(CTrackSel::GetScaleGrips(e, grips));
+    int corner = -1;
+    for (int i = 0; i < 4 && corner < 0; ++i)
+        if (grips.IsGrip(i))
+            corner = i;
+    ASSERT_GE(corner, 0);
+    const QPoint from = view->RealToPixel(grips.Corners[corner].X, grips.Corners[corner].Y);
+    const QPoint away = from + QPoint(from.x() < view->RealToPixel(grips.Kept.X, grips.Kept.Y).x() ? -30 : 30, 0);
+    win->sbLbl_Coords->clear();
+    QTest::mouseMove(window, panel->mapTo(win.get(), from));
+    QApplication::processEvents();
+    EXPECT_FALSE(win->sbLbl_Coords->text().isEmpty()) << "the coordinates follow the pointer to the grip";
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, panel->mapTo(win.get(), from));
+    QApplication::processEvents();
+    win->sbLbl_Coords->clear();
+    QTest::mouseMove(window, panel->mapTo(win.get(), (from + away) / 2));
+    QTest::mouseMove(window, panel->mapTo(win.get(), away));
+    QApplication::processEvents();
+    EXPECT_TRUE(sel->IsRunning()) << "the moves reached the tool";
+    EXPECT_EQ(view->GetTrackerGhost(0), sel->GetGhost()) << "the preview is on the view while the button is held";
+    EXPECT_EQ(static_cast<CGhostPLine*>(sel->GetGhost())->GetVertexCount(), 5) << "the box the release gives";
+    EXPECT_FALSE(win->sbLbl_Coords->text().isEmpty()) << "the coordinates follow the pointer";
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, panel->mapTo(win.get(), away));
+    QApplication::processEvents();
 }
