@@ -105,15 +105,6 @@ template <class Scan> bool ScanFieldView(std::u16string_view text, double& value
     return scan(TrimBlanksW(text), value);
 }
 
-bool ScanRealPart(std::u16string_view t, double& v)
-{
-    // the number layer reads zero-ended texts; a field is short, and a real field is rare
-    const std::u16string text(t);
-    uint32_t error = NUMSCAN_OK;
-    const int32_t count = numRealScanW(text.c_str(), &v, &error);
-    return FiniteOrUndefined(count, error, v);
-}
-
 template <class Scan> TFieldScan ScanField(std::u16string_view text, double& value, Scan scan)
 {
     if (IsBlankField(text)) {
@@ -135,7 +126,9 @@ bool IsBlankField(std::u16string_view text)
 
 bool ScanRealView(std::u16string_view text, double& value)
 {
-    return ScanFieldView(text, value, ScanRealPart);
+    // the number layer reads a real from a zero-ended text only; a real field is rare
+    return ScanFieldView(text, value,
+                         [](std::u16string_view t, double& v) { return ScanRealText(std::u16string(t).c_str(), v); });
 }
 
 bool ScanDistanceView(std::u16string_view text, double& value, const NumberUnitSettings& units)
