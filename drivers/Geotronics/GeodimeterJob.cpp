@@ -193,7 +193,7 @@ bool AppendItem(std::u16string_view piece, GeodimeterItemList& items)
 // as it may keep an end-of-file byte.
 bool IsPromptOrBlank(std::u16string_view row)
 {
-    return std::all_of(row.begin(), row.end(), [](char16_t c) { return c <= u' ' || c == u'>' || c == u'$'; });
+    return std::all_of(row.begin(), row.end(), [](char16_t c) { return IsBlankW(c) || c == u'>' || c == u'$'; });
 }
 
 // ---- reader: state ---------------------------------------------------------------------------

@@ -171,10 +171,3 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix)
     return text.size() >= prefix.size() && SameTextNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-std::u16string_view TrimLeadingBlanksW(std::u16string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && text[i] <= u' ')
-        ++i;
-    return text.substr(i);
-}

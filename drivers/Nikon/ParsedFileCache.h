@@ -8,6 +8,7 @@
 #include "platform/com/SmartRef.h"
 #include "platform/com/Unknown.h"
 #include "platform/storage/TokenizedReader.h"
+#include "platform/strings/WideStr.h"
 
 #include <cstdint>
 #include <functional>
@@ -118,8 +119,6 @@ TTwoLetterCodeTable SortedCodeTable(const std::vector<std::u16string>& codes);
 // Case-blind comparisons of the readers.
 bool SameTextNoCase(std::u16string_view a, std::u16string_view b);
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix);
-// Leading blanks (and control characters) removed, as TrimBlanksW does at both ends.
-std::u16string_view TrimLeadingBlanksW(std::u16string_view text);
 
 // Reads the stream from where it stands to its end; the first failure is the result.
 HRESULT ReadStreamToEnd(IStream* stream);

@@ -2,6 +2,7 @@
 
 #include "platform/numbers/NumFmt.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -118,10 +119,7 @@ template <class Scan> TFieldScan ScanField(std::u16string_view text, double& val
 
 bool IsBlankField(std::u16string_view text)
 {
-    for (const char16_t c : text)
-        if (c > u' ' || c == 0)
-            return false;
-    return true;
+    return std::all_of(text.begin(), text.end(), IsBlankW);
 }
 
 bool ScanRealView(std::u16string_view text, double& value)

@@ -28,6 +28,16 @@ public:
     {
         return Noted(ScanAngleFieldEx(field, value, units, scale));
     }
+    // A name, code or label of the row: true when it holds no damaged byte (a NUL); else the row
+    // is marked damaged and the caller leaves the text out, since the text cut at the NUL would
+    // be another name or code (a point named A1 for A1<NUL>2).
+    bool Text(std::u16string_view field)
+    {
+        if (!HasNulW(field))
+            return true;
+        m_damaged = true;
+        return false;
+    }
     // Marks the row damaged for a field the reader checks on its own.
     void MarkDamaged() { m_damaged = true; }
     bool Damaged() const { return m_damaged; }

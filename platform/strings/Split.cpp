@@ -114,9 +114,9 @@ namespace {
 // The field [first, last) of the text without blanks at both ends, as TrimBlanksW gives it.
 inline std::u16string_view TrimmedField(const char16_t* t, size_t first, size_t last)
 {
-    while (first < last && t[first] <= u' ')
+    while (first < last && IsBlankW(t[first]))
         ++first;
-    while (last > first && t[last - 1] <= u' ')
+    while (last > first && IsBlankW(t[last - 1]))
         --last;
     return std::u16string_view(t + first, last - first);
 }

@@ -41,23 +41,38 @@ inline void LStrAssignW(CLWideStr& h, const CLWideStr& from) { h = from; }
 // QString <-> zero-ended UTF-16 text.
 inline QString QStringFromW(const char16_t* text) { return text ? QString::fromUtf16(text) : QString(); }
 
-// The text without the blanks and control characters (U+0000..U+0020) at both ends.
+// A blank as the readers trim it: a space, a tab, a line end, a padding or end-of-file control
+// byte (U+0001..U+0020). A NUL is no blank: it is a byte a cable or a card damaged, and trimming
+// it away would let the rest of a field pass for a whole number, name or label.
+constexpr bool IsBlankW(char16_t c) { return c != 0 && c <= u' '; }
+
+// The text without the blanks at both ends (IsBlankW).
 inline std::u16string_view TrimBlanksW(std::u16string_view text)
 {
     size_t b = 0, e = text.size();
-    while (b < e && text[b] <= u' ')
+    while (b < e && IsBlankW(text[b]))
         ++b;
-    while (e > b && text[e - 1] <= u' ')
+    while (e > b && IsBlankW(text[e - 1]))
         --e;
     return text.substr(b, e - b);
 }
-// The text without the blanks and control characters at its end (a padded or tab-ended line).
+// The text without the blanks at its end (a padded or tab-ended line).
 inline std::u16string_view TrimTrailingBlanksW(std::u16string_view text)
 {
-    while (!text.empty() && text.back() <= u' ')
+    while (!text.empty() && IsBlankW(text.back()))
         text.remove_suffix(1);
     return text;
 }
+// The text without the blanks at its start.
+inline std::u16string_view TrimLeadingBlanksW(std::u16string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && IsBlankW(text[i]))
+        ++i;
+    return text.substr(i);
+}
+// Whether the text holds a NUL: a damaged byte, never part of a name, a code, a label or a number.
+inline bool HasNulW(std::u16string_view text) { return text.find(char16_t(0)) != std::u16string_view::npos; }
 // The string library's trim call: drops the blanks at both ends of the handle's text.
 inline void LStrTrimW(CLWideStr& h)
 {
