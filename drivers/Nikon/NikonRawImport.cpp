@@ -34,6 +34,10 @@ struct TJobReadStatus {
     TSmartRef<IDRStation> resectionStation;
     bool haZeroToBacksight = false;
     double backsightAngle = 0.0;
+    // A station whose record gives its back bearing and no backsight point (the set-up oriented
+    // on an azimuth): the circle reading on its backsight, which its backsight readings are
+    // written with; the undefined real for any other station.
+    double backsightCircle = UNDEFINED_REAL;
     // The station's backsight: the point its record names (may be empty), and whether face
     // readings of it may still come, before any other reading of the station. A face reading
     // without a point name then is that backsight reading: the orientation of the set-up, to the
@@ -175,12 +179,15 @@ void InterpretStation(TJobReadStatus& s, size_t n)
     }
     const std::u16string name(FieldView(s, 0));
     const bool wasPending = s.ResectionPending();
+    TSmartRef<IDRStation> station;
     if (wasPending) {
-        s.job->SelectStation(s.resectionIndex, nullptr);
+        s.job->SelectStation(s.resectionIndex, station.Put());
         s.job->SetCurrentStationName(name.c_str());
     }
-    if (!(wasPending && SameTextNoCase(s.resectionName, name)))
-        s.job->AddStation(name.c_str(), nullptr);
+    if (!(wasPending && SameTextNoCase(s.resectionName, name))) {
+        station.Reset();
+        s.job->AddStation(name.c_str(), station.Put());
+    }
     s.resectionName.clear();
     s.resectionIndex = -1;
     s.resectionStation.Reset();
@@ -199,10 +206,25 @@ void InterpretStation(TJobReadStatus& s, size_t n)
         s.job->SetInstrumentHeight(height);
     s.backsightAngle = 0.0;
     double angle = 0.0;
-    if (n >= 6 && Angle(s, 5, angle))
+    const bool backBearing = n >= 6 && Angle(s, 5, angle);
+    if (backBearing)
         s.backsightAngle = angle;
     s.backsightName = n >= 3 ? TrimBlanksW(FieldView(s, 2)) : std::u16string_view();
     s.backsightReadingsDue = true;
+    s.backsightCircle = UNDEFINED_REAL;
+    // A back bearing without a backsight point is all that orients the set-up: the circle read
+    // the row's circle reading on the direction of that bearing, so a reading r of the station
+    // lies at bearing + r - circle reading. A row without its circle reading leaves it to the
+    // header: 0 on a circle zeroed on the backsight, else the bearing (a circle set to azimuths).
+    // A backsight the row names is left to its point's coordinates.
+    if (backBearing && s.backsightName.empty()) {
+        double circle = s.haZeroToBacksight ? 0.0 : s.backsightAngle;
+        if (n >= 7 && Angle(s, 6, angle))
+            circle = angle;
+        s.backsightCircle = angRound0_2PIGRE(circle);
+        if (station)
+            station->SetOrientation(angRound0_2PIGRE(s.backsightAngle - circle));
+    }
 }
 
 void InterpretObservation(TJobReadStatus& s, size_t n)
@@ -263,10 +285,16 @@ void InterpretFaceReading(TJobReadStatus& s, size_t n)
     if (n >= 4 && Angle(s, first + 1, v)) {
         double hz = v;
         if (!s.ResectionPending()) {
-            if (s.haZeroToBacksight)
+            if (IsUsableReal(s.backsightCircle)) {
+                // a station oriented by its back bearing: its backsight readings read the circle
+                // on the backsight (half a turn on in face 2); any other reading keeps its own
+                if (unnamedBacksight)
+                    hz = angRound0_2PIGRE(s.backsightCircle + (face2 ? PIGRE : 0.0));
+            } else if (s.haZeroToBacksight) {
                 hz = face2 ? PIGRE : 0.0;
-            else
+            } else {
                 hz = s.backsightAngle;
+            }
         }
         s.job->SetMeasuredPointValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, hz);
     }

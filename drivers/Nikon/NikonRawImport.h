@@ -29,4 +29,9 @@ int32_t LookupNikonRawCode(std::u16string_view code);
 // a last row without its line end that stops inside a number it places: cut by the transfer).
 // A face reading without a name right after its station is no such record: it is the station's
 // backsight reading, placed under the name of the backsight the station gives (or none).
+// A station record with a back bearing and no backsight point orients its station (the
+// station's orientation, as the instrument gives it): bearing of a reading = back bearing +
+// reading - the circle reading on the backsight. That circle reading is the record's own, else 0
+// under "HA zero to BS" and the bearing itself when the circle was set to azimuths; the station's
+// backsight readings are written with it (half a turn on in face 2).
 HRESULT Import_NikonRAW(IDRJob* job, int32_t model, uint32_t reserved, IStream* stream, int64_t* unread = nullptr);

@@ -108,6 +108,10 @@ struct IDRStation : IDRJobObject {
     virtual HRESULT GetOrientation(double* angle) = 0;
     virtual HRESULT SetFlag(int32_t flag) = 0;
     virtual HRESULT GetFlag(int32_t* flag) = 0;
+    // The orientation the instrument gives the station, in radians: the azimuth of its circle's
+    // zero, so that azimuth = horizontal angle + orientation. The host reduces the station's
+    // readings by it rather than by backsights it works out. E_INVALIDARG for a value not usable.
+    virtual HRESULT SetOrientation(double angle) = 0;
 };
 
 // The job. Slot numbers of the design are noted; the unnamed slots between them are not kept.

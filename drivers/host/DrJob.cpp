@@ -341,6 +341,14 @@ HRESULT TDRStationImp::GetFlag(int32_t* flag)
     *flag = this->flag;
     return S_OK;
 }
+HRESULT TDRStationImp::SetOrientation(double angle)
+{
+    if (!IsUsableReal(angle))
+        return E_INVALIDARG;
+    orientation = angle;
+    orientationGiven = true;
+    return S_OK;
+}
 
 // ---- free station
 

@@ -325,13 +325,14 @@ public:
     HRESULT GetOrientation(double* angle) override;
     HRESULT SetFlag(int32_t flag) override;
     HRESULT GetFlag(int32_t* flag) override;
+    HRESULT SetOrientation(double angle) override;
 
     // The new last point, held by points (the pointer is good as long as the station holds it).
     TDRMeasuredPointImp* Append(const char16_t* name);
 
     double instrumentHeight;
     double orientation = 0;
-    bool orientationGiven = false; // the driver gave it (a solved free station), not the default 0
+    bool orientationGiven = false; // the driver gave it (a solved free station, a back bearing), not the default 0
     bool implicit = false; // opened by the job for observations without a station
     int32_t jobIndex = -1; // the place in its job's list; -1 once deleted from it
     double extraValue1;

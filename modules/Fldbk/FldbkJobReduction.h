@@ -10,7 +10,9 @@
 // station opens with a backsight reading to a point the job does not name (no name and no
 // distance: the set-up oriented on a backsight given by its azimuth), the instrument's setting on
 // it, Hz taken as azimuth; else none (Hz taken as azimuth, as an oriented instrument records it,
-// after the oriented stations). Such a backsight reading is the orientation, no point, no fault.
+// after the oriented stations). Such a backsight reading is the orientation, no point, no fault;
+// a driver that reads the back bearing and the circle reading on it gives the station their
+// difference as the instrument's orientation, which comes first.
 // A reading with the telescope reversed (zenith beyond 200 gon, or one in the job's face-2
 // values) is brought to face 1, and the two faces of one observation are averaged. Angles are
 // radians and distances metres, as the job holds them. Observations with coordinates of their own

@@ -259,7 +259,8 @@ TEST_F(FldbkTest, DownloadFillsTheJobThroughTheModelsControlForm)
 
 // A Nikon RAW set-up oriented on a backsight the job does not name records its backsight reading
 // without a point name or a distance ("F1,,1.500,,0.0000,110.5344,..."): the import takes it as
-// the station's orientation and places every shot, without calling that reading a fault.
+// the station's orientation and places every shot, without calling that reading a fault. Its
+// station record gives back bearing 0 and circle reading 0: the instrument's orientation, 0.
 TEST_F(FldbkTest, ANikonJobWithAnUnnamedBacksightPlacesItsShotsWithoutAFalseWarning)
 {
     QByteArray rows = ReadWholeFile(TestDataDir() + "/nikon/backsight_unnamed.raw");
@@ -271,12 +272,12 @@ TEST_F(FldbkTest, ANikonJobWithAnUnnamedBacksightPlacesItsShotsWithoutAFalseWarn
     ASSERT_TRUE(r.placed) << qPrintable(r.error);
     const QString report = r.report.join('\n');
     EXPECT_TRUE(report.contains("3 observations reduced to coordinates from their stations")) << qPrintable(report);
-    EXPECT_TRUE(report.contains("1 stations oriented on a backsight without a point name")) << qPrintable(report);
+    EXPECT_TRUE(report.contains("1 stations oriented by the orientation the instrument gave")) << qPrintable(report);
     EXPECT_FALSE(report.contains("not placed")) << qPrintable(report);
     EXPECT_FALSE(report.contains("could not")) << qPrintable(report);
     EXPECT_EQ(r.record.notPlaced, 0);
 
-    // Hz is the azimuth (the backsight reading holds the station's backsight angle, 0); from the
+    // Hz is the azimuth (back bearing 0 - circle reading 0 on the backsight); from the
     // station (1000, 2000, 100), instrument height 1.6: E = E0 + sd sin Z sin Hz,
     // N = N0 + sd sin Z cos Hz, H = H0 + 1.6 + sd cos Z - target height
     const auto points = Points();
@@ -298,6 +299,64 @@ TEST_F(FldbkTest, ANikonJobWithAnUnnamedBacksightPlacesItsShotsWithoutAFalseWarn
     }
     ASSERT_TRUE(points.count("1"));
     EXPECT_DOUBLE_EQ(points.at("1").x, 1000);
+}
+
+// A Nikon RAW set-up oriented on a back bearing with no backsight point: its station record
+// gives the bearing (50 gon) and the circle reading on the backsight, and every reading r lies at
+// bearing 50 + r - that circle reading, whether the header says the circle was zeroed on the
+// backsight or set to azimuths. Read by the real driver and placed by the field book's import.
+TEST_F(FldbkTest, ANikonStationOrientedByItsBackBearingPlacesItsShotsAtTheirBearings)
+{
+    // Worked out by hand from the station (1000, 2000, 100), instrument height 1.6, both shots
+    // level (zenith 100 gon: horizontal distance = slope distance, no rise), target height 1.5:
+    // 101, 10 m at bearing 50 gon (45 deg): E = 1000 + 10 sin 45 = 1007.0710678118654755,
+    //      N = 2000 + 10 cos 45 = 2007.0710678118654755
+    // 102, 20 m at bearing 150 gon (135 deg): E = 1000 + 20 sin 135 = 1014.142135623730950,
+    //      N = 2000 + 20 cos 135 = 1985.857864376269050
+    // H = 100 + 1.6 + 0 - 1.5 = 100.1 for both
+    const struct {
+        const char* code;
+        double e, n, h;
+    } want[] = {{"101", 1007.0710678118654755, 2007.0710678118654755, 100.1},
+                {"102", 1014.142135623730950, 1985.857864376269050, 100.1}};
+    const struct {
+        const char* what;
+        const char* header;
+        const char* station; // the bearing, then the circle reading on the backsight
+        const char* readings[3]; // horizontal readings of the backsight, 101 and 102
+    } cases[] = {
+        {"zeroed on the backsight", "HA zero to BS", "50.0000,0.0000", {"0.0000", "0.0000", "100.0000"}},
+        {"set to azimuths, the row's circle reading 0", "Azimuth", "50.0000,0.0000", {"0.0000", "0.0000", "100.0000"}},
+        {"set to azimuths, the circle on the bearing", "Azimuth", "50.0000,50.0000", {"50.0000", "50.0000", "150.0000"}},
+        {"zeroed, a row without its circle reading", "HA zero to BS", "50.0000", {"0.0000", "0.0000", "100.0000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewDocument();
+        const QByteArray rows = QByteArray("CO,Nikon RAW data format V2.00\nCO,Dist Units: Metres\n"
+                                           "CO,Angle Units: Gons\nCO,Coord Order: ENZ\nCO,HA Raw data: ") +
+                                c.header + "\nUP,1,,1000.000,2000.000,100.000,\nST,1,,,,1.600," + c.station +
+                                "\nF1,,1.500,," + c.readings[0] + ",100.0000,13:47:08\nSS,101,1.500,10.000," +
+                                c.readings[1] + ",100.0000,13:48:10,\nSS,102,1.500,20.000," + c.readings[2] +
+                                ",100.0000,13:48:55,\n";
+        const TFldbkImportResult r =
+            Import(TestBinDir() + "/DRD/tsdrvNikon.drd", 14, WriteHomeFile("back_bearing.raw", rows));
+        ASSERT_TRUE(r.placed) << qPrintable(r.error);
+        const QString report = r.report.join('\n');
+        EXPECT_TRUE(report.contains("2 observations reduced to coordinates")) << qPrintable(report);
+        EXPECT_TRUE(report.contains("1 stations oriented by the orientation the instrument gave")) << qPrintable(report);
+        EXPECT_FALSE(report.contains("taken as azimuths")) << qPrintable(report);
+        EXPECT_EQ(r.record.notPlaced, 0);
+        const auto points = Points();
+        ASSERT_EQ(points.size(), 3u);
+        for (const auto& w : want) {
+            SCOPED_TRACE(w.code);
+            ASSERT_TRUE(points.count(w.code));
+            EXPECT_NEAR(points.at(w.code).x, w.e, 1e-9);
+            EXPECT_NEAR(points.at(w.code).y, w.n, 1e-9);
+            EXPECT_NEAR(points.at(w.code).z, w.h, 1e-9);
+        }
+    }
 }
 
 // Mangled jobs: cut files, each kind of line end and noise. The import never crashes or hangs;

@@ -269,6 +269,22 @@ TEST(JobReductionTest, AnUnnamedBacksightReadingIsTheStationsOrientationNotAFaul
          {{"S", 100, 200, 10}, {"P2", 100, 205, 11.5}},
          {1, 0, 0, 0, 0, 1},
          0, 0, 0},
+        {"its back bearing given as the station's orientation: the readings turn by it",
+         [](TDRJobImp& j) {
+             // the Nikon reader's set-up on bearing 50 gon with the circle reading 0 on it
+             Station(j, u"S", 1000, 2000, 100, 1.6);
+             ASSERT_EQ(j.Stations().back()->SetOrientation(50 * kGon), S_OK);
+             Observe(j, {u"", 0, 100, {}, {}, 1.5});
+             // 0 + 50 gon, 10 m level: (1000 + 10 sin 45 deg, 2000 + 10 cos 45 deg), H 100 + 1.6 - 1.5
+             Observe(j, {u"101", 0, 100, 10, {}, 1.5});
+             // 100 + 50 = 150 gon, 20 m level: (1000 + 20 sin 135 deg, 2000 + 20 cos 135 deg)
+             Observe(j, {u"102", 100, 100, 20, {}, 1.5});
+         },
+         {{"S", 1000, 2000, 100},
+          {"101", 1007.0710678118654755, 2007.0710678118654755, 100.1},
+          {"102", 1014.142135623730950, 1985.857864376269050, 100.1}},
+         {2, 1, 0, 0, 0, 0},
+         0, 0, 0},
         {"a backsight to a known point as well: that one orients the station",
          [](TDRJobImp& j) {
              Known(j, u"K", 100, 100, 0);

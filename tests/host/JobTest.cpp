@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -638,4 +639,28 @@ TEST(DrJob, TextsReadBackAsGivenInEveryForm)
             expectText(t, u"", what + ", moved from");
         }
     }
+}
+
+// The orientation a driver gives a station (a back bearing, say) reads back and is marked as
+// given; a value that is no angle is refused and leaves the station as it was.
+TEST(DrJob, AStationsOrientationGivenByTheDriverReadsBackAsGiven)
+{
+    TDRJobImp job;
+    TSmartRef<IDRStation> s;
+    ASSERT_EQ(job.AddStation(u"S", s.Put()), S_OK);
+    const TDRStationImp& st = *job.Stations().back();
+    double angle = -1;
+    ASSERT_EQ(s->GetOrientation(&angle), S_OK);
+    EXPECT_EQ(angle, 0.0);
+    EXPECT_FALSE(st.orientationGiven);
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             UNDEFINED_REAL, 1e200}) {
+        EXPECT_EQ(s->SetOrientation(bad), E_INVALIDARG) << bad;
+        EXPECT_FALSE(st.orientationGiven) << bad;
+        EXPECT_EQ(st.orientation, 0.0) << bad;
+    }
+    ASSERT_EQ(s->SetOrientation(0.7853981633974483), S_OK);
+    ASSERT_EQ(s->GetOrientation(&angle), S_OK);
+    EXPECT_EQ(angle, 0.7853981633974483);
+    EXPECT_TRUE(st.orientationGiven);
 }

@@ -381,3 +381,73 @@ TEST_F(NikonDriver, RawFaceReadingsWithoutAName)
     });
     EXPECT_EQ(host->Unread(), UnreadableRows(total));
 }
+
+// A station record with a back bearing and no backsight point ("ST,1,,,,1.600,50.0000,0.0000":
+// bearing 50, circle reading 0 on the backsight) orients its station: bearing of a reading =
+// back bearing + reading - circle reading. The job carries that as the orientation the
+// instrument gave the station, and the backsight reading as the circle reading (half a turn on
+// in face 2); the shots keep their own readings. A row without its circle reading leaves it to
+// the header: 0 when the circle was zeroed on the backsight, else the bearing (a circle set to
+// azimuths). A backsight the row names is left to its point's coordinates, as before.
+TEST_F(NikonDriver, RawBackBearingWithoutABacksightPointOrientsTheStation)
+{
+    const QByteArray shots = "SS,101,1.500,10.000,0.0000,100.0000,13:48:10,\n"
+                             "SS,102,1.500,20.000,100.0000,100.0000,13:48:55,\n";
+    const char* const zeroToBs = "CO,HA Raw data: HA zero to BS\n";
+    const char* const azimuth = "CO,HA Raw data: Azimuth\n";
+    const char* const face1 = "F1,,1.500,,0.0000,110.5344,13:47:08\n";
+    const char* const face2 = "F2,,1.500,,200.0000,289.4656,13:47:30\n";
+    struct {
+        const char* what;
+        const char* header;
+        const char* station;
+        const char* backsight;
+        double orientation; // gon; NaN: none given
+        double backsightHz; // gon, of the first observation
+        int attribute;      // 51 face 1, 151 face 2
+    } const cases[] = {
+        {"zeroed on the backsight", zeroToBs, "ST,1,,,,1.600,50.0000,0.0000", face1, 50, 0, 51},
+        {"set to azimuths, the row's circle reading 0", azimuth, "ST,1,,,,1.600,50.0000,0.0000", face1, 50, 0, 51},
+        {"no header: set to azimuths", "", "ST,1,,,,1.600,50.0000,0.0000", face1, 50, 0, 51},
+        {"set to azimuths, the circle reading the bearing", azimuth, "ST,1,,,,1.600,50.0000,50.0000", face1, 0, 50,
+         51},
+        {"zeroed, a row without its circle reading", zeroToBs, "ST,1,,,,1.600,50.0000", face1, 50, 0, 51},
+        {"set to azimuths, a row without its circle reading", azimuth, "ST,1,,,,1.600,50.0000", face1, 0, 50, 51},
+        // 50 - 300 = -250 gon: 150 within one turn
+        {"a circle reading past the bearing", zeroToBs, "ST,1,,,,1.600,50.0000,300.0000", face1, 150, 300, 51},
+        {"face 2: half a turn on", zeroToBs, "ST,1,,,,1.600,50.0000,0.0000", face2, 50, 200, 151},
+        // 300 + 200 = 500 gon: 100 within one turn
+        {"face 2 of a circle reading 300", azimuth, "ST,1,,,,1.600,50.0000,300.0000", face2, 150, 100, 151},
+        {"the station record closing a resection", "CO,Start of Resection\nRE,1,,1000,2000,100\n",
+         "ST,1,,,,1.600,50.0000,0.0000", face1, 50, 0, 51},
+        // as before: the reading is the bearing on a circle set to azimuths, 0 on one zeroed
+        {"a backsight the row names, zeroed", zeroToBs, "ST,1,,B7,,1.600,50.0000,0.0000", face1, NAN, 0, 51},
+        {"a backsight the row names, set to azimuths", azimuth, "ST,1,,B7,,1.600,50.0000,0.0000", face1, NAN, 50,
+         51},
+        {"no back bearing", zeroToBs, "ST,1,,,,1.600", face1, NAN, 0, 51},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray text = QByteArray(c.header) + c.station + "\n" + c.backsight + shots;
+        TDRJobImp job;
+        ASSERT_EQ(Import(14, text, job), S_OK);
+        ASSERT_FALSE(job.Stations().empty());
+        const TDRStationImp& station = *job.Stations().front();
+        EXPECT_EQ(station.orientationGiven, !std::isnan(c.orientation));
+        const QJsonObject json = JobToJson(job);
+        EXPECT_NEAR(StationAt(json, 0).value("orientation").toDouble(),
+                    std::isnan(c.orientation) ? 0.0 : Gon(c.orientation), 1e-12);
+        ASSERT_EQ(Observations(json, 0).size(), 3);
+        EXPECT_NEAR(Value(ObservationAt(json, 0, 0), c.attribute), Gon(c.backsightHz), 1e-12);
+        EXPECT_NEAR(Value(ObservationAt(json, 0, 1), 51), 0.0, 1e-12);
+        EXPECT_NEAR(Value(ObservationAt(json, 0, 2), 51), Gon(100), 1e-12);
+    }
+    EXPECT_EQ(host->UnreadTotal(), 0);
+
+    // the first face reading of a point after such a station is no backsight reading: it keeps
+    // its own angle, where a station without a back bearing still gives it the backsight's
+    const QByteArray named = "F1,P9,1.500,10.000,123.0000,100.0000,t\n";
+    EXPECT_NEAR(Value(ObservationAt(ImportJson(14, "ST,1,,,,1.600,50.0000,0.0000\n" + named), 0, 0), 51), Gon(123),
+                1e-12);
+    EXPECT_NEAR(Value(ObservationAt(ImportJson(14, "ST,1,,,,1.600\n" + named), 0, 0), 51), 0.0, 1e-12);
+}
