@@ -322,12 +322,12 @@ TEST_F(FldbkTest, ANikonStationOrientedByItsBackBearingPlacesItsShotsAtTheirBear
     const struct {
         const char* what;
         const char* header;
-        const char* station; // the bearing, then the circle reading on the backsight
+        const char* station;     // the bearing, then the circle reading on the backsight
         const char* readings[3]; // horizontal readings of the backsight, 101 and 102
     } cases[] = {
         {"zeroed on the backsight", "HA zero to BS", "50.0000,0.0000", {"0.0000", "0.0000", "100.0000"}},
         {"set to azimuths, the row's circle reading 0", "Azimuth", "50.0000,0.0000", {"0.0000", "0.0000", "100.0000"}},
-        {"set to azimuths, the circle on the bearing", "Azimuth", "50.0000,50.0000", {"50.0000", "50.0000", "150.0000"}},
+        {"set to azimuths, the circle on it", "Azimuth", "50.0000,50.0000", {"50.0000", "50.0000", "150.0000"}},
         {"zeroed, a row without its circle reading", "HA zero to BS", "50.0000", {"0.0000", "0.0000", "100.0000"}},
     };
     for (const auto& c : cases) {
@@ -344,7 +344,8 @@ TEST_F(FldbkTest, ANikonStationOrientedByItsBackBearingPlacesItsShotsAtTheirBear
         ASSERT_TRUE(r.placed) << qPrintable(r.error);
         const QString report = r.report.join('\n');
         EXPECT_TRUE(report.contains("2 observations reduced to coordinates")) << qPrintable(report);
-        EXPECT_TRUE(report.contains("1 stations oriented by the orientation the instrument gave")) << qPrintable(report);
+        EXPECT_TRUE(report.contains("1 stations oriented by the orientation the instrument gave"))
+            << qPrintable(report);
         EXPECT_FALSE(report.contains("taken as azimuths")) << qPrintable(report);
         EXPECT_EQ(r.record.notPlaced, 0);
         const auto points = Points();

@@ -653,8 +653,8 @@ TEST(DrJob, AStationsOrientationGivenByTheDriverReadsBackAsGiven)
     ASSERT_EQ(s->GetOrientation(&angle), S_OK);
     EXPECT_EQ(angle, 0.0);
     EXPECT_FALSE(st.orientationGiven);
-    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                             UNDEFINED_REAL, 1e200}) {
+    for (const double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), UNDEFINED_REAL, 1e200}) {
         EXPECT_EQ(s->SetOrientation(bad), E_INVALIDARG) << bad;
         EXPECT_FALSE(st.orientationGiven) << bad;
         EXPECT_EQ(st.orientation, 0.0) << bad;

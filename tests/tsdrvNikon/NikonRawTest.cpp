@@ -409,8 +409,7 @@ TEST_F(NikonDriver, RawBackBearingWithoutABacksightPointOrientsTheStation)
         {"zeroed on the backsight", zeroToBs, "ST,1,,,,1.600,50.0000,0.0000", face1, 50, 0, 51},
         {"set to azimuths, the row's circle reading 0", azimuth, "ST,1,,,,1.600,50.0000,0.0000", face1, 50, 0, 51},
         {"no header: set to azimuths", "", "ST,1,,,,1.600,50.0000,0.0000", face1, 50, 0, 51},
-        {"set to azimuths, the circle reading the bearing", azimuth, "ST,1,,,,1.600,50.0000,50.0000", face1, 0, 50,
-         51},
+        {"set to azimuths, the circle reading the bearing", azimuth, "ST,1,,,,1.600,50.0000,50.0000", face1, 0, 50, 51},
         {"zeroed, a row without its circle reading", zeroToBs, "ST,1,,,,1.600,50.0000", face1, 50, 0, 51},
         {"set to azimuths, a row without its circle reading", azimuth, "ST,1,,,,1.600,50.0000", face1, 0, 50, 51},
         // 50 - 300 = -250 gon: 150 within one turn
@@ -422,8 +421,7 @@ TEST_F(NikonDriver, RawBackBearingWithoutABacksightPointOrientsTheStation)
          "ST,1,,,,1.600,50.0000,0.0000", face1, 50, 0, 51},
         // as before: the reading is the bearing on a circle set to azimuths, 0 on one zeroed
         {"a backsight the row names, zeroed", zeroToBs, "ST,1,,B7,,1.600,50.0000,0.0000", face1, NAN, 0, 51},
-        {"a backsight the row names, set to azimuths", azimuth, "ST,1,,B7,,1.600,50.0000,0.0000", face1, NAN, 50,
-         51},
+        {"a backsight the row names, set to azimuths", azimuth, "ST,1,,B7,,1.600,50.0000,0.0000", face1, NAN, 50, 51},
         {"no back bearing", zeroToBs, "ST,1,,,,1.600", face1, NAN, 0, 51},
     };
     for (const auto& c : cases) {
