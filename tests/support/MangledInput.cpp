@@ -162,9 +162,8 @@ qsizetype NamePlace(const QByteArray& fixture)
             while (lead < text.size() && text[lead] == u'0')
                 ++lead;
             const QStringView significant = QStringView(text).mid(lead);
-            if (significant.size() < 2 || std::none_of(significant.begin(), significant.end(), [](QChar c) {
-                    return c.isLetter();
-                }))
+            if (significant.size() < 2 ||
+                std::none_of(significant.begin(), significant.end(), [](QChar c) { return c.isLetter(); }))
                 continue;
             return r.first + s + lead + significant.size() / 2;
         }
@@ -202,9 +201,17 @@ std::vector<TMangledInput> DamagedNumberInputs(const QByteArray& fixture)
 {
     static const QRegularExpression decimal(QStringLiteral("[+-]?[0-9]+\\.[0-9]+"));
     static const QRegularExpression digits(QStringLiteral("[0-9]{3,}"));
-    // a number, not a GSI word index in front of its sign (22.102+0000...)
-    static const QRegularExpression edgeDecimal(QStringLiteral("[+-]?[0-9]+\\.[0-9]+(?![0-9.]*[+-])"));
-    static const QRegularExpression edgeDigits(QStringLiteral("[0-9]{3,}(?![0-9.]*[+-])"));
+    // a number: not a GSI word index in front of its sign (22.102+0000...), nor the data of a GSI
+    // text word (point number 11-19, code block 41-49, remark 71-79), which may hold letters; at
+    // first one not glued to a letter before it, which may be a name's end (P1 and 25.000 in
+    // fixed columns, P125.000) rather than a label (ZE270.3)
+    static const QString notGsiText = QStringLiteral("(?<![0-9])(?<![147][0-9][0-9.]{4}[+-])");
+    static const QString apart = QStringLiteral("(?<![A-Za-z])");
+    static const QString edgeDecimal = QStringLiteral("[+-]?[0-9]+\\.[0-9]+(?![0-9.]*[+-])");
+    static const QString edgeDigits = QStringLiteral("[0-9]{3,}(?![0-9.]*[+-])");
+    static const QRegularExpression edgePatterns[] = {
+        QRegularExpression(apart + notGsiText + edgeDecimal), QRegularExpression(apart + notGsiText + edgeDigits),
+        QRegularExpression(notGsiText + edgeDecimal), QRegularExpression(notGsiText + edgeDigits)};
     std::vector<TMangledInput> cases;
     const auto damaged = [&](const char* label, qsizetype at, char byte, bool insert) {
         QByteArray bytes = fixture;
@@ -222,9 +229,10 @@ std::vector<TMangledInput> DamagedNumberInputs(const QByteArray& fixture)
         const qsizetype signs = fixture[number.from] == '+' || fixture[number.from] == '-' ? 1 : 0;
         damaged("a NUL in a number", number.from + signs + 1, '\0', true);
     }
-    TPlace edge = NearTheMiddle(fixture, edgeDecimal);
-    if (edge.from < 0)
-        edge = NearTheMiddle(fixture, edgeDigits);
+    TPlace edge;
+    for (const QRegularExpression& pattern : edgePatterns)
+        if ((edge = NearTheMiddle(fixture, pattern)).from >= 0)
+            break;
     if (edge.from >= 0) {
         const qsizetype first = edge.from + (fixture[edge.from] == '+' || fixture[edge.from] == '-' ? 1 : 0);
         const qsizetype last = edge.to - 1;
