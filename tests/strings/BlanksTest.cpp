@@ -34,10 +34,31 @@ TEST(Blanks, TrimsKeepANulAndDropEveryOtherBlank)
         {u"100.000\r\n\x1A"sv, u"100.000"sv, u"100.000\r\n\x1A"sv, u"100.000"sv},
         {u"\x1A"sv, u""sv, u""sv, u""sv},
         {u" \x01\x1F P2"sv, u"P2"sv, u"P2"sv, u" \x01\x1F P2"sv},
-        {u"\0" u"100.000"sv, u"\0" u"100.000"sv, u"\0" u"100.000"sv, u"\0" u"100.000"sv},
-        {u" \0" u"100.000 "sv, u"\0" u"100.000"sv, u"\0" u"100.000 "sv, u" \0" u"100.000"sv},
+        {u"\0"
+         u"100.000"sv,
+         u"\0"
+         u"100.000"sv,
+         u"\0"
+         u"100.000"sv,
+         u"\0"
+         u"100.000"sv},
+        {u" \0"
+         u"100.000 "sv,
+         u"\0"
+         u"100.000"sv,
+         u"\0"
+         u"100.000 "sv,
+         u" \0"
+         u"100.000"sv},
         {u"100.00\0 "sv, u"100.00\0"sv, u"100.00\0 "sv, u"100.00\0"sv},
-        {u"A1\0" u"2"sv, u"A1\0" u"2"sv, u"A1\0" u"2"sv, u"A1\0" u"2"sv},
+        {u"A1\0"
+         u"2"sv,
+         u"A1\0"
+         u"2"sv,
+         u"A1\0"
+         u"2"sv,
+         u"A1\0"
+         u"2"sv},
         {u"\0"sv, u"\0"sv, u"\0"sv, u"\0"sv},
         {u" \t "sv, u""sv, u""sv, u""sv},
     };
@@ -60,9 +81,15 @@ TEST(Blanks, TrimsKeepANulAndDropEveryOtherBlank)
 // where the fast splits look at many characters at once.
 TEST(Blanks, TrimmingSplitsKeepANulAtAFieldsEdge)
 {
-    const std::u16string_view row = u"A,P1, 1000.000 ,\0" u"2000.000,100.00\0,TR\0E\r"sv;
-    const std::vector<std::u16string> want = {u"A", u"P1", u"1000.000", std::u16string(u"\0" u"2000.000"sv),
-                                              std::u16string(u"100.00\0"sv), std::u16string(u"TR\0E"sv)};
+    const std::u16string_view row = u"A,P1, 1000.000 ,\0"
+                                    u"2000.000,100.00\0,TR\0E\r"sv;
+    const std::vector<std::u16string> want = {u"A",
+                                              u"P1",
+                                              u"1000.000",
+                                              std::u16string(u"\0"
+                                                             u"2000.000"sv),
+                                              std::u16string(u"100.00\0"sv),
+                                              std::u16string(u"TR\0E"sv)};
     for (const size_t pad : {0u, 7u, 40u, 70u}) {
         const std::u16string text = std::u16string(pad, u' ') + std::u16string(row);
         EXPECT_EQ(SplitBySepExW(text, u',', SPLIT_TRIM), want) << pad;
@@ -81,8 +108,19 @@ TEST(Blanks, ConversionsRefuseANulAtANumbersEdge)
         std::u16string_view text;
         bool reads;
     } cases[] = {
-        {u" 100 "sv, true},       {u"\t100\r\x1A"sv, true}, {u"\0" u"100"sv, false}, {u"100\0"sv, false},
-        {u" \0" u"100 "sv, false}, {u"1\0" u"00"sv, false},  {u"\0"sv, false},
+        {u" 100 "sv, true},
+        {u"\t100\r\x1A"sv, true},
+        {u"\0"
+         u"100"sv,
+         false},
+        {u"100\0"sv, false},
+        {u" \0"
+         u"100 "sv,
+         false},
+        {u"1\0"
+         u"00"sv,
+         false},
+        {u"\0"sv, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LStrToIntDefW(c.text, -1), c.reads ? 100 : -1) << Shown(c.text);
