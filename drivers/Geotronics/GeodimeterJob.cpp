@@ -307,7 +307,8 @@ bool TGeodimeterReader::Damaged(const GeodimeterItem& item) const
     case 21:
         return ScanAngleField(item.value, v, m_units) == TFieldScan::Damaged;
     default:
-        return false;
+        // a name, a code or a label's text holding a NUL would be read as its part before it
+        return HasNulW(item.value);
     }
 }
 
@@ -316,6 +317,16 @@ void TGeodimeterReader::HandleItem(size_t index)
     const GeodimeterItem& item = m_items[index];
     if (Damaged(item)) {
         ++m_unread;
+        if (item.label == 2) {
+            // the set-up stands without its name: its observations stay under it
+            StationRow(GeodimeterValue(u"", 0));
+        } else if (item.label == 5 || item.label == 62) {
+            // a point without its name is no point: its values go nowhere, never to the last one
+            if (m_point)
+                NormaliseFaces();
+            m_point.Reset();
+            m_known.Reset();
+        }
         return;
     }
     switch (item.label) {
@@ -582,13 +593,16 @@ HRESULT TGeodimeterReader::ReadP20Block(size_t a, size_t e, size_t& next)
             ++m_unread;
         switch (item.label) {
         case 2:
-            r.StationName->Assign(item.value);
+            if (!HasNulW(item.value))
+                r.StationName->Assign(item.value);
             break;
         case 3:
             r.InstrumentHeight = Distance(item.value);
             break;
         case 62:
-            if (ResectionHasRoom(r)) {
+            if (HasNulW(item.value)) {
+                target = nullptr; // a target without its name: its values are dropped
+            } else if (ResectionHasRoom(r)) {
                 target = &r.Observations[r.ObservationCount++];
                 target->TargetName->Assign(item.value);
             } else {
@@ -642,6 +656,8 @@ HRESULT TGeodimeterReader::ReadP20Block(size_t a, size_t e, size_t& next)
             }
             break;
         case 62:
+            if (HasNulW(item.value))
+                break; // a damaged name orients nothing
             if (!item.value.empty())
                 r.OrientationName->Assign(item.value);
             else if (r.ObservationCount > 0)

@@ -42,16 +42,23 @@ struct TStakeoutRead {
         std::u16string name, text, e, n, h, heightField, code;
         if (!NextField(rest, name))
             return true;
+        // a NUL is a damaged byte: a point named by the part of its name around it would be
+        // another point, so nothing of the row is placed
+        if (HasNulW(name))
+            return false;
         TSmartRef<IDRKnownPoint> kp;
         if (FAILED(job->AddKnownPoint(name.c_str(), kp.Put())))
             kp = {};
-        const bool hasText = NextField(rest, text);
+        // a damaged text is missing, and the row told
+        const bool textGiven = NextField(rest, text);
+        const bool textDamaged = textGiven && HasNulW(text);
+        const bool hasText = textGiven && !textDamaged;
         if (hasText && kp)
             kp->SetAltText(text.c_str());
         const bool hasE = NextField(rest, e);
         const bool hasN = NextField(rest, n);
         double east = UNDEFINED_REAL, north = UNDEFINED_REAL;
-        bool whole = ScanRealField(e, east) != TFieldScan::Damaged;
+        bool whole = ScanRealField(e, east) != TFieldScan::Damaged && !textDamaged;
         whole = ScanRealField(n, north) != TFieldScan::Damaged && whole;
         if (!hasE || !hasN || numRealIsNAN(east) || numRealIsNAN(north))
             return whole;
@@ -69,6 +76,10 @@ struct TStakeoutRead {
             whole = ScanRealField(heightField, height) != TFieldScan::Damaged && whole;
         if (!NextField(rest, code))
             return whole;
+        // a damaged code may have been a station's mark: the point stands without it, nothing
+        // more of the row is placed, and the row is told
+        if (HasNulW(code))
+            return false;
         const QString head = QString::fromStdU16String(code.substr(0, 3)).toUpper().trimmed();
         const bool stationRow = head == QLatin1String("ST");
         if (stationRow)
@@ -155,7 +166,7 @@ HRESULT ImportOrvikStakeout(IDRJob* job, int32_t, int32_t, IStream* source, int6
         }
         if (!named) {
             // a row without a name ends the block; one with other fields was a point
-            if (std::any_of(probe.begin(), probe.end(), [](char16_t c) { return c != u';' && c > u' '; }))
+            if (std::any_of(probe.begin(), probe.end(), [](char16_t c) { return c != u';' && !IsBlankW(c); }))
                 ++left;
             ended = true;
             return unread ? S_OK : S_FALSE;

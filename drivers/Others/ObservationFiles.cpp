@@ -33,14 +33,23 @@ struct TObservationRead {
     double Distance(std::u16string_view text) const
     {
         double v = UNDEFINED_REAL;
-        ScanDistanceText(std::u16string(text).c_str(), v, units);
+        ScanDistanceView(text, v, units);
         return v;
     }
     double Angle(std::u16string_view text) const
     {
         double v = UNDEFINED_REAL;
-        ScanAngleText(std::u16string(text).c_str(), v, units);
+        ScanAngleView(text, v, units);
         return v;
+    }
+    // Whether the row holds a NUL, a damaged byte: in a name or a code it would be read as its
+    // part before the NUL, so the row is counted as unreadable and nothing of it is placed.
+    bool Damaged(std::u16string_view line)
+    {
+        if (!HasNulW(line))
+            return false;
+        ++unreadable;
+        return true;
     }
     // Whether every field is blank or a number of its kind; a row with any other is counted as
     // unreadable and nothing of it is placed.
@@ -97,7 +106,7 @@ HRESULT ReadSeparatedObservations(IDRJob* job, IStream* source, const TSeparated
     std::vector<std::u16string> f;
     using K = TNumberField;
     const HRESULT hr = ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
-        if (TrimBlanksW(line).empty())
+        if (TrimBlanksW(line).empty() || s.Damaged(line))
             return S_OK;
         SplitBySepExW(line, layout.separator, SPLIT_TRIM, f);
         if (f.size() <= 6) {
@@ -159,6 +168,8 @@ HRESULT Import_HiTargetZTS120(IDRJob* job, int32_t, int32_t, IStream* source, in
     std::vector<std::u16string> f;
     using K = TNumberField;
     const HRESULT hr = ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
+        if (s.Damaged(line))
+            return S_OK;
         const QString tag = QString::fromStdU16String(std::u16string(TrimBlanksW(ColumnsW(line, 1, 8)))).toUpper();
         SplitBySepExW(line.size() > 8 ? line.substr(8) : std::u16string_view(), u',', SPLIT_TRIM, f);
         if (tag == QLatin1String("STA")) {
@@ -208,7 +219,7 @@ HRESULT Import_ZeissEltaRX5(IDRJob* job, int32_t, int32_t, IStream* source, int6
     constexpr size_t kVerticalColumn = 70; // a measurement row reaches its vertical angle
     using K = TNumberField;
     const HRESULT hr = ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
-        if (TrimBlanksW(line).empty())
+        if (TrimBlanksW(line).empty() || s.Damaged(line))
             return S_OK; // a blank line is no observation
         auto columns = [&](int from, int to) { return TrimBlanksW(ColumnsW(line, from, to)); };
         const std::u16string_view rowLabel = columns(8, 21);

@@ -300,14 +300,16 @@ bool IsHeaderStart(std::u16string_view row)
 // Whether the row is made of what headers are made of: letters, digits, blanks and points.
 bool HasHeaderCharactersOnly(std::u16string_view row)
 {
-    return std::all_of(row.begin(), row.end(), [](char16_t c) {
-        return c == u' ' || c == u'.' || c == u'\t' || QChar(c).isLetterOrNumber();
-    });
+    return std::all_of(row.begin(), row.end(),
+                       [](char16_t c) { return c == u' ' || c == u'.' || c == u'\t' || QChar(c).isLetterOrNumber(); });
 }
 
 int32_t StationIndexOfCode(const std::u16string& code)
 {
-    const int32_t c = LStrToIntDefW(code, 100);
+    // a blank code is the first station's; a damaged one (a letter, a NUL) is no station's
+    const int32_t c = LStrToIntDefW(code, IsBlankField(code) ? 100 : -1);
+    if (c < 0)
+        return -1;
     return c >= 1000 ? c / 1000 - 1 : c / 100 - 1;
 }
 
@@ -393,11 +395,14 @@ private:
     {
         if (m_f.size() <= 2)
             return false;
+        // a station named by the part of its name before a NUL would be another station
+        if (!m_numbers.Text(F(1)))
+            return true;
         TSmartRef<IDRStation> st;
         if (FAILED(m_job->AddStation(F(1).c_str(), st.Put())) || !st)
             return true; // the job's own refusal, which the job tells
         st->SetInstrumentHeight(Distance(2));
-        if (!F(3).empty() && F(3) != u"0")
+        if (!F(3).empty() && F(3) != u"0" && m_numbers.Text(F(3)))
             st->SetAltText(F(3).c_str());
         return true;
     }
@@ -407,6 +412,9 @@ private:
     // code names no station that was read.
     bool Observation(int name, int hz, int v, int sd, int hd, int th, bool point)
     {
+        // a damaged station code would name another station, a damaged name another point
+        if (!m_numbers.Text(F(1)) || !m_numbers.Text(F(name)))
+            return true;
         const int32_t index = StationIndexOfCode(F(1));
         TSmartRef<IDRStation> st;
         if (m_job->ReopenStation(index) != S_OK || FAILED(m_job->GetStation(index, st.Put())) || !st)
@@ -418,7 +426,7 @@ private:
         mp->SetTargetHeight(Distance(th));
         if (point) {
             const std::u16string text(TrimBlanksW(F(7)));
-            if (!text.empty() && text != u"0")
+            if (!text.empty() && text != u"0" && m_numbers.Text(text))
                 mp->SetAltText(text.c_str());
         }
         mp->SetValue(DRA_HZ, Angle(hz));
@@ -433,7 +441,7 @@ private:
 
     void Comment()
     {
-        if (m_f.size() <= 1)
+        if (m_f.size() <= 1 || !m_numbers.Text(F(1)) || !m_numbers.Text(F(2)))
             return;
         const QString key = QString::fromStdU16String(std::u16string(TrimBlanksW(F(1))));
         const std::u16string comment(TrimBlanksW(F(2)));
@@ -469,7 +477,7 @@ private:
     std::vector<std::u16string> m_f;
     int64_t m_unread = 0;
     mutable TRowNumbers m_numbers; // the numbers of the row being read
-    bool m_cutAtEnd = false; // the last row read was a record broken off before its first '|'
+    bool m_cutAtEnd = false;       // the last row read was a record broken off before its first '|'
 };
 
 } // namespace

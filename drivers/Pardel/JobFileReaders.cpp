@@ -317,7 +317,6 @@ HRESULT ReadAllRows(IStream* stream, TSmartRef<IStringList>& rows, bool* lastRow
     hr = brvCoreKAllocIntf(IStringList::iid, reinterpret_cast<void**>(list.Put()));
     if (FAILED(hr))
         return hr;
-    std::u16string kept;
     for (;;) {
         const char16_t* row = nullptr;
         uint32_t length = 0;
@@ -332,8 +331,9 @@ HRESULT ReadAllRows(IStream* stream, TSmartRef<IStringList>& rows, bool* lastRow
         // tells the file's form (the NM header or the comma records).
         if (list->GetCount() == 0 && TrimBlanksW(std::u16string_view(row, length)).empty())
             continue;
-        kept.assign(row, length);
-        if (FAILED(hr = list->AppendString(kept.c_str())))
+        // by its length: a NUL in the row is a damaged byte its record's reader tells, and what
+        // follows it stays in the row
+        if (FAILED(hr = list->AppendText(row, int32_t(length))))
             break;
         if (lastRowWithoutLineEnd)
             *lastRowWithoutLineEnd = reader->RowEndedWithoutLineEnd();
@@ -359,6 +359,12 @@ bool TakeRow(TPardelReadStatus& s, int32_t index)
         return false;
     s.rowIndex = index;
     s.row.assign(text, size_t(s.rows->GetStringLength(index)));
+    // a NUL is a damaged byte: in the record letter, a name, a code or a number the row would be
+    // read as another record (a point named by the part before the NUL, a letter of no record)
+    if (HasNulW(s.row)) {
+        ++s.unread;
+        return false;
+    }
     return true;
 }
 

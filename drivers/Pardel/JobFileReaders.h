@@ -54,7 +54,8 @@ bool IsCommaJobFile(const TPardelReadStatus& status);
 // field 0 are trimmed. False for an empty row, and for a row after the first whose field 0 is
 // longer than one character (those rows are not records).
 bool SplitCommaRecord(TPardelReadStatus& status, bool trimAll);
-// Takes row index of the list into the status; false past its end.
+// Takes row index of the list into the status; false past its end, and for a row holding a NUL
+// (a damaged byte), which is counted as unread.
 bool TakeRow(TPardelReadStatus& status, int32_t index);
 // A new known point, kept as the current one, with N, E, Z as attributes 42, 41, 43 (unreadable:
 // the undefined real).

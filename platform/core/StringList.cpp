@@ -17,7 +17,7 @@ public:
     {
         if (m_rows.size() >= size_t(INT32_MAX))
             return E_OUTOFMEMORY;
-        m_rows.push_back(Store(text));
+        m_rows.push_back(Store(ZeroEnded(text)));
         return S_OK;
     }
     HRESULT InsertString(int32_t index, const char16_t* text) override
@@ -26,7 +26,7 @@ public:
             return E_INVALIDARG;
         if (m_rows.size() >= size_t(INT32_MAX))
             return E_OUTOFMEMORY;
-        m_rows.insert(m_rows.begin() + index, Store(text));
+        m_rows.insert(m_rows.begin() + index, Store(ZeroEnded(text)));
         return S_OK;
     }
     int32_t FindString(const char16_t* text) override
@@ -47,7 +47,7 @@ public:
     {
         if (!InRange(index))
             return E_INVALIDARG;
-        m_rows[size_t(index)] = Store(text);
+        m_rows[size_t(index)] = Store(ZeroEnded(text));
         return S_OK;
     }
     HRESULT DeleteString(int32_t index) override
@@ -63,6 +63,15 @@ public:
             m_rows.reserve(size_t(capacity));
         return S_OK;
     }
+    HRESULT AppendText(const char16_t* text, int32_t length) override
+    {
+        if (length < 0 || (length > 0 && !text))
+            return E_INVALIDARG;
+        if (m_rows.size() >= size_t(INT32_MAX))
+            return E_OUTOFMEMORY;
+        m_rows.push_back(Store(std::u16string_view(text ? text : u"", size_t(length))));
+        return S_OK;
+    }
 
 private:
     static constexpr size_t kBlockChars = 256 * 1024;
@@ -70,9 +79,12 @@ private:
         const char16_t* text;
         uint32_t length;
     };
-    TRow Store(const char16_t* text)
+    static std::u16string_view ZeroEnded(const char16_t* text)
     {
-        const std::u16string_view t = text ? std::u16string_view(text) : std::u16string_view();
+        return text ? std::u16string_view(text) : std::u16string_view();
+    }
+    TRow Store(std::u16string_view t)
+    {
         const size_t need = t.size() + 1;
         if (m_blocks.empty() || m_free < need) {
             const size_t size = need > kBlockChars ? need : kBlockChars;

@@ -28,6 +28,10 @@ struct IStringList : IUnknown {
     // Readies the rows for reading; the rows and their order stay as they are. A positive
     // capacity makes room for that many rows ahead of a long fill.
     virtual HRESULT PrepareRows(int32_t mode, int32_t capacity) = 0;
+    // Appends a copy of the length UTF-16 units at text as the last row, NULs included: a file's
+    // row as it was read, so that a damaged byte in it is seen by the reader instead of ending the
+    // row there. GetStringLength gives that length; GetString's text is zero-ended after it.
+    virtual HRESULT AppendText(const char16_t* text, int32_t length) = 0;
 };
 GEMRA_COM_CREATOR_ANCHOR(StringList);
 

@@ -63,3 +63,24 @@ TEST(StringList, TextsStayInPlaceWhileTheListGrows)
     EXPECT_EQ(At(list.Get(), 1), longRow);
     EXPECT_EQ(list->GetCount(), 50'002);
 }
+
+// A file's row appended by its length keeps a damaged byte (a NUL) and what follows it: the
+// reader sees the whole row, not the part before the NUL.
+TEST(StringList, TextsAppendedByLengthKeepTheirNuls)
+{
+    TSmartRef<IStringList> list;
+    ASSERT_EQ(CreateStringList(list.Put()), S_OK);
+    const std::u16string row = u"A,P1,1000.000,2000.000,";
+    const std::u16string damaged = row + u'\0' + u"100.000";
+    EXPECT_EQ(list->AppendText(damaged.data(), int32_t(damaged.size())), S_OK);
+    EXPECT_EQ(list->AppendText(nullptr, 0), S_OK);
+    EXPECT_EQ(list->AppendText(u"tail", 2), S_OK);
+    EXPECT_EQ(list->AppendText(nullptr, 3), E_INVALIDARG);
+    EXPECT_EQ(list->AppendText(u"x", -1), E_INVALIDARG);
+    ASSERT_EQ(list->GetCount(), 3);
+    EXPECT_EQ(list->GetStringLength(0), int32_t(damaged.size()));
+    EXPECT_EQ(std::u16string(list->GetString(0), size_t(list->GetStringLength(0))), damaged);
+    EXPECT_EQ(list->GetString(0)[damaged.size()], u'\0');
+    EXPECT_EQ(At(list.Get(), 1), u"");
+    EXPECT_EQ(At(list.Get(), 2), u"ta");
+}

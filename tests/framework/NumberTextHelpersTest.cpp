@@ -2,6 +2,7 @@
 // undefined real, padding of formatted texts.
 
 #include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/RowNumbers.h"
 #include "platform/numbers/RealValue.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,8 @@ TEST(NumberTextHelpers, IntegerScanGivesTheDefaultOnFailure)
         bool ok;
         int32_t value;
     } cases[] = {
-        {u" 42 ", true, 42}, {u"-7", true, -7}, {u"x", false, 7}, {u"", false, 7}, {u"4.5", false, 7},
-        {u"99999999999", false, 7},
+        {u" 42 ", true, 42}, {u"-7", true, -7},  {u"x", false, 7},
+        {u"", false, 7},     {u"4.5", false, 7}, {u"99999999999", false, 7},
     };
     for (const Case& c : cases) {
         int32_t v = -1;
@@ -48,8 +49,10 @@ TEST(NumberTextHelpers, RealScannersGiveMetresAndRadiansOrTheUndefinedReal)
     const Case cases[] = {
         {"real", [](const char16_t* t, double& v) { return ScanRealText(t, v); }, u"  12.5  ", true, 12.5},
         {"real empty", [](const char16_t* t, double& v) { return ScanRealText(t, v); }, u"", false, UNDEFINED_REAL},
-        {"real letters", [](const char16_t* t, double& v) { return ScanRealText(t, v); }, u"abc", false, UNDEFINED_REAL},
-        {"metres", [](const char16_t* t, double& v) { return ScanDistanceText(t, v, kDefault); }, u" 100 ", true, 100.0},
+        {"real letters", [](const char16_t* t, double& v) { return ScanRealText(t, v); }, u"abc", false,
+         UNDEFINED_REAL},
+        {"metres", [](const char16_t* t, double& v) { return ScanDistanceText(t, v, kDefault); }, u" 100 ", true,
+         100.0},
         {"feet", [](const char16_t* t, double& v) { return ScanDistanceText(t, v, kFeet); }, u"100", true, 30.48},
         {"US feet", [](const char16_t* t, double& v) { return ScanDistanceText(t, v, kUsFeet); }, u"100", true,
          100 * 1200.0 / 3937.0},
@@ -116,9 +119,10 @@ TEST(NumberTextHelpers, ViewScansReadAsTheZeroEndedTexts)
 {
     using namespace std::string_view_literals;
     const std::u16string_view texts[] = {
-        u"12.345"sv, u"  -0.5 "sv, u"+7"sv, u"1e3"sv, u"12,5"sv, u"10 ft"sv, u"3 m"sv, u"100g"sv,
-        u"90°30'15\""sv, u"123.4530"sv, u""sv, u"   "sv, u"abc"sv, u"1.2.3"sv, u"1234567890123456789"sv,
-        u"\t5.5\r"sv, u"-"sv, u"."sv, u"0.0001"sv,
+        u"12.345"sv,  u"  -0.5 "sv, u"+7"sv,   u"1e3"sv,        u"12,5"sv,
+        u"10 ft"sv,   u"3 m"sv,     u"100g"sv, u"90°30'15\""sv, u"123.4530"sv,
+        u""sv,        u"   "sv,     u"abc"sv,  u"1.2.3"sv,      u"1234567890123456789"sv,
+        u"\t5.5\r"sv, u"-"sv,       u"."sv,    u"0.0001"sv,
     };
     for (const NumberUnitSettings& units : {kDefault, kFeet, kUsFeet, kMil, kDegrees})
         for (const std::u16string_view t : texts) {
@@ -148,11 +152,25 @@ TEST(NumberTextHelpers, FieldScansReadAFieldWholeOrTellItDamaged)
         {u"  1.55 "sv, TFieldScan::Read, 1.55},
         {u""sv, TFieldScan::Blank, 0},
         {u" \t "sv, TFieldScan::Blank, 0},
-        {u"10\0" u"1.789"sv, TFieldScan::Damaged, 0},
+        {u"10\0"
+         u"1.789"sv,
+         TFieldScan::Damaged, 0},
         {u"1\0.55"sv, TFieldScan::Damaged, 0},
         {u"\0"sv, TFieldScan::Damaged, 0},
         {u"\0 12"sv, TFieldScan::Damaged, 0},
         {u"12 \0"sv, TFieldScan::Damaged, 0},
+        // a NUL at a number's edge is no blank: the rest is never the number
+        {u"\0"
+         u"00.25"sv,
+         TFieldScan::Damaged, 0},
+        {u"100.00\0"sv, TFieldScan::Damaged, 0},
+        {u" \0"
+         u"100.000 "sv,
+         TFieldScan::Damaged, 0},
+        // the blanks readers leave around a field still go: tabs, line ends, an end-of-file byte
+        {u"\t100.5\r\n"sv, TFieldScan::Read, 100.5},
+        {u"100.5\x1A"sv, TFieldScan::Read, 100.5},
+        {u"\x1A"sv, TFieldScan::Blank, 0},
         {u"1x550"sv, TFieldScan::Damaged, 0},
         {u"1.5.5"sv, TFieldScan::Damaged, 0},
         {u"+-1.5"sv, TFieldScan::Damaged, 0},
@@ -175,5 +193,33 @@ TEST(NumberTextHelpers, FieldScansReadAFieldWholeOrTellItDamaged)
         double w = 7;
         EXPECT_EQ(ScanDistanceView(c.text, w, kDefault), c.scan == TFieldScan::Read) << what;
         EXPECT_EQ(IsBlankOrNumberText(c.text, TNumberField::Distance, kDefault), c.scan != TFieldScan::Damaged) << what;
+    }
+}
+
+// A row's names, codes and labels: one with a NUL marks the row damaged (the text cut at the NUL
+// would be another name), one without leaves it as it stands; the number fields go on counting.
+TEST(NumberTextHelpers, RowNumbersTellANameWithANul)
+{
+    using namespace std::string_view_literals;
+    const struct {
+        std::u16string_view name;
+        bool clean;
+    } cases[] = {{u"A12"sv, true},
+                 {u""sv, true},
+                 {u" TREE \x1A"sv, true},
+                 {u"A1\0"
+                  u"2"sv,
+                  false},
+                 {u"\0"sv, false},
+                 {u"TREE\0"sv, false},
+                 {u"\0P1"sv, false}};
+    for (const auto& c : cases) {
+        TRowNumbers row;
+        double v = 0;
+        EXPECT_TRUE(row.Real(u"1.5"sv, v));
+        EXPECT_EQ(row.Text(c.name), c.clean) << QString::fromStdU16String(std::u16string(c.name)).toStdString();
+        EXPECT_EQ(row.Damaged(), !c.clean);
+        EXPECT_FALSE(row.Real(u"1\0"sv, v));
+        EXPECT_TRUE(row.Damaged());
     }
 }

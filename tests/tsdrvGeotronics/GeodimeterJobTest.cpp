@@ -153,6 +153,54 @@ TEST_F(Geotronics, ReaderTellsTheRowsItCouldNotPlace)
         }
 }
 
+// A NUL is a damaged byte, never a blank: an item holding one, at a number's edge, in a name, a
+// code or a label, is told and never read as the part around it. A point whose name is damaged is
+// no point: its values go nowhere, never to the point before it.
+TEST_F(Geotronics, ItemsWithANulAreTold)
+{
+    using namespace std::string_view_literals;
+    const auto bytes = [](std::string_view text) { return QByteArray(text.data(), qsizetype(text.size())); };
+    const QByteArray job =
+        "50=JOB\r\n2=ST1\r\n3=1.550\r\n5=101\r\n7=12.3456 8=98.7654 9=45.678\r\n5=102\r\n9=20.000\r\n";
+    struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* observations;
+        double sdist; // of the last observation, 0 for none
+        const char* code;
+    } const cases[] = {
+        {"a sound point", job + "5=103\r\n4=TREE\r\n9=30.000\r\n", 0, "101,102,103", 30.0, "TREE"},
+        {"a NUL before a distance",
+         job + bytes("5=103\r\n9=\0"
+                     "30.000\r\n"sv),
+         1, "101,102,103", 0, ""},
+        {"a NUL for a distance's first digit",
+         job + bytes("5=103\r\n9=\0"
+                     "0.000\r\n"sv),
+         1, "101,102,103", 0, ""},
+        {"a NUL for a distance's last digit", job + bytes("5=103\r\n9=30.00\0\r\n"sv), 1, "101,102,103", 0, ""},
+        {"a NUL in a code", job + bytes("5=103\r\n4=TR\0E\r\n9=30.000\r\n"sv), 1, "101,102,103", 30.0, ""},
+        {"a NUL in a label", job + bytes("5=103\r\n9\0=30.000\r\n"sv), 1, "101,102,103", 0, ""},
+        {"a NUL in a point's name",
+         job + bytes("5=10\0"
+                     "3\r\n9=30.000\r\n"sv),
+         1, "101,102", 20.0, ""},
+    };
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
+        const QJsonObject read = ImportJson(1, c.text);
+        ASSERT_EQ(JsonStations(read).size(), 1);
+        EXPECT_EQ(JsonNames(JsonObservations(read, 0)), c.observations);
+        const QJsonArray observations = JsonObservations(read, 0);
+        const QJsonObject last = observations.last().toObject();
+        EXPECT_EQ(HasValue(last, DRA_SDIST), c.sdist != 0);
+        if (c.sdist != 0)
+            EXPECT_DOUBLE_EQ(JsonValue(last, DRA_SDIST), c.sdist);
+        EXPECT_EQ(last.value("code").toString(), QLatin1String(c.code));
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
+}
+
 TEST_F(Geotronics, HeightRowsOpenPlaceholderStationsThatAStationRowNames)
 {
     const QJsonObject job = Rows(1, "3=1.500\n5=1\n3=1.600\n2=S2\n5=2\n");

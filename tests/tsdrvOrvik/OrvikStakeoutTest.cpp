@@ -57,6 +57,8 @@ TEST_F(OrvikDriver, StakeoutTellsThePointsItCouldNotPlace)
     const QByteArray block = kHeader + "S1;;0;0;0;1.50;ST\r\nP2;;10;20;0;1.80;TREE\r\n";
     QByteArray crOnly = block;
     crOnly.replace("\r\n", "\r");
+    using namespace std::string_view_literals;
+    const auto bytes = [](std::string_view text) { return QByteArray(text.data(), qsizetype(text.size())); };
     struct {
         const char* what;
         QByteArray text;
@@ -72,6 +74,18 @@ TEST_F(OrvikDriver, StakeoutTellsThePointsItCouldNotPlace)
         {"CR-only line ends and a point without a name", crOnly + ";;5;6", 1, "S1,P2"},
         {"points after a blank row", block + "\r\nP4;;7;8\r\n", 1, "S1,P2"},
         {"rows left aside on purpose", block + " ; ;\r\n\r\nEND OF BLOCK\r\n", 0, "S1,P2"},
+        // a NUL is a damaged byte: a name holding one is no name, a number or a code holding one
+        // is missing, never read as its part around it
+        {"a NUL in a point's name",
+         block + bytes("P\0"
+                       "3;;5;6\r\n"sv),
+         1, "S1,P2"},
+        {"a NUL at the start of a name", block + bytes("\0P3;;5;6\r\n"sv), 1, "S1,P2"},
+        {"a NUL before a coordinate",
+         block + bytes("P3;;\0"
+                       "5;6\r\n"sv),
+         1, "S1,P2,P3"},
+        {"a NUL in a code", block + bytes("P3;;5;6;0;1.80;TR\0E\r\n"sv), 1, "S1,P2,P3"},
     };
     int64_t total = 0;
     for (const auto& c : cases) {

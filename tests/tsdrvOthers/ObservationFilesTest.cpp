@@ -165,6 +165,8 @@ TEST_F(OthersDriver, FilesOfAnotherLayoutAreCountedNotReadAsNonsense)
 // records the format has besides are not.
 TEST_F(OthersDriver, RowsThatHoldNoObservationAreCounted)
 {
+    using namespace std::string_view_literals;
+    const auto bytes = [](std::string_view text) { return QByteArray(text.data(), qsizetype(text.size())); };
     const struct {
         int32_t model;
         QByteArray text;
@@ -185,6 +187,15 @@ TEST_F(OthersDriver, RowsThatHoldNoObservationAreCounted)
              "\r\n" + Measurement("ST1", "P2", "10.000", "50.0000", "12.5 m") +
              ZeissRow({{8, "ST1"}, {22, "P3"}, {39, "10.000"}}) + Input("x", "1.5"),
          1, 3},
+        // a NUL is a damaged byte, never a blank: at a number's edge, in a point's or a station's
+        // name or a code, the row is told and never read as the part around it
+        {kCsv,
+         bytes("A;1.500;P1;1.300;\0"
+               "00.0000;95.0000;50.000\r\nA;1.500;P\0;1.300;100.0000;95.0000;50.000\r\n"
+               "A\0;1.500;P3;1.300;100.0000;95.0000;50.000\r\nA;1.500;P4;1.300;100.0000;95.0000;50.00\0\r\n"
+               "A;1.500;P5;1.300;100.0000;95.0000;50.000\r\n"sv),
+         1, 4},
+        {kOvd, bytes("S1,P1,10,250,33.3,1.45,1.2,TR\0E\r\nS1,P2,10,250,33.3,1.45,1.2\r\n"sv), 1, 1},
     };
     for (const auto& c : cases) {
         const int64_t before = host->UnreadTotal();

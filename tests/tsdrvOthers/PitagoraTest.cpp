@@ -107,6 +107,8 @@ TEST_F(OthersDriver, PitagoraTellsTheRowsItCouldNotPlace)
     QByteArray crOnly = job;
     crOnly.replace("\r\n", "\r");
     const QByteArray point2 = "1002|0|30.000|100.0000|50.0000|1.300|0|1.550||||||\r\n";
+    using namespace std::string_view_literals;
+    const auto bytes = [](std::string_view text) { return QByteArray(text.data(), qsizetype(text.size())); };
     struct {
         const char* what;
         QByteArray text;
@@ -139,8 +141,21 @@ TEST_F(OthersDriver, PitagoraTellsTheRowsItCouldNotPlace)
         // the section (the stray line is told); a word alone is a header of a part not read
         {"a stray line among the stations",
          "ROAD\r\nSTAZIONI\r\n1000|1.550|7\r\n;7'0^'r=\r\n2000|1.600|0\r\n" + points + links + end, 1, 2},
-        {"a blank line among the stations", "ROAD\r\nSTAZIONI\r\n1000|1.550|7\r\n\r\n2000|1.600|0\r\n" + points + links + end,
-         0, 2},
+        // a NUL is a damaged byte: a point's code (its name) holding one names no station (never
+        // the first) and no point, and the row places nothing; its text holding one is missing;
+        // either is told
+        {"a NUL in a point's code",
+         stations + points +
+             bytes("2\0"
+                   "01|0|30.000|100.0000|50.0000|1.300|0|1.550||||||\r\n"sv) +
+             links + end,
+         1, 2},
+        {"a letter for a point's code's first digit",
+         stations + points + "x001|0|30.000|100.0000|50.0000|1.300|0|1.550||||||\r\n" + links + end, 1, 2},
+        {"a NUL in a point's text",
+         stations + points + bytes("1002|0|30.000|100.0000|50.0000|1.300|T\0E|1.550||||||\r\n"sv) + links + end, 1, 3},
+        {"a blank line among the stations",
+         "ROAD\r\nSTAZIONI\r\n1000|1.550|7\r\n\r\n2000|1.600|0\r\n" + points + links + end, 0, 2},
         {"rows left aside on purpose",
          stations + "\r\n" + "STAZIONI\r\n" + points + point2 + links +
              "COMMENTI\r\n|ORPHAN\r\n7|\r\n7|PILLAR\r\nSTAZ. BASE\r\n1|2|3|4\r\nDISEGNO\r\n1|2|3\r\n"

@@ -416,3 +416,49 @@ TEST_F(PardelJobFile, CommaJobLeavesALastRecordCutInItsNumbers)
     EXPECT_EQ(host->UnreadTotal() - before, 0);
     EXPECT_DOUBLE_EQ(Value(KnownNamed(nm, u"P1")->d, DRA_HEIGHT), 100.0);
 }
+
+// A NUL is a damaged byte, never a blank and never the end of a row: a record holding one, before
+// a number, in place of a digit, in a name, a code or the record letter, is not placed but told,
+// in the comma and the NM form, and the records around it are read as ever.
+TEST_F(PardelJobFile, RecordsWithANulAreTold)
+{
+    using namespace std::string_view_literals;
+    const auto bytes = [](std::string_view text) { return QByteArray(text.data(), qsizetype(text.size())); };
+    const QByteArray after = "A,P2,1010.000,2010.000,101.000,\r\n";
+    const QByteArray nm = "01NM PARDEL\r\n02NM JOB5\r\n03NM 21\r\n04NM\r\n";
+    const struct {
+        const char* what;
+        QByteArray text;
+        int64_t unread;
+        const char* known;
+    } cases[] = {
+        {"a sound point", bytes("A,P1,1000.000,2000.000,100.000,\r\n"sv) + after, 0, "P1,P2"},
+        {"a NUL before the height",
+         bytes("A,P1,1000.000,2000.000,\0"
+               "100.000,\r\n"sv) +
+             after,
+         1, "P2"},
+        {"a NUL for the height's last digit", bytes("A,P1,1000.000,2000.000,100.00\0,\r\n"sv) + after, 1, "P2"},
+        {"a NUL in the name",
+         bytes("A,P\0"
+               "1,1000.000,2000.000,100.000,\r\n"sv) +
+             after,
+         1, "P2"},
+        {"a NUL for the record letter", bytes("\0,P1,1000.000,2000.000,100.000,\r\n"sv) + after, 1, "P2"},
+        {"a NUL in a code", bytes("B,P1,1000.000,2000.000,100.000,0,TR\0E,\r\n"sv) + after, 1, "P2"},
+        {"an NM row with a NUL before the height",
+         nm +
+             bytes("A,P1,1000.000,2000.000,\0"
+                   "100.000\r\n"sv) +
+             after,
+         1, "P2"},
+    };
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
+        TDRJobImp j;
+        ASSERT_EQ(Import(3, c.text, j), S_OK);
+        EXPECT_EQ(Names(j.KnownPoints()), c.known);
+        ASSERT_NE(KnownNamed(j, u"P2"), nullptr);
+        EXPECT_DOUBLE_EQ(Value(KnownNamed(j, u"P2")->d, DRA_HEIGHT), 101.0);
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
+}
