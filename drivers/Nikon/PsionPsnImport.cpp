@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr HRESULT kReadOrJobFailed = HRESULT(0x80070007);
-
 enum TPsnError { PSN_OK = 0, PSN_READ_FAILED = 1, PSN_JOB_FAILED = 3 };
 
 struct TJobReadStatus {
@@ -278,5 +276,5 @@ HRESULT Import_NikonPsionPSN(IDRJob* job, int32_t, uint32_t, IStream* stream, in
     }
     if (unread)
         *unread = s.unread;
-    return s.error == PSN_OK ? S_OK : kReadOrJobFailed;
+    return s.error == PSN_OK ? S_OK : PSN_E_STOPPED;
 }
