@@ -132,7 +132,7 @@ void ReadObservation(TJobReadStatus& s)
 
 void ReadStationRecord(TJobReadStatus& s, std::u16string station)
 {
-    if (!RenumberPsnStation(s.options, station)) {
+    if (HasNulW(station) || !RenumberPsnStation(s.options, station)) {
         ++s.unread;
         return;
     }
@@ -143,8 +143,8 @@ void ReadStationRecord(TJobReadStatus& s, std::u16string station)
 void ReadPointRecord(TJobReadStatus& s, std::u16string point)
 {
     std::u16string station;
-    if (!ReadNextPsnToken(s, station) || !RenumberPsnStation(s.options, station) ||
-        !RenumberPsnPoint(s.options, station, point)) {
+    if (!ReadNextPsnToken(s, station) || HasNulW(station) || HasNulW(point) ||
+        !RenumberPsnStation(s.options, station) || !RenumberPsnPoint(s.options, station, point)) {
         if (s.error == PSN_OK)
             ++s.unread;
         return;
@@ -163,14 +163,18 @@ void ReadPointRecord(TJobReadStatus& s, std::u16string point)
     s.job->AddMeasuredPoint(point.c_str(), nullptr);
     ReadObservation(s);
     std::u16string code;
-    if (!s.rest.empty() && ReadNextPsnToken(s, code))
-        s.job->SetMeasuredPointCode(code.c_str());
+    if (!s.rest.empty() && ReadNextPsnToken(s, code)) {
+        if (HasNulW(code))
+            s.damaged = true; // a damaged code is left out
+        else
+            s.job->SetMeasuredPointCode(code.c_str());
+    }
 }
 
 void ReadLinkRecord(TJobReadStatus& s, const std::u16string& token)
 {
     const size_t slash = token.find(u'/');
-    if (slash == std::u16string::npos) {
+    if (slash == std::u16string::npos || HasNulW(token)) {
         ++s.unread;
         return;
     }

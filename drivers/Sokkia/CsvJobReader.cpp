@@ -102,7 +102,9 @@ bool ReadStation(IDRJob* job, TCsvFields& f)
 {
     std::u16string name, code;
     double v = 0;
-    if (!f.Text(name))
+    // a station with a damaged name stays without one (told), so that its observations are not
+    // placed under the station before it
+    if (!f.Text(name) && !f.Damaged())
         return false;
     job->AddStation(name.c_str(), nullptr);
     if (!f.Number(TNum::Distance, v))
