@@ -2,6 +2,7 @@
 // undefined real, padding of formatted texts.
 
 #include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/RowNumbers.h"
 #include "platform/numbers/RealValue.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,14 @@ TEST(NumberTextHelpers, FieldScansReadAFieldWholeOrTellItDamaged)
         {u"\0"sv, TFieldScan::Damaged, 0},
         {u"\0 12"sv, TFieldScan::Damaged, 0},
         {u"12 \0"sv, TFieldScan::Damaged, 0},
+        // a NUL at a number's edge is no blank: the rest is never the number
+        {u"\0" u"00.25"sv, TFieldScan::Damaged, 0},
+        {u"100.00\0"sv, TFieldScan::Damaged, 0},
+        {u" \0" u"100.000 "sv, TFieldScan::Damaged, 0},
+        // the blanks readers leave around a field still go: tabs, line ends, an end-of-file byte
+        {u"\t100.5\r\n"sv, TFieldScan::Read, 100.5},
+        {u"100.5\x1A"sv, TFieldScan::Read, 100.5},
+        {u"\x1A"sv, TFieldScan::Blank, 0},
         {u"1x550"sv, TFieldScan::Damaged, 0},
         {u"1.5.5"sv, TFieldScan::Damaged, 0},
         {u"+-1.5"sv, TFieldScan::Damaged, 0},
@@ -175,5 +184,26 @@ TEST(NumberTextHelpers, FieldScansReadAFieldWholeOrTellItDamaged)
         double w = 7;
         EXPECT_EQ(ScanDistanceView(c.text, w, kDefault), c.scan == TFieldScan::Read) << what;
         EXPECT_EQ(IsBlankOrNumberText(c.text, TNumberField::Distance, kDefault), c.scan != TFieldScan::Damaged) << what;
+    }
+}
+
+// A row's names, codes and labels: one with a NUL marks the row damaged (the text cut at the NUL
+// would be another name), one without leaves it as it stands; the number fields go on counting.
+TEST(NumberTextHelpers, RowNumbersTellANameWithANul)
+{
+    using namespace std::string_view_literals;
+    const struct {
+        std::u16string_view name;
+        bool clean;
+    } cases[] = {{u"A12"sv, true}, {u""sv, true}, {u" TREE \x1A"sv, true}, {u"A1\0" u"2"sv, false},
+                 {u"\0"sv, false}, {u"TREE\0"sv, false}, {u"\0P1"sv, false}};
+    for (const auto& c : cases) {
+        TRowNumbers row;
+        double v = 0;
+        EXPECT_TRUE(row.Real(u"1.5"sv, v));
+        EXPECT_EQ(row.Text(c.name), c.clean) << QString::fromStdU16String(std::u16string(c.name)).toStdString();
+        EXPECT_EQ(row.Damaged(), !c.clean);
+        EXPECT_FALSE(row.Real(u"1\0"sv, v));
+        EXPECT_TRUE(row.Damaged());
     }
 }

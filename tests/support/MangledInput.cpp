@@ -76,16 +76,15 @@ std::vector<TMangledInput> MangledInputs(const QByteArray& fixture)
 
 namespace {
 
-// Where a number of the pattern lies: its first byte and the byte after it.
-struct TNumberPlace {
+// Where a match lies in the file: its first byte and the byte after it.
+struct TPlace {
     qsizetype from = -1, to = -1;
 };
 
-// The number of the pattern nearest to the middle of the row nearest to the file's middle that
-// holds one; from is -1 when no row does.
-TNumberPlace NumberNearTheMiddle(const QByteArray& fixture, const QRegularExpression& pattern)
+// The rows between line ends (CR LF, LF or a lone CR), the last one also without its line end,
+// the row nearest to the file's middle first, then outwards.
+std::vector<std::pair<qsizetype, qsizetype>> RowsFromTheMiddle(const QByteArray& fixture)
 {
-    // rows between line ends (CR LF, LF or a lone CR), the last one also without its line end
     std::vector<std::pair<qsizetype, qsizetype>> rows;
     qsizetype start = 0;
     for (qsizetype i = 0; i < fixture.size(); ++i) {
@@ -98,30 +97,101 @@ TNumberPlace NumberNearTheMiddle(const QByteArray& fixture, const QRegularExpres
     }
     if (start < fixture.size())
         rows.emplace_back(start, fixture.size());
-    if (rows.empty())
-        return {};
-    std::vector<size_t> order(rows.size());
-    for (size_t k = 0; k < order.size(); ++k)
-        order[k] = k;
     const size_t middle = rows.size() / 2;
+    std::vector<std::pair<qsizetype, qsizetype>> order;
+    order.reserve(rows.size());
+    std::vector<size_t> index(rows.size());
+    for (size_t k = 0; k < index.size(); ++k)
+        index[k] = k;
     const auto distance = [middle](size_t k) { return k > middle ? k - middle : middle - k; };
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return distance(a) < distance(b); });
-    for (const size_t k : order) {
-        const auto [a, b] = rows[k];
-        // one character a byte, so that places in the text are places in the file
-        const QString row = QString::fromLatin1(fixture.mid(a, b - a));
-        TNumberPlace best;
+    std::stable_sort(index.begin(), index.end(), [&](size_t a, size_t b) { return distance(a) < distance(b); });
+    for (const size_t k : index)
+        order.push_back(rows[k]);
+    return order;
+}
+
+// One character a byte, so that places in the text are places in the file.
+QString RowText(const QByteArray& fixture, std::pair<qsizetype, qsizetype> row)
+{
+    return QString::fromLatin1(fixture.mid(row.first, row.second - row.first));
+}
+
+// The match of the pattern (its capture group) nearest to the middle of the row nearest to the
+// file's middle that holds one; from is -1 when no row does.
+TPlace NearTheMiddle(const QByteArray& fixture, const QRegularExpression& pattern, int group = 0)
+{
+    for (const auto& r : RowsFromTheMiddle(fixture)) {
+        const QString row = RowText(fixture, r);
+        TPlace best;
         double bestOff = 0;
         for (auto it = pattern.globalMatch(row); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
-            const double off = std::abs((m.capturedStart() + m.capturedEnd()) / 2.0 - row.size() / 2.0);
+            const double off = std::abs((m.capturedStart(group) + m.capturedEnd(group)) / 2.0 - row.size() / 2.0);
             if (best.from < 0 || off < bestOff) {
-                best = {a + m.capturedStart(), a + m.capturedEnd()};
+                best = {r.first + m.capturedStart(group), r.first + m.capturedEnd(group)};
                 bestOff = off;
             }
         }
         if (best.from >= 0)
             return best;
+    }
+    return {};
+}
+
+// The byte of a name or code to damage: the middle one of its significant part (padding zeros
+// left out, as in a GSI word), in the first name of the row nearest to the file's middle that
+// holds one. A name holds a letter and two characters or more; a row's first run of letters is
+// its record type, and a run glued to a decimal point belongs to a number. -1 when no row has one.
+qsizetype NamePlace(const QByteArray& fixture)
+{
+    static const QRegularExpression run(QStringLiteral("[A-Za-z0-9_\\-]+"));
+    for (const auto& r : RowsFromTheMiddle(fixture)) {
+        const QString row = RowText(fixture, r);
+        int k = 0;
+        for (auto it = run.globalMatch(row); it.hasNext(); ++k) {
+            const QRegularExpressionMatch m = it.next();
+            const QString text = m.captured();
+            const qsizetype s = m.capturedStart(), e = m.capturedEnd();
+            if (k == 0 && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
+                continue;
+            if (e + 1 < row.size() && row[e] == u'.' && row[e + 1].isDigit())
+                continue;
+            if (s > 0 && row[s - 1] == u'.')
+                continue;
+            qsizetype lead = 0;
+            while (lead < text.size() && text[lead] == u'0')
+                ++lead;
+            const QStringView significant = QStringView(text).mid(lead);
+            if (significant.size() < 2 || std::none_of(significant.begin(), significant.end(), [](QChar c) {
+                    return c.isLetter();
+                }))
+                continue;
+            return r.first + s + lead + significant.size() / 2;
+        }
+    }
+    return -1;
+}
+
+// Where to damage a label, in the row nearest to the file's middle that holds one: a NUL after
+// the first character of a label in front of a number (E 1000.000, ZE270.3, 38=1020.456), else
+// in place of a GSI word index's second digit. from is -1 when no row has a label.
+struct TLabelDamage {
+    qsizetype from = -1;
+    bool insert = true;
+};
+TLabelDamage LabelDamage(const QByteArray& fixture)
+{
+    static const QRegularExpression lettered(
+        QStringLiteral("(?<![A-Za-z0-9_.\\-])([A-Za-z]{1,3})[ =:]*(?=[+-]?[0-9]+\\.[0-9])"));
+    static const QRegularExpression numbered(QStringLiteral("(?<![A-Za-z0-9_.\\-])([0-9]{1,3})=(?=[+-]?[0-9])"));
+    static const QRegularExpression gsiWord(QStringLiteral("(?:^|(?<=[ *]))([0-9]{2})[0-9.]{4}[+-]"));
+    for (const auto& r : RowsFromTheMiddle(fixture)) {
+        const QByteArray row = fixture.mid(r.first, r.second - r.first);
+        for (const QRegularExpression* label : {&lettered, &numbered, &gsiWord}) {
+            const TPlace p = NearTheMiddle(row, *label, 1);
+            if (p.from >= 0)
+                return {r.first + p.from + 1, label != &gsiWord};
+        }
     }
     return {};
 }
@@ -132,20 +202,42 @@ std::vector<TMangledInput> DamagedNumberInputs(const QByteArray& fixture)
 {
     static const QRegularExpression decimal(QStringLiteral("[+-]?[0-9]+\\.[0-9]+"));
     static const QRegularExpression digits(QStringLiteral("[0-9]{3,}"));
+    // a number, not a GSI word index in front of its sign (22.102+0000...)
+    static const QRegularExpression edgeDecimal(QStringLiteral("[+-]?[0-9]+\\.[0-9]+(?![0-9.]*[+-])"));
+    static const QRegularExpression edgeDigits(QStringLiteral("[0-9]{3,}(?![0-9.]*[+-])"));
     std::vector<TMangledInput> cases;
-    const TNumberPlace point = NumberNearTheMiddle(fixture, decimal);
-    if (point.from >= 0) {
-        QByteArray letter = fixture;
-        letter[fixture.indexOf('.', point.from)] = 'x';
-        cases.push_back({QStringLiteral("a letter for the decimal point"), letter});
-    }
-    const TNumberPlace number = point.from >= 0 ? point : NumberNearTheMiddle(fixture, digits);
+    const auto damaged = [&](const char* label, qsizetype at, char byte, bool insert) {
+        QByteArray bytes = fixture;
+        if (insert)
+            bytes.insert(at, byte);
+        else
+            bytes[at] = byte;
+        cases.push_back({QLatin1String(label), bytes});
+    };
+    const TPlace point = NearTheMiddle(fixture, decimal);
+    if (point.from >= 0)
+        damaged("a letter for the decimal point", fixture.indexOf('.', point.from), 'x', false);
+    const TPlace number = point.from >= 0 ? point : NearTheMiddle(fixture, digits);
     if (number.from >= 0) {
         const qsizetype signs = fixture[number.from] == '+' || fixture[number.from] == '-' ? 1 : 0;
-        QByteArray nul = fixture;
-        nul.insert(number.from + signs + 1, '\0');
-        cases.push_back({QStringLiteral("a NUL in a number"), nul});
+        damaged("a NUL in a number", number.from + signs + 1, '\0', true);
     }
+    TPlace edge = NearTheMiddle(fixture, edgeDecimal);
+    if (edge.from < 0)
+        edge = NearTheMiddle(fixture, edgeDigits);
+    if (edge.from >= 0) {
+        const qsizetype first = edge.from + (fixture[edge.from] == '+' || fixture[edge.from] == '-' ? 1 : 0);
+        const qsizetype last = edge.to - 1;
+        damaged("a NUL for a number's first digit", first, '\0', false);
+        damaged("a letter for a number's first digit", first, 'x', false);
+        damaged("a NUL for a number's last digit", last, '\0', false);
+        damaged("a letter for a number's last digit", last, 'x', false);
+        damaged("a NUL at the start of a field", edge.from, '\0', true);
+    }
+    if (const qsizetype name = NamePlace(fixture); name >= 0)
+        damaged("a NUL in a name", name, '\0', false);
+    if (const TLabelDamage label = LabelDamage(fixture); label.from >= 0)
+        damaged("a damaged label", label.from, '\0', label.insert);
     return cases;
 }
 

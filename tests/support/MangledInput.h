@@ -28,12 +28,19 @@ std::vector<TMangledInput> MangledInputs(const QByteArray& fixture);
 std::vector<TMangledInput> ForeignLayoutInputs();
 // Whether a name holds a column separator ('|', ';', ',' or a tab).
 bool NameHasColumnSeparator(const QString& name);
-// The fixture with one number damaged as a cable or a card damages it, in the row nearest to the
-// file's middle that holds a number with a decimal point (else a run of three digits), the
-// number nearest to that row's middle: "a letter for the decimal point" (1.550 becomes 1x550) and
-// "a NUL in the number" (a NUL byte after its first digit: 101.789 becomes 1<NUL>01.789). A
-// fixture without such a number gives fewer cases (none without any). A reader gives the clean
-// file's job for each, or tells the row; it never reads the number as its part before the fault.
+// The fixture with one byte damaged as a cable or a card damages it, one case a kind, each in the
+// row nearest to the file's middle that holds what it damages:
+// - "a letter for the decimal point" (1.550 becomes 1x550) and "a NUL in a number" (a NUL after
+//   the first digit: 101.789 becomes 1<NUL>01.789), in the number nearest to that row's middle
+//   that has a decimal point (else a run of three digits);
+// - a NUL and a letter for a number's first and for its last digit (<NUL>01.789, 101.78x), and
+//   "a NUL at the start of a field" (<NUL>101.789), in such a number that is no GSI word index;
+// - "a NUL in a name": the middle character of a name or code (P1<NUL>2 for P102, TR<NUL>E);
+// - "a damaged label": a NUL after a label's first character (E<NUL> 1000.000, 3<NUL>8=1.5), or
+//   for a GSI word index's second digit.
+// A fixture without such a place gives fewer cases (none without any). A reader gives the clean
+// file's job for each, or tells the row; it never reads a value, a name or a label as its part
+// around the fault.
 std::vector<TMangledInput> DamagedNumberInputs(const QByteArray& fixture);
 // Calls check with every case of the table.
 void ForEachMangledInput(const QByteArray& fixture, const std::function<void(const TMangledInput&)>& check);

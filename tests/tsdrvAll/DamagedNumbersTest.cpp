@@ -1,8 +1,10 @@
-// A damaged number is never read as a value: every fixture of every driver, read by every model
-// of its driver that reads it whole, with a letter for a decimal point and with a NUL inside a
-// number (the shared table of DamagedNumberInputs). Each gives the clean file's job, or is told
-// to the host (a failure in words, or more rows told as unread); never a quiet success with
-// another job. A model that tells rows of the clean file already reads a file of another layout,
+// A damaged byte is never read as the part around it: every fixture of every driver, read by
+// every model of its driver that reads it whole, with each case of the shared table of
+// DamagedNumberInputs (a letter for a decimal point, a NUL inside a number, a NUL and a letter for
+// a number's first and last digit, a NUL at the start of a field, a NUL in a name, a damaged
+// label). Each gives the clean file's job, or is told to the host (a failure in words, or more
+// rows told as unread); never a quiet success with another job, such as a number or a name cut
+// at the fault. A model that tells rows of the clean file already reads a file of another layout,
 // where the damaged byte may fall in what it takes for a name: it is left out.
 
 #include "tests/support/ImportOutcome.h"
@@ -19,6 +21,8 @@
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -68,6 +72,7 @@ TEST(DamagedNumbers, AreToldOrLeaveTheCleanJob)
     };
     const QString lang = TestBinDir() + QStringLiteral("/Lang");
     int variants = 0;
+    std::set<QString> kinds; // the table's cases that reached a reader
     for (const TDriverFixtures& d : drivers) {
         TSmartRef<TDRHostImp> host = TSmartRef<TDRHostImp>::Adopt(new TDRHostImp);
         TDRDriverLoader loader;
@@ -93,6 +98,7 @@ TEST(DamagedNumbers, AreToldOrLeaveTheCleanJob)
                         continue;
                     for (const TMangledInput& c : damaged) {
                         ++variants;
+                        kinds.insert(c.label);
                         const TOutcome o = Import(*host, model.Get(), c.bytes);
                         const bool same = o.hr == clean.hr && o.job == clean.job && o.told == clean.told;
                         const bool told = (FAILED(o.hr) && !o.failure.isEmpty()) || o.told > clean.told;
@@ -108,5 +114,6 @@ TEST(DamagedNumbers, AreToldOrLeaveTheCleanJob)
         }
     }
     // the table reaches every driver's fixtures: a table left empty by a moved folder proves nothing
-    EXPECT_GT(variants, 300);
+    EXPECT_GT(variants, 1500);
+    EXPECT_EQ(kinds.size(), 9u);
 }
