@@ -441,23 +441,29 @@ bool ReadsTaggedFields(int32_t code)
     return code == MO || code == BK || code == DP || PlacesItsOwn(code);
 }
 
-bool IsKnownTag(std::u16string_view field)
+// Whether the field starts with a known tag; with cut, whether it is one cut short (the last
+// field of a row a broken transfer ended: "-" of a note, which EndsInsideAPlacedNumber leaves
+// placed, as it tells one of a number's tag).
+bool IsKnownTag(std::u16string_view field, bool cut)
 {
     static const std::u16string_view kTags[] = {u"OP", u"FP", u"BP", u"PN", u"N ", u"E ", u"EL", u"--", u"DS",
                                                 u"HI", u"HR", u"BS", u"BC", u"AR", u"AL", u"DL", u"AZ", u"DR",
                                                 u"ZE", u"VA", u"CE", u"SD", u"HD", u"VD", u"AD", u"UN", u"SF",
                                                 u"EC", u"EO", u"AU"};
-    return std::any_of(std::begin(kTags), std::end(kTags),
-                       [field](std::u16string_view tag) { return StartsWithNoCase(field, tag); });
+    return std::any_of(std::begin(kTags), std::end(kTags), [field, cut](std::u16string_view tag) {
+        return StartsWithNoCase(field, tag) || (cut && field.size() < tag.size() && StartsWithNoCase(tag, field));
+    });
 }
 
 void CheckTags(const TJobReadStatus& s)
 {
     if (!ReadsTaggedFields(s.entry->code))
         return;
+    const bool cutRow = s.entry->flags & RAW_ENTRY_WITHOUT_LINE_END;
     for (size_t i = 0; i < s.entry->fieldCount; ++i) {
         const std::u16string_view f = s.cache->FieldView(*s.entry, i);
-        if (!f.empty() && (!s.numbers.Text(f) || !IsKnownTag(f)))
+        const bool cut = cutRow && i + 1 == s.entry->fieldCount;
+        if (!f.empty() && (!s.numbers.Text(f) || !IsKnownTag(f, cut)))
             s.numbers.MarkDamaged();
     }
 }
