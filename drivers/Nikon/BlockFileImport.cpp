@@ -47,6 +47,10 @@ int64_t InterpretBlock(IDRJob* job, const std::vector<std::u16string>& b)
         // rows before the first block belong to none
         return std::count_if(b.begin(), b.end(), [](const std::u16string& r) { return !TrimBlanksW(r).empty(); });
     }
+    // a kind or name with a damaged byte (a NUL) is a block lost, as one whose numbers do not
+    // read: cut at the NUL, the name would be another one
+    if (HasNulW(b[0]) || (b.size() > 2 && HasNulW(b[2])))
+        return int64_t(b.size());
     const bool station = b[0] == u"@ST", observation = b[0] == u"@SS";
     if (!station && !observation)
         return 0; // a kind that carries nothing for the job

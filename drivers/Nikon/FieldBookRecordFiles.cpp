@@ -221,8 +221,17 @@ HRESULT ReadNomeRecords(IDRJob* job, IStream* stream, int64_t& unread)
             ++unread; // coordinates that are not numbers: no point of this file
             continue;
         }
+        // a damaged name (a NUL in it) would name another point: no point, told; a damaged code
+        // is left out, told
+        if (HasNulW(f[0])) {
+            ++unread;
+            continue;
+        }
         job->AddKnownPoint(f[0].c_str(), nullptr);
-        job->SetKnownPointCode(f[1].c_str());
+        if (HasNulW(f[1]))
+            ++unread;
+        else
+            job->SetKnownPointCode(f[1].c_str());
         double v = 0;
         if (ScanDistance(f[2], v))
             job->SetKnownPointValue(DRA_NORTH, v);
@@ -249,7 +258,10 @@ HRESULT ReadStationBookRecords(IDRJob* job, IStream* stream, int64_t& unread)
         double v = 0;
         switch (f[0][0]) {
         case u'0':
-            job->SetJobName(f[1].c_str());
+            if (HasNulW(f[1]))
+                ++unread; // a damaged job name is left out
+            else
+                job->SetJobName(f[1].c_str());
             break;
         case u'1':
             if (f.size() < 4)
@@ -258,7 +270,11 @@ HRESULT ReadStationBookRecords(IDRJob* job, IStream* stream, int64_t& unread)
                 ++unread;
                 break;
             }
-            job->AddStation(f[1].c_str(), nullptr);
+            // a damaged name is left out (told); the station stays, so that its observations are
+            // not placed under the one before it
+            if (HasNulW(f[1]))
+                ++unread;
+            job->AddStation(HasNulW(f[1]) ? u"" : f[1].c_str(), nullptr);
             if (ScanDistance(f[3], v))
                 job->SetInstrumentHeight(v);
             break;
@@ -267,6 +283,10 @@ HRESULT ReadStationBookRecords(IDRJob* job, IStream* stream, int64_t& unread)
                 return CO_E_SCM_ERROR;
             if (!NumberFields({{&f[2], K::Distance}, {&f[4], K::Angle}, {&f[5], K::Angle}, {&f[6], K::Distance}})) {
                 ++unread;
+                break;
+            }
+            if (HasNulW(f[1])) {
+                ++unread; // a damaged name would name another point
                 break;
             }
             job->AddMeasuredPoint(f[1].c_str(), nullptr);
@@ -280,7 +300,9 @@ HRESULT ReadStationBookRecords(IDRJob* job, IStream* stream, int64_t& unread)
                 else if (!ScanRealText(code.c_str(), plain))
                     code += u" " + f[7];
             }
-            if (!code.empty())
+            if (HasNulW(code))
+                ++unread; // a damaged code is left out
+            else if (!code.empty())
                 job->SetMeasuredPointCode(code.c_str());
             if (ScanAngleText(f[4].c_str(), v, units))
                 job->SetMeasuredPointValue(DRA_HZ, v);

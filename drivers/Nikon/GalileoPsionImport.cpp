@@ -108,13 +108,19 @@ void Interpret(TJobReadStatus& s, int32_t code, const std::u16string& value)
     }
     if (s.mode < 1 || s.mode > 3)
         return;
-    const std::u16string name(TrimBlanksW(value));
+    // A name or code with a NUL in it is damaged: cut at the NUL it would be another one. A code
+    // is left out; a station or point stays without a name, so that the values of the records
+    // after it do not go to the one before. Either way the row is told.
+    const bool damagedText = HasNulW(value);
+    if (damagedText && (code == GP_ST || code == GP_PN || code == GP_PT || code == GP_IS || code == GP_IP))
+        ++s.unread; // (a damaged number is told where it is scanned)
+    const std::u16string name(damagedText ? std::u16string_view() : TrimBlanksW(value));
     if (s.mode == 3) {
         if (code == GP_ST || code == GP_PN) {
             job->AddKnownPoint(name.c_str(), nullptr);
             s.started = true;
         } else if (s.started && (code == GP_IS || code == GP_IP)) {
-            job->SetKnownPointCode(value.c_str());
+            job->SetKnownPointCode(name.empty() ? u"" : value.c_str());
         }
     } else if (code == GP_ST) {
         job->AddStation(name.c_str(), nullptr);
@@ -138,7 +144,7 @@ void Interpret(TJobReadStatus& s, int32_t code, const std::u16string& value)
     const bool model2 = s.model == 2;
     switch (code) {
     case GP_IS:
-        job->SetStationCode(value.c_str());
+        job->SetStationCode(damagedText ? u"" : value.c_str());
         break;
     case GP_HS: {
         const double v = Distance(s, value);
@@ -151,7 +157,7 @@ void Interpret(TJobReadStatus& s, int32_t code, const std::u16string& value)
             job->AddMeasuredPoint(name.c_str(), nullptr);
         break;
     case GP_IP:
-        job->SetMeasuredPointCode(value.c_str());
+        job->SetMeasuredPointCode(damagedText ? u"" : value.c_str());
         break;
     case GP_HP: {
         const double v = Distance(s, value);

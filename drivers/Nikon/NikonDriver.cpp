@@ -8,6 +8,7 @@
 #include "drivers/Nikon/PsionPsnImport.h"
 #include "drivers/Nikon/TripodRawImport.h"
 #include "drivers/framework/CoordinateTextWriter.h"
+#include "drivers/framework/DriverMessages.h"
 #include "drivers/framework/DriverQuestions.h"
 
 namespace {
@@ -100,6 +101,8 @@ HRESULT TNikonDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IStr
         break;
     case TNikonReader::PsionPsn:
         hr = Import_NikonPsionPSN(job, model, 0, source, &unread);
+        if (hr == PSN_E_STOPPED)
+            DriverReportFailure(host, GetDriverMessage(NIKON_MSG_PSN_STOPPED).c_str());
         break;
     case TNikonReader::StationBook:
     case TNikonReader::NomeRecord:

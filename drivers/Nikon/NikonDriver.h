@@ -11,6 +11,8 @@ inline constexpr const char* NIKON_MESSAGE_BASE = "Nikon_drd";
 inline constexpr int32_t NIKON_MAX_MODEL = 30;
 // The layout code of the coordinate text file every model but 1 to 6 exports.
 inline constexpr int32_t NIKON_COORDINATE_LAYOUT = 13;
+// Why the PSN reader stopped with PSN_E_STOPPED, told to the host.
+inline constexpr int32_t NIKON_MSG_PSN_STOPPED = 2100;
 
 class TNikonDefinition final : public TDRDriverDefinition {
 public:

@@ -32,21 +32,24 @@ void ReadStation(TJobReadStatus& s)
         return;
     }
     ApplyPsiUnitCode(s.units, f[2]);
+    // a damaged name (a NUL in it) is left out, so that it names no other station; the station
+    // stays, and its observations are not placed under the one before it
+    const std::u16string name = s.numbers.Text(f[3]) ? f[3] : std::u16string();
     bool keep = false;
     if (s.station) {
-        CLWideStr name;
+        CLWideStr current;
         int32_t points = 0;
-        s.station->GetName(&name);
+        s.station->GetName(&current);
         s.station->GetMeasuredPointCount(&points);
-        keep = SameTextNoCase(name.Str(), f[3]) && points < 1;
+        keep = !name.empty() && SameTextNoCase(current.Str(), name) && points < 1;
     }
     if (!keep) {
         s.station.Reset();
-        s.job->AddStation(f[3].c_str(), s.station.Put());
+        s.job->AddStation(name.c_str(), s.station.Put());
     }
     if (!s.station)
         return;
-    if (!f[4].empty())
+    if (!f[4].empty() && s.numbers.Text(f[4]))
         s.station->SetCode(f[4].c_str());
     double v = 0.0;
     if (s.numbers.Distance(f[5], v, s.units))
@@ -61,11 +64,13 @@ void ReadKnownPoint(TJobReadStatus& s)
         return;
     }
     ApplyPsiUnitCode(s.units, f[2]);
+    if (!s.numbers.Text(f[3]))
+        return; // a damaged name would name another point: told
     TSmartRef<IDRKnownPoint> point;
     s.job->AddKnownPoint(f[3].c_str(), point.Put());
     if (!point)
         return;
-    if (f.size() >= 8 && !f[7].empty())
+    if (f.size() >= 8 && !f[7].empty() && s.numbers.Text(f[7]))
         point->SetCode(f[7].c_str());
     double v = 0.0;
     if (s.numbers.Distance(f[4], v, s.units))
@@ -84,11 +89,13 @@ void ReadObservation(TJobReadStatus& s)
         return;
     }
     ApplyPsiUnitCode(s.units, f[2]);
+    if (!s.numbers.Text(f[3]))
+        return; // a damaged name would name another point: told
     TSmartRef<IDRMeasuredPoint> point;
     s.station->AddMeasuredPoint(f[3].c_str(), nullptr, point.Put());
     if (!point)
         return;
-    if (!f[4].empty())
+    if (!f[4].empty() && s.numbers.Text(f[4]))
         point->SetCode(f[4].c_str());
     double v = 0.0;
     if (s.numbers.Distance(f[5], v, s.units))
@@ -146,6 +153,11 @@ HRESULT Import_NikonPSI(IDRJob* job, int32_t model, uint32_t, IStream* stream, i
     const HRESULT hr = ForEachRow(stream, TRowSetup::RowMode, [&s](std::u16string_view row) {
         SplitBySepExW(TrimBlanksW(row), u',', SPLIT_TRIM, s.fields);
         const auto& f = s.fields;
+        // a family or kind with a damaged byte is some record lost
+        if (f.size() >= 2 && (HasNulW(f[0]) || HasNulW(f[1]))) {
+            ++s.unread;
+            return true;
+        }
         // rows of other families and kinds are no records of this reader
         if (f.size() < 2 || f[0].empty() || f[1].empty() || f[0][0] != u'1' || f[1][0] < u'0' || f[1][0] > u'4')
             return true;
@@ -155,6 +167,8 @@ HRESULT Import_NikonPSI(IDRJob* job, int32_t model, uint32_t, IStream* stream, i
                 ++s.unread;
             return true;
         }
+        // a damaged unit code may read as other units: the row is told
+        s.numbers.Text(f[2]);
         switch (f[1][0]) {
         case u'0':
             ReadStation(s);

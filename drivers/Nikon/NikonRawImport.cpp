@@ -55,24 +55,33 @@ struct TJobReadStatus {
     size_t FieldCount() const { return fields.empty() ? 0 : fields.size() - 1; }
 };
 
-// Field i (from 0, after the record code), zero-ended, for the job to copy at once: good until
-// the next call; "" past the last.
+std::u16string_view FieldView(const TJobReadStatus& s, size_t i)
+{
+    return i + 1 < s.fields.size() ? s.fields[i + 1] : std::u16string_view();
+}
+
+// Field i as a name or a code: one holding a NUL is damaged, and cut at it would name another
+// point ("A1" of "A1<NUL>2"), so the record is told and the text taken as missing.
+std::u16string_view TextView(TJobReadStatus& s, size_t i)
+{
+    const std::u16string_view f = FieldView(s, i);
+    if (!HasNulW(f))
+        return f;
+    s.damaged = true;
+    return {};
+}
+
+// Field i (from 0, after the record code) as a name or code (TextView), zero-ended, for the job
+// to copy at once: good until the next call; "" past the last.
 const char16_t* Field(TJobReadStatus& s, size_t i)
 {
-    if (i + 1 >= s.fields.size())
-        return u"";
-    const std::u16string_view f = s.fields[i + 1];
+    const std::u16string_view f = TextView(s, i);
     if (s.zeroEnded.size() < f.size() + 1)
         s.zeroEnded.resize(f.size() + 1);
     char16_t* const to = s.zeroEnded.data();
     std::memcpy(to, f.data(), f.size() * sizeof(char16_t));
     to[f.size()] = 0;
     return to;
-}
-
-std::u16string_view FieldView(const TJobReadStatus& s, size_t i)
-{
-    return i + 1 < s.fields.size() ? s.fields[i + 1] : std::u16string_view();
 }
 
 // A field that is not blank and does not read marks its record damaged.
@@ -110,7 +119,8 @@ bool Angle(TJobReadStatus& s, size_t i, double& v)
 
 void InterpretComment(TJobReadStatus& s)
 {
-    const std::u16string_view text = FieldView(s, 0);
+    // a damaged comment may be a setting that no longer reads as one: told
+    const std::u16string_view text = TextView(s, 0);
     const size_t colon = text.find(u':');
     const std::u16string_view value =
         colon == std::u16string_view::npos ? std::u16string_view() : TrimBlanksW(text.substr(colon + 1));
@@ -147,7 +157,7 @@ void InterpretComment(TJobReadStatus& s)
 
 void InterpretCoordinates(TJobReadStatus& s, size_t n)
 {
-    if (n < 4 || FieldView(s, 0).empty()) {
+    if (n < 4 || TextView(s, 0).empty()) {
         ++s.unread;
         return;
     }
@@ -173,7 +183,7 @@ void InterpretCoordinates(TJobReadStatus& s, size_t n)
 
 void InterpretStation(TJobReadStatus& s, size_t n)
 {
-    if (n < 1 || FieldView(s, 0).empty()) {
+    if (n < 1 || TextView(s, 0).empty()) {
         ++s.unread;
         return;
     }
@@ -209,7 +219,7 @@ void InterpretStation(TJobReadStatus& s, size_t n)
     const bool backBearing = n >= 6 && Angle(s, 5, angle);
     if (backBearing)
         s.backsightAngle = angle;
-    s.backsightName = n >= 3 ? TrimBlanksW(FieldView(s, 2)) : std::u16string_view();
+    s.backsightName = n >= 3 ? TrimBlanksW(TextView(s, 2)) : std::u16string_view();
     s.backsightReadingsDue = true;
     s.backsightCircle = UNDEFINED_REAL;
     // A back bearing without a backsight point is all that orients the set-up: the circle read
@@ -230,7 +240,7 @@ void InterpretStation(TJobReadStatus& s, size_t n)
 void InterpretObservation(TJobReadStatus& s, size_t n)
 {
     s.backsightReadingsDue = false;
-    if (n < 1 || FieldView(s, 0).empty()) {
+    if (n < 1 || TextView(s, 0).empty()) {
         ++s.unread;
         return;
     }
@@ -261,7 +271,7 @@ bool IsUnnamedBacksightReading(const TJobReadStatus& s, size_t n)
 void InterpretFaceReading(TJobReadStatus& s, size_t n)
 {
     const bool unnamedBacksight = IsUnnamedBacksightReading(s, n);
-    if (!unnamedBacksight && (n < 1 || FieldView(s, 0).empty())) {
+    if (!unnamedBacksight && (n < 1 || TextView(s, 0).empty())) {
         s.backsightReadingsDue = false;
         ++s.unread;
         return;
@@ -356,6 +366,7 @@ void InterpretNikonRawRecord(TJobReadStatus& s)
     if ((s.code == NRAW_F1 || s.code == NRAW_F2) && n >= 6)
         s.longFaceReadings = true;
     s.damaged = false;
+    const int64_t unreadBefore = s.unread;
     switch (s.code) {
     case NRAW_CO:
         if (n >= 1)
@@ -382,7 +393,8 @@ void InterpretNikonRawRecord(TJobReadStatus& s)
     default:
         break;
     }
-    if (s.damaged)
+    // once a record: a damaged name is also a record without one
+    if (s.damaged && s.unread == unreadBefore)
         ++s.unread;
 }
 
@@ -407,6 +419,11 @@ void ReadNikonRawRow(TJobReadStatus& s, std::u16string_view row, bool withoutLin
         return;
     SplitTrimmedViewsW(rest, u',', s.fields);
     s.code = s.fields.empty() ? RAW_CODE_UNKNOWN : LookupNikonRawCode(s.fields.front());
+    // a record code with a damaged byte is some record lost, not one of a kind left unread
+    if (s.code == RAW_CODE_UNKNOWN && !s.fields.empty() && HasNulW(s.fields.front())) {
+        ++s.unread;
+        return;
+    }
     s.withoutLineEnd = withoutLineEnd;
     InterpretNikonRawRecord(s);
 }

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr HRESULT kReadOrJobFailed = HRESULT(0x80070007);
-
 enum TPsnError { PSN_OK = 0, PSN_READ_FAILED = 1, PSN_JOB_FAILED = 3 };
 
 struct TJobReadStatus {
@@ -134,7 +132,7 @@ void ReadObservation(TJobReadStatus& s)
 
 void ReadStationRecord(TJobReadStatus& s, std::u16string station)
 {
-    if (!RenumberPsnStation(s.options, station)) {
+    if (HasNulW(station) || !RenumberPsnStation(s.options, station)) {
         ++s.unread;
         return;
     }
@@ -145,8 +143,8 @@ void ReadStationRecord(TJobReadStatus& s, std::u16string station)
 void ReadPointRecord(TJobReadStatus& s, std::u16string point)
 {
     std::u16string station;
-    if (!ReadNextPsnToken(s, station) || !RenumberPsnStation(s.options, station) ||
-        !RenumberPsnPoint(s.options, station, point)) {
+    if (!ReadNextPsnToken(s, station) || HasNulW(station) || HasNulW(point) ||
+        !RenumberPsnStation(s.options, station) || !RenumberPsnPoint(s.options, station, point)) {
         if (s.error == PSN_OK)
             ++s.unread;
         return;
@@ -165,14 +163,18 @@ void ReadPointRecord(TJobReadStatus& s, std::u16string point)
     s.job->AddMeasuredPoint(point.c_str(), nullptr);
     ReadObservation(s);
     std::u16string code;
-    if (!s.rest.empty() && ReadNextPsnToken(s, code))
-        s.job->SetMeasuredPointCode(code.c_str());
+    if (!s.rest.empty() && ReadNextPsnToken(s, code)) {
+        if (HasNulW(code))
+            s.damaged = true; // a damaged code is left out
+        else
+            s.job->SetMeasuredPointCode(code.c_str());
+    }
 }
 
 void ReadLinkRecord(TJobReadStatus& s, const std::u16string& token)
 {
     const size_t slash = token.find(u'/');
-    if (slash == std::u16string::npos) {
+    if (slash == std::u16string::npos || HasNulW(token)) {
         ++s.unread;
         return;
     }
@@ -278,5 +280,5 @@ HRESULT Import_NikonPsionPSN(IDRJob* job, int32_t, uint32_t, IStream* stream, in
     }
     if (unread)
         *unread = s.unread;
-    return s.error == PSN_OK ? S_OK : kReadOrJobFailed;
+    return s.error == PSN_OK ? S_OK : PSN_E_STOPPED;
 }

@@ -13,6 +13,9 @@ struct IStream;
 
 // The user cancelled the options form: nothing was read.
 inline constexpr HRESULT PSN_E_CANCELLED = HRESULT(0x8008FFFF);
+// The reading stopped: a base station record before any station, a station or point the job
+// could not take, or a read of the file that failed.
+inline constexpr HRESULT PSN_E_STOPPED = HRESULT(0x80070007);
 
 // The station text renumbered (options bits 0 and 1); false when the record is to be skipped
 // (not a whole number, negative, or the product does not fit in 32 bits).

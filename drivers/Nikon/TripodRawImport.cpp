@@ -72,11 +72,16 @@ struct TJobReadStatus {
     // value, and the record is told
     mutable TRowNumbers numbers;
 
+    // The text after the tag; false when no field has the tag. A field holding a NUL is damaged:
+    // it is never read as the part around the fault (a name cut at it would be another name), so
+    // it is taken as missing and the record told.
     bool FindTaggedField(std::u16string_view tag, std::u16string_view& text) const
     {
         for (size_t i = 0; i < entry->fieldCount; ++i) {
             const std::u16string_view f = cache->FieldView(*entry, i);
             if (StartsWithNoCase(f, tag)) {
+                if (!numbers.Text(f))
+                    return false;
                 text = f.substr(tag.size());
                 return true;
             }
@@ -108,8 +113,13 @@ struct TJobReadStatus {
     {
         std::u16string_view text;
         int32_t v = -9999;
-        if (!FindTaggedField(tag, text) || !ScanIntegerText(std::u16string(text).c_str(), v, -9999))
+        if (!FindTaggedField(tag, text))
+            return -9999;
+        if (!ScanIntegerText(std::u16string(text).c_str(), v, -9999)) {
+            if (!IsBlankField(text))
+                numbers.MarkDamaged(); // a unit code that does not read leaves the file's units unknown
             v = -9999;
+        }
         return v;
     }
     // The description: tag "--", else DS; false when neither is there.
@@ -288,7 +298,7 @@ void SetStationPlace(TJobReadStatus& s)
 void ReadRounds(TJobReadStatus& s, bool distances)
 {
     const std::u16string_view field = s.cache->FieldView(*s.entry, 0);
-    if (field.size() < 6)
+    if (field.size() < 6 || !s.numbers.Text(field))
         return;
     static const struct {
         const char16_t* kind;
@@ -307,8 +317,10 @@ void ReadRounds(TJobReadStatus& s, bool distances)
     if (colon == std::u16string::npos)
         return;
     int32_t set = 0;
-    if (!ScanIntegerText(rest.substr(0, colon).c_str(), set, 0) || set < 1 || set > kMaxSets)
+    if (!ScanIntegerText(rest.substr(0, colon).c_str(), set, 0) || set < 1 || set > kMaxSets) {
+        s.numbers.MarkDamaged(); // a reading of no set
         return;
+    }
     if (set < s.rounds.count)
         s.rounds.Clear();
     s.rounds.count = std::max(s.rounds.count, set);
@@ -419,6 +431,43 @@ bool PlacesItsOwn(int32_t code)
     return !NameTags(code).empty();
 }
 
+// The records whose fields the reader takes by their tags, and every tag it knows in them (the
+// ones it reads and the ones the layout writes there that it leaves aside). A field of such a
+// record with another tag is a damaged one ("X 1000.000", "E<NUL> 1000.000"): read by its tag it
+// would be missing without a word, so the record is told.
+bool ReadsTaggedFields(int32_t code)
+{
+    static const int32_t MO = Code(u"MO"), BK = Code(u"BK"), DP = Code(u"DP");
+    return code == MO || code == BK || code == DP || PlacesItsOwn(code);
+}
+
+// Whether the field starts with a known tag; with cut, whether it is one cut short (the last
+// field of a row a broken transfer ended: "-" of a note, which EndsInsideAPlacedNumber leaves
+// placed, as it tells one of a number's tag).
+bool IsKnownTag(std::u16string_view field, bool cut)
+{
+    static const std::u16string_view kTags[] = {u"OP", u"FP", u"BP", u"PN", u"N ", u"E ", u"EL", u"--", u"DS",
+                                                u"HI", u"HR", u"BS", u"BC", u"AR", u"AL", u"DL", u"AZ", u"DR",
+                                                u"ZE", u"VA", u"CE", u"SD", u"HD", u"VD", u"AD", u"UN", u"SF",
+                                                u"EC", u"EO", u"AU"};
+    return std::any_of(std::begin(kTags), std::end(kTags), [field, cut](std::u16string_view tag) {
+        return StartsWithNoCase(field, tag) || (cut && field.size() < tag.size() && StartsWithNoCase(tag, field));
+    });
+}
+
+void CheckTags(const TJobReadStatus& s)
+{
+    if (!ReadsTaggedFields(s.entry->code))
+        return;
+    const bool cutRow = s.entry->flags & RAW_ENTRY_WITHOUT_LINE_END;
+    for (size_t i = 0; i < s.entry->fieldCount; ++i) {
+        const std::u16string_view f = s.cache->FieldView(*s.entry, i);
+        const bool cut = cutRow && i + 1 == s.entry->fieldCount;
+        if (!f.empty() && (!s.numbers.Text(f) || !IsKnownTag(f, cut)))
+            s.numbers.MarkDamaged();
+    }
+}
+
 // The fields of a record come in any order and any may be left off, so the number of fields
 // tells nothing; but a last row without its line end whose last field is a number the record
 // places (or a tag cut to its first letter) stopped inside it, mostly because the transfer broke:
@@ -511,7 +560,9 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
         // A point, station or set-up record with nothing after its code was cut short, mostly the
         // last row of a file that broke off: what it was to place is lost. Units, backsight,
         // rounds and deletion records leave no point or station of their own behind.
-        if ((code != RAW_CODE_UNKNOWN && PlacesItsOwn(code)) || EndsInsideARecordCode(s))
+        // (a record code with a damaged byte is some record lost)
+        if ((code != RAW_CODE_UNKNOWN && PlacesItsOwn(code)) || EndsInsideARecordCode(s) ||
+            HasNulW(s.cache->CodeText(*s.entry)))
             ++s.unread;
         s.rounds.Clear();
         return;
@@ -694,8 +745,11 @@ HRESULT Import_TripodRAW(IDRJob* job, int32_t model, uint32_t, IStream* stream, 
     for (size_t i = 0; i < cache.size(); ++i) {
         status.index = int32_t(i);
         status.entry = &cache[i];
+        CheckTags(status);
+        const int64_t unreadBefore = status.unread;
         InterpretTripodRawRecord(status);
-        if (status.numbers.Next())
+        // once a record: a damaged name is also a record without one
+        if (status.numbers.Next() && status.unread == unreadBefore)
             ++status.unread;
     }
     if (unread)

@@ -63,10 +63,12 @@ std::u16string Unquoted(std::u16string_view text)
 class TCsvFields {
 public:
     explicit TCsvFields(std::u16string_view rest) : m_rest(rest) {}
+    // False also for a name or code holding a NUL: cut at it, it would be another name, so it is
+    // left out and the record told.
     bool Text(std::u16string& out)
     {
         std::u16string_view f;
-        if (!NextCsvField(m_rest, f))
+        if (!NextCsvField(m_rest, f) || !m_numbers.Text(f))
             return false;
         out.assign(f);
         return true;
@@ -100,7 +102,9 @@ bool ReadStation(IDRJob* job, TCsvFields& f)
 {
     std::u16string name, code;
     double v = 0;
-    if (!f.Text(name))
+    // a station with a damaged name stays without one (told), so that its observations are not
+    // placed under the station before it
+    if (!f.Text(name) && !f.Damaged())
         return false;
     job->AddStation(name.c_str(), nullptr);
     if (!f.Number(TNum::Distance, v))
@@ -195,6 +199,11 @@ HRESULT ReadCsvJob(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unr
         const std::u16string_view type = TrimBlanksW(first);
         if (EqualsNoCase(type, u"END"))
             break;
+        // a type with a damaged byte is some record lost
+        if (HasNulW(type)) {
+            ++unplaced;
+            continue;
+        }
         const int32_t number = LStrToIntDefW(type, -1);
         if (rows.WithoutLineEnd() && EndsInsideItsNumbers(number, rest)) {
             ++unplaced;

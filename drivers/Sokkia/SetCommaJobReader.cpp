@@ -143,10 +143,12 @@ TRecordResult ParseSetStationRecord(TSetContext& c, std::u16string_view rest)
         return TRecordResult::Unplaced;
     if (!f.Next(t))
         return TRecordResult::Unplaced;
-    c.job->AddStation(Trimmed(t).c_str(), nullptr);
+    // a damaged name or code (a NUL in it) is left out and the record told; the station stays,
+    // so that its points are not placed under the one before it
+    c.job->AddStation(c.numbers.Text(t) ? Trimmed(t).c_str() : u"", nullptr);
     if (!f.Next(t))
         return TRecordResult::Incomplete;
-    if (const std::u16string code = Trimmed(t); code != u"?")
+    if (const std::u16string code = Trimmed(t); code != u"?" && c.numbers.Text(code))
         c.job->SetStationCode(code.c_str());
     std::u16string heightText;
     if (!f.Next(heightText))
@@ -162,7 +164,7 @@ TRecordResult ParseSetStationRecord(TSetContext& c, std::u16string_view rest)
         return TRecordResult::Incomplete;
     if (!f.Next(t))
         return TRecordResult::Incomplete;
-    if (LStrToIntDefW(t, -1) != 0) {
+    if (c.numbers.Text(t) && LStrToIntDefW(t, -1) != 0) {
         c.units.DistanceUnit = 1;
         c.units.DistanceVariant = 0;
     }
@@ -172,7 +174,7 @@ TRecordResult ParseSetStationRecord(TSetContext& c, std::u16string_view rest)
             return TRecordResult::Incomplete;
     if (!f.Next(t))
         return TRecordResult::Incomplete;
-    if (LStrToIntDefW(t, -1) == 1) {
+    if (c.numbers.Text(t) && LStrToIntDefW(t, -1) == 1) {
         c.job->SetCoordinateOrder(1);
         ApplyCoordinateOrder(c.job, TARGET_STATION);
     } else
@@ -186,7 +188,8 @@ TRecordResult ReadPointRecord(TSetContext& c, const std::u16string& name, std::u
 {
     TFieldCursor f(rest);
     std::u16string subtype, flags;
-    if (!f.Next(subtype) || Trimmed(subtype).empty())
+    // a damaged name, subtype or flags (a NUL in them) place nothing: the record is told
+    if (!f.Next(subtype) || Trimmed(subtype).empty() || HasNulW(name) || HasNulW(subtype))
         return TRecordResult::Unplaced;
     static const std::u16string_view kSubtypes[] = {u"Ea", u"Ei", u"Ee", u"Ed", u"Eh", u"Fd"};
     bool known = false;
@@ -194,7 +197,7 @@ TRecordResult ReadPointRecord(TSetContext& c, const std::u16string& name, std::u
         known = known || subtype == s;
     if (!known)
         return TRecordResult::Skipped;
-    if (!f.Next(flags) || flags.size() < 4)
+    if (!f.Next(flags) || flags.size() < 4 || HasNulW(flags))
         return TRecordResult::Unplaced;
     const char16_t vertical = flags[2], horizontal = flags[3];
     if (vertical < u'0' || vertical > u'2' || horizontal < u'0' || horizontal > u'1')
@@ -213,7 +216,7 @@ TRecordResult ReadPointRecord(TSetContext& c, const std::u16string& name, std::u
     std::u16string t;
     if (!f.Next(t))
         return TRecordResult::Incomplete;
-    if (const std::u16string code = Trimmed(t); code.find(u'?') == std::u16string::npos) {
+    if (const std::u16string code = Trimmed(t); code.find(u'?') == std::u16string::npos && c.numbers.Text(code)) {
         if (isKnown)
             c.job->SetKnownPointCode(code.c_str());
         else

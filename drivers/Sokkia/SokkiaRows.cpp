@@ -32,6 +32,15 @@ std::u16string ColumnsTrimmed(std::u16string_view line, int from, int to)
     return std::u16string(TrimBlanksW(ColumnsW(line, from, to)));
 }
 
+std::u16string RecordText(std::u16string_view field, bool& damaged)
+{
+    if (HasNulW(field)) {
+        damaged = true;
+        return {};
+    }
+    return Trimmed(field);
+}
+
 std::u16string_view ColumnsToEnd(std::u16string_view line, int from)
 {
     return from >= 1 && size_t(from) <= line.size() ? line.substr(size_t(from - 1)) : std::u16string_view();

@@ -49,6 +49,10 @@ inline bool IsUsableValue(double v)
 std::u16string_view Columns(std::u16string_view line, int from, int to);
 // The same, trimmed of blanks at both ends.
 std::u16string ColumnsTrimmed(std::u16string_view line, int from, int to);
+// A name or code of a record, trimmed: a NUL in it is a damaged byte, never where the text ends
+// (cut at it, "TR<NUL>E" would be the code "TR"); such a text is empty and damaged is set, so
+// that the reader leaves it out and tells the row.
+std::u16string RecordText(std::u16string_view field, bool& damaged);
 // From column from to the end of the line, as it stands.
 std::u16string_view ColumnsToEnd(std::u16string_view line, int from);
 

@@ -82,7 +82,8 @@ private:
         if (backsight) {
             if (!NextBlankField(rest, f))
                 return false;
-            m_job->SetMeasuredPointName((u"S" + std::u16string(f)).c_str());
+            // a damaged station number names no station: the reading stays without a name
+            m_job->SetMeasuredPointName(m_numbers.Text(f) ? (u"S" + std::u16string(f)).c_str() : u"");
         }
         if (!NextBlankField(rest, f))
             return false;
@@ -100,7 +101,9 @@ private:
     bool NewStation(const std::u16string& name, const std::u16string& ihText, const std::u16string& setupRest)
     {
         m_previous = name;
-        m_job->AddStation(name.c_str(), nullptr);
+        // a damaged number names no station: it stays without a name (told), so that its
+        // observations are not placed under the station before it
+        m_job->AddStation(m_numbers.Text(name) ? name.c_str() : u"", nullptr);
         m_job->SetInstrumentHeight(Height(ihText));
         int32_t index = -1;
         m_job->GetCurrentStationIndex(&index);
@@ -187,8 +190,9 @@ private:
                     continue;
                 }
             }
-            if (!ObservationNumbers(rest)) {
-                // words where the numbers are due: no observation, and its code line goes with it
+            if (!ObservationNumbers(rest) || HasNulW(first)) {
+                // words where the numbers are due, or a damaged name: no observation, and its
+                // code line goes with it
                 ++m_unread;
                 if (!first.starts_with(u'S')) {
                     std::u16string_view line;
@@ -224,6 +228,11 @@ private:
                     code = Trimmed(f);
                     if (!line.empty())
                         code += u" " + std::u16string(line);
+                }
+                // a damaged code is left out, and told
+                if (HasNulW(code)) {
+                    code.clear();
+                    ++m_unread;
                 }
                 m_job->SetMeasuredPointCode(code.c_str());
             }

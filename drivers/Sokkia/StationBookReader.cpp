@@ -75,21 +75,26 @@ bool ReadLineCodeRecord(IDRJob* job, int32_t model, std::u16string_view line)
     if (line.size() > codeWidth && line[codeWidth] != u' ')
         return false;
     using K = TNumberField;
+    // A damaged point name places nothing; a damaged code is left out; a station with a damaged
+    // name stays without one, so that its points are not placed under the one before it. Either
+    // way the row is told.
+    bool damaged = false;
     if (model == 17) {
+        const std::u16string name = RecordText(Columns(line, 3, 7), damaged);
         if (code == 1) {
-            if (line.size() < 3 || HasColumnSeparator(ColumnsTrimmed(line, 3, 7)))
+            if (line.size() < 3 || HasColumnSeparator(name))
                 return false;
-            job->AddStation(ColumnsTrimmed(line, 3, 7).c_str(), nullptr);
+            job->AddStation(name.c_str(), nullptr);
         } else if (code == 2) {
-            if (line.size() < 8 || HasColumnSeparator(ColumnsTrimmed(line, 3, 7)) ||
+            if (line.size() < 8 || damaged || HasColumnSeparator(name) ||
                 !NumberColumns(line, {{8, 15, K::Angle}, {17, 25, K::Distance}}))
                 return false;
-            job->AddMeasuredPoint(ColumnsTrimmed(line, 3, 7).c_str(), nullptr);
+            job->AddMeasuredPoint(name.c_str(), nullptr);
             job->SetMeasuredPointValue(DRA_HZ, Angle(line, 8, 15));
             job->SetMeasuredPointValue(DRA_HDIST, Distance(line, 17, 25));
-            job->SetMeasuredPointCode(ColumnsTrimmed(line, 27, 44).c_str());
+            job->SetMeasuredPointCode(RecordText(Columns(line, 27, 44), damaged).c_str());
         }
-        return true; // the book's other records
+        return !damaged; // the book's other records
     }
     const bool m7 = model == 7;
     if (code != 2 && code != 3 && !(code == 4 && !m7))
@@ -104,21 +109,22 @@ bool ReadLineCodeRecord(IDRJob* job, int32_t model, std::u16string_view line)
                                           {43 + shift, 47 + shift, K::Distance}}))
         return false;
     std::u16string name, text;
+    bool damagedText = false;
     if (m7) {
-        name = ColumnsTrimmed(line, 4, 15);
-        text = ColumnsTrimmed(line, 17, 28);
+        name = RecordText(Columns(line, 4, 15), damaged);
+        text = RecordText(Columns(line, 17, 28), damagedText);
     } else if (line.size() >= 8 && (line.size() < 9 || line[8] == u' ')) {
-        name = ColumnsTrimmed(line, 3, 7);
-        text = ColumnsTrimmed(line, 9, 14);
+        name = RecordText(Columns(line, 3, 7), damaged);
+        text = RecordText(Columns(line, 9, 14), damagedText);
     } else
-        name = ColumnsTrimmed(line, 3, 14);
-    if (HasColumnSeparator(name))
+        name = RecordText(Columns(line, 3, 14), damaged);
+    if (HasColumnSeparator(name) || (damaged && code != 2))
         return false;
     if (code == 2) {
         job->AddStation(name.c_str(), nullptr);
         job->SetStationCode(text.c_str());
         job->SetInstrumentHeight(Distance(line, 16 + shift, 20 + shift));
-        return true;
+        return !damaged && !damagedText;
     }
     job->AddMeasuredPoint(name.c_str(), nullptr);
     job->SetMeasuredPointCode(text.c_str());
@@ -126,7 +132,7 @@ bool ReadLineCodeRecord(IDRJob* job, int32_t model, std::u16string_view line)
     job->SetMeasuredPointValue(DRA_V, Angle(line, 25 + shift, 32 + shift));
     job->SetMeasuredPointValue(DRA_SDIST, Distance(line, 34 + shift, 41 + shift));
     job->SetTargetHeight(Distance(line, 43 + shift, 47 + shift));
-    return true;
+    return !damagedText;
 }
 
 // The text between the two marks of a STAZI line, or the width characters after the first.
@@ -160,14 +166,16 @@ HRESULT ReadStationBookSections(IDRJob* job, TSokkiaRows& rows, std::u16string_v
             return S_OK;
         if (key == u"STAZI") {
             const std::u16string header = current;
-            job->AddStation(ColumnsTrimmed(header, 9, 14).c_str(), nullptr);
-            // a damaged height (a letter, a NUL) is left without a value, and the header is told
+            // a damaged name or height (a letter, a NUL) is left out, and the header is told; the
+            // station stays, so that its points are not placed under the one before it
+            bool damagedName = false;
+            job->AddStation(RecordText(Columns(header, 9, 14), damagedName).c_str(), nullptr);
             TRowNumbers heights;
             double ih = UNDEFINED_REAL;
             heights.Distance(Between(header, u"H.ST", u"H.PR", 0), ih, NumberUnitSettings{});
             job->SetInstrumentHeight(ih);
             heights.Distance(Between(header, u"H.PR", u"", 5), prismHeight, NumberUnitSettings{});
-            if (heights.Damaged())
+            if (heights.Damaged() || damagedName)
                 ++unread;
             if (firstStation) {
                 firstStation = false;
@@ -207,7 +215,7 @@ HRESULT ReadStationBookSections(IDRJob* job, TSokkiaRows& rows, std::u16string_v
                            d, {{12, 16, K::Distance}, {18, 26, K::Distance}, {28, 36, K::Angle}, {38, 46, K::Angle}})
                      : NumberColumns(
                            d, {{c, c + 8, K::Distance}, {c + 10, c + 18, K::Angle}, {c + 20, c + 28, K::Angle}})) ||
-                HasColumnSeparator(ColumnsTrimmed(d, 1, 5))) {
+                HasColumnSeparator(ColumnsTrimmed(d, 1, 5)) || HasNulW(Columns(d, 1, 5))) {
                 ++unread;
                 continue;
             }
@@ -217,7 +225,10 @@ HRESULT ReadStationBookSections(IDRJob* job, TSokkiaRows& rows, std::u16string_v
                 job->SetMeasuredPointValue(DRA_V, Angle(d, 28, 36));
                 job->SetMeasuredPointValue(DRA_HZ, Angle(d, 38, 46));
                 job->SetTargetHeight(Distance(d, 12, 16));
-                job->SetMeasuredPointCode(ColumnsTrimmed(d, 49, 66).c_str());
+                bool damagedCode = false;
+                job->SetMeasuredPointCode(RecordText(Columns(d, 49, 66), damagedCode).c_str());
+                if (damagedCode)
+                    ++unread;
             } else {
                 const int s = su ? 14 : 7;
                 job->SetMeasuredPointValue(DRA_SDIST, Distance(d, s, s + 8));

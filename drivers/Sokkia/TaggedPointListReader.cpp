@@ -53,15 +53,23 @@ TPointLine ReadPoint(IDRJob* job, const TColumns& c, std::u16string_view line)
     std::u16string visible, name, memo, coordinate;
     if (!GetColumnText(c.visible, line, visible))
         return TPointLine::Unplaced;
+    TRowNumbers numbers;
+    // a damaged Visible or name (a NUL in it) places no point: cut at the NUL, the name would be
+    // another point's, and a hidden point would show
+    if (!numbers.Text(visible))
+        return TPointLine::Damaged;
     if (UpperAscii(visible) == u"N")
         return TPointLine::Read;
     if (!GetColumnText(c.name, line, name))
         return TPointLine::Unplaced;
+    if (!numbers.Text(name))
+        return TPointLine::Damaged;
     job->AddKnownPoint(name.c_str(), nullptr);
-    GetColumnText(c.memo, line, memo);
+    // a damaged memo is left out
+    if (GetColumnText(c.memo, line, memo) && !numbers.Text(memo))
+        memo.clear();
     job->SetCurrentPointRemark(memo.c_str());
     const std::pair<int32_t, int32_t> values[3] = {{c.x, DRA_EAST}, {c.y, DRA_NORTH}, {c.z, DRA_HEIGHT}};
-    TRowNumbers numbers;
     for (const auto& [column, id] : values) {
         if (!GetColumnText(column, line, coordinate))
             return TPointLine::Incomplete;
