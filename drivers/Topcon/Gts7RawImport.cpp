@@ -125,10 +125,16 @@ private:
     int64_t m_unread = 0;
     TRowNumbers m_numbers;
     TLost m_lost = LOST_NONE;
+    bool m_layoutSeen = false;    // a record of a keyword of the layout was read
+    int64_t m_unknownBefore = 0;  // rows of unknown keywords before it
 };
 
 void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
 {
+    if (kind != GTS7_KIND_NONE && kind != 0 && !m_layoutSeen) {
+        m_layoutSeen = true;
+        m_unread += m_unknownBefore;
+    }
     const int32_t previous = m_previous;
     m_previous = GTS7_KIND_NONE;
     SplitBySepExW(text, u',', SPLIT_TRIM, m_fields, 8);
@@ -252,10 +258,15 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
         break;
     case GTS7_KIND_NONE:
         // a keyword the layout does not know (a damaged byte in one, "S<NUL>" or "XD" for "SD"):
-        // the record cannot be placed, and is told; the keywords the reader does not take are in
-        // its table and left aside on purpose, as is a blank row
-        if (!TrimBlanksW(text).empty())
-            m_numbers.MarkDamaged();
+        // the record cannot be placed, and is told once a record of the layout showed the file to
+        // be one (a file of another layout stays one with no rows of it); the keywords the reader
+        // does not take are in its table and left aside on purpose, as is a blank row
+        if (!TrimBlanksW(text).empty()) {
+            if (m_layoutSeen)
+                m_numbers.MarkDamaged();
+            else
+                ++m_unknownBefore;
+        }
         break;
     default:
         break;

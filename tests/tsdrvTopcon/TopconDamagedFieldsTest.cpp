@@ -109,3 +109,17 @@ TEST_F(Topcon, ListsTellDamagedNamesCodesAndLabels)
     });
     EXPECT_EQ(host->Unread(), UnreadableRows(total));
 }
+
+// A file of another layout read as GTS-7 has no keyword of it: nothing is read, and the host hears
+// that no row was of this layout (its rows are not each told as damaged records).
+TEST_F(Topcon, Gts7ReadsNoRowOfAnotherLayout)
+{
+    for (const char* fixture : {"survey.gt6", "coords.txt", "records.txt"}) {
+        const int64_t before = host->UnreadTotal();
+        HRESULT hr = S_OK;
+        const QJsonObject job = ImportJson(1, Fixture(fixture), &hr);
+        EXPECT_EQ(hr, DRD_E_NOTHING_READ) << fixture;
+        EXPECT_EQ(host->UnreadTotal(), before) << fixture;
+        EXPECT_TRUE(JobNames(job).isEmpty()) << fixture;
+    }
+}
