@@ -181,11 +181,13 @@ class TGts6Reader {
 public:
     TGts6Reader(IDRJob* job, int32_t coordinateMode) : m_job(job), m_coordinates(coordinateMode == 1) { ResetValues(); }
 
-    void Record(char16_t type, std::u16string_view value);
+    // head: the record began before the first '_' (text in front of the data), whose first
+    // character need be no record type.
+    void Record(char16_t type, std::u16string_view value, bool head = false);
     // The last record of a stream that ends without its '_' and without a line end: a
     // measurement shorter than its layout was cut inside its numbers by a broken transfer, and
     // the point it was for is not placed; any other record is read as ever.
-    void LastRecordWithoutEnd(char16_t type, std::u16string_view value);
+    void LastRecordWithoutEnd(char16_t type, std::u16string_view value, bool head);
     void Finish()
     {
         if (m_pending)
@@ -215,6 +217,8 @@ private:
     int32_t m_recordCode = 0;
     double m_values[FIELD_COUNT];
     std::u16string m_pointName;
+    bool m_pointNameDamaged = false; // the point's name record held a damaged byte: it places nothing
+    bool m_stationLost = false;      // the station's name held a damaged byte: its points are told
     std::u16string m_pointCode;
     bool m_pending = false;
     int64_t m_unread = 0; // point name records of which nothing reached the job
@@ -223,7 +227,7 @@ private:
     TRowNumbers m_numbers;
 };
 
-void TGts6Reader::Record(char16_t type, std::u16string_view value)
+void TGts6Reader::Record(char16_t type, std::u16string_view value, bool head)
 {
     const std::u16string text(TrimBlanksW(value));
     switch (type) {
@@ -235,12 +239,17 @@ void TGts6Reader::Record(char16_t type, std::u16string_view value)
             EmitPoint();
             m_pending = false;
         }
-        // the station follows the point it completes, so that its own data stays with it
-        if (!m_coordinates)
-            m_job->AddStation(text.c_str(), nullptr);
+        // the station follows the point it completes, so that its own data stays with it; a name
+        // with a damaged byte would be another station's, and its points are not placed in the
+        // station before
+        if (!m_coordinates) {
+            m_stationLost = !m_numbers.Text(text);
+            if (!m_stationLost)
+                m_job->AddStation(text.c_str(), nullptr);
+        }
         break;
     case u'(':
-        if (!m_coordinates)
+        if (!m_coordinates && m_numbers.Text(text))
             m_job->SetStationCode(text.c_str());
         break;
     case u')':
@@ -250,12 +259,13 @@ void TGts6Reader::Record(char16_t type, std::u16string_view value)
         }
         break;
     case u'*':
-        m_pointCode = text;
+        m_pointCode = m_numbers.Text(text) ? text : std::u16string();
         break;
     case u'+':
         if (m_pending)
             EmitPoint();
         m_pointName = text;
+        m_pointNameDamaged = !m_numbers.Text(text);
         m_pending = true;
         break;
     case u',':
@@ -266,6 +276,13 @@ void TGts6Reader::Record(char16_t type, std::u16string_view value)
         }
         break;
     default:
+        // The types from '!' to '&' are records the reader leaves aside. Any other (a NUL, a
+        // letter) is a type byte that was damaged: what it carried cannot be placed, and the point
+        // it was for (its name, code or measurement may be the one lost) is not placed either.
+        if (!head && (type < u'!' || type > u'&')) {
+            m_numbers.MarkDamaged();
+            m_pointNameDamaged = true;
+        }
         break;
     }
     if (m_numbers.Next())
@@ -293,11 +310,11 @@ bool MeasurementCut(std::u16string_view value)
     return false; // a code the reader does not know places nothing anyway
 }
 
-void TGts6Reader::LastRecordWithoutEnd(char16_t type, std::u16string_view value)
+void TGts6Reader::LastRecordWithoutEnd(char16_t type, std::u16string_view value, bool head)
 {
     const bool cut = type == u' ' && !m_coordinates && MeasurementCut(value);
     // the station's height waiting for the measurement's units is still set by it, as ever
-    Record(type, value);
+    Record(type, value, head);
     if (!cut)
         return;
     ResetValues();
@@ -344,8 +361,15 @@ void TGts6Reader::Measurement(std::u16string_view value)
         if (layout.code != code)
             continue;
         const char16_t angleLetter = CharAt(text, layout.angleLetter);
+        // a unit letter with a damaged byte leaves the values in a unit that is not known
+        const auto damaged = [&](int32_t at) { return at >= 1 && size_t(at) <= text.size() && text[size_t(at - 1)] == 0; };
+        const bool anglesDamaged = damaged(layout.angleLetter), distancesDamaged = damaged(layout.distanceLetter);
+        if (anglesDamaged || distancesDamaged)
+            m_numbers.MarkDamaged();
         SetUnits(CharAt(text, layout.distanceLetter), angleLetter);
         for (const TGts6Field& f : layout.fields) {
+            if (IsAngleField(f.field) ? anglesDamaged : distancesDamaged)
+                continue;
             const std::u16string_view field = ColumnsW(text, f.from, f.to);
             const double scale = angleLetter == u'm' ? f.milScale : f.scale;
             if (IsAngleField(f.field))
@@ -426,20 +450,27 @@ bool TGts6Reader::Emit()
 // to the points after it: that one is not lost when it places nothing.
 void TGts6Reader::EmitPoint()
 {
+    // a point whose name was damaged was told with its name record
+    if (m_pointNameDamaged)
+        return;
+    if (m_stationLost) {
+        ++m_unread;
+        return;
+    }
     if (!Emit() && m_pending)
         ++m_unread;
 }
 
-void HandleRecord(TGts6Reader& reader, const std::u16string& buffer, bool lastWithoutEnd = false)
+void HandleRecord(TGts6Reader& reader, const std::u16string& buffer, bool head, bool lastWithoutEnd = false)
 {
     std::u16string_view value = std::u16string_view(buffer).substr(1);
     const size_t grave = value.rfind(u'`');
     if (grave != std::u16string_view::npos)
         value = value.substr(grave + 1);
     if (lastWithoutEnd)
-        reader.LastRecordWithoutEnd(buffer[0], value);
+        reader.LastRecordWithoutEnd(buffer[0], value, head);
     else
-        reader.Record(buffer[0], value);
+        reader.Record(buffer[0], value, head);
 }
 
 } // namespace
@@ -508,23 +539,28 @@ HRESULT Import_TopconGTS6Raw(IDRJob* job, int32_t, int32_t coordinateMode, IStre
     TGts6Reader reader(job, coordinateMode);
     std::u16string buffer;
     bool firstSeparator = true;
+    bool head = false; // the record being gathered began before the first '_'
     for (const std::u16string& row : rows)
         for (const char16_t c : row) {
             if (c != u'_') {
-                if (c >= 0x20)
+                // the line ends and control bytes of the transfer are no part of a record; a NUL
+                // is a damaged byte and stays, so that the field holding it does not read
+                if (c >= 0x20 || c == 0)
                     buffer.push_back(c);
                 continue;
             }
             if (firstSeparator || buffer.empty()) {
+                head = firstSeparator && !buffer.empty();
                 firstSeparator = false;
                 continue;
             }
-            HandleRecord(reader, buffer);
+            HandleRecord(reader, buffer, head);
             buffer.clear();
+            head = false;
         }
     // the last record has no '_' after it: it is still one
     if (!buffer.empty() && !firstSeparator)
-        HandleRecord(reader, buffer, withoutLineEnd);
+        HandleRecord(reader, buffer, head, withoutLineEnd);
     reader.Finish();
     if (unread) {
         *unread = reader.Unread();

@@ -81,12 +81,32 @@ public:
     int64_t Unread() const { return m_unread; }
 
 private:
+    // A name with a damaged byte names no one: cut at it, it would be another's. The record is
+    // told as one without a name.
+    bool Named(const std::u16string& name) { return !name.empty() && !HasNulW(name); }
+    // A code with a damaged byte is left out and the record told.
+    std::u16string Code(const std::u16string& code) { return m_numbers.Text(code) ? code : std::u16string(); }
+
+    // A station or point record that placed nothing (no name, or one with a damaged byte): the
+    // records after it would go to the station or point before, and are told instead.
+    enum TLost { LOST_NONE, LOST_POINT, LOST_STATION };
+    // False, the record told, while its station or point was lost.
+    bool Placing(TLost lostBy)
+    {
+        if (m_lost < lostBy)
+            return true;
+        ++m_unread;
+        return false;
+    }
+
     void AddPoint(const std::u16string& name, const std::u16string& height)
     {
-        if (name.empty()) {
+        if (!Named(name)) {
             ++m_unread;
+            m_lost = LOST_POINT;
             return;
         }
+        m_lost = LOST_NONE;
         m_job->AddMeasuredPoint(name.c_str(), nullptr);
         if (!height.empty()) {
             const double h = Distance(m_numbers, height, m_units);
@@ -104,10 +124,17 @@ private:
     // fields they need: nothing of them reaches the job
     int64_t m_unread = 0;
     TRowNumbers m_numbers;
+    TLost m_lost = LOST_NONE;
+    bool m_layoutSeen = false;    // a record of a keyword of the layout was read
+    int64_t m_unknownBefore = 0;  // rows of unknown keywords before it
 };
 
 void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
 {
+    if (kind != GTS7_KIND_NONE && kind != 0 && !m_layoutSeen) {
+        m_layoutSeen = true;
+        m_unread += m_unknownBefore;
+    }
     const int32_t previous = m_previous;
     m_previous = GTS7_KIND_NONE;
     SplitBySepExW(text, u',', SPLIT_TRIM, m_fields, 8);
@@ -116,6 +143,9 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
     const std::vector<std::u16string>& f = m_fields;
     switch (kind) {
     case KIND_UNITS: {
+        // a unit letter with a damaged byte leaves the units as they were, and the record is told
+        m_numbers.Text(f[0]);
+        m_numbers.Text(f[1]);
         const std::u16string d = UpperTrimmed(f[0]);
         if (!d.empty() && (d[0] == u'F' || d[0] == u'M')) {
             m_units.DistanceUnit = d[0] == u'F' ? 1 : 0;
@@ -131,19 +161,23 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
         break;
     }
     case KIND_STN:
-        if (!f[0].empty()) {
+        m_lost = Named(f[0]) ? LOST_NONE : LOST_STATION;
+        if (Named(f[0])) {
             m_job->AddStation(f[0].c_str(), nullptr);
             const double h = Distance(m_numbers, f[1], m_units);
             if (numRealIsFinite(h))
                 m_job->SetInstrumentHeight(h);
-            m_job->SetStationCode(f[2].c_str());
+            m_job->SetStationCode(Code(f[2]).c_str());
             m_previous = KIND_STN;
         } else {
             ++m_unread;
         }
         break;
     case KIND_BKB:
-        if (!f[0].empty()) {
+        if (!Placing(LOST_STATION))
+            break;
+        m_lost = Named(f[0]) ? LOST_NONE : LOST_POINT;
+        if (Named(f[0])) {
             m_job->AddMeasuredPoint(f[0].c_str(), nullptr);
             const double hz = Angle(m_numbers, f[2], m_units);
             if (numRealIsFinite(hz))
@@ -155,19 +189,26 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
         break;
     case KIND_BS:
     case KIND_FS:
+        if (!Placing(LOST_STATION))
+            break;
         AddPoint(f[0], f[1]);
         m_previous = kind;
         break;
     case KIND_SS:
-        if (!f[0].empty()) {
+        if (!Placing(LOST_STATION))
+            break;
+        if (Named(f[0])) {
             AddPoint(f[0], f[1]);
-            m_job->SetMeasuredPointCode(f[2].c_str());
+            m_job->SetMeasuredPointCode(Code(f[2]).c_str());
             m_previous = KIND_SS;
         } else {
             ++m_unread;
+            m_lost = LOST_POINT;
         }
         break;
     case KIND_SD:
+        if (!Placing(LOST_POINT))
+            break;
         if (count >= 3) {
             const double a = Angle(m_numbers, f[0], m_units), b = Angle(m_numbers, f[1], m_units),
                          s = Distance(m_numbers, f[2], m_units);
@@ -179,6 +220,8 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
         }
         break;
     case KIND_HD:
+        if (!Placing(LOST_POINT))
+            break;
         if (count >= 3) {
             m_job->SetMeasuredPointValue(DRA_HZ, Angle(m_numbers, f[0], m_units));
             m_job->SetMeasuredPointValue(DRA_HDIST, Distance(m_numbers, f[1], m_units));
@@ -188,6 +231,8 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
         }
         break;
     case KIND_HV:
+        if (!Placing(LOST_POINT))
+            break;
         if (count >= 2) {
             m_job->SetMeasuredPointValue(DRA_HZ, Angle(m_numbers, f[0], m_units));
             m_job->SetMeasuredPointValue(DRA_V, Angle(m_numbers, f[1], m_units));
@@ -209,6 +254,18 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
             // a whole row after anything else is left aside on purpose: only a short one that had
             // a station or point to go to is lost
             ++m_unread;
+        }
+        break;
+    case GTS7_KIND_NONE:
+        // a keyword the layout does not know (a damaged byte in one, "S<NUL>" or "XD" for "SD"):
+        // the record cannot be placed, and is told once a record of the layout showed the file to
+        // be one (a file of another layout stays one with no rows of it); the keywords the reader
+        // does not take are in its table and left aside on purpose, as is a blank row
+        if (!TrimBlanksW(text).empty()) {
+            if (m_layoutSeen)
+                m_numbers.MarkDamaged();
+            else
+                ++m_unknownBefore;
         }
         break;
     default:

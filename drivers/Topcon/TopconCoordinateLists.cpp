@@ -33,17 +33,18 @@ bool Usable(double v)
     return !numRealIsNAN(v);
 }
 
-double Distance(const std::u16string& text)
+// The field read whole (the readers checked it with IsBlankOrNumberText before).
+double Distance(std::u16string_view text)
 {
     double v = UNDEFINED_REAL;
-    ScanDistanceText(text.c_str(), v, NumberUnitSettings{});
+    ScanDistanceView(text, v, NumberUnitSettings{});
     return v;
 }
 
-double Angle(const std::u16string& text)
+double Angle(std::u16string_view text)
 {
     double v = UNDEFINED_REAL;
-    ScanAngleText(text.c_str(), v, NumberUnitSettings{});
+    ScanAngleView(text, v, NumberUnitSettings{});
     return v;
 }
 
@@ -146,6 +147,12 @@ HRESULT Import_TopconGroupSeparated(IDRJob* job, int32_t, uint32_t, IStream* sou
             return true;
         }
         records = true;
+        // a label with a damaged byte names no record: the row is told (the labels the reader
+        // does not take are left aside on purpose)
+        if (HasNulW(f[0])) {
+            ++unread;
+            return true;
+        }
         if (f[0].size() != 2 || f[0][1] != u'|')
             return true;
         auto usable = [&](size_t i, bool angle, double& v) {
@@ -166,7 +173,8 @@ HRESULT Import_TopconGroupSeparated(IDRJob* job, int32_t, uint32_t, IStream* sou
                         return false;
                 return true;
             };
-            if (!complete ||
+            // a name with a damaged byte would be another's
+            if (!complete || HasNulW(f[1]) ||
                 !(station ? numbers({{3, K::Distance}, {6, K::Distance}, {7, K::Distance}, {8, K::Distance}})
                           : numbers({{3, K::Distance}, {4, K::Angle}, {5, K::Angle}, {6, K::Distance}}))) {
                 ++unread;
@@ -175,7 +183,11 @@ HRESULT Import_TopconGroupSeparated(IDRJob* job, int32_t, uint32_t, IStream* sou
         }
         if (f[0][0] == u'S' && f.size() == 10 && !f[1].empty()) {
             job->AddStation(f[1].c_str(), nullptr);
-            job->SetStationCode(f[2].c_str());
+            // a code with a damaged byte is left out rather than cut at it, and the row told
+            if (HasNulW(f[2]))
+                ++unread;
+            else
+                job->SetStationCode(f[2].c_str());
             if (usable(3, false, v))
                 job->SetInstrumentHeight(v);
             for (int32_t k = 0; k < 3; ++k)
@@ -183,7 +195,9 @@ HRESULT Import_TopconGroupSeparated(IDRJob* job, int32_t, uint32_t, IStream* sou
                     job->SetStationValue(DRA_EAST + k, v);
         } else if (f[0][0] == u'P' && f.size() == 7 && !f[1].empty()) {
             job->AddMeasuredPoint(f[1].c_str(), nullptr);
-            if (!f[2].empty())
+            if (HasNulW(f[2]))
+                ++unread;
+            else if (!f[2].empty())
                 job->SetMeasuredPointCode(f[2].c_str());
             if (usable(3, false, v))
                 job->SetTargetHeight(v);
@@ -218,7 +232,7 @@ HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* sourc
         for (size_t i = 0; i < 5; ++i)
             f[i] = std::u16string(TrimBlanksW(f[i]));
         const NumberUnitSettings units;
-        if (f[0].empty() || HasColumnSeparator(f[0]) || !IsBlankOrNumberText(f[2], K::Distance, units) ||
+        if (f[0].empty() || HasColumnSeparator(f[0]) || HasNulW(f[0]) || !IsBlankOrNumberText(f[2], K::Distance, units) ||
             !IsBlankOrNumberText(f[3], K::Distance, units) || !IsBlankOrNumberText(f[4], K::Distance, units)) {
             ++unread;
             return true;
@@ -244,7 +258,16 @@ HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* sourc
             job->SetKnownPointValue(DRA_HEIGHT, h);
         // the writer pads the code to its column: the blanks after it are no part of it
         const std::u16string_view padded = f[5];
-        const std::u16string remark(padded.substr(0, padded.find_last_not_of(u' ') + 1));
+        std::u16string remark(padded.substr(0, padded.find_last_not_of(u' ') + 1));
+        // a code or text with a damaged byte is left out rather than cut at it, and the row told
+        bool damaged = false;
+        for (std::u16string* text : {&f[1], &remark})
+            if (HasNulW(*text)) {
+                text->clear();
+                damaged = true;
+            }
+        if (damaged)
+            ++unread;
         // A code number in the second column is the point's code, and the remark then its text.
         // Else the remark is the code and the second column, where the writer puts the text, is
         // the text: no column that holds something is left behind.

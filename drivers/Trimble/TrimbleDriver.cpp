@@ -128,6 +128,9 @@ HRESULT TTrimbleDefinition::Import(IDRHost* host, IDRJob* job, int32_t model, IS
     default:
         return DriverRefuseImport(host, CO_E_SCM_ERROR);
     }
+    // the readers refuse a file whose rows are not of the model's layout: said in words
+    if (hr == CO_E_SCM_ERROR)
+        DriverReportFailure(host, u"a row not of this model's layout");
     DriverReportUnread(host, kUnreadableRows, unread);
     return hr;
 }

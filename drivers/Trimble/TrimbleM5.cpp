@@ -171,24 +171,29 @@ private:
     static bool MarkedE(std::u16string_view row) { return TrimBlanksW(row.substr(row.find_last_of(u'|') + 1)) == u"e"; }
 
     int32_t BlockType(int block) const { return LookupM5Type(m_fields[size_t(2 + 3 * block)]); }
-    // Value of block 2, 3 or 4 (block 1..3 here); false when it does not scan.
-    bool BlockValue(int block, double& v)
+    // Value of block 2, 3 or 4 (block 1..3 here): read whole, blank, or damaged (a letter, a NUL,
+    // a unit the layout does not know for a value the reader places); a damaged one is left
+    // without a value.
+    TFieldScan BlockScan(int block, double& v)
     {
-        return ScanValue(m_fields[size_t(3 + 3 * block)], m_fields[size_t(4 + 3 * block)], v);
+        return ScanValue(BlockType(block), m_fields[size_t(3 + 3 * block)], m_fields[size_t(4 + 3 * block)], v);
     }
+    bool BlockValue(int block, double& v) { return BlockScan(block, v) == TFieldScan::Read; }
 
-    bool ScanValue(const std::u16string& value, const std::u16string& unit, double& v)
+    // The types whose values reach the job: lengths, angles and heights, each in a unit of its own.
+    static bool PlacedType(int32_t type) { return type >= T_HZ && type <= T_hs && (type <= T_n || type >= T_th); }
+
+    TFieldScan ScanValue(int32_t type, std::u16string_view value, std::u16string_view u, double& v)
     {
         v = UNDEFINED_REAL;
-        const std::u16string_view u = unit;
         int16_t angle = -1;
         if (u == u"    ") {
-            ScanRealText(value.c_str(), v);
+            return ScanRealField(value, v);
         } else if (u == u"m   " || u == u"ft  " || u == u"f   ") {
             const bool feet = u != u"m   ";
             m_units.DistanceUnit = feet ? 1 : 0;
             m_units.DistanceVariant = feet ? -4 : 0;
-            ScanDistanceTextEx(value.c_str(), v, m_units, 1);
+            return ScanDistanceFieldEx(value, v, m_units, 1);
         } else if (u == u"grd " || u == u"gon ") {
             angle = 1;
         } else if (u == u"deg ") {
@@ -199,18 +204,30 @@ private:
             angle = 4;
         } else if (u == u"%   ") {
             angle = 9;
+        } else if (PlacedType(type)) {
+            // a length or an angle with a unit of neither (a damaged byte in "gon "): its number
+            // in an unknown unit is no value
+            return IsBlankField(value) ? TFieldScan::Blank : TFieldScan::Damaged;
         } else {
-            ScanRealText(value.c_str(), v);
+            return ScanRealField(value, v); // temperatures, pressures and the rest, never placed
         }
-        if (angle >= 0) {
-            m_units.AngleUnit = angle;
-            ScanAngleTextEx(value.c_str(), v, m_units, 1);
-        }
-        return numRealIsFinite(v);
+        m_units.AngleUnit = angle;
+        return ScanAngleFieldEx(value, v, m_units, 1);
+    }
+
+    // A type that is no blank and not in the table (a damaged byte in it) names nothing the
+    // reader could place.
+    bool UnknownType(std::u16string_view type) const
+    {
+        return !IsBlankField(type) && LookupM5Type(type) == M5_TYPE_UNKNOWN;
     }
 
     void Apply()
     {
+        if (UnknownType(m_fields[3])) {
+            ++m_unread;
+            return;
+        }
         const int32_t type = LookupM5Type(m_fields[3]);
         if (type == T_TI || type == T_TG)
             HeightRow();
@@ -221,17 +238,36 @@ private:
     void HeightRow()
     {
         double target = UNDEFINED_REAL, instrument = UNDEFINED_REAL;
+        bool damaged = false, instrumentDamaged = false, targetDamaged = false;
         for (int b = 1; b <= 3; ++b) {
             double v;
             const int32_t t = BlockType(b);
-            const bool scans = BlockValue(b, v);
-            if (!scans)
+            const TFieldScan scan = BlockScan(b, v);
+            const bool isTarget = t == T_th || t == T_hp, isInstrument = t == T_ih || t == T_hs;
+            if (UnknownType(m_fields[size_t(2 + 3 * b)]) || scan == TFieldScan::Damaged) {
+                // a height that does not read is not there: the one before it does not carry on
+                damaged = true;
+                targetDamaged = targetDamaged || isTarget || t == M5_TYPE_UNKNOWN;
+                instrumentDamaged = instrumentDamaged || isInstrument || t == M5_TYPE_UNKNOWN;
                 continue;
-            if (t == T_th || t == T_hp)
+            }
+            if (scan != TFieldScan::Read)
+                continue;
+            if (isTarget)
                 target = v;
-            else if (t == T_ih || t == T_hs)
+            else if (isInstrument)
                 instrument = v;
         }
+        if (damaged)
+            ++m_unread;
+        if (instrumentDamaged && !IsUsable(instrument)) {
+            // a set-up whose height is not known: the next observation opens a station of its own
+            m_stationOpen = false;
+            m_stationName.clear();
+            m_instrumentHeight = UNDEFINED_REAL;
+        }
+        if (targetDamaged && !IsUsable(target))
+            m_targetHeight = UNDEFINED_REAL;
         // a new instrument height is a new set-up: the next observation opens a station
         if (m_stationOpen && IsUsable(instrument) &&
             (!IsUsable(m_instrumentHeight) || instrument != m_instrumentHeight)) {
@@ -276,17 +312,29 @@ private:
         } else {
             stationText = ColumnsW(text, 16, 21), pointText = ColumnsW(text, 22, 27), code = ColumnsW(text, 1, 15);
         }
-        const std::u16string station(TrimBlanksW(stationText)), point(TrimBlanksW(pointText)),
-            pointCode(TrimBlanksW(code));
+        const std::u16string station(TrimBlanksW(stationText)), point(TrimBlanksW(pointText));
+        std::u16string pointCode(TrimBlanksW(code));
+        // a name cut at a damaged byte would be another point's or station's
+        if (HasNulW(station) || HasNulW(point)) {
+            ++m_unread;
+            return;
+        }
         if (station.empty() && point.empty())
             return;
-        // a value that is not a number in its block's unit: the row is no measurement
+        // a value that is not a number in its block's unit, or a block type with a damaged byte:
+        // the row is no measurement
         for (int b = 1; b <= 3; ++b) {
             double v;
-            if (BlockType(b) != T_NONE && !TrimBlanksW(m_fields[size_t(3 + 3 * b)]).empty() && !BlockValue(b, v)) {
+            if (UnknownType(m_fields[size_t(2 + 3 * b)]) ||
+                (BlockType(b) != T_NONE && BlockScan(b, v) == TFieldScan::Damaged)) {
                 ++m_unread;
                 return;
             }
+        }
+        // a code with a damaged byte is left out rather than cut at it
+        if (HasNulW(pointCode)) {
+            ++m_unread;
+            pointCode.clear();
         }
         const int32_t cls = Classify();
         if (cls >= 2 && cls <= 4)

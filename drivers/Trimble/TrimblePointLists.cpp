@@ -1,6 +1,7 @@
 #include "drivers/Trimble/TrimblePointLists.h"
 
 #include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/RowNumbers.h"
 #include "drivers/framework/TextRows.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/strings/Split.h"
@@ -56,6 +57,31 @@ bool IsObservationRow(const std::vector<std::u16string>& f, int32_t model, const
     return true;
 }
 
+// Whether a text in the place of a height that is no number was one before a byte of it was
+// damaged: digits with at most a sign in front and one decimal point, and a single other
+// character (102.78x, x02.789, 102x789). The place also takes a code, so a code of digits and one
+// letter stays a code unless it has a decimal point or the letter stands between two digits: a
+// letter at an end of a whole number (12B, A12) is read as the code it most often is.
+bool LooksLikeDamagedNumber(std::u16string_view text)
+{
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    if (!text.empty() && (text[0] == u'+' || text[0] == u'-'))
+        text.remove_prefix(1);
+    size_t digits = 0, points = 0, others = 0, other = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (digit(text[i]))
+            ++digits;
+        else if (text[i] == u'.')
+            ++points;
+        else
+            ++others, other = i;
+    }
+    if (others != 1 || points > 1 || digits < 2)
+        return false;
+    const bool between = other > 0 && other + 1 < text.size() && digit(text[other - 1]) && digit(text[other + 1]);
+    return points == 1 || between;
+}
+
 } // namespace
 
 HRESULT Import_TrimblePointList(IDRJob* job, int32_t, int32_t separatorMode, IStream* source, uint32_t, int32_t swap,
@@ -87,7 +113,14 @@ HRESULT Import_TrimblePointList(IDRJob* job, int32_t, int32_t separatorMode, ISt
                 ++*unread;
             return S_OK;
         }
+        TRowNumbers numbers;
         std::u16string name(TrimBlanksW(f[0]));
+        if (!numbers.Text(name)) {
+            // a name cut at its damaged byte would be another point's
+            if (unread)
+                ++*unread;
+            return S_OK;
+        }
         if (name.empty()) {
             int32_t count = 0;
             job->GetKnownPointCount(&count);
@@ -96,7 +129,7 @@ HRESULT Import_TrimblePointList(IDRJob* job, int32_t, int32_t separatorMode, ISt
         job->AddKnownPoint(name.c_str(), nullptr);
         for (int k = 1; k <= 2; ++k) {
             double v = UNDEFINED_REAL;
-            if (!f[size_t(k)].empty() && ScanDistanceText(f[size_t(k)].c_str(), v, units))
+            if (numbers.Distance(f[size_t(k)], v, units))
                 job->SetKnownPointValue((k == 1) != (swap != 0) ? DRA_EAST : DRA_NORTH, v);
         }
         const std::u16string f3 = f.size() > 3 ? std::u16string(TrimBlanksW(f[3])) : std::u16string();
@@ -104,17 +137,20 @@ HRESULT Import_TrimblePointList(IDRJob* job, int32_t, int32_t separatorMode, ISt
         bool f3IsCode = false;
         if (!f3.empty()) {
             double h = UNDEFINED_REAL;
-            if (ScanDistanceText(f3.c_str(), h, units)) {
+            if (ScanDistanceField(f3, h, units) == TFieldScan::Read)
                 job->SetKnownPointValue(DRA_HEIGHT, h);
-            } else {
+            else if (LooksLikeDamagedNumber(f3))
+                numbers.MarkDamaged(); // a height with a damaged byte: missing, not a code
+            else
                 f3IsCode = true;
-                job->SetKnownPointCode(f3.c_str());
-            }
         }
-        if (!f4.empty()) {
-            const std::u16string code = f3IsCode ? f3 + separator + f4 : f4;
+        std::u16string code = f3IsCode ? f3 : std::u16string();
+        if (!f4.empty())
+            code = f3IsCode ? f3 + separator + f4 : f4;
+        if (!code.empty() && numbers.Text(code))
             job->SetKnownPointCode(code.c_str());
-        }
+        if (unread && numbers.Damaged())
+            ++*unread;
         return S_OK;
     });
 }
@@ -143,10 +179,18 @@ HRESULT Import_TrimbleStationBook(IDRJob* job, int32_t model, int32_t, IStream* 
                 ++*unread;
             return S_OK;
         }
-        auto field = [&](size_t k) { return k < f.size() ? f[k].c_str() : u""; };
+        TRowNumbers numbers;
+        if (!numbers.Text(f[0]) || !numbers.Text(f[1])) {
+            // a station or point name cut at its damaged byte would be another's
+            if (unread)
+                ++*unread;
+            return S_OK;
+        }
+        // every number field was checked to be blank or whole by IsObservationRow
+        auto field = [&](size_t k) { return k < f.size() ? std::u16string_view(f[k]) : std::u16string_view(); };
         double instrument = UNDEFINED_REAL, target = UNDEFINED_REAL;
-        ScanDistanceText(field(4), instrument, units);
-        ScanDistanceText(field(5), target, units);
+        numbers.Distance(field(4), instrument, units);
+        numbers.Distance(field(5), target, units);
         const QString station = QString::fromStdU16String(f[0]);
         const bool newHeight = IsUsable(instrument) && IsUsable(previousHeight)
                                    ? std::fabs(instrument - previousHeight) > 0.001
@@ -161,21 +205,21 @@ HRESULT Import_TrimbleStationBook(IDRJob* job, int32_t model, int32_t, IStream* 
         job->SetTargetHeight(target);
         if (model == 19) {
             double dh = UNDEFINED_REAL, hz = UNDEFINED_REAL, hd = UNDEFINED_REAL;
-            ScanDistanceText(field(6), dh, units);
-            ScanAngleText(field(7), hz, units);
-            ScanDistanceText(field(8), hd, units);
+            numbers.Distance(field(6), dh, units);
+            numbers.Angle(field(7), hz, units);
+            numbers.Distance(field(8), hd, units);
             job->SetMeasuredPointValue(DRA_DHEIGHT, dh);
             job->SetMeasuredPointValue(DRA_HZ, hz);
             job->SetMeasuredPointValue(DRA_HDIST, hd);
         } else {
             double v = UNDEFINED_REAL, hz = UNDEFINED_REAL, sd = UNDEFINED_REAL;
-            ScanAngleText(field(6), v, units);
+            numbers.Angle(field(6), v, units);
             if (model == 21 && IsUsable(v))
                 v = PIGRE / 2 - v;
             if (IsUsable(v))
                 v = angRound0_2PIGRE(v);
-            ScanAngleText(field(7), hz, units);
-            ScanDistanceText(field(8), sd, units);
+            numbers.Angle(field(7), hz, units);
+            numbers.Distance(field(8), sd, units);
             job->SetMeasuredPointValue(DRA_SDIST, sd);
             const bool face2 = IsUsable(v) && v > PIGRE;
             job->SetMeasuredPointValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, hz);
@@ -193,8 +237,11 @@ HRESULT Import_TrimbleStationBook(IDRJob* job, int32_t model, int32_t, IStream* 
             code += u' ' + remark;
         else if (code.empty())
             code = remark;
-        if (!code.empty())
+        // a code with a damaged byte is left out rather than cut at it
+        if (!code.empty() && numbers.Text(code))
             job->SetMeasuredPointCode(code.c_str());
+        if (unread && numbers.Damaged())
+            ++*unread;
         return S_OK;
     });
 }

@@ -2,9 +2,9 @@
 
 #include "drivers/Trimble/TrimblePointLists.h"
 #include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/RowNumbers.h"
 #include "drivers/framework/TextRows.h"
 #include "platform/com/SmartRef.h"
-#include "platform/core/StringList.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/strings/Split.h"
 
@@ -46,45 +46,54 @@ int32_t RowKind(std::u16string_view code)
     return KIND_NONE;
 }
 
-bool Contains(const char16_t* row, const char16_t* sub)
+// The rows of the file, each whole: a NUL a cable or a card left in one stays in it, so that
+// the field holding it does not read (a row kept as a zero-ended text would end at it).
+using TRows = std::vector<std::u16string>;
+
+bool Contains(std::u16string_view row, std::u16string_view sub)
 {
-    return LStrPosPtrW(row, sub) != nullptr;
+    return row.find(sub) != std::u16string_view::npos;
 }
 
-TFileKind DetectTaggedFile(IStringList* rows)
+TFileKind DetectTaggedFile(const TRows& rows)
 {
-    rows->PrepareRows(1, 0);
-    if (rows->GetCount() == 0)
+    if (rows.empty())
         return FILE_NONE;
-    const char16_t* first = rows->GetString(0);
+    const std::u16string_view first = rows[0];
     if (!Contains(first, u"ENQ:") && !Contains(first, u"00011:"))
         return FILE_POINT_LIST;
-    if (rows->GetCount() < 2)
+    if (rows.size() < 2)
         return FILE_NONE;
-    const char16_t* second = rows->GetString(1);
+    const std::u16string_view second = rows[1];
     return Contains(second, u"STL:") || Contains(second, u"STA:") || Contains(second, u"STS:") ? FILE_TAGGED
                                                                                                : FILE_NUMBERED;
 }
 
 // The row without its last character (a terminator or check character), cut at ':'.
-std::vector<std::u16string> RowFields(const char16_t* row)
+std::vector<std::u16string> RowFields(std::u16string_view text)
 {
-    std::u16string_view text = row ? row : u"";
     if (!text.empty())
         text.remove_suffix(1);
     return SplitBySepW(text, u':', 7);
 }
 
-HRESULT ReadNumberedCoordinates(IDRJob* job, IStringList* rows)
+HRESULT ReadNumberedCoordinates(IDRJob* job, const TRows& rows, int64_t& unread)
 {
     const NumberUnitSettings units;
-    for (int32_t i = 0; i < rows->GetCount(); ++i) {
-        std::u16string_view text = rows->GetString(i);
+    TRowNumbers numbers;
+    for (const std::u16string& row : rows) {
+        std::u16string_view text = row;
         if (!text.empty())
             text.remove_suffix(1);
         std::vector<std::u16string> f = SplitBySepW(text, u':', 7);
         if (f.empty())
             f = SplitBySepW(text, u'*', 7);
+        // a row number or a name with a damaged byte: the row is told, the rows after it read
+        if (f.size() >= 2 && (!numbers.Text(f[0]) || !numbers.Text(f[1]))) {
+            numbers.Next();
+            ++unread;
+            continue;
+        }
         if (f.size() < 2 || f[0].empty() || f[1].empty() || LStrToIntDefW(f[0], 0) < 1)
             return CO_E_SCM_ERROR;
         const int32_t kind = f[0].size() >= 5 ? RowKind(std::u16string_view(f[0]).substr(4, 1)) : KIND_NONE;
@@ -95,9 +104,11 @@ HRESULT ReadNumberedCoordinates(IDRJob* job, IStringList* rows)
         job->AddKnownPoint(f[1].c_str(), nullptr);
         for (size_t k = 2; k <= 4 && k < f.size(); ++k) {
             double v = UNDEFINED_REAL;
-            if (!f[k].empty() && ScanDistanceText(f[k].c_str(), v, units))
+            if (numbers.Distance(f[k], v, units))
                 job->SetKnownPointValue(DRA_EAST + int32_t(k - 2), v);
         }
+        if (numbers.Next())
+            ++unread;
     }
     return S_OK;
 }
@@ -116,22 +127,30 @@ void MoveToFaceTwo(IDRMeasuredPoint* point)
     point->SetValue(DRA_HZ_FACE2, hz);
 }
 
-HRESULT ReadTaggedObservations(IDRJob* job, IStringList* rows, int64_t& unread)
+HRESULT ReadTaggedObservations(IDRJob* job, const TRows& rows, int64_t& unread)
 {
     const NumberUnitSettings units;
     TSmartRef<IDRStation> station;
     TSmartRef<IDRMeasuredPoint> point;
     double pendingInstrument = UNDEFINED_REAL, pendingTarget = UNDEFINED_REAL;
     std::u16string pendingStationCode, pendingPointCode;
+    TRowNumbers numbers; // the row's value: a damaged one is left out and the row told
     bool stop = false;
-    for (int32_t i = 0; i < rows->GetCount() && !stop; ++i) {
-        const std::vector<std::u16string> f = RowFields(rows->GetString(i));
+    for (size_t i = 0; i < rows.size() && !stop; ++i) {
+        const std::vector<std::u16string> f = RowFields(rows[i]);
+        const std::u16string value = f.size() > 1 ? f[1] : std::u16string();
+        // a row code with a damaged byte names no kind, and a value with one is no name, code or
+        // number: the row is told and the rows after it read
+        if (!f.empty() && (!numbers.Text(f[0]) || !numbers.Text(value))) {
+            numbers.Next();
+            ++unread;
+            continue;
+        }
         if (f.empty() || f[0].size() < 7 || LStrToIntDefW(std::u16string_view(f[0]).substr(0, 4), -1) < 0)
             return CO_E_SCM_ERROR;
         const int32_t kind = RowKind(std::u16string_view(f[0]).substr(4, 3));
         if (kind == KIND_NONE)
             return CO_E_SCM_ERROR;
-        const std::u16string value = f.size() > 1 ? f[1] : std::u16string();
         double v = UNDEFINED_REAL;
         switch (kind) {
         case KIND_STS:
@@ -155,7 +174,7 @@ HRESULT ReadTaggedObservations(IDRJob* job, IStringList* rows, int64_t& unread)
             }
             break;
         case KIND_INH:
-            ScanDistanceText(value.c_str(), pendingInstrument, units);
+            numbers.Distance(value, pendingInstrument, units);
             if (station) {
                 station->SetInstrumentHeight(pendingInstrument);
                 pendingInstrument = UNDEFINED_REAL;
@@ -178,8 +197,8 @@ HRESULT ReadTaggedObservations(IDRJob* job, IStringList* rows, int64_t& unread)
             }
             break;
         case KIND_PPH:
-            ScanDistanceText(value.c_str(), pendingTarget, units);
             if (point) {
+                numbers.Distance(value, pendingTarget, units);
                 point->SetTargetHeight(pendingTarget);
                 pendingTarget = UNDEFINED_REAL;
             } else if (!TrimBlanksW(value).empty()) {
@@ -190,7 +209,7 @@ HRESULT ReadTaggedObservations(IDRJob* job, IStringList* rows, int64_t& unread)
         case KIND_RTH:
         case KIND_RTV:
             if (point) {
-                ScanAngleText(value.c_str(), v, units);
+                numbers.Angle(value, v, units);
                 point->SetValue(kind == KIND_RTH ? DRA_HZ : DRA_V, v);
                 MoveToFaceTwo(point.Get());
             } else if (!TrimBlanksW(value).empty()) {
@@ -199,7 +218,7 @@ HRESULT ReadTaggedObservations(IDRJob* job, IStringList* rows, int64_t& unread)
             break;
         case KIND_RTD:
             if (point) {
-                ScanDistanceText(value.c_str(), v, units);
+                numbers.Distance(value, v, units);
                 point->SetValue(DRA_SDIST, v);
             } else if (!TrimBlanksW(value).empty()) {
                 ++unread;
@@ -209,6 +228,8 @@ HRESULT ReadTaggedObservations(IDRJob* job, IStringList* rows, int64_t& unread)
             stop = true;
             break;
         }
+        if (numbers.Next())
+            ++unread;
     }
     // heights and codes held for a station or point that never came
     if (IsUsableReal(pendingInstrument, USABLE_LIMIT_DIALOG))
@@ -228,39 +249,40 @@ HRESULT Import_TrimbleTaggedRecords(IDRJob* job, int32_t model, int32_t reserved
         *unread = 0;
     if (!job || !source)
         return E_POINTER;
-    TSmartRef<IStringList> rows;
-    HRESULT hr = brvCoreKAllocIntf(IStringList::iid, rows.PutVoid());
-    if (FAILED(hr))
-        return hr;
-    std::u16string copy;
+    TRows rows;
     bool blankRows = false;
-    hr = ForEachTextRow(source, [&](std::u16string_view line) {
+    HRESULT hr = ForEachTextRow(source, [&](std::u16string_view line) {
         // a blank row (an editor's empty line, the end-of-file character of a transfer) is no
         // record: it would end the read, or hide the header row that tells the file's kind
         if (TrimBlanksW(line).empty()) {
             blankRows = true;
             return S_OK;
         }
-        copy.assign(line);
-        return rows->AppendString(copy.c_str());
+        rows.emplace_back(line);
+        return S_OK;
     });
     if (FAILED(hr))
         return hr;
     // blank rows alone are a point list without points, as they always were read
-    if (blankRows && rows->GetCount() == 0)
+    if (blankRows && rows.empty())
         return S_OK;
-    switch (DetectTaggedFile(rows.Get())) {
+    switch (DetectTaggedFile(rows)) {
     case FILE_POINT_LIST:
         // the list reader reads the stream again, from its first row
         hr = source->Seek(0, STREAM_SEEK_SET, nullptr);
         if (FAILED(hr))
             return hr;
         return Import_TrimblePointList(job, model, 0, source, uint32_t(reserved), 0, unread);
-    case FILE_NUMBERED:
-        return ReadNumberedCoordinates(job, rows.Get());
+    case FILE_NUMBERED: {
+        int64_t rowsUnread = 0;
+        hr = ReadNumberedCoordinates(job, rows, rowsUnread);
+        if (unread)
+            *unread = rowsUnread;
+        return hr;
+    }
     case FILE_TAGGED: {
         int64_t rowsUnread = 0;
-        hr = ReadTaggedObservations(job, rows.Get(), rowsUnread);
+        hr = ReadTaggedObservations(job, rows, rowsUnread);
         if (unread)
             *unread = rowsUnread;
         return hr;

@@ -73,8 +73,12 @@ TEST_F(Topcon, Gts7TellsTheRecordsItCouldNotPlace)
         {"points of every kind without a name", job + "BKB ,0,1\r\nBS ,1.0\r\nFS ,1.0\r\nSS ,1.0,WALL\r\n", 4, "B,C"},
         {"records left aside on purpose",
          "TTools 7.0\r\n" + job +
-             "\r\nNOTE hello, world\r\nBOGUS 1,2\r\nXYZ 1\r\nXYZ 1,2,3\r\nRES_OBS\r\nFS X,1\r\nSD 1\r\nSS\r\n",
+             "\r\nNOTE hello, world\r\nXYZ 1\r\nXYZ 1,2,3\r\nRES_OBS\r\nFS X,1\r\nSD 1\r\nSS\r\n",
          0, "B,C"},
+        // a keyword of no record the reader knows: a damaged byte in it, or a record of another layout
+        {"records of keywords the layout does not know", job + QByteArray("BOGUS 1,2\r\nS\0 1,2,3\r\nXD 1,2,3\r\n", 31),
+         3, "B,C"},
+        {"a keyword the layout does not know before its first record", "X\r\nBOGUS 1,2\r\n" + job, 1, "B,C"},
         {"records with only some of their fields", job + "FS D\r\nSD 1,2,\r\n", 0, "B,C,D"},
     };
     const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {

@@ -1,0 +1,125 @@
+// A byte a cable or a card damaged in a Topcon file: a NUL or a letter in a number, a NUL in a
+// name, a code or a record's type or keyword. The damaged field is left out (a name with what it
+// carried) and the record told; a NUL is never dropped so that the rest reads as a shorter
+// number, and a name or code is never cut at it.
+
+#include "tests/support/DamagedFieldCase.h"
+#include "tests/tsdrvTopcon/TopconFixture.h"
+
+namespace {
+
+// The parts of the fixtures' jobs the cases change.
+const QByteArray kGts7C = R"("values":{"51":0.19392423132079073,"52":1.5514032753442868,"54":45.678})";
+const QByteArray kGts7F = R"("values":{"51":0.7853981633974483,"52":1.413716694115407,"54":10})";
+const QByteArray kGts6P2 = R"({"altText":"","code":"FENCE","extraTexts":{},"flag":0,"linkFlag":0,"name":"P2","remark":"",)"
+                           R"("targetHeight":1.4,"values":{"51":3.141592653589793,"52":1.5550883635269477,"54":22}},)";
+
+} // namespace
+
+TEST_F(Topcon, DamagedFieldsAreLeftOutAndTheirRecordsTold)
+{
+    const QByteArray nul(1, '\0');
+    const TDamagedFieldCase cases[] = {
+        // GTS-7
+        {"gts7: NUL for a first digit", 1, "raw.gt7", "SD 12.3456", "SD " + nul + "2.3456", 1, kGts7C,
+         R"("values":{"52":1.5514032753442868,"54":45.678})"},
+        {"gts7: NUL for a last digit", 1, "raw.gt7", "45.678", "45.67" + nul, 1, kGts7C,
+         R"("values":{"51":0.19392423132079073,"52":1.5514032753442868})"},
+        {"gts7: letter for a first digit", 9, "raw.gt7", "45.678", "x5.678", 1, kGts7C,
+         R"("values":{"51":0.19392423132079073,"52":1.5514032753442868})"},
+        {"gts7: NUL in a code", 16, "raw.gt7", "WALL", "WA" + nul + "LL", 1, R"("code":"WALL")", R"("code":"")"},
+        {"gts7: NUL in a station code", 17, "raw.gt7", "BASE", "BA" + nul + "SE", 1, R"("code":"BASE")",
+         R"("code":"")"},
+        // the point and the observation after it are told, not set on the point before
+        {"gts7: NUL in a point name", 1, "raw.gt7", "FS F,", "FS F" + nul + ",", 2,
+         R"({"altText":"","code":"","extraTexts":{},"flag":0,"linkFlag":0,"name":"F","remark":"","targetHeight":1.3,)" +
+             kGts7F + "}",
+         ""},
+        {"gts7: NUL in a keyword", 1, "raw.gt7", "SD 50.0000", "S" + nul + " 50.0000", 1, "," + kGts7F,
+         R"(,"values":{})"},
+        // GTS-6: the NUL stays in its field, which keeps its columns
+        {"gts6: NUL for a digit of a distance", 4, "survey.gt6", "?000022000m", "?00002200" + nul + "m", 1,
+         R"(,"54":22})", "}"},
+        {"gts6: NUL for the first digit of an angle", 5, "survey.gt6", "m099000002000000g",
+         "m" + nul + "99000002000000g", 1, R"("52":1.5550883635269477,)", ""},
+        {"gts6: NUL in a point code", 4, "survey.gt6", "*FENCE", "*FE" + nul + "NCE", 1, R"("code":"FENCE")",
+         R"("code":"")"},
+        {"gts6: NUL in a station code", 6, "survey.gt6", "(BASE", "(BA" + nul + "SE", 1, R"("code":"BASE")",
+         R"("code":"")"},
+        {"gts6: NUL in a point name", 4, "survey.gt6", "+P2_", "+P" + nul + "2_", 1, kGts6P2, ""},
+        {"gts6: NUL for a record type", 4, "survey.gt6", "_+P2_", "_" + nul + "P2_", 1, kGts6P2, ""},
+        // the record's lengths are in a unit that is not known: left out
+        {"gts6: NUL for a unit letter", 4, "survey.gt6", "000022000m", "000022000" + nul, 1, R"(,"54":22})", "}"},
+    };
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const TDamagedFieldCase& c) {
+        const QByteArray fixture = Fixture(c.fixture);
+        const QByteArray expected = ExpectedDamagedJson(c, ImportJson(c.model, fixture));
+        HRESULT hr = E_FAIL;
+        const QByteArray job = CompactJson(ImportJson(c.model, DamagedBytes(fixture, c.from, c.to), &hr));
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_EQ(job.toStdString(), expected.toStdString());
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
+}
+
+// The lists of models 2 and 3: a name, code, text or label with a NUL.
+TEST_F(Topcon, ListsTellDamagedNamesCodesAndLabels)
+{
+    const QByteArray nul(1, '\0');
+    const QByteArray gs = "\x1d";
+    const QByteArray records = "S|" + gs + "ST1" + gs + "BASE" + gs + "1.500" + gs + gs + gs + "1000.000" + gs +
+                               "5000.000" + gs + "100.000" + gs + "\r\nP|" + gs + "P1" + gs + "WALL" + gs + "1.300" + gs +
+                               "12.3456" + gs + "98.7654" + gs + "45.678\r\n";
+    const QByteArray fixed = "101        12          1000.000    5000.000  100.000 FENCE                    \r\n"
+                             "104                    1020.000    5020.000  102.500 TREE                     \r\n";
+    const struct {
+        const char* what;
+        int32_t model;
+        QByteArray text;
+        int64_t unread;
+        const char* names;
+        const char* codes; // of the station and points, or of the known points
+    } cases[] = {
+        {"records as written", 2, records, 0, "ST1,P1", "BASE,WALL"},
+        {"a NUL in a label", 2, QByteArray(records).replace("P|", "P" + nul), 1, "ST1", "BASE"},
+        {"a NUL for a label", 2, QByteArray(records).replace("P|", nul + "|"), 1, "ST1", "BASE"},
+        {"a NUL in a point name", 2, QByteArray(records).replace("P1", "P" + nul + "1"), 1, "ST1", "BASE"},
+        {"a NUL in a point code", 2, QByteArray(records).replace("WALL", "WA" + nul + "LL"), 1, "ST1,P1", "BASE,"},
+        {"a NUL in a station code", 2, QByteArray(records).replace("BASE", "B" + nul + "ASE"), 1, "ST1,P1", ",WALL"},
+        {"a list as written", 3, fixed, 0, "101,104", "12,TREE"},
+        {"a NUL in a name", 3, QByteArray(fixed).replace("104 ", "1" + nul + "4 "), 1, "101", "12"},
+        {"a NUL in a code", 3, QByteArray(fixed).replace("TREE", "TR" + nul + "E"), 1, "101,104", "12,"},
+        {"a NUL in a code number's text", 3, QByteArray(fixed).replace("FENCE", "FE" + nul + "CE"), 1, "101,104",
+         "12,TREE"},
+    };
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
+        const QJsonObject job = ImportJson(c.model, c.text);
+        EXPECT_EQ(JobNames(job).join(','), c.names);
+        QStringList codes;
+        for (const QJsonValue& st : JsonStations(job)) {
+            codes << st.toObject().value("code").toString();
+            for (const QJsonValue& o : st.toObject().value("observations").toArray())
+                codes << o.toObject().value("code").toString();
+        }
+        for (const QJsonValue& k : JsonKnownPoints(job))
+            codes << k.toObject().value("code").toString();
+        EXPECT_EQ(codes.join(','), c.codes);
+        for (const QString& name : JobNames(job))
+            EXPECT_FALSE(name.contains(QChar(0)));
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
+}
+
+// A file of another layout read as GTS-7 has no keyword of it: nothing is read, and the host hears
+// that no row was of this layout (its rows are not each told as damaged records).
+TEST_F(Topcon, Gts7ReadsNoRowOfAnotherLayout)
+{
+    for (const char* fixture : {"survey.gt6", "coords.txt", "records.txt"}) {
+        const int64_t before = host->UnreadTotal();
+        HRESULT hr = S_OK;
+        const QJsonObject job = ImportJson(1, Fixture(fixture), &hr);
+        EXPECT_EQ(hr, DRD_E_NOTHING_READ) << fixture;
+        EXPECT_EQ(host->UnreadTotal(), before) << fixture;
+        EXPECT_TRUE(JobNames(job).isEmpty()) << fixture;
+    }
+}
