@@ -110,15 +110,20 @@ bool CEntityHatch::LoadData(CCadStreamReader& r)
     uint32_t n = r.GetU32();
     if (!r.Ok() || r.Left() / 16 < n)
         return false;
-    m_Paths.resize(n);
-    for (auto& p : m_Paths) {
+    // Counts are claims until their items arrive: room for those at hand, and no item read
+    // past the first read that fails.
+    m_Paths.clear();
+    m_Paths.reserve(r.Room(n, 16));
+    for (uint32_t i = 0; i < n && r.Ok(); ++i) {
+        auto& p = m_Paths.emplace_back();
         p.ID = r.GetU64();
         p.Flags = r.GetU32();
         uint32_t nv = r.GetU32();
         if (!r.Ok() || r.Left() / 28 < nv)
             return false;
-        p.Vertices.resize(nv);
-        for (auto& v : p.Vertices) {
+        p.Vertices.reserve(r.Room(nv, 28));
+        for (uint32_t k = 0; k < nv && r.Ok(); ++k) {
+            auto& v = p.Vertices.emplace_back();
             v.X = r.GetF64();
             v.Y = r.GetF64();
             v.Bulge = r.GetF64();
@@ -625,9 +630,10 @@ bool CEntityGroup::LoadData(CCadStreamReader& r)
     uint32_t n = r.GetU32();
     if (!r.Ok() || r.Left() / 4 < n)
         return false;
-    m_Pending.resize(n);
-    for (auto& e : m_Pending)
-        e = r.GetU32();
+    m_Pending.clear();
+    m_Pending.reserve(r.Room(n, 4));
+    for (uint32_t i = 0; i < n && r.Ok(); ++i)
+        m_Pending.push_back(r.GetU32());
     return r.Ok();
 }
 
