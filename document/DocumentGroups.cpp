@@ -3,6 +3,8 @@
 
 #include "document/Document.h"
 
+#include "app/core/LangSupport.h"
+
 #include "document/CmdEntity/CUCmd_PLine_Base.h"
 #include "document/CmdEntity/CUCmd_Reference.h"
 #include "document/CmdSetEntityNodes.h"
@@ -22,6 +24,9 @@
 #include "platform/cadengine/UpdateLock.h"
 #include "platform/geometry/PlaneGeometry.h"
 #include "platform/numbers/RealValue.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCoreApplication>
 
 #include <cfloat>
 #include <cmath>
@@ -49,6 +54,14 @@ void CDocument::GroupSelection()
     CCadManager* m = GetCadManager();
     if (!m)
         return;
+    // A member that would stand deeper among groups and references than a drawing is drawn (and
+    // opened again) refuses the grouping whole: the user is told and nothing changes.
+    for (CCadEntity* e = m->FirstSelectEntityObj(); e; e = m->NextSelectEntityObj(e))
+        if (!e->GetEntityGroup() && CadNestsTooDeep(e, 1)) {
+            brvMsgBox(nullptr, LoadLangMessage(HInstance, 1192, kCadLinkDepth), QCoreApplication::applicationName(),
+                      MB_OK | MB_ICONWARNING);
+            return;
+        }
     ClearUndo();
     TUpdateLock lock(m);
     auto* group = new CEntityGroup(m);

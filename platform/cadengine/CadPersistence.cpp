@@ -580,8 +580,10 @@ int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)
             sawHeader = true;
             m.m_NextEUID = std::max(rec.GetU32(), gcEUID_FIRSTFREE);
             // Room for the index up front, when the stream can plausibly fill it: an entity
-            // record takes a few bytes at least, an index slot eight.
-            if (m.m_NextEUID <= r.Left() / 4)
+            // record takes a few bytes at least, an index slot eight. Bytes not yet at hand
+            // are a claim (a stream that cannot tell its size bounds none): past those at
+            // hand, the index grows as the entities arrive.
+            if (r.Room(m.m_NextEUID, 4) == m.m_NextEUID)
                 m.m_ByEUID.reserve(m.m_NextEUID);
             m.m_NextUID = std::max<gcUNIQUEID>(rec.GetU64(), 1);
             for (int i = 0; i < 10; ++i)

@@ -188,6 +188,13 @@ bool CadWholeMillimetres(double v, int64_t& mm)
     return CadSameBits(CadFromMillimetres(mm), v);
 }
 
+size_t CCadStreamReader::Room(uint64_t n, size_t itemBytes) const
+{
+    constexpr size_t kAhead = size_t(4) << 20;
+    const uint64_t bytes = Held() + std::min<uint64_t>(m_Unread, kAhead);
+    return size_t(std::min<uint64_t>(n, bytes / std::max<size_t>(itemBytes, 1)));
+}
+
 bool CCadStreamReader::Refill(size_t n)
 {
     if (m_Pieces && m_Ok && Left() >= n && m_Pieces->Fill(*this, n))

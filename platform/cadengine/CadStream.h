@@ -118,6 +118,12 @@ public:
     size_t Left() const { return size_t(m_End - m_P) + size_t(m_Unread); }
     // The bytes at hand: all that is left but for a reader read in pieces.
     size_t Held() const { return size_t(m_End - m_P); }
+    // How many of n items of at least itemBytes each to make room for before they are read: all
+    // that the bytes left can hold, but over a reader in pieces only those the bytes at hand and a
+    // few megabytes more can hold; the others get their room as they arrive. The bytes still to
+    // come are a claim until they arrive (a stream that cannot tell its size bounds none), and a
+    // stream cut short must cost the memory of what it sent.
+    size_t Room(uint64_t n, size_t itemBytes) const;
     template <class T> T Get()
     {
         T v{};

@@ -75,18 +75,18 @@ bool CCadStreamPieces::Fill(CCadStreamReader& r, size_t need)
             m_Held = 0;
         }
     }
-    const size_t want = std::max(need, m_Piece);
-    if (m_Cap < want) {
-        // the first piece, or a record to be held whole that is longer than a piece
-        auto* bigger = static_cast<uint8_t*>(CadBulkAllocate(want));
-        if (m_Held)
-            std::memcpy(bigger, m_Buf, m_Held);
-        CadBulkFree(m_Buf, m_Cap);
-        m_Buf = bigger;
-        m_Cap = want;
+    if (m_Cap < m_Piece)
+        Grow(m_Piece); // the first piece
+    // A record to be held whole that is longer than a piece gets its room as its bytes arrive,
+    // doubling: its length is a claim until then (a stream that cannot tell its size bounds
+    // none), and a stream cut short must cost the memory of what it sent, not of what it claimed.
+    while (m_Held < need) {
+        if (m_Held == m_Cap)
+            Grow(std::min(need, m_Cap * 2));
+        const size_t held = m_Held;
+        if (!ReadMore(m_Cap - m_Held) || m_Held == held)
+            return false;
     }
-    if (m_Held < need && !ReadMore(m_Cap - m_Held))
-        return false;
     const size_t mine = size_t(std::min<uint64_t>(m_Held, end - at));
     r.m_P = m_Buf;
     r.m_End = m_Buf + mine;
@@ -95,6 +95,16 @@ bool CCadStreamPieces::Fill(CCadStreamReader& r, size_t need)
     if (&r == m_Top && m_Seen)
         m_Seen(r.m_P, mine);
     return mine >= need;
+}
+
+void CCadStreamPieces::Grow(size_t cap)
+{
+    auto* bigger = static_cast<uint8_t*>(CadBulkAllocate(cap));
+    if (m_Held)
+        std::memcpy(bigger, m_Buf, m_Held);
+    CadBulkFree(m_Buf, m_Cap);
+    m_Buf = bigger;
+    m_Cap = cap;
 }
 
 bool CCadStreamPieces::ReadRest()

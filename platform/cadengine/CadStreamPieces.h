@@ -40,6 +40,8 @@ private:
     bool Fill(CCadStreamReader& r, size_t need);
     // Up to n more bytes of the payload after the held ones, into the room there is.
     bool ReadMore(size_t n);
+    // Room for cap bytes, the held ones kept.
+    void Grow(size_t cap);
 
     IStream* m_Stream;
     uint64_t m_Payload;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -110,15 +111,20 @@ bool CEntityHatch::LoadData(CCadStreamReader& r)
     uint32_t n = r.GetU32();
     if (!r.Ok() || r.Left() / 16 < n)
         return false;
-    m_Paths.resize(n);
-    for (auto& p : m_Paths) {
+    // Counts are claims until their items arrive: room for those at hand, and no item read
+    // past the first read that fails.
+    m_Paths.clear();
+    m_Paths.reserve(r.Room(n, 16));
+    for (uint32_t i = 0; i < n && r.Ok(); ++i) {
+        auto& p = m_Paths.emplace_back();
         p.ID = r.GetU64();
         p.Flags = r.GetU32();
         uint32_t nv = r.GetU32();
         if (!r.Ok() || r.Left() / 28 < nv)
             return false;
-        p.Vertices.resize(nv);
-        for (auto& v : p.Vertices) {
+        p.Vertices.reserve(r.Room(nv, 28));
+        for (uint32_t k = 0; k < nv && r.Ok(); ++k) {
+            auto& v = p.Vertices.emplace_back();
             v.X = r.GetF64();
             v.Y = r.GetF64();
             v.Bulge = r.GetF64();
@@ -413,35 +419,105 @@ bool IsLinking(const CCadEntity* e)
 }
 } // namespace
 
+namespace {
+// The first entity a group or reference shows (a member, or the referenced entity), and the one
+// after `cur`; null past the last.
+const CCadEntity* FirstLink(const CCadEntity* e)
+{
+    if (e->GetObjectID() == ECadObjType::Group)
+        return static_cast<const CEntityGroup*>(e)->FirstEntity();
+    return static_cast<const CEntityReference*>(e)->GetReferenced();
+}
+const CCadEntity* NextLink(const CCadEntity* e, const CCadEntity* cur)
+{
+    return e->GetObjectID() == ECadObjType::Group ? static_cast<const CEntityGroup*>(e)->NextEntity(cur) : nullptr;
+}
+
+// What a walk down from an entity through group members and referenced entities finds: whether
+// it reaches `to`, and whether the groups and references one in another from it down, itself
+// included, come to more than `room` (a link back onto the walk's own way adds none: it is drawn
+// once, as the load's count of faults takes it). The walk stops at the first of the two it
+// finds. Past its budget it answers both: a link is refused rather than made on a guess.
+struct SLinkWalk {
+    bool Reaches = false;
+    bool Deeper = false;
+};
+SLinkWalk WalkDown(const CCadEntity* from, const CCadEntity* to, int room)
+{
+    SLinkWalk out;
+    if (from == to) {
+        out.Reaches = true;
+        return out;
+    }
+    if (!IsLinking(from))
+        return out; // no level of its own: drawn where what holds it is
+    if (room < 1) {
+        out.Deeper = true;
+        return out;
+    }
+    struct SFrame {
+        const CCadEntity* E;
+        const CCadEntity* Next; // the next entity it shows, to be walked
+        int Below;              // the most levels under it found so far
+    };
+    std::unordered_map<const CCadEntity*, int> levels; // of the entities walked; -1 while open
+    std::vector<SFrame> stack;
+    levels.emplace(from, -1);
+    stack.push_back({from, FirstLink(from), 0});
+    size_t steps = 0;
+    while (!stack.empty()) {
+        SFrame& f = stack.back();
+        const CCadEntity* n = f.Next;
+        if (!n) {
+            const int closed = f.Below + 1;
+            levels[f.E] = closed;
+            stack.pop_back();
+            if (!stack.empty())
+                stack.back().Below = std::max(stack.back().Below, closed);
+            continue;
+        }
+        f.Next = NextLink(f.E, n);
+        if (n == to) {
+            out.Reaches = true;
+            return out;
+        }
+        if (!IsLinking(n))
+            continue;
+        if (const auto it = levels.find(n); it != levels.end()) {
+            if (it->second < 0)
+                continue; // back on its own way
+            f.Below = std::max(f.Below, it->second);
+            if (int(stack.size()) + it->second > room) {
+                out.Deeper = true;
+                return out;
+            }
+            continue;
+        }
+        if (++steps > kCadLinkWalkBudget) {
+            out.Reaches = out.Deeper = true;
+            return out;
+        }
+        if (int(stack.size()) + 1 > room) {
+            out.Deeper = true;
+            return out;
+        }
+        levels.emplace(n, -1);
+        stack.push_back({n, FirstLink(n), 0}); // f may move: not used past here
+    }
+    return out;
+}
+} // namespace
+
 bool CadEntityLeadsTo(const CCadEntity* from, const CCadEntity* to)
 {
     if (!from || !to)
         return false;
-    if (from == to)
-        return true;
-    if (!IsLinking(from))
-        return false;
-    std::vector<const CCadEntity*> stack{from};
-    std::unordered_set<const CCadEntity*> seen{from};
-    size_t steps = 0;
-    bool found = false;
-    while (!stack.empty() && !found) {
-        const CCadEntity* e = stack.back();
-        stack.pop_back();
-        ForEachLink(e, [&](const CCadEntity* n) {
-            if (found || n == to) {
-                found = true;
-                return;
-            }
-            if (!IsLinking(n) || !seen.insert(n).second)
-                return;
-            if (++steps > kCadLinkWalkBudget)
-                found = true;
-            else
-                stack.push_back(n);
-        });
-    }
-    return found;
+    return WalkDown(from, to, std::numeric_limits<int>::max()).Reaches;
+}
+
+bool CadNestsTooDeep(const CCadEntity* e, int level)
+{
+    return e && WalkDown(e, nullptr, kCadLinkDepth - level).Deeper;
 }
 
 size_t CadCountLinkFaults(const CCadManager& m)
@@ -549,9 +625,25 @@ void CEntityGroup::Link(CCadEntity* e, CCadEntity* before)
     ++m_Count;
 }
 
+int CEntityGroup::GetLevel() const
+{
+    int level = 1;
+    for (const CEntityGroup* g = GetEntityGroup(); g && level <= kCadLinkDepth; g = g->GetEntityGroup())
+        ++level;
+    return level;
+}
+
+bool CEntityGroup::CanHold(const CCadEntity* e) const
+{
+    if (!e || e == this || e->GetEntityGroup())
+        return false;
+    const SLinkWalk walk = WalkDown(e, this, kCadLinkDepth - GetLevel());
+    return !walk.Reaches && !walk.Deeper;
+}
+
 bool CEntityGroup::AddEntity(CCadEntity* e)
 {
-    if (!e || e == this || e->GetEntityGroup() || CadEntityLeadsTo(e, this))
+    if (!CanHold(e))
         return false;
     Link(e, nullptr);
     GeometryChanged();
@@ -574,7 +666,7 @@ bool CEntityGroup::DelEntity(CCadEntity* e)
 
 bool CEntityGroup::InsertEntity(int position, CCadEntity* e)
 {
-    if (!e || e == this || e->GetEntityGroup() || CadEntityLeadsTo(e, this))
+    if (!CanHold(e))
         return false;
     CCadEntity* before = position < 0 ? nullptr : m_First;
     for (int i = 0; before && i < position; ++i)
@@ -625,9 +717,10 @@ bool CEntityGroup::LoadData(CCadStreamReader& r)
     uint32_t n = r.GetU32();
     if (!r.Ok() || r.Left() / 4 < n)
         return false;
-    m_Pending.resize(n);
-    for (auto& e : m_Pending)
-        e = r.GetU32();
+    m_Pending.clear();
+    m_Pending.reserve(r.Room(n, 4));
+    for (uint32_t i = 0; i < n && r.Ok(); ++i)
+        m_Pending.push_back(r.GetU32());
     return r.Ok();
 }
 

@@ -13,12 +13,16 @@ public:
     ~CEntityGroup() override;
     ECadObjType GetObjectID() const override { return ECadObjType::Group; }
 
-    // False when the entity is null, this group, already in a group or leads back to this group
-    // (a group or a reference that holds it): a group in itself has no end.
+    // False when the entity is null, this group, already in a group, leads back to this group
+    // (a group or a reference that holds it: a group in itself has no end), or would stand deeper
+    // among groups and references than they are drawn one in another (CadNestsTooDeep at this
+    // group's level): a drawing holding it would open as damaged.
     bool AddEntity(CCadEntity* e);
     bool DelEntity(CCadEntity* e);
     // As AddEntity, at a place among the members (past the end: last).
     bool InsertEntity(int position, CCadEntity* e);
+    // Groups this one stands in, itself included: 1 for a group in its own place.
+    int GetLevel() const;
     // Place of a member, -1 when it is not one.
     int GetEntityPosition(const CCadEntity* e) const;
     CCadEntity* FirstEntity() const { return m_First; }
@@ -34,6 +38,7 @@ public:
     int GetUnplacedCount() const { return m_Unplaced; }
 
 private:
+    bool CanHold(const CCadEntity* e) const;
     // The members are a list linked through their own records: next and removal are constant
     // steps, so a group of a million points explodes as fast, per member, as a small one.
     void Link(CCadEntity* e, CCadEntity* before);
@@ -48,6 +53,12 @@ private:
 // entities. A walk that runs out of steps answers true: a link is refused rather than made on a
 // guess.
 bool CadEntityLeadsTo(const CCadEntity* from, const CCadEntity* to);
+
+// Whether the entity, made a member of a group that stands `level` groups deep (1: a group in its
+// own place), would lie deeper among groups and references than they are drawn one in another
+// (kCadLinkDepth), counting the groups and references from it down, itself included. A walk past
+// its budget answers true.
+bool CadNestsTooDeep(const CCadEntity* e, int level);
 
 class CCadManager;
 

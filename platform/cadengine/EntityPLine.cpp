@@ -389,11 +389,14 @@ bool CEntityPLine::LoadData(CCadStreamReader& r)
     constexpr size_t kVertexBytes = 52;
     if (!r.Ok() || r.Left() / kVertexBytes < n)
         return false;
-    m_PendingPointEUIDs.assign(n, 0);
-    for (uint32_t i = 0; i < n; ++i) {
+    // The count is a claim until the vertices arrive: a line read in pieces stops at the first
+    // read that fails, and has room made only for the vertices at hand.
+    m_PendingPointEUIDs.clear();
+    m_PendingPointEUIDs.reserve(r.Room(n, kVertexBytes));
+    for (uint32_t i = 0; i < n && r.Ok(); ++i) {
         double x = r.GetF64(), y = r.GetF64(), z = r.GetF64();
         CCadVertex* v = AddVertex(gcVERTEXPOS_LAST, x, y, z);
-        m_PendingPointEUIDs[i] = r.GetU32();
+        m_PendingPointEUIDs.push_back(r.GetU32());
         v->UniqueID = r.GetU64();
         v->Color = tagCOLORSTRUCT::FromPacked(r.GetU32());
         v->Thick = r.GetF32();

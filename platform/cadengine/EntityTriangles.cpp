@@ -125,9 +125,9 @@ bool CEntityTriangles::LoadData(CCadStreamReader& r)
     const uint64_t nIds = r.GetU64();
     if (nIds > r.Left() / 8)
         return damaged(ELoadError::SectionCut, cut);
-    m_SourceIds.resize(size_t(nIds));
-    for (auto& id : m_SourceIds)
-        id = r.GetU64();
+    m_SourceIds.reserve(r.Room(nIds, 8));
+    for (uint64_t i = 0; i < nIds && r.Ok(); ++i)
+        m_SourceIds.push_back(r.GetU64());
     if (r.Left() < 8)
         return damaged(ELoadError::SectionCut, cut);
     const uint64_t n = r.GetU64();

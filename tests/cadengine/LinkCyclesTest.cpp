@@ -320,3 +320,127 @@ TEST(LinkDepth, ChainsDrawMeasureAndPickTheSameCopies)
         EXPECT_NEAR(ink.center().y(), 150, 3) << ink.top() << ".." << ink.bottom();
     }
 }
+
+namespace {
+// `levels` groups one in another around `inner`, made from the innermost out: the outermost.
+CCadEntity* Nest(CCadManager& m, int levels, CCadEntity* inner)
+{
+    for (int i = 0; i < levels; ++i) {
+        auto* g = Make<CEntityGroup>(m);
+        EXPECT_TRUE(g->AddEntity(inner));
+        inner = g;
+    }
+    return inner;
+}
+
+// `count` references, each showing the one before, the first `shown`: the last.
+CCadEntity* RefChain(CCadManager& m, int count, CCadEntity* shown)
+{
+    for (int i = 0; i < count; ++i)
+        shown = Ref(m, shown);
+    return shown;
+}
+
+// The innermost of `levels` groups one in another, made from the outermost in.
+CEntityGroup* Innermost(CCadManager& m, int levels)
+{
+    CEntityGroup* in = Make<CEntityGroup>(m);
+    for (int i = 1; i < levels; ++i) {
+        auto* g = Make<CEntityGroup>(m);
+        EXPECT_TRUE(in->AddEntity(g));
+        in = g;
+    }
+    return in;
+}
+} // namespace
+
+// A group takes no member that would stand deeper among groups and references than they are
+// drawn one in another (as deep as a load of the saved drawing accepts): counted are the groups
+// the group stands in and the groups and references the member holds. What is made opens again
+// whole.
+TEST(LinkDepth, AGroupTakesNoMemberThatWouldStandPastTheDepth)
+{
+    constexpr int D = kCadLinkDepth;
+    struct SCase {
+        const char* Name;
+        std::function<bool(CCadManager&)> Try;
+        bool Made;
+    };
+    // The member is tried by AddEntity and by InsertEntity alike.
+    auto both = [](CEntityGroup* g, CCadEntity* e) {
+        const bool inserted = g->InsertEntity(0, e);
+        if (inserted)
+            g->DelEntity(e);
+        const bool added = g->AddEntity(e);
+        EXPECT_EQ(inserted, added);
+        return added;
+    };
+    const std::vector<SCase> cases = {
+        {"groups as deep as drawn, in a new group",
+         [&](CCadManager& m) { return both(Make<CEntityGroup>(m), Nest(m, D, Line(m))); }, false},
+        {"groups one less deep, in a new group",
+         [&](CCadManager& m) { return both(Make<CEntityGroup>(m), Nest(m, D - 1, Line(m))); }, true},
+        {"a group in the innermost of groups as deep as drawn",
+         [&](CCadManager& m) { return both(Innermost(m, D), Make<CEntityGroup>(m)); }, false},
+        {"a line in the innermost of groups as deep as drawn",
+         [&](CCadManager& m) { return both(Innermost(m, D), Line(m)); }, true},
+        {"a group in the innermost of groups one less deep",
+         [&](CCadManager& m) { return both(Innermost(m, D - 1), Make<CEntityGroup>(m)); }, true},
+        {"groups half as deep in groups more than half as deep",
+         [&](CCadManager& m) { return both(Innermost(m, D / 2 + 1), Nest(m, D / 2, Line(m))); }, false},
+        {"groups half as deep in groups half as deep",
+         [&](CCadManager& m) { return both(Innermost(m, D / 2), Nest(m, D / 2, Line(m))); }, true},
+        {"references as deep as drawn, in a group",
+         [&](CCadManager& m) { return both(Make<CEntityGroup>(m), RefChain(m, D, Line(m))); }, false},
+        {"references one less deep, in a group",
+         [&](CCadManager& m) { return both(Make<CEntityGroup>(m), RefChain(m, D - 1, Line(m))); }, true},
+        {"a reference of groups, in a group",
+         [&](CCadManager& m) { return both(Make<CEntityGroup>(m), Ref(m, Nest(m, D - 1, Line(m)))); }, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CCadManager m;
+        EXPECT_EQ(c.Try(m), c.Made);
+        EXPECT_EQ(CadCountLinkFaults(m), 0u) << "made past the depth";
+        auto s = CreateMemoryStream();
+        m.SaveToStream(TGemraFileFilter(), {}, {}, nullptr, s.Get());
+        CCadManager back;
+        ASSERT_EQ(Load(back, *MemoryStreamBytes(s.Get())), gcLOAD_OK);
+        EXPECT_EQ(CadCountLinkFaults(back), 0u) << "opened as damaged";
+        EXPECT_EQ(back.GetEntityCount(), m.GetEntityCount());
+    }
+}
+
+// A drawing whose groups stand one in another past the depth (saved before the nesting was
+// bounded, or damaged) loads with each member that would stand past it left out of its group,
+// kept in the drawing and counted as a fault; saved again, it keeps every entity and opens whole.
+TEST(LinkDepth, GroupsPastTheDepthLoadWithTheMembersPastItLeftOutAndSaveWhole)
+{
+    for (int n : {kCadLinkDepth, kCadLinkDepth + 1, 1000}) {
+        SCOPED_TRACE(n);
+        CCadManager m;
+        ASSERT_EQ(Load(m, CraftedGroupChain(n)), gcLOAD_OK);
+        const size_t past = size_t((n - 1) / kCadLinkDepth); // one group in every kCadLinkDepth
+        EXPECT_EQ(CadCountLinkFaults(m), past);
+        EXPECT_EQ(m.GetEntityCount(), 2 * n);
+        std::vector<int> members; // of each group, in drawing order
+        for (CCadEntity* e = m.FirstEntityObj(); e; e = e->NextInOrder())
+            if (e->GetObjectID() == ECadObjType::Group)
+                members.push_back(static_cast<CEntityGroup*>(e)->GetEntityCount());
+        ASSERT_EQ(members.size(), size_t(n));
+        EXPECT_EQ(std::count(members.begin(), members.end(), 0), int(past));
+
+        auto s = CreateMemoryStream();
+        m.SaveToStream(TGemraFileFilter(), {}, {}, nullptr, s.Get());
+        ASSERT_EQ(m.GetLastSaveResult(), S_OK);
+        CCadManager back;
+        ASSERT_EQ(Load(back, *MemoryStreamBytes(s.Get())), gcLOAD_OK);
+        EXPECT_EQ(CadCountLinkFaults(back), 0u);
+        EXPECT_EQ(back.GetEntityCount(), 2 * n);
+        std::vector<int> again;
+        for (CCadEntity* e = back.FirstEntityObj(); e; e = e->NextInOrder())
+            if (e->GetObjectID() == ECadObjType::Group)
+                again.push_back(static_cast<CEntityGroup*>(e)->GetEntityCount());
+        EXPECT_EQ(again, members);
+    }
+}

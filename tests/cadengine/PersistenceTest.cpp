@@ -20,6 +20,7 @@
 #include "platform/com/CadBulkAllocator.h"
 #include "platform/storage/Stream.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -971,6 +972,108 @@ TEST(CadPersistence, ALongPolylineIsReadInPiecesAndToldAsBeforeWhenDamaged)
             EXPECT_EQ(m.FindEntityByEUID(mine->GetEUID()), mine);
             EXPECT_EQ(m.GetEntityCount(), 1);
         }
+}
+
+namespace {
+// The resident memory of the process (VmRSS), or its peak since the last ResetPeakResident
+// (VmHWM), in KiB; -1 when the system does not tell.
+long ResidentKiB(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+bool ResetPeakResident()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+// A transfer of `bytes` cut short inside its record `rec`: the record claims a body of `claim`
+// bytes, of which the stream sends `head` and then `sent` bytes of `filler` repeated; the
+// payload claims the record whole and the records after it. A stream that cannot tell its size
+// gives the load nothing to hold the claims against.
+std::vector<uint8_t> CutTransfer(const std::vector<uint8_t>& bytes, const SRecord& rec, const std::vector<uint8_t>& head,
+                                 uint64_t claim, const std::vector<uint8_t>& filler, size_t sent)
+{
+    std::vector<uint8_t> out(bytes.begin(), bytes.begin() + long(rec.tag) + 1);
+    for (uint64_t v = claim;; v >>= 7) {
+        out.push_back(uint8_t(v & 0x7F) | (v >= 0x80 ? 0x80 : 0));
+        if (v < 0x80)
+            break;
+    }
+    const uint64_t payload = out.size() - 24 + claim + (bytes.size() - 4 - (rec.body + rec.len));
+    std::memcpy(&out[16], &payload, 8);
+    out.insert(out.end(), head.begin(), head.end());
+    out.reserve(out.size() + sent);
+    for (size_t i = 0; i < sent; ++i)
+        out.push_back(filler[i % filler.size()]);
+    return out;
+}
+} // namespace
+
+// A transfer (a stream that cannot tell its size) cut short after a record that claims far more
+// than it sends: a line announcing 250 million vertices, or a text record of 2 GB, followed by
+// 40 MB (more than the first piece a load reads). The load stops at the first read that fails
+// and tells the drawing truncated, taking memory for what was sent, not for what was claimed.
+TEST(CadPersistence, ATransferCutShortIsToldTruncatedWithinTheMemoryOfWhatItSent)
+{
+    constexpr int kSent = 3;
+    CCadManager lineSrc;
+    auto* pl = Make<CEntityPLine>(lineSrc);
+    for (int i = 0; i < kSent; ++i)
+        pl->AddVertex(gcVERTEXPOS_LAST, 1500000 + i * 0.5, 5000000 - i * 0.25, i);
+    const auto lineBytes = Save(lineSrc);
+    CCadManager textSrc;
+    Make<CEntityText>(textSrc)->SetText(QStringLiteral("cut"));
+    const auto textBytes = Save(textSrc);
+    auto entity = [](const std::vector<uint8_t>& bytes) {
+        const auto records = Records(bytes);
+        return *std::find_if(records.begin(), records.end(), [&](const SRecord& r) { return bytes[r.tag] == 4; });
+    };
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+    };
+    std::vector<Case> cases;
+    {
+        const SRecord line = entity(lineBytes);
+        const size_t vertices = line.body + line.len - 52 * kSent; // where the vertices start
+        std::vector<uint8_t> head(lineBytes.begin() + long(line.body), lineBytes.begin() + long(vertices));
+        const uint32_t claimed = 250'000'000;
+        std::memcpy(&head[head.size() - 4], &claimed, 4); // the vertex count
+        const std::vector<uint8_t> vertex(lineBytes.begin() + long(vertices), lineBytes.begin() + long(vertices) + 52);
+        cases.push_back({"a line of 250 million vertices, 40 MB sent",
+                         CutTransfer(lineBytes, line, head, head.size() + 52 * uint64_t(claimed), vertex, size_t(40) << 20)});
+    }
+    {
+        const SRecord text = entity(textBytes);
+        const std::vector<uint8_t> head(textBytes.begin() + long(text.body), textBytes.begin() + long(text.body + text.len));
+        cases.push_back({"a text record of 2 GB, 40 MB sent",
+                         CutTransfer(textBytes, text, head, uint64_t(2) << 30, {0x78, 0x00}, size_t(40) << 20)});
+    }
+    CCadManager m;
+    CEntityPoint* mine = Make<CEntityPoint>(m);
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* s = new TReadStream(std::move(c.data), false);
+        TSmartRef<IStream> ref = TSmartRef<IStream>::Adopt(s);
+        const bool peakReset = ResetPeakResident();
+        const long before = ResidentKiB("VmRSS");
+        EXPECT_EQ(m.LoadFromStream(TGemraFileFilter(), {}, {}, nullptr, ref.Get()), gcLOAD_ERROR);
+        EXPECT_EQ(m.GetLoadErrorNumber(), gcLOADERR_TRUNCATED);
+        EXPECT_EQ(m.FindEntityByEUID(mine->GetEUID()), mine);
+        EXPECT_EQ(m.GetEntityCount(), 1);
+        const long peak = peakReset ? ResidentKiB("VmHWM") : -1;
+        if (before >= 0 && peak >= 0)
+            EXPECT_LT(peak - before, 256 * 1024) << "KiB above the process while loading";
+    }
 }
 
 // A record longer than a piece that is not a line (a text of ten million characters) is read

@@ -7,6 +7,7 @@
 #include "document/DocumentAsk.h"
 #include "document/ZoomedDetailParams.h"
 #include "platform/cadengine/BrushSymbolBrevant.h"
+#include "platform/cadengine/CadExtentsWalk.h"
 #include "platform/cadengine/EntityGroup.h"
 #include "platform/cadengine/EntityImage.h"
 #include "platform/cadengine/EntityReference.h"
@@ -14,6 +15,7 @@
 #include "platform/cadengine/PenSymbol.h"
 #include "platform/cadengine/PointSymbol.h"
 #include "platform/cadengine/SymbolSteps.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/strings/StripString.h"
 #include "tests/support/DrawingFingerprint.h"
 
@@ -78,6 +80,80 @@ TEST_F(GroupsReferencesTest, GroupingGathersTheSelectionUnderANewCodeAndEmptiesH
     EXPECT_EQ(groups[1]->GetCode(), QStringLiteral("2"));
     EXPECT_EQ(groups[1]->GetEntityCount(), 1);
     EXPECT_EQ(a->GetEntityGroup(), g);
+}
+
+// A grouping that would put some of the selection deeper among groups and references than a
+// drawing is drawn (and opened again) is refused whole: the user is told, nothing changes and the
+// history stays. One level less is grouped.
+TEST_F(GroupsReferencesTest, AGroupingPastTheDepthIsRefusedWithAMessageAndChangesNothing)
+{
+    // Groups one in another, the innermost holding a point: the outermost is `levels` deep.
+    auto nest = [&](int levels) {
+        CCadEntity* inner = NewPoint(1, 1);
+        for (int i = 0; i < levels; ++i) {
+            auto* g = new CEntityGroup(Mgr());
+            g->AutoCreateEUID();
+            EXPECT_TRUE(g->AddEntity(inner));
+            inner = g;
+        }
+        return inner;
+    };
+    CCadEntity* full = nest(kCadLinkDepth);
+    CCadEntity* fits = nest(kCadLinkDepth - 1);
+    auto* loose = NewPoint(2, 2);
+    auto* line = NewPLine({{0, 0}, {5, 5}});
+    CCadEntity* shown = line;
+    for (int i = 0; i < kCadLinkDepth; ++i) { // references of references, kCadLinkDepth of them
+        auto* r = new CEntityReference(Mgr());
+        r->AutoCreateEUID();
+        ASSERT_TRUE(r->SetReferenced(shown, false));
+        shown = r;
+    }
+    m_Doc->ClearModified();
+    const QString refused = LoadLangMessage(HInstance, 1192, kCadLinkDepth);
+    ASSERT_FALSE(refused.isEmpty());
+    struct SBoxes {
+        QStringList Shown;
+        TMsgBoxHook Previous = SetMsgBoxHook([this](const QString& text, const QString&, unsigned) {
+            Shown << text;
+            return IDOK;
+        });
+        ~SBoxes() { SetMsgBoxHook(Previous); }
+    } boxes;
+    auto refuse = [&](CCadEntity* deep) {
+        Mgr()->UnselectAllEntity();
+        Select({loose, deep});
+        const QString before = Print();
+        const size_t groups = All<CEntityGroup>(Mgr(), ECadObjType::Group).size();
+        boxes.Shown.clear();
+        m_Doc->GroupSelection();
+        EXPECT_EQ(boxes.Shown, QStringList{refused});
+        EXPECT_EQ(Print(), before) << "the drawing and its selection as they were";
+        EXPECT_EQ(All<CEntityGroup>(Mgr(), ECadObjType::Group).size(), groups);
+        EXPECT_EQ(loose->GetEntityGroup(), nullptr);
+    };
+    for (CCadEntity* deep : {full, shown}) {
+        SCOPED_TRACE(deep->GetObjectID() == ECadObjType::Group ? "groups" : "references");
+        refuse(deep);
+        EXPECT_FALSE(m_Doc->IsModified());
+    }
+    // The history stays, and still undoes.
+    m_Doc->CreatePointWithCode(9, 9, 0, QStringLiteral("9"));
+    ASSERT_EQ(Steps(), 1u);
+    refuse(full);
+    EXPECT_EQ(Steps(), 1u);
+    m_Doc->Undo();
+    EXPECT_EQ(Steps(), 0u);
+    EXPECT_EQ(Mgr()->FindPointByUniqueCode(QStringLiteral("9")), nullptr);
+
+    Mgr()->UnselectAllEntity();
+    Select({loose, fits});
+    boxes.Shown.clear();
+    m_Doc->GroupSelection();
+    EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.join(u'\n').toStdString();
+    ASSERT_NE(fits->GetEntityGroup(), nullptr);
+    EXPECT_EQ(loose->GetEntityGroup(), fits->GetEntityGroup());
+    EXPECT_EQ(CadCountLinkFaults(*Mgr()), 0u);
 }
 
 TEST_F(GroupsReferencesTest, ExplodingRemovesSelectedGroupsAndKeepsEverythingElse)

@@ -58,3 +58,57 @@ TEST_F(ProjectTest, AChainOfReferencesPastTheDepthOpensWithTheWarning)
         EXPECT_EQ(t->Document->GetCadManager()->GetEntityCountByType(ECadObjType::Reference), n);
     }
 }
+
+// Groups one in another past the depth, as a project saved before the nesting was bounded holds
+// them: the project opens with the warning, each member that would stand past the depth left
+// out of its group but kept in the drawing; saved again, it keeps every entity and opens without
+// the warning, its groups as they were opened.
+TEST_F(ProjectTest, GroupsPastTheDepthOpenWithTheWarningAndSaveAgainWithEveryEntity)
+{
+    for (int n : {kCadLinkDepth + 1, 1000}) {
+        SCOPED_TRACE(n);
+        const std::vector<uint8_t> bytes = CraftedGroupChain(n);
+        const QString file = Path(QStringLiteral("groups-%1.gpf").arg(n));
+        WriteOneDrawingProject(file, bytes.data(), bytes.size());
+        struct SCounts {
+            int Entities, Groups, Points, Lines, Grouped;
+        };
+        auto counts = [](const CCadManager* m) {
+            SCounts c{m->GetEntityCount(), m->GetEntityCountByType(ECadObjType::Group),
+                      m->GetEntityCountByType(ECadObjType::Point), m->GetEntityCountByType(ECadObjType::PLine), 0};
+            for (CCadEntity* e = m->FirstEntityObj(); e; e = e->NextInOrder())
+                if (e->GetEntityGroup())
+                    ++c.Grouped;
+            return c;
+        };
+        CB3DProject* p = Reopen();
+        m_boxes.clear();
+        ASSERT_TRUE(p->LoadProject(file, false, false));
+        EXPECT_EQ(m_boxes, QStringList{LoadLangMessage(HInstance, 1191, file, QStringLiteral("Rilievo"))});
+        SPrjToken* t = p->GetToken(0, true);
+        ASSERT_TRUE(t && t->Document && t->Document->GetCadManager());
+        const SCounts opened = counts(t->Document->GetCadManager());
+        EXPECT_EQ(opened.Groups, n);
+        EXPECT_EQ(opened.Points, n - 1); // the points the groups held before their links were made
+        EXPECT_EQ(opened.Lines, 1);
+        EXPECT_EQ(opened.Entities, 2 * n);
+        // one group in every kCadLinkDepth stays out of the one above it
+        EXPECT_EQ(opened.Grouped, n - 1 - (n - 1) / kCadLinkDepth + 1);
+        t->Document->SetModifiedFlag();
+        ASSERT_TRUE(p->SaveProject());
+
+        p = Reopen();
+        m_boxes.clear();
+        ASSERT_TRUE(p->LoadProject(file, false, false));
+        EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join(u'\n').toStdString();
+        t = p->GetToken(0, true);
+        ASSERT_TRUE(t && t->Document && t->Document->GetCadManager());
+        const SCounts saved = counts(t->Document->GetCadManager());
+        EXPECT_EQ(saved.Entities, opened.Entities);
+        EXPECT_EQ(saved.Groups, opened.Groups);
+        EXPECT_EQ(saved.Points, opened.Points);
+        EXPECT_EQ(saved.Lines, opened.Lines);
+        EXPECT_EQ(saved.Grouped, opened.Grouped);
+        EXPECT_EQ(CadCountLinkFaults(*t->Document->GetCadManager()), 0u);
+    }
+}

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -159,6 +160,43 @@ std::vector<uint8_t> CraftedReferenceChain(int references)
     return Save(m);
 }
 
+std::vector<uint8_t> CraftedGroupChain(int groups)
+{
+    constexpr uint32_t kStandIns = kMark + 0x1000; // the points' EUIDs, from the outermost group's
+    CCadManager m;
+    auto* line = CraftedLine(m, kLine, 0, 0, 10, 10);
+    std::vector<CEntityGroup*> chain;
+    for (int k = 0; k < groups; ++k)
+        chain.push_back(Make<CEntityGroup>(m));
+    for (int k = 0; k + 1 < groups; ++k) {
+        auto* p = Make<CEntityPoint>(m, kStandIns + uint32_t(k));
+        p->SetXYZ(40 + k, 0, 0);
+        p->SetCode(QString::number(k + 1)); // a code of its own, as points have
+        EXPECT_TRUE(chain[size_t(k)]->AddEntity(p));
+    }
+    if (groups > 0)
+        EXPECT_TRUE(chain.back()->AddEntity(line));
+    std::vector<uint8_t> bytes = Save(m);
+    // Every link to a point made one to the next group, in one pass (as Relink does for one).
+    constexpr size_t head = 8 + 4 + 4 + 8;
+    uint64_t payload = 0;
+    std::memcpy(&payload, bytes.data() + 16, 8);
+    int replaced = 0;
+    for (size_t i = head; i + 4 <= head + payload; ++i) {
+        uint32_t v;
+        std::memcpy(&v, &bytes[i], 4);
+        if (v >= kStandIns && v - kStandIns + 1 < uint32_t(groups)) {
+            const uint32_t next = chain[v - kStandIns + 1]->GetEUID();
+            std::memcpy(&bytes[i], &next, 4);
+            ++replaced;
+        }
+    }
+    EXPECT_EQ(replaced, std::max(groups - 1, 0));
+    const uint32_t crc = CadCrc32c(bytes.data() + head, size_t(payload));
+    std::memcpy(bytes.data() + head + payload, &crc, 4);
+    return bytes;
+}
+
 const std::vector<SCraftedLinkDrawing>& CraftedLinkDrawings()
 {
     static const std::vector<SCraftedLinkDrawing> all = {
@@ -167,6 +205,7 @@ const std::vector<SCraftedLinkDrawing>& CraftedLinkDrawings()
         {"ten-references-of-its-group", TenReferencesOfItsGroup, 10},
         {"references-of-each-other", ReferencesOfEachOther, 1},
         {"copies-of-copies", CopiesOfCopies, 1},
+        {"groups-past-the-depth", [] { return CraftedGroupChain(1000); }, 1},
     };
     return all;
 }

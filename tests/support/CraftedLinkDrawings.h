@@ -25,6 +25,12 @@ const std::vector<SCraftedLinkDrawing>& CraftedLinkDrawings();
 std::vector<uint8_t> CraftedReferenceChain(int references);
 constexpr double kCraftedChainStep = 20;
 
+// The line in `groups` groups one in another (the innermost holds it), as a damaged file, or one
+// saved before the nesting was bounded, holds them: past the depth the engine would make, the
+// links are rewritten in the saved bytes. Group k (from the outermost, 1) held a point of its
+// own until its link was made one to group k + 1: the points stay in the drawing, in no group.
+std::vector<uint8_t> CraftedGroupChain(int groups);
+
 // Builders of the engine's own calls (an EUID of 0 is a new one).
 CEntityPLine* CraftedLine(CCadManager& m, uint32_t euid, double x0, double y0, double x1, double y1);
 CEntityReference* CraftedReference(CCadManager& m, uint32_t euid, CCadEntity* shown, double x, double y);
