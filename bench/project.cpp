@@ -11,8 +11,10 @@
 // the file system's writeback and the removal of dropped backups are settled before every timed
 // step, so no step pays for the one before it. The program's and the floor's rounds take turns
 // (the order swapped every round); prints each round, then min / median / max of save, load and
-// save + load against the floor (aims: save + load 2.5x or less, load 4x or less), and the bytes a
-// point takes in memory, made and loaded in a fresh process (aims: under 200), and on disk.
+// save + load against the floor (aims: save + load 2.5x or less, load 4x or less), the bytes a
+// point takes in memory, made and loaded in a fresh process (aims: under 200), and on disk, and
+// the memory a save of the loaded project takes at its peak above it, in that fresh process (aim:
+// 40 MB or less).
 #include "app/core/LangSupport.h"
 #include "bench/BenchMemory.h"
 #include "bench/BenchProgram.h"
@@ -47,9 +49,9 @@
 
 namespace {
 constexpr int kPoints = 1'000'000;
-// The argument that makes the program the fresh process that loads the project and tells the
-// bytes a point takes.
-constexpr char kLoadedBytesPerPoint[] = "--loaded-bytes-per-point";
+// The argument that makes the program the fresh process that loads the project, tells the bytes a
+// point takes, saves the project and tells the memory the save took above it.
+constexpr char kLoadedFigures[] = "--loaded-figures";
 QWidget* g_main = nullptr;
 QString g_folder;
 
@@ -249,12 +251,14 @@ void BM_ProjectMillionSurveyPoints(benchmark::State& state)
             loadRatio.Add(pl / fl);
             ratio.Add((ps + pl) / (fs + fl));
         }
-        // what the loaded project holds, without what this process made before
-        const std::vector<double> loaded = FreshProcessFigures(std::string(kLoadedBytesPerPoint) + " '" +
-                                                               file.toStdString() + "'");
-        if (loaded.empty())
-            state.SkipWithError("the fresh process did not load the project");
-        const double loadedPerPoint = loaded.empty() ? 0 : loaded[0];
+        // what the loaded project holds, and what its save takes above it, without what this
+        // process made before
+        const std::vector<double> loaded =
+            FreshProcessFigures(std::string(kLoadedFigures) + " '" + file.toStdString() + "'");
+        if (loaded.size() < 2)
+            state.SkipWithError("the fresh process did not load and save the project");
+        const double loadedPerPoint = loaded.size() < 2 ? 0 : loaded[0];
+        const double saveAboveMb = loaded.size() < 2 ? 0 : loaded[1];
         ReportRounds(state, "save_ms", save, "save", " ms");
         ReportRounds(state, "floor_save_ms", floorSave, "floor save", " ms");
         ReportRounds(state, "load_ms", load, "load", " ms");
@@ -265,8 +269,12 @@ void BM_ProjectMillionSurveyPoints(benchmark::State& state)
         std::printf("memory %.0f bytes a point made, %.0f loaded in a fresh process (aims < 200), file %.1f bytes a "
                     "point (%.1f MB, %d points)\n",
                     memoryPerPoint, loadedPerPoint, double(bytes.size()) / kPoints, bytes.size() / 1e6, kPoints);
+        std::printf("the save of the loaded project takes %.1f MB at its peak above it, in a fresh process (aim <= "
+                    "40)\n",
+                    saveAboveMb);
         state.counters["mem_B_per_point"] = memoryPerPoint;
         state.counters["loaded_B_per_point"] = loadedPerPoint;
+        state.counters["save_above_project_MB"] = saveAboveMb;
         state.counters["file_B_per_point"] = double(bytes.size()) / kPoints;
     }
 }
@@ -274,21 +282,27 @@ BENCHMARK(BM_ProjectMillionSurveyPoints)->Iterations(1)->Unit(benchmark::kMillis
 } // namespace
 
 // In a fresh process: the bytes a point takes once the project at path is loaded (the resident
-// set after the load against before it), on the last line.
-int PrintLoadedBytesPerPoint(const char* path)
+// set after the load against before it), then the MB its save (over the file, backups and all)
+// takes at its peak above the loaded project, on the last line.
+int PrintLoadedFigures(const char* path)
 {
     CB3DProject project(nullptr, nullptr, nullptr);
     project.SetMainWindow(g_main);
     const double before = ResidentBytes();
     if (!project.LoadProject(QString::fromLocal8Bit(path), false, true))
         return 1;
-    std::printf("%.1f\n", (ResidentBytes() - before) / kPoints);
+    const double loaded = ResidentBytes();
+    ResetPeakResident();
+    if (!project.SaveProject())
+        return 1;
+    WaitForDroppedBackups();
+    std::printf("%.1f %.1f\n", (loaded - before) / kPoints, (StatusBytes("VmHWM") - loaded) / 1e6);
     return 0;
 }
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], kLoadedBytesPerPoint) == 0)
-        return RunBesideAWindow(argc, argv, g_main, g_folder, [&] { return PrintLoadedBytesPerPoint(argv[2]); });
+    if (argc == 3 && std::strcmp(argv[1], kLoadedFigures) == 0)
+        return RunBesideAWindow(argc, argv, g_main, g_folder, [&] { return PrintLoadedFigures(argv[2]); });
     return RunBenchmarksBesideAWindow(argc, argv, g_main, g_folder);
 }

@@ -390,15 +390,12 @@ HRESULT CB3DProject::SaveDocument(IStorage* documents, int tokenIndex)
     if (HRESULT hr = WriteProjectData(storage.Get(), data); FAILED(hr))
         return hr;
 
+    // The drawing's stream is named first and written last: written straight into the file, its
+    // rows are made where they were when it was written in memory and stored as it was let go,
+    // after the point clouds, so the file is the same.
     TSmartRef<IStream> cadData;
     if (HRESULT hr = storage->CreateStream(PRJ_CADDATA, STGM_CREATE_WRITE_EXCLUSIVE, cadData.Put()); FAILED(hr))
         return hr;
-    if (cad) {
-        cad->SaveToStream(TGemraFileFilter{}, LoadLangString(1020), LoadLangString(1021), GetProgress(false),
-                          cadData.Get());
-        if (FAILED(cad->GetLastSaveResult()))
-            return cad->GetLastSaveResult();
-    }
     TSmartRef<IStorage> clouds;
     if (HRESULT hr = storage->CreateStorage(PRJ_POINTCLOUDS, STGM_CREATE_WRITE_EXCLUSIVE, clouds.Put()); FAILED(hr))
         return hr;
@@ -407,6 +404,12 @@ HRESULT CB3DProject::SaveDocument(IStorage* documents, int tokenIndex)
                                                        GetProgress(false));
             FAILED(hr))
             return hr;
+    if (cad) {
+        cad->SaveToStream(TGemraFileFilter{}, LoadLangString(1020), LoadLangString(1021), GetProgress(false),
+                          cadData.Get());
+        if (FAILED(cad->GetLastSaveResult()))
+            return cad->GetLastSaveResult();
+    }
     if (IProgressInterface* p = GetProgress(false))
         p->End();
     return S_OK;

@@ -37,6 +37,10 @@ std::vector<CEntityPointCloud*> PointClouds(const CCadManager& m)
 void ShowProgressTexts(IProgressInterface* progress, const QString& caption, const QString& message)
 {
     if (progress) {
+        // the window comes up when it is not up: a project's save writes the clouds before its
+        // drawing
+        if (progress->IsHidden())
+            progress->Begin();
         progress->SetTitle(reinterpret_cast<const char16_t*>(caption.utf16()));
         progress->SetMessageLine(0, reinterpret_cast<const char16_t*>(message.utf16()));
     }

@@ -10,6 +10,7 @@
 #include "platform/core/CadBlockPool.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/CadStream.h"
+#include "platform/cadengine/CadSavePieces.h"
 #include "platform/cadengine/CadStreamPieces.h"
 #include "platform/cadengine/Drawing.h"
 #include "platform/cadengine/EntityArc.h"
@@ -29,10 +30,13 @@
 #include "platform/cadengine/PointSymbol.h"
 #include "platform/com/ProgressInterface.h"
 #include "platform/storage/Stream.h"
+#include "platform/storage/VirtualFileSystem.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <thread>
 
 namespace {
 constexpr char kMagic[8] = {'G', 'E', 'M', 'R', 'A', 'C', 'A', 'D'};
@@ -44,6 +48,9 @@ uint64_t SaveSizeEstimate(int64_t entities)
 {
     return kHeaderSize + 65536 + uint64_t(std::max<int64_t>(entities, 0)) * 96;
 }
+
+// The pieces a drawing is written in: a save hands them on at about this size.
+constexpr size_t kSavePiece = size_t(1) << 20;
 
 // Writes all n bytes, in pieces a stream's write takes.
 HRESULT WriteAllPieces(IStream* stream, const uint8_t* p, size_t n)
@@ -237,7 +244,14 @@ bool LoadAux(CCadStreamReader& r, CCadManager* m, CCadEntity* e)
 // read failure is a gcLOADERR_ number.
 class CCadDrawingLoader {
 public:
-    static void Write(CCadManager& m, CCadStreamWriter& w);
+    // The stream with the payload length given (0 for the caller to patch). Whether the points'
+    // codes are unique is found out when codesUnique holds nothing, and left there; when it
+    // holds the answer of a write of the same drawing, it is taken as it is.
+    static void Write(CCadManager& m, CCadStreamWriter& w, uint64_t payload, std::optional<bool>& codesUnique);
+    // Writes the stream into a file system's stream that takes its length first (the bytes go
+    // straight into the file): the drawing is written twice, once to count its bytes and once
+    // into the room made for them, so that it is never held whole.
+    static HRESULT WriteInPlace(CCadManager& m, IStream* stream);
     static int32_t Load(CCadManager& m, CCadStreamReader& r);
 };
 
@@ -304,6 +318,10 @@ void CCadManager::SaveToStream(const TGemraFileFilter&, const QString& title, co
     // Big blocks given back during the save serve its next requests, and go back to the system
     // when it ends.
     const SCadBulkKeep keep;
+    if (StgCanReserveStream(stream)) {
+        m_SaveResult = CCadDrawingLoader::WriteInPlace(*this, stream);
+        return;
+    }
     uint64_t start = 0;
     if (FAILED(stream->Seek(0, STREAM_SEEK_CUR, &start))) {
         SaveWhole(stream);
@@ -325,6 +343,7 @@ void CCadManager::SaveToStream(const TGemraFileFilter&, const QString& title, co
     }
     uint32_t crc = 0;
     CCadStreamWriter w;
+    std::optional<bool> codesUnique;
     try {
         w.SetSink(
             [&](const uint8_t* p, size_t n) {
@@ -334,8 +353,8 @@ void CCadManager::SaveToStream(const TGemraFileFilter&, const QString& title, co
                 hr = WriteAllPieces(stream, p, n);
                 return SUCCEEDED(hr);
             },
-            size_t(1) << 20);
-        CCadDrawingLoader::Write(*this, w);
+            kSavePiece);
+        CCadDrawingLoader::Write(*this, w, 0, codesUnique);
         w.Hand();
     } catch (const std::bad_alloc&) {
         m_SaveResult = E_OUTOFMEMORY;
@@ -361,9 +380,10 @@ void CCadManager::SaveToStream(const TGemraFileFilter&, const QString& title, co
 void CCadManager::SaveWhole(IStream* stream)
 {
     CCadStreamWriter w;
+    std::optional<bool> codesUnique;
     try {
         w.Reserve(size_t(SaveSizeEstimate(m_EntityCount)));
-        CCadDrawingLoader::Write(*this, w);
+        CCadDrawingLoader::Write(*this, w, 0, codesUnique);
     } catch (const std::bad_alloc&) {
         m_SaveResult = E_OUTOFMEMORY;
         return;
@@ -378,12 +398,70 @@ void CCadManager::SaveWhole(IStream* stream)
     m_SaveResult = WriteAllPieces(stream, w.Data(), w.Size());
 }
 
-void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
+HRESULT CCadDrawingLoader::WriteInPlace(CCadManager& m, IStream* stream)
+{
+    std::optional<bool> codesUnique;
+    uint64_t payload = 0;
+    try {
+        CCadStreamWriter count;
+        count.SetSink([](const uint8_t*, size_t) { return true; }, kSavePiece);
+        Write(m, count, 0, codesUnique);
+        count.Hand();
+        payload = count.Handed() - kHeaderSize;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    // The second write runs beside this thread, which meanwhile makes the stream's room in the
+    // file and then writes the pieces into it as they come; the drawing is only read meanwhile.
+    // Room for what is written while the rows are made (that takes about half the time of the
+    // writing), without holding much of the drawing.
+    CCadSavePieces pieces(size_t(24) << 20);
+    uint32_t crc = 0;
+    HRESULT made = S_OK;
+    bool whole = false;
+    std::thread second([&] {
+        CCadStreamWriter w;
+        try {
+            w.SetSink(
+                [&](const uint8_t* p, size_t n) {
+                    const uint64_t handed = w.Handed();
+                    const size_t skip = handed < kHeaderSize ? size_t(std::min<uint64_t>(n, kHeaderSize - handed)) : 0;
+                    crc = CadCrc32c(p + skip, n - skip, crc);
+                    return pieces.Put(p, n);
+                },
+                kSavePiece);
+            Write(m, w, payload, codesUnique);
+            w.Hand();
+            whole = !w.Failed() && w.Handed() == kHeaderSize + payload;
+        } catch (const std::bad_alloc&) {
+            made = E_OUTOFMEMORY;
+        }
+        pieces.End();
+    });
+    HRESULT hr = StgReserveStream(stream, kHeaderSize + payload + 4);
+    for (const std::vector<uint8_t>* piece; SUCCEEDED(hr) && (piece = pieces.Next());) {
+        hr = WriteAllPieces(stream, piece->data(), piece->size());
+        pieces.Done();
+    }
+    pieces.Stop();
+    second.join();
+    if (FAILED(hr))
+        return hr;
+    if (FAILED(made))
+        return made;
+    // The second write gives the bytes the first one counted; were it otherwise, the stream,
+    // given fewer or refusing more, fails the save rather than leave a wrong length in the file.
+    if (!whole)
+        return STG_E_WRITEFAULT;
+    return StreamWriteAll(stream, &crc, 4);
+}
+
+void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w, uint64_t payload, std::optional<bool>& codesUnique)
 {
     w.PutBytes(kMagic, 8);
     w.PutU32(kVersion);
     w.PutU32(0);
-    w.PutU64(0); // payload length, patched by the caller
+    w.PutU64(payload); // 0: patched by the caller
 
     size_t rec = w.BeginRecord(TagHeader);
     w.PutU32(m.m_NextEUID);
@@ -438,7 +516,7 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
 
     // Whether the points' codes are all set and unique, so that a load need not look for repeats
     // among them: known already, else found out from the hashes of the codes as they go out.
-    const bool knownUnique = m.CodesUniqueBeforeSave();
+    const bool knownUnique = codesUnique.has_value() || m.CodesUniqueBeforeSave();
     std::vector<uint64_t> codeHashes;
     bool emptyCode = false, skipped = false;
     if (!knownUnique)
@@ -517,7 +595,9 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w)
         prevDrawing = drawing;
     }
     // Inside the checksum: a damaged file cannot claim it. Readers before it skip the record.
-    const bool unique = knownUnique || (!emptyCode && CCadManager::CodeHashesDistinct(codeHashes));
+    if (!codesUnique)
+        codesUnique = knownUnique || (!emptyCode && CCadManager::CodeHashesDistinct(codeHashes));
+    const bool unique = *codesUnique;
     if (unique && !skipped)
         m.m_CodesUnique = true;
     rec = w.BeginRecord(TagCodesUnique);

@@ -42,6 +42,9 @@ size_t g_partSize = size_t(256) << 20;
 // millions of vertices) goes on in a nameless file beside the target, so that a save does not
 // hold the drawing a second time in memory.
 uint64_t g_spillFrom = uint64_t(128) << 20;
+// Whether a stream may take its length before its bytes (tests write them through memory as
+// before, to compare).
+bool g_reserve = true;
 constexpr int64_t kRootId = 0;
 // A project's drawing is one long value, kept in a chain of overflow pages: pages of 32 KiB make
 // that chain an eighth as long as pages of 4 KiB, and writing, checking and reading it take as
@@ -140,6 +143,13 @@ bool IsFileMarked(const QString& target)
 class CVfsStream;
 struct SStreamBytes;
 
+// A row that holds a stream's bytes from At on: the stream's own (its first part) or a part's.
+struct SStreamRow {
+    bool Part = false;
+    int64_t Row = 0;
+    uint64_t At = 0, Size = 0;
+};
+
 // The bytes of a stream being written, in memory the system hands over in huge pages from 2 MiB
 // on: a drawing of a hundred megabytes would otherwise take tens of thousands of page faults.
 using TVfsBytes = std::vector<uint8_t, TCadHugeAllocator<uint8_t>>;
@@ -168,10 +178,14 @@ struct VfsState {
         return rc == SQLITE_OK;
     }
     HRESULT FlushStreams();
+    // Gives stream id the rows of a stream of size bytes: its own row holds the first part, the
+    // table "part" the rest in order (replacing the parts it had). Each row is made as a zero
+    // blob of its size and filled from bytes when given; rows, when asked, tells where each lies.
+    bool WriteRows(int64_t id, uint64_t size, const SStreamBytes* bytes, std::vector<SStreamRow>* rows);
     // Writes the value of a stream's row (a part's, when part) from these bytes.
     bool WriteValue(bool part, int64_t row, const SStreamBytes& bytes, uint64_t at, size_t size);
-    // Replaces the parts of a stream after its first one with these bytes.
-    bool WriteParts(int64_t id, const SStreamBytes& bytes, uint64_t at, uint64_t size);
+    // Replaces the parts of a stream after its first one with these bytes (zero blobs when none).
+    bool WriteParts(int64_t id, const SStreamBytes* bytes, uint64_t at, uint64_t size, std::vector<SStreamRow>* rows);
 };
 
 // The bytes of a stream being written: in memory, or in its spool file.
@@ -260,12 +274,15 @@ public:
     ~CVfsStream() override
     {
         Flush();
+        CloseBlob();
         m_st->liveStreams.erase(this);
         if (m_spool >= 0)
             ::close(m_spool);
     }
     HRESULT Flush()
     {
+        if (m_direct)
+            return FinishInPlace();
         if (!m_changed || m_st->committed)
             return S_OK;
         SStreamBytes bytes;
@@ -277,11 +294,7 @@ public:
             bytes.Memory = Bytes().data();
             size = Bytes().size();
         }
-        const size_t first = size_t(std::min<uint64_t>(size, g_partSize));
-        Stmt q(m_st->db, "UPDATE elem SET data = zeroblob(?) WHERE id = ?");
-        if (!q || sqlite3_bind_int64(q.s, 1, int64_t(first)) != SQLITE_OK ||
-            sqlite3_bind_int64(q.s, 2, m_id) != SQLITE_OK || sqlite3_step(q.s) != SQLITE_DONE ||
-            !m_st->WriteValue(false, m_id, bytes, 0, first) || !m_st->WriteParts(m_id, bytes, first, size - first)) {
+        if (!m_st->WriteRows(m_id, size, &bytes, nullptr)) {
             m_st->failed = true;
             return STG_E_WRITEFAULT;
         }
@@ -292,6 +305,11 @@ public:
 
     HRESULT Read(void* pv, uint32_t cb, uint32_t* read) override
     {
+        if (m_direct) {
+            if (read)
+                *read = 0;
+            return STG_E_ACCESSDENIED; // its bytes are in the file already
+        }
         if (m_spool < 0)
             return TMemoryStream::Read(pv, cb, read);
         if (!pv && cb)
@@ -321,6 +339,8 @@ public:
             return STG_E_ACCESSDENIED;
         if (!pv && cb)
             return STG_E_INVALIDPOINTER;
+        if (m_direct)
+            return WriteInPlace(static_cast<const uint8_t*>(pv), cb, written);
         if (m_spool < 0) {
             uint64_t pos = 0;
             TMemoryStream::Seek(0, STREAM_SEEK_CUR, &pos);
@@ -338,7 +358,7 @@ public:
     }
     HRESULT Seek(int64_t move, uint32_t origin, uint64_t* newPosition) override
     {
-        if (m_spool < 0)
+        if (m_spool < 0 && !m_direct)
             return TMemoryStream::Seek(move, origin, newPosition);
         return SeekFrom(m_pos, move, origin, [this] { return int64_t(m_size); }, newPosition);
     }
@@ -346,6 +366,8 @@ public:
     {
         if (m_readOnly)
             return STG_E_ACCESSDENIED;
+        if (m_direct)
+            return size == m_size ? S_OK : STG_E_INVALIDPARAMETER; // its room is made
         if (m_spool < 0 && (size <= g_spillFrom || !Spill()))
             return TMemoryStream::SetSize(size);
         if (::ftruncate(m_spool, off_t(size)) != 0)
@@ -357,7 +379,7 @@ public:
     HRESULT Stat(STATSTG* stat, uint32_t flags) override
     {
         const HRESULT hr = TMemoryStream::Stat(stat, flags);
-        if (SUCCEEDED(hr) && m_spool >= 0)
+        if (SUCCEEDED(hr) && (m_spool >= 0 || m_direct))
             stat->cbSize = m_size;
         if (SUCCEEDED(hr) && !(flags & STATFLAG_NONAME)) {
             SetStatName(stat, m_name);
@@ -366,7 +388,80 @@ public:
     }
     HRESULT Clone(IStream** out) override { return CStreamBase::Clone(out); } // its bytes are the file's
 
+    // Whether Reserve can be asked: a stream being written that holds nothing yet.
+    bool CanReserve()
+    {
+        uint64_t pos = 0;
+        TMemoryStream::Seek(0, STREAM_SEEK_CUR, &pos);
+        return !m_readOnly && !m_st->committed && !m_direct && m_spool < 0 && Bytes().empty() && pos == 0;
+    }
+    // Makes the stream's rows in the file now, for exactly size bytes, which are then written
+    // straight into them.
+    HRESULT Reserve(uint64_t size)
+    {
+        if (!CanReserve())
+            return m_readOnly || m_st->committed ? STG_E_ACCESSDENIED : STG_E_UNIMPLEMENTEDFUNCTION;
+        std::vector<SStreamRow> rows;
+        if (!m_st->WriteRows(m_id, size, nullptr, &rows)) {
+            m_st->failed = true;
+            return STG_E_WRITEFAULT;
+        }
+        m_rows = std::move(rows);
+        m_direct = true;
+        m_size = size;
+        m_pos = 0;
+        m_written = 0;
+        m_changed = false;
+        return S_OK;
+    }
+
 private:
+    // A stream whose rows were made at its length takes its bytes in order, from its start: so
+    // none of the room is left unwritten without the commit hearing of it.
+    HRESULT WriteInPlace(const uint8_t* p, uint32_t cb, uint32_t* written)
+    {
+        if (m_pos != m_written)
+            return STG_E_INVALIDPARAMETER;
+        if (cb > m_size - m_written)
+            return STG_E_MEDIUMFULL;
+        for (uint32_t done = 0; done < cb;) {
+            while (m_rowAt < m_rows.size() && m_pos >= m_rows[m_rowAt].At + m_rows[m_rowAt].Size) {
+                CloseBlob();
+                ++m_rowAt;
+            }
+            const SStreamRow& r = m_rows[m_rowAt];
+            const uint32_t n = uint32_t(std::min<uint64_t>(cb - done, r.At + r.Size - m_pos));
+            if ((!m_blob && sqlite3_blob_open(m_st->db, "main", r.Part ? "part" : "elem", "data", r.Row, 1, &m_blob) !=
+                                SQLITE_OK) ||
+                sqlite3_blob_write(m_blob, p + done, int(n), int(m_pos - r.At)) != SQLITE_OK) {
+                CloseBlob();
+                m_st->failed = true;
+                return STG_E_WRITEFAULT;
+            }
+            done += n;
+            m_pos += n;
+            m_written = m_pos;
+        }
+        if (written)
+            *written = cb;
+        return S_OK;
+    }
+    // The end of a stream written in place: one given fewer bytes than its room fails the commit.
+    HRESULT FinishInPlace()
+    {
+        CloseBlob();
+        if (m_written == m_size || m_st->committed)
+            return S_OK;
+        m_st->failed = true;
+        return STG_E_WRITEFAULT;
+    }
+    void CloseBlob()
+    {
+        if (m_blob)
+            sqlite3_blob_close(m_blob);
+        m_blob = nullptr;
+    }
+
     // Moves the bytes held in memory to the spool file, which takes every later write; false
     // (the bytes stay in memory) when no spool file can be made.
     bool Spill()
@@ -391,7 +486,13 @@ private:
     int64_t m_id;
     std::u16string m_name;
     int m_spool = -1;
-    uint64_t m_size = 0, m_pos = 0; // of the spool file
+    uint64_t m_size = 0, m_pos = 0; // of the spool file, or of the rows written in place
+    // Written in place: the rows, the one written now with its open blob, the bytes written.
+    bool m_direct = false;
+    std::vector<SStreamRow> m_rows;
+    size_t m_rowAt = 0;
+    sqlite3_blob* m_blob = nullptr;
+    uint64_t m_written = 0;
 };
 
 bool VfsState::WriteValue(bool part, int64_t row, const SStreamBytes& bytes, uint64_t at, size_t size)
@@ -416,7 +517,20 @@ bool VfsState::WriteValue(bool part, int64_t row, const SStreamBytes& bytes, uin
     return sqlite3_blob_close(blob) == SQLITE_OK && ok;
 }
 
-bool VfsState::WriteParts(int64_t id, const SStreamBytes& bytes, uint64_t at, uint64_t size)
+bool VfsState::WriteRows(int64_t id, uint64_t size, const SStreamBytes* bytes, std::vector<SStreamRow>* rows)
+{
+    const size_t first = size_t(std::min<uint64_t>(size, g_partSize));
+    Stmt q(db, "UPDATE elem SET data = zeroblob(?) WHERE id = ?");
+    if (!q || sqlite3_bind_int64(q.s, 1, int64_t(first)) != SQLITE_OK || sqlite3_bind_int64(q.s, 2, id) != SQLITE_OK ||
+        sqlite3_step(q.s) != SQLITE_DONE || (bytes && !WriteValue(false, id, *bytes, 0, first)))
+        return false;
+    if (rows)
+        rows->push_back({false, id, 0, first});
+    return WriteParts(id, bytes, first, size - first, rows);
+}
+
+bool VfsState::WriteParts(int64_t id, const SStreamBytes* bytes, uint64_t at, uint64_t size,
+                          std::vector<SStreamRow>* rows)
 {
     if (!hasParts && size == 0)
         return true;
@@ -434,9 +548,13 @@ bool VfsState::WriteParts(int64_t id, const SStreamBytes& bytes, uint64_t at, ui
         const size_t n = size_t(std::min<uint64_t>(size, g_partSize));
         Stmt ins(db, "INSERT INTO part(elem, seq, data) VALUES(?, ?, zeroblob(?))");
         if (!ins || sqlite3_bind_int64(ins.s, 1, id) != SQLITE_OK || sqlite3_bind_int64(ins.s, 2, seq) != SQLITE_OK ||
-            sqlite3_bind_int64(ins.s, 3, int64_t(n)) != SQLITE_OK || sqlite3_step(ins.s) != SQLITE_DONE ||
-            !WriteValue(true, sqlite3_last_insert_rowid(db), bytes, at, n))
+            sqlite3_bind_int64(ins.s, 3, int64_t(n)) != SQLITE_OK || sqlite3_step(ins.s) != SQLITE_DONE)
             return false;
+        const int64_t row = sqlite3_last_insert_rowid(db);
+        if (bytes && !WriteValue(true, row, *bytes, at, n))
+            return false;
+        if (rows)
+            rows->push_back({true, row, at, n});
         at += n;
         size -= n;
     }
@@ -1143,6 +1261,25 @@ void StgSetVirtualFileSystemPartSize(size_t bytes)
 void StgSetVirtualFileSystemSpillSize(uint64_t bytes)
 {
     g_spillFrom = bytes;
+}
+
+bool StgCanReserveStream(IStream* stream)
+{
+    auto* s = dynamic_cast<CVfsStream*>(stream);
+    return g_reserve && s && s->CanReserve();
+}
+
+HRESULT StgReserveStream(IStream* stream, uint64_t size)
+{
+    auto* s = dynamic_cast<CVfsStream*>(stream);
+    if (!g_reserve || !s)
+        return STG_E_UNIMPLEMENTEDFUNCTION;
+    return s->Reserve(size);
+}
+
+void StgSetVirtualFileSystemReserve(bool allowed)
+{
+    g_reserve = allowed;
 }
 
 HRESULT StgGetVirtualFileSystemClass(const char16_t* path, GUID* classId)

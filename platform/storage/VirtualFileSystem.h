@@ -15,6 +15,7 @@
 inline constexpr HRESULT STG_E_NOTTHISCLASS = HResultFromBits(0x80038001u); // ours, another class
 inline constexpr HRESULT STG_E_NOTAFILESYSTEM = HResultFromBits(0x80038002u); // not ours at all
 inline constexpr HRESULT STG_E_NEWERFORMAT = HResultFromBits(0x80038003u); // written by a newer program
+inline constexpr HRESULT STG_E_MEDIUMFULL = HResultFromBits(0x80030070u); // more than a stream's room
 
 // Element modes (kept for the callers; access is decided by how the file system was made).
 inline constexpr uint32_t STGM_CREATE_WRITE_EXCLUSIVE = 0x1012;
@@ -68,6 +69,17 @@ void StgSetVirtualFileSystemPartSize(size_t bytes);
 // How many bytes a stream being written keeps in memory before it goes on in a nameless file
 // beside the target (by default 128 MiB). Small sizes let tests spill small streams.
 void StgSetVirtualFileSystemSpillSize(uint64_t bytes);
+// A stream of a file system being written can take its length before its bytes: its rows are
+// made in the file at once, and its bytes, written in order from its start, go straight into
+// them, so that a long stream (a drawing) is held neither in memory nor in a spool file first.
+// Its rows are made at the reserve, not when the stream is let go as other streams' are. Only a
+// stream still empty takes one; given fewer bytes than its length, it fails the commit, and it
+// refuses more. StgCanReserveStream tells whether StgReserveStream will be taken.
+bool StgCanReserveStream(IStream* stream);
+HRESULT StgReserveStream(IStream* stream, uint64_t size);
+// Whether streams take a reserve (by default they do); tests turn it off to write a stream
+// through memory as before and compare.
+void StgSetVirtualFileSystemReserve(bool allowed);
 // The class of the file system at path, without checking its content.
 HRESULT StgGetVirtualFileSystemClass(const char16_t* path, GUID* classId);
 

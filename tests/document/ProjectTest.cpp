@@ -12,6 +12,8 @@
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/CadStream.h"
 #include "platform/cadengine/EntityImage.h"
+#include "platform/cadengine/EntityPLine.h"
+#include "platform/cadengine/EntityPointCloud.h"
 #include "platform/raster/RasterImage.h"
 #include "platform/com/ProgressInterface.h"
 #include "tests/support/TestEnv.h"
@@ -1307,4 +1309,77 @@ TEST_F(ProjectTest, OpeningAProjectOpenInAnotherCopyAsksFirst)
     EXPECT_TRUE(p->LoadProject(file, false, false));
     EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
     m_answer = IDOK;
+}
+
+namespace {
+// Whether streams take a reserve, and the size of the parts of a long stream, for the test's
+// time (the program's again after it).
+struct TStreamMode {
+    TStreamMode(bool reserve, size_t partSize)
+    {
+        StgSetVirtualFileSystemReserve(reserve);
+        StgSetVirtualFileSystemPartSize(partSize);
+    }
+    ~TStreamMode()
+    {
+        StgSetVirtualFileSystemReserve(true);
+        StgSetVirtualFileSystemPartSize(size_t(256) << 20);
+    }
+};
+
+QByteArray WholeFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+// A drawing is saved straight into the project file, never held whole: the file is, byte for
+// byte, the one the save gave when the drawing was made in memory first, whatever the drawing
+// holds (points, a polyline written in pieces, point clouds saved beside it, a second document)
+// and in however many parts its stream is stored; it opens again with all it held.
+TEST_F(ProjectTest, ADrawingSavedStraightIntoTheFileGivesTheFileItGaveFromMemory)
+{
+    SPrjToken* main = AddDocument(1, QStringLiteral("Rilievo"), 3000);
+    AddDocument(2, QStringLiteral("Catasto"), 40);
+    CCadManager* cad = main->Document->GetCadManager();
+    auto* line = new CEntityPLine(cad);
+    for (int i = 0; i < 150000; ++i) // longer than a piece of the save
+        line->AddVertex(gcVERTEXPOS_LAST, 1000.0 + i * 0.25, 2000.0 + (i % 100) * 0.5, 10.0 + i % 7);
+    line->AutoCreateEUID();
+    for (int n : {500, 70}) {
+        auto* c = new CEntityPointCloud(cad);
+        c->AutoCreateEUID();
+        std::vector<tin::SCloudPoint> pts;
+        for (int i = 0; i < n; ++i)
+            pts.push_back({i * 0.5, n + i * 0.25, 20.0 + i % 9, -1});
+        c->AddPoints(pts.data(), pts.size());
+    }
+    for (const size_t partSize : {size_t(256) << 20, size_t(300000)}) {
+        SCOPED_TRACE("parts of " + std::to_string(partSize));
+        QByteArray files[3];
+        for (int i : {0, 1, 2}) {
+            const bool reserve = i == 1; // in memory, straight into the file, in memory again
+            const TStreamMode mode(reserve, partSize);
+            const QString path = Path(QStringLiteral("save%1-%2.gpf").arg(i).arg(partSize));
+            ASSERT_TRUE(Project()->SaveProjectAs(path));
+            files[i] = WholeFile(path);
+        }
+        ASSERT_FALSE(files[0].isEmpty());
+        ASSERT_TRUE(files[0] == files[2]) << "two saves from memory differ: nothing to compare";
+        EXPECT_TRUE(files[1] == files[0]) << "the file saved straight differs from the one saved from memory";
+    }
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
+
+    CB3DProject* p = Reopen();
+    ASSERT_TRUE(p->LoadProject(Path(QStringLiteral("save1-%1.gpf").arg(300000)), false, false));
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
+    CCadManager* back = p->GetToken(0, true)->Document->GetCadManager();
+    EXPECT_EQ(back->GetEntityCountByType(ECadObjType::Point), 3000);
+    EXPECT_EQ(back->GetEntityCountByType(ECadObjType::PointCloud), 2);
+    ASSERT_EQ(back->GetEntityCountByType(ECadObjType::PLine), 1);
+    for (CCadEntity* e = back->FirstEntityObj(); e; e = back->NextEntityObj(e))
+        if (e->GetObjectID() == ECadObjType::PLine)
+            EXPECT_EQ(static_cast<CEntityPLine*>(e)->GetVertexCount(), 150000);
+    EXPECT_EQ(PointCount(p->GetToken(1, true)->Document), 40);
 }

@@ -749,6 +749,125 @@ TEST(VirtualFileSystem, ALongStreamBeingWrittenIsNotHeldInMemory)
     EXPECT_TRUE(back == piece);
 }
 
+namespace {
+// Whether streams take a reserve for the test's time (they do again after it).
+struct TReserve {
+    explicit TReserve(bool allowed) { StgSetVirtualFileSystemReserve(allowed); }
+    ~TReserve() { StgSetVirtualFileSystemReserve(true); }
+};
+
+std::vector<char> FileBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = f.readAll();
+    return std::vector<char>(all.begin(), all.end());
+}
+} // namespace
+
+// A stream that takes its length before its bytes has them written straight into the file, in
+// whatever pieces they come and across the parts of a long stream: the committed file is the very
+// file the same streams give when written in memory and stored as they are let go, streams made
+// after it included, and reads back the same.
+TEST(VirtualFileSystem, AStreamGivenItsLengthFirstMakesTheFileMemoryMakes)
+{
+    const std::vector<std::vector<size_t>> writes = {{7000}, {1, 2999, 100, 3900}, {0, 4096, 4096, 4096, 13}, {}};
+    for (const size_t partSize : {size_t(256) << 20, size_t(1500)}) {
+        const TPartSize parts(partSize);
+        for (const std::vector<size_t>& pieces : writes) {
+            SCOPED_TRACE("parts of " + std::to_string(partSize) + ", " + std::to_string(pieces.size()) + " writes");
+            std::string bytes;
+            for (size_t n : pieces)
+                for (size_t i = 0; i < n; ++i)
+                    bytes += char((bytes.size() * 131 + 17) % 253);
+            QTemporaryDir dir;
+            std::vector<char> files[2];
+            for (const bool reserve : {false, true}) {
+                const TReserve mode(reserve);
+                const QString path = dir.filePath(reserve ? "reserved.gpf" : "memory.gpf");
+                TSmartRef<IStorage> root, docs;
+                ASSERT_EQ(StgCreateVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+                WriteStream(root.Get(), u"Before", "before");
+                ASSERT_EQ(root->CreateStorage(u"Documents", STGM_CREATE_WRITE_EXCLUSIVE, docs.Put()), S_OK);
+                TSmartRef<IStream> s;
+                ASSERT_EQ(docs->CreateStream(u"CadData", STGM_CREATE_WRITE_EXCLUSIVE, s.Put()), S_OK);
+                WriteStream(docs.Get(), u"Named after it, written before it", std::string(5000, 'x'));
+                ASSERT_EQ(StgCanReserveStream(s.Get()), reserve);
+                if (reserve) {
+                    ASSERT_EQ(StgReserveStream(s.Get(), bytes.size()), S_OK);
+                }
+                size_t at = 0;
+                for (size_t n : pieces) {
+                    ASSERT_EQ(StreamWriteAll(s.Get(), bytes.data() + at, uint32_t(n)), S_OK);
+                    at += n;
+                }
+                STATSTG st{};
+                ASSERT_EQ(s->Stat(&st, STATFLAG_NONAME), S_OK);
+                EXPECT_EQ(st.cbSize, bytes.size());
+                s.Reset();
+                WriteStream(docs.Get(), u"After", "after");
+                ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
+                root.Reset();
+                files[reserve] = FileBytes(path);
+                ASSERT_EQ(StgOpenVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+                ASSERT_EQ(root->OpenStorage(u"Documents", STGM_READ_EXCLUSIVE, docs.Put()), S_OK);
+                EXPECT_TRUE(ReadStream(docs.Get(), u"CadData") == bytes);
+                EXPECT_EQ(ReadStream(docs.Get(), u"After"), "after");
+            }
+            EXPECT_FALSE(files[0].empty());
+            EXPECT_TRUE(files[0] == files[1]) << "the file differs from the one written in memory";
+        }
+    }
+}
+
+// A stream given its length takes its bytes only in order from its start and no more than its
+// length; one given fewer fails the commit, which leaves the old file in place. Only a stream of
+// a file system being written that holds nothing yet takes a length.
+TEST(VirtualFileSystem, AStreamGivenItsLengthTakesExactlyThatManyBytesInOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("job.gpf");
+    ASSERT_EQ(WriteProject(path, "old"), S_OK);
+    const std::vector<char> old = FileBytes(path);
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "all its bytes" : "bytes missing");
+        TSmartRef<IStorage> root;
+        ASSERT_EQ(StgCreateVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+        TSmartRef<IStream> s, written, memory = CreateMemoryStream();
+        ASSERT_EQ(root->CreateStream(u"Written", STGM_CREATE_WRITE_EXCLUSIVE, written.Put()), S_OK);
+        ASSERT_EQ(StreamWriteAll(written.Get(), "abc", 3), S_OK);
+        EXPECT_FALSE(StgCanReserveStream(written.Get()));
+        EXPECT_EQ(StgReserveStream(written.Get(), 10), STG_E_UNIMPLEMENTEDFUNCTION);
+        EXPECT_FALSE(StgCanReserveStream(memory.Get()));
+        EXPECT_EQ(StgReserveStream(memory.Get(), 10), STG_E_UNIMPLEMENTEDFUNCTION);
+        ASSERT_EQ(root->CreateStream(u"CadData", STGM_CREATE_WRITE_EXCLUSIVE, s.Put()), S_OK);
+        ASSERT_EQ(StgReserveStream(s.Get(), 10), S_OK);
+        EXPECT_FALSE(StgCanReserveStream(s.Get()));
+        ASSERT_EQ(StreamWriteAll(s.Get(), "01234", 5), S_OK);
+        EXPECT_EQ(StreamWriteAll(s.Get(), "567890", 6), STG_E_MEDIUMFULL);
+        ASSERT_EQ(s->Seek(2, STREAM_SEEK_SET, nullptr), S_OK);
+        EXPECT_EQ(StreamWriteAll(s.Get(), "x", 1), STG_E_INVALIDPARAMETER);
+        EXPECT_EQ(s->SetSize(12), STG_E_INVALIDPARAMETER);
+        ASSERT_EQ(s->Seek(5, STREAM_SEEK_SET, nullptr), S_OK);
+        if (whole) {
+            ASSERT_EQ(StreamWriteAll(s.Get(), "56789", 5), S_OK);
+        }
+        s.Reset();
+        written.Reset();
+        EXPECT_EQ(root.As<IStgCommit>()->Commit(1), whole ? S_OK : STG_E_WRITEFAULT);
+        root.Reset();
+        if (!whole) {
+            EXPECT_TRUE(FileBytes(path) == old);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"job.gpf"});
+            continue;
+        }
+        ASSERT_EQ(StgOpenVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+        EXPECT_EQ(ReadStream(root.Get(), u"CadData"), "0123456789");
+        EXPECT_EQ(ReadStream(root.Get(), u"Written"), "abc");
+    }
+}
+
 // What a commit does before it puts the new file in place runs once that file is whole (its
 // bytes are in the temporary file, the target still the old one); when it fails, the target
 // stays the old file, nothing is left beside it, and the commit gives its failure.
