@@ -309,8 +309,12 @@ HRESULT Import_TopconGTS7Raw(IDRJob* job, int32_t model, uint32_t, IStream* sour
         text.assign(row);
         const int32_t kind = LookupGts7Keyword(text, rowCount == 1);
         // the rows of a resection's observations are the instrument's own: skipped up to the next station
-        if (skipping && kind != KIND_STN)
+        if (skipping && kind != KIND_STN) {
+            // a keyword it does not know may be the damaged one of the station that ends them
+            if (kind == GTS7_KIND_NONE)
+                reader.Apply(kind, text);
             return true;
+        }
         skipping = kind == KIND_RES_OBS;
         reader.Apply(kind, text);
         return true;

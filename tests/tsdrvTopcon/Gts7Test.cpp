@@ -78,6 +78,8 @@ TEST_F(Topcon, Gts7TellsTheRecordsItCouldNotPlace)
         // a keyword of no record the reader knows: a damaged byte in it, or a record of another layout
         {"records of keywords the layout does not know", job + QByteArray("BOGUS 1,2\r\nS\0 1,2,3\r\nXD 1,2,3\r\n", 31),
          3, "B,C"},
+        {"a damaged station keyword after a resection's rows",
+         job + QByteArray("RES_OBS\r\nFS X,1\r\nS\0N E,1.5\r\nFS F,1\r\n", 36), 1, "B,C"},
         {"a keyword the layout does not know before its first record", "X\r\nBOGUS 1,2\r\n" + job, 1, "B,C"},
         {"records with only some of their fields", job + "FS D\r\nSD 1,2,\r\n", 0, "B,C,D"},
     };
