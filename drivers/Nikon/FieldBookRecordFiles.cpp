@@ -206,7 +206,10 @@ HRESULT ReadNomeRecords(IDRJob* job, IStream* stream, int64_t& unread)
         std::u16string name = text.substr(colon + 1);
         if (const size_t dot = name.rfind(u'.'); dot != std::u16string::npos)
             name.resize(dot);
-        job->SetJobName(name.c_str());
+        if (HasNulW(name))
+            ++unread; // a damaged job name is left out
+        else
+            job->SetJobName(name.c_str());
     }
     for (;;) {
         r = ReadRecord(stream, text, failure);

@@ -104,6 +104,8 @@ TEST_F(NikonDriver, DamagedNamesOfRecordAndBlockFilesAreTold)
         int32_t model;
         QByteArray damaged, same;
     } const files[] = {
+        {"Nome: job name", 6, records({"Nome: LA~ORO", "P1|CP|5000.000|1000.000|100.000|"}),
+         records({"Nome: ", "P1|CP|5000.000|1000.000|100.000|"})},
         {"Nome: point name", 6, records({"Nome: LAVORO", "P~1|CP|5000.000|1000.000|100.000|"}), records({"Nome: LAVORO"})},
         {"Nome: code", 6, records({"Nome: LAVORO", "P1|C~P|5000.000|1000.000|100.000|"}),
          records({"Nome: LAVORO", "P1||5000.000|1000.000|100.000|"})},
