@@ -49,6 +49,14 @@ uint64_t SaveSizeEstimate(int64_t entities)
     return kHeaderSize + 65536 + uint64_t(std::max<int64_t>(entities, 0)) * 96;
 }
 
+// The checksum of the stream so far, on with the n bytes at p that follow the handed ones: it
+// covers what follows the header, never the header itself.
+uint32_t PayloadCrc(uint32_t crc, uint64_t handed, const uint8_t* p, size_t n)
+{
+    const size_t skip = handed < kHeaderSize ? size_t(std::min<uint64_t>(n, kHeaderSize - handed)) : 0;
+    return CadCrc32c(p + skip, n - skip, crc);
+}
+
 // The pieces a drawing is written in: a save hands them on at about this size.
 constexpr size_t kSavePiece = size_t(1) << 20;
 
@@ -347,9 +355,7 @@ void CCadManager::SaveToStream(const TGemraFileFilter&, const QString& title, co
     try {
         w.SetSink(
             [&](const uint8_t* p, size_t n) {
-                const uint64_t handed = w.Handed();
-                const size_t skip = handed < kHeaderSize ? size_t(std::min<uint64_t>(n, kHeaderSize - handed)) : 0;
-                crc = CadCrc32c(p + skip, n - skip, crc);
+                crc = PayloadCrc(crc, w.Handed(), p, n);
                 hr = WriteAllPieces(stream, p, n);
                 return SUCCEEDED(hr);
             },
@@ -424,9 +430,7 @@ HRESULT CCadDrawingLoader::WriteInPlace(CCadManager& m, IStream* stream)
         try {
             w.SetSink(
                 [&](const uint8_t* p, size_t n) {
-                    const uint64_t handed = w.Handed();
-                    const size_t skip = handed < kHeaderSize ? size_t(std::min<uint64_t>(n, kHeaderSize - handed)) : 0;
-                    crc = CadCrc32c(p + skip, n - skip, crc);
+                    crc = PayloadCrc(crc, w.Handed(), p, n);
                     return pieces.Put(p, n);
                 },
                 kSavePiece);

@@ -23,11 +23,7 @@ void CCadStreamWriter::Reserve(size_t n)
 void CCadStreamWriter::Expand(size_t n)
 {
     const size_t cap = std::max({m_Cap * 2, m_Size + n, size_t(64) << 10});
-    auto* p = static_cast<uint8_t*>(CadBulkAllocate(cap));
-    if (m_Size)
-        std::memcpy(p, m_Data, m_Size);
-    CadBulkFree(m_Data, m_Cap);
-    m_Data = p;
+    m_Data = static_cast<uint8_t*>(CadBulkGrow(m_Data, m_Size, m_Cap, cap));
     m_Cap = cap;
 }
 

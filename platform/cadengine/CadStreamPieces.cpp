@@ -99,11 +99,7 @@ bool CCadStreamPieces::Fill(CCadStreamReader& r, size_t need)
 
 void CCadStreamPieces::Grow(size_t cap)
 {
-    auto* bigger = static_cast<uint8_t*>(CadBulkAllocate(cap));
-    if (m_Held)
-        std::memcpy(bigger, m_Buf, m_Held);
-    CadBulkFree(m_Buf, m_Cap);
-    m_Buf = bigger;
+    m_Buf = static_cast<uint8_t*>(CadBulkGrow(m_Buf, m_Held, m_Cap, cap));
     m_Cap = cap;
 }
 

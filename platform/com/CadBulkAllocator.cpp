@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -178,6 +179,15 @@ void* CadBulkAllocate(size_t n)
     ::madvise(p, size, MADV_HUGEPAGE);
     ::madvise(p, size, MADV_POPULATE_WRITE);
     return p;
+}
+
+void* CadBulkGrow(void* p, size_t used, size_t had, size_t cap)
+{
+    void* bigger = CadBulkAllocate(cap);
+    if (used)
+        std::memcpy(bigger, p, used);
+    CadBulkFree(p, had);
+    return bigger;
 }
 
 void CadBulkFree(void* p, size_t n) noexcept

@@ -10,6 +10,9 @@
 // At least n bytes; throws std::bad_alloc. Free with the same n.
 void* CadBulkAllocate(size_t n);
 void CadBulkFree(void* p, size_t n) noexcept;
+// A block of cap bytes holding the first used bytes of p (a block of had bytes, or none), which
+// goes back; throws std::bad_alloc, leaving p as it was.
+void* CadBulkGrow(void* p, size_t used, size_t had, size_t cap);
 
 // While one is held (by a drawing's load or save), the biggest blocks given back are kept for
 // the next requests of about their size: within one load or save, memory already resident is
