@@ -3,6 +3,7 @@
 #include "drivers/framework/HostInterface.h"
 #include "platform/com/SmartRef.h"
 #include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/RowNumbers.h"
 #include "platform/numbers/NumUnits.h"
 #include "platform/numbers/Pow10.h"
 #include "platform/numbers/RealValue.h"
@@ -64,11 +65,7 @@ std::u16string_view FieldView(const TJobReadStatus& s, size_t i)
 // point ("A1" of "A1<NUL>2"), so the record is told and the text taken as missing.
 std::u16string_view TextView(TJobReadStatus& s, size_t i)
 {
-    const std::u16string_view f = FieldView(s, i);
-    if (!HasNulW(f))
-        return f;
-    s.damaged = true;
-    return {};
+    return TextField(FieldView(s, i), s.damaged);
 }
 
 // Field i (from 0, after the record code) as a name or code (TextView), zero-ended, for the job

@@ -1,5 +1,7 @@
 #include "drivers/Sokkia/SokkiaRows.h"
 
+#include "drivers/framework/RowNumbers.h"
+
 #include "platform/strings/Split.h"
 
 HRESULT TSokkiaRows::Open(IStream* stream)
@@ -34,11 +36,7 @@ std::u16string ColumnsTrimmed(std::u16string_view line, int from, int to)
 
 std::u16string RecordText(std::u16string_view field, bool& damaged)
 {
-    if (HasNulW(field)) {
-        damaged = true;
-        return {};
-    }
-    return Trimmed(field);
+    return Trimmed(TextField(field, damaged));
 }
 
 std::u16string_view ColumnsToEnd(std::u16string_view line, int from)

@@ -99,7 +99,7 @@ namespace {
 // holds one: the field does not read, whatever stands before the zero.
 template <class Scan> bool ScanFieldView(std::u16string_view text, double& value, Scan scan)
 {
-    if (text.find(u'\0') != std::u16string_view::npos) {
+    if (HasNulW(text)) {
         value = UNDEFINED_REAL;
         return false;
     }

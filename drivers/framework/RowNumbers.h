@@ -8,6 +8,16 @@
 
 #include <string_view>
 
+// A name, code or label of a row: the field itself, or nothing when it holds a damaged byte (a
+// NUL), which then sets damaged: cut at the NUL it would be another name ("A1" of "A1<NUL>2").
+inline std::u16string_view TextField(std::u16string_view field, bool& damaged)
+{
+    if (!HasNulW(field))
+        return field;
+    damaged = true;
+    return {};
+}
+
 class TRowNumbers {
 public:
     // True when the field read; false when blank or damaged (value then undefined).
