@@ -174,6 +174,18 @@ struct IDRJob {
     // S_OK with the station's index; S_FALSE and -1 when it is not in this job.
     virtual HRESULT GetStationIndex(IDRStation* station, int32_t* index) = 0;            // 98
 
+    // A row the driver could not read whole (its name, its record type or its framing damaged)
+    // still opens the station or point it stood for, so that what the driver hands over next stays
+    // with it and never reaches a neighbour. Each opens as AddStation, AddMeasuredPoint and
+    // AddKnownPoint do, without a name, and becomes the current one; nothing is placed from it:
+    // - a damaged station keeps its place in the job (readers that find stations by their order
+    //   still find the next one) and its readings, marked damaged;
+    // - a damaged point takes the values, codes and texts handed to it and is left out of the
+    //   job with them; a damaged measured point opens no station of its own.
+    virtual HRESULT AddDamagedStation(IDRStation** station) = 0;                         // (station may be null)
+    virtual HRESULT AddDamagedMeasuredPoint(IDRMeasuredPoint** point) = 0;               // (point may be null)
+    virtual HRESULT AddDamagedKnownPoint(IDRKnownPoint** point) = 0;                     // (point may be null)
+
 protected:
     ~IDRJob() = default; // the host owns the job
 };

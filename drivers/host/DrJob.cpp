@@ -455,6 +455,10 @@ TDRJobImp::~TDRJobImp()
         k->drops = 0;
     for (const auto& k : m_deletedKnownPoints)
         k->drops = 0;
+    for (const auto& p : m_damagedMeasured)
+        p->drops = 0;
+    for (const auto& k : m_damagedKnown)
+        k->drops = 0;
     TDRHandleTable<TDRDropLog>::Instance().Give(m_drops);
 }
 
@@ -628,6 +632,35 @@ HRESULT TDRJobImp::AddKnownPoint(const char16_t* name, IDRKnownPoint** point)
     m_knownPoints.push_back(std::move(k));
     m_known = m_knownPoints.back().Get();
     m_knownNames.Add(int32_t(m_knownPoints.size() - 1), [this](int32_t i) { return KnownNameAt(i); });
+    m_last = TLastPoint::Known;
+    return HandOut(m_known, point);
+}
+HRESULT TDRJobImp::AddDamagedStation(IDRStation** station)
+{
+    const auto s = NewStation(u"");
+    s->damaged = true;
+    return HandOut(s, station);
+}
+HRESULT TDRJobImp::AddDamagedMeasuredPoint(IDRMeasuredPoint** point)
+{
+    if (point)
+        *point = nullptr;
+    auto p = TSmartRef<TDRMeasuredPointImp>::Adopt(new TDRMeasuredPointImp(u""));
+    p->targetHeight = UNDEFINED_REAL;
+    p->drops = m_drops;
+    m_damagedMeasured.push_back(std::move(p));
+    m_measured = m_damagedMeasured.back().Get();
+    m_last = TLastPoint::Measured;
+    return HandOut(m_measured, point);
+}
+HRESULT TDRJobImp::AddDamagedKnownPoint(IDRKnownPoint** point)
+{
+    if (point)
+        *point = nullptr;
+    auto k = TSmartRef<TDRKnownPointImp>::Adopt(new TDRKnownPointImp(u""));
+    k->drops = m_drops;
+    m_damagedKnown.push_back(std::move(k));
+    m_known = m_damagedKnown.back().Get();
     m_last = TLastPoint::Known;
     return HandOut(m_known, point);
 }

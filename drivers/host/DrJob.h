@@ -334,6 +334,7 @@ public:
     double orientation = 0;
     bool orientationGiven = false; // the driver gave it (a solved free station, a back bearing), not the default 0
     bool implicit = false; // opened by the job for observations without a station
+    bool damaged = false;  // opened by a row the driver could not read whole: nothing is placed from it
     int32_t jobIndex = -1; // the place in its job's list; -1 once deleted from it
     double extraValue1;
     double extraValue2;
@@ -458,6 +459,9 @@ public:
     HRESULT FindStationFrom(const char16_t* name, IDRStation** station, int32_t first) override;
     HRESULT FindStationInRange(const char16_t* name, IDRStation** station, int32_t first, int32_t last) override;
     HRESULT GetStationIndex(IDRStation* station, int32_t* index) override;
+    HRESULT AddDamagedStation(IDRStation** station) override;
+    HRESULT AddDamagedMeasuredPoint(IDRMeasuredPoint** point) override;
+    HRESULT AddDamagedKnownPoint(IDRKnownPoint** point) override;
 
     // What the job holds, for output and tests.
     const CLWideStr& JobName() const { return m_name; }
@@ -467,6 +471,9 @@ public:
     const std::vector<TSmartRef<TDRKnownPointImp>>& KnownPoints() const { return m_knownPoints; }
     const std::vector<std::unique_ptr<TDRResection>>& Resections() const { return m_resections; }
     const TDRDropLog& Drops() const { return TDRHandleTable<TDRDropLog>::Instance().At(m_drops); }
+    // Points opened by rows the driver could not read whole, left out of the job.
+    int64_t DamagedMeasuredPointCount() const { return int64_t(m_damagedMeasured.size()); }
+    int64_t DamagedKnownPointCount() const { return int64_t(m_damagedKnown.size()); }
 
 private:
     enum class TLastPoint { None, Measured, Known };
@@ -509,5 +516,8 @@ private:
     // with the job's drop log, which the job takes from it as it ends.
     std::vector<TSmartRef<TDRStationImp>> m_deletedStations;
     std::vector<TSmartRef<TDRKnownPointImp>> m_deletedKnownPoints;
+    // Points opened by damaged rows: they take what the driver hands them and stay out of the job.
+    std::vector<TSmartRef<TDRMeasuredPointImp>> m_damagedMeasured;
+    std::vector<TSmartRef<TDRKnownPointImp>> m_damagedKnown;
     uint32_t m_drops = TDRHandleTable<TDRDropLog>::Instance().Take();
 };

@@ -97,7 +97,7 @@ TFldbkPointPlan PlanJobPoints(const TDRJobImp& job)
         const TFldbkStationReduction& r = plan.reduction.stations[i];
         // The job's stand-in for observations made without a station is no point; a station that
         // took its coordinates from another point of its name is placed as that point.
-        if (!stations[i]->implicit && !(r.hasCoordinates && !r.ownCoordinates))
+        if (!stations[i]->implicit && !stations[i]->damaged && !(r.hasCoordinates && !r.ownCoordinates))
             planner.Offer(stations[i]->d, plan.stationsWithoutCoordinates);
     }
     for (size_t i = 0; i < stations.size(); ++i)

@@ -168,7 +168,7 @@ public:
         for (const auto& k : job.KnownPoints())
             Know(k->d);
         for (const auto& s : job.Stations())
-            if (!s->implicit)
+            if (!s->implicit && !s->damaged)
                 Know(s->d);
         for (const auto& s : job.Stations())
             for (const auto& m : s->points)
@@ -258,7 +258,8 @@ private:
     {
         const TDRStationImp& s = *m_job.Stations()[i];
         TFldbkStationReduction& r = m_out.stations[i];
-        if (s.implicit)
+        // a station opened by a damaged row places nothing: its coordinates may be another's
+        if (s.implicit || s.damaged)
             return false;
         if (HasOwnCoordinates(s.d)) {
             const TXYZ at = OwnXYZ(s.d);

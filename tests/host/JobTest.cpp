@@ -664,3 +664,68 @@ TEST(DrJob, AStationsOrientationGivenByTheDriverReadsBackAsGiven)
     EXPECT_EQ(angle, 0.7853981633974483);
     EXPECT_TRUE(st.orientationGiven);
 }
+
+// A row the driver could not read whole still opens its station or point: what follows it stays
+// with it and never reaches the neighbour before, and nothing is placed from it.
+TEST(DrJob, DamagedRowsOpenTheirOwnObjectsThatNothingLeaves)
+{
+    TDRJobImp job;
+    ASSERT_EQ(job.AddStation(u"S1", nullptr), S_OK);
+    ASSERT_EQ(job.SetInstrumentHeight(1.5), S_OK);
+    ASSERT_EQ(job.AddMeasuredPoint(u"P1", nullptr), S_OK);
+    ASSERT_EQ(job.SetMeasuredPointCode(u"TREE"), S_OK);
+
+    // a point whose name is damaged: its code and readings go with it, out of the job
+    TSmartRef<IDRMeasuredPoint> lost;
+    ASSERT_EQ(job.AddDamagedMeasuredPoint(lost.Put()), S_OK);
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(job.SetMeasuredPointCode(u"FENCE"), S_OK);
+    EXPECT_EQ(job.SetMeasuredPointValue(DRA_SDIST, 50.0), S_OK);
+    EXPECT_EQ(job.SetTargetHeight(2.0), S_OK);
+    EXPECT_EQ(job.SetCurrentPointValue(DRA_HZ, 1.0), S_OK);
+
+    // a station whose name is damaged keeps its place and its own readings
+    TSmartRef<IDRStation> damaged;
+    ASSERT_EQ(job.AddDamagedStation(damaged.Put()), S_OK);
+    EXPECT_EQ(job.SetInstrumentHeight(1.7), S_OK);
+    ASSERT_EQ(job.AddMeasuredPoint(u"P2", nullptr), S_OK);
+    ASSERT_EQ(job.SetMeasuredPointValue(DRA_SDIST, 12.0), S_OK);
+    int32_t index = -1;
+    EXPECT_EQ(job.FindStation(u"S1", &index, 0), S_OK);
+    EXPECT_EQ(index, 0);
+
+    // a damaged known point takes its values, the one before keeps its own
+    ASSERT_EQ(job.AddKnownPoint(u"K1", nullptr), S_OK);
+    ASSERT_EQ(job.SetKnownPointValue(DRA_EAST, 100.0), S_OK);
+    ASSERT_EQ(job.AddDamagedKnownPoint(nullptr), S_OK);
+    EXPECT_EQ(job.SetKnownPointValue(DRA_EAST, 999.0), S_OK);
+    EXPECT_EQ(job.SetKnownPointCode(u"X"), S_OK);
+    EXPECT_EQ(job.SetCurrentPointRemark(u"r"), S_OK);
+
+    const auto& st = job.Stations();
+    ASSERT_EQ(st.size(), 2u);
+    EXPECT_FALSE(st[0]->damaged);
+    EXPECT_DOUBLE_EQ(st[0]->instrumentHeight, 1.5);
+    ASSERT_EQ(st[0]->points.size(), 1u) << "the damaged point is left out";
+    EXPECT_EQ(st[0]->points[0]->d.code.ToQString(), "TREE");
+    EXPECT_FALSE(st[0]->points[0]->d.values.Has(DRA_SDIST));
+    EXPECT_TRUE(IsUndefinedReal(st[0]->points[0]->targetHeight));
+    EXPECT_TRUE(st[1]->damaged);
+    EXPECT_FALSE(st[1]->implicit);
+    EXPECT_TRUE(st[1]->d.name.IsEmpty());
+    EXPECT_DOUBLE_EQ(st[1]->instrumentHeight, 1.7);
+    ASSERT_EQ(st[1]->points.size(), 1u);
+    EXPECT_DOUBLE_EQ(st[1]->points[0]->d.values.Get(DRA_SDIST), 12.0);
+    ASSERT_EQ(job.KnownPoints().size(), 1u);
+    EXPECT_DOUBLE_EQ(job.KnownPoints()[0]->d.values.Get(DRA_EAST), 100.0);
+    EXPECT_TRUE(job.KnownPoints()[0]->d.code.IsEmpty());
+    EXPECT_EQ(job.DamagedMeasuredPointCount(), 1);
+    EXPECT_EQ(job.DamagedKnownPointCount(), 1);
+    EXPECT_EQ(job.Drops().Total(), 0);
+
+    // a damaged point before any station opens no implicit station
+    TDRJobImp early;
+    ASSERT_EQ(early.AddDamagedMeasuredPoint(nullptr), S_OK);
+    EXPECT_EQ(early.SetMeasuredPointValue(DRA_HZ, 1.0), S_OK);
+    EXPECT_TRUE(early.Stations().empty());
+}

@@ -19,6 +19,7 @@ constexpr TKey kAngleUnit{"angleUnit"};
 constexpr TKey kApplied{"applied"};
 constexpr TKey kCode{"code"};
 constexpr TKey kCoordinateOrder{"coordinateOrder"};
+constexpr TKey kDamaged{"damaged"};
 constexpr TKey kExtraTexts{"extraTexts"};
 constexpr TKey kExtraValue1{"extraValue1"};
 constexpr TKey kExtraValue2{"extraValue2"};
@@ -172,6 +173,11 @@ void WriteJobJson(const TDRJobImp& job, TJsonWriter& w)
         Real(w, kOrientation, s->orientation);
         w.Key(kImplicit);
         w.Bool(s->implicit);
+        // only where a damaged row opened it, so that every clean job reads as it always has
+        if (s->damaged) {
+            w.Key(kDamaged);
+            w.Bool(true);
+        }
         Real(w, kExtraValue1, s->extraValue1);
         Real(w, kExtraValue2, s->extraValue2);
         w.Key(kObservations);
@@ -277,6 +283,7 @@ bool JobFromJson(const QJsonObject& json, TDRJobImp& job, QString* error)
             return false;
         st.instrumentHeight = RealOf(so.value(QStringLiteral("instrumentHeight")));
         st.implicit = so.value(QStringLiteral("implicit")).toBool();
+        st.damaged = so.value(QStringLiteral("damaged")).toBool();
         // an implicit station has no orientation; others turn from 0
         st.orientation = st.implicit ? RealOf(so.value(QStringLiteral("orientation")))
                                      : so.value(QStringLiteral("orientation")).toDouble(0);
