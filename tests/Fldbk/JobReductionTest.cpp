@@ -328,3 +328,23 @@ TEST(JobReductionTest, AnUnnamedBacksightReadingIsTheStationsOrientationNotAFaul
         EXPECT_EQ(plan.NotPlaced(), c.notPlaced);
     }
 }
+
+// A station a damaged row opened keeps its readings but places nothing: its coordinates, taken
+// from the row, may be another station's, and its readings are counted as not placed.
+TEST(JobReductionTest, ADamagedStationPlacesNothing)
+{
+    TDRJobImp job;
+    Station(job, u"S", 0, 0, 0, 1.5);
+    Observe(job, {u"P1", 0, 100, 10, {}, {}});
+    job.AddDamagedStation(nullptr);
+    job.SetStationValue(DRA_EAST, 500);
+    job.SetStationValue(DRA_NORTH, 500);
+    job.SetStationValue(DRA_HEIGHT, 0);
+    Observe(job, {u"P2", 0, 100, 10, {}, {}});
+    const TFldbkPointPlan plan = PlanJobPoints(job);
+    ASSERT_EQ(plan.points.size(), 2u); // S and P1
+    EXPECT_EQ(plan.points[1].code, "P1");
+    EXPECT_EQ(plan.reduction.reduced, 1);
+    EXPECT_EQ(plan.reduction.fromStationWithoutCoordinates, 1);
+    EXPECT_EQ(plan.stationsWithoutCoordinates, 0) << "a damaged station is no point to place";
+}
