@@ -1317,12 +1317,12 @@ namespace {
 struct TStreamMode {
     TStreamMode(bool reserve, size_t partSize)
     {
-        StgSetVirtualFileSystemReserve(reserve);
+        StgSetVirtualFileSystemStoreAsWritten(reserve);
         StgSetVirtualFileSystemPartSize(partSize);
     }
     ~TStreamMode()
     {
-        StgSetVirtualFileSystemReserve(true);
+        StgSetVirtualFileSystemStoreAsWritten(true);
         StgSetVirtualFileSystemPartSize(size_t(256) << 20);
     }
 };
