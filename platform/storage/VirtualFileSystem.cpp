@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <random>
 #include <set>
 #include <tuple>
@@ -413,11 +414,10 @@ public:
         if (!CanStoreAsWritten())
             return m_readOnly || m_st->committed ? STG_E_ACCESSDENIED : STG_E_UNIMPLEMENTEDFUNCTION;
         m_partBytes = std::clamp<size_t>(partBytes, 1, g_partSize);
-        try {
-            m_part.reserve(m_partBytes);
-        } catch (const std::exception&) {
+        m_part.reset(new (std::nothrow) uint8_t[m_partBytes]);
+        if (!m_part)
             return E_OUTOFMEMORY;
-        }
+        m_held = 0;
         m_asWritten = true;
         m_size = 0;
         m_pos = 0;
@@ -439,11 +439,12 @@ private:
                 return hr;
         } else {
             for (uint32_t done = 0; done < cb;) {
-                const size_t n = std::min<size_t>(cb - done, m_partBytes - m_part.size());
-                m_part.insert(m_part.end(), p + done, p + done + n); // within its reserved room
+                const size_t n = std::min<size_t>(cb - done, m_partBytes - m_held);
+                std::memcpy(m_part.get() + m_held, p + done, n);
+                m_held += n;
                 done += uint32_t(n);
                 m_size += n;
-                if (m_part.size() == m_partBytes)
+                if (m_held == m_partBytes)
                     if (HRESULT hr = StorePart(); FAILED(hr))
                         return hr;
             }
@@ -459,7 +460,7 @@ private:
         uint64_t at = m_pos;
         for (uint32_t done = 0; done < cb;) {
             if (at >= m_stored) {
-                std::memcpy(m_part.data() + (at - m_stored), p + done, cb - done);
+                std::memcpy(m_part.get() + (at - m_stored), p + done, cb - done);
                 break;
             }
             const auto r = std::find_if(m_rows.begin(), m_rows.end(),
@@ -488,15 +489,15 @@ private:
             return m_st->Fault();
         Stmt q(m_st->db, part ? "INSERT INTO part(elem, seq, data) VALUES(?, ?, ?)" : "UPDATE elem SET data = ? WHERE id = ?");
         const int dataAt = part ? 3 : 1;
-        const bool ok = q && sqlite3_bind_blob64(q.s, dataAt, m_part.data(), m_part.size(), SQLITE_STATIC) == SQLITE_OK &&
+        const bool ok = q && sqlite3_bind_blob64(q.s, dataAt, m_part.get(), m_held, SQLITE_STATIC) == SQLITE_OK &&
                         sqlite3_bind_int64(q.s, part ? 1 : 2, m_id) == SQLITE_OK &&
                         (!part || sqlite3_bind_int64(q.s, 2, int64_t(m_rows.size() - 1)) == SQLITE_OK) &&
                         sqlite3_step(q.s) == SQLITE_DONE;
         if (!ok)
             return m_st->Fault();
-        m_rows.push_back({part, part ? sqlite3_last_insert_rowid(m_st->db) : m_id, m_stored, m_part.size()});
-        m_stored += m_part.size();
-        m_part.clear();
+        m_rows.push_back({part, part ? sqlite3_last_insert_rowid(m_st->db) : m_id, m_stored, m_held});
+        m_stored += m_held;
+        m_held = 0;
         return S_OK;
     }
     // The stream's own commit: its last part stored, and no byte taken after it.
@@ -506,11 +507,11 @@ private:
             return S_OK;
         if (m_st->failed)
             return m_st->diskFull ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
-        if (!m_part.empty() || m_rows.empty())
+        if (m_held || m_rows.empty())
             if (HRESULT hr = StorePart(); FAILED(hr))
                 return hr;
         m_ended = true;
-        TVfsBytes().swap(m_part);
+        m_part.reset();
         return S_OK;
     }
     // A stream stored as it is written and not ended by its own commit was cut short: the file
@@ -552,7 +553,8 @@ private:
     // bytes they hold, whether its own commit ended it.
     bool m_asWritten = false;
     size_t m_partBytes = 0;
-    TVfsBytes m_part;
+    std::unique_ptr<uint8_t[]> m_part;
+    size_t m_held = 0;
     std::vector<SStreamRow> m_rows;
     uint64_t m_stored = 0;
     bool m_ended = false;
@@ -1280,12 +1282,12 @@ HRESULT StgCreateVirtualFileSystem(const char16_t* path, const char16_t* classGu
                               std::to_string(kFormatVersion) +
                               "; " + kMakeMeta + "; " + kMakeElem + "; BEGIN;";
     if (!st->Exec(setup.c_str()))
-        return STG_E_WRITEFAULT;
+        return st->diskFull ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
     Stmt q(st->db, "INSERT INTO meta(key, value) VALUES('class', ?)");
     const std::string clsText = GuidToString(cls);
     if (!q || sqlite3_bind_text(q.s, 1, clsText.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK ||
         sqlite3_step(q.s) != SQLITE_DONE)
-        return STG_E_WRITEFAULT;
+        return st->Fault();
     *root = static_cast<IStorage*>(new CVfsStorage(st, kRootId, u""));
     return S_OK;
 }
