@@ -59,6 +59,8 @@ constexpr int kMsgWhyFolderDenied = 1163;
 constexpr int kMsgWhyReadOnlyDisk = 1164;
 constexpr int kMsgWhyDiskFull = 1165;
 constexpr int kMsgWhySystemError = 1166;
+// The save failed, and why (file, why): the disk full.
+constexpr int kMsgSaveFailedWhy = 1179;
 // A drawing that could not be read (drawing, project, why), and the whys by load error.
 constexpr int kMsgDrawingUnread = 1167;
 constexpr int kMsgDrawingLinksDamaged = 1191;
@@ -510,8 +512,10 @@ bool CB3DProject::SaveProject()
     if (FAILED(hr) && backupFailed) {
         tellBackupFailure();
     } else if (FAILED(hr)) {
-        brvMsgBox(m_MainWindow, LoadLangMessage(HInstance, 1110, m_FileName), AppTitle(),
-                  MB_OK | MB_ICONERROR | MB_TOPMOST);
+        const QString text = hr == STG_E_MEDIUMFULL
+                                 ? LoadLangMessage(HInstance, kMsgSaveFailedWhy, m_FileName, BackupFailureReason(ENOSPC))
+                                 : LoadLangMessage(HInstance, 1110, m_FileName);
+        brvMsgBox(m_MainWindow, text, AppTitle(), MB_OK | MB_ICONERROR | MB_TOPMOST);
     } else {
         // Only a save that reached the disk makes the history unnecessary: after a failed save the
         // documents stay modified, so closing still asks.

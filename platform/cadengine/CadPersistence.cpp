@@ -10,7 +10,6 @@
 #include "platform/core/CadBlockPool.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/CadStream.h"
-#include "platform/cadengine/CadSavePieces.h"
 #include "platform/cadengine/CadStreamPieces.h"
 #include "platform/cadengine/Drawing.h"
 #include "platform/cadengine/EntityArc.h"
@@ -36,7 +35,6 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <thread>
 
 namespace {
 constexpr char kMagic[8] = {'G', 'E', 'M', 'R', 'A', 'C', 'A', 'D'};
@@ -59,6 +57,9 @@ uint32_t PayloadCrc(uint32_t crc, uint64_t handed, const uint8_t* p, size_t n)
 
 // The pieces a drawing is written in: a save hands them on at about this size.
 constexpr size_t kSavePiece = size_t(1) << 20;
+// The parts of a drawing stored in a project file as it is written: each is stored as soon as it
+// is full, so a save holds one part and SQLite's copy of it, whatever the drawing's size.
+constexpr size_t kStoredPart = size_t(8) << 20;
 
 // Writes all n bytes, in pieces a stream's write takes.
 HRESULT WriteAllPieces(IStream* stream, const uint8_t* p, size_t n)
@@ -254,12 +255,14 @@ class CCadDrawingLoader {
 public:
     // The stream with the payload length given (0 for the caller to patch). Whether the points'
     // codes are unique is found out when codesUnique holds nothing, and left there; when it
-    // holds the answer of a write of the same drawing, it is taken as it is.
-    static void Write(CCadManager& m, CCadStreamWriter& w, uint64_t payload, std::optional<bool>& codesUnique);
-    // Writes the stream into a file system's stream that takes its length first (the bytes go
-    // straight into the file): the drawing is written twice, once to count its bytes and once
-    // into the room made for them, so that it is never held whole.
-    static HRESULT WriteInPlace(CCadManager& m, IStream* stream);
+    // holds the answer of a write of the same drawing, it is taken as it is. The entities
+    // written are told to progress, when given, as a percentage; a writer whose sink failed
+    // writes nothing more.
+    static void Write(CCadManager& m, CCadStreamWriter& w, uint64_t payload, std::optional<bool>& codesUnique,
+                      IProgressInterface* progress = nullptr);
+    // The save into a stream that can seek: written once, in pieces, the header's length fixed
+    // at the end; into a project file's stream, each part stored as it fills.
+    static HRESULT SaveInPieces(CCadManager& m, IStream* stream, IProgressInterface* progress);
     static int32_t Load(CCadManager& m, CCadStreamReader& r);
 };
 
@@ -326,59 +329,63 @@ void CCadManager::SaveToStream(const TGemraFileFilter&, const QString& title, co
     // Big blocks given back during the save serve its next requests, and go back to the system
     // when it ends.
     const SCadBulkKeep keep;
-    if (StgCanReserveStream(stream)) {
-        m_SaveResult = CCadDrawingLoader::WriteInPlace(*this, stream);
-        return;
+    // Whatever fails, the save fails and says so: nothing it meets may end the program.
+    try {
+        m_SaveResult = CCadDrawingLoader::SaveInPieces(*this, stream, progress);
+    } catch (const std::bad_alloc&) {
+        m_SaveResult = E_OUTOFMEMORY;
+    } catch (...) {
+        m_SaveResult = E_FAIL;
     }
+}
+
+HRESULT CCadDrawingLoader::SaveInPieces(CCadManager& m, IStream* stream, IProgressInterface* progress)
+{
+    // A project file's stream stores each part of the drawing as it fills: the drawing is written
+    // once, straight into the file, and never held whole.
+    const bool asWritten = StgCanStoreStreamAsWritten(stream);
+    if (asWritten)
+        if (const HRESULT hr = StgStoreStreamAsWritten(stream, kStoredPart); FAILED(hr))
+            return hr;
     uint64_t start = 0;
     if (FAILED(stream->Seek(0, STREAM_SEEK_CUR, &start))) {
-        SaveWhole(stream);
-        return;
+        m.SaveWhole(stream);
+        return m.m_SaveResult;
     }
     // The drawing goes to the stream as it is written, in pieces that stay in the cache, and the
     // header's payload length is fixed at the end: building the whole drawing first takes as
     // much fresh memory again as the stream itself.
-    const uint64_t estimate = SaveSizeEstimate(m_EntityCount);
+    const uint64_t estimate = SaveSizeEstimate(m.m_EntityCount);
     STATSTG st{};
-    const bool reserve = SUCCEEDED(stream->Stat(&st, STATFLAG_NONAME)) && st.cbSize == start;
+    const bool reserve = !asWritten && SUCCEEDED(stream->Stat(&st, STATFLAG_NONAME)) && st.cbSize == start;
     CoTaskMemFree(st.pwcsName);
     // An empty stream gets its room at once (growing it piece by piece would copy it over and
     // over) and its true size at the end.
     HRESULT hr = reserve ? stream->SetSize(start + estimate) : S_OK;
-    if (FAILED(hr)) {
-        m_SaveResult = hr;
-        return;
-    }
+    if (FAILED(hr))
+        return hr;
     uint32_t crc = 0;
     CCadStreamWriter w;
     std::optional<bool> codesUnique;
-    try {
-        w.SetSink(
-            [&](const uint8_t* p, size_t n) {
-                crc = PayloadCrc(crc, w.Handed(), p, n);
-                hr = WriteAllPieces(stream, p, n);
-                return SUCCEEDED(hr);
-            },
-            kSavePiece);
-        CCadDrawingLoader::Write(*this, w, 0, codesUnique);
-        w.Hand();
-    } catch (const std::bad_alloc&) {
-        m_SaveResult = E_OUTOFMEMORY;
-        return;
-    }
-    if (w.Failed()) {
-        m_SaveResult = FAILED(hr) ? hr : STG_E_WRITEFAULT;
-        return;
-    }
+    w.SetSink(
+        [&](const uint8_t* p, size_t n) {
+            crc = PayloadCrc(crc, w.Handed(), p, n);
+            hr = WriteAllPieces(stream, p, n);
+            return SUCCEEDED(hr);
+        },
+        kSavePiece);
+    Write(m, w, 0, codesUnique, progress);
+    w.Hand();
+    if (w.Failed())
+        return FAILED(hr) ? hr : STG_E_WRITEFAULT;
     const uint64_t payload = w.Handed() - kHeaderSize;
     const uint64_t end = start + w.Handed() + 4;
     if (FAILED(hr = StreamWriteAll(stream, &crc, 4)) || FAILED(hr = stream->Seek(int64_t(start + 16), STREAM_SEEK_SET, nullptr)) ||
         FAILED(hr = StreamWriteAll(stream, &payload, 8)) || FAILED(hr = stream->Seek(int64_t(end), STREAM_SEEK_SET, nullptr)) ||
-        (reserve && FAILED(hr = stream->SetSize(end)))) {
-        m_SaveResult = hr;
-        return;
-    }
-    m_SaveResult = S_OK;
+        (reserve && FAILED(hr = stream->SetSize(end))))
+        return hr;
+    // A stream stored as written is whole only once it says so; cut short, it fails the commit.
+    return asWritten ? stream->Commit(STGC_DEFAULT) : S_OK;
 }
 
 // For a stream that cannot seek: the whole drawing built in memory, its header complete, and
@@ -404,63 +411,8 @@ void CCadManager::SaveWhole(IStream* stream)
     m_SaveResult = WriteAllPieces(stream, w.Data(), w.Size());
 }
 
-HRESULT CCadDrawingLoader::WriteInPlace(CCadManager& m, IStream* stream)
-{
-    std::optional<bool> codesUnique;
-    uint64_t payload = 0;
-    try {
-        CCadStreamWriter count;
-        count.SetSink([](const uint8_t*, size_t) { return true; }, kSavePiece);
-        Write(m, count, 0, codesUnique);
-        count.Hand();
-        payload = count.Handed() - kHeaderSize;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    // The second write runs beside this thread, which meanwhile makes the stream's room in the
-    // file and then writes the pieces into it as they come; the drawing is only read meanwhile.
-    // Room for what is written while the rows are made (that takes about half the time of the
-    // writing), without holding much of the drawing.
-    CCadSavePieces pieces(size_t(24) << 20);
-    uint32_t crc = 0;
-    HRESULT made = S_OK;
-    bool whole = false;
-    std::thread second([&] {
-        CCadStreamWriter w;
-        try {
-            w.SetSink(
-                [&](const uint8_t* p, size_t n) {
-                    crc = PayloadCrc(crc, w.Handed(), p, n);
-                    return pieces.Put(p, n);
-                },
-                kSavePiece);
-            Write(m, w, payload, codesUnique);
-            w.Hand();
-            whole = !w.Failed() && w.Handed() == kHeaderSize + payload;
-        } catch (const std::bad_alloc&) {
-            made = E_OUTOFMEMORY;
-        }
-        pieces.End();
-    });
-    HRESULT hr = StgReserveStream(stream, kHeaderSize + payload + 4);
-    for (const std::vector<uint8_t>* piece; SUCCEEDED(hr) && (piece = pieces.Next());) {
-        hr = WriteAllPieces(stream, piece->data(), piece->size());
-        pieces.Done();
-    }
-    pieces.Stop();
-    second.join();
-    if (FAILED(hr))
-        return hr;
-    if (FAILED(made))
-        return made;
-    // The second write gives the bytes the first one counted; were it otherwise, the stream,
-    // given fewer or refusing more, fails the save rather than leave a wrong length in the file.
-    if (!whole)
-        return STG_E_WRITEFAULT;
-    return StreamWriteAll(stream, &crc, 4);
-}
-
-void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w, uint64_t payload, std::optional<bool>& codesUnique)
+void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w, uint64_t payload, std::optional<bool>& codesUnique,
+                              IProgressInterface* progress)
 {
     w.PutBytes(kMagic, 8);
     w.PutU32(kVersion);
@@ -515,6 +467,8 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w, uint64_t payl
             o->SaveData(w);
             w.EndRecord(rec);
             w.Drain();
+            if (w.Failed())
+                return; // the stream refused a piece: nothing more goes out
         }
     }
 
@@ -527,6 +481,11 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w, uint64_t payl
         codeHashes.reserve(size_t(m.GetEntityCountByType(ECadObjType::Point)));
     uint32_t prevEuid = 0, prevLayer = 0, prevDrawing = 0;
     gcUNIQUEID prevUid = 0;
+    // The progress window moves (and is painted) as the entities go out, some hundred times at
+    // most. A save is not stopped half way: the window's stop leaves it to run to its end.
+    const int64_t total = std::max<int64_t>(m.m_EntityCount, 1);
+    const int64_t step = std::max<int64_t>(total / 100, 4096);
+    int64_t written = 0, nextReport = step;
     for (CCadEntity* e = m.m_First; e; e = e->m_Next) {
         if (!e->GetEUID()) {
             skipped = true;
@@ -593,6 +552,12 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w, uint64_t payl
         e->SaveData(w);
         w.EndRecord(rec);
         w.Drain();
+        if (w.Failed())
+            return;
+        if (progress && ++written == nextReport) {
+            progress->SetPercent(int(std::min<int64_t>(written * 100 / total, 100)), nullptr);
+            nextReport += step;
+        }
         prevEuid = e->GetEUID();
         prevUid = e->m_UID;
         prevLayer = layer;
@@ -609,6 +574,8 @@ void CCadDrawingLoader::Write(CCadManager& m, CCadStreamWriter& w, uint64_t payl
     w.EndRecord(rec);
     rec = w.BeginRecord(TagEnd);
     w.EndRecord(rec);
+    if (progress && written >= step)
+        progress->SetPercent(100, nullptr);
 }
 
 int32_t CCadDrawingLoader::Load(CCadManager& m, CCadStreamReader& r)

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <random>
 #include <set>
 #include <tuple>
@@ -42,9 +43,9 @@ size_t g_partSize = size_t(256) << 20;
 // millions of vertices) goes on in a nameless file beside the target, so that a save does not
 // hold the drawing a second time in memory.
 uint64_t g_spillFrom = uint64_t(128) << 20;
-// Whether a stream may take its length before its bytes (tests write them through memory as
-// before, to compare).
-bool g_reserve = true;
+// Whether a stream may be stored as it is written (tests write it through memory as before, to
+// compare).
+bool g_storeAsWritten = true;
 constexpr int64_t kRootId = 0;
 // A project's drawing is one long value, kept in a chain of overflow pages: pages of 32 KiB make
 // that chain an eighth as long as pages of 4 KiB, and writing, checking and reading it take as
@@ -160,6 +161,7 @@ struct VfsState {
     bool writable = false;
     bool committed = false;
     bool failed = false;
+    bool diskFull = false; // a write failed for want of room on the disk
     bool hasParts = false; // the table "part" exists
     int64_t fileSize = 0; // of an opened file: no stream in it can be longer
     QString target, temp;
@@ -174,18 +176,31 @@ struct VfsState {
         const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
         sqlite3_free(err);
         if (rc != SQLITE_OK)
-            failed = true;
+            Fault();
         return rc == SQLITE_OK;
+    }
+    // A write that failed fails the commit; the result says whether the disk was full (SQLite
+    // tells a write refused for want of room as SQLITE_FULL), so the save can say so.
+    HRESULT Fault()
+    {
+        failed = true;
+        const int sys = db ? sqlite3_system_errno(db) : 0;
+        if ((db && sqlite3_errcode(db) == SQLITE_FULL) || sys == ENOSPC || sys == EDQUOT)
+            diskFull = true;
+        return diskFull ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
     }
     HRESULT FlushStreams();
     // Gives stream id the rows of a stream of size bytes: its own row holds the first part, the
     // table "part" the rest in order (replacing the parts it had). Each row is made as a zero
-    // blob of its size and filled from bytes when given; rows, when asked, tells where each lies.
-    bool WriteRows(int64_t id, uint64_t size, const SStreamBytes* bytes, std::vector<SStreamRow>* rows);
+    // blob of its size and filled from bytes.
+    bool WriteRows(int64_t id, uint64_t size, const SStreamBytes& bytes);
     // Writes the value of a stream's row (a part's, when part) from these bytes.
     bool WriteValue(bool part, int64_t row, const SStreamBytes& bytes, uint64_t at, size_t size);
-    // Replaces the parts of a stream after its first one with these bytes (zero blobs when none).
-    bool WriteParts(int64_t id, const SStreamBytes* bytes, uint64_t at, uint64_t size, std::vector<SStreamRow>* rows);
+    // Replaces the parts of a stream after its first one with these bytes.
+    bool WriteParts(int64_t id, const SStreamBytes& bytes, uint64_t at, uint64_t size);
+    // Drops the parts of stream id after its first one, making the table "part" when the file
+    // has none yet.
+    bool DropParts(int64_t id);
 };
 
 // The bytes of a stream being written: in memory, or in its spool file.
@@ -261,7 +276,8 @@ void BindName(sqlite3_stmt* s, int i, const char16_t* name)
 }
 
 // A stream of a file system being written: its bytes are kept in memory (in its spool file once
-// they pass g_spillFrom) and written to its row when flushed (at the latest by the commit).
+// they pass g_spillFrom) and written to its row when flushed (at the latest by the commit). One
+// stored as it is written (StgStoreStreamAsWritten) keeps only the part it is filling.
 class CVfsStream : public TMemoryStream<TVfsBytes> {
 public:
     CVfsStream(std::shared_ptr<VfsState> st, int64_t id, TVfsBytes bytes, std::u16string name)
@@ -274,15 +290,14 @@ public:
     ~CVfsStream() override
     {
         Flush();
-        CloseBlob();
         m_st->liveStreams.erase(this);
         if (m_spool >= 0)
             ::close(m_spool);
     }
     HRESULT Flush()
     {
-        if (m_direct)
-            return FinishInPlace();
+        if (m_asWritten)
+            return EndedAsWritten();
         if (!m_changed || m_st->committed)
             return S_OK;
         SStreamBytes bytes;
@@ -294,18 +309,16 @@ public:
             bytes.Memory = Bytes().data();
             size = Bytes().size();
         }
-        if (!m_st->WriteRows(m_id, size, &bytes, nullptr)) {
-            m_st->failed = true;
-            return STG_E_WRITEFAULT;
-        }
+        if (!m_st->WriteRows(m_id, size, bytes))
+            return m_st->Fault();
         m_changed = false;
         return S_OK;
     }
-    HRESULT Commit(uint32_t) override { return Flush(); }
+    HRESULT Commit(uint32_t) override { return m_asWritten ? EndAsWritten() : Flush(); }
 
     HRESULT Read(void* pv, uint32_t cb, uint32_t* read) override
     {
-        if (m_direct) {
+        if (m_asWritten) {
             if (read)
                 *read = 0;
             return STG_E_ACCESSDENIED; // its bytes are in the file already
@@ -339,8 +352,8 @@ public:
             return STG_E_ACCESSDENIED;
         if (!pv && cb)
             return STG_E_INVALIDPOINTER;
-        if (m_direct)
-            return WriteInPlace(static_cast<const uint8_t*>(pv), cb, written);
+        if (m_asWritten)
+            return WriteAsWritten(static_cast<const uint8_t*>(pv), cb, written);
         if (m_spool < 0) {
             uint64_t pos = 0;
             TMemoryStream::Seek(0, STREAM_SEEK_CUR, &pos);
@@ -348,7 +361,7 @@ public:
                 return TMemoryStream::Write(pv, cb, written);
         }
         if (!WriteAllAt(m_spool, static_cast<const uint8_t*>(pv), cb, m_pos))
-            return STG_E_WRITEFAULT;
+            return errno == ENOSPC || errno == EDQUOT ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
         m_pos += cb;
         m_size = std::max(m_size, m_pos);
         m_changed = true;
@@ -358,7 +371,7 @@ public:
     }
     HRESULT Seek(int64_t move, uint32_t origin, uint64_t* newPosition) override
     {
-        if (m_spool < 0 && !m_direct)
+        if (m_spool < 0 && !m_asWritten)
             return TMemoryStream::Seek(move, origin, newPosition);
         return SeekFrom(m_pos, move, origin, [this] { return int64_t(m_size); }, newPosition);
     }
@@ -366,8 +379,8 @@ public:
     {
         if (m_readOnly)
             return STG_E_ACCESSDENIED;
-        if (m_direct)
-            return size == m_size ? S_OK : STG_E_INVALIDPARAMETER; // its room is made
+        if (m_asWritten)
+            return size == m_size ? S_OK : STG_E_INVALIDPARAMETER; // its parts are stored as they fill
         if (m_spool < 0 && (size <= g_spillFrom || !Spill()))
             return TMemoryStream::SetSize(size);
         if (::ftruncate(m_spool, off_t(size)) != 0)
@@ -379,7 +392,7 @@ public:
     HRESULT Stat(STATSTG* stat, uint32_t flags) override
     {
         const HRESULT hr = TMemoryStream::Stat(stat, flags);
-        if (SUCCEEDED(hr) && (m_spool >= 0 || m_direct))
+        if (SUCCEEDED(hr) && (m_spool >= 0 || m_asWritten))
             stat->cbSize = m_size;
         if (SUCCEEDED(hr) && !(flags & STATFLAG_NONAME)) {
             SetStatName(stat, m_name);
@@ -388,78 +401,127 @@ public:
     }
     HRESULT Clone(IStream** out) override { return CStreamBase::Clone(out); } // its bytes are the file's
 
-    // Whether Reserve can be asked: a stream being written that holds nothing yet.
-    bool CanReserve()
+    // Whether the stream can be stored as it is written: one of a file system being written that
+    // holds nothing yet.
+    bool CanStoreAsWritten()
     {
         uint64_t pos = 0;
         TMemoryStream::Seek(0, STREAM_SEEK_CUR, &pos);
-        return !m_readOnly && !m_st->committed && !m_direct && m_spool < 0 && Bytes().empty() && pos == 0;
+        return !m_readOnly && !m_st->committed && !m_asWritten && m_spool < 0 && Bytes().empty() && pos == 0;
     }
-    // Makes the stream's rows in the file now, for exactly size bytes, which are then written
-    // straight into them.
-    HRESULT Reserve(uint64_t size)
+    HRESULT StoreAsWritten(size_t partBytes)
     {
-        if (!CanReserve())
+        if (!CanStoreAsWritten())
             return m_readOnly || m_st->committed ? STG_E_ACCESSDENIED : STG_E_UNIMPLEMENTEDFUNCTION;
-        std::vector<SStreamRow> rows;
-        if (!m_st->WriteRows(m_id, size, nullptr, &rows)) {
-            m_st->failed = true;
-            return STG_E_WRITEFAULT;
-        }
-        m_rows = std::move(rows);
-        m_direct = true;
-        m_size = size;
+        m_partBytes = std::clamp<size_t>(partBytes, 1, g_partSize);
+        m_part.reset(new (std::nothrow) uint8_t[m_partBytes]);
+        if (!m_part)
+            return E_OUTOFMEMORY;
+        m_held = 0;
+        m_asWritten = true;
+        m_size = 0;
         m_pos = 0;
-        m_written = 0;
         m_changed = false;
         return S_OK;
     }
 
 private:
-    // A stream whose rows were made at its length takes its bytes in order, from its start: so
-    // none of the room is left unwritten without the commit hearing of it.
-    HRESULT WriteInPlace(const uint8_t* p, uint32_t cb, uint32_t* written)
+    // Bytes are taken at the end of those written, or over bytes already taken (in the part being
+    // filled, or in a row stored already); never past the end, so no gap is left unwritten.
+    HRESULT WriteAsWritten(const uint8_t* p, uint32_t cb, uint32_t* written)
     {
-        if (m_pos != m_written)
+        if (m_ended || m_st->failed)
+            return m_ended ? STG_E_ACCESSDENIED : m_st->diskFull ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
+        if (m_pos > m_size || (m_pos < m_size && cb > m_size - m_pos))
             return STG_E_INVALIDPARAMETER;
-        if (cb > m_size - m_written)
-            return STG_E_MEDIUMFULL;
-        for (uint32_t done = 0; done < cb;) {
-            while (m_rowAt < m_rows.size() && m_pos >= m_rows[m_rowAt].At + m_rows[m_rowAt].Size) {
-                CloseBlob();
-                ++m_rowAt;
+        if (m_pos < m_size) {
+            if (HRESULT hr = WriteOver(p, cb); FAILED(hr))
+                return hr;
+        } else {
+            for (uint32_t done = 0; done < cb;) {
+                const size_t n = std::min<size_t>(cb - done, m_partBytes - m_held);
+                std::memcpy(m_part.get() + m_held, p + done, n);
+                m_held += n;
+                done += uint32_t(n);
+                m_size += n;
+                if (m_held == m_partBytes)
+                    if (HRESULT hr = StorePart(); FAILED(hr))
+                        return hr;
             }
-            const SStreamRow& r = m_rows[m_rowAt];
-            const uint32_t n = uint32_t(std::min<uint64_t>(cb - done, r.At + r.Size - m_pos));
-            if ((!m_blob && sqlite3_blob_open(m_st->db, "main", r.Part ? "part" : "elem", "data", r.Row, 1, &m_blob) !=
-                                SQLITE_OK) ||
-                sqlite3_blob_write(m_blob, p + done, int(n), int(m_pos - r.At)) != SQLITE_OK) {
-                CloseBlob();
-                m_st->failed = true;
-                return STG_E_WRITEFAULT;
-            }
-            done += n;
-            m_pos += n;
-            m_written = m_pos;
         }
+        m_pos += cb;
         if (written)
             *written = cb;
         return S_OK;
     }
-    // The end of a stream written in place: one given fewer bytes than its room fails the commit.
-    HRESULT FinishInPlace()
+    // Writes over bytes already taken, from m_pos.
+    HRESULT WriteOver(const uint8_t* p, uint32_t cb)
     {
-        CloseBlob();
-        if (m_written == m_size || m_st->committed)
+        uint64_t at = m_pos;
+        for (uint32_t done = 0; done < cb;) {
+            if (at >= m_stored) {
+                std::memcpy(m_part.get() + (at - m_stored), p + done, cb - done);
+                break;
+            }
+            const auto r = std::find_if(m_rows.begin(), m_rows.end(),
+                                        [&](const SStreamRow& row) { return at < row.At + row.Size; });
+            const uint32_t n = uint32_t(std::min<uint64_t>(cb - done, r->At + r->Size - at));
+            sqlite3_blob* blob = nullptr;
+            const bool ok = sqlite3_blob_open(m_st->db, "main", r->Part ? "part" : "elem", "data", r->Row, 1, &blob) ==
+                                SQLITE_OK &&
+                            sqlite3_blob_write(blob, p + done, int(n), int(at - r->At)) == SQLITE_OK;
+            const HRESULT hr = ok ? S_OK : m_st->Fault();
+            sqlite3_blob_close(blob);
+            if (FAILED(hr))
+                return hr;
+            done += n;
+            at += n;
+        }
+        return S_OK;
+    }
+    // Stores the part being filled as the stream's next row: its own row first, then the parts
+    // in order. The value is bound as it lies (SQLite copies it once into its record), not made as
+    // zeros first and written over.
+    HRESULT StorePart()
+    {
+        const bool part = !m_rows.empty();
+        if (part && m_rows.size() == 1 && !m_st->DropParts(m_id))
+            return m_st->Fault();
+        Stmt q(m_st->db, part ? "INSERT INTO part(elem, seq, data) VALUES(?, ?, ?)" : "UPDATE elem SET data = ? WHERE id = ?");
+        const int dataAt = part ? 3 : 1;
+        const bool ok = q && sqlite3_bind_blob64(q.s, dataAt, m_part.get(), m_held, SQLITE_STATIC) == SQLITE_OK &&
+                        sqlite3_bind_int64(q.s, part ? 1 : 2, m_id) == SQLITE_OK &&
+                        (!part || sqlite3_bind_int64(q.s, 2, int64_t(m_rows.size() - 1)) == SQLITE_OK) &&
+                        sqlite3_step(q.s) == SQLITE_DONE;
+        if (!ok)
+            return m_st->Fault();
+        m_rows.push_back({part, part ? sqlite3_last_insert_rowid(m_st->db) : m_id, m_stored, m_held});
+        m_stored += m_held;
+        m_held = 0;
+        return S_OK;
+    }
+    // The stream's own commit: its last part stored, and no byte taken after it.
+    HRESULT EndAsWritten()
+    {
+        if (m_ended)
+            return S_OK;
+        if (m_st->failed)
+            return m_st->diskFull ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
+        if (m_held || m_rows.empty())
+            if (HRESULT hr = StorePart(); FAILED(hr))
+                return hr;
+        m_ended = true;
+        m_part.reset();
+        return S_OK;
+    }
+    // A stream stored as it is written and not ended by its own commit was cut short: the file
+    // system's commit fails.
+    HRESULT EndedAsWritten()
+    {
+        if (m_ended || m_st->committed)
             return S_OK;
         m_st->failed = true;
-        return STG_E_WRITEFAULT;
-    }
-    void CloseBlob()
-    {
-        if (m_blob)
-            sqlite3_blob_close(m_blob);
-        m_blob = nullptr;
+        return m_st->diskFull ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
     }
 
     // Moves the bytes held in memory to the spool file, which takes every later write; false
@@ -486,13 +548,16 @@ private:
     int64_t m_id;
     std::u16string m_name;
     int m_spool = -1;
-    uint64_t m_size = 0, m_pos = 0; // of the spool file, or of the rows written in place
-    // Written in place: the rows, the one written now with its open blob, the bytes written.
-    bool m_direct = false;
+    uint64_t m_size = 0, m_pos = 0; // of the spool file, or of the bytes taken as written
+    // Stored as written: the size of its parts, the part being filled, the rows stored and the
+    // bytes they hold, whether its own commit ended it.
+    bool m_asWritten = false;
+    size_t m_partBytes = 0;
+    std::unique_ptr<uint8_t[]> m_part;
+    size_t m_held = 0;
     std::vector<SStreamRow> m_rows;
-    size_t m_rowAt = 0;
-    sqlite3_blob* m_blob = nullptr;
-    uint64_t m_written = 0;
+    uint64_t m_stored = 0;
+    bool m_ended = false;
 };
 
 bool VfsState::WriteValue(bool part, int64_t row, const SStreamBytes& bytes, uint64_t at, size_t size)
@@ -517,23 +582,18 @@ bool VfsState::WriteValue(bool part, int64_t row, const SStreamBytes& bytes, uin
     return sqlite3_blob_close(blob) == SQLITE_OK && ok;
 }
 
-bool VfsState::WriteRows(int64_t id, uint64_t size, const SStreamBytes* bytes, std::vector<SStreamRow>* rows)
+bool VfsState::WriteRows(int64_t id, uint64_t size, const SStreamBytes& bytes)
 {
     const size_t first = size_t(std::min<uint64_t>(size, g_partSize));
     Stmt q(db, "UPDATE elem SET data = zeroblob(?) WHERE id = ?");
     if (!q || sqlite3_bind_int64(q.s, 1, int64_t(first)) != SQLITE_OK || sqlite3_bind_int64(q.s, 2, id) != SQLITE_OK ||
-        sqlite3_step(q.s) != SQLITE_DONE || (bytes && !WriteValue(false, id, *bytes, 0, first)))
+        sqlite3_step(q.s) != SQLITE_DONE || !WriteValue(false, id, bytes, 0, first))
         return false;
-    if (rows)
-        rows->push_back({false, id, 0, first});
-    return WriteParts(id, bytes, first, size - first, rows);
+    return WriteParts(id, bytes, first, size - first);
 }
 
-bool VfsState::WriteParts(int64_t id, const SStreamBytes* bytes, uint64_t at, uint64_t size,
-                          std::vector<SStreamRow>* rows)
+bool VfsState::DropParts(int64_t id)
 {
-    if (!hasParts && size == 0)
-        return true;
     if (!hasParts) {
         const std::string make =
             std::string(kMakePart) + "; PRAGMA user_version = " + std::to_string(kFormatVersionWithParts) + ";";
@@ -542,7 +602,14 @@ bool VfsState::WriteParts(int64_t id, const SStreamBytes* bytes, uint64_t at, ui
         hasParts = true;
     }
     Stmt del(db, "DELETE FROM part WHERE elem = ?");
-    if (!del || sqlite3_bind_int64(del.s, 1, id) != SQLITE_OK || sqlite3_step(del.s) != SQLITE_DONE)
+    return del && sqlite3_bind_int64(del.s, 1, id) == SQLITE_OK && sqlite3_step(del.s) == SQLITE_DONE;
+}
+
+bool VfsState::WriteParts(int64_t id, const SStreamBytes& bytes, uint64_t at, uint64_t size)
+{
+    if (!hasParts && size == 0)
+        return true;
+    if (!DropParts(id))
         return false;
     for (int64_t seq = 0; size > 0; ++seq) {
         const size_t n = size_t(std::min<uint64_t>(size, g_partSize));
@@ -550,11 +617,8 @@ bool VfsState::WriteParts(int64_t id, const SStreamBytes* bytes, uint64_t at, ui
         if (!ins || sqlite3_bind_int64(ins.s, 1, id) != SQLITE_OK || sqlite3_bind_int64(ins.s, 2, seq) != SQLITE_OK ||
             sqlite3_bind_int64(ins.s, 3, int64_t(n)) != SQLITE_OK || sqlite3_step(ins.s) != SQLITE_DONE)
             return false;
-        const int64_t row = sqlite3_last_insert_rowid(db);
-        if (bytes && !WriteValue(true, row, *bytes, at, n))
+        if (!WriteValue(true, sqlite3_last_insert_rowid(db), bytes, at, n))
             return false;
-        if (rows)
-            rows->push_back({true, row, at, n});
         at += n;
         size -= n;
     }
@@ -728,8 +792,8 @@ HRESULT VfsState::FlushStreams()
 {
     HRESULT result = S_OK;
     for (CVfsStream* s : liveStreams)
-        if (FAILED(s->Flush()))
-            result = STG_E_WRITEFAULT;
+        if (const HRESULT hr = s->Flush(); FAILED(hr) && SUCCEEDED(result))
+            result = hr;
     return result;
 }
 
@@ -874,10 +938,8 @@ public:
     {
         if (!m_st->writable || m_st->committed)
             return S_OK;
-        if (FAILED(m_st->FlushStreams()) || m_st->failed)
-            return STG_E_WRITEFAULT;
-        if (!m_st->Exec("COMMIT"))
-            return STG_E_WRITEFAULT;
+        if (FAILED(m_st->FlushStreams()) || m_st->failed || !m_st->Exec("COMMIT"))
+            return m_st->diskFull ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
         // The data must be on disk before the rename makes it the project. The database stays
         // open, and with it its lock, until the rename: closing any descriptor of the file would
         // drop the lock, so this one is closed only afterwards.
@@ -893,6 +955,8 @@ public:
         // that another program never sees the project unmarked.
         const int markFd = IsFileMarked(m_st->target) ? OpenSharedLocked(temp) : -1;
         const bool whole = fd >= 0 && ::fsync(fd) == 0;
+        if (!whole && (errno == ENOSPC || errno == EDQUOT))
+            m_st->diskFull = true;
         const HRESULT before = whole && m_st->beforePlace ? m_st->beforePlace() : S_OK;
         const bool placed = whole && SUCCEEDED(before) && ::rename(temp.constData(), target.constData()) == 0;
         if (fd >= 0)
@@ -905,7 +969,7 @@ public:
         m_st->db = nullptr;
         if (!placed) {
             m_st->failed = true;
-            return FAILED(before) ? before : STG_E_WRITEFAULT;
+            return FAILED(before) ? before : m_st->diskFull ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
         }
         const QByteArray dir = QFile::encodeName(QFileInfo(m_st->target).absolutePath());
         const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -998,7 +1062,7 @@ private:
         sqlite3_bind_int64(q.s, 1, id);
         if (sqlite3_step(q.s) != SQLITE_DONE ||
             (m_st->hasParts && !m_st->Exec("DELETE FROM part WHERE elem NOT IN (SELECT id FROM elem)"))) {
-            m_st->failed = true;
+            m_st->Fault();
             return false;
         }
         return true;
@@ -1015,17 +1079,15 @@ private:
         if (FAILED(found))
             return found;
         if (found == S_OK && !DeleteTree(oldId))
-            return STG_E_WRITEFAULT;
+            return m_st->diskFull ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
         Stmt q(m_st->db, "INSERT INTO elem(parent, name, kind, data) VALUES(?, ?, ?, x'')");
         if (!q)
             return STG_E_WRITEFAULT;
         sqlite3_bind_int64(q.s, 1, m_id);
         BindName(q.s, 2, name);
         sqlite3_bind_int(q.s, 3, int(type));
-        if (sqlite3_step(q.s) != SQLITE_DONE) {
-            m_st->failed = true;
-            return STG_E_WRITEFAULT;
-        }
+        if (sqlite3_step(q.s) != SQLITE_DONE)
+            return m_st->Fault();
         id = sqlite3_last_insert_rowid(m_st->db);
         return S_OK;
     }
@@ -1220,12 +1282,12 @@ HRESULT StgCreateVirtualFileSystem(const char16_t* path, const char16_t* classGu
                               std::to_string(kFormatVersion) +
                               "; " + kMakeMeta + "; " + kMakeElem + "; BEGIN;";
     if (!st->Exec(setup.c_str()))
-        return STG_E_WRITEFAULT;
+        return st->diskFull ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
     Stmt q(st->db, "INSERT INTO meta(key, value) VALUES('class', ?)");
     const std::string clsText = GuidToString(cls);
     if (!q || sqlite3_bind_text(q.s, 1, clsText.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK ||
         sqlite3_step(q.s) != SQLITE_DONE)
-        return STG_E_WRITEFAULT;
+        return st->Fault();
     *root = static_cast<IStorage*>(new CVfsStorage(st, kRootId, u""));
     return S_OK;
 }
@@ -1263,23 +1325,23 @@ void StgSetVirtualFileSystemSpillSize(uint64_t bytes)
     g_spillFrom = bytes;
 }
 
-bool StgCanReserveStream(IStream* stream)
+bool StgCanStoreStreamAsWritten(IStream* stream)
 {
     auto* s = dynamic_cast<CVfsStream*>(stream);
-    return g_reserve && s && s->CanReserve();
+    return g_storeAsWritten && s && s->CanStoreAsWritten();
 }
 
-HRESULT StgReserveStream(IStream* stream, uint64_t size)
+HRESULT StgStoreStreamAsWritten(IStream* stream, size_t partBytes)
 {
     auto* s = dynamic_cast<CVfsStream*>(stream);
-    if (!g_reserve || !s)
+    if (!g_storeAsWritten || !s)
         return STG_E_UNIMPLEMENTEDFUNCTION;
-    return s->Reserve(size);
+    return s->StoreAsWritten(partBytes);
 }
 
-void StgSetVirtualFileSystemReserve(bool allowed)
+void StgSetVirtualFileSystemStoreAsWritten(bool allowed)
 {
-    g_reserve = allowed;
+    g_storeAsWritten = allowed;
 }
 
 HRESULT StgGetVirtualFileSystemClass(const char16_t* path, GUID* classId)

@@ -15,7 +15,7 @@
 inline constexpr HRESULT STG_E_NOTTHISCLASS = HResultFromBits(0x80038001u); // ours, another class
 inline constexpr HRESULT STG_E_NOTAFILESYSTEM = HResultFromBits(0x80038002u); // not ours at all
 inline constexpr HRESULT STG_E_NEWERFORMAT = HResultFromBits(0x80038003u); // written by a newer program
-inline constexpr HRESULT STG_E_MEDIUMFULL = HResultFromBits(0x80030070u); // more than a stream's room
+inline constexpr HRESULT STG_E_MEDIUMFULL = HResultFromBits(0x80030070u); // the disk is full
 
 // Element modes (kept for the callers; access is decided by how the file system was made).
 inline constexpr uint32_t STGM_CREATE_WRITE_EXCLUSIVE = 0x1012;
@@ -46,8 +46,8 @@ struct IStorage : IUnknown {
 struct IStgCommit : IUnknown {
     GEMRA_INTERFACE_ID("{1D7CAD8F-F314-43E2-95F9-3DE0C01FCD1F}");
     // Writes everything in one transaction and puts the file in place; the result is the
-    // save's result. A created file system that is released without a commit leaves the
-    // target untouched.
+    // save's result (STG_E_MEDIUMFULL when the disk is full). A created file system that is
+    // released without a commit leaves the target untouched.
     virtual HRESULT Commit(uint32_t flags) = 0;
 };
 
@@ -69,17 +69,21 @@ void StgSetVirtualFileSystemPartSize(size_t bytes);
 // How many bytes a stream being written keeps in memory before it goes on in a nameless file
 // beside the target (by default 128 MiB). Small sizes let tests spill small streams.
 void StgSetVirtualFileSystemSpillSize(uint64_t bytes);
-// A stream of a file system being written can take its length before its bytes: its rows are
-// made in the file at once, and its bytes, written in order from its start, go straight into
-// them, so that a long stream (a drawing) is held neither in memory nor in a spool file first.
-// Its rows are made at the reserve, not when the stream is let go as other streams' are. Only a
-// stream still empty takes one; given fewer bytes than its length, it fails the commit, and it
-// refuses more. StgCanReserveStream tells whether StgReserveStream will be taken.
-bool StgCanReserveStream(IStream* stream);
-HRESULT StgReserveStream(IStream* stream, uint64_t size);
-// Whether streams take a reserve (by default they do); tests turn it off to write a stream
-// through memory as before and compare.
-void StgSetVirtualFileSystemReserve(bool allowed);
+// A stream of a file system being written can be stored as it is written: its bytes, taken in
+// order from its start, fill a part of partBytes (at most the file system's part size) at a time,
+// and each part, once full, is stored at once as the stream's next row (its own row first, then
+// numbered parts, which every reader reads in order whatever their size). So a long stream (a
+// drawing) is held neither whole in memory nor in a spool file, and needs no length first. Bytes
+// already taken can be written over (a header's length, known at the end); none can be read back.
+// The stream's own Commit stores its last part and ends it: one let go or left at the file
+// system's commit without it, or whose storing failed, fails that commit, so a stream cut short
+// never takes the old file's place. Only a stream still empty is switched;
+// StgCanStoreStreamAsWritten tells whether StgStoreStreamAsWritten will be taken.
+bool StgCanStoreStreamAsWritten(IStream* stream);
+HRESULT StgStoreStreamAsWritten(IStream* stream, size_t partBytes);
+// Whether streams may be stored as they are written (by default they may); tests turn it off to
+// write a stream through memory as before and compare.
+void StgSetVirtualFileSystemStoreAsWritten(bool allowed);
 // The class of the file system at path, without checking its content.
 HRESULT StgGetVirtualFileSystemClass(const char16_t* path, GUID* classId);
 

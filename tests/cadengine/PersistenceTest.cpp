@@ -19,13 +19,17 @@
 #include "platform/cadengine/PointSymbol.h"
 #include "platform/com/CadBulkAllocator.h"
 #include "platform/storage/Stream.h"
+#include "platform/storage/VirtualFileSystem.h"
+#include "platform/com/ProgressInterface.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
 #include "tests/support/FailingStream.h"
+#include "tests/support/FullDiskVfs.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +39,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 std::vector<uint8_t> Save(CCadManager& m)
@@ -690,18 +695,23 @@ public:
     explicit TAppendOnlyStream(size_t failAfter = SIZE_MAX) : m_failAfter(failAfter) {}
     HRESULT Write(const void* pv, uint32_t cb, uint32_t* written) override
     {
-        if (m_bytes.size() + cb > m_failAfter)
+        if (m_bytes.size() + cb > m_failAfter) {
+            ++m_refused;
             return STG_E_ACCESSDENIED;
+        }
         m_bytes.insert(m_bytes.end(), static_cast<const uint8_t*>(pv), static_cast<const uint8_t*>(pv) + cb);
         if (written)
             *written = cb;
         return S_OK;
     }
     const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+    // The writes refused: a save stops at the first.
+    int Refused() const { return m_refused; }
 
 private:
     std::vector<uint8_t> m_bytes;
     size_t m_failAfter;
+    int m_refused = 0;
 };
 
 // Coded points, with codes of the given length: short ones make a drawing smaller than the room
@@ -832,6 +842,7 @@ TEST(CadPersistence, AStreamFailingHalfwayFailsTheSave)
         TSmartRef<IStream> s = TSmartRef<IStream>::Adopt(new TAppendOnlyStream(failAfter));
         src.SaveToStream(TGemraFileFilter(), {}, {}, nullptr, s.Get());
         EXPECT_EQ(src.GetLastSaveResult(), STG_E_ACCESSDENIED);
+        EXPECT_EQ(static_cast<TAppendOnlyStream*>(s.Get())->Refused(), 1); // nothing written after it
     }
     // through a seekable stream too: a file on a full disk
     QTemporaryDir dir;
@@ -1242,4 +1253,174 @@ TEST(CadPersistence, ADrawingChangedSinceItsLoadIsCheckedAgainAtTheSave)
         EXPECT_EQ(TakeCodesRecord(saved), std::optional<uint8_t>(c.unique ? 1 : 0));
         EXPECT_EQ(m.CodesKnownUnique(), c.unique);
     }
+}
+
+namespace {
+// The percentages a save reports, and whether its window was brought up.
+struct TPercentLog final : IProgressInterface {
+    std::vector<int> Percents;
+    bool Hidden = true;
+    HRESULT QueryInterface(REFIID, void** ppv) override
+    {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    uint32_t AddRef() override { return 0; }
+    uint32_t Release() override { return 0; }
+    void SetTitle(const char16_t*) override {}
+    void SetMessageLineCount(int) override {}
+    void SetMessageLine(int, const char16_t*) override {}
+    void SetPercent(int percent, bool* stop) override
+    {
+        Percents.push_back(percent);
+        if (stop)
+            *stop = true; // asked to stop: a save runs to its end all the same
+    }
+    void AddReportLine(int, const char16_t*) override {}
+    void Begin() override { Hidden = false; }
+    void End() override { Hidden = true; }
+    void Suspend() override {}
+    void Resume() override {}
+    void SetMarquee(bool) override {}
+    bool GetMarquee() override { return false; }
+    bool IsHidden() override { return Hidden; }
+};
+
+const char16_t kProjectClassId[] = u"{6C3B1D52-9A44-4F0E-8B11-2D5F7A0C9E31}";
+
+// The drawing saved into a project file at path, as the project's save does: a stream of a file
+// system, committed when the drawing's save succeeded. The save's result and the commit's.
+std::pair<HRESULT, HRESULT> SaveIntoProjectFile(CCadManager& m, const QString& path, IProgressInterface* progress = nullptr)
+{
+    TSmartRef<IStorage> root;
+    if (HRESULT hr = StgCreateVirtualFileSystem(path.toStdU16String().c_str(), kProjectClassId, root.Put()); FAILED(hr))
+        return {hr, hr};
+    TSmartRef<IStream> s;
+    if (HRESULT hr = root->CreateStream(u"CadData", STGM_CREATE_WRITE_EXCLUSIVE, s.Put()); FAILED(hr))
+        return {hr, hr};
+    m.SaveToStream(TGemraFileFilter(), QStringLiteral("title"), QStringLiteral("message"), progress, s.Get());
+    s.Reset();
+    const HRESULT saved = m.GetLastSaveResult();
+    return {saved, SUCCEEDED(saved) ? root.As<IStgCommit>()->Commit(1) : E_ABORT};
+}
+
+std::vector<uint8_t> DrawingInProjectFile(const QString& path)
+{
+    TSmartRef<IStorage> root;
+    TSmartRef<IStream> s;
+    if (FAILED(StgOpenVirtualFileSystem(path.toStdU16String().c_str(), kProjectClassId, root.Put())) ||
+        FAILED(root->OpenStream(u"CadData", STGM_READ_EXCLUSIVE, s.Put())))
+        return {};
+    STATSTG st{};
+    s->Stat(&st, STATFLAG_NONAME);
+    std::vector<uint8_t> bytes(size_t(st.cbSize));
+    return SUCCEEDED(StreamReadExact(s.Get(), bytes.data(), uint32_t(bytes.size()))) ? bytes : std::vector<uint8_t>{};
+}
+
+QByteArray WholeFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A stream whose write throws, as a layer below might.
+class TThrowingStream final : public TTestStreamBase {
+public:
+    HRESULT Write(const void*, uint32_t, uint32_t*) override { throw std::runtime_error("device gone"); }
+    HRESULT Seek(int64_t, uint32_t, uint64_t* at) override
+    {
+        if (at)
+            *at = 0;
+        return S_OK;
+    }
+};
+} // namespace
+
+// The save of a big drawing brings its progress window up and moves it as the entities go out,
+// the percentage only growing, to 100 at the end, whether it goes to a project file (stored as it
+// is written) or to any other stream; the window's stop does not cut a save short.
+TEST(CadPersistence, TheSaveOfABigDrawingReportsItsProgressAsItGoes)
+{
+    CCadManager src;
+    AddCodedPoints(src, 60000, 4);
+    QTemporaryDir dir;
+    for (const bool projectFile : {true, false}) {
+        SCOPED_TRACE(projectFile ? "into a project file" : "into a memory stream");
+        TPercentLog progress;
+        std::vector<uint8_t> saved;
+        if (projectFile) {
+            const QString path = dir.filePath("progress.gpf");
+            const auto [save, commit] = SaveIntoProjectFile(src, path, &progress);
+            ASSERT_EQ(save, S_OK);
+            ASSERT_EQ(commit, S_OK);
+            saved = DrawingInProjectFile(path);
+        } else {
+            TSmartRef<IStream> s = CreateMemoryStream();
+            src.SaveToStream(TGemraFileFilter(), QStringLiteral("title"), QStringLiteral("message"), &progress, s.Get());
+            ASSERT_EQ(src.GetLastSaveResult(), S_OK);
+            saved = *MemoryStreamBytes(s.Get());
+        }
+        EXPECT_FALSE(progress.Hidden);
+        ASSERT_GE(progress.Percents.size(), 5u);
+        EXPECT_TRUE(std::is_sorted(progress.Percents.begin(), progress.Percents.end()));
+        EXPECT_GT(progress.Percents.front(), 0);
+        EXPECT_LT(progress.Percents.front(), 50);
+        EXPECT_EQ(progress.Percents.back(), 100);
+        EXPECT_EQ(saved, Save(src)); // the whole drawing, stopped by nothing
+    }
+}
+
+// A drawing saved into a project file is written once and stored part by part as it goes: what
+// the file holds reads back as the very stream a save into memory gives, and the drawing with it.
+TEST(CadPersistence, ADrawingStoredPartByPartInAProjectFileReadsBackTheSame)
+{
+    CCadManager src;
+    AddCodedPoints(src, 400000, 12); // some 10 MB: more than one part
+    QTemporaryDir dir;
+    const QString path = dir.filePath("parts.gpf");
+    const auto [save, commit] = SaveIntoProjectFile(src, path);
+    ASSERT_EQ(save, S_OK);
+    ASSERT_EQ(commit, S_OK);
+    const std::vector<uint8_t> stored = DrawingInProjectFile(path);
+    const std::vector<uint8_t> memory = Save(src);
+    ASSERT_GT(memory.size(), size_t(8) << 20);
+    EXPECT_TRUE(stored == memory);
+    CCadManager back;
+    ASSERT_EQ(Load(back, stored), gcLOAD_OK);
+    EXPECT_EQ(back.GetEntityCountByType(ECadObjType::Point), 400000);
+}
+
+// A save that fails on the way, whether the disk fills while its parts are stored or the stream
+// below throws, fails at once with its reason (the disk full told as such) and leaves the project
+// file as it was, byte for byte; nothing escapes the save.
+TEST(CadPersistence, ASaveThatFailsOnTheWayLeavesTheProjectFileAsItWas)
+{
+    CCadManager src;
+    AddCodedPoints(src, 200000, 12);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rilievo.gpf");
+    CCadManager small;
+    AddCodedPoints(small, 10, 4);
+    {
+        const auto [save, commit] = SaveIntoProjectFile(small, path);
+        ASSERT_EQ(commit, S_OK);
+    }
+    const QByteArray old = WholeFile(path);
+    ASSERT_FALSE(old.isEmpty());
+    for (const int64_t room : {int64_t(64) << 10, int64_t(1) << 20, int64_t(3) << 20}) {
+        SCOPED_TRACE(room);
+        std::pair<HRESULT, HRESULT> result;
+        {
+            const TFullDisk disk(room);
+            result = SaveIntoProjectFile(src, path);
+        }
+        EXPECT_EQ(result.first, STG_E_MEDIUMFULL); // at the file's making, or on the way
+        EXPECT_TRUE(FAILED(result.second));
+        EXPECT_TRUE(WholeFile(path) == old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"rilievo.gpf"});
+    }
+    TSmartRef<IStream> throwing = TSmartRef<IStream>::Adopt(new TThrowingStream);
+    src.SaveToStream(TGemraFileFilter(), {}, {}, nullptr, throwing.Get());
+    EXPECT_EQ(src.GetLastSaveResult(), E_FAIL);
+    EXPECT_EQ(DrawingInProjectFile(path), Save(small));
 }

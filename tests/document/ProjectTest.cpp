@@ -16,6 +16,7 @@
 #include "platform/cadengine/EntityPointCloud.h"
 #include "platform/raster/RasterImage.h"
 #include "platform/com/ProgressInterface.h"
+#include "tests/support/FullDiskVfs.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
@@ -1317,12 +1318,12 @@ namespace {
 struct TStreamMode {
     TStreamMode(bool reserve, size_t partSize)
     {
-        StgSetVirtualFileSystemReserve(reserve);
+        StgSetVirtualFileSystemStoreAsWritten(reserve);
         StgSetVirtualFileSystemPartSize(partSize);
     }
     ~TStreamMode()
     {
-        StgSetVirtualFileSystemReserve(true);
+        StgSetVirtualFileSystemStoreAsWritten(true);
         StgSetVirtualFileSystemPartSize(size_t(256) << 20);
     }
 };
@@ -1382,4 +1383,23 @@ TEST_F(ProjectTest, ADrawingSavedStraightIntoTheFileGivesTheFileItGaveFromMemory
         if (e->GetObjectID() == ECadObjType::PLine)
             EXPECT_EQ(static_cast<CEntityPLine*>(e)->GetVertexCount(), 150000);
     EXPECT_EQ(PointCount(p->GetToken(1, true)->Document), 40);
+}
+
+// A save that meets a full disk fails and says so, with the disk full as its reason; the project
+// file stays as it was and the documents keep their changes.
+TEST_F(ProjectTest, ASaveOnAFullDiskSaysTheDiskIsFullAndLeavesTheFile)
+{
+    SPrjToken* t = AddDocument(1, QStringLiteral("Rilievo"), 30000);
+    const QString file = Path(QStringLiteral("job.gpf"));
+    ASSERT_TRUE(Project()->SaveProjectAs(file));
+    const QByteArray old = WholeFile(file);
+    t->Document->AddCommand(new TNoopStep);
+    m_boxes.clear();
+    {
+        const TFullDisk disk(int64_t(512) << 10);
+        EXPECT_FALSE(Project()->SaveProject());
+    }
+    EXPECT_EQ(m_boxes, QStringList{LoadLangMessage(HInstance, 1179, file, LoadLangString(1165))});
+    EXPECT_TRUE(WholeFile(file) == old);
+    EXPECT_TRUE(t->Document->IsModified());
 }

@@ -1,5 +1,6 @@
 #include "platform/storage/Tagged.h"
 #include "platform/storage/VirtualFileSystem.h"
+#include "tests/support/FullDiskVfs.h"
 
 #include <QDir>
 #include <QFile>
@@ -750,10 +751,10 @@ TEST(VirtualFileSystem, ALongStreamBeingWrittenIsNotHeldInMemory)
 }
 
 namespace {
-// Whether streams take a reserve for the test's time (they do again after it).
-struct TReserve {
-    explicit TReserve(bool allowed) { StgSetVirtualFileSystemReserve(allowed); }
-    ~TReserve() { StgSetVirtualFileSystemReserve(true); }
+// Whether streams may be stored as they are written for the test's time (they may again after it).
+struct TStoreAsWritten {
+    explicit TStoreAsWritten(bool allowed) { StgSetVirtualFileSystemStoreAsWritten(allowed); }
+    ~TStoreAsWritten() { StgSetVirtualFileSystemStoreAsWritten(true); }
 };
 
 std::vector<char> FileBytes(const QString& path)
@@ -764,28 +765,56 @@ std::vector<char> FileBytes(const QString& path)
     const QByteArray all = f.readAll();
     return std::vector<char>(all.begin(), all.end());
 }
+
+// The bytes of a test stream: n of them, none repeating soon.
+std::string TestBytes(size_t n)
+{
+    std::string bytes;
+    for (size_t i = 0; i < n; ++i)
+        bytes += char((i * 131 + 17) % 253);
+    return bytes;
+}
+
+// The rows a stream's bytes lie in: its own, then its parts in order, by their sizes.
+std::vector<int64_t> RowSizes(const QString& path, const char* name)
+{
+    std::vector<int64_t> sizes;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* q = nullptr;
+        const std::string sql = std::string("SELECT length(data) FROM elem WHERE name = '") + name +
+                                "' UNION ALL SELECT * FROM (SELECT length(data) FROM part WHERE elem = (SELECT id FROM "
+                                "elem WHERE name = '" + name + "') ORDER BY seq)";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr) == SQLITE_OK)
+            while (sqlite3_step(q) == SQLITE_ROW)
+                sizes.push_back(sqlite3_column_int64(q, 0));
+        sqlite3_finalize(q);
+    }
+    sqlite3_close_v2(db);
+    return sizes;
+}
 } // namespace
 
-// A stream that takes its length before its bytes has them written straight into the file, in
-// whatever pieces they come and across the parts of a long stream: the committed file is the very
-// file the same streams give when written in memory and stored as they are let go, streams made
-// after it included, and reads back the same.
-TEST(VirtualFileSystem, AStreamGivenItsLengthFirstMakesTheFileMemoryMakes)
+// A stream stored as it is written has its bytes stored in the file part by part, in whatever
+// pieces they come, a header written over at the end included: with parts of the file system's
+// size the committed file is the very file the same streams give when written in memory and
+// stored as they are let go, streams made after it included, and reads back the same.
+TEST(VirtualFileSystem, AStreamStoredAsWrittenMakesTheFileMemoryMakes)
 {
     const std::vector<std::vector<size_t>> writes = {{7000}, {1, 2999, 100, 3900}, {0, 4096, 4096, 4096, 13}, {}};
     for (const size_t partSize : {size_t(256) << 20, size_t(1500)}) {
         const TPartSize parts(partSize);
         for (const std::vector<size_t>& pieces : writes) {
             SCOPED_TRACE("parts of " + std::to_string(partSize) + ", " + std::to_string(pieces.size()) + " writes");
-            std::string bytes;
+            size_t total = 0;
             for (size_t n : pieces)
-                for (size_t i = 0; i < n; ++i)
-                    bytes += char((bytes.size() * 131 + 17) % 253);
+                total += n;
+            std::string bytes = TestBytes(total);
             QTemporaryDir dir;
             std::vector<char> files[2];
-            for (const bool reserve : {false, true}) {
-                const TReserve mode(reserve);
-                const QString path = dir.filePath(reserve ? "reserved.gpf" : "memory.gpf");
+            for (const bool asWritten : {false, true}) {
+                const TStoreAsWritten mode(asWritten);
+                const QString path = dir.filePath(asWritten ? "aswritten.gpf" : "memory.gpf");
                 TSmartRef<IStorage> root, docs;
                 ASSERT_EQ(StgCreateVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
                 WriteStream(root.Get(), u"Before", "before");
@@ -793,26 +822,37 @@ TEST(VirtualFileSystem, AStreamGivenItsLengthFirstMakesTheFileMemoryMakes)
                 TSmartRef<IStream> s;
                 ASSERT_EQ(docs->CreateStream(u"CadData", STGM_CREATE_WRITE_EXCLUSIVE, s.Put()), S_OK);
                 WriteStream(docs.Get(), u"Named after it, written before it", std::string(5000, 'x'));
-                ASSERT_EQ(StgCanReserveStream(s.Get()), reserve);
-                if (reserve) {
-                    ASSERT_EQ(StgReserveStream(s.Get(), bytes.size()), S_OK);
+                ASSERT_EQ(StgCanStoreStreamAsWritten(s.Get()), asWritten);
+                if (asWritten) {
+                    ASSERT_EQ(StgStoreStreamAsWritten(s.Get(), size_t(1) << 30), S_OK);
                 }
                 size_t at = 0;
                 for (size_t n : pieces) {
                     ASSERT_EQ(StreamWriteAll(s.Get(), bytes.data() + at, uint32_t(n)), S_OK);
                     at += n;
                 }
+                // a header fixed at the end, over bytes stored already
+                if (total >= 24) {
+                    ASSERT_EQ(s->Seek(16, STREAM_SEEK_SET, nullptr), S_OK);
+                    ASSERT_EQ(StreamWriteAll(s.Get(), "LENGTH!!", 8), S_OK);
+                    ASSERT_EQ(s->Seek(0, STREAM_SEEK_END, nullptr), S_OK);
+                }
                 STATSTG st{};
                 ASSERT_EQ(s->Stat(&st, STATFLAG_NONAME), S_OK);
-                EXPECT_EQ(st.cbSize, bytes.size());
+                EXPECT_EQ(st.cbSize, total);
+                ASSERT_EQ(s->Commit(STGC_DEFAULT), S_OK);
                 s.Reset();
                 WriteStream(docs.Get(), u"After", "after");
                 ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
                 root.Reset();
-                files[reserve] = FileBytes(path);
+                files[asWritten] = FileBytes(path);
                 ASSERT_EQ(StgOpenVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
                 ASSERT_EQ(root->OpenStorage(u"Documents", STGM_READ_EXCLUSIVE, docs.Put()), S_OK);
+                if (total >= 24)
+                    bytes.replace(16, 8, "LENGTH!!");
                 EXPECT_TRUE(ReadStream(docs.Get(), u"CadData") == bytes);
+                if (total >= 24)
+                    bytes = TestBytes(total);
                 EXPECT_EQ(ReadStream(docs.Get(), u"After"), "after");
             }
             EXPECT_FALSE(files[0].empty());
@@ -821,50 +861,119 @@ TEST(VirtualFileSystem, AStreamGivenItsLengthFirstMakesTheFileMemoryMakes)
     }
 }
 
-// A stream given its length takes its bytes only in order from its start and no more than its
-// length; one given fewer fails the commit, which leaves the old file in place. Only a stream of
-// a file system being written that holds nothing yet takes a length.
-TEST(VirtualFileSystem, AStreamGivenItsLengthTakesExactlyThatManyBytesInOrder)
+// Parts smaller than the file system's are stored one by one as they fill, the last one shorter,
+// and read back in order as one stream.
+TEST(VirtualFileSystem, AStreamStoredAsWrittenInSmallPartsReadsBackWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("parts.gpf");
+    const std::string bytes = TestBytes(10000);
+    TSmartRef<IStorage> root;
+    ASSERT_EQ(StgCreateVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+    TSmartRef<IStream> s;
+    ASSERT_EQ(root->CreateStream(u"CadData", STGM_CREATE_WRITE_EXCLUSIVE, s.Put()), S_OK);
+    ASSERT_EQ(StgStoreStreamAsWritten(s.Get(), 3000), S_OK);
+    for (size_t at = 0; at < bytes.size(); at += 700)
+        ASSERT_EQ(StreamWriteAll(s.Get(), bytes.data() + at, uint32_t(std::min<size_t>(700, bytes.size() - at))), S_OK);
+    ASSERT_EQ(s->Commit(STGC_DEFAULT), S_OK);
+    s.Reset();
+    ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
+    root.Reset();
+    EXPECT_EQ(RowSizes(path, "CadData"), (std::vector<int64_t>{3000, 3000, 3000, 1000}));
+    ASSERT_EQ(StgOpenVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+    EXPECT_TRUE(ReadStream(root.Get(), u"CadData") == bytes);
+}
+
+// A stream stored as written takes bytes only at its end or over bytes it holds, never leaving a
+// gap, and none after its own commit; it cannot be read back. One let go without its own commit
+// was cut short: the file system's commit fails and leaves the old file as it was. Only a stream
+// of a file system being written that holds nothing yet is stored as written.
+TEST(VirtualFileSystem, AStreamStoredAsWrittenIsWholeOnlyOnceItsOwnCommitEndsIt)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("job.gpf");
     ASSERT_EQ(WriteProject(path, "old"), S_OK);
     const std::vector<char> old = FileBytes(path);
-    for (const bool whole : {false, true}) {
-        SCOPED_TRACE(whole ? "all its bytes" : "bytes missing");
+    for (const bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "ended by its commit" : "let go without its commit");
         TSmartRef<IStorage> root;
         ASSERT_EQ(StgCreateVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
         TSmartRef<IStream> s, written, memory = CreateMemoryStream();
         ASSERT_EQ(root->CreateStream(u"Written", STGM_CREATE_WRITE_EXCLUSIVE, written.Put()), S_OK);
         ASSERT_EQ(StreamWriteAll(written.Get(), "abc", 3), S_OK);
-        EXPECT_FALSE(StgCanReserveStream(written.Get()));
-        EXPECT_EQ(StgReserveStream(written.Get(), 10), STG_E_UNIMPLEMENTEDFUNCTION);
-        EXPECT_FALSE(StgCanReserveStream(memory.Get()));
-        EXPECT_EQ(StgReserveStream(memory.Get(), 10), STG_E_UNIMPLEMENTEDFUNCTION);
+        EXPECT_FALSE(StgCanStoreStreamAsWritten(written.Get()));
+        EXPECT_EQ(StgStoreStreamAsWritten(written.Get(), 4), STG_E_UNIMPLEMENTEDFUNCTION);
+        EXPECT_FALSE(StgCanStoreStreamAsWritten(memory.Get()));
+        EXPECT_EQ(StgStoreStreamAsWritten(memory.Get(), 4), STG_E_UNIMPLEMENTEDFUNCTION);
         ASSERT_EQ(root->CreateStream(u"CadData", STGM_CREATE_WRITE_EXCLUSIVE, s.Put()), S_OK);
-        ASSERT_EQ(StgReserveStream(s.Get(), 10), S_OK);
-        EXPECT_FALSE(StgCanReserveStream(s.Get()));
-        ASSERT_EQ(StreamWriteAll(s.Get(), "01234", 5), S_OK);
-        EXPECT_EQ(StreamWriteAll(s.Get(), "567890", 6), STG_E_MEDIUMFULL);
-        ASSERT_EQ(s->Seek(2, STREAM_SEEK_SET, nullptr), S_OK);
-        EXPECT_EQ(StreamWriteAll(s.Get(), "x", 1), STG_E_INVALIDPARAMETER);
-        EXPECT_EQ(s->SetSize(12), STG_E_INVALIDPARAMETER);
+        ASSERT_EQ(StgStoreStreamAsWritten(s.Get(), 4), S_OK);
+        EXPECT_FALSE(StgCanStoreStreamAsWritten(s.Get()));
+        ASSERT_EQ(StreamWriteAll(s.Get(), "0123456", 7), S_OK); // one part stored, three bytes held
+        ASSERT_EQ(s->Seek(9, STREAM_SEEK_SET, nullptr), S_OK);
+        EXPECT_EQ(StreamWriteAll(s.Get(), "x", 1), STG_E_INVALIDPARAMETER); // a gap
         ASSERT_EQ(s->Seek(5, STREAM_SEEK_SET, nullptr), S_OK);
-        if (whole) {
-            ASSERT_EQ(StreamWriteAll(s.Get(), "56789", 5), S_OK);
+        EXPECT_EQ(StreamWriteAll(s.Get(), "xyz", 3), STG_E_INVALIDPARAMETER); // past its end
+        ASSERT_EQ(s->Seek(2, STREAM_SEEK_SET, nullptr), S_OK);
+        EXPECT_EQ(StreamWriteAll(s.Get(), "AB", 2), S_OK); // over the stored part
+        ASSERT_EQ(s->Seek(0, STREAM_SEEK_SET, nullptr), S_OK);
+        char back[4];
+        uint32_t got = 0;
+        EXPECT_EQ(s->Read(back, 4, &got), STG_E_ACCESSDENIED);
+        EXPECT_EQ(s->SetSize(12), STG_E_INVALIDPARAMETER);
+        ASSERT_EQ(s->Seek(0, STREAM_SEEK_END, nullptr), S_OK);
+        ASSERT_EQ(StreamWriteAll(s.Get(), "789", 3), S_OK);
+        if (ended) {
+            ASSERT_EQ(s->Commit(STGC_DEFAULT), S_OK);
+            EXPECT_EQ(StreamWriteAll(s.Get(), "x", 1), STG_E_ACCESSDENIED);
         }
         s.Reset();
         written.Reset();
-        EXPECT_EQ(root.As<IStgCommit>()->Commit(1), whole ? S_OK : STG_E_WRITEFAULT);
+        EXPECT_EQ(root.As<IStgCommit>()->Commit(1), ended ? S_OK : STG_E_WRITEFAULT);
         root.Reset();
-        if (!whole) {
+        if (!ended) {
             EXPECT_TRUE(FileBytes(path) == old);
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"job.gpf"});
             continue;
         }
         ASSERT_EQ(StgOpenVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
-        EXPECT_EQ(ReadStream(root.Get(), u"CadData"), "0123456789");
+        EXPECT_EQ(ReadStream(root.Get(), u"CadData"), "01AB456789");
         EXPECT_EQ(ReadStream(root.Get(), u"Written"), "abc");
+    }
+}
+
+// A save on a full disk fails and says the disk is full, whether the disk fills while a stream
+// stored as written stores a part, while the streams kept in memory are stored at the commit, or
+// at the commit itself; the old file stays as it was and no temporary file is left.
+TEST(VirtualFileSystem, ASaveOnAFullDiskSaysSoAndLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("job.gpf");
+    ASSERT_EQ(WriteProject(path, "old"), S_OK);
+    const std::vector<char> old = FileBytes(path);
+    const std::string bytes = TestBytes(3 << 20);
+    for (const bool asWritten : {true, false}) {
+        SCOPED_TRACE(asWritten ? "stored as written" : "in memory");
+        HRESULT wrote = S_OK, committed = S_OK;
+        {
+            const TFullDisk disk(1 << 20);
+            TSmartRef<IStorage> root;
+            ASSERT_EQ(StgCreateVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+            TSmartRef<IStream> s;
+            ASSERT_EQ(root->CreateStream(u"CadData", STGM_CREATE_WRITE_EXCLUSIVE, s.Put()), S_OK);
+            if (asWritten)
+                ASSERT_EQ(StgStoreStreamAsWritten(s.Get(), 256 << 10), S_OK);
+            for (size_t at = 0; at < bytes.size() && SUCCEEDED(wrote); at += 65536)
+                wrote = StreamWriteAll(s.Get(), bytes.data() + at, 65536);
+            if (SUCCEEDED(wrote) && asWritten)
+                wrote = s->Commit(STGC_DEFAULT);
+            s.Reset();
+            committed = root.As<IStgCommit>()->Commit(1);
+        }
+        EXPECT_GT(TFullDisk::Refused(), 0);
+        EXPECT_EQ(wrote, asWritten ? STG_E_MEDIUMFULL : S_OK);
+        EXPECT_EQ(committed, STG_E_MEDIUMFULL);
+        EXPECT_TRUE(FileBytes(path) == old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"job.gpf"});
     }
 }
 
