@@ -507,6 +507,8 @@ void TGeodimeterReader::DamagedItem(size_t index)
     }
     if ((may & kMayBeHeight) && !(m_station && m_stationFresh)) {
         // a height after the points of a set-up may be a new set-up's: what follows stays off it
+        if (m_point)
+            NormaliseFaces(); // as a height row does
         DamagedStation(false);
         m_placeholder = true;
         return;
@@ -526,11 +528,10 @@ void TGeodimeterReader::DamagedItem(size_t index)
 }
 
 // A station row without its name: the placeholder a height row opened, which it would name, stays
-// without one; else a damaged station opens, which keeps its points off the station before.
+// without one; else a damaged station opens, which keeps its points off the station before. As a
+// station row, it leaves the faces of the point before as they are.
 void TGeodimeterReader::DamagedStation(bool namesPlaceholder)
 {
-    if (m_point)
-        NormaliseFaces();
     if (!(namesPlaceholder && m_station && m_placeholder)) {
         m_station.Reset();
         m_job->AddDamagedStation(m_station.Put());

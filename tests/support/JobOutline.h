@@ -49,10 +49,10 @@ inline std::string JobOutline(const TDRJobImp& job)
     QStringList known;
     for (const QJsonValue& k : json.value("knownPoints").toArray())
         known << JobOutlineObject(k.toObject(), nullptr);
-    QString text = stations.join("; ");
+    QStringList parts = stations;
     if (!known.isEmpty())
-        text += "; known: " + known.join(", ");
+        parts << "known: " + known.join(", ");
     if (job.DamagedMeasuredPointCount() + job.DamagedKnownPointCount() > 0)
-        text += QStringLiteral("; left out %1+%2").arg(job.DamagedMeasuredPointCount()).arg(job.DamagedKnownPointCount());
-    return text.toStdString();
+        parts << QStringLiteral("left out %1+%2").arg(job.DamagedMeasuredPointCount()).arg(job.DamagedKnownPointCount());
+    return parts.join("; ").toStdString();
 }

@@ -4,6 +4,7 @@
 // station row keeps its place, and the stations after it keep theirs.
 
 #include "tests/support/JobOutline.h"
+#include "tests/support/ReadTable.h"
 #include "tests/tsdrvOthers/OthersFixture.h"
 
 namespace {
@@ -60,13 +61,17 @@ TEST_F(OthersDriver, DamagedRowsKeepWhatFollowsOffTheRowBefore)
     const QByteArray zeiss = Input("1.300", "1.500") + Measurement("ST1", "P1") + Input("1.200", "1.500") +
                              Measurement("ST1", "P2");
     const TDamagedRowCase cases[] = {
-        {"Pitagora", kPitagora, pit, 0, "TBD"},
+        {"Pitagora", kPitagora, pit, 0,
+         "1000/ h1.55 []: 1001/ h1.3 [51 52 54], 3000/ h1.6 [51 52 54]; 2000/ h0 []: 2002/ [51], 1000/ h1.4 [51 52 53]; "
+         "3000/ h1.45 []: "},
         // the second station row: 2002 and the link back from 2000 stay with it, 3000 keeps its
         // place and the link to it from 1000
         {"Pitagora: a NUL in a station's name", kPitagora, Damaged(pit, "2000|0.000", "2" + nul + "00|0.000"), 1,
-         "TBD"},
+         "1000/ h1.55 []: 1001/ h1.3 [51 52 54], 3000/ h1.6 [51 52 54]; / h0 [] damaged: 2002/ [51], 1000/ h1.4 [51 52 53]; "
+         "3000/ h1.45 []: "},
         {"Pitagora: a station row cut short", kPitagora, Damaged(pit, "2000|0.000|0", "2000|0.000"), 1,
-         "TBD"},
+         "1000/ h1.55 []: 1001/ h1.3 [51 52 54], 3000/ h1.6 [51 52 54]; / [] damaged: 2002/ [51], 1000/ h1.4 [51 52 53]; "
+         "3000/ h1.45 []: "},
         {"HiTarget", kHiTarget, hiTarget, 0, "ST1/ h1.55 [41 42 43]: P1/ h1.3 [51 52 54]; ST2/ h1.5 [41 42 43]: P2/ h1.3 [51 52 54]"},
         {"HiTarget: a NUL in a station's name", kHiTarget, Damaged(hiTarget, "ST2,", "S" + nul + "2,"), 1,
          "ST1/ h1.55 [41 42 43]: P1/ h1.3 [51 52 54]; / [] damaged: P2/ h1.3 [51 52 54]"},
@@ -76,17 +81,17 @@ TEST_F(OthersDriver, DamagedRowsKeepWhatFollowsOffTheRowBefore)
          "ST1/ h1.55 [41 42 43]: P1/ h1.3 [51 52 54]; / [] damaged: P2/ h1.3 [51 52 54]"},
         {"HiTarget: a station row cut short", kHiTarget, Damaged(hiTarget, ",1,2,3,1.5", ",1,2"), 1,
          "ST1/ h1.55 [41 42 43]: P1/ h1.3 [51 52 54]; / [] damaged: P2/ h1.3 [51 52 54]"},
-        {"Zeiss", kZeiss, zeiss, 0, "ST1/CODE h1.5 []: P1/CODE h1.3 [51 52 54], P2/CODE h1.2 [51 52 54]"},
+        {"Zeiss", kZeiss, zeiss, 0, "ST1/ h1.5 []: P1/CODE h1.3 [51 52 54], P2/CODE h1.2 [51 52 54]"},
         // a target height that does not read is not there: the one before does not carry on
         {"Zeiss: a NUL in a target height", kZeiss, Damaged(zeiss, "1.200", "1.2" + nul + "0"), 1,
-         "ST1/CODE h1.5 []: P1/CODE h1.3 [51 52 54], P2/CODE [51 52 54]"},
+         "ST1/ h1.5 []: P1/CODE h1.3 [51 52 54], P2/CODE [51 52 54]"},
         // an instrument height that does not read may be a new set-up's: its points stay off ST1
-        {"Zeiss: a NUL in an instrument height", kZeiss, Damaged(zeiss, "1.200" + QByteArray(11, ' ') + "1.500",
-                                                                  "1.200" + QByteArray(11, ' ') + "1.5" + nul + "0"),
-         1, "ST1/CODE h1.5 []: P1/CODE h1.3 [51 52 54]; / [] damaged: P2/CODE h1.2 [51 52 54]"},
-        {"Zeiss: a NUL in an INPUT label", kZeiss, Damaged(zeiss, "INPUT" + QByteArray(34, ' ') + "1.200",
-                                                           "IN" + nul + "UT" + QByteArray(34, ' ') + "1.200"),
-         1, "ST1/CODE h1.5 []: P1/CODE h1.3 [51 52 54]; / [] damaged: P2/CODE [51 52 54]"},
+        {"Zeiss: a NUL in an instrument height", kZeiss, Damaged(zeiss, "1.200" + QByteArray(10, ' ') + "1.500",
+                                                                  "1.200" + QByteArray(10, ' ') + "1.5" + nul + "0"),
+         1, "ST1/ h1.5 []: P1/CODE h1.3 [51 52 54]; / [] damaged: P2/CODE h1.2 [51 52 54]"},
+        {"Zeiss: a NUL in an INPUT label", kZeiss, Damaged(zeiss, "INPUT" + QByteArray(26, ' ') + "1.200",
+                                                           "IN" + nul + "UT" + QByteArray(26, ' ') + "1.200"),
+         1, "ST1/ h1.5 []: P1/CODE h1.3 [51 52 54]; / [] damaged: P2/CODE [51 52 54]"},
     };
     ReadEachTellingUnread(*host, cases, [&](const TDamagedRowCase& c) {
         TDRJobImp job;

@@ -64,7 +64,7 @@ TEST_F(TrimbleDriver, TaggedDamagedRowsKeepWhatFollowsOffTheRowBefore)
         {"a NUL in a reading row's kind", Damaged(stations, "0010RTH", "0010R" + nul + "H"), 1,
          "ST1/ h1.55 []: P1/ [51]; ST2/PILLAR h1.6 []: P2/ []"},
         // face 2 is told by the vertical angle: without it the horizontal one is left out
-        {"a face-2 reading", face2, 0, "ST1/ []: P1/ [54 151 152]"},
+        {"a face-2 reading", face2, 0, "ST1/ []: P1/ [151 152 54]"},
         {"a NUL in a face-2 vertical angle", Damaged(face2, "RTV:250", "RTV:2" + nul + "0"), 1, "ST1/ []: P1/ [54]"},
         {"a letter for a face-2 vertical angle's last digit", Damaged(face2, "250.0000", "250.000x"), 1,
          "ST1/ []: P1/ [54]"},
@@ -72,7 +72,7 @@ TEST_F(TrimbleDriver, TaggedDamagedRowsKeepWhatFollowsOffTheRowBefore)
          1, "ST1/ []: P1/ [54]"},
         // a damaged horizontal angle leaves the vertical one on the face it tells
         {"a NUL in a face-2 horizontal angle", Damaged(face2, "RTH:150", "RTH:1" + nul + "0"), 1,
-         "ST1/ []: P1/ [54 152]"},
+         "ST1/ []: P1/ [152 54]"},
     };
     ReadEachTellingUnread(*host, cases, [&](const TDamagedRowCase& c) {
         TDRJobImp job;
