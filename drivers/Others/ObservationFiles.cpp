@@ -250,7 +250,7 @@ HRESULT Import_ZeissEltaRX5(IDRJob* job, int32_t, int32_t, IStream* source, int6
     double currentHeight = -1.0;
     // rows before the first INPUT row have no heights
     double pendingInstrument = UNDEFINED_REAL, pendingTarget = UNDEFINED_REAL;
-    bool unknownSetup = false; // the last INPUT row's instrument height was damaged
+    bool unknownSetup = false;             // the last INPUT row's instrument height was damaged
     constexpr size_t kVerticalColumn = 70; // a measurement row reaches its vertical angle
     using K = TNumberField;
     const HRESULT hr = ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {

@@ -399,8 +399,8 @@ private:
         // a station named by the part of its name before a NUL would be another station
         const bool named = m_numbers.Text(F(1));
         TSmartRef<IDRStation> st;
-        const HRESULT hr = whole && named ? m_job->AddStation(F(1).c_str(), st.Put())
-                                          : m_job->AddDamagedStation(st.Put());
+        const HRESULT hr =
+            whole && named ? m_job->AddStation(F(1).c_str(), st.Put()) : m_job->AddDamagedStation(st.Put());
         if (!whole)
             return false;
         if (FAILED(hr) || !st)

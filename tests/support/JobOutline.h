@@ -53,6 +53,7 @@ inline std::string JobOutline(const TDRJobImp& job)
     if (!known.isEmpty())
         parts << "known: " + known.join(", ");
     if (job.DamagedMeasuredPointCount() + job.DamagedKnownPointCount() > 0)
-        parts << QStringLiteral("left out %1+%2").arg(job.DamagedMeasuredPointCount()).arg(job.DamagedKnownPointCount());
+        parts
+            << QStringLiteral("left out %1+%2").arg(job.DamagedMeasuredPointCount()).arg(job.DamagedKnownPointCount());
     return parts.join("; ").toStdString();
 }

@@ -58,21 +58,25 @@ TEST_F(OthersDriver, DamagedRowsKeepWhatFollowsOffTheRowBefore)
                                 "SD      P1,100.0000,95.0000,12.5,0,0,0,1.3\r\n"
                                 "STA     ST2,0,0,0,1,2,3,1.5\r\n"
                                 "SD      P2,1,2,3,0,0,0,1.3\r\n";
-    const QByteArray zeiss = Input("1.300", "1.500") + Measurement("ST1", "P1") + Input("1.200", "1.500") +
-                             Measurement("ST1", "P2");
+    const QByteArray zeiss =
+        Input("1.300", "1.500") + Measurement("ST1", "P1") + Input("1.200", "1.500") + Measurement("ST1", "P2");
     const TDamagedRowCase cases[] = {
         {"Pitagora", kPitagora, pit, 0,
-         "1000/ h1.55 []: 1001/ h1.3 [51 52 54], 3000/ h1.6 [51 52 54]; 2000/ h0 []: 2002/ [51], 1000/ h1.4 [51 52 53]; "
+         "1000/ h1.55 []: 1001/ h1.3 [51 52 54], 3000/ h1.6 [51 52 54]; 2000/ h0 []: 2002/ [51], 1000/ h1.4 [51 52 "
+         "53]; "
          "3000/ h1.45 []: "},
         // the second station row: 2002 and the link back from 2000 stay with it, 3000 keeps its
         // place and the link to it from 1000
         {"Pitagora: a NUL in a station's name", kPitagora, Damaged(pit, "2000|0.000", "2" + nul + "00|0.000"), 1,
-         "1000/ h1.55 []: 1001/ h1.3 [51 52 54], 3000/ h1.6 [51 52 54]; / h0 [] damaged: 2002/ [51], 1000/ h1.4 [51 52 53]; "
+         "1000/ h1.55 []: 1001/ h1.3 [51 52 54], 3000/ h1.6 [51 52 54]; / h0 [] damaged: 2002/ [51], 1000/ h1.4 [51 52 "
+         "53]; "
          "3000/ h1.45 []: "},
         {"Pitagora: a station row cut short", kPitagora, Damaged(pit, "2000|0.000|0", "2000|0.000"), 1,
-         "1000/ h1.55 []: 1001/ h1.3 [51 52 54], 3000/ h1.6 [51 52 54]; / [] damaged: 2002/ [51], 1000/ h1.4 [51 52 53]; "
+         "1000/ h1.55 []: 1001/ h1.3 [51 52 54], 3000/ h1.6 [51 52 54]; / [] damaged: 2002/ [51], 1000/ h1.4 [51 52 "
+         "53]; "
          "3000/ h1.45 []: "},
-        {"HiTarget", kHiTarget, hiTarget, 0, "ST1/ h1.55 [41 42 43]: P1/ h1.3 [51 52 54]; ST2/ h1.5 [41 42 43]: P2/ h1.3 [51 52 54]"},
+        {"HiTarget", kHiTarget, hiTarget, 0,
+         "ST1/ h1.55 [41 42 43]: P1/ h1.3 [51 52 54]; ST2/ h1.5 [41 42 43]: P2/ h1.3 [51 52 54]"},
         {"HiTarget: a NUL in a station's name", kHiTarget, Damaged(hiTarget, "ST2,", "S" + nul + "2,"), 1,
          "ST1/ h1.55 [41 42 43]: P1/ h1.3 [51 52 54]; / [] damaged: P2/ h1.3 [51 52 54]"},
         {"HiTarget: a NUL in a station's tag", kHiTarget, Damaged(hiTarget, "STA     ST2", "S" + nul + "A     ST2"), 1,
@@ -86,12 +90,12 @@ TEST_F(OthersDriver, DamagedRowsKeepWhatFollowsOffTheRowBefore)
         {"Zeiss: a NUL in a target height", kZeiss, Damaged(zeiss, "1.200", "1.2" + nul + "0"), 1,
          "ST1/ h1.5 []: P1/CODE h1.3 [51 52 54], P2/CODE [51 52 54]"},
         // an instrument height that does not read may be a new set-up's: its points stay off ST1
-        {"Zeiss: a NUL in an instrument height", kZeiss, Damaged(zeiss, "1.200" + QByteArray(10, ' ') + "1.500",
-                                                                  "1.200" + QByteArray(10, ' ') + "1.5" + nul + "0"),
-         1, "ST1/ h1.5 []: P1/CODE h1.3 [51 52 54]; / [] damaged: P2/CODE h1.2 [51 52 54]"},
-        {"Zeiss: a NUL in an INPUT label", kZeiss, Damaged(zeiss, "INPUT" + QByteArray(26, ' ') + "1.200",
-                                                           "IN" + nul + "UT" + QByteArray(26, ' ') + "1.200"),
-         1, "ST1/ h1.5 []: P1/CODE h1.3 [51 52 54]; / [] damaged: P2/CODE [51 52 54]"},
+        {"Zeiss: a NUL in an instrument height", kZeiss,
+         Damaged(zeiss, "1.200" + QByteArray(10, ' ') + "1.500", "1.200" + QByteArray(10, ' ') + "1.5" + nul + "0"), 1,
+         "ST1/ h1.5 []: P1/CODE h1.3 [51 52 54]; / [] damaged: P2/CODE h1.2 [51 52 54]"},
+        {"Zeiss: a NUL in an INPUT label", kZeiss,
+         Damaged(zeiss, "INPUT" + QByteArray(26, ' ') + "1.200", "IN" + nul + "UT" + QByteArray(26, ' ') + "1.200"), 1,
+         "ST1/ h1.5 []: P1/CODE h1.3 [51 52 54]; / [] damaged: P2/CODE [51 52 54]"},
     };
     ReadEachTellingUnread(*host, cases, [&](const TDamagedRowCase& c) {
         TDRJobImp job;
