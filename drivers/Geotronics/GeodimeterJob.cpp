@@ -10,12 +10,22 @@
 #include "platform/strings/Split.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string>
 
 namespace {
 
 constexpr int32_t kMaxLabel = 255;
 // How far a reference row looks ahead for the coordinate row that makes it an observation.
 constexpr size_t kReferenceLookAhead = 10;
+// An item whose label holds a damaged byte has a negative label: kDamagedLabel with a bit for each
+// kind of row it may have been, so that a row that may have opened a station or a point still
+// opens one, marked damaged, and what follows stays off the one before.
+constexpr int32_t kDamagedLabel = int32_t(0x80000000u);
+constexpr int32_t kMayBeStation = 1;
+constexpr int32_t kMayBeHeight = 2;
+constexpr int32_t kMayBePoint = 4;
+constexpr int32_t kMayBeVertical = 8;
 
 bool IsUsable(double v)
 {
@@ -176,15 +186,74 @@ int32_t LabelNumber(std::u16string_view label)
     return number < 0 || number > kMaxLabel ? -1 : number;
 }
 
+// A byte a cable or a card damaged: a control byte other than the blanks of a row.
+bool IsDamagedByte(char16_t c)
+{
+    return c < u' ' && c != u'\t' && c != u'\r' && c != u'\n';
+}
+
+// Whether a label holding damaged bytes may have been the label: its digits left stand in the
+// label's, in their order, and the damaged bytes fill at most the rest.
+bool MayBeLabel(std::u16string_view digits, size_t damaged, int32_t label)
+{
+    const std::string text = std::to_string(label);
+    if (text.size() > digits.size() + damaged)
+        return false;
+    size_t k = 0;
+    for (char16_t c : digits) {
+        while (k < text.size() && char16_t(text[k]) != c)
+            ++k;
+        if (k == text.size())
+            return false;
+        ++k;
+    }
+    return true;
+}
+
+// The label of an item whose label text holds a damaged byte: kDamagedLabel with the bits of
+// what the label may have been. 0 when the text holds no damaged byte, or a sign no label has.
+int32_t DamagedLabel(std::u16string_view label)
+{
+    const size_t comma = label.find(u',');
+    if (comma != std::u16string_view::npos)
+        label = label.substr(comma + 1);
+    std::u16string digits;
+    size_t damaged = 0;
+    for (char16_t c : TrimBlanksW(label)) {
+        if (IsDamagedByte(c))
+            ++damaged;
+        else if (c >= u'0' && c <= u'9')
+            digits.push_back(c);
+        else
+            return 0;
+    }
+    if (damaged == 0)
+        return 0;
+    int32_t bits = 0;
+    const auto may = [&](std::initializer_list<int32_t> labels, int32_t bit) {
+        for (int32_t l : labels)
+            if (MayBeLabel(digits, damaged, l))
+                bits |= bit;
+    };
+    may({2}, kMayBeStation);
+    may({3}, kMayBeHeight);
+    may({5, 62}, kMayBePoint);
+    may({8, 18}, kMayBeVertical);
+    return kDamagedLabel | bits;
+}
+
 // False when the piece gives no item.
 bool AppendItem(std::u16string_view piece, GeodimeterItemList& items)
 {
     const size_t eq = piece.find(u'=');
     if (eq == std::u16string_view::npos)
         return false;
-    const int32_t number = LabelNumber(piece.substr(0, eq));
-    if (number < 0)
-        return false;
+    int32_t number = LabelNumber(piece.substr(0, eq));
+    if (number < 0) {
+        number = DamagedLabel(piece.substr(0, eq));
+        if (number == 0)
+            return false;
+    }
     items.push_back(number, Trimmed(piece.substr(eq + 1)));
     return true;
 }
@@ -227,6 +296,11 @@ private:
     // its row is told as unread, and nothing of it is placed.
     bool Damaged(const GeodimeterItem& item) const;
     void HandleItem(size_t index);
+    // An item that does not read whole: a row that may have opened a station or a point still
+    // opens one, marked damaged.
+    void DamagedItem(size_t index);
+    void DamagedStation(bool namesPlaceholder);
+    void DamagedPoint();
     void StationRow(const GeodimeterValue& name);
     void HeightRow(const GeodimeterValue& value);
     void CodeRow(const GeodimeterValue& value);
@@ -252,6 +326,8 @@ private:
     TSmartRef<IDRMeasuredPoint> m_point;
     TSmartRef<IDRKnownPoint> m_known;
     bool m_placeholder = false;
+    bool m_stationFresh = false; // no point was opened since the station was
+    bool m_faceUnknown = false;  // a vertical angle of the point was damaged: its face is not known
     std::u16string m_pendingCode;
     int64_t m_unread = 0;
 };
@@ -289,6 +365,8 @@ HRESULT TGeodimeterReader::Run()
 
 bool TGeodimeterReader::Damaged(const GeodimeterItem& item) const
 {
+    if (item.label < 0)
+        return true; // a label holding a damaged byte
     double v = UNDEFINED_REAL;
     switch (item.label) {
     case 3:
@@ -317,16 +395,7 @@ void TGeodimeterReader::HandleItem(size_t index)
     const GeodimeterItem& item = m_items[index];
     if (Damaged(item)) {
         ++m_unread;
-        if (item.label == 2) {
-            // the set-up stands without its name: its observations stay under it
-            StationRow(GeodimeterValue(u"", 0));
-        } else if (item.label == 5 || item.label == 62) {
-            // a point without its name is no point: its values go nowhere, never to the last one
-            if (m_point)
-                NormaliseFaces();
-            m_point.Reset();
-            m_known.Reset();
-        }
+        DamagedItem(index);
         return;
     }
     switch (item.label) {
@@ -355,7 +424,8 @@ void TGeodimeterReader::HandleItem(size_t index)
                            : item.label == 17 ? DRA_HZ_FACE2
                            : item.label == 18 ? DRA_V_FACE2
                                               : DRA_HZ;
-        if (m_point)
+        const bool horizontal = id == DRA_HZ || id == DRA_HZ_FACE2;
+        if (m_point && !(horizontal && m_faceUnknown))
             m_point->SetValue(id, Angle(item.value));
         break;
     }
@@ -400,8 +470,102 @@ void TGeodimeterReader::HandleItem(size_t index)
     }
 }
 
+void TGeodimeterReader::DamagedItem(size_t index)
+{
+    const GeodimeterItem& item = m_items[index];
+    int32_t may = item.label < 0 ? item.label & ~kDamagedLabel : 0;
+    switch (item.label) {
+    case 2:
+        may = kMayBeStation;
+        break;
+    case 3:
+        may = kMayBeHeight;
+        break;
+    case 5:
+        may = kMayBePoint;
+        break;
+    case 62: {
+        // a reference row is an observation only when coordinates follow it, as ReferenceRow reads
+        size_t k = index + 1;
+        for (; k < m_items.size() && k <= index + kReferenceLookAhead; ++k)
+            if (m_items[k].label == 2 || m_items[k].label == 5 || m_items[k].label == 37)
+                break;
+        if (m_station && k < m_items.size() && k <= index + kReferenceLookAhead && m_items[k].label == 37)
+            may = kMayBePoint;
+        break;
+    }
+    case 8:
+    case 18:
+        may = kMayBeVertical;
+        break;
+    default:
+        break;
+    }
+    if (may & kMayBeStation) {
+        DamagedStation(true);
+        return;
+    }
+    if ((may & kMayBeHeight) && !(m_station && m_stationFresh)) {
+        // a height after the points of a set-up may be a new set-up's: what follows stays off it
+        if (m_point)
+            NormaliseFaces(); // as a height row does
+        DamagedStation(false);
+        m_placeholder = true;
+        return;
+    }
+    if (may & kMayBePoint) {
+        DamagedPoint();
+        return;
+    }
+    if ((may & kMayBeVertical) && m_point) {
+        // the face comes of the vertical angle: the horizontal readings go out with it
+        m_faceUnknown = true;
+        double hz = UNDEFINED_REAL;
+        for (const int32_t id : {DRA_HZ, DRA_HZ_FACE2})
+            if (m_point->GetValue(id, &hz) == S_OK && IsUsable(hz))
+                m_point->SetValue(id, UNDEFINED_REAL);
+    }
+}
+
+// A station row without its name: the placeholder a height row opened, which it would name, stays
+// without one; else a damaged station opens, which keeps its points off the station before. As a
+// station row, it leaves the faces of the point before as they are.
+void TGeodimeterReader::DamagedStation(bool namesPlaceholder)
+{
+    if (!(namesPlaceholder && m_station && m_placeholder)) {
+        m_station.Reset();
+        m_job->AddDamagedStation(m_station.Put());
+    }
+    m_placeholder = false;
+    m_stationFresh = true;
+    m_point.Reset();
+    m_known.Reset();
+}
+
+// A point row without its name opens a point that takes its code, heights and values out of the
+// job with it.
+void TGeodimeterReader::DamagedPoint()
+{
+    if (m_point)
+        NormaliseFaces();
+    m_faceUnknown = false;
+    m_point.Reset();
+    m_known.Reset();
+    if (!m_station) {
+        m_job->AddDamagedKnownPoint(m_known.Put());
+        return;
+    }
+    m_stationFresh = false;
+    m_job->AddDamagedMeasuredPoint(m_point.Put());
+    if (m_codesPrecede && !m_pendingCode.empty() && m_point) {
+        m_point->SetCode(m_pendingCode.c_str());
+        m_pendingCode.clear();
+    }
+}
+
 void TGeodimeterReader::StationRow(const GeodimeterValue& name)
 {
+    m_stationFresh = true;
     if (m_station && m_placeholder) {
         m_job->SetCurrentStationName(name.c_str());
         m_placeholder = false;
@@ -426,6 +590,7 @@ void TGeodimeterReader::HeightRow(const GeodimeterValue& value)
         m_station.Reset();
         m_job->AddStation(u"", m_station.Put());
         m_placeholder = true;
+        m_stationFresh = true;
     }
     if (m_station)
         m_station->SetInstrumentHeight(height);
@@ -458,6 +623,8 @@ void TGeodimeterReader::CodeRow(const GeodimeterValue& value)
 
 void TGeodimeterReader::AddObservation(const char16_t* name)
 {
+    m_faceUnknown = false;
+    m_stationFresh = false;
     m_point.Reset();
     m_job->AddMeasuredPoint(name, m_point.Put());
     if (m_codesPrecede && !m_pendingCode.empty() && m_point) {

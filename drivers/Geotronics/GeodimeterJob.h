@@ -54,7 +54,9 @@ private:
 };
 
 // The items of one row: one item, or, when the row holds more than one '=', one for each piece
-// between blanks. Pieces without '=' or with a label outside 0..255 give nothing. unread, when
+// between blanks. Pieces without '=' or with a label outside 0..255 give nothing; a label holding
+// a damaged byte (a NUL, another control byte) gives an item with a negative label, which the
+// reader tells and which keeps what follows off the station or point before. unread, when
 // given, is raised for each of those that held something to read: a row without '=' (other than
 // the instrument's prompt), a label that does not read, or a label left alone at the end of a row
 // of several items, whose '=' and value were cut off.

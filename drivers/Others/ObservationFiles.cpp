@@ -20,6 +20,25 @@ bool SameIgnoringCase(std::u16string_view a, std::u16string_view b)
                .compare(QString::fromUtf16(b.data(), b.size()), Qt::CaseInsensitive) == 0;
 }
 
+// Whether a record's tag holding a damaged byte (a NUL, another control byte) may have been the
+// word: its other characters stand in the word in their order.
+bool MayBeWord(std::u16string_view text, std::u16string_view word)
+{
+    size_t k = 0;
+    for (char16_t c : text) {
+        if (c < u' ')
+            continue;
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+        while (k < word.size() && word[k] != c)
+            ++k;
+        if (k == word.size())
+            return false;
+        ++k;
+    }
+    return true;
+}
+
 // The state every observation reader keeps: the current station and point, and the rows that
 // held no observation of the reader's layout.
 struct TObservationRead {
@@ -74,6 +93,15 @@ struct TObservationRead {
         station = {};
         point = {};
         if (FAILED(job->AddStation(std::u16string(name).c_str(), station.Put())))
+            station = {};
+    }
+    // A station row that cannot be read whole still opens its station, marked damaged, so that
+    // the observations after it stay with it and off the station before.
+    void AddDamagedStation()
+    {
+        station = {};
+        point = {};
+        if (FAILED(job->AddDamagedStation(station.Put())))
             station = {};
     }
     bool AddPoint(std::u16string_view name)
@@ -168,19 +196,25 @@ HRESULT Import_HiTargetZTS120(IDRJob* job, int32_t, int32_t, IStream* source, in
     std::vector<std::u16string> f;
     using K = TNumberField;
     const HRESULT hr = ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
-        if (s.Damaged(line))
+        const std::u16string_view tagText = TrimBlanksW(ColumnsW(line, 1, 8));
+        const QString tag = QString::fromStdU16String(std::u16string(tagText)).toUpper();
+        if (s.Damaged(line)) {
+            // a station row holding a damaged byte (or a row whose tag may have been one)
+            if (tag == QLatin1String("STA") || (HasNulW(tagText) && MayBeWord(tagText, u"STA")))
+                s.AddDamagedStation();
             return S_OK;
-        const QString tag = QString::fromStdU16String(std::u16string(TrimBlanksW(ColumnsW(line, 1, 8)))).toUpper();
+        }
         SplitBySepExW(line.size() > 8 ? line.substr(8) : std::u16string_view(), u',', SPLIT_TRIM, f);
         if (tag == QLatin1String("STA")) {
-            s.station = {};
-            s.point = {};
             if (f.size() <= 7) {
-                ++s.unreadable; // no station until the next complete one
+                ++s.unreadable; // too short: its observations stay with it, placed from nowhere
+                s.AddDamagedStation();
                 return S_OK;
             }
-            if (!s.Numbers({{f[4], K::Distance}, {f[5], K::Distance}, {f[6], K::Distance}, {f[7], K::Distance}}))
+            if (!s.Numbers({{f[4], K::Distance}, {f[5], K::Distance}, {f[6], K::Distance}, {f[7], K::Distance}})) {
+                s.AddDamagedStation();
                 return S_OK;
+            }
             s.AddStation(f[0]);
             if (!s.station)
                 return S_OK;
@@ -216,21 +250,32 @@ HRESULT Import_ZeissEltaRX5(IDRJob* job, int32_t, int32_t, IStream* source, int6
     double currentHeight = -1.0;
     // rows before the first INPUT row have no heights
     double pendingInstrument = UNDEFINED_REAL, pendingTarget = UNDEFINED_REAL;
+    bool unknownSetup = false;             // the last INPUT row's instrument height was damaged
     constexpr size_t kVerticalColumn = 70; // a measurement row reaches its vertical angle
     using K = TNumberField;
     const HRESULT hr = ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
-        if (TrimBlanksW(line).empty() || s.Damaged(line))
+        if (TrimBlanksW(line).empty())
             return S_OK; // a blank line is no observation
         auto columns = [&](int from, int to) { return TrimBlanksW(ColumnsW(line, from, to)); };
         const std::u16string_view rowLabel = columns(8, 21);
-        if (SameIgnoringCase(rowLabel, u"INPUT")) {
-            if (!s.Numbers({{columns(39, 50), K::Distance}, {columns(54, 66), K::Distance}}))
-                return S_OK;
+        const bool damaged = s.Damaged(line);
+        if (SameIgnoringCase(rowLabel, u"INPUT") || (damaged && HasNulW(rowLabel) && MayBeWord(rowLabel, u"INPUT"))) {
+            // A height that does not read is not there: the one before it does not carry on, and
+            // a set-up whose instrument height is not known opens a damaged station of its own.
+            const bool whole = !HasNulW(rowLabel);
+            double target = UNDEFINED_REAL, instrument = UNDEFINED_REAL;
+            const TFieldScan t = whole ? ScanDistanceField(columns(39, 50), target, s.units) : TFieldScan::Damaged;
+            const TFieldScan i = whole ? ScanDistanceField(columns(54, 66), instrument, s.units) : TFieldScan::Damaged;
+            if (!damaged && (t == TFieldScan::Damaged || i == TFieldScan::Damaged))
+                ++s.unreadable;
             currentHeight = pendingInstrument;
-            pendingInstrument = s.Distance(columns(54, 66));
-            pendingTarget = s.Distance(columns(39, 50));
+            pendingInstrument = i == TFieldScan::Read ? instrument : UNDEFINED_REAL;
+            pendingTarget = t == TFieldScan::Read ? target : UNDEFINED_REAL;
+            unknownSetup = i == TFieldScan::Damaged;
             return S_OK;
         }
+        if (damaged)
+            return S_OK;
         if (SameIgnoringCase(columns(1, 3), u"END"))
             return S_OK;
         if (line.size() < kVerticalColumn || HasColumnSeparator(rowLabel) || HasColumnSeparator(columns(22, 27))) {
@@ -239,12 +284,16 @@ HRESULT Import_ZeissEltaRX5(IDRJob* job, int32_t, int32_t, IStream* source, int6
         }
         if (!s.Numbers({{columns(39, 50), K::Distance}, {columns(54, 66), K::Angle}, {columns(70, 78), K::Angle}}))
             return S_OK;
-        if (!SameIgnoringCase(rowLabel, label) || currentHeight != pendingInstrument) {
-            s.AddStation(rowLabel);
+        if (!SameIgnoringCase(rowLabel, label) || currentHeight != pendingInstrument || unknownSetup) {
+            if (unknownSetup)
+                s.AddDamagedStation();
+            else
+                s.AddStation(rowLabel);
             if (s.station)
                 s.station->SetInstrumentHeight(pendingInstrument);
             currentHeight = pendingInstrument;
             label = rowLabel;
+            unknownSetup = false;
         }
         if (!s.AddPoint(columns(22, 27)))
             return S_OK;

@@ -390,16 +390,20 @@ private:
         return v;
     }
 
-    // False when the row is too short to be a station.
+    // False when the row is too short to be a station. Points name their station by its place
+    // among the station rows, so a row that cannot be read whole (too short, or its name damaged)
+    // still opens one, marked damaged: its points stay with it, off the stations after it.
     bool Station()
     {
-        if (m_f.size() <= 2)
-            return false;
+        const bool whole = m_f.size() > 2;
         // a station named by the part of its name before a NUL would be another station
-        if (!m_numbers.Text(F(1)))
-            return true;
+        const bool named = m_numbers.Text(F(1));
         TSmartRef<IDRStation> st;
-        if (FAILED(m_job->AddStation(F(1).c_str(), st.Put())) || !st)
+        const HRESULT hr =
+            whole && named ? m_job->AddStation(F(1).c_str(), st.Put()) : m_job->AddDamagedStation(st.Put());
+        if (!whole)
+            return false;
+        if (FAILED(hr) || !st)
             return true; // the job's own refusal, which the job tells
         st->SetInstrumentHeight(Distance(2));
         if (!F(3).empty() && F(3) != u"0" && m_numbers.Text(F(3)))

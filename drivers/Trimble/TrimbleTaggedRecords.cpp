@@ -113,13 +113,14 @@ HRESULT ReadNumberedCoordinates(IDRJob* job, const TRows& rows, int64_t& unread)
     return S_OK;
 }
 
-// Face 2 once both angles are there and the vertical one is beyond pi.
-void MoveToFaceTwo(IDRMeasuredPoint* point)
+// Face 2 once both angles are there (or the horizontal one was damaged) and the vertical one is
+// beyond pi.
+void MoveToFaceTwo(IDRMeasuredPoint* point, bool hzDamaged)
 {
     double v = UNDEFINED_REAL, hz = UNDEFINED_REAL;
     point->GetValue(DRA_V, &v);
     point->GetValue(DRA_HZ, &hz);
-    if (!IsUsableReal(v, USABLE_LIMIT_DIALOG) || !IsUsableReal(hz, USABLE_LIMIT_DIALOG) || v <= PIGRE)
+    if (!IsUsableReal(v, USABLE_LIMIT_DIALOG) || (!IsUsableReal(hz, USABLE_LIMIT_DIALOG) && !hzDamaged) || v <= PIGRE)
         return;
     point->SetValue(DRA_V, UNDEFINED_REAL);
     point->SetValue(DRA_HZ, UNDEFINED_REAL);
@@ -127,25 +128,100 @@ void MoveToFaceTwo(IDRMeasuredPoint* point)
     point->SetValue(DRA_HZ_FACE2, hz);
 }
 
-HRESULT ReadTaggedObservations(IDRJob* job, const TRows& rows, int64_t& unread)
+// Whether a row code holding a damaged byte may have been of the kind: the letters left of it
+// (past the row number, without the damaged bytes) stand in the kind's name in their order.
+bool MayBeKind(std::u16string_view code, std::u16string_view kind)
+{
+    size_t k = 0;
+    for (char16_t c : code) {
+        if (c < u' ' || (c >= u'0' && c <= u'9'))
+            continue;
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+        while (k < kind.size() && kind[k] != c)
+            ++k;
+        if (k == kind.size())
+            return false;
+        ++k;
+    }
+    return true;
+}
+
+class TTaggedRead {
+public:
+    explicit TTaggedRead(IDRJob* job) : m_job(job) {}
+    HRESULT Run(const TRows& rows, int64_t& unread);
+
+private:
+    void OpenStation(bool damaged, const std::u16string& name);
+    void OpenPoint(bool damaged, const std::u16string& name);
+
+    IDRJob* m_job;
+    TSmartRef<IDRStation> m_station;
+    TSmartRef<IDRMeasuredPoint> m_point;
+    // the point's vertical angle was damaged: which face its horizontal reading is on is not known
+    bool m_faceUnknown = false;
+    bool m_hzDamaged = false; // its horizontal angle was damaged: the vertical one alone tells the face
+    double m_pendingInstrument = UNDEFINED_REAL;
+    std::u16string m_pendingStationCode, m_pendingPointCode;
+};
+
+// A station row whose name is damaged still opens its station, marked damaged, so that the
+// heights, codes and points after it stay off the station before.
+void TTaggedRead::OpenStation(bool damaged, const std::u16string& name)
+{
+    m_station = {};
+    m_point = {};
+    if (FAILED(damaged ? m_job->AddDamagedStation(m_station.Put()) : m_job->AddStation(name.c_str(), m_station.Put())))
+        m_station = {};
+    if (!m_station)
+        return;
+    m_station->SetInstrumentHeight(m_pendingInstrument);
+    m_pendingInstrument = UNDEFINED_REAL;
+    if (!m_pendingStationCode.empty()) {
+        m_station->SetCode(m_pendingStationCode.c_str());
+        m_pendingStationCode.clear();
+    }
+}
+
+// A point row whose name is damaged still opens a point, left out of the job with the code held
+// for it and the heights and readings after it.
+void TTaggedRead::OpenPoint(bool damaged, const std::u16string& name)
+{
+    m_point = {};
+    m_faceUnknown = false;
+    m_hzDamaged = false;
+    if (FAILED(damaged ? m_job->AddDamagedMeasuredPoint(m_point.Put())
+                       : m_job->AddMeasuredPoint(name.c_str(), m_point.Put())))
+        m_point = {};
+    if (m_point && !m_pendingPointCode.empty()) {
+        m_point->SetCode(m_pendingPointCode.c_str());
+        m_pendingPointCode.clear();
+    }
+}
+
+HRESULT TTaggedRead::Run(const TRows& rows, int64_t& unread)
 {
     const NumberUnitSettings units;
-    TSmartRef<IDRStation> station;
-    TSmartRef<IDRMeasuredPoint> point;
-    double pendingInstrument = UNDEFINED_REAL, pendingTarget = UNDEFINED_REAL;
-    std::u16string pendingStationCode, pendingPointCode;
+    double pendingTarget = UNDEFINED_REAL;
     TRowNumbers numbers; // the row's value: a damaged one is left out and the row told
     bool stop = false;
     for (size_t i = 0; i < rows.size() && !stop; ++i) {
         const std::vector<std::u16string> f = RowFields(rows[i]);
         const std::u16string value = f.size() > 1 ? f[1] : std::u16string();
-        // a row code with a damaged byte names no kind, and a value with one is no name, code or
-        // number: the row is told and the rows after it read
-        if (!f.empty() && (!numbers.Text(f[0]) || !numbers.Text(value))) {
+        // a row code with a damaged byte names no kind for sure: where it may have opened a
+        // station or a point, a damaged one opens, so that what follows it stays off the one before
+        if (!f.empty() && !numbers.Text(f[0])) {
+            if (MayBeKind(f[0], kRowKinds[KIND_STS - 1]))
+                OpenStation(true, {});
+            if (MayBeKind(f[0], kRowKinds[KIND_PPD - 1]))
+                OpenPoint(true, {});
             numbers.Next();
             ++unread;
             continue;
         }
+        // a value with a damaged byte is no name, code or number: the row is told
+        const bool damaged = !numbers.Text(value);
         if (f.empty() || f[0].size() < 7 || LStrToIntDefW(std::u16string_view(f[0]).substr(0, 4), -1) < 0)
             return CO_E_SCM_ERROR;
         const int32_t kind = RowKind(std::u16string_view(f[0]).substr(4, 3));
@@ -154,73 +230,68 @@ HRESULT ReadTaggedObservations(IDRJob* job, const TRows& rows, int64_t& unread)
         double v = UNDEFINED_REAL;
         switch (kind) {
         case KIND_STS:
-            station = {};
-            if (FAILED(job->AddStation(value.c_str(), station.Put())))
-                station = {};
-            if (station) {
-                station->SetInstrumentHeight(pendingInstrument);
-                pendingInstrument = UNDEFINED_REAL;
-                if (!pendingStationCode.empty()) {
-                    station->SetCode(pendingStationCode.c_str());
-                    pendingStationCode.clear();
-                }
-            }
+            OpenStation(damaged, value);
             break;
         case KIND_STC:
-            pendingStationCode = value;
-            if (station && !value.empty()) {
-                station->SetCode(value.c_str());
-                pendingStationCode.clear();
+            // a damaged code is left out: the code before it does not stand for it
+            m_pendingStationCode = damaged ? std::u16string() : value;
+            if (m_station && (damaged || !value.empty())) {
+                m_station->SetCode(m_pendingStationCode.c_str());
+                m_pendingStationCode.clear();
             }
             break;
         case KIND_INH:
-            numbers.Distance(value, pendingInstrument, units);
-            if (station) {
-                station->SetInstrumentHeight(pendingInstrument);
-                pendingInstrument = UNDEFINED_REAL;
+            numbers.Distance(value, m_pendingInstrument, units);
+            if (m_station) {
+                m_station->SetInstrumentHeight(m_pendingInstrument);
+                m_pendingInstrument = UNDEFINED_REAL;
             }
             break;
         case KIND_PPD:
-            point = {};
-            if (FAILED(job->AddMeasuredPoint(value.c_str(), point.Put())))
-                point = {};
-            if (point && !pendingPointCode.empty()) {
-                point->SetCode(pendingPointCode.c_str());
-                pendingPointCode.clear();
-            }
+            OpenPoint(damaged, value);
             break;
         case KIND_PPC:
-            pendingPointCode = value;
-            if (point && !value.empty()) {
-                point->SetCode(value.c_str());
-                pendingPointCode.clear();
+            m_pendingPointCode = damaged ? std::u16string() : value;
+            if (m_point && (damaged || !value.empty())) {
+                m_point->SetCode(m_pendingPointCode.c_str());
+                m_pendingPointCode.clear();
             }
             break;
         case KIND_PPH:
-            if (point) {
+            if (m_point) {
                 numbers.Distance(value, pendingTarget, units);
-                point->SetTargetHeight(pendingTarget);
+                m_point->SetTargetHeight(pendingTarget);
                 pendingTarget = UNDEFINED_REAL;
-            } else if (!TrimBlanksW(value).empty()) {
+            } else if (!TrimBlanksW(value).empty() && !damaged) {
                 // a point opened later does not take it: the height is lost with its row
                 ++unread;
             }
             break;
         case KIND_RTH:
         case KIND_RTV:
-            if (point) {
-                numbers.Angle(value, v, units);
-                point->SetValue(kind == KIND_RTH ? DRA_HZ : DRA_V, v);
-                MoveToFaceTwo(point.Get());
-            } else if (!TrimBlanksW(value).empty()) {
+            if (m_point) {
+                const bool read = numbers.Angle(value, v, units);
+                if (!read && numbers.Damaged()) {
+                    // the face comes of the vertical angle: without it the horizontal one goes too
+                    if (kind == KIND_RTV) {
+                        m_faceUnknown = true;
+                        m_point->SetValue(DRA_HZ, UNDEFINED_REAL);
+                    } else {
+                        m_hzDamaged = true;
+                    }
+                }
+                if (kind == KIND_RTV || !m_faceUnknown)
+                    m_point->SetValue(kind == KIND_RTH ? DRA_HZ : DRA_V, v);
+                MoveToFaceTwo(m_point.Get(), m_hzDamaged);
+            } else if (!TrimBlanksW(value).empty() && !damaged) {
                 ++unread; // a reading before any point has no one to belong to
             }
             break;
         case KIND_RTD:
-            if (point) {
+            if (m_point) {
                 numbers.Distance(value, v, units);
-                point->SetValue(DRA_SDIST, v);
-            } else if (!TrimBlanksW(value).empty()) {
+                m_point->SetValue(DRA_SDIST, v);
+            } else if (!TrimBlanksW(value).empty() && !damaged) {
                 ++unread;
             }
             break;
@@ -232,13 +303,18 @@ HRESULT ReadTaggedObservations(IDRJob* job, const TRows& rows, int64_t& unread)
             ++unread;
     }
     // heights and codes held for a station or point that never came
-    if (IsUsableReal(pendingInstrument, USABLE_LIMIT_DIALOG))
+    if (IsUsableReal(m_pendingInstrument, USABLE_LIMIT_DIALOG))
         ++unread;
-    if (!pendingStationCode.empty())
+    if (!m_pendingStationCode.empty())
         ++unread;
-    if (!pendingPointCode.empty())
+    if (!m_pendingPointCode.empty())
         ++unread;
     return S_OK;
+}
+
+HRESULT ReadTaggedObservations(IDRJob* job, const TRows& rows, int64_t& unread)
+{
+    return TTaggedRead(job).Run(rows, unread);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "tests/support/MangledInput.h"
 #include "tests/support/ImportOutcome.h"
+#include "tests/support/ReadTable.h"
 #include "tests/tsdrvOthers/OthersFixture.h"
 
 namespace {
@@ -78,7 +79,10 @@ TEST_F(OthersDriver, HiTargetRecordsNeedACompleteStation)
                                                   "sd      P3,1,2,3,0,0,0,1.3\r\n"
                                                   "STA     ST3,0,0,0,1,2,3,1.5\r\n"
                                                   "SD      P4,1,2,3,0,0,0,1.3\r\n");
-    ASSERT_EQ(JsonStations(job).size(), 2);
+    // the incomplete ST2 still opens a station, marked damaged: P2 and P3 stay with it, off ST1
+    ASSERT_EQ(JsonStations(job).size(), 3);
+    EXPECT_TRUE(JsonStation(job, 1).value("damaged").toBool());
+    EXPECT_EQ(JsonNames(JsonObservations(job, 1)), "P2,P3");
     const QJsonObject st = JsonStation(job, 0);
     EXPECT_DOUBLE_EQ(JsonValue(st, 41), 100.25);
     EXPECT_DOUBLE_EQ(JsonValue(st, 42), 200.5);
@@ -87,8 +91,9 @@ TEST_F(OthersDriver, HiTargetRecordsNeedACompleteStation)
     ASSERT_EQ(JsonObservations(job, 0).size(), 1);
     EXPECT_NEAR(JsonValue(JsonObservation(job, 0, 0), 52), GonToRad(95), 1e-12);
     EXPECT_DOUBLE_EQ(JsonObservation(job, 0, 0).value("targetHeight").toDouble(), 1.3);
-    ASSERT_EQ(JsonObservations(job, 1).size(), 1);
-    EXPECT_EQ(NameOf(JsonObservation(job, 1, 0)), "P4");
+    ASSERT_EQ(JsonObservations(job, 2).size(), 1);
+    EXPECT_EQ(NameOf(JsonStation(job, 2)), "ST3");
+    EXPECT_EQ(NameOf(JsonObservation(job, 2, 0)), "P4");
 }
 
 TEST_F(OthersDriver, ZeissInputRowsChangeTheHeights)
@@ -181,7 +186,7 @@ TEST_F(OthersDriver, RowsThatHoldNoObservationAreCounted)
         {kHiTarget,
          "JOB     X\r\nSTA     ST1,0,0,0,200.5,100.25,10,1.55\r\nSD      P1,100,95,12.5,0,0,0,1.3\r\n"
          "SD      P2,x,95,12.5,0,0,0,1.3\r\nSTA     ST2,0\r\nSD      P3,100,95,12.5,0,0,0,1.3\r\n",
-         1, 3},
+         2, 2}, // P3 stays with the damaged station the short row opened
         {kZeiss,
          Input("1.300", "1.500") + Measurement("ST1", "P1", "10.000", "50.0000", "99.0000") + ZeissRow({{1, "END"}}) +
              "\r\n" + Measurement("ST1", "P2", "10.000", "50.0000", "12.5 m") +
