@@ -241,6 +241,9 @@ void CCmdExecutor_CadWnd::PlaceReferences(int titleId, bool absolute)
 {
     if (!HasCadManager())
         return;
+    // Told before the point is asked for: a reference past the depth will not be made there.
+    if (!m_Document->CanReferenceSelection())
+        return;
     CTrackGetOneClick click(m_Document, MainView());
     T_POINT2D p;
     Prompts(titleId, 462);

@@ -90,6 +90,12 @@ void TCadWindowBase::ActivateDefaultTool()
     }
 }
 
+bool TCadWindowBase::IsCommandRunning() const
+{
+    const TGCADPanel* p = GetMainCADPanel();
+    return m_ModalTrackerRunning || (p && p->IsCommandToolActive());
+}
+
 void TCadWindowBase::OneActionExecute(QAction* action)
 {
     try {

@@ -47,6 +47,9 @@ public:
     CDocument* GetDocument() const { return m_Document; }
     TGCADPanel* GetMainCADPanel() const { return m_CadPanels.isEmpty() ? nullptr : m_CadPanels.first(); }
     bool IsModalTrackerRunning() const { return m_ModalTrackerRunning; }
+    // Whether a command waits for input in the drawing: a pick, or a command's tool on the main
+    // panel. Its keys (Enter first) are then the command's, not the main window's shortcuts'.
+    bool IsCommandRunning() const;
 
     // ---- operations the commands, the main window and the document reach ----
     virtual void ActivateDefaultTool();

@@ -247,6 +247,34 @@ void TGCADPanel::SetCoordInputMode(bool on)
         m_Tracker->SetCoordInputMode(on);
 }
 
+bool TGCADPanel::IsCommandToolActive() const
+{
+    return m_Tracker && m_Tracker->GetTypeId() != TRK_TYPE_SELECTION && m_Tracker->GetTypeId() != TRK_TYPE_PAN;
+}
+
+bool TGCADPanel::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride) {
+        // While a command's tool runs, a key it takes is the command's and no main-window
+        // shortcut's (Enter ends a polyline; it does not open the properties of the selection).
+        // The tool has it now, when offered, and the key press that follows is spent; a key the
+        // tool leaves goes on to the shortcuts as before.
+        m_KeyTakenAsShortcut = 0;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (IsCommandToolActive() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            int key = KeyCodeOf(k->key());
+            bool taken = false;
+            Guard("ShortcutOverride", [&] { taken = ForwardKeyToTracker(key); });
+            if (taken) {
+                m_KeyTakenAsShortcut = k->key();
+                e->accept();
+                return true;
+            }
+        }
+    }
+    return TBrvDrawPanel::event(e);
+}
+
 bool TGCADPanel::ForwardKeyToTracker(int& key)
 {
     if (!m_Tracker || key == 0)
@@ -954,6 +982,11 @@ void TGCADPanel::mouseDoubleClickEvent(QMouseEvent* e)
 
 void TGCADPanel::keyPressEvent(QKeyEvent* e)
 {
+    if (m_KeyTakenAsShortcut != 0 && e->key() == m_KeyTakenAsShortcut) {
+        m_KeyTakenAsShortcut = 0;
+        e->accept();
+        return;
+    }
     int key = KeyCodeOf(e->key());
     if (ForwardKeyToTracker(key))
         e->accept();

@@ -71,6 +71,9 @@ public:
     bool GetCoordInputMode() const { return m_CoordInputMode; }
     // Gives the key code to the active tracker; true (and key 0) when it used it.
     bool ForwardKeyToTracker(int& key);
+    // Whether the active tool is a command's (a drawing or picking tool), not the selection tool
+    // or the pan that wait for no input of their own.
+    bool IsCommandToolActive() const;
 
     // ---- snapping and constraints ----
     // Snaps a drawing point in place (see the snap settings of the document); true when a
@@ -142,6 +145,7 @@ public:
     bool IsInputAllowed(int phase);
 
 protected:
+    bool event(QEvent* e) override;
     void DoPaint(QPainter& p) override;
     void SelfResize() override;
     void wheelEvent(QWheelEvent* e) override;
@@ -192,6 +196,8 @@ private:
     QPoint m_PanStart;
     bool m_DblClickPending = false;
     bool m_PressStarted = false;
+    // The Qt key a command's tool took when it was offered as a shortcut: its key press is spent.
+    int m_KeyTakenAsShortcut = 0;
 
     bool m_CenterPending = false;
     double m_CenterX = -1e100, m_CenterY = -1e100;

@@ -346,8 +346,13 @@ public:
     void ExplodeSelectedGroups();
     // One reference of each selected entity that is no reference, at (x, y); clipped by the
     // polyline the clip command makes (same group). Into the caller's group, or its own step.
-    void CreateReferences(TCommandPerformerGroup* group, CCmdEntityPerformer* clip, bool absolute, double x, double y,
+    // False, with the user told and nothing made, when a reference of some of the selection would
+    // stand deeper among groups and references than a drawing is drawn.
+    bool CreateReferences(TCommandPerformerGroup* group, CCmdEntityPerformer* clip, bool absolute, double x, double y,
                           double scaleX, double scaleY);
+    // Whether every selected entity that is no reference can be shown by a reference of its own
+    // within the depth a drawing is drawn to; when not, the user is told.
+    bool CanReferenceSelection();
     // The node of every selected entity that is no reference; not undoable.
     void SetSelectionOrigin(double x, double y);
     void SetClipEntityOfSelectedReferences(CCadEntity* clip);

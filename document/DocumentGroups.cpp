@@ -111,12 +111,28 @@ void CDocument::ExplodeSelectedGroups()
     m->DoRemakeDispList();
 }
 
-void CDocument::CreateReferences(TCommandPerformerGroup* group, CCmdEntityPerformer* clip, bool absolute, double x,
-                                 double y, double scaleX, double scaleY)
+bool CDocument::CanReferenceSelection()
 {
     CCadManager* m = GetCadManager();
     if (!m)
-        return;
+        return false;
+    // A reference stands in its own place, one level above what it shows: the same walk as a
+    // grouping's, so that nothing the program makes opens as damaged.
+    for (CCadEntity* e = m->FirstSelectEntityObj(); e; e = m->NextSelectEntityObj(e))
+        if (e->GetObjectID() != ECadObjType::Reference && CadNestsTooDeep(e, 1)) {
+            brvMsgBox(nullptr, LoadLangMessage(HInstance, 1193, kCadLinkDepth), QCoreApplication::applicationName(),
+                      MB_OK | MB_ICONWARNING);
+            return false;
+        }
+    return true;
+}
+
+bool CDocument::CreateReferences(TCommandPerformerGroup* group, CCmdEntityPerformer* clip, bool absolute, double x,
+                                 double y, double scaleX, double scaleY)
+{
+    CCadManager* m = GetCadManager();
+    if (!m || !CanReferenceSelection())
+        return false;
     TUpdateLock lock(m);
     std::unique_ptr<TCommandPerformerGroup> own;
     if (!group) {
@@ -139,6 +155,7 @@ void CDocument::CreateReferences(TCommandPerformerGroup* group, CCmdEntityPerfor
             AddCommand(own.release());
         m->DoRemakeDispList();
     }
+    return true;
 }
 
 void CDocument::SetSelectionOrigin(double x, double y)
@@ -225,8 +242,18 @@ bool CDocument::CreateZoomedDetail(const SZoomedDetailParams& p)
     // Everything that reaches into the area is referenced, and the detail's frame clips it: a
     // detail of part of a long polyline shows that part (whole entities alone would leave the
     // frame empty whenever the area cuts a line).
+    std::vector<CCadEntity*> selected;
+    for (CCadEntity* e = m->FirstSelectEntityObj(); e; e = m->NextSelectEntityObj(e))
+        selected.push_back(e);
     m->UnselectAllEntity();
     m->SelectEntityByRect(rect, 4, m_SelFilter, true, false);
+    // Refused before anything is made, the user's selection given back.
+    if (!CanReferenceSelection()) {
+        m->UnselectAllEntity();
+        for (CCadEntity* e : selected)
+            e->SetSelected(true, false);
+        return false;
+    }
 
     // The nodes move with the step, so that undo puts them back.
     auto nodes = std::make_unique<CCmdSetEntityNodes>(m, c.X, c.Y, UNDEFINED_REAL);

@@ -6,6 +6,7 @@
 #include "app/core/IniManager.h"
 #include "app/core/LangSupport.h"
 #include "app/XMQManager.h"
+#include "cad/CadWindowBase.h"
 #include "document/B3DProject.h"
 #include "document/Document.h"
 #include "mainwindow/CmdLookUpBox.h"
@@ -1118,10 +1119,13 @@ void TStdMainForm::UpdateCommandSets(ICommandSet* e, ICommandSet* c)
     UpdateCadastreCommandStates(e, c, nullptr);
     TBaseMainForm::UpdateCommandSets(e, c);
     UpdateModuleCommandStates(e, c);
-    // Enter runs the properties only while they are enabled, so it reaches the focused control
-    // otherwise.
+    // Enter runs the properties only while they are enabled and no command waits for input in
+    // the drawing, so it reaches the focused control or the command otherwise (a polyline ends
+    // with it, whatever is selected).
+    const auto* cad = dynamic_cast<const TCadWindowBase*>(GetActiveCadForm());
+    const bool commandRunning = cad && cad->IsCommandRunning();
     if (QAction* props = m_actions.value(QStringLiteral("ActionEditProperty")))
-        props->setShortcut(e->Contains(2009) ? QKeySequence(Qt::Key_Return) : QKeySequence());
+        props->setShortcut(e->Contains(2009) && !commandRunning ? QKeySequence(Qt::Key_Return) : QKeySequence());
 }
 
 bool TStdMainForm::ExecuteCommand(TCommandInvokePath* path, int32_t id, intptr_t parameter)

@@ -743,6 +743,13 @@ bool CEntityReference::SetReferenced(CCadEntity* e, bool abs)
 {
     if (e && CadEntityLeadsTo(e, this))
         return false;
+    // The reference is a level of its own, under the groups that hold it: what it shows must fit
+    // below that, as a group's new member must.
+    int level = 1;
+    for (const CEntityGroup* g = GetEntityGroup(); g && level <= kCadLinkDepth; g = g->GetEntityGroup())
+        ++level;
+    if (e && CadNestsTooDeep(e, level))
+        return false;
     m_Referenced = e ? e->AutoCreateEUID() : 0;
     m_Abs = abs;
     m_NodeMapped = false;

@@ -11,8 +11,9 @@ public:
 
     CCadEntity* GetReferenced() const;
     bool IsAbsReferenced() const { return m_Abs; }
-    // False (and nothing changes) when the entity leads back to this reference: a reference
-    // that shows itself has no end.
+    // False (and nothing changes) when the entity leads back to this reference (a reference that
+    // shows itself has no end), or when it would stand deeper among groups and references than a
+    // drawing is drawn, counting this reference and the groups that hold it (see CadNestsTooDeep).
     bool SetReferenced(CCadEntity* e, bool abs);
     void GetInsertionPoint(double& x, double& y, double& z) const
     {

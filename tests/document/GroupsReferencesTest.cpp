@@ -15,6 +15,7 @@
 #include "platform/cadengine/PenSymbol.h"
 #include "platform/cadengine/PointSymbol.h"
 #include "platform/cadengine/SymbolSteps.h"
+#include "platform/storage/Stream.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/strings/StripString.h"
 #include "tests/support/DrawingFingerprint.h"
@@ -82,10 +83,11 @@ TEST_F(GroupsReferencesTest, GroupingGathersTheSelectionUnderANewCodeAndEmptiesH
     EXPECT_EQ(a->GetEntityGroup(), g);
 }
 
-// A grouping that would put some of the selection deeper among groups and references than a
-// drawing is drawn (and opened again) is refused whole: the user is told, nothing changes and the
-// history stays. One level less is grouped.
-TEST_F(GroupsReferencesTest, AGroupingPastTheDepthIsRefusedWithAMessageAndChangesNothing)
+// A grouping or a reference that would put some of the selection deeper among groups and
+// references than a drawing is drawn (and opened again) is refused whole: the user is told,
+// nothing changes and the history stays. One level less is made, and the drawing saved and
+// loaded again holds no fault.
+TEST_F(GroupsReferencesTest, AGroupingOrAReferencePastTheDepthIsRefusedWithAMessageAndChangesNothing)
 {
     // Groups one in another, the innermost holding a point: the outermost is `levels` deep.
     auto nest = [&](int levels) {
@@ -109,9 +111,35 @@ TEST_F(GroupsReferencesTest, AGroupingPastTheDepthIsRefusedWithAMessageAndChange
         ASSERT_TRUE(r->SetReferenced(shown, false));
         shown = r;
     }
-    m_Doc->ClearModified();
-    const QString refused = LoadLangMessage(HInstance, 1192, kCadLinkDepth);
-    ASSERT_FALSE(refused.isEmpty());
+    // As a user makes it with the commands: a line grouped, a reference of the group, and
+    // kCadLinkDepth - 2 groups over the reference: as deep as a drawing is drawn.
+    Select({NewPLine({{0, 9}, {5, 9}})});
+    m_Doc->GroupSelection();
+    ASSERT_TRUE(m_Doc->CreateReferences(nullptr, nullptr, false, 30, 30, 1, 1));
+    Mgr()->UnselectAllEntity();
+    auto* overRef = All<CEntityReference>(Mgr(), ECadObjType::Reference).back();
+    Select({overRef});
+    for (int i = 0; i < kCadLinkDepth - 2; ++i)
+        m_Doc->GroupSelection();
+    CCadEntity* grouped = overRef;
+    while (grouped->GetEntityGroup())
+        grouped = grouped->GetEntityGroup();
+    ASSERT_EQ(grouped->GetObjectID(), ECadObjType::Group);
+    CCadEntity* groupedLess = static_cast<CEntityGroup*>(grouped)->FirstEntity(); // one level less
+    ASSERT_EQ(CadCountLinkFaults(*Mgr()), 0u);
+
+    enum ECommand { Group, Reference };
+    auto run = [&](ECommand c) {
+        if (c == Group)
+            m_Doc->GroupSelection();
+        else
+            m_Doc->CreateReferences(nullptr, nullptr, false, 40, 40, 1, 1);
+    };
+    const QString refusedGroup = LoadLangMessage(HInstance, 1192, kCadLinkDepth);
+    const QString refusedReference = LoadLangMessage(HInstance, 1193, kCadLinkDepth);
+    ASSERT_FALSE(refusedGroup.isEmpty());
+    ASSERT_FALSE(refusedReference.isEmpty());
+    ASSERT_NE(refusedGroup, refusedReference);
     struct SBoxes {
         QStringList Shown;
         TMsgBoxHook Previous = SetMsgBoxHook([this](const QString& text, const QString&, unsigned) {
@@ -120,40 +148,85 @@ TEST_F(GroupsReferencesTest, AGroupingPastTheDepthIsRefusedWithAMessageAndChange
         });
         ~SBoxes() { SetMsgBoxHook(Previous); }
     } boxes;
-    auto refuse = [&](CCadEntity* deep) {
-        Mgr()->UnselectAllEntity();
-        Select({loose, deep});
-        const QString before = Print();
-        const size_t groups = All<CEntityGroup>(Mgr(), ECadObjType::Group).size();
-        boxes.Shown.clear();
-        m_Doc->GroupSelection();
-        EXPECT_EQ(boxes.Shown, QStringList{refused});
-        EXPECT_EQ(Print(), before) << "the drawing and its selection as they were";
-        EXPECT_EQ(All<CEntityGroup>(Mgr(), ECadObjType::Group).size(), groups);
-        EXPECT_EQ(loose->GetEntityGroup(), nullptr);
-    };
-    for (CCadEntity* deep : {full, shown}) {
-        SCOPED_TRACE(deep->GetObjectID() == ECadObjType::Group ? "groups" : "references");
-        refuse(deep);
-        EXPECT_FALSE(m_Doc->IsModified());
-    }
-    // The history stays, and still undoes.
+
+    // Refused: the history has a step before, and keeps it.
     m_Doc->CreatePointWithCode(9, 9, 0, QStringLiteral("9"));
     ASSERT_EQ(Steps(), 1u);
-    refuse(full);
-    EXPECT_EQ(Steps(), 1u);
+    const struct {
+        const char* Name;
+        ECommand Command;
+        CCadEntity* Deep;
+    } refused[] = {
+        {"grouping groups as deep as drawn", Group, full},
+        {"grouping references as deep as drawn", Group, shown},
+        {"grouping groups over a reference of a group, as deep as drawn", Group, grouped},
+        {"a reference of groups as deep as drawn", Reference, full},
+        {"a reference of groups over a reference of a group, as deep as drawn", Reference, grouped},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.Name);
+        Mgr()->UnselectAllEntity();
+        Select({loose, r.Deep});
+        m_Doc->ClearModified();
+        const bool modified = m_Doc->IsModified(); // the step in the history counts
+        const QString before = Print();
+        const size_t groups = All<CEntityGroup>(Mgr(), ECadObjType::Group).size();
+        const size_t references = All<CEntityReference>(Mgr(), ECadObjType::Reference).size();
+        boxes.Shown.clear();
+        run(r.Command);
+        EXPECT_EQ(boxes.Shown, QStringList{r.Command == Group ? refusedGroup : refusedReference});
+        EXPECT_EQ(Print(), before) << "the drawing and its selection as they were";
+        EXPECT_EQ(All<CEntityGroup>(Mgr(), ECadObjType::Group).size(), groups);
+        EXPECT_EQ(All<CEntityReference>(Mgr(), ECadObjType::Reference).size(), references);
+        EXPECT_EQ(loose->GetEntityGroup(), nullptr);
+        EXPECT_EQ(m_Doc->IsModified(), modified);
+        EXPECT_EQ(Steps(), 1u);
+    }
+    // The history still undoes.
     m_Doc->Undo();
     EXPECT_EQ(Steps(), 0u);
     EXPECT_EQ(Mgr()->FindPointByUniqueCode(QStringLiteral("9")), nullptr);
 
-    Mgr()->UnselectAllEntity();
-    Select({loose, fits});
-    boxes.Shown.clear();
-    m_Doc->GroupSelection();
-    EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.join(u'\n').toStdString();
-    ASSERT_NE(fits->GetEntityGroup(), nullptr);
-    EXPECT_EQ(loose->GetEntityGroup(), fits->GetEntityGroup());
-    EXPECT_EQ(CadCountLinkFaults(*Mgr()), 0u);
+    // One level less: made, and nothing the load would call damaged.
+    const struct {
+        const char* Name;
+        ECommand Command;
+        CCadEntity* Deep;
+    } made[] = {
+        {"a reference of groups one level less", Reference, static_cast<CEntityGroup*>(full)->FirstEntity()},
+        {"a reference of groups over a reference of a group, one level less", Reference, groupedLess},
+        {"grouping groups one level less", Group, fits},
+    };
+    for (const auto& r : made) {
+        SCOPED_TRACE(r.Name);
+        ASSERT_NE(r.Deep, nullptr);
+        Mgr()->UnselectAllEntity();
+        Select({loose, r.Deep});
+        const unsigned steps = Steps();
+        const size_t references = All<CEntityReference>(Mgr(), ECadObjType::Reference).size();
+        boxes.Shown.clear();
+        run(r.Command);
+        EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.join(u'\n').toStdString();
+        if (r.Command == Reference) {
+            auto refs = All<CEntityReference>(Mgr(), ECadObjType::Reference);
+            ASSERT_EQ(refs.size(), references + 2);
+            EXPECT_EQ(refs.back()->GetReferenced(), r.Deep);
+            EXPECT_EQ(Steps(), steps + 1);
+        } else {
+            ASSERT_NE(r.Deep->GetEntityGroup(), nullptr);
+            EXPECT_EQ(loose->GetEntityGroup(), r.Deep->GetEntityGroup());
+        }
+        EXPECT_EQ(CadCountLinkFaults(*Mgr()), 0u);
+        // Saved and loaded again: still no fault, every reference kept.
+        auto stream = CreateMemoryStream();
+        Mgr()->SaveToStream(TGemraFileFilter(), {}, {}, nullptr, stream.Get());
+        CCadManager again;
+        auto in = CreateMemoryStream(*MemoryStreamBytes(stream.Get()));
+        ASSERT_EQ(again.LoadFromStream(TGemraFileFilter(), {}, {}, nullptr, in.Get()), gcLOAD_OK);
+        EXPECT_EQ(CadCountLinkFaults(again), 0u);
+        EXPECT_EQ(again.GetEntityCountByType(ECadObjType::Reference),
+                  Mgr()->GetEntityCountByType(ECadObjType::Reference));
+    }
 }
 
 TEST_F(GroupsReferencesTest, ExplodingRemovesSelectedGroupsAndKeepsEverythingElse)

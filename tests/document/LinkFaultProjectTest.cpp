@@ -5,6 +5,7 @@
 #include "tests/support/CraftedLinkDrawings.h"
 
 #include "app/core/LangSupport.h"
+#include "document/CommandList.h"
 #include "document/Document.h"
 #include "platform/cadengine/CadManager.h"
 #include "platform/cadengine/EntityGroup.h"
@@ -111,4 +112,52 @@ TEST_F(ProjectTest, GroupsPastTheDepthOpenWithTheWarningAndSaveAgainWithEveryEnt
         EXPECT_EQ(saved.Grouped, opened.Grouped);
         EXPECT_EQ(CadCountLinkFaults(*t->Document->GetCadManager()), 0u);
     }
+}
+
+// What the commands make opens without the warning: a line grouped as deep as a drawing is drawn
+// refuses a reference of its outermost group (the drawing and its history as they were), takes
+// one of the group one level less, and the project saved and opened again is not damaged.
+TEST_F(ProjectTest, AReferenceTheCommandMakesOpensWithoutTheWarning)
+{
+    SPrjToken* t = AddDocument(1, QStringLiteral("Rilievo"), 0);
+    ASSERT_TRUE(t && t->Document && t->Document->GetCadManager());
+    CDocument* d = t->Document;
+    CCadManager* m = d->GetCadManager();
+    auto* line = new CEntityPLine(m);
+    line->AddVertex(gcVERTEXPOS_LAST, 0.0, 0.0, 0.0);
+    line->AddVertex(gcVERTEXPOS_LAST, 10.0, 10.0, 0.0);
+    line->AutoCreateEUID();
+    line->SetSelected(true, false);
+    for (int i = 0; i < kCadLinkDepth; ++i)
+        d->GroupSelection(); // each new group is the selection
+    ASSERT_EQ(m->GetEntityCountByType(ECadObjType::Group), kCadLinkDepth);
+    ASSERT_TRUE(m_boxes.isEmpty()) << m_boxes.join(u'\n').toStdString();
+    CCadEntity* outermost = m->FirstSelectEntityObj();
+    ASSERT_TRUE(outermost && outermost->GetObjectID() == ECadObjType::Group && !outermost->GetEntityGroup());
+
+    // As deep as drawn: refused, and told.
+    const unsigned steps = d->GetUndoList()->GetUndoCount();
+    EXPECT_FALSE(d->CreateReferences(nullptr, nullptr, false, 50, 50, 1, 1));
+    EXPECT_EQ(m_boxes, QStringList{LoadLangMessage(HInstance, 1193, kCadLinkDepth)});
+    EXPECT_EQ(m->GetEntityCountByType(ECadObjType::Reference), 0);
+    EXPECT_EQ(d->GetUndoList()->GetUndoCount(), steps);
+
+    // One level less: made, saved, and opened again without a word.
+    m->UnselectAllEntity();
+    static_cast<CEntityGroup*>(outermost)->FirstEntity()->SetSelected(true, false);
+    m_boxes.clear();
+    ASSERT_TRUE(d->CreateReferences(nullptr, nullptr, false, 50, 50, 1, 1));
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join(u'\n').toStdString();
+    ASSERT_EQ(m->GetEntityCountByType(ECadObjType::Reference), 1);
+    const QString file = Path(QStringLiteral("deep.gpf"));
+    ASSERT_TRUE(Project()->SaveProjectAs(file));
+    CB3DProject* p = Reopen();
+    m_boxes.clear();
+    ASSERT_TRUE(p->LoadProject(file, false, false));
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join(u'\n').toStdString();
+    t = p->GetToken(0, true);
+    ASSERT_TRUE(t && t->Document && t->Document->GetCadManager());
+    EXPECT_EQ(t->Document->GetCadManager()->GetEntityCountByType(ECadObjType::Reference), 1);
+    EXPECT_EQ(t->Document->GetCadManager()->GetEntityCountByType(ECadObjType::Group), kCadLinkDepth);
+    EXPECT_EQ(CadCountLinkFaults(*t->Document->GetCadManager()), 0u);
 }

@@ -11,7 +11,11 @@
 #include "cad/GCADPanel.h"
 #include "cad/GCadForm.h"
 #include "mainwindow/CmdLookUpBox.h"
+#include "document/CommandList.h"
+#include "platform/cadengine/CadManager.h"
+#include "platform/cadengine/EntityPLine.h"
 #include "platform/cadengine/TrackGetOneClick.h"
+#include "platform/cadengine/TrackPLine.h"
 #include "platform/cadengine/TrackerBase.h"
 #include "mainwindow/KeyMap.h"
 #include "mainwindow/KeyMapDialog.h"
@@ -355,6 +359,78 @@ TEST_F(MainWindowTest, EscapeOutsideTheDrawingEndsTheRunningPicks)
         EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes[0].text.toStdString());
         QCoreApplication::processEvents(); // a deferred action would run here
     }
+}
+
+// Enter and the keys the drawing tool takes are the running command's, also while a selection
+// gives the properties their Enter: the polyline keeps the selection's points, Delete drops its
+// last vertex, Enter ends it into the drawing, and one undo step takes it away. With the
+// selection tool back, Enter is the properties' again.
+TEST_F(MainWindowTest, EnterEndsThePolylineWhileASelectionGivesThePropertiesTheirEnter)
+{
+    TMainForm& w = Window();
+    w.resize(1200, 800);
+    w.show();
+    TCadWindowBase* cad = OpenWithDrawingWindow(MakeProjectFile(QStringLiteral("invio.gpf"), 3));
+    ASSERT_NE(cad, nullptr);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    TGCADPanel* panel = cad->GetMainCADPanel();
+    CCadManager* m = cad->GetDocument()->GetCadManager();
+    QAction* props = w.Action("ActionEditProperty");
+    ASSERT_NE(props, nullptr);
+    auto run = [&](const char* command) {
+        Refresh();
+        return w.ExecuteCommand(nullptr, w.GetCommandId(QString::fromLatin1(command)), 0);
+    };
+    ASSERT_TRUE(run("edit.select.all"));
+    const int points = m->GetEntityCountByType(ECadObjType::Point);
+    ASSERT_GT(points, 0);
+    Refresh();
+    EXPECT_EQ(props->shortcut(), QKeySequence(Qt::Key_Return)) << "no command runs: Enter opens the properties";
+
+    ASSERT_TRUE(run("tool.draw.polyline"));
+    auto* tool = dynamic_cast<CTrackPLine*>(panel->GetTracker());
+    ASSERT_NE(tool, nullptr);
+    if (m->GetSelEntityCount() == 0) // the selection as an import leaves it
+        cad->GetDocument()->SelectAll();
+    const int selected = m->GetSelEntityCount();
+    ASSERT_GT(selected, 0);
+    Refresh();
+    EXPECT_TRUE(props->shortcut().isEmpty()) << "a command runs: Enter is the command's";
+    // The shortcut as it was before the command started, as if the states had not been refreshed
+    // yet: the key still goes to the command.
+    props->setShortcut(QKeySequence(Qt::Key_Return));
+
+    panel->setFocus();
+    for (const QPoint px : {QPoint(100, 100), QPoint(300, 140), QPoint(260, 320), QPoint(120, 300)})
+        QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, px);
+    ASSERT_EQ(tool->GetFixedCount(), 4);
+    const int lines = m->GetEntityCountByType(ECadObjType::PLine);
+    const unsigned steps = cad->GetDocument()->GetUndoList()->GetUndoCount();
+    QTest::keyClick(panel, Qt::Key_Delete);
+    EXPECT_EQ(tool->GetFixedCount(), 3) << "Delete drops the last vertex";
+    EXPECT_EQ(m->GetEntityCountByType(ECadObjType::Point), points) << "and deletes no selected point";
+    QTest::keyClick(panel, Qt::Key_Return);
+    EXPECT_EQ(tool->GetFixedCount(), 0);
+    ASSERT_EQ(m->GetEntityCountByType(ECadObjType::PLine), lines + 1) << "Enter ends the polyline into the drawing";
+    auto* made = static_cast<CEntityPLine*>(m->LastEntityObjByType(EWalkClass::PLine));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetVertexCount(), 3);
+    EXPECT_EQ(cad->GetDocument()->GetUndoList()->GetUndoCount(), steps + 1);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes[0].text.toStdString());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m->GetEntityCountByType(ECadObjType::PLine), lines + 1) << "still there once the events ran";
+    ASSERT_TRUE(run("edit.undo"));
+    EXPECT_EQ(m->GetEntityCountByType(ECadObjType::PLine), lines);
+    EXPECT_EQ(cad->GetDocument()->GetUndoList()->GetUndoCount(), steps);
+
+    // The selection tool back: Enter is the properties' again.
+    ASSERT_TRUE(run("tool.select"));
+    ASSERT_TRUE(panel->GetTracker() && panel->GetTracker()->GetTypeId() == TRK_TYPE_SELECTION);
+    if (m->GetSelEntityCount() == 0)
+        cad->GetDocument()->SelectAll();
+    Refresh();
+    EXPECT_EQ(props->shortcut(), QKeySequence(Qt::Key_Return));
 }
 
 // The program's own file dialog has the program's words, and its own question before a file is

@@ -154,9 +154,15 @@ std::vector<uint8_t> CraftedReferenceChain(int references)
     CCadManager m;
     auto* line = CraftedLine(m, kLine, 0, 0, 10, 10);
     line->SetNodeCoords(0, 0, 0); // what a reference of it puts on its insertion point
-    CCadEntity* shown = line;
-    for (int k = 1; k <= references; ++k)
-        shown = CraftedReference(m, 0, shown, kCraftedChainStep * k, 0);
+    // Made first and linked from the top down: each link is then weighed against what already
+    // lies below it, nothing, so that the chain can pass the depth a reference is refused at.
+    std::vector<CEntityReference*> chain;
+    for (int k = 1; k <= references; ++k) {
+        chain.push_back(Make<CEntityReference>(m));
+        chain.back()->SetInsertionPoint(kCraftedChainStep * k, 0, 0);
+    }
+    for (int k = references; k >= 1; --k)
+        EXPECT_TRUE(chain[size_t(k - 1)]->SetReferenced(k > 1 ? static_cast<CCadEntity*>(chain[size_t(k - 2)]) : line, false));
     return Save(m);
 }
 
