@@ -39,6 +39,28 @@ std::u16string RecordText(std::u16string_view field, bool& damaged)
     return Trimmed(TextField(field, damaged));
 }
 
+bool DamagedText(std::u16string_view text)
+{
+    bool damaged = false;
+    TextField(text, damaged);
+    return damaged;
+}
+
+bool MayBeWord(std::u16string_view text, std::u16string_view word)
+{
+    bool damaged = false;
+    TextField(text, damaged);
+    if (!damaged || text.size() != word.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool here = false;
+        TextField(text.substr(i, 1), here);
+        if (!here && !EqualsNoCase(text.substr(i, 1), word.substr(i, 1)))
+            return false;
+    }
+    return true;
+}
+
 std::u16string_view ColumnsToEnd(std::u16string_view line, int from)
 {
     return from >= 1 && size_t(from) <= line.size() ? line.substr(size_t(from - 1)) : std::u16string_view();

@@ -101,9 +101,12 @@ private:
     bool NewStation(const std::u16string& name, const std::u16string& ihText, const std::u16string& setupRest)
     {
         m_previous = name;
-        // a damaged number names no station: it stays without a name (told), so that its
+        // a damaged number names no station: it still opens one, damaged (told), so that its
         // observations are not placed under the station before it
-        m_job->AddStation(m_numbers.Text(name) ? name.c_str() : u"", nullptr);
+        if (m_numbers.Text(name))
+            m_job->AddStation(name.c_str(), nullptr);
+        else
+            m_job->AddDamagedStation(nullptr);
         m_job->SetInstrumentHeight(Height(ihText));
         int32_t index = -1;
         m_job->GetCurrentStationIndex(&index);
@@ -190,7 +193,7 @@ private:
                     continue;
                 }
             }
-            if (!ObservationNumbers(rest) || HasNulW(first)) {
+            if (!ObservationNumbers(rest) || DamagedText(first)) {
                 // words where the numbers are due, or a damaged name: no observation, and its
                 // code line goes with it
                 ++m_unread;
@@ -230,7 +233,7 @@ private:
                         code += u" " + std::u16string(line);
                 }
                 // a damaged code is left out, and told
-                if (HasNulW(code)) {
+                if (DamagedText(code)) {
                     code.clear();
                     ++m_unread;
                 }
