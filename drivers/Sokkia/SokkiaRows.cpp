@@ -21,6 +21,10 @@ HRESULT TSokkiaRows::Next(std::u16string_view& line)
     const char16_t* row = nullptr;
     const HRESULT hr = m_reader->ReadRow(&length, &row);
     line = hr == S_OK && row ? std::u16string_view(row, length) : std::u16string_view();
+    // the STX and ETX lines that frame a transfer are no record: an empty line, taken before any
+    // trim (a control byte is no blank, and left in a field makes it damaged)
+    if (line.find_first_not_of(u"\x02\x03 \t") == std::u16string_view::npos)
+        line = {};
     return hr;
 }
 

@@ -20,7 +20,7 @@ public:
     // The descriptor's or the link's failure, else S_OK.
     HRESULT Open(IStream* stream);
     // S_OK with the next line (valid until the next call), STG_S_NOMOREROWS at the end, or the
-    // stream's failure.
+    // stream's failure. A line of the STX and ETX that frame a transfer is handed out empty.
     HRESULT Next(std::u16string_view& line);
     // 1-based number of the line handed out last.
     uint32_t LineNumber() const { return m_reader ? m_reader->GetRowNumber() : 0; }

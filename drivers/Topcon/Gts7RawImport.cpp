@@ -325,6 +325,10 @@ HRESULT Import_TopconGTS7Raw(IDRJob* job, int32_t model, uint32_t, IStream* sour
     bool skipping = false;
     std::u16string text;
     const HRESULT hr = ForEachTopconRow(source, TTopconRowLayout{}, [&](std::u16string_view row) {
+        // the transfer ends at its EOT
+        const bool last = CutAtEndOfTransfer(row);
+        if (last && TrimBlanksW(row).empty())
+            return false;
         ++rowCount;
         text.assign(row);
         const int32_t kind = LookupGts7Keyword(text, rowCount == 1);
@@ -336,11 +340,11 @@ HRESULT Import_TopconGTS7Raw(IDRJob* job, int32_t model, uint32_t, IStream* sour
                 reader.Apply(kind, text);
                 skipping = reader.Previous() != KIND_STN;
             }
-            return true;
+            return !last;
         }
         skipping = kind == KIND_RES_OBS;
         reader.Apply(kind, text);
-        return true;
+        return !last;
     });
     if (unread)
         *unread = reader.Unread();

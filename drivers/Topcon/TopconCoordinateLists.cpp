@@ -237,7 +237,7 @@ HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* sourc
     static const TFixedColumn kLayout[] = {{1, 10}, {12, 8}, {21, 11}, {33, 11}, {45, 8}, {54, 1 << 20}};
     int64_t unread = 0;
     using K = TNumberField;
-    const auto take = [&](std::u16string_view row, bool withoutLineEnd) {
+    const auto read = [&](std::u16string_view row, bool withoutLineEnd) {
         if (TrimBlanksW(row).empty())
             return true;
         if (row.size() < kFixedMinLength) {
@@ -299,6 +299,12 @@ HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* sourc
             job->SetKnownPointCode(remark.c_str());
         }
         return true;
+    };
+    // the transfer ends at its EOT: the text before it is read, and a row cut there was whole
+    const auto take = [&](std::u16string_view row, bool withoutLineEnd) {
+        const bool last = CutAtEndOfTransfer(row);
+        read(row, withoutLineEnd && !last);
+        return !last;
     };
     const HRESULT hr =
         ForEachTopconRow(source, TTopconRowLayout{}, std::function<bool(std::u16string_view, bool)>(take));

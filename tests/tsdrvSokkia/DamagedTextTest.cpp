@@ -236,3 +236,25 @@ TEST_F(DamagedText, ADamagedStationKeepsItsReadingsOffTheOneBefore)
         EXPECT_EQ(job.Stations()[1]->points.size(), c.damagedReadings) << c.what;
     }
 }
+
+// The STX and ETX lines that frame a transfer are no record and no damage, whatever a control byte
+// left in a field counts as: the framed file gives the job of the file and tells what it tells.
+TEST_F(DamagedText, TransferFramingIsNoDamage)
+{
+    const struct {
+        int32_t model;
+        const char* fixture;
+    } cases[] = {{5, "job.csv"}, {6, "blocks.txt"}, {8, "set.csv"}, {10, "tagged.csv"}, {14, "book14.txt"},
+                 {17, "book17.txt"}};
+    for (const auto& c : cases) {
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp plain, framed;
+        const HRESULT hr = Import(c.model, SokkiaFixture(c.fixture), plain);
+        const int64_t told = host->UnreadTotal() - before;
+        EXPECT_EQ(Import(c.model, "\x02\r\n" + SokkiaFixture(c.fixture) + "\x03\r\n", framed), hr) << c.fixture;
+        EXPECT_EQ(QJsonDocument(JobJson(framed)).toJson(QJsonDocument::Compact).toStdString(),
+                  QJsonDocument(JobJson(plain)).toJson(QJsonDocument::Compact).toStdString())
+            << c.fixture;
+        EXPECT_EQ(host->UnreadTotal() - before, 2 * told) << c.fixture;
+    }
+}

@@ -191,3 +191,24 @@ TEST_F(Topcon, ADamagedStationOrPointKeepsWhatFollowsOffItsNeighbour)
     });
     EXPECT_EQ(host->Unread(), UnreadableRows(total));
 }
+
+// The EOT that ends a transfer ends the data of every layout: what comes after it is no part of
+// the file, and the byte is no damaged record.
+TEST_F(Topcon, EndOfTransferEndsTheData)
+{
+    const struct {
+        int32_t model;
+        const char* fixture;
+    } cases[] = {{1, "raw.gt7"}, {3, "coords.txt"}, {2, "records.txt"}};
+    for (const auto& c : cases) {
+        const int64_t before = host->UnreadTotal();
+        const QByteArray plain = CompactJson(ImportJson(c.model, Fixture(c.fixture)));
+        const int64_t told = host->UnreadTotal() - before;
+        for (const QByteArray& end : {QByteArray("\x04"), QByteArray("\x04\r\n"), QByteArray("\x04STN Z,1.0,X\r\n")}) {
+            const QByteArray framed =
+                CompactJson(ImportJson(c.model, Fixture(c.fixture) + end + "STN Y,1.0,X\r\n105 x 1.0 2.0 3.0\r\n"));
+            EXPECT_EQ(framed.toStdString(), plain.toStdString()) << c.fixture;
+        }
+        EXPECT_EQ(host->UnreadTotal() - before, 4 * told) << c.fixture;
+    }
+}
