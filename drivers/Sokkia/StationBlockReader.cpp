@@ -98,7 +98,15 @@ private:
     }
 
     // A new station from its name and set-up line, then its coordinate line. False ends the read.
+    // A damaged name or number of them is told however the read goes on.
     bool NewStation(const std::u16string& name, const std::u16string& ihText, const std::u16string& setupRest)
+    {
+        const bool more = StationLines(name, ihText, setupRest);
+        if (m_numbers.Next())
+            ++m_unread;
+        return more;
+    }
+    bool StationLines(const std::u16string& name, const std::u16string& ihText, const std::u16string& setupRest)
     {
         m_previous = name;
         // a damaged number names no station: it still opens one, damaged (told), so that its
@@ -130,8 +138,6 @@ private:
             m_job->SetStationValue(id, Real(f));
         }
         // a damaged number of the set-up or its coordinates is missing from the station: told
-        if (m_numbers.Next())
-            ++m_unread;
         return true;
     }
 

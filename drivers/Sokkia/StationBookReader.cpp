@@ -85,7 +85,9 @@ bool ReadLineCodeRecord(IDRJob* job, int32_t model, std::u16string_view line)
         return true;
     int32_t code = -1;
     const size_t codeWidth = model == 7 ? 2 : 1;
-    if (!ScanIntegerText(std::u16string(Columns(line, 1, int(codeWidth))).c_str(), code, -1)) {
+    // a damaged code is no code: cut at its damaged byte it would be another ("0" for "0<NUL>")
+    if (DamagedText(Columns(line, 1, int(codeWidth))) ||
+        !ScanIntegerText(std::u16string(Columns(line, 1, int(codeWidth))).c_str(), code, -1)) {
         // a damaged code on a line as short as a station's may have opened one: a damaged
         // station then keeps the points after it off the station before
         const std::u16string_view digits = Columns(line, 1, int(codeWidth));

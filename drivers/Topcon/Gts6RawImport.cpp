@@ -197,6 +197,7 @@ public:
     int64_t Unread() const { return m_unread; }
 
 private:
+    void SwallowedRecord(std::u16string_view value);
     void ResetValues()
     {
         for (double& v : m_values)
@@ -312,8 +313,28 @@ void TGts6Reader::Record(char16_t type, std::u16string_view value, bool head)
         }
         break;
     }
+    SwallowedRecord(value);
     if (m_numbers.Next())
         ++m_unread;
+}
+
+// A damaged byte followed by a record type the reader takes was most likely the '_' before that
+// record: the record went into this one and was not read, so the point it belonged to is left
+// out, and a station's name record may have been the one lost.
+void TGts6Reader::SwallowedRecord(std::u16string_view value)
+{
+    for (size_t i = 0; i + 1 < value.size(); ++i) {
+        if (value[i] >= u' ' || std::u16string_view(u"'()*+, ").find(value[i + 1]) == std::u16string_view::npos)
+            continue;
+        m_numbers.MarkDamaged();
+        m_pointNameDamaged = true;
+        if (!m_coordinates) {
+            m_lostRecord = true;
+            if (value[i + 1] == u'\'')
+                StationOfLostRecord();
+        }
+        return;
+    }
 }
 
 // Whether the measurement text stops before the last column of its layout: the numbers are
