@@ -220,6 +220,10 @@ TEST_F(DamagedText, ADamagedStationKeepsItsReadingsOffTheOneBefore)
         {"station block number", 6, block, 1, 2},
         {"book 14 record code", 14, "2 S1     STN   1.550\n4 P3     TREE  70.0000  99.0000  15.000   1.200\n"
                                     "~ S2     STN   1.550\n4 P4     TREE  70.0000  99.0000  15.000   1.200\n", 1, 1},
+        {"book 7 record code", 7,
+         "02 ST1          BASE         1.550\n03 P1           WALL         50.0000  100.0000 25.000   1.300\n"
+         "0~ ST2          BASE         1.550\n03 P2           WALL         50.0000  100.0000 25.000   1.300\n",
+         1, 1},
         {"book 17 section keyword", 17, SokkiaFixture("book17.txt").replace("STAZIONE S2", "STA~IONE S2"), 3, 1, 2},
         {"book 17 section name", 17, SokkiaFixture("book17.txt").replace("STAZIONE S2", "STAZIONE S~"), 3, 1, 2},
     };

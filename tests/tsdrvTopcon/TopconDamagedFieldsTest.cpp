@@ -154,6 +154,11 @@ TEST_F(Topcon, ADamagedStationOrPointKeepsWhatFollowsOffItsNeighbour)
         {"gts6 control byte for a station's type", 4, gts6, "'ST2", "\x01ST2", 1, "ST1,", "01", "P1,P2,P3/P4"},
         // a point whose name is damaged goes out of the job with its readings
         {"gts6 point name", 4, gts6, "+P2", "+P~2", 1, "ST1,ST2", "00", "P1,P3/P4"},
+        // the target height record went into the measurement: the point is left out, and never
+        // takes the height of the point before
+        {"gts6 NUL for the separator of a target height", 4, gts6, "990_,1.400", "990~,1.400", 1, "ST1,ST2", "00",
+         "P1,P3/P4"},
+        {"gts6 NUL for the separator of a station", 4, gts6, "_'ST2", "~'ST2", 1, "ST1,", "01", "P1,P2,P3/P4"},
         {"gts6 control byte for a point's type", 4, gts6, "_+P2", "_\x05P2", 1, "ST1,ST2", "00", "P1,P3/P4"},
         // a type of a newer instrument is left aside as the reader's own records are
         {"gts6 printable types it does not take", 4, gts6, "_+P2", "_ANEW_zX1_}Y_+P2", 0, "ST1,ST2", "00",
