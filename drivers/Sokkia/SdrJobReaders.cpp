@@ -175,6 +175,17 @@ bool WideBody(std::u16string_view body, bool withSrx)
     return head == u"SDR3" || (withSrx && head == u"SRX3");
 }
 
+// Whether a header's layout name or unit digits hold a damaged byte: the columns and the units
+// of every record after it are then not known, and nothing of them is placed.
+bool HeaderDamaged(std::u16string_view body)
+{
+    bool head = false, digits = false;
+    TextField(body.substr(0, 4), head);
+    const std::u16string_view t = TrimTrailingBlanksW(body);
+    TextField(t.substr(t.size() > 7 ? t.size() - 7 : 0), digits);
+    return head || digits;
+}
+
 // Digit i (from 0) of the unit digits, 0 when it is not there.
 char16_t Digit(std::u16string_view digits, size_t i)
 {
@@ -241,6 +252,10 @@ public:
         const TSdrRecord r = Record(row);
         if (CutInItsNumbers(r, withoutLineEnd)) {
             ++m_unread;
+            return;
+        }
+        if (m_headerLost) {
+            m_unread += HasText(r.line) ? 1 : 0;
             return;
         }
         if (Unplaced(r, firstLine))
@@ -324,6 +339,11 @@ private:
 
     void Header(std::u16string_view body)
     {
+        if (HeaderDamaged(body)) {
+            m_headerLost = true;
+            m_numbers.MarkDamaged();
+            return;
+        }
         m_layout = WideBody(body, true) ? &kWide : &kNarrow;
         size_t e = body.size();
         while (e > 0 && body[e - 1] == u' ')
@@ -436,6 +456,7 @@ private:
 
     IDRJob* m_job;
     int32_t m_model;
+    bool m_headerLost = false; // the header's layout or units were damaged: nothing after it is placed
     const TSdrLayout* m_layout = &kWide;
     NumberUnitSettings m_units;
     bool m_swap = false;
