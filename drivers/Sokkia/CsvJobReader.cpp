@@ -102,11 +102,14 @@ bool ReadStation(IDRJob* job, TCsvFields& f)
 {
     std::u16string name, code;
     double v = 0;
-    // a station with a damaged name stays without one (told), so that its observations are not
-    // placed under the station before it
+    // a station with a damaged name still opens one (told), which keeps its data and its
+    // observations off the station before it
     if (!f.Text(name) && !f.Damaged())
         return false;
-    job->AddStation(name.c_str(), nullptr);
+    if (f.Damaged())
+        job->AddDamagedStation(nullptr);
+    else
+        job->AddStation(name.c_str(), nullptr);
     if (!f.Number(TNum::Distance, v))
         return true;
     job->SetInstrumentHeight(v);
@@ -125,9 +128,13 @@ bool ReadObservation(IDRJob* job, TCsvFields& f, bool withDistance)
 {
     std::u16string name, code;
     double v = 0;
-    if (!f.Text(name))
+    // an observation with a damaged name takes its readings and code out of the job with it
+    if (!f.Text(name) && !f.Damaged())
         return false;
-    job->AddMeasuredPoint(name.c_str(), nullptr);
+    if (f.Damaged())
+        job->AddDamagedMeasuredPoint(nullptr);
+    else
+        job->AddMeasuredPoint(name.c_str(), nullptr);
     if (withDistance) {
         if (!f.Number(TNum::Distance, v))
             return true;
@@ -199,8 +206,13 @@ HRESULT ReadCsvJob(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t* unr
         const std::u16string_view type = TrimBlanksW(first);
         if (EqualsNoCase(type, u"END"))
             break;
-        // a type with a damaged byte is some record lost
-        if (HasNulW(type)) {
+        // a type with a damaged byte is some record lost; one that may have been a station's
+        // opens a damaged one, so that the observations after it stay off the station before
+        bool damagedType = false;
+        TextField(type, damagedType);
+        if (damagedType) {
+            if (MayBeWord(type, u"1"))
+                job->AddDamagedStation(nullptr);
             ++unplaced;
             continue;
         }

@@ -47,11 +47,6 @@ std::u16string_view Field(std::u16string_view line, const int (&c)[2])
     return Columns(line, c[0], c[1]);
 }
 
-std::u16string FieldText(std::u16string_view line, const int (&c)[2])
-{
-    return std::u16string(Field(line, c));
-}
-
 // The numbers of a record's columns, read whole: a damaged one (a letter, a NUL) is left without a
 // value and marks the record for TDamagedRows to tell.
 double Real(TRowNumbers& n, std::u16string_view line, const int (&c)[2])
@@ -75,11 +70,41 @@ double Angle(TRowNumbers& n, std::u16string_view line, const int (&c)[2], const 
     return v;
 }
 
-// A code as the instrument wrote it, without the blanks that pad it to its field: the drawing
-// must see the "11" typed by the user, not "11" and fourteen blanks. Leading characters stay.
-std::u16string CodeText(std::u16string_view field)
+// A name or code of the record as TextField takes it: the field, or nothing when it holds a
+// damaged byte, which marks the record for TDamagedRows to tell (cut at the byte, "CP1<NUL>2"
+// would be the name of another point, "BA<NUL>E" another code).
+std::u16string_view Text(TRowNumbers& n, std::u16string_view field, bool& damaged)
 {
-    return std::u16string(TrimTrailingBlanksW(field)); // blanks and control characters, as names lose them
+    const std::u16string_view t = TextField(field, damaged);
+    if (damaged)
+        n.MarkDamaged();
+    return t;
+}
+
+// A code as the instrument wrote it, without the blanks that pad it to its field: the drawing
+// must see the "11" typed by the user, not "11" and fourteen blanks. Leading characters stay. A
+// damaged code is left out.
+std::u16string CodeText(TRowNumbers& n, std::u16string_view field)
+{
+    bool damaged = false;
+    return std::u16string(TrimTrailingBlanksW(Text(n, field, damaged)));
+}
+
+// A name as a point or station number: without its leading zeros and blanks ("0012" is 12),
+// and "0" for one of zeros alone. Empty and damaged set for a name that holds a damaged byte.
+std::u16string NumberName(TRowNumbers& n, std::u16string_view field, bool& damaged)
+{
+    const std::u16string_view t = Text(n, field, damaged);
+    if (damaged)
+        return {};
+    std::u16string name = StripLeadingZerosAndBlanks(t);
+    return name.empty() ? u"0" : name;
+}
+
+// A name as written, trimmed; empty and damaged set for one that holds a damaged byte.
+std::u16string TrimmedName(TRowNumbers& n, std::u16string_view field, bool& damaged)
+{
+    return Trimmed(Text(n, field, damaged));
 }
 
 // A record: the line without its leading blanks, its type (-1 when not a number) and body.
@@ -135,10 +160,30 @@ std::u16string_view Body(std::u16string_view line)
     return ColumnsToEnd(line, 5);
 }
 
+// The job name of a type 10 record: its first 16 characters; a damaged one is left out.
+void JobName(IDRJob* job, TRowNumbers& n, std::u16string_view body)
+{
+    bool damaged = false;
+    const std::u16string name = TrimmedName(n, body.substr(0, 16), damaged);
+    if (!damaged)
+        job->SetJobName(name.c_str());
+}
+
 bool WideBody(std::u16string_view body, bool withSrx)
 {
     const std::u16string_view head = body.substr(0, 4);
     return head == u"SDR3" || (withSrx && head == u"SRX3");
+}
+
+// Whether a header's layout name or unit digits hold a damaged byte: the columns and the units
+// of every record after it are then not known, and nothing of them is placed.
+bool HeaderDamaged(std::u16string_view body)
+{
+    bool head = false, digits = false;
+    TextField(body.substr(0, 4), head);
+    const std::u16string_view t = TrimTrailingBlanksW(body);
+    TextField(t.substr(t.size() > 7 ? t.size() - 7 : 0), digits);
+    return head || digits;
 }
 
 // Digit i (from 0) of the unit digits, 0 when it is not there.
@@ -198,12 +243,6 @@ void SetCoordinates(TRowNumbers& n, IDRJob* job, HRESULT (IDRJob::*set)(int32_t,
     (job->*set)(DRA_HEIGHT, Real(n, line, l.coord[2]));
 }
 
-std::u16string StationName(std::u16string_view line, const TSdrLayout& l)
-{
-    std::u16string name = StripLeadingZerosAndBlanks(Field(line, l.name));
-    return name.empty() ? u"0" : name;
-}
-
 class TSdrJobReader {
 public:
     TSdrJobReader(IDRJob* job, int32_t model) : m_job(job), m_model(model) {}
@@ -213,6 +252,10 @@ public:
         const TSdrRecord r = Record(row);
         if (CutInItsNumbers(r, withoutLineEnd)) {
             ++m_unread;
+            return;
+        }
+        if (m_headerLost) {
+            m_unread += HasText(r.line) ? 1 : 0;
             return;
         }
         if (Unplaced(r, firstLine))
@@ -241,7 +284,7 @@ public:
             Observation(r.line);
             break;
         case 10:
-            m_job->SetJobName(Trimmed(Body(r.line).substr(0, 16)).c_str());
+            JobName(m_job, m_numbers, Body(r.line));
             break;
         case 13:
             if (Derivation(r.line, u"SC"))
@@ -296,6 +339,11 @@ private:
 
     void Header(std::u16string_view body)
     {
+        if (HeaderDamaged(body)) {
+            m_headerLost = true;
+            m_numbers.MarkDamaged();
+            return;
+        }
         m_layout = WideBody(body, true) ? &kWide : &kNarrow;
         size_t e = body.size();
         while (e > 0 && body[e - 1] == u' ')
@@ -329,9 +377,15 @@ private:
                 return;
         } else
             m_resection = m_valid = m_backsight = false;
-        m_job->AddStation(StationName(line, *m_layout).c_str(), nullptr);
+        // a station whose name is damaged still opens one, which keeps its own data and readings
+        bool damaged = false;
+        const std::u16string name = NumberName(m_numbers, Field(line, m_layout->name), damaged);
+        if (damaged)
+            m_job->AddDamagedStation(nullptr);
+        else
+            m_job->AddStation(name.c_str(), nullptr);
         SetCoordinates(m_numbers, m_job, &IDRJob::SetStationValue, line, *m_layout, m_swap);
-        m_job->SetStationCode(CodeText(ColumnsToEnd(line, m_layout->stationCode)).c_str());
+        m_job->SetStationCode(CodeText(m_numbers, ColumnsToEnd(line, m_layout->stationCode)).c_str());
         m_job->SetInstrumentHeight(Distance(m_numbers, line, m_layout->instrumentHeight, m_units));
     }
 
@@ -348,9 +402,15 @@ private:
 
     void KnownPoint(std::u16string_view line)
     {
-        m_job->AddKnownPoint(Trimmed(Field(line, m_layout->name)).c_str(), nullptr);
+        // a point whose name is damaged takes its coordinates and code out of the job with it
+        bool damaged = false;
+        const std::u16string name = TrimmedName(m_numbers, Field(line, m_layout->name), damaged);
+        if (damaged)
+            m_job->AddDamagedKnownPoint(nullptr);
+        else
+            m_job->AddKnownPoint(name.c_str(), nullptr);
         SetCoordinates(m_numbers, m_job, &IDRJob::SetKnownPointValue, line, *m_layout, m_swap);
-        m_job->SetKnownPointCode(CodeText(ColumnsToEnd(line, m_layout->knownCode)).c_str());
+        m_job->SetKnownPointCode(CodeText(m_numbers, ColumnsToEnd(line, m_layout->knownCode)).c_str());
     }
 
     void Observation(std::u16string_view line)
@@ -360,25 +420,35 @@ private:
         const bool f1 = Derivation(line, u"F1");
         if (!f1 && !Derivation(line, u"F2"))
             return;
-        std::u16string name = StripLeadingZerosAndBlanks(Field(line, m_layout->target));
-        if (name.empty())
-            name = u"0";
-        else if (name == u"?")
+        // a target whose name is damaged takes its readings and code out of the job with it
+        bool damaged = false;
+        std::u16string name = NumberName(m_numbers, Field(line, m_layout->target), damaged);
+        if (name == u"?")
             name = u"!";
         TSmartRef<IDRMeasuredPoint> mp;
-        m_job->AddMeasuredPoint(name.c_str(), mp.Put());
+        if (damaged)
+            m_job->AddDamagedMeasuredPoint(mp.Put());
+        else
+            m_job->AddMeasuredPoint(name.c_str(), mp.Put());
         if (!mp)
             return;
         double sd = Distance(m_numbers, line, m_layout->distance, m_units);
         if (IsUsableValue(sd))
             sd += m_prismConstant;
         mp->SetValue(DRA_SDIST, sd);
-        mp->SetCode(CodeText(ColumnsToEnd(line, m_layout->observationCode)).c_str());
+        mp->SetCode(CodeText(m_numbers, ColumnsToEnd(line, m_layout->observationCode)).c_str());
         mp->SetTargetHeight(m_targetHeight);
-        const double v = Angle(m_numbers, line, m_layout->vertical, m_units);
+        const std::u16string_view vertical = Field(line, m_layout->vertical);
+        double v = UNDEFINED_REAL;
+        const bool verticalRead = m_numbers.Angle(vertical, v, m_units);
         double hz = Angle(m_numbers, line, m_layout->horizontal, m_units);
         if (IsUsableValue(hz))
             hz += m_orientation;
+        // a face-1 record may hold a reading taken on face 2, which only its vertical angle tells:
+        // with that angle damaged the face is not known, and the horizontal reading filed on the
+        // wrong face would be turned by half a circle, so it is left out with it
+        if (f1 && !verticalRead && !TrimBlanksW(vertical).empty())
+            hz = UNDEFINED_REAL;
         const bool face2 = !f1 || (IsUsableValue(v) && v > PIGRE);
         mp->SetValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, hz);
         mp->SetValue(face2 ? DRA_V_FACE2 : DRA_V, v);
@@ -386,6 +456,7 @@ private:
 
     IDRJob* m_job;
     int32_t m_model;
+    bool m_headerLost = false; // the header's layout or units were damaged: nothing after it is placed
     const TSdrLayout* m_layout = &kWide;
     NumberUnitSettings m_units;
     bool m_swap = false;
@@ -435,12 +506,12 @@ public:
             KnownPoint(r.line);
             break;
         case 10:
-            m_job->SetJobName(Trimmed(Body(r.line).substr(0, 16)).c_str());
+            JobName(m_job, m_numbers, Body(r.line));
             break;
         case 15:
             m_pending = Derivation(r.line, u"RK");
             if (m_pending)
-                m_pendingLine.assign(r.line);
+                StationData(r.line);
             break;
         case 16:
             Observation(r.line);
@@ -473,8 +544,7 @@ private:
             return Derivation(r.line, u"TP") && EndsInsideItsNumbers(r.line, true, L().coord[2][1]);
         case 16:
             // only an observation of the station being read places anything
-            return (Derivation(r.line, u"RK") || Derivation(r.line, u"TP")) && m_active &&
-                   StripLeadingZerosAndBlanks(Field(r.line, L().name)) == m_station &&
+            return (Derivation(r.line, u"RK") || Derivation(r.line, u"TP")) && m_active && OfThisStation(r.line) &&
                    EndsInsideItsNumbers(r.line, true, ObservationHeightEnd());
         default:
             return false;
@@ -518,6 +588,24 @@ private:
         m_order = ApplyUnitDigits(m_job, LastSix(body), kSdr3Digits, m_units);
     }
 
+    // The station data of a 15RK record, read as it comes so that a damaged field of it is told
+    // with its own row; the station is made when its 19RK record confirms it.
+    void StationData(std::u16string_view line)
+    {
+        const int code[2] = {m_wide ? 133 : 79, m_wide ? 148 : 94};
+        const int height[2] = {m_wide ? 117 : 69, m_wide ? 132 : 78};
+        TPendingStation& p = m_pendingStation;
+        p.damaged = false;
+        p.name = StripLeadingZerosAndBlanks(Text(m_numbers, Field(line, L().name), p.damaged));
+        const double first = Real(m_numbers, line, L().coord[0]);
+        const double second = Real(m_numbers, line, L().coord[1]);
+        p.east = m_order ? first : second;
+        p.north = m_order ? second : first;
+        p.height = Real(m_numbers, line, L().coord[2]);
+        p.code = CodeText(m_numbers, Field(line, code));
+        p.instrumentHeight = Distance(m_numbers, line, height, m_units);
+    }
+
     void Station(std::u16string_view line)
     {
         m_active = false;
@@ -527,35 +615,56 @@ private:
             m_orphans = CutBeforeDerivation(line) || Derivation(line, u"RK");
             return;
         }
-        const std::u16string_view p = m_pendingLine;
-        const int code[2] = {m_wide ? 133 : 79, m_wide ? 148 : 94};
-        const int height[2] = {m_wide ? 117 : 69, m_wide ? 132 : 78};
-        m_station = StripLeadingZerosAndBlanks(Field(p, L().name));
+        const TPendingStation& p = m_pendingStation;
+        // a station whose name is damaged still opens one, so that it keeps its own data; its
+        // observations, which name their station, are not known as its own and are left aside
+        m_stationDamaged = p.damaged;
+        m_station = p.name;
         if (m_first) {
-            m_job->AddKnownPoint(m_station.c_str(), nullptr);
+            if (p.damaged)
+                m_job->AddDamagedKnownPoint(nullptr);
+            else
+                m_job->AddKnownPoint(m_station.c_str(), nullptr);
             m_first = false;
         }
-        m_job->AddStation(m_station.c_str(), nullptr);
-        SetCoordinates(m_numbers, m_job, &IDRJob::SetStationValue, p, L(), m_order);
-        m_job->SetStationCode(CodeText(Field(p, code)).c_str());
-        m_job->SetInstrumentHeight(Distance(m_numbers, p, height, m_units));
+        if (p.damaged)
+            m_job->AddDamagedStation(nullptr);
+        else
+            m_job->AddStation(m_station.c_str(), nullptr);
+        m_job->SetStationValue(DRA_EAST, p.east);
+        m_job->SetStationValue(DRA_NORTH, p.north);
+        m_job->SetStationValue(DRA_HEIGHT, p.height);
+        m_job->SetStationCode(p.code.c_str());
+        m_job->SetInstrumentHeight(p.instrumentHeight);
         m_active = true;
+    }
+
+    // Whether an observation record names the station being read.
+    bool OfThisStation(std::u16string_view line) const
+    {
+        return !m_stationDamaged && StripLeadingZerosAndBlanks(Field(line, L().name)) == m_station;
     }
 
     void Observation(std::u16string_view line)
     {
         if (!m_active || !(Derivation(line, u"RK") || Derivation(line, u"TP")))
             return;
-        if (StripLeadingZerosAndBlanks(Field(line, L().name)) != m_station)
+        if (!OfThisStation(line))
             return;
         const int height[2] = {m_wide ? 85 : 43, ObservationHeightEnd()};
         const int code[2] = {m_wide ? 101 : 53, m_wide ? 116 : 68};
-        m_job->AddMeasuredPoint(StripLeadingZerosAndBlanks(Field(line, L().target)).c_str(), nullptr);
+        // a target whose name is damaged takes its readings and code out of the job with it
+        bool damaged = false;
+        const std::u16string name = StripLeadingZerosAndBlanks(Text(m_numbers, Field(line, L().target), damaged));
+        if (damaged)
+            m_job->AddDamagedMeasuredPoint(nullptr);
+        else
+            m_job->AddMeasuredPoint(name.c_str(), nullptr);
         m_job->SetMeasuredPointValue(DRA_SDIST, Distance(m_numbers, line, L().distance, m_units));
         m_job->SetMeasuredPointValue(DRA_V, Angle(m_numbers, line, L().vertical, m_units));
         m_job->SetMeasuredPointValue(DRA_HZ, Angle(m_numbers, line, L().horizontal, m_units));
         m_job->SetTargetHeight(Distance(m_numbers, line, height, m_units));
-        m_job->SetMeasuredPointCode(CodeText(Field(line, code)).c_str());
+        m_job->SetMeasuredPointCode(CodeText(m_numbers, Field(line, code)).c_str());
     }
 
     void KnownPoint(std::u16string_view line)
@@ -563,9 +672,15 @@ private:
         if (!Derivation(line, u"TP"))
             return;
         const int code[2] = {m_wide ? 69 : 39, m_wide ? 84 : 46};
-        m_job->AddKnownPoint(StripLeadingZerosAndBlanks(Field(line, L().name)).c_str(), nullptr);
+        // a point whose name is damaged takes its coordinates and code out of the job with it
+        bool damaged = false;
+        const std::u16string name = StripLeadingZerosAndBlanks(Text(m_numbers, Field(line, L().name), damaged));
+        if (damaged)
+            m_job->AddDamagedKnownPoint(nullptr);
+        else
+            m_job->AddKnownPoint(name.c_str(), nullptr);
         SetCoordinates(m_numbers, m_job, &IDRJob::SetKnownPointValue, line, L(), m_order);
-        m_job->SetKnownPointCode(CodeText(Field(line, code)).c_str());
+        m_job->SetKnownPointCode(CodeText(m_numbers, Field(line, code)).c_str());
     }
 
     IDRJob* m_job;
@@ -573,8 +688,15 @@ private:
     NumberUnitSettings m_units;
     bool m_order = true; // without a header the first coordinate is the east
     bool m_pending = false;
-    std::u16string m_pendingLine;
+    struct TPendingStation {
+        std::u16string name;
+        bool damaged = false;
+        double east = UNDEFINED_REAL, north = UNDEFINED_REAL, height = UNDEFINED_REAL;
+        std::u16string code;
+        double instrumentHeight = UNDEFINED_REAL;
+    } m_pendingStation;
     bool m_active = false;
+    bool m_stationDamaged = false;
     // observations now would belong to a station whose data never came: none before the first
     bool m_orphans = true;
     bool m_first = true;
@@ -651,10 +773,17 @@ private:
     {
         const TSdrLayout& l = m_wide ? kWide : kNarrow;
         const int codeColumns[2] = {m_wide ? 69 : 39, m_wide ? 84 : 54};
-        const std::u16string name = Trimmed(Field(line, l.name));
-        m_job->AddKnownPoint(name.c_str(), nullptr);
+        // a point whose name is damaged takes its coordinates and code out of the job with it
+        bool damagedName = false;
+        const std::u16string name = TrimmedName(m_numbers, Field(line, l.name), damagedName);
+        if (damagedName)
+            m_job->AddDamagedKnownPoint(nullptr);
+        else
+            m_job->AddKnownPoint(name.c_str(), nullptr);
         SetCoordinates(m_numbers, m_job, &IDRJob::SetKnownPointValue, line, l, m_swap);
-        std::u16string code = Trimmed(Field(line, codeColumns));
+        const std::u16string_view codeField = Field(line, codeColumns);
+        bool damagedCode = false;
+        std::u16string code = TrimmedName(m_numbers, codeField, damagedCode);
         const std::u16string head = UpperAscii(std::u16string_view(code).substr(0, 3));
         bool station = false;
         if (head == u"ST") {
@@ -668,6 +797,18 @@ private:
             m_job->SetKnownPointAltText(code.c_str());
         else
             m_job->SetKnownPointCode(code.c_str());
+        // A damaged code may have said "ST": the points after it would then be linked to this
+        // station, not to the one before, so it opens a damaged station that takes those links.
+        // A station whose name is damaged does the same.
+        if ((station && damagedName) || (damagedCode && MayBeStationCode(codeField))) {
+            m_job->AddDamagedStation(nullptr);
+            int32_t count = 0;
+            m_job->GetStationCount(&count);
+            m_last.Reset();
+            m_job->GetStation(count - 1, m_last.Put());
+            m_seen = true;
+            return;
+        }
         if (station) {
             CLWideStr previousName, previousCode, previousAlt;
             if (m_last) {
@@ -689,8 +830,23 @@ private:
             if (!first && !previousName.IsEmpty())
                 Link(previousName.Str(), previousAlt.Str(), previousCode.Str());
             m_seen = true;
-        } else if (m_seen && m_last)
+        } else if (m_seen && m_last && !damagedName)
             Link(name, code);
+    }
+
+    // Whether a code with a damaged byte might have been "ST" or "ST ...": each damaged byte may
+    // have been any character.
+    static bool MayBeStationCode(std::u16string_view field)
+    {
+        const std::u16string_view t = TrimBlanksW(field);
+        const auto is = [&](size_t i, char16_t c) {
+            bool damaged = false;
+            TextField(t.substr(i, 1), damaged);
+            return damaged || t[i] == c || (c >= u'A' && c <= u'Z' && t[i] == char16_t(c + (u'a' - u'A')));
+        };
+        if (t.size() < 2 || !is(0, u'S') || !is(1, u'T'))
+            return false;
+        return t.size() == 2 || is(2, u' ');
     }
 
     IDRJob* m_job;

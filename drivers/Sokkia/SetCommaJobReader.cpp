@@ -135,7 +135,7 @@ bool ReadDistanceAndAngles(TSetContext& c, TFieldCursor& f, bool withDistance)
 enum class TRecordResult { Read, Skipped, Unplaced, Incomplete };
 
 // Read, Unplaced when the line ends before the station name, else Incomplete when it ends early.
-TRecordResult ParseSetStationRecord(TSetContext& c, std::u16string_view rest)
+TRecordResult ParseSetStationRecord(TSetContext& c, std::u16string_view rest, bool keyRead)
 {
     TFieldCursor f(rest);
     std::u16string t;
@@ -143,9 +143,14 @@ TRecordResult ParseSetStationRecord(TSetContext& c, std::u16string_view rest)
         return TRecordResult::Unplaced;
     if (!f.Next(t))
         return TRecordResult::Unplaced;
-    // a damaged name or code (a NUL in it) is left out and the record told; the station stays,
-    // so that its points are not placed under the one before it
-    c.job->AddStation(c.numbers.Text(t) ? Trimmed(t).c_str() : u"", nullptr);
+    // a damaged name or code (a NUL in it) is left out and the record told; the station still
+    // opens, damaged, so that its points are not placed under the one before it
+    if (!keyRead)
+        c.numbers.MarkDamaged();
+    if (keyRead && c.numbers.Text(t))
+        c.job->AddStation(Trimmed(t).c_str(), nullptr);
+    else
+        c.job->AddDamagedStation(nullptr);
     if (!f.Next(t))
         return TRecordResult::Incomplete;
     if (const std::u16string code = Trimmed(t); code != u"?" && c.numbers.Text(code))
@@ -189,7 +194,7 @@ TRecordResult ReadPointRecord(TSetContext& c, const std::u16string& name, std::u
     TFieldCursor f(rest);
     std::u16string subtype, flags;
     // a damaged name, subtype or flags (a NUL in them) place nothing: the record is told
-    if (!f.Next(subtype) || Trimmed(subtype).empty() || HasNulW(name) || HasNulW(subtype))
+    if (!f.Next(subtype) || Trimmed(subtype).empty() || DamagedText(name) || DamagedText(subtype))
         return TRecordResult::Unplaced;
     static const std::u16string_view kSubtypes[] = {u"Ea", u"Ei", u"Ee", u"Ed", u"Eh", u"Fd"};
     bool known = false;
@@ -197,7 +202,7 @@ TRecordResult ReadPointRecord(TSetContext& c, const std::u16string& name, std::u
         known = known || subtype == s;
     if (!known)
         return TRecordResult::Skipped;
-    if (!f.Next(flags) || flags.size() < 4 || HasNulW(flags))
+    if (!f.Next(flags) || flags.size() < 4 || DamagedText(flags))
         return TRecordResult::Unplaced;
     const char16_t vertical = flags[2], horizontal = flags[3];
     if (vertical < u'0' || vertical > u'2' || horizontal < u'0' || horizontal > u'1')
@@ -295,6 +300,18 @@ bool EndsBeforeItsFields(const std::u16string& key, std::u16string_view rest)
     return fields < FieldsOfRecord(key, rest);
 }
 
+// Whether the fields after a record's key open with a point's subtype.
+bool IsPointRecord(std::u16string_view rest)
+{
+    std::u16string_view subtype;
+    if (!NextCommaField(rest, subtype))
+        return false;
+    for (auto s : {u"Ea", u"Ei", u"Ee", u"Ed", u"Eh", u"Fd"})
+        if (subtype == s)
+            return true;
+    return false;
+}
+
 bool IsSetInstrument(std::u16string_view name)
 {
     return name == u"SET2C" || name == u"SET3C" || name == u"SET4C";
@@ -331,8 +348,20 @@ HRESULT ReadSetCommaJob(IDRJob* job, int32_t, uint32_t, IStream* stream, int64_t
             if (!NextCommaField(rest, instrument) || !IsSetInstrument(TrimBlanksW(instrument)))
                 return SOKKIA_E_INCOMPLETE;
         } else {
-            const TRecordResult read = key == u"M" ? ParseSetStationRecord(c, rest) : ReadPointRecord(c, key, rest);
+            // a damaged key that may have been a station's ("M"), on a record that is no point's
+            // (whose subtype follows its name), opens a damaged station
+            const bool station = key == u"M" || (MayBeWord(key, u"M") && !IsPointRecord(rest));
+            const TRecordResult read =
+                station ? ParseSetStationRecord(c, rest, key == u"M") : ReadPointRecord(c, key, rest);
             const bool damaged = c.numbers.Next();
+            if (station && key != u"M") {
+                // told as damaged, whole or not; one cut before its name still opens its station
+                if (read == TRecordResult::Unplaced)
+                    job->AddDamagedStation(nullptr);
+                if (unread)
+                    ++*unread;
+                continue;
+            }
             if ((read == TRecordResult::Unplaced || damaged) && unread)
                 ++*unread;
             // a station line cut short ends the read, a point line only once its point is made

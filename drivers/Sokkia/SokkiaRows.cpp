@@ -21,6 +21,10 @@ HRESULT TSokkiaRows::Next(std::u16string_view& line)
     const char16_t* row = nullptr;
     const HRESULT hr = m_reader->ReadRow(&length, &row);
     line = hr == S_OK && row ? std::u16string_view(row, length) : std::u16string_view();
+    // the STX and ETX lines that frame a transfer are no record: an empty line, taken before any
+    // trim (a control byte is no blank, and left in a field makes it damaged)
+    if (line.find_first_not_of(u"\x02\x03 \t") == std::u16string_view::npos)
+        line = {};
     return hr;
 }
 
@@ -37,6 +41,28 @@ std::u16string ColumnsTrimmed(std::u16string_view line, int from, int to)
 std::u16string RecordText(std::u16string_view field, bool& damaged)
 {
     return Trimmed(TextField(field, damaged));
+}
+
+bool DamagedText(std::u16string_view text)
+{
+    bool damaged = false;
+    TextField(text, damaged);
+    return damaged;
+}
+
+bool MayBeWord(std::u16string_view text, std::u16string_view word)
+{
+    bool damaged = false;
+    TextField(text, damaged);
+    if (!damaged || text.size() != word.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool here = false;
+        TextField(text.substr(i, 1), here);
+        if (!here && !EqualsNoCase(text.substr(i, 1), word.substr(i, 1)))
+            return false;
+    }
+    return true;
 }
 
 std::u16string_view ColumnsToEnd(std::u16string_view line, int from)

@@ -20,7 +20,7 @@ public:
     // The descriptor's or the link's failure, else S_OK.
     HRESULT Open(IStream* stream);
     // S_OK with the next line (valid until the next call), STG_S_NOMOREROWS at the end, or the
-    // stream's failure.
+    // stream's failure. A line of the STX and ETX that frame a transfer is handed out empty.
     HRESULT Next(std::u16string_view& line);
     // 1-based number of the line handed out last.
     uint32_t LineNumber() const { return m_reader ? m_reader->GetRowNumber() : 0; }
@@ -53,6 +53,12 @@ std::u16string ColumnsTrimmed(std::u16string_view line, int from, int to);
 // (cut at it, "TR<NUL>E" would be the code "TR"); such a text is empty and damaged is set, so
 // that the reader leaves it out and tells the row.
 std::u16string RecordText(std::u16string_view field, bool& damaged);
+// Whether a name, code or label holds a damaged byte (TextField's rule).
+bool DamagedText(std::u16string_view text);
+// Whether a text with a damaged byte in it may have been word: as long, every other character
+// the same (ASCII letters in either case). A record whose type or keyword is damaged may be one
+// that opens a station, whose readings must then not reach the station before.
+bool MayBeWord(std::u16string_view text, std::u16string_view word);
 // From column from to the end of the line, as it stands.
 std::u16string_view ColumnsToEnd(std::u16string_view line, int from);
 

@@ -98,12 +98,23 @@ private:
     }
 
     // A new station from its name and set-up line, then its coordinate line. False ends the read.
+    // A damaged name or number of them is told however the read goes on.
     bool NewStation(const std::u16string& name, const std::u16string& ihText, const std::u16string& setupRest)
     {
+        const bool more = StationLines(name, ihText, setupRest);
+        if (m_numbers.Next())
+            ++m_unread;
+        return more;
+    }
+    bool StationLines(const std::u16string& name, const std::u16string& ihText, const std::u16string& setupRest)
+    {
         m_previous = name;
-        // a damaged number names no station: it stays without a name (told), so that its
+        // a damaged number names no station: it still opens one, damaged (told), so that its
         // observations are not placed under the station before it
-        m_job->AddStation(m_numbers.Text(name) ? name.c_str() : u"", nullptr);
+        if (m_numbers.Text(name))
+            m_job->AddStation(name.c_str(), nullptr);
+        else
+            m_job->AddDamagedStation(nullptr);
         m_job->SetInstrumentHeight(Height(ihText));
         int32_t index = -1;
         m_job->GetCurrentStationIndex(&index);
@@ -127,8 +138,6 @@ private:
             m_job->SetStationValue(id, Real(f));
         }
         // a damaged number of the set-up or its coordinates is missing from the station: told
-        if (m_numbers.Next())
-            ++m_unread;
         return true;
     }
 
@@ -190,7 +199,7 @@ private:
                     continue;
                 }
             }
-            if (!ObservationNumbers(rest) || HasNulW(first)) {
+            if (!ObservationNumbers(rest) || DamagedText(first)) {
                 // words where the numbers are due, or a damaged name: no observation, and its
                 // code line goes with it
                 ++m_unread;
@@ -230,7 +239,7 @@ private:
                         code += u" " + std::u16string(line);
                 }
                 // a damaged code is left out, and told
-                if (HasNulW(code)) {
+                if (DamagedText(code)) {
                     code.clear();
                     ++m_unread;
                 }

@@ -40,6 +40,16 @@ bool IsBlockKeyword(std::u16string_view text)
     return text == u"END" || text == u"STAZI" || text == u"PT" || text == u"ST.OR" || text == u"ST.SU";
 }
 
+bool IsBlockKeywordOrDamaged(std::u16string_view text)
+{
+    if (IsBlockKeyword(text))
+        return true;
+    for (std::u16string_view word : {u"END", u"STAZI", u"PT", u"ST.OR", u"ST.SU"})
+        if (MayBeWord(text, word))
+            return true;
+    return false;
+}
+
 std::u16string Keyword(std::u16string_view line)
 {
     return ColumnsTrimmed(line, 1, 5);
@@ -59,17 +69,33 @@ bool NumberColumns(std::u16string_view line, std::initializer_list<TNumberColumn
     return true;
 }
 
+// How far model 7 moves the columns after the name: its names and texts are wider.
+int LineShift(int32_t model)
+{
+    return model == 7 ? 14 : 0;
+}
+
 // Models 7 and 14 (and 17 without STAZIONE): one record a line, its code at the start. False for
 // a line that holds no record of the layout: its code is not a number followed by a blank, a
 // number is not a number, or it ends before its first number.
+
 bool ReadLineCodeRecord(IDRJob* job, int32_t model, std::u16string_view line)
 {
     if (TrimBlanksW(line).empty())
         return true;
     int32_t code = -1;
     const size_t codeWidth = model == 7 ? 2 : 1;
-    if (!ScanIntegerText(std::u16string(Columns(line, 1, int(codeWidth))).c_str(), code, -1))
+    // a damaged code is no code: cut at its damaged byte it would be another ("0" for "0<NUL>")
+    if (DamagedText(Columns(line, 1, int(codeWidth))) ||
+        !ScanIntegerText(std::u16string(Columns(line, 1, int(codeWidth))).c_str(), code, -1)) {
+        // a damaged code on a line as short as a station's may have opened one: a damaged
+        // station then keeps the points after it off the station before
+        const std::u16string_view digits = Columns(line, 1, int(codeWidth));
+        const bool stationLine = model == 17 ? line.size() < 8 : line.size() < size_t(LineShift(model) + 25);
+        if (stationLine && MayBeWord(digits, model == 7 ? u"02" : model == 17 ? u"1" : u"2"))
+            job->AddDamagedStation(nullptr);
         return false;
+    }
     // a blank parts the code from the name: a code that runs on ("101") is a number of another
     // layout, such as the point number of a coordinate list
     if (line.size() > codeWidth && line[codeWidth] != u' ')
@@ -84,7 +110,10 @@ bool ReadLineCodeRecord(IDRJob* job, int32_t model, std::u16string_view line)
         if (code == 1) {
             if (line.size() < 3 || HasColumnSeparator(name))
                 return false;
-            job->AddStation(name.c_str(), nullptr);
+            if (damaged)
+                job->AddDamagedStation(nullptr);
+            else
+                job->AddStation(name.c_str(), nullptr);
         } else if (code == 2) {
             if (line.size() < 8 || damaged || HasColumnSeparator(name) ||
                 !NumberColumns(line, {{8, 15, K::Angle}, {17, 25, K::Distance}}))
@@ -121,7 +150,10 @@ bool ReadLineCodeRecord(IDRJob* job, int32_t model, std::u16string_view line)
     if (HasColumnSeparator(name) || (damaged && code != 2))
         return false;
     if (code == 2) {
-        job->AddStation(name.c_str(), nullptr);
+        if (damaged)
+            job->AddDamagedStation(nullptr);
+        else
+            job->AddStation(name.c_str(), nullptr);
         job->SetStationCode(text.c_str());
         job->SetInstrumentHeight(Distance(line, 16 + shift, 20 + shift));
         return !damaged && !damagedText;
@@ -164,12 +196,17 @@ HRESULT ReadStationBookSections(IDRJob* job, TSokkiaRows& rows, std::u16string_v
         const std::u16string key = Keyword(current);
         if (key == u"END")
             return S_OK;
-        if (key == u"STAZI") {
+        if (key == u"STAZI" || MayBeWord(key, u"STAZI")) {
             const std::u16string header = current;
-            // a damaged name or height (a letter, a NUL) is left out, and the header is told; the
-            // station stays, so that its points are not placed under the one before it
-            bool damagedName = false;
-            job->AddStation(RecordText(Columns(header, 9, 14), damagedName).c_str(), nullptr);
+            // a damaged name, keyword or height (a letter, a NUL) is left out, and the header is
+            // told; the station still opens, damaged, so that its points are not placed under the
+            // one before it
+            bool damagedName = key != u"STAZI";
+            const std::u16string name = RecordText(Columns(header, 9, 14), damagedName);
+            if (damagedName)
+                job->AddDamagedStation(nullptr);
+            else
+                job->AddStation(name.c_str(), nullptr);
             TRowNumbers heights;
             double ih = UNDEFINED_REAL;
             heights.Distance(Between(header, u"H.ST", u"H.PR", 0), ih, NumberUnitSettings{});
@@ -204,7 +241,8 @@ HRESULT ReadStationBookSections(IDRJob* job, TSokkiaRows& rows, std::u16string_v
         for (;;) {
             if (!next())
                 return endResult();
-            if (IsBlockKeyword(Keyword(current)))
+            // a damaged keyword ends the section too: its lines are no data of this one
+            if (IsBlockKeywordOrDamaged(Keyword(current)))
                 break;
             const std::u16string_view d = current;
             if (TrimBlanksW(d).empty())
@@ -215,7 +253,7 @@ HRESULT ReadStationBookSections(IDRJob* job, TSokkiaRows& rows, std::u16string_v
                            d, {{12, 16, K::Distance}, {18, 26, K::Distance}, {28, 36, K::Angle}, {38, 46, K::Angle}})
                      : NumberColumns(
                            d, {{c, c + 8, K::Distance}, {c + 10, c + 18, K::Angle}, {c + 20, c + 28, K::Angle}})) ||
-                HasColumnSeparator(ColumnsTrimmed(d, 1, 5)) || HasNulW(Columns(d, 1, 5))) {
+                HasColumnSeparator(ColumnsTrimmed(d, 1, 5)) || DamagedText(Columns(d, 1, 5))) {
                 ++unread;
                 continue;
             }

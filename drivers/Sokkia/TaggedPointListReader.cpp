@@ -144,7 +144,7 @@ HRESULT ReadTaggedPointList(IDRJob* job, int32_t, uint32_t, IStream* stream, int
             columns.visible = FindColumnIndex(u"Visible", line);
             columns.count = FieldCount(line);
             // a damaged column name is a column lost (a memo, a coordinate): the header is told
-            if (HasNulW(line) && unread)
+            if (DamagedText(line) && unread)
                 ++*unread;
         } else if (number > kHeaderLine) {
             if (rows.WithoutLineEnd() && EndsInsideACoordinate(columns, line)) {

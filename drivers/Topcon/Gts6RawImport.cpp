@@ -197,6 +197,7 @@ public:
     int64_t Unread() const { return m_unread; }
 
 private:
+    void SwallowedRecord(std::u16string_view value);
     void ResetValues()
     {
         for (double& v : m_values)
@@ -207,6 +208,14 @@ private:
     bool Emit();
     void EmitPoint();
     void EmitMeasured(std::initializer_list<std::pair<int32_t, int32_t>> values);
+    // A point whose name (or a record of it) was damaged takes its values out of the job.
+    void AddKnown()
+    {
+        if (m_pointNameDamaged)
+            m_job->AddDamagedKnownPoint(nullptr);
+        else
+            m_job->AddKnownPoint(m_pointName.c_str(), nullptr);
+    }
 
     IDRJob* m_job;
     bool m_coordinates;
@@ -217,8 +226,20 @@ private:
     int32_t m_recordCode = 0;
     double m_values[FIELD_COUNT];
     std::u16string m_pointName;
-    bool m_pointNameDamaged = false; // the point's name record held a damaged byte: it places nothing
-    bool m_stationLost = false;      // the station's name held a damaged byte: its points are told
+    bool m_pointNameDamaged = false; // the point's name record held a damaged byte: it is left out
+    // A record whose type byte was damaged, with no station or point name record since: it may
+    // have been a station's name record, which a station's code or height after it shows.
+    bool m_lostRecord = false;
+    void StationOfLostRecord()
+    {
+        if (!m_lostRecord)
+            return;
+        m_lostRecord = false;
+        if (m_pending)
+            EmitPoint();
+        m_pending = false;
+        m_job->AddDamagedStation(nullptr);
+    }
     std::u16string m_pointCode;
     bool m_pending = false;
     int64_t m_unread = 0; // point name records of which nothing reached the job
@@ -240,19 +261,23 @@ void TGts6Reader::Record(char16_t type, std::u16string_view value, bool head)
             m_pending = false;
         }
         // the station follows the point it completes, so that its own data stays with it; a name
-        // with a damaged byte would be another station's, and its points are not placed in the
-        // station before
+        // with a damaged byte would be another station's: it opens a damaged station, which keeps
+        // its points off the station before
+        m_lostRecord = false;
         if (!m_coordinates) {
-            m_stationLost = !m_numbers.Text(text);
-            if (!m_stationLost)
+            if (m_numbers.Text(text))
                 m_job->AddStation(text.c_str(), nullptr);
+            else
+                m_job->AddDamagedStation(nullptr);
         }
         break;
     case u'(':
+        StationOfLostRecord();
         if (!m_coordinates && m_numbers.Text(text))
             m_job->SetStationCode(text.c_str());
         break;
     case u')':
+        StationOfLostRecord();
         if (!m_coordinates) {
             m_instrumentHeightText = text;
             m_job->SetInstrumentHeight(UNDEFINED_REAL);
@@ -267,6 +292,7 @@ void TGts6Reader::Record(char16_t type, std::u16string_view value, bool head)
         m_pointName = text;
         m_pointNameDamaged = !m_numbers.Text(text);
         m_pending = true;
+        m_lostRecord = false;
         break;
     case u',':
         if (!m_coordinates) {
@@ -276,17 +302,39 @@ void TGts6Reader::Record(char16_t type, std::u16string_view value, bool head)
         }
         break;
     default:
-        // The types from '!' to '&' are records the reader leaves aside. Any other (a NUL, a
-        // letter) is a type byte that was damaged: what it carried cannot be placed, and the point
-        // it was for (its name, code or measurement may be the one lost) is not placed either.
-        if (!head && (type < u'!' || type > u'&')) {
+        // The types from '!' to '&', and any other printable one (a newer instrument's), are
+        // records the reader leaves aside. A NUL or another control byte is a type byte that was
+        // damaged: what it carried cannot be placed, and the point it was for (its name, code or
+        // measurement may be the one lost) is left out too.
+        if (!head && (type < u' ' || type == 0x7F)) {
             m_numbers.MarkDamaged();
             m_pointNameDamaged = true;
+            m_lostRecord = !m_coordinates;
         }
         break;
     }
+    SwallowedRecord(value);
     if (m_numbers.Next())
         ++m_unread;
+}
+
+// A damaged byte followed by a record type the reader takes was most likely the '_' before that
+// record: the record went into this one and was not read, so the point it belonged to is left
+// out, and a station's name record may have been the one lost.
+void TGts6Reader::SwallowedRecord(std::u16string_view value)
+{
+    for (size_t i = 0; i + 1 < value.size(); ++i) {
+        if (value[i] >= u' ' || std::u16string_view(u"'()*+, ").find(value[i + 1]) == std::u16string_view::npos)
+            continue;
+        m_numbers.MarkDamaged();
+        m_pointNameDamaged = true;
+        if (!m_coordinates) {
+            m_lostRecord = true;
+            if (value[i + 1] == u'\'')
+                StationOfLostRecord();
+        }
+        return;
+    }
 }
 
 // Whether the measurement text stops before the last column of its layout: the numbers are
@@ -388,7 +436,10 @@ void TGts6Reader::Measurement(std::u16string_view value)
 
 void TGts6Reader::EmitMeasured(std::initializer_list<std::pair<int32_t, int32_t>> values)
 {
-    m_job->AddMeasuredPoint(m_pointName.c_str(), nullptr);
+    if (m_pointNameDamaged)
+        m_job->AddDamagedMeasuredPoint(nullptr);
+    else
+        m_job->AddMeasuredPoint(m_pointName.c_str(), nullptr);
     m_job->SetMeasuredPointCode(m_pointCode.c_str());
     m_job->SetTargetHeight(m_targetHeight);
     for (const auto& [attribute, field] : values)
@@ -400,7 +451,7 @@ void TGts6Reader::EmitMeasured(std::initializer_list<std::pair<int32_t, int32_t>
 bool TGts6Reader::Emit()
 {
     if (m_coordinates) {
-        m_job->AddKnownPoint(m_pointName.c_str(), nullptr);
+        AddKnown();
         m_job->SetKnownPointValue(DRA_NORTH, m_values[FIELD_C1]);
         m_job->SetKnownPointValue(DRA_EAST, m_values[FIELD_C2]);
         m_job->SetKnownPointValue(DRA_HEIGHT, m_values[FIELD_C3]);
@@ -433,7 +484,7 @@ bool TGts6Reader::Emit()
     case 'U':
     case '/':
     case Code2('[', '/'):
-        m_job->AddKnownPoint(m_pointName.c_str(), nullptr);
+        AddKnown();
         m_job->SetKnownPointCode(m_pointCode.c_str());
         m_job->SetKnownPointValue(DRA_NORTH, m_values[FIELD_C1]);
         m_job->SetKnownPointValue(DRA_EAST, m_values[FIELD_C2]);
@@ -450,15 +501,15 @@ bool TGts6Reader::Emit()
 // to the points after it: that one is not lost when it places nothing.
 void TGts6Reader::EmitPoint()
 {
-    // a point whose name was damaged was told with its name record
-    if (m_pointNameDamaged)
-        return;
-    if (m_stationLost) {
+    // a point whose name was damaged was told with its name record: it goes out of the job
+    if (!Emit() && m_pending && !m_pointNameDamaged)
         ++m_unread;
-        return;
-    }
-    if (!Emit() && m_pending)
-        ++m_unread;
+}
+
+bool IsTransferByte(char16_t c)
+{
+    return c == kSTX || c == kETX || c == kEOT || c == kACK || c == kNAK || c == u'\r' || c == u'\n' ||
+           c == u'\t' || c == 0x1A;
 }
 
 void HandleRecord(TGts6Reader& reader, const std::u16string& buffer, bool head, bool lastWithoutEnd = false)
@@ -543,9 +594,10 @@ HRESULT Import_TopconGTS6Raw(IDRJob* job, int32_t, int32_t coordinateMode, IStre
     for (const std::u16string& row : rows)
         for (const char16_t c : row) {
             if (c != u'_') {
-                // the line ends and control bytes of the transfer are no part of a record; a NUL
-                // is a damaged byte and stays, so that the field holding it does not read
-                if (c >= 0x20 || c == 0)
+                // the framing bytes of the transfer (taken out with its rows already), blanks and
+                // a ^Z are no part of a record; a NUL or another control byte is a damaged byte
+                // and stays, so that the field holding it does not read
+                if (!IsTransferByte(c))
                     buffer.push_back(c);
                 continue;
             }

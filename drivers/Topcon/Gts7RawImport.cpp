@@ -79,35 +79,80 @@ public:
     TGts7Reader(IDRJob* job, int32_t model) : m_job(job), m_model(model) {}
     void Apply(int32_t kind, std::u16string_view text);
     int64_t Unread() const { return m_unread; }
+    // The kind of the record read last when it may take an XYZ record (KIND_STN: a station).
+    int32_t Previous() const { return m_previous; }
 
 private:
+    // A keyword the layout does not know may be one of its own with a damaged byte (or one
+    // letter flipped): one that opened a station (or a resection's rows, which the next station
+    // ends) or a point opens a damaged one, so that the records after it stay off the station
+    // and point before.
+    void OpenForLostKeyword(std::u16string_view row)
+    {
+        const std::u16string_view t = TrimBlanksW(row);
+        const std::u16string keyword = UpperTrimmed(t.substr(0, std::min(t.find(u' '), t.size())));
+        bool station = false, point = false;
+        for (const TKeyword& k : Keywords()) {
+            if (k.keyword.size() != keyword.size())
+                continue;
+            int differing = 0;
+            bool damaged = false;
+            for (size_t i = 0; i < keyword.size(); ++i) {
+                bool here = false;
+                TextField(std::u16string_view(keyword).substr(i, 1), here);
+                damaged = damaged || here;
+                differing += !here && keyword[i] != k.keyword[i];
+            }
+            if (differing > (damaged ? 0 : 1))
+                continue;
+            station = station || k.kind == KIND_STN || k.kind == KIND_RES_OBS;
+            point = point || (k.kind >= KIND_BKB && k.kind <= KIND_SS);
+        }
+        if (station) {
+            m_job->AddDamagedStation(nullptr);
+            m_previous = KIND_STN;
+        } else if (point) {
+            m_job->AddDamagedMeasuredPoint(nullptr);
+            m_previous = KIND_FS;
+        }
+    }
+
     // A name with a damaged byte names no one: cut at it, it would be another's. The record is
     // told as one without a name.
-    bool Named(const std::u16string& name) { return !name.empty() && !HasNulW(name); }
+    bool Named(const std::u16string& name)
+    {
+        bool damaged = false;
+        TextField(name, damaged);
+        return !name.empty() && !damaged;
+    }
     // A code with a damaged byte is left out and the record told.
     std::u16string Code(const std::u16string& code) { return m_numbers.Text(code) ? code : std::u16string(); }
 
-    // A station or point record that placed nothing (no name, or one with a damaged byte): the
-    // records after it would go to the station or point before, and are told instead.
-    enum TLost { LOST_NONE, LOST_POINT, LOST_STATION };
-    // False, the record told, while its station or point was lost.
-    bool Placing(TLost lostBy)
+    // A station or point record without a name (none, or one with a damaged byte) still opens a
+    // damaged one, so that the records after it go to it and never to the one before; the record
+    // is told.
+    void AddStation(const std::u16string& name)
     {
-        if (m_lost < lostBy)
-            return true;
-        ++m_unread;
-        return false;
+        if (Named(name))
+            m_job->AddStation(name.c_str(), nullptr);
+        else {
+            m_job->AddDamagedStation(nullptr);
+            m_numbers.MarkDamaged();
+        }
+    }
+    void AddMeasuredPoint(const std::u16string& name)
+    {
+        if (Named(name))
+            m_job->AddMeasuredPoint(name.c_str(), nullptr);
+        else {
+            m_job->AddDamagedMeasuredPoint(nullptr);
+            m_numbers.MarkDamaged();
+        }
     }
 
     void AddPoint(const std::u16string& name, const std::u16string& height)
     {
-        if (!Named(name)) {
-            ++m_unread;
-            m_lost = LOST_POINT;
-            return;
-        }
-        m_lost = LOST_NONE;
-        m_job->AddMeasuredPoint(name.c_str(), nullptr);
+        AddMeasuredPoint(name);
         if (!height.empty()) {
             const double h = Distance(m_numbers, height, m_units);
             if (numRealIsFinite(h))
@@ -124,7 +169,6 @@ private:
     // fields they need: nothing of them reaches the job
     int64_t m_unread = 0;
     TRowNumbers m_numbers;
-    TLost m_lost = LOST_NONE;
     bool m_layoutSeen = false;    // a record of a keyword of the layout was read
     int64_t m_unknownBefore = 0;  // rows of unknown keywords before it
 };
@@ -160,55 +204,34 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
             m_units.AngleUnit = 4;
         break;
     }
-    case KIND_STN:
-        m_lost = Named(f[0]) ? LOST_NONE : LOST_STATION;
-        if (Named(f[0])) {
-            m_job->AddStation(f[0].c_str(), nullptr);
-            const double h = Distance(m_numbers, f[1], m_units);
-            if (numRealIsFinite(h))
-                m_job->SetInstrumentHeight(h);
-            m_job->SetStationCode(Code(f[2]).c_str());
-            m_previous = KIND_STN;
-        } else {
-            ++m_unread;
-        }
+    case KIND_STN: {
+        AddStation(f[0]);
+        const double h = Distance(m_numbers, f[1], m_units);
+        if (numRealIsFinite(h))
+            m_job->SetInstrumentHeight(h);
+        m_job->SetStationCode(Code(f[2]).c_str());
+        m_previous = KIND_STN;
         break;
-    case KIND_BKB:
-        if (!Placing(LOST_STATION))
-            break;
-        m_lost = Named(f[0]) ? LOST_NONE : LOST_POINT;
-        if (Named(f[0])) {
-            m_job->AddMeasuredPoint(f[0].c_str(), nullptr);
-            const double hz = Angle(m_numbers, f[2], m_units);
-            if (numRealIsFinite(hz))
-                m_job->SetMeasuredPointValue(DRA_HZ, hz);
-            m_previous = KIND_BKB;
-        } else {
-            ++m_unread;
-        }
+    }
+    case KIND_BKB: {
+        AddMeasuredPoint(f[0]);
+        const double hz = Angle(m_numbers, f[2], m_units);
+        if (numRealIsFinite(hz))
+            m_job->SetMeasuredPointValue(DRA_HZ, hz);
+        m_previous = KIND_BKB;
         break;
+    }
     case KIND_BS:
     case KIND_FS:
-        if (!Placing(LOST_STATION))
-            break;
         AddPoint(f[0], f[1]);
         m_previous = kind;
         break;
     case KIND_SS:
-        if (!Placing(LOST_STATION))
-            break;
-        if (Named(f[0])) {
-            AddPoint(f[0], f[1]);
-            m_job->SetMeasuredPointCode(Code(f[2]).c_str());
-            m_previous = KIND_SS;
-        } else {
-            ++m_unread;
-            m_lost = LOST_POINT;
-        }
+        AddPoint(f[0], f[1]);
+        m_job->SetMeasuredPointCode(Code(f[2]).c_str());
+        m_previous = KIND_SS;
         break;
     case KIND_SD:
-        if (!Placing(LOST_POINT))
-            break;
         if (count >= 3) {
             const double a = Angle(m_numbers, f[0], m_units), b = Angle(m_numbers, f[1], m_units),
                          s = Distance(m_numbers, f[2], m_units);
@@ -220,8 +243,6 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
         }
         break;
     case KIND_HD:
-        if (!Placing(LOST_POINT))
-            break;
         if (count >= 3) {
             m_job->SetMeasuredPointValue(DRA_HZ, Angle(m_numbers, f[0], m_units));
             m_job->SetMeasuredPointValue(DRA_HDIST, Distance(m_numbers, f[1], m_units));
@@ -231,8 +252,6 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
         }
         break;
     case KIND_HV:
-        if (!Placing(LOST_POINT))
-            break;
         if (count >= 2) {
             m_job->SetMeasuredPointValue(DRA_HZ, Angle(m_numbers, f[0], m_units));
             m_job->SetMeasuredPointValue(DRA_V, Angle(m_numbers, f[1], m_units));
@@ -262,9 +281,10 @@ void TGts7Reader::Apply(int32_t kind, std::u16string_view text)
         // be one (a file of another layout stays one with no rows of it); the keywords the reader
         // does not take are in its table and left aside on purpose, as is a blank row
         if (!TrimBlanksW(text).empty()) {
-            if (m_layoutSeen)
+            if (m_layoutSeen) {
                 m_numbers.MarkDamaged();
-            else
+                OpenForLostKeyword(text);
+            } else
                 ++m_unknownBefore;
         }
         break;
@@ -305,19 +325,26 @@ HRESULT Import_TopconGTS7Raw(IDRJob* job, int32_t model, uint32_t, IStream* sour
     bool skipping = false;
     std::u16string text;
     const HRESULT hr = ForEachTopconRow(source, TTopconRowLayout{}, [&](std::u16string_view row) {
+        // the transfer ends at its EOT
+        const bool last = CutAtEndOfTransfer(row);
+        if (last && TrimBlanksW(row).empty())
+            return false;
         ++rowCount;
         text.assign(row);
         const int32_t kind = LookupGts7Keyword(text, rowCount == 1);
         // the rows of a resection's observations are the instrument's own: skipped up to the next station
         if (skipping && kind != KIND_STN) {
-            // a keyword it does not know may be the damaged one of the station that ends them
-            if (kind == GTS7_KIND_NONE)
+            // a keyword it does not know may be the damaged one of the station that ends them: the
+            // rows after it go to the damaged station it opens
+            if (kind == GTS7_KIND_NONE) {
                 reader.Apply(kind, text);
-            return true;
+                skipping = reader.Previous() != KIND_STN;
+            }
+            return !last;
         }
         skipping = kind == KIND_RES_OBS;
         reader.Apply(kind, text);
-        return true;
+        return !last;
     });
     if (unread)
         *unread = reader.Unread();

@@ -3,6 +3,7 @@
 #include "drivers/Topcon/TopconRows.h"
 #include "drivers/framework/HostInterface.h"
 #include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/RowNumbers.h"
 #include "drivers/framework/TextRows.h"
 #include "platform/numbers/RealValue.h"
 #include "platform/storage/TextStream.h"
@@ -21,6 +22,14 @@ constexpr char16_t kEOT = 0x04;
 constexpr size_t kFixedMinLength = 50;
 // The height, right-aligned in columns 45 to 52: a row that stops before its end lost digits.
 constexpr size_t kFixedHeightFrom = 45, kFixedHeightEnd = 52;
+
+// Whether a name, code or label holds a damaged byte (TextField's rule).
+bool Damaged(std::u16string_view text)
+{
+    bool damaged = false;
+    TextField(text, damaged);
+    return damaged;
+}
 
 // Only blanks and tabs, or nothing at all.
 bool IsBlankRow(std::u16string_view row)
@@ -148,8 +157,11 @@ HRESULT Import_TopconGroupSeparated(IDRJob* job, int32_t, uint32_t, IStream* sou
         }
         records = true;
         // a label with a damaged byte names no record: the row is told (the labels the reader
-        // does not take are left aside on purpose)
-        if (HasNulW(f[0])) {
+        // does not take are left aside on purpose); one with a station's fields may have opened
+        // one, and opens a damaged station, so that the points after it stay off the station before
+        if (Damaged(f[0])) {
+            if (f.size() == 10)
+                job->AddDamagedStation(nullptr);
             ++unread;
             return true;
         }
@@ -173,10 +185,14 @@ HRESULT Import_TopconGroupSeparated(IDRJob* job, int32_t, uint32_t, IStream* sou
                         return false;
                 return true;
             };
-            // a name with a damaged byte would be another's
-            if (!complete || HasNulW(f[1]) ||
+            // a name with a damaged byte would be another's; a station row that cannot be read
+            // whole still opens a damaged station, which keeps the points after it off the one
+            // before (a point row carries all its point's values: it is left out whole)
+            if (!complete || Damaged(f[1]) ||
                 !(station ? numbers({{3, K::Distance}, {6, K::Distance}, {7, K::Distance}, {8, K::Distance}})
                           : numbers({{3, K::Distance}, {4, K::Angle}, {5, K::Angle}, {6, K::Distance}}))) {
+                if (station)
+                    job->AddDamagedStation(nullptr);
                 ++unread;
                 return true;
             }
@@ -184,7 +200,7 @@ HRESULT Import_TopconGroupSeparated(IDRJob* job, int32_t, uint32_t, IStream* sou
         if (f[0][0] == u'S' && f.size() == 10 && !f[1].empty()) {
             job->AddStation(f[1].c_str(), nullptr);
             // a code with a damaged byte is left out rather than cut at it, and the row told
-            if (HasNulW(f[2]))
+            if (Damaged(f[2]))
                 ++unread;
             else
                 job->SetStationCode(f[2].c_str());
@@ -195,7 +211,7 @@ HRESULT Import_TopconGroupSeparated(IDRJob* job, int32_t, uint32_t, IStream* sou
                     job->SetStationValue(DRA_EAST + k, v);
         } else if (f[0][0] == u'P' && f.size() == 7 && !f[1].empty()) {
             job->AddMeasuredPoint(f[1].c_str(), nullptr);
-            if (HasNulW(f[2]))
+            if (Damaged(f[2]))
                 ++unread;
             else if (!f[2].empty())
                 job->SetMeasuredPointCode(f[2].c_str());
@@ -221,7 +237,7 @@ HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* sourc
     static const TFixedColumn kLayout[] = {{1, 10}, {12, 8}, {21, 11}, {33, 11}, {45, 8}, {54, 1 << 20}};
     int64_t unread = 0;
     using K = TNumberField;
-    const auto take = [&](std::u16string_view row, bool withoutLineEnd) {
+    const auto read = [&](std::u16string_view row, bool withoutLineEnd) {
         if (TrimBlanksW(row).empty())
             return true;
         if (row.size() < kFixedMinLength) {
@@ -232,7 +248,7 @@ HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* sourc
         for (size_t i = 0; i < 5; ++i)
             f[i] = std::u16string(TrimBlanksW(f[i]));
         const NumberUnitSettings units;
-        if (f[0].empty() || HasColumnSeparator(f[0]) || HasNulW(f[0]) || !IsBlankOrNumberText(f[2], K::Distance, units) ||
+        if (f[0].empty() || HasColumnSeparator(f[0]) || Damaged(f[0]) || !IsBlankOrNumberText(f[2], K::Distance, units) ||
             !IsBlankOrNumberText(f[3], K::Distance, units) || !IsBlankOrNumberText(f[4], K::Distance, units)) {
             ++unread;
             return true;
@@ -262,7 +278,7 @@ HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* sourc
         // a code or text with a damaged byte is left out rather than cut at it, and the row told
         bool damaged = false;
         for (std::u16string* text : {&f[1], &remark})
-            if (HasNulW(*text)) {
+            if (Damaged(*text)) {
                 text->clear();
                 damaged = true;
             }
@@ -283,6 +299,12 @@ HRESULT Import_TopconFixedColumns(IDRJob* job, int32_t, uint32_t, IStream* sourc
             job->SetKnownPointCode(remark.c_str());
         }
         return true;
+    };
+    // the transfer ends at its EOT: the text before it is read, and a row cut there was whole
+    const auto take = [&](std::u16string_view row, bool withoutLineEnd) {
+        const bool last = CutAtEndOfTransfer(row);
+        read(row, withoutLineEnd && !last);
+        return !last;
     };
     const HRESULT hr =
         ForEachTopconRow(source, TTopconRowLayout{}, std::function<bool(std::u16string_view, bool)>(take));

@@ -33,3 +33,12 @@ HRESULT ForEachTopconRow(IStream* source, const TTopconRowLayout& layout,
             return S_OK;
     }
 }
+
+bool CutAtEndOfTransfer(std::u16string_view& row)
+{
+    const size_t eot = row.find(char16_t(0x04));
+    if (eot == std::u16string_view::npos)
+        return false;
+    row = row.substr(0, eot);
+    return true;
+}

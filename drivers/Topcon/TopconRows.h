@@ -23,3 +23,8 @@ HRESULT ForEachTopconRow(IStream* source, const TTopconRowLayout& layout,
 // the last row of a file that lacks its final line end, or one a broken transfer cut short.
 HRESULT ForEachTopconRow(IStream* source, const TTopconRowLayout& layout,
                          const std::function<bool(std::u16string_view row, bool withoutLineEnd)>& onRow);
+
+// The EOT that ends a transfer: the row is cut before it and true is given, so that the reader
+// reads what came before it and stops (the byte is taken before any trim: a control byte is no
+// blank).
+bool CutAtEndOfTransfer(std::u16string_view& row);

@@ -12,9 +12,8 @@ namespace {
 class DamagedText : public SokkiaDriverTest {};
 
 // The text with every '~' made a NUL.
-QByteArray WithNuls(const char* text)
+QByteArray WithNuls(QByteArray b)
 {
-    QByteArray b(text);
     b.replace('~', '\0');
     return b;
 }
@@ -114,5 +113,152 @@ TEST_F(DamagedText, StationsWithADamagedNameStayNameless)
         EXPECT_EQ(Name(job.Stations()[1]->d), "") << c.what;
         EXPECT_TRUE(job.Stations()[0]->points.empty()) << c.what;
         EXPECT_EQ(job.Stations()[1]->points.size(), 1u) << c.what;
+    }
+}
+
+namespace {
+
+// The fixture with its first `from` made `to` ('~' a NUL in both); a `from` not found fails.
+QByteArray Edited(const char* fixture, const char* from, const char* to)
+{
+    QByteArray text = SokkiaFixture(fixture);
+    const QByteArray f = WithNuls(from);
+    const qsizetype at = text.indexOf(f);
+    EXPECT_GE(at, 0) << fixture << ": " << from;
+    return at < 0 ? text : text.replace(at, f.size(), WithNuls(to));
+}
+
+} // namespace
+
+// The SDR readers take a name or a code with a damaged byte for no text: cut at the byte it
+// would be another name ("CP1" for "CP1<NUL>2", which would carry that point's coordinates) or
+// another code ("BA" for "BA<NUL>E"). A point whose name is damaged is left out with its values
+// and code, a damaged code is left out, and the record is told once.
+TEST_F(DamagedText, SdrNamesAndCodesAreLeftOutNeverCut)
+{
+    const struct {
+        const char* what;
+        int32_t model;
+        QByteArray damaged, same; // '~' a NUL
+    } cases[] = {
+        {"a second known point named as the first up to the NUL", 1,
+         SokkiaFixture("job.sdr") + "08KI           CP1~25200.000        1300.000        102.500         PEG\r\n",
+         SokkiaFixture("job.sdr")},
+        {"a known point's name", 1, Edited("job.sdr", "  CP15100.000", "  C~15100.000"),
+         Edited("job.sdr", "08KI             CP15100.000        1200.000        101.500         PILLAR          \r\n", "")},
+        {"a target's name", 1, Edited("job.sdr", "  P230.000", "  ~230.000"),
+         Edited("job.sdr", "09F1             ST1              P230.000          250.0000        150.0000        \r\n",
+                "")},
+        {"a station's code", 1, Edited("job.sdr", "BASE", "BA~E"), Edited("job.sdr", "BASE", "    ")},
+        {"the job's name", 1, Edited("job.sdr", "FIELD1", "FI~LD1"), Edited("job.sdr", "FIELD1", "      ")},
+        {"a padded code", 1, Edited("padded_codes.sdr", " 7A ", " 7~ "), Edited("padded_codes.sdr", " 7A ", "    ")},
+        {"a coordinate list's point", 12, Edited("coords.sdr", "               D8.000", "       ~       D8.000"),
+         Edited("coords.sdr", "08KI               D8.000           7.000           10.000          9X              \r\n",
+                "")},
+        {"an SDR3 known point", 11, Edited("sdr3.sdr", "08TP0200", "08TP02~0"),
+         Edited("sdr3.sdr", "08TP0200            5010.000        1010.000        101.000         CP              \r\n",
+                "")},
+        {"an SDR3 target", 11, Edited("sdr3.sdr", "0101  ", "01~1  "),
+         Edited("sdr3.sdr",
+                "16TP0012            0101            25.000          100.0000        50.0000         1.300           "
+                "TREE            \r\n",
+                "")},
+    };
+    for (const auto& c : cases) {
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp same, damaged;
+        ASSERT_EQ(Import(c.model, c.same, same), S_OK) << c.what;
+        ASSERT_EQ(host->UnreadTotal(), before) << c.what;
+        EXPECT_EQ(Import(c.model, WithNuls(c.damaged), damaged), S_OK) << c.what;
+        EXPECT_EQ(QJsonDocument(JobJson(damaged)).toJson(QJsonDocument::Compact).toStdString(),
+                  QJsonDocument(JobJson(same)).toJson(QJsonDocument::Compact).toStdString())
+            << c.what;
+        EXPECT_EQ(host->UnreadTotal() - before, 1) << c.what;
+    }
+}
+
+// A row that opens a station and could not be read whole (its name, its record type or its
+// keyword damaged) still opens one, damaged: the readings after it go to it, never to the station
+// before, and nothing is placed from it. The row is told once.
+TEST_F(DamagedText, ADamagedStationKeepsItsReadingsOffTheOneBefore)
+{
+    const char* sdr = "00NMSDR33 V04-04.02                     211111\n"
+                      "02TP             ST15000.000        1000.000        100.000         1.550\n"
+                      "09F1             ST1              P125.000          100.0000        50.0000\n"
+                      "02TP             S~25010.000        1010.000        100.000         1.550\n"
+                      "09F1              S2              P925.000          100.0000        50.0000\n";
+    // the fixture's station again as 13, its name damaged, and an observation from it
+    const QByteArray sdr3Fixture = SokkiaFixture("sdr3.sdr");
+    const QByteArray sdr3Station = sdr3Fixture.mid(sdr3Fixture.indexOf("15RK"));
+    const QByteArray sdr3Observation = sdr3Fixture.mid(sdr3Fixture.indexOf("16TP0012"));
+    const QByteArray sdr3 = sdr3Fixture + sdr3Station.left(sdr3Station.indexOf('\n') + 1).replace("0012", "00~3") +
+                            "19RK0013\r\n" +
+                            sdr3Observation.left(sdr3Observation.indexOf('\n') + 1).replace("0012", "0013");
+    const char* block = "1\n1.550\n5000.000 1000.000 100.000\n101 1.300 25.000 100.0000 50.0000\nFENCE\n"
+                        "~\n1.500 1.300 1 30.000 100.0000 200.0000\n5030.000 1020.000 101.000\n"
+                        "102 1.300 12.000 99.0000 10.0000\nTREE\n";
+    const struct {
+        const char* what;
+        int32_t model;
+        QByteArray text; // '~' a NUL
+        size_t firstReadings, damagedReadings;
+        int64_t told = 1; // the book's own note line is told as well
+    } cases[] = {
+        {"SDR station name", 1, sdr, 1, 1},
+        // the observations name their station: those of a damaged one are not known as its own
+        {"SDR3 station name", 11, sdr3, 1, 0},
+        {"CSV station name", 5, "1,S1,1.60,100,200,50\n2,P1,25.000,100.0000,50.0000,1.30\n1,S~,1.60,100,200,50\n"
+                                "2,P2,25.000,100.0000,50.0000,1.30\n", 1, 1},
+        {"CSV record type", 5, "1,S1,1.60,100,200,50\n2,P1,25.000,100.0000,50.0000,1.30\n~,S2,1.60,100,200,50\n"
+                               "2,P2,25.000,100.0000,50.0000,1.30\n", 1, 1},
+        {"SET station key", 8,
+         "A,SET3C,1\nM,d,S1,?,1.550,0,0,5000.000,1000.000,100.000,0,,,,,,,,,,2\n"
+         "P1,Ea,0100,WALL,1.300,x,25.000,100.0000,50.0000\n"
+         "~,d,S2,?,1.550,0,0,5000.000,1000.000,100.000,0,,,,,,,,,,2\n"
+         "P2,Ea,0100,WALL,1.300,x,25.000,100.0000,50.0000\n", 1, 1},
+        // the set-up line's backsight reading and the point after it
+        {"station block number", 6, block, 1, 2},
+        {"book 14 record code", 14, "2 S1     STN   1.550\n4 P3     TREE  70.0000  99.0000  15.000   1.200\n"
+                                    "~ S2     STN   1.550\n4 P4     TREE  70.0000  99.0000  15.000   1.200\n", 1, 1},
+        {"book 7 record code", 7,
+         "02 ST1          BASE         1.550\n03 P1           WALL         50.0000  100.0000 25.000   1.300\n"
+         "0~ ST2          BASE         1.550\n03 P2           WALL         50.0000  100.0000 25.000   1.300\n",
+         1, 1},
+        {"book 17 section keyword", 17, SokkiaFixture("book17.txt").replace("STAZIONE S2", "STA~IONE S2"), 3, 1, 2},
+        {"book 17 section name", 17, SokkiaFixture("book17.txt").replace("STAZIONE S2", "STAZIONE S~"), 3, 1, 2},
+    };
+    for (const auto& c : cases) {
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp job;
+        EXPECT_EQ(Import(c.model, WithNuls(c.text), job), S_OK) << c.what;
+        EXPECT_EQ(host->UnreadTotal() - before, c.told) << c.what;
+        ASSERT_EQ(job.Stations().size(), 2u) << c.what;
+        EXPECT_FALSE(job.Stations()[0]->damaged) << c.what;
+        EXPECT_TRUE(job.Stations()[1]->damaged) << c.what;
+        EXPECT_EQ(Name(job.Stations()[1]->d), "") << c.what;
+        EXPECT_EQ(job.Stations()[0]->points.size(), c.firstReadings) << c.what;
+        EXPECT_EQ(job.Stations()[1]->points.size(), c.damagedReadings) << c.what;
+    }
+}
+
+// The STX and ETX lines that frame a transfer are no record and no damage, whatever a control byte
+// left in a field counts as: the framed file gives the job of the file and tells what it tells.
+TEST_F(DamagedText, TransferFramingIsNoDamage)
+{
+    const struct {
+        int32_t model;
+        const char* fixture;
+    } cases[] = {{5, "job.csv"}, {6, "blocks.txt"}, {8, "set.csv"}, {10, "tagged.csv"}, {14, "book14.txt"},
+                 {17, "book17.txt"}};
+    for (const auto& c : cases) {
+        const int64_t before = host->UnreadTotal();
+        TDRJobImp plain, framed;
+        const HRESULT hr = Import(c.model, SokkiaFixture(c.fixture), plain);
+        const int64_t told = host->UnreadTotal() - before;
+        EXPECT_EQ(Import(c.model, "\x02\r\n" + SokkiaFixture(c.fixture) + "\x03\r\n", framed), hr) << c.fixture;
+        EXPECT_EQ(QJsonDocument(JobJson(framed)).toJson(QJsonDocument::Compact).toStdString(),
+                  QJsonDocument(JobJson(plain)).toJson(QJsonDocument::Compact).toStdString())
+            << c.fixture;
+        EXPECT_EQ(host->UnreadTotal() - before, 2 * told) << c.fixture;
     }
 }

@@ -717,3 +717,43 @@ TEST_F(Sdr, RowsWithANulByteThatLoseTheirRecordAreTold)
         }
     }
 }
+
+// A face-1 record of a reading taken on face 2 tells its face only by its vertical angle (P2 of
+// job.sdr, 250 gon). With that angle damaged the face is not known: its horizontal reading, which
+// filed on face 1 would be turned by half a circle, is left out with it; the distance stays. A
+// face-2 record keeps its horizontal reading on face 2 whatever its vertical angle holds.
+TEST_F(Sdr, ADamagedVerticalAngleLeavesTheFaceUnknown)
+{
+    const QByteArray job = SokkiaFixture("job.sdr");
+    const QByteArray nul(1, '\0');
+    const struct {
+        const char* what;
+        QByteArray from, to;
+        int point;        // of the station
+        bool face2Kept; // the record's own face: its horizontal reading stays
+        int64_t unread = 1;
+    } cases[] = {
+        {"a NUL for the first digit", "250.0000", nul + "50.0000", 1, false},
+        {"a NUL for the last digit", "250.0000", "250.000" + nul, 1, false},
+        {"a letter for the first digit", "250.0000", "x50.0000", 1, false},
+        {"a letter for the last digit", "250.0000", "250.000x", 1, false},
+        {"a face-2 record", "300.0000", nul + "00.0000", 2, true},
+    };
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
+        TDRJobImp j;
+        // the first place only: the angle stands again as another reading's horizontal one
+        ASSERT_EQ(Import(1, QByteArray(job).replace(job.indexOf(c.from), c.from.size(), c.to), j), S_OK);
+        ASSERT_EQ(j.Stations().size(), 1u);
+        const auto& points = j.Stations()[0]->points;
+        ASSERT_EQ(points.size(), 3u);
+        const TDRObjectData& d = points[size_t(c.point)]->d;
+        EXPECT_TRUE(numRealIsNAN(Value(d, DRA_V))) << c.what;
+        EXPECT_TRUE(numRealIsNAN(Value(d, DRA_V_FACE2))) << c.what;
+        EXPECT_TRUE(numRealIsNAN(Value(d, DRA_HZ))) << c.what;
+        EXPECT_EQ(numRealIsNAN(Value(d, DRA_HZ_FACE2)), !c.face2Kept) << c.what;
+        EXPECT_FALSE(numRealIsNAN(Value(d, DRA_SDIST))) << c.what;
+        // the reading before keeps its face
+        EXPECT_NEAR(Value(points[0]->d, DRA_HZ), 50 * kGon, 1e-12) << c.what;
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
+}

@@ -62,14 +62,16 @@ TEST_F(Topcon, Gts7TellsTheRecordsItCouldNotPlace)
         QByteArray text;
         int64_t unread;
         const char* observations; // of the first station
+        // a record that opens a station without a name opens a damaged one, "" here
+        const char* stations = "A";
     } const cases[] = {
         {"a well-formed job", job, 0, "B,C"},
         {"the last observation cut short", job + "SD 1.2345,98.76\r\n", 1, "B,C"},
         {"the last observation cut short, no line end", job + "SD 1.2345", 1, "B,C"},
         {"the last point cut short before its name, no line end", job + "FS ", 1, "B,C"},
-        {"the last station cut short before its name", job + "STN\r\n", 1, "B,C"},
+        {"the last station cut short before its name", job + "STN\r\n", 1, "B,C", "A,"},
         {"CR-only line ends and records cut short", crOnly + "HV 1\rHD 1,2\rFS D,1\rXYZ 5\rSS", 4, "B,C,D"},
-        {"a station without a name before any station", "STN ,1.5,X\r\n" + job, 1, "B,C"},
+        {"a station without a name before any station", "STN ,1.5,X\r\n" + job, 1, "B,C", ",A"},
         {"points of every kind without a name", job + "BKB ,0,1\r\nBS ,1.0\r\nFS ,1.0\r\nSS ,1.0,WALL\r\n", 4, "B,C"},
         {"records left aside on purpose",
          "TTools 7.0\r\n" + job +
@@ -79,16 +81,17 @@ TEST_F(Topcon, Gts7TellsTheRecordsItCouldNotPlace)
         {"records of keywords the layout does not know", job + QByteArray("BOGUS 1,2\r\nS\0 1,2,3\r\nXD 1,2,3\r\n", 31),
          3, "B,C"},
         {"a damaged station keyword after a resection's rows",
-         job + QByteArray("RES_OBS\r\nFS X,1\r\nS\0N E,1.5\r\nFS F,1\r\n", 36), 1, "B,C"},
+         job + QByteArray("RES_OBS\r\nFS X,1\r\nS\0N E,1.5\r\nFS F,1\r\n", 36), 1, "B,C", "A,"},
         {"a keyword the layout does not know before its first record", "X\r\nBOGUS 1,2\r\n" + job, 1, "B,C"},
         {"records with only some of their fields", job + "FS D\r\nSD 1,2,\r\n", 0, "B,C,D"},
     };
     const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
         const QJsonObject read = ImportJson(1, c.text);
-        EXPECT_EQ(JsonNames(JsonStations(read)), "A");
-        EXPECT_EQ(JsonNames(JsonObservations(read, 0)), c.observations);
+        EXPECT_EQ(JsonNames(JsonStations(read)), c.stations);
+        const int a = c.stations[0] == 'A' ? 0 : 1;
+        EXPECT_EQ(JsonNames(JsonObservations(read, a)), c.observations);
         // the well-formed records keep their values whatever came around them
-        const QJsonObject st = JsonStation(read, 0), b = JsonObservation(read, 0, 0), p = JsonObservation(read, 0, 1);
+        const QJsonObject st = JsonStation(read, a), b = JsonObservation(read, a, 0), p = JsonObservation(read, a, 1);
         EXPECT_EQ(st.value("code").toString(), "BASE");
         EXPECT_DOUBLE_EQ(st.value("instrumentHeight").toDouble(), 1.5);
         EXPECT_DOUBLE_EQ(JsonValue(st, DRA_EAST), 1000.0);

@@ -30,8 +30,9 @@ TEST_F(Topcon, DamagedFieldsAreLeftOutAndTheirRecordsTold)
         {"gts7: NUL in a code", 16, "raw.gt7", "WALL", "WA" + nul + "LL", 1, R"("code":"WALL")", R"("code":"")"},
         {"gts7: NUL in a station code", 17, "raw.gt7", "BASE", "BA" + nul + "SE", 1, R"("code":"BASE")",
          R"("code":"")"},
-        // the point and the observation after it are told, not set on the point before
-        {"gts7: NUL in a point name", 1, "raw.gt7", "FS F,", "FS F" + nul + ",", 2,
+        // the point goes out of the job with the observation after it, which never reaches the
+        // point before
+        {"gts7: NUL in a point name", 1, "raw.gt7", "FS F,", "FS F" + nul + ",", 1,
          R"({"altText":"","code":"","extraTexts":{},"flag":0,"linkFlag":0,"name":"F","remark":"","targetHeight":1.3,)" +
              kGts7F + "}",
          ""},
@@ -121,5 +122,98 @@ TEST_F(Topcon, Gts7ReadsNoRowOfAnotherLayout)
         EXPECT_EQ(hr, DRD_E_NOTHING_READ) << fixture;
         EXPECT_EQ(host->UnreadTotal(), before) << fixture;
         EXPECT_TRUE(JobNames(job).isEmpty()) << fixture;
+    }
+}
+
+// A record that opens a station or a point and could not be read whole (its name, its type byte
+// or keyword, its label or numbers damaged) still opens one, damaged: what follows it goes to
+// it, never to the station or point before, and nothing is placed from it. The record is told once.
+TEST_F(Topcon, ADamagedStationOrPointKeepsWhatFollowsOffItsNeighbour)
+{
+    const QByteArray gts6 = Fixture("survey.gt6") +
+                            "_'ST2_(TOP_)1.600_+P4_ ?000005000m100000003000000g000005000_,1.400_\r\n";
+    const QByteArray gts7 = Fixture("raw.gt7");
+    const QByteArray gs = "\x1d";
+    const QByteArray records = "S|" + gs + "ST1" + gs + "BASE" + gs + "1.500" + gs + gs + gs + "1000.000" + gs +
+                               "5000.000" + gs + "100.000" + gs + "\r\nP|" + gs + "P1" + gs + "WALL" + gs + "1.300" +
+                               gs + "12.3456" + gs + "98.7654" + gs + "45.678\r\nS|" + gs + "ST2" + gs + "TOP" + gs +
+                               "1.600" + gs + gs + gs + "1010.000" + gs + "5010.000" + gs + "101.000" + gs +
+                               "\r\nP|" + gs + "P2" + gs + gs + "1.300" + gs + "212.3456" + gs + "301.2346" + gs +
+                               "45.600\r\n";
+    const struct {
+        const char* what;
+        int32_t model;
+        QByteArray text, from, to; // '~' in to a NUL
+        int64_t unread;
+        const char* stations;     // names, "" for a damaged one
+        const char* damaged;      // per station, 1 for a damaged one
+        const char* observations; // per station, '/' between stations
+    } cases[] = {
+        {"gts6 as written", 4, gts6, "", "", 0, "ST1,ST2", "00", "P1,P2,P3/P4"},
+        {"gts6 station name", 4, gts6, "'ST2", "'S~2", 1, "ST1,", "01", "P1,P2,P3/P4"},
+        {"gts6 control byte for a station's type", 4, gts6, "'ST2", "\x01ST2", 1, "ST1,", "01", "P1,P2,P3/P4"},
+        // a point whose name is damaged goes out of the job with its readings
+        {"gts6 point name", 4, gts6, "+P2", "+P~2", 1, "ST1,ST2", "00", "P1,P3/P4"},
+        // the target height record went into the measurement: the point is left out, and never
+        // takes the height of the point before
+        {"gts6 NUL for the separator of a target height", 4, gts6, "990_,1.400", "990~,1.400", 1, "ST1,ST2", "00",
+         "P1,P3/P4"},
+        {"gts6 NUL for the separator of a station", 4, gts6, "_'ST2", "~'ST2", 1, "ST1,", "01", "P1,P2,P3/P4"},
+        {"gts6 control byte for a point's type", 4, gts6, "_+P2", "_\x05P2", 1, "ST1,ST2", "00", "P1,P3/P4"},
+        // a type of a newer instrument is left aside as the reader's own records are
+        {"gts6 printable types it does not take", 4, gts6, "_+P2", "_ANEW_zX1_}Y_+P2", 0, "ST1,ST2", "00",
+         "P1,P2,P3/P4"},
+        {"gts7 as written", 1, gts7, "", "", 0, "A,E", "00", "B,C,D/F"},
+        {"gts7 station name", 1, gts7, "STN E,", "STN E~,", 1, "A,", "01", "B,C,D/F"},
+        {"gts7 station keyword after a resection", 1, gts7, "STN E,", "S~N E,", 1, "A,", "01", "B,C,D/F"},
+        {"gts7 resection keyword", 1, gts7, "RES_OBS", "R~S_OBS", 1, "A,,E", "010", "B,C,D/SKIPPED/F"},
+        {"gts7 point name", 1, gts7, "FS C,", "FS C~,", 1, "A,E", "00", "B,D/F"},
+        {"gts7 point keyword", 1, gts7, "FS C,", "F~ C,", 1, "A,E", "00", "B,D/F"},
+        {"records as written", 2, records, "", "", 0, "ST1,ST2", "00", "P1/P2"},
+        {"records station name", 2, records, "ST2", "S~2", 1, "ST1,", "01", "P1/P2"},
+        {"records station label", 2, records, "S|" + gs + "ST2", "S~" + gs + "ST2", 1, "ST1,", "01", "P1/P2"},
+        {"records station numbers", 2, records, "1.600", "1.6x0", 1, "ST1,", "01", "P1/P2"},
+    };
+    const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
+        QByteArray to = c.to;
+        to.replace('~', '\0');
+        QByteArray text = c.text;
+        if (!c.from.isEmpty()) {
+            ASSERT_GE(text.indexOf(c.from), 0);
+            text.replace(text.indexOf(c.from), c.from.size(), to);
+        }
+        const QJsonObject read = ImportJson(c.model, text);
+        const QJsonArray stations = JsonStations(read);
+        EXPECT_EQ(JsonNames(stations), c.stations);
+        QString damaged;
+        QStringList observations;
+        for (int i = 0; i < stations.size(); ++i) {
+            damaged += stations[i].toObject().value("damaged").toBool() ? u'1' : u'0';
+            observations << QString::fromStdString(JsonNames(JsonObservations(read, i)));
+        }
+        EXPECT_EQ(damaged, c.damaged);
+        EXPECT_EQ(observations.join('/'), c.observations);
+    });
+    EXPECT_EQ(host->Unread(), UnreadableRows(total));
+}
+
+// The EOT that ends a transfer ends the data of every layout: what comes after it is no part of
+// the file, and the byte is no damaged record.
+TEST_F(Topcon, EndOfTransferEndsTheData)
+{
+    const struct {
+        int32_t model;
+        const char* fixture;
+    } cases[] = {{1, "raw.gt7"}, {3, "coords.txt"}, {2, "records.txt"}};
+    for (const auto& c : cases) {
+        const int64_t before = host->UnreadTotal();
+        const QByteArray plain = CompactJson(ImportJson(c.model, Fixture(c.fixture)));
+        const int64_t told = host->UnreadTotal() - before;
+        for (const QByteArray& end : {QByteArray("\x04"), QByteArray("\x04\r\n"), QByteArray("\x04STN Z,1.0,X\r\n")}) {
+            const QByteArray framed =
+                CompactJson(ImportJson(c.model, Fixture(c.fixture) + end + "STN Y,1.0,X\r\n105 x 1.0 2.0 3.0\r\n"));
+            EXPECT_EQ(framed.toStdString(), plain.toStdString()) << c.fixture;
+        }
+        EXPECT_EQ(host->UnreadTotal() - before, 4 * told) << c.fixture;
     }
 }
