@@ -61,10 +61,7 @@ void ReadAutoStationRows(TPardelReadStatus& s)
         switch (f[0][0]) {
         case u'A':
             complete = n >= 13;
-            if (!complete) {
-                // a station cut short still opens one, without a name, for the observations after it
-                AddDamagedJobStation(s);
-            } else {
+            if (complete) {
                 AddJobKnownPoint(s, f[1], f[2], f[3], f[4]);
                 AddJobStation(s, f[1]);
                 if (s.station)

@@ -371,7 +371,15 @@ bool IsCommaJobFile(const TPardelReadStatus& status)
     const char16_t* first = status.rows ? status.rows->GetString(0) : nullptr;
     if (!first)
         return true;
-    return !StartsWithNoCase(first, u"01NM");
+    // a damaged byte (a NUL) of the header stands for the character it replaced: the rows after
+    // it are read in the form they were written in, never in the other
+    const std::u16string_view row(first, size_t(status.rows->GetStringLength(0)));
+    std::u16string head(row.substr(0, 4));
+    const std::u16string_view nm = u"01NM";
+    for (size_t i = 0; i < head.size(); ++i)
+        if (head[i] == 0)
+            head[i] = nm[i];
+    return !StartsWithNoCase(head, nm);
 }
 
 bool TakeRow(TPardelReadStatus& s, int32_t index)

@@ -70,6 +70,8 @@ TEST_F(PardelDamagedRows, ADamagedRowKeepsItsNeighboursWhereTheyBelong)
          Damaged("job_comma.dat", "C,ST1,1000.000", "C,ST1,10x0.000"), "[P0/BEFORE] ~[P3/CE,P4,P4B,P5/CD,P6]", 3},
         {"an NM job's station with a NUL for its letter", {3}, Damaged("job_nm.dat", "C,ST1", Nul("C") + ",ST1"),
          "~[P3/CE,P6]", 1},
+        // a damaged header byte stands for the one it replaced: the job is not read in the other form
+        {"an NM job whose header holds a NUL", {3}, Damaged("job_nm.dat", "01nm", Nul("01nm")), "ST1/PIL[P3/CE,P6]", 1},
         // the station row's code stands for the current code: a code row that did not read is
         // missing, never the code row before (CODE1)
         {"GSI rows: a damaged code row before a station", {1, 2, 11, 12},
