@@ -424,8 +424,11 @@ bool MayHaveLostGsiWord(const ORVIKGSIROW& row, int32_t index)
             continue;
         const GSIWORD& w = row.Words[i];
         const bool someDigit = IsDigit(w.Text[0]) || IsDigit(w.Text[1]);
-        if (w.WordIndex == index ||
-            (w.WordIndex < 0 && someDigit && fits(w.Text[0], index / 10) && fits(w.Text[1], index % 10)))
+        // the byte in place of a digit, or one put in front of the index (which moves its first
+        // digit second)
+        const bool replaced = fits(w.Text[0], index / 10) && fits(w.Text[1], index % 10);
+        const bool pushed = !IsDigit(w.Text[0]) && w.Text[1] - u'0' == index / 10;
+        if (w.WordIndex == index || (w.WordIndex < 0 && someDigit && (replaced || pushed)))
             return true;
     }
     return false;
