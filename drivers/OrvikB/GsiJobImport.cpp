@@ -863,9 +863,11 @@ void ImportCodedRows(IDRJob* job, TGsiRowSource& rows)
             if (code == u"20") {
                 s.ReleasePoints();
                 const GSIWORD* w43 = Word(row, 43);
-                const auto st = MayHaveLost(row, 43)
-                                    ? s.AddDamagedStation()
-                                    : s.AddStation(w43 ? std::u16string(TrimBlanksW(TextOf(*w43))) : std::u16string());
+                // a row without its name word opens a station without a name, as ever; one whose
+                // name word may be among its damaged words, a damaged station
+                const auto st = w43 || row.IsValid
+                                    ? s.AddStation(w43 ? std::u16string(TrimBlanksW(TextOf(*w43))) : std::u16string())
+                                    : s.AddDamagedStation();
                 if (!st)
                     continue;
                 if (const GSIWORD* w42 = Word(row, 42))
@@ -910,8 +912,11 @@ bool IsCodedGsiJob(TGsiRowSource& rows)
     const char16_t* const codes[2] = {u"10", u"11"};
     for (size_t i = 0; i < 2; ++i) {
         const ORVIKGSIROW& r = rows.Peek(i)->Row;
-        if (r.WordCount <= 2 || !GsiRowStartsWith(r, {41, 42, 43}))
+        if (r.WordCount <= 2)
             return false;
+        for (int32_t k = 0; k < 3; ++k)
+            if (r.Words[k].WordIndex != 41 + k && !(IsDamagedGsiWord(r, k) && MayHaveLost(r, 41 + k)))
+                return false;
         if (!IsDamagedGsiWord(r, 0) && !SameTextIgnoringCase(TextOf(r.Words[0]), codes[i]))
             return false;
         if (!r.IsValid && (IsDamagedGsiWord(r, 0) + IsDamagedGsiWord(r, 1) + IsDamagedGsiWord(r, 2)) > 1)

@@ -373,13 +373,17 @@ bool IsCommaJobFile(const TPardelReadStatus& status)
         return true;
     // a damaged byte (a NUL) of the header stands for the character it replaced: the rows after
     // it are read in the form they were written in, never in the other
+    // (or that was put in front of it)
     const std::u16string_view row(first, size_t(status.rows->GetStringLength(0)));
-    std::u16string head(row.substr(0, 4));
     const std::u16string_view nm = u"01NM";
-    for (size_t i = 0; i < head.size(); ++i)
-        if (head[i] == 0)
-            head[i] = nm[i];
-    return !StartsWithNoCase(head, nm);
+    std::u16string replaced(row.substr(0, 4)), pushed;
+    for (size_t i = 0; i < replaced.size(); ++i)
+        if (replaced[i] == 0)
+            replaced[i] = nm[i];
+    for (size_t i = 0; i < row.size() && i <= 4 && pushed.size() < 4; ++i)
+        if (row[i] != 0)
+            pushed += row[i];
+    return !StartsWithNoCase(replaced, nm) && !StartsWithNoCase(pushed, nm);
 }
 
 bool TakeRow(TPardelReadStatus& s, int32_t index)

@@ -216,4 +216,16 @@ TEST_F(GsiJob, KnownPointsAndCodedJobsWithDamagedRows)
     ASSERT_EQ(Import(3, coded, damaged), S_OK);
     EXPECT_EQ(Layout(damaged), QString(Layout(clean)).replace("S1[", "~["));
     EXPECT_DOUBLE_EQ(damaged.Stations()[0]->instrumentHeight, 1.65);
+    // a NUL put in front of the station's name word: the word cannot be told, the station is damaged
+    QByteArray pushed = ReadFixture("coded_job.gsi");
+    pushed.replace("ROAD 43", QByteArray("ROAD \0" "43", 8));
+    TDRJobImp pushedJob;
+    ASSERT_EQ(Import(3, pushed, pushedJob), S_OK);
+    EXPECT_EQ(Layout(pushedJob), Layout(damaged));
+    // a damaged word index of a header row: the file is still read as a coded job
+    QByteArray header = ReadFixture("coded_job.gsi");
+    header[qsizetype(header.indexOf(" 42") + 2)] = '\0';
+    TDRJobImp headerJob;
+    ASSERT_EQ(Import(3, header, headerJob), S_OK);
+    EXPECT_EQ(Layout(headerJob), Layout(clean));
 }
