@@ -408,11 +408,13 @@ bool ReadDamagedGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistan
             first.Text[0] = first.Text[1] = 0;
         }
     }
-    if (first.WordIndex == 11 || first.WordIndex == 41) {
-        first.Unit = u'.';
+    if (first.WordIndex == 11 || first.WordIndex == 41 || first.WordIndex < 0)
         row.BlockNumber = firstBlock;
-    }
-    return std::any_of(row.Words, row.Words + row.WordCount, [](const GSIWORD& w) { return w.WordIndex >= 0; });
+    if (first.WordIndex == 11 || first.WordIndex == 41)
+        first.Unit = u'.';
+    // a first word whose block number reads is a point or code row's, whatever its index
+    return firstBlock >= 0 ||
+           std::any_of(row.Words, row.Words + row.WordCount, [](const GSIWORD& w) { return w.WordIndex >= 0; });
 }
 
 bool MayHaveLostGsiWord(const ORVIKGSIROW& row, int32_t index)

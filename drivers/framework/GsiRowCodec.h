@@ -68,8 +68,9 @@ int ParseGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, co
 // read, a word of the wrong width) keeps its place with DamagedWords marking it. A first word
 // whose index does not read is the point name (11) when the row's other words are measurements or
 // coordinates (21-33, 81-88), the code block (41) when they are code words (42-49). The block
-// number comes from the first word's information field when that reads. IsValid stays clear.
-// False when no word's index reads (the row tells nothing).
+// number comes from the first word's information field when that reads (also for a first word
+// whose index does not). IsValid stays clear. False when neither a word's index nor the first
+// word's block number reads (the row tells nothing).
 bool ReadDamagedGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, const TGsiIndexSet& extraAngles,
                        GSIFormat::ORVIKGSIROW& row);
 // Whether word k of the row did not read (always false for a row ParseGsiRow gave).
