@@ -468,6 +468,10 @@ private:
             m_status.ReleasePoints();
             m_status.pendingCode.clear();
             m_targetHeight = UNDEFINED_REAL;
+            // a name or code alone (its block number read, its index did not) may have been a
+            // free-station marker: the readings after it stay off the station before
+            if (row.WordCount == 1 && row.BlockNumber >= 0 && m_kind != TGroupKind::FreeStation)
+                OpenDamagedStation();
             return true;
         }
         return false;

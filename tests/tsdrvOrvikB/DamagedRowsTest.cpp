@@ -114,6 +114,9 @@ TEST_F(GsiJob, ADamagedRowKeepsItsNeighboursWhereTheyBelong)
          "ST1[A1] S9[B1]", 1, 0},
         {"a shot's damaged instrument height: the set-up cannot be told",
          st1 + a1 + Shot("B1", {Word("88", "..00", Nul("1500"))}) + c1, "ST1[A1] ~[B1,C1]", 1, 0},
+        {"a free-station marker whose word index is damaged: its readings join no station before",
+         QByteArray(ReadFixture("free_station.gsi")).replace("*119999", QByteArray("*1\0" "9999", 7)),
+         "~[K1,K2] FS01[]", 1, 0},
         {"a row of no kind that can be told is passed over", st1 + a1 + QByteArray("*\0\0\0\r\n", 6) + b1, "ST1[A1,B1]", 1, 0},
     };
     const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
