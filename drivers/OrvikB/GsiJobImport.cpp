@@ -361,7 +361,10 @@ private:
         size_t n = 0, found = 0;
         rows.Scan([&](const TGsiRowItem& r) {
             ++n;
-            if (FindGsiWord(84, r.Row) < 0)
+            // a damaged station row may have lost its word 84 into the word before it
+            const bool stationRow = FindGsiWord(84, r.Row) >= 0 ||
+                                    (!r.Row.IsValid && (FindGsiWord(85, r.Row) >= 0 || FindGsiWord(86, r.Row) >= 0));
+            if (!stationRow)
                 return true;
             found = n;
             station = PointText(r.Row);
