@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace GSIFormat;
 
@@ -17,11 +18,14 @@ std::u16string_view TextOf(const GSIWORD& w)
     return std::u16string_view(w.Text);
 }
 
+// The first word of that index that read: one that did not read has no value to give.
 const GSIWORD* Word(const ORVIKGSIROW& row, int32_t index)
 {
-    const int i = FindGsiWord(index, row);
-    return i < 0 ? nullptr : &row.Words[i];
+    return FindReadGsiWord(index, row);
 }
+
+// Instrument heights closer than this belong to one set-up.
+constexpr double kSameSetUpHeight = 0.001;
 
 bool SameIgnoringCase(std::u16string_view a, std::u16string_view b)
 {
@@ -40,6 +44,10 @@ public:
     {
         TGsiLineReader lines(source);
         while (lines.Next(m_row, &m_source)) {
+            // a row that did not read whole is read word by word, so that what it stood for (a
+            // station, a point, a code) is still opened and keeps what belongs to it
+            if (!m_row.IsValid && !m_row.IsMessage && ReadDamagedGsiRow(m_source.Str(), {}, {}, m_reparsed))
+                m_row = m_reparsed;
             if (m_row.IsMessage || m_row.WordCount == 0) {
                 CountRest(lines);
                 return;
@@ -50,7 +58,13 @@ public:
                 used = PointRow();
             else if (first == 41)
                 used = CodeRow();
-            else {
+            else if (!m_row.IsValid) {
+                // a damaged row of no kind that can be told: what it may have handed on to the
+                // rows after it (a code, a target height) is missing for them
+                m_pendingCode.clear();
+                m_targetHeight = UNDEFINED_REAL;
+                ReleasePoints();
+            } else {
                 CountRest(lines);
                 return;
             }
@@ -124,13 +138,25 @@ private:
         const std::u16string n(name);
         if (FAILED(m_job->AddStation(n.c_str(), m_station.Put())))
             m_station = {};
+        m_stationDamaged = false;
+        ReleasePoints();
+    }
+
+    // The station of a row whose name did not read: it keeps its place among the stations and
+    // takes the readings after it, so that they never join the station before.
+    void AddDamagedStation()
+    {
+        m_station = {};
+        if (FAILED(m_job->AddDamagedStation(m_station.Put())))
+            m_station = {};
+        m_stationDamaged = true;
         ReleasePoints();
     }
 
     // False when the row is neither a station, an observation nor a coordinate row.
     bool PointRow()
     {
-        const std::u16string name(TrimBlanksW(TextOf(m_row.Words[0])));
+        const std::u16string name(IsDamagedGsiWord(m_row, 0) ? std::u16string_view() : TrimBlanksW(TextOf(m_row.Words[0])));
         bool used = true;
         if (FindGsiWord(84, m_row) >= 0)
             StationRow(name);
@@ -148,10 +174,18 @@ private:
     void StationRow(const std::u16string& name)
     {
         m_stationName = name;
-        AddStation(name);
+        m_stationNameLost = IsDamagedGsiWord(m_row, 0);
+        if (m_stationNameLost)
+            AddDamagedStation();
+        else
+            AddStation(name);
         m_stationSeen = true;
+        if (MayHaveLostGsiWord(m_row, 87))
+            m_targetHeight = UNDEFINED_REAL; // the rows after have none rather than the one before
         for (int32_t i = 1; i < m_row.WordCount; ++i) {
             const GSIWORD& w = m_row.Words[i];
+            if (IsDamagedGsiWord(m_row, i))
+                continue;
             switch (w.WordIndex) {
             case 71:
                 SetCodeFromWord(w, TCodeKind::Station);
@@ -183,6 +217,12 @@ private:
         if (!w49)
             return false;
         const std::u16string name(TrimBlanksW(TextOf(*w49)));
+        if (m_stationNameLost) {
+            // the station row before did not give its name: this is it, no change of station
+            m_stationNameLost = false;
+            m_stationName = name;
+            return false;
+        }
         if (name == m_stationName)
             return false;
         m_stationName = name;
@@ -209,31 +249,81 @@ private:
         return true;
     }
 
+    // An instrument height on an observation row of the generic reader: a station without a
+    // height takes it, a differing one starts a new set-up (without a name when the station's
+    // did not read). One that did not read cannot tell whether the set-up changed: the readings
+    // from here on go to a station without a name, never to a set-up they may not belong to.
+    void ObservationHeight()
+    {
+        double current = UNDEFINED_REAL;
+        m_station->GetInstrumentHeight(&current);
+        const GSIWORD* h = Word(m_row, 88);
+        if (!h) {
+            if (MayHaveLostGsiWord(m_row, 88) && IsUsableReal(current, USABLE_LIMIT_DIALOG))
+                AddDamagedStation();
+            return;
+        }
+        if (!m_stationDamaged) {
+            if (ApplyGsiObservationHeight(m_job, m_station, m_stationName, h->Value))
+                ReleasePoints();
+            return;
+        }
+        if (!IsUsableReal(current, USABLE_LIMIT_DIALOG)) {
+            m_station->SetInstrumentHeight(h->Value);
+            return;
+        }
+        if (std::fabs(current - h->Value) <= kSameSetUpHeight)
+            return;
+        const TSmartRef<IDRStation> old = m_station;
+        AddDamagedStation();
+        if (!m_station)
+            return;
+        for (int32_t a = DRA_EAST; a <= DRA_HEIGHT; ++a) {
+            double v = UNDEFINED_REAL;
+            old->GetValue(a, &v);
+            m_station->SetValue(a, v);
+        }
+        m_station->SetInstrumentHeight(h->Value);
+    }
+
     void ObservationRow(const std::u16string& name)
     {
-        const bool switched = SwitchStation();
-        if (!switched && m_reader == TReader::Generic && m_station) {
-            if (const GSIWORD* h = Word(m_row, 88);
-                h && ApplyGsiObservationHeight(m_job, m_station, m_stationName, h->Value))
-                ReleasePoints();
-        }
+        // a reading that names its station by a word that did not read cannot tell its station:
+        // it is left out, and the station goes on as it was
+        const bool stationLost = MayHaveLostGsiWord(m_row, 49);
+        const bool switched = !stationLost && SwitchStation();
+        if (!switched && m_reader == TReader::Generic && m_station)
+            ObservationHeight();
         const bool face2 = IsGsiFace2(m_row);
         m_measured = {};
-        if (FAILED(m_job->AddMeasuredPoint(name.c_str(), m_measured.Put())))
+        // a reading whose name did not read, or of which no reading did, is left out with all it holds
+        const bool lost = IsDamagedGsiWord(m_row, 0) || stationLost || (!m_row.IsValid && !HasReadGsiMeasurement(m_row));
+        const HRESULT hr =
+            lost ? m_job->AddDamagedMeasuredPoint(m_measured.Put()) : m_job->AddMeasuredPoint(name.c_str(), m_measured.Put());
+        if (FAILED(hr))
             m_measured = {};
         m_known = {};
         if (!m_measured)
             return;
         m_measured->SetCode(m_pendingCode.c_str());
+        // without its vertical angle the face of the horizontal one is not known: both are missing
+        const bool faceLost = MayHaveLostGsiWord(m_row, 22);
         for (int32_t i = 1; i < m_row.WordCount; ++i) {
             const GSIWORD& w = m_row.Words[i];
             if (w.WordIndex == 21)
                 m_measured->SetTargetHeight(m_targetHeight);
+            if (IsDamagedGsiWord(m_row, i) || (faceLost && w.WordIndex == 21))
+                continue;
             if (w.WordIndex == 71)
                 SetCodeFromWord(w, TCodeKind::Point);
             else
                 ApplyGsiMeasurementWord(m_measured.Get(), w, face2);
         }
+        // what of the row did not read is missing, never what another row handed on
+        if (MayHaveLostGsiWord(m_row, 71))
+            m_measured->SetCode(u"");
+        if (MayHaveLostGsiWord(m_row, 87))
+            m_measured->SetTargetHeight(UNDEFINED_REAL);
     }
 
     void CoordinateWords(const std::u16string& name)
@@ -251,22 +341,34 @@ private:
         }
         if (makeKnown) {
             m_known = {};
-            if (FAILED(m_job->AddKnownPoint(name.c_str(), m_known.Put())))
+            // a point whose name did not read is left out with its coordinates and code
+            const HRESULT hr = IsDamagedGsiWord(m_row, 0) ? m_job->AddDamagedKnownPoint(m_known.Put())
+                                                          : m_job->AddKnownPoint(name.c_str(), m_known.Put());
+            if (FAILED(hr))
                 m_known = {};
         }
         IDRJobObject* target = m_measured ? static_cast<IDRJobObject*>(m_measured.Get()) : m_known.Get();
         for (int32_t i = 1; i < m_row.WordCount; ++i) {
             const GSIWORD& w = m_row.Words[i];
+            if (IsDamagedGsiWord(m_row, i))
+                continue;
             if (w.WordIndex == 71)
                 SetCodeFromWord(w, TCodeKind::Point);
             else if (w.WordIndex >= 81 && w.WordIndex <= 83 && target)
                 target->SetValue(DRA_EAST + (w.WordIndex - 81), w.Value);
         }
+        if (target && MayHaveLostGsiWord(m_row, 71))
+            target->SetCode(u"");
     }
 
-    // The row parsed again with word k as a distance: null when it is not valid then.
+    // The row parsed again with word k as a distance: null when it is not valid then. A row
+    // that did not read whole is read word by word again, and gives word k when that reads.
     const ORVIKGSIROW* Reparse(int32_t k)
     {
+        if (!m_row.IsValid)
+            return ReadDamagedGsiRow(m_source.Str(), TGsiIndexSet{k}, {}, m_reparsed) && Word(m_reparsed, k)
+                       ? &m_reparsed
+                       : nullptr;
         ParseGsiRow(m_source.Str(), TGsiIndexSet{k}, {}, m_reparsed);
         return m_reparsed.IsValid ? &m_reparsed : nullptr;
     }
@@ -277,14 +379,28 @@ private:
     // either; the row is then counted here, valid or not.
     bool CodeRow()
     {
-        const std::u16string code(TextOf(m_row.Words[0]));
+        const bool damaged = !m_row.IsValid;
+        // a code that did not read is missing: the points after it take none, not the one before
+        const bool codeLost = IsDamagedGsiWord(m_row, 0);
+        const std::u16string code(codeLost ? std::u16string_view() : TextOf(m_row.Words[0]));
         const GSIWORD* w42 = Word(m_row, 42);
         const GSIWORD* w43 = Word(m_row, 43);
         const GSIWORD* w44 = Word(m_row, 44);
+        const auto lost = [this](int32_t k) { return MayHaveLostGsiWord(m_row, k); };
+        // a word that is there, or may have been and did not read
+        const auto given = [&](const GSIWORD* w, int32_t k) { return (w && !IsZeroText(w)) || lost(k); };
         if (m_reader == TReader::Generic && m_model != 8 && m_model != 9) {
             m_pendingCode = code;
-            if (!w42 || !w43 || IsZeroText(w42) || IsZeroText(w43))
+            if (!w42 || !w43 || IsZeroText(w42) || IsZeroText(w43)) {
+                // a name or a height that did not read may have made a station: the readings
+                // after it stay off the station before
+                if (damaged && given(w42, 42) && given(w43, 43)) {
+                    StartDamagedStation();
+                    m_pendingCode.clear();
+                }
                 return true;
+            }
+            // a height word that is no number makes no station (a job's header rows)
             const ORVIKGSIROW* again = Reparse(43);
             if (!again)
                 return true;
@@ -293,43 +409,71 @@ private:
             return true;
         }
         const bool recorder = m_reader == TReader::Recorder;
-        if (w42 && w43 && w44 && (SameIgnoringCase(code, u"1") || SameIgnoringCase(code, u"30"))) {
+        if (codeLost) {
+            // which rule the row followed cannot be told: what it may have handed on to the rows
+            // after it is missing, and a station's readings stay off the station before
+            m_pendingCode.clear();
+            m_targetHeight = UNDEFINED_REAL;
+            if (given(w42, 42) && (w43 || lost(43)) && given(w44, 44)) {
+                StartDamagedStation();
+                m_stationSeen = true;
+            }
+            return true;
+        }
+        const bool ruleA = SameIgnoringCase(code, u"1") || SameIgnoringCase(code, u"30");
+        if (ruleA && (w42 || lost(42)) && (w43 || lost(43)) && (w44 || lost(44))) {
             // rule A: a station with its instrument height and the code of the points to come
-            if (IsZeroText(w42) || IsZeroText(w44))
+            if ((w42 && IsZeroText(w42)) || (w44 && IsZeroText(w44)))
                 return false;
             const int32_t heightWord = recorder ? 43 : 44;
+            const int32_t codeWord = recorder ? 44 : 43;
             const ORVIKGSIROW* again = Reparse(heightWord);
-            if (!again) {
-                ++m_unread;
-                return true;
+            if (!w42 || !w44) {
+                // the station's name, or what tells whether the row makes one, did not read
+                StartDamagedStation();
+                const GSIWORD* h = again ? Word(*again, heightWord) : nullptr;
+                if (h && m_station)
+                    m_station->SetInstrumentHeight(h->Value);
+            } else {
+                StartStationFromCode(again ? *again : m_row, again ? heightWord : 0);
+                if (!again && !damaged)
+                    ++m_unread; // the height did not read: the station stands without it
             }
-            StartStationFromCode(*again, heightWord);
-            if (const GSIWORD* c = Word(*again, recorder ? 44 : 43))
+            m_pendingCode.clear();
+            if (const GSIWORD* c = Word(again ? *again : m_row, codeWord))
                 m_pendingCode = TextOf(*c);
             m_stationSeen = true;
             return true;
         }
-        if ((w42 && SameIgnoringCase(code, u"4")) || SameIgnoringCase(code, u"50")) {
+        if ((w42 && SameIgnoringCase(code, u"4")) || SameIgnoringCase(code, u"50") ||
+            (lost(42) && SameIgnoringCase(code, u"4"))) {
             // rule B: the target height of the observations to come; without word 42 nothing
-            if (!w42)
+            if (!w42 && !lost(42))
                 return false;
-            const ORVIKGSIROW* again = Reparse(42);
+            const ORVIKGSIROW* again = w42 ? Reparse(42) : nullptr;
             const GSIWORD* h = again ? Word(*again, 42) : nullptr;
-            if (!h) {
+            // a height that did not read is missing for the observations after it
+            m_targetHeight = h ? h->Value : UNDEFINED_REAL;
+            if (!h && !damaged)
                 ++m_unread;
-                return true;
-            }
-            m_targetHeight = h->Value;
             return true;
         }
-        if ((w42 && SameIgnoringCase(code, u"3")) || SameIgnoringCase(code, u"51")) {
+        if ((w42 && SameIgnoringCase(code, u"3")) || SameIgnoringCase(code, u"51") ||
+            (lost(42) && SameIgnoringCase(code, u"3"))) {
             // rule C: the code of the points to come; without word 42 nothing
-            if (!w42)
+            if (!w42 && !lost(42))
                 return false;
-            m_pendingCode = TextOf(*w42);
+            m_pendingCode = w42 ? std::u16string(TextOf(*w42)) : std::u16string();
             return true;
         }
         return false;
+    }
+
+    // A station made by a code row whose words did not read whole.
+    void StartDamagedStation()
+    {
+        m_targetHeight = UNDEFINED_REAL;
+        AddDamagedStation();
     }
 
     void StartStationFromCode(const ORVIKGSIROW& row, int32_t heightWord)
@@ -353,6 +497,8 @@ private:
     double m_targetHeight = UNDEFINED_REAL;
     int32_t m_switchCounter = 0;
     bool m_stationSeen = false;
+    bool m_stationDamaged = false; // the current station's row did not read whole
+    bool m_stationNameLost = false; // and the station row's name did not read
     int64_t m_unread = 0;
     TSmartRef<IDRStation> m_station;
     TSmartRef<IDRMeasuredPoint> m_measured;

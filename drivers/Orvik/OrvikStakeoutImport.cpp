@@ -35,19 +35,20 @@ struct TStakeoutRead {
         mp->SetLinkFlag(1);
     }
 
-    // False when a number of the row does not read whole (a letter, a NUL): the row keeps its
-    // other values, the damaged one is missing, and the row is told.
+    // False when a field of the row does not read whole (a letter in a number, a NUL): the row
+    // keeps its other values, the damaged one is missing, and the row is told. A point whose
+    // name is damaged is left out with all of its row; a station row still opens its station.
     bool Row(std::u16string rest)
     {
         std::u16string name, text, e, n, h, heightField, code;
         if (!NextField(rest, name))
             return true;
         // a NUL is a damaged byte: a point named by the part of its name around it would be
-        // another point, so nothing of the row is placed
-        if (HasNulW(name))
-            return false;
+        // another point, so the point is left out with its coordinates, text and code
+        const bool nameLost = HasNulW(name);
         TSmartRef<IDRKnownPoint> kp;
-        if (FAILED(job->AddKnownPoint(name.c_str(), kp.Put())))
+        const HRESULT added = nameLost ? job->AddDamagedKnownPoint(kp.Put()) : job->AddKnownPoint(name.c_str(), kp.Put());
+        if (FAILED(added))
             kp = {};
         // a damaged text is missing, and the row told
         const bool textGiven = NextField(rest, text);
@@ -58,9 +59,12 @@ struct TStakeoutRead {
         const bool hasE = NextField(rest, e);
         const bool hasN = NextField(rest, n);
         double east = UNDEFINED_REAL, north = UNDEFINED_REAL;
-        bool whole = ScanRealField(e, east) != TFieldScan::Damaged && !textDamaged;
-        whole = ScanRealField(n, north) != TFieldScan::Damaged && whole;
-        if (!hasE || !hasN || numRealIsNAN(east) || numRealIsNAN(north))
+        const bool eastLost = ScanRealField(e, east) == TFieldScan::Damaged;
+        const bool northLost = ScanRealField(n, north) == TFieldScan::Damaged;
+        bool whole = !eastLost && !northLost && !textDamaged && !nameLost;
+        // a row without its coordinates places nothing more; one whose coordinates are damaged
+        // goes on, so that its height and its station still stand for the rows after it
+        if (!eastLost && !northLost && (!hasE || !hasN || numRealIsNAN(east) || numRealIsNAN(north)))
             return whole;
         if (kp) {
             kp->SetValue(DRA_EAST, east);
@@ -72,14 +76,24 @@ struct TStakeoutRead {
             if (!numRealIsNAN(up) && kp)
                 kp->SetValue(DRA_HEIGHT, up);
         }
+        // a damaged height is missing for this row and the rows after it, not the one before's
         if (NextField(rest, heightField))
             whole = ScanRealField(heightField, height) != TFieldScan::Damaged && whole;
         if (!NextField(rest, code))
             return whole;
-        // a damaged code may have been a station's mark: the point stands without it, nothing
-        // more of the row is placed, and the row is told
-        if (HasNulW(code))
+        if (HasNulW(code)) {
+            // a damaged code may have been a station's mark: the point stands without it, and
+            // the rows after it are observed from a station without a name, never from the
+            // station before it may have ended
+            if (stationSeen) {
+                // observed from the station before either way (a station row is joined from it),
+                // without the code
+                if (station && !nameLost)
+                    Observe(name, height, hasText ? &text : nullptr, {}, false);
+                OpenStation(nullptr, nullptr, {});
+            }
             return false;
+        }
         const QString head = QString::fromStdU16String(code.substr(0, 3)).toUpper().trimmed();
         const bool stationRow = head == QLatin1String("ST");
         if (stationRow)
@@ -89,31 +103,41 @@ struct TStakeoutRead {
         const std::u16string* textPtr = hasText ? &text : nullptr;
         if (stationRow) {
             // A station row joins the station before and the new one both ways; without a
-            // station made by this read there is nothing to join.
+            // station made by this read there is nothing to join. A station whose name is
+            // damaged is joined from neither side by name: it only observes the one before.
             const bool linked = bool(station);
             if (linked) {
-                Observe(name, height, textPtr, code, false);
+                if (!nameLost)
+                    Observe(name, height, textPtr, code, false);
                 station->GetName(&previousName);
                 station->GetCode(&previousCode);
                 station->GetAltText(&previousText);
             }
-            station = {};
-            if (FAILED(job->AddStation(name.c_str(), station.Put())))
-                station = {};
-            if (station) {
-                station->SetInstrumentHeight(height);
-                if (textPtr)
-                    station->SetAltText(text.c_str());
-                if (!code.empty())
-                    station->SetCode(code.c_str());
-            }
+            OpenStation(nameLost ? nullptr : &name, textPtr, code);
             if (linked && !previousName.IsEmpty())
                 Observe(previousName.Str(), height, &previousText.Str(), previousCode.Str(), true);
             stationSeen = true;
-        } else if (stationSeen) {
+        } else if (stationSeen && !nameLost) {
             Observe(name, height, textPtr, code, false);
         }
         return whole;
+    }
+
+    // The station of a row, with the height read last; without a name (null) when the row's
+    // name or code was damaged: it keeps the observations after it, and nothing is placed from it.
+    void OpenStation(const std::u16string* name, const std::u16string* text, const std::u16string& code)
+    {
+        station = {};
+        const HRESULT hr = name ? job->AddStation(name->c_str(), station.Put()) : job->AddDamagedStation(station.Put());
+        if (FAILED(hr))
+            station = {};
+        if (!station)
+            return;
+        station->SetInstrumentHeight(height);
+        if (text)
+            station->SetAltText(text->c_str());
+        if (!code.empty())
+            station->SetCode(code.c_str());
     }
 };
 

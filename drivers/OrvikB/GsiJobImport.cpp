@@ -12,12 +12,16 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <string>
 
 using namespace GSIFormat;
 
 namespace {
+
+// Instrument heights closer than this belong to one set-up.
+constexpr double kSameSetUpHeight = 0.001;
 
 const char* const kOptionKeys[4] = {"SmartFRTUpload", "ApplyLabel41ToCurrentMs", "DisableNewStnFromCoding", "LogFile"};
 // Characters Windows would read into the option buffers (260 for yes/no, 256 for texts).
@@ -55,8 +59,24 @@ std::u16string_view TextOf(const GSIWORD& w)
 
 const GSIWORD* Word(const ORVIKGSIROW& row, int32_t index)
 {
-    const int i = FindGsiWord(index, row);
-    return i < 0 ? nullptr : &row.Words[i];
+    return FindReadGsiWord(index, row);
+}
+
+bool MayHaveLost(const ORVIKGSIROW& row, int32_t index)
+{
+    return MayHaveLostGsiWord(row, index);
+}
+
+// A row that did not read whole, handed on damaged: its name (the first word) may be lost.
+bool NameLost(const ORVIKGSIROW& row)
+{
+    return IsDamagedGsiWord(row, 0);
+}
+
+// The face of a reading whose vertical angle did not read cannot be told.
+bool FaceLost(const ORVIKGSIROW& row)
+{
+    return MayHaveLost(row, 22);
 }
 
 bool FirstWordIs(const ORVIKGSIROW& row, int32_t index)
@@ -228,8 +248,21 @@ struct JobReadStatus {
         if (FAILED(job->AddStation(name.c_str(), s.Put())))
             s = {};
         station = s;
+        stationDamaged = false;
         return s;
     }
+    // The station of a row that did not read whole: it takes the readings after it, so that they
+    // never join the station before; nothing is placed from it.
+    TSmartRef<IDRStation> AddDamagedStation()
+    {
+        TSmartRef<IDRStation> s;
+        if (FAILED(job->AddDamagedStation(s.Put())))
+            s = {};
+        station = s;
+        stationDamaged = true;
+        return s;
+    }
+    bool stationDamaged = false;
 };
 
 // One read of ImportGsiJob over the rows of the file.
@@ -300,10 +333,21 @@ public:
                     return;
                 }
             }
-            if (kind == TGroupKind::FreeStation) {
+            if (kind == TGroupKind::FreeStation && m_freeStationLost) {
+                // the free station's own row did not read: a station without a name takes
+                // what comes after the group, and nothing of the group is placed
+                OpenDamagedStation();
+                if (m_status.station && m_record) {
+                    const double values[3] = {m_record->StationE, m_record->StationN, m_record->StationH};
+                    for (int32_t a = 0; a < 3; ++a)
+                        m_status.station->SetValue(DRA_EAST + a, values[a]);
+                    m_status.station->SetInstrumentHeight(m_record->InstrumentHeight);
+                }
+            } else if (kind == TGroupKind::FreeStation) {
                 m_status.job->SolveResection(&block);
                 m_status.job->ApplyResection(&block);
             }
+            m_freeStationLost = false;
         }
     }
 
@@ -317,7 +361,10 @@ private:
         size_t n = 0, found = 0;
         rows.Scan([&](const TGsiRowItem& r) {
             ++n;
-            if (FindGsiWord(84, r.Row) < 0)
+            // a damaged station row may have lost its word 84 into the word before it
+            const bool stationRow = FindGsiWord(84, r.Row) >= 0 ||
+                                    (!r.Row.IsValid && (FindGsiWord(85, r.Row) >= 0 || FindGsiWord(86, r.Row) >= 0));
+            if (!stationRow)
                 return true;
             found = n;
             station = PointText(r.Row);
@@ -361,8 +408,11 @@ private:
                 angleOnly.push_back(n);
             std::u16string text = PointText(r);
             const GSIWORD* d = Word(r, 31);
-            if (n > 0 && previousReading && GsiRowStartsWith(r, {11, 21, 31}) && d && d->Value > 0 &&
-                text == previousText && repeated.size() < kKept)
+            // a reading whose name or distance did not read may repeat the one before: that one
+            // is passed over, as it would be when it does
+            const bool distance = (d && d->Value > 0) || MayHaveLost(r, 31);
+            if (n > 0 && previousReading && GsiRowStartsWith(r, {11, 21, 31}) && distance &&
+                (text == previousText || NameLost(r)) && repeated.size() < kKept)
                 repeated.push_back(n - 1);
             previousReading = reading;
             previousText = std::move(text);
@@ -414,6 +464,19 @@ private:
             ReadCodeRow(item);
             return true;
         }
+        if (!row.IsValid) {
+            // a damaged row of no kind that can be told (told as unreadable already): whatever
+            // it carried for the rows after it (a code, a target height) is missing for them,
+            // never the one before
+            m_status.ReleasePoints();
+            m_status.pendingCode.clear();
+            m_targetHeight = UNDEFINED_REAL;
+            // a name or code alone (its block number read, its index did not) may have been a
+            // free-station marker: the readings after it stay off the station before
+            if (row.WordCount == 1 && row.BlockNumber >= 0 && m_kind != TGroupKind::FreeStation)
+                OpenDamagedStation();
+            return true;
+        }
         return false;
     }
 
@@ -422,26 +485,43 @@ private:
         using TT = JobReadStatus::TCodeTarget;
         JobReadStatus& s = m_status;
         const bool free = m_kind == TGroupKind::FreeStation;
+        const bool damaged = !row.IsValid;
+        const bool nameLost = NameLost(row);
         s.ReleasePoints();
         m_codesWaiting = 0;
         PointNameInto(row, m_name);
         const std::u16string& name = m_name;
         const TRowWords words(row);
         if (!IsStationRow(words) && !IsObservationRow(words) && !IsKnownPointRow(words)) {
+            if (damaged) {
+                // a name alone that did not read may have been a free-station marker: the
+                // readings after it stay off the station before
+                if (nameLost && row.WordCount == 1 && (row.BlockNumber == 9999 || row.BlockNumber < 0) && !free)
+                    OpenDamagedStation();
+                return true;
+            }
             // a marker whose station row never came makes no free station either
             ++(IsFreeStationMarker(row) ? m_markersWithoutStation : m_withoutValues);
             return true;
         }
         if (IsStationRow(words)) {
-            if (free)
+            if (free) {
                 SetRecordName(name);
-            else if (m_kind == TGroupKind::StatAny)
+                m_freeStationLost = m_freeStationLost || nameLost;
+            } else if (nameLost) {
+                OpenDamagedStation();
+            } else if (m_kind == TGroupKind::StatAny) {
                 ReopenOrAddStation(name);
-            else
+            } else {
                 s.AddStation(name);
-            m_stationName = name;
+            }
+            m_stationName = nameLost ? std::u16string() : name;
+            if (MayHaveLost(row, 87))
+                m_targetHeight = UNDEFINED_REAL; // the rows after have none rather than the one before
             for (int32_t i = 1; i < row.WordCount; ++i) {
                 const GSIWORD& w = row.Words[i];
+                if (IsDamagedGsiWord(row, i))
+                    continue;
                 if (free) {
                     if (!m_record)
                         continue;
@@ -470,27 +550,46 @@ private:
                 }
             }
         } else if (IsObservationRow(words)) {
-            if (m_model == 1 && SameTextIgnoringCase(name, m_stationName))
+            if (m_model == 1 && !nameLost && SameTextIgnoringCase(name, m_stationName))
                 return true; // the station's own point
             const bool face2 = IsGsiFace2(row);
-            if (free)
-                AddResectionObservation(row, name);
-            else
+            if (free) {
+                // a damaged reading is no part of the free station's solution
+                if (!damaged)
+                    AddResectionObservation(row, name);
+            } else {
                 AddObservation(row, name, face2);
+            }
         }
         if (!free && IsKnownPointRow(words)) {
-            if (!s.measured && FAILED(s.job->AddKnownPoint(name.c_str(), s.known.Put())))
-                s.known = {};
+            if (!s.measured) {
+                const HRESULT hr = nameLost ? s.job->AddDamagedKnownPoint(s.known.Put())
+                                            : s.job->AddKnownPoint(name.c_str(), s.known.Put());
+                if (FAILED(hr))
+                    s.known = {};
+            }
             IDRJobObject* target = s.measured ? static_cast<IDRJobObject*>(s.measured.Get()) : s.known.Get();
             for (int32_t i = 1; i < row.WordCount; ++i) {
                 const GSIWORD& w = row.Words[i];
+                if (IsDamagedGsiWord(row, i))
+                    continue;
                 if (w.WordIndex == 71)
                     s.SetCodeFromWord(w, TT::MeasuredOrKnown);
                 else if (w.WordIndex >= 81 && w.WordIndex <= 83 && target)
                     target->SetValue(DRA_EAST + (w.WordIndex - 81), w.Value);
             }
+            // a code that did not read is missing, not the one handed on from a code row
+            if (target && MayHaveLost(row, 71))
+                target->SetCode(u"");
         }
         return true;
+    }
+
+    // A station row whose name did not read: a station without a name takes its readings.
+    void OpenDamagedStation()
+    {
+        m_status.AddDamagedStation();
+        m_stationName.clear();
     }
 
     void ReopenOrAddStation(const std::u16string& name)
@@ -502,6 +601,7 @@ private:
             if (FAILED(m_status.job->GetStation(index, st.Put())))
                 st = {};
             m_status.station = st;
+            m_status.stationDamaged = false;
         } else {
             m_status.AddStation(name);
         }
@@ -530,14 +630,54 @@ private:
         ++m_record->ObservationCount;
     }
 
+    // An instrument height on an observation row. A station without a height takes it; a
+    // differing one starts a new set-up, a station without a name when the station's did not
+    // read. One that did not read cannot tell whether the set-up changed: the readings from here
+    // on go to a station without a name, never to a set-up they may not belong to.
+    void ObservationHeight(const ORVIKGSIROW& row)
+    {
+        JobReadStatus& s = m_status;
+        if (!s.station)
+            return;
+        double current = UNDEFINED_REAL;
+        s.station->GetInstrumentHeight(&current);
+        const GSIWORD* h = Word(row, 88);
+        if (!h) {
+            if (MayHaveLost(row, 88) && IsUsableReal(current, USABLE_LIMIT_DIALOG))
+                OpenDamagedStation();
+            return;
+        }
+        if (!s.stationDamaged) {
+            ApplyGsiObservationHeight(s.job, s.station, m_stationName, h->Value);
+            return;
+        }
+        if (!IsUsableReal(current, USABLE_LIMIT_DIALOG)) {
+            s.station->SetInstrumentHeight(h->Value);
+            return;
+        }
+        if (std::fabs(current - h->Value) <= kSameSetUpHeight)
+            return;
+        const TSmartRef<IDRStation> old = s.station;
+        if (const auto added = s.AddDamagedStation()) {
+            for (int32_t a = DRA_EAST; a <= DRA_HEIGHT; ++a) {
+                double v = UNDEFINED_REAL;
+                old->GetValue(a, &v);
+                added->SetValue(a, v);
+            }
+            added->SetInstrumentHeight(h->Value);
+        }
+    }
+
     void AddObservation(const ORVIKGSIROW& row, const std::u16string& name, bool face2)
     {
         using TT = JobReadStatus::TCodeTarget;
         JobReadStatus& s = m_status;
-        // A station without a height takes this one; a differing one starts a new set-up.
-        if (const GSIWORD* h = Word(row, 88))
-            ApplyGsiObservationHeight(s.job, s.station, m_stationName, h->Value);
-        if (FAILED(s.job->AddMeasuredPoint(name.c_str(), s.measured.Put())))
+        ObservationHeight(row);
+        // a reading whose name did not read, or of which no reading did, is left out with all it holds
+        const bool lost = NameLost(row) || (!row.IsValid && !HasReadGsiMeasurement(row));
+        const HRESULT hr =
+            lost ? s.job->AddDamagedMeasuredPoint(s.measured.Put()) : s.job->AddMeasuredPoint(name.c_str(), s.measured.Put());
+        if (FAILED(hr))
             s.measured = {};
         if (!s.measured)
             return;
@@ -547,32 +687,67 @@ private:
         }
         if (FindGsiWord(21, row) < 0)
             s.measured->SetTargetHeight(m_targetHeight); // else where word 21 comes, as always
+        // without its vertical angle the face of the horizontal one is not known: both are missing
+        const bool faceLost = FaceLost(row);
         for (int32_t i = 1; i < row.WordCount; ++i) {
             const GSIWORD& w = row.Words[i];
             if (w.WordIndex == 21)
                 s.measured->SetTargetHeight(m_targetHeight);
+            if (IsDamagedGsiWord(row, i) || (faceLost && w.WordIndex == 21))
+                continue;
             if (w.WordIndex == 71)
                 s.SetCodeFromWord(w, TT::Measured);
             else
                 ApplyGsiMeasurementWord(s.measured.Get(), w, face2);
         }
+        // what of the row did not read is missing, never what another row handed on
+        if (MayHaveLost(row, 71))
+            s.measured->SetCode(u"");
+        if (MayHaveLost(row, 87))
+            s.measured->SetTargetHeight(UNDEFINED_REAL);
+    }
+
+    // Words 42 and 43 of a code row that did not read may have made it a station row.
+    static bool MayStartStation(const ORVIKGSIROW& row)
+    {
+        const auto maybe = [&row](int32_t index) {
+            const GSIWORD* w = Word(row, index);
+            return (w && TextOf(*w) != u"0") || MayHaveLost(row, index);
+        };
+        return maybe(42) && maybe(43);
     }
 
     void ReadCodeRow(const TGsiRowItem& item)
     {
         const ORVIKGSIROW& row = item.Row;
         JobReadStatus& s = m_status;
-        const std::u16string code(TextOf(row.Words[0]));
+        const bool damaged = !row.IsValid;
+        // a code that did not read is missing: the points after it take none, not the one before
+        const std::u16string code = IsDamagedGsiWord(row, 0) ? std::u16string() : std::u16string(TextOf(row.Words[0]));
         const GSIWORD* w42 = Word(row, 42);
         const GSIWORD* w43 = Word(row, 43);
         if (m_model == 14) {
-            if (code == u"DateTime" && w42 && w43) {
+            const bool has43 = w43 || MayHaveLost(row, 43);
+            if (IsDamagedGsiWord(row, 0)) {
+                // a date row or a station row, which cannot be told: the readings after it stay
+                // off the station before
+                if (MayStartStation(row)) {
+                    s.ReleasePoints();
+                    OpenDamagedStation();
+                    if (s.station)
+                        s.station->SetInstrumentHeight(0);
+                }
+            } else if (code == u"DateTime" && w42 && w43) {
                 s.station = {};
                 s.ReleasePoints();
-            } else if (code == u"1" && w42 && w43) {
+            } else if (code == u"1" && w42 && has43) {
                 m_stationName = TextOf(*w42);
                 if (const auto st = s.AddStation(m_stationName))
                     st->SetInstrumentHeight(0);
+            } else if (code == u"1" && MayHaveLost(row, 42) && has43) {
+                OpenDamagedStation();
+                if (s.station)
+                    s.station->SetInstrumentHeight(0);
             }
             return;
         }
@@ -580,14 +755,32 @@ private:
             s.pendingCode = code;
             ++m_codesWaiting; // for the point rows after it
         } else if (s.measured) {
-            s.SetCodeFromWord(row.Words[0], JobReadStatus::TCodeTarget::Measured);
+            if (IsDamagedGsiWord(row, 0))
+                s.measured->SetCode(u""); // missing, not the point's own code it would replace
+            else
+                s.SetCodeFromWord(row.Words[0], JobReadStatus::TCodeTarget::Measured);
         }
-        if (m_noStationFromCode || m_kind == TGroupKind::FreeStation || !w42 || !w43 || TextOf(*w42) == u"0" ||
-            TextOf(*w43) == u"0")
+        if (m_noStationFromCode || m_kind == TGroupKind::FreeStation)
             return;
+        const bool station = w42 && w43 && TextOf(*w42) != u"0" && TextOf(*w43) != u"0";
+        if (!station) {
+            // a name or a height that did not read may have made a station: its readings stay
+            // off the station before
+            if (damaged && MayStartStation(row)) {
+                OpenDamagedStation();
+                s.ReleasePoints();
+                s.pendingCode.clear();
+                m_codesWaiting = 0;
+            }
+            return;
+        }
         ORVIKGSIROW again;
-        ParseGsiRow(item.Source.Str(), TGsiIndexSet{43}, {}, again);
-        if (!again.IsValid)
+        if (damaged)
+            ReadDamagedGsiRow(item.Source.Str(), TGsiIndexSet{43}, {}, again);
+        else
+            ParseGsiRow(item.Source.Str(), TGsiIndexSet{43}, {}, again);
+        // a height word that is no number makes no station (a job's header rows)
+        if (damaged ? !Word(again, 43) : !again.IsValid)
             return;
         const GSIWORD* height = Word(again, 43);
         if (const auto st = s.AddStation(std::u16string(TextOf(*w42))); st && height)
@@ -611,6 +804,7 @@ private:
     ResectionRecord* m_record = nullptr;
     std::u16string m_stationName;
     std::u16string m_name; // the point name of the row being read
+    bool m_freeStationLost = false; // the free station's row or one of its readings did not read
     double m_targetHeight = UNDEFINED_REAL;
 };
 
@@ -646,24 +840,41 @@ void ImportCodedRows(IDRJob* job, TGsiRowSource& rows)
             s.ReleasePoints();
             const std::u16string name = PointText(row);
             const bool face2 = IsGsiFace2(row);
-            if (FAILED(job->AddMeasuredPoint(name.c_str(), s.measured.Put())) || !s.measured) {
+            // a reading whose name did not read is left out with all it holds
+            const HRESULT hr = NameLost(row) ? job->AddDamagedMeasuredPoint(s.measured.Put())
+                                             : job->AddMeasuredPoint(name.c_str(), s.measured.Put());
+            if (FAILED(hr) || !s.measured) {
                 s.measured = {};
                 continue;
             }
-            s.measured->SetTargetHeight(targetHeight);
+            s.measured->SetTargetHeight(MayHaveLost(row, 87) ? UNDEFINED_REAL : targetHeight);
+            const bool faceLost = FaceLost(row);
             for (int32_t i = 1; i < row.WordCount; ++i) {
                 const GSIWORD& w = row.Words[i];
+                if (IsDamagedGsiWord(row, i) || (faceLost && w.WordIndex == 21))
+                    continue;
                 if (w.WordIndex == 71)
                     s.measured->SetExtraText(u"GSI71", w.Text);
                 else
                     ApplyGsiMeasurementWord(s.measured.Get(), w, face2);
             }
+        } else if (FirstWordIs(row, 41) && IsDamagedGsiWord(row, 0)) {
+            // a station row or a target height row, which cannot be told: the target height
+            // after it is missing, and a station row's readings stay off the station before
+            s.ReleasePoints();
+            targetHeight = UNDEFINED_REAL;
+            if (FindGsiWord(44, row) >= 0 || MayHaveLost(row, 44))
+                s.AddDamagedStation(); // only a station row has an instrument height
         } else if (FirstWordIs(row, 41)) {
             const std::u16string_view code = TextOf(row.Words[0]);
             if (code == u"20") {
                 s.ReleasePoints();
                 const GSIWORD* w43 = Word(row, 43);
-                const auto st = s.AddStation(w43 ? std::u16string(TrimBlanksW(TextOf(*w43))) : std::u16string());
+                // a row without its name word opens a station without a name, as ever; one whose
+                // name word may be among its damaged words, a damaged station
+                const auto st = w43 || row.IsValid
+                                    ? s.AddStation(w43 ? std::u16string(TrimBlanksW(TextOf(*w43))) : std::u16string())
+                                    : s.AddDamagedStation();
                 if (!st)
                     continue;
                 if (const GSIWORD* w42 = Word(row, 42))
@@ -671,7 +882,7 @@ void ImportCodedRows(IDRJob* job, TGsiRowSource& rows)
                 if (const GSIWORD* w44 = Word(row, 44))
                     st->SetInstrumentHeight(GetWordValueMm(*w44));
             } else if (code == u"25" || code == u"31") {
-                targetHeight = UNDEFINED_REAL;
+                targetHeight = UNDEFINED_REAL; // also when word 42 did not read
                 if (const GSIWORD* w42 = Word(row, 42))
                     targetHeight = GetWordValueMm(*w42);
             }
@@ -704,15 +915,23 @@ bool IsCodedGsiJob(TGsiRowSource& rows)
 {
     if (!rows.Peek(2))
         return false;
+    // a header row that did not read whole still tells the layout by what of it did read
+    const char16_t* const codes[2] = {u"10", u"11"};
     for (size_t i = 0; i < 2; ++i) {
         const ORVIKGSIROW& r = rows.Peek(i)->Row;
-        if (!r.IsValid || r.WordCount <= 2 || !GsiRowStartsWith(r, {41, 42, 43}))
+        if (r.WordCount <= 2)
+            return false;
+        for (int32_t k = 0; k < 3; ++k)
+            if (r.Words[k].WordIndex != 41 + k && !(IsDamagedGsiWord(r, k) && MayHaveLost(r, 41 + k)))
+                return false;
+        if (!IsDamagedGsiWord(r, 0) && !SameTextIgnoringCase(TextOf(r.Words[0]), codes[i]))
+            return false;
+        if (!r.IsValid && (IsDamagedGsiWord(r, 0) + IsDamagedGsiWord(r, 1) + IsDamagedGsiWord(r, 2)) > 1)
             return false;
     }
+    const ORVIKGSIROW& header = rows.Peek(0)->Row;
     int32_t jobs = 0;
-    return SameTextIgnoringCase(TextOf(rows.Peek(0)->Row.Words[0]), u"10") &&
-           SameTextIgnoringCase(TextOf(rows.Peek(1)->Row.Words[0]), u"11") &&
-           ScanIntegerText(rows.Peek(0)->Row.Words[1].Text, jobs, 0) && jobs > 0;
+    return IsDamagedGsiWord(header, 1) || (ScanIntegerText(header.Words[1].Text, jobs, 0) && jobs > 0);
 }
 
 HRESULT ImportCodedGsiJob(IDRHost* host, IDRJob* job, int32_t, IStream* source)
@@ -720,6 +939,7 @@ HRESULT ImportCodedGsiJob(IDRHost* host, IDRJob* job, int32_t, IStream* source)
     if (!source)
         return E_POINTER;
     TGsiRowSource rows(source);
+    rows.SetKeepDamaged(true);
     if (job)
         ImportCodedRows(job, rows);
     ReportInvalidRows(host, rows);
@@ -733,6 +953,7 @@ HRESULT ImportGsiJob(IDRHost* host, IDRJob* job, int32_t model, IStream* source)
     if (!job)
         return S_OK;
     TGsiRowSource rows(source);
+    rows.SetKeepDamaged(true); // a damaged row still opens what it stood for
     int64_t notRead = 0; // the row that ended the read and the rows after it
     if (IsCodedGsiJob(rows)) {
         ImportCodedRows(job, rows);
@@ -759,6 +980,7 @@ HRESULT ImportGsiKnownPoints(IDRHost* host, IDRJob* job, int32_t, IStream* sourc
     if (!job)
         return S_OK;
     TGsiRowSource rows(source);
+    rows.SetKeepDamaged(true);
     rows.SetSkip(IsZeroSetRow);
     JobReadStatus s;
     s.job = job;
@@ -769,7 +991,15 @@ HRESULT ImportGsiKnownPoints(IDRHost* host, IDRJob* job, int32_t, IStream* sourc
     while (rows.Take(item)) {
         const ORVIKGSIROW& row = item.Row;
         if (FirstWordIs(row, 41)) {
-            s.SetCodeFromWord(row.Words[0], TT::Pending);
+            // a code that did not read is missing for the points after it, not the one before
+            if (IsDamagedGsiWord(row, 0))
+                s.pendingCode.clear();
+            else
+                s.SetCodeFromWord(row.Words[0], TT::Pending);
+            continue;
+        }
+        if (!row.IsValid && !FirstWordIs(row, 11)) {
+            s.pendingCode.clear(); // a damaged row of no kind that can be told: told already
             continue;
         }
         if (!FirstWordIs(row, 11)) {
@@ -780,20 +1010,23 @@ HRESULT ImportGsiKnownPoints(IDRHost* host, IDRJob* job, int32_t, IStream* sourc
         }
         s.ReleasePoints();
         const std::u16string name = PointName(row);
+        const bool nameLost = NameLost(row);
         int first = 84;
         if (!TRowWords(row).HasAny({84, 85, 86})) {
             if (!IsKnownPointRow(row)) {
-                ++withoutCoordinates;
+                withoutCoordinates += row.IsValid ? 1 : 0; // a damaged row is told already
                 continue;
             }
             int32_t index = -1;
-            if (job->FindKnownPoint(name.c_str(), &index, 0) == S_OK && index >= 0) {
+            if (!nameLost && job->FindKnownPoint(name.c_str(), &index, 0) == S_OK && index >= 0) {
                 ++repeated;
                 continue;
             }
             first = 81;
         }
-        if (FAILED(job->AddKnownPoint(name.c_str(), s.known.Put())) || !s.known) {
+        // a point whose name did not read is left out with its coordinates and code
+        const HRESULT hr = nameLost ? job->AddDamagedKnownPoint(s.known.Put()) : job->AddKnownPoint(name.c_str(), s.known.Put());
+        if (FAILED(hr) || !s.known) {
             s.known = {};
             continue;
         }
@@ -804,11 +1037,15 @@ HRESULT ImportGsiKnownPoints(IDRHost* host, IDRJob* job, int32_t, IStream* sourc
         }
         for (int32_t i = 1; i < row.WordCount; ++i) {
             const GSIWORD& w = row.Words[i];
+            if (IsDamagedGsiWord(row, i))
+                continue;
             if (w.WordIndex == 71)
                 s.SetCodeFromWord(w, TT::MeasuredOrKnown);
             else if (w.WordIndex >= first && w.WordIndex <= first + 2)
                 s.known->SetValue(DRA_EAST + (w.WordIndex - first), w.Value);
         }
+        if (MayHaveLost(row, 71))
+            s.known->SetCode(u""); // missing, not the code handed on from a code row
     }
     DriverReportUnread(host, u"GSI rows without coordinates", withoutCoordinates);
     DriverReportUnread(host, u"GSI rows of points already read", repeated);

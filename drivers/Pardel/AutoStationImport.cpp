@@ -34,7 +34,7 @@ void ReadObservationRecord(TPardelReadStatus& s, bool alwaysCode)
     s.observation->SetValue(DRA_SDIST, ScanJobDistance(s, f[5]));
     s.observation->SetTargetHeight(ScanJobDistance(s, f[7]));
     if (alwaysCode)
-        s.observation->SetCode(f[19].c_str());
+        s.observation->SetCode(HasNulW(f[19]) ? u"" : f[19].c_str()); // a damaged code is missing
     else
         SetCodeIfAny(s.observation.Get(), f[19]);
 }
@@ -42,7 +42,17 @@ void ReadObservationRecord(TPardelReadStatus& s, bool alwaysCode)
 void ReadAutoStationRows(TPardelReadStatus& s)
 {
     for (int32_t i = 0; i < s.rowCount; ++i) {
-        if (!TakeRow(s, i) || !SplitCommaRecord(s, false) || s.fields[0].empty())
+        if (!TakeRow(s, i))
+            continue;
+        const bool split = SplitCommaRecord(s, false);
+        if (RecordLetterLost(s)) {
+            // a record of a station's shape (13 to 19 fields; observations have 20) opens a
+            // station without a name: the observations after it never join the station before
+            if (s.fields.size() >= 13 && s.fields.size() < 20)
+                AddDamagedJobStation(s);
+            continue;
+        }
+        if (!split || s.fields[0].empty())
             continue;
         const std::vector<std::u16string>& f = s.fields;
         const size_t n = f.size();
@@ -53,8 +63,7 @@ void ReadAutoStationRows(TPardelReadStatus& s)
             complete = n >= 13;
             if (complete) {
                 AddJobKnownPoint(s, f[1], f[2], f[3], f[4]);
-                s.station.Reset();
-                s.job->AddStation(f[1].c_str(), s.station.Put());
+                AddJobStation(s, f[1]);
                 if (s.station)
                     s.station->SetInstrumentHeight(ScanJobDistance(s, f[5]));
                 if (n > 13 && !f[13].empty()) {
@@ -87,8 +96,8 @@ void ReadAutoStationRows(TPardelReadStatus& s)
         default: // the header, D, E, U and other records carry nothing the job keeps
             break;
         }
-        // a damaged number (a letter, a NUL) is missing from what the record placed: told
-        if (s.numbers.Next() || !complete)
+        // a damaged number (a letter, a NUL) is missing from what the record placed: told, once
+        if ((s.numbers.Next() || !complete) && !s.rowDamaged)
             ++s.unread;
     }
 }

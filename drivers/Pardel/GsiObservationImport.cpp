@@ -14,6 +14,7 @@ struct TObservationReadStatus {
     IDRJob* job = nullptr;
     TGsiRowItem item;
     std::u16string code; // current code, zeros not yet stripped
+    bool codeLost = false; // the last code row's code did not read: the current code is missing
 };
 
 std::u16string WordText(const GSIWORD& word)
@@ -38,6 +39,7 @@ void TakeWordText(TObservationReadStatus& s, int kind, std::u16string_view text)
     switch (kind) {
     case 255:
         s.code = t;
+        s.codeLost = false;
         break;
     case 1:
         s.job->SetStationCode(StripLeadingZeros(t).c_str());
@@ -57,28 +59,50 @@ void ReadCodeBlock(TObservationReadStatus& s)
 {
     const ORVIKGSIROW& row = s.item.Row;
     const bool stationType = row.WordCount == 4 || (row.WordCount > 4 && (HasWord(row, 84) || HasWord(row, 81)));
+    if (IsDamagedGsiWord(row, 0)) {
+        // the code did not read: the points after it take none, never the one before; and a
+        // station row (OCUPAR) cannot be told from another, so that a station of the row's shape
+        // opens without a name and keeps the readings after it off the station before
+        s.code.clear();
+        s.codeLost = true;
+        if (stationType && (HasWord(row, 42) || MayHaveLostGsiWord(row, 42)))
+            s.job->AddDamagedStation(nullptr);
+        return;
+    }
     const std::u16string first = WordText(row.Words[0]);
     if (!stationType) {
         TakeWordText(s, 255, first);
         return;
     }
     if (first == u"OCUPAR") {
-        GSIWORD word;
-        const std::u16string name = GetGsiWord(42, row, word) ? TrimmedWordText(word) : kDefaultStationName;
-        s.job->AddStation(name.c_str(), nullptr);
-        std::u16string code = GetGsiWord(43, row, word) ? WordText(word) : u"0";
-        if (code == u"0")
-            code += s.code;
-        TakeWordText(s, 1, code);
+        const GSIWORD* w42 = FindReadGsiWord(42, row);
+        if (MayHaveLostGsiWord(row, 42)) {
+            s.job->AddDamagedStation(nullptr); // its name did not read
+        } else {
+            const std::u16string name = w42 ? TrimmedWordText(*w42) : kDefaultStationName;
+            s.job->AddStation(name.c_str(), nullptr);
+        }
+        // a station code that did not read is missing, not the current code of the points
+        const GSIWORD* w43 = FindReadGsiWord(43, row);
+        std::u16string code = w43 ? WordText(*w43) : u"0";
+        // the current code stands in for none: one that did not read leaves the station none
+        if (!MayHaveLostGsiWord(row, 43) && !(code == u"0" && s.codeLost)) {
+            if (code == u"0")
+                code += s.code;
+            TakeWordText(s, 1, code);
+        }
         if (HasWord(row, 44)) {
             // the instrument height is a distance here, not a code text
             ORVIKGSIROW heightRow;
-            if (ParseGsiRow(s.item.Source.Str(), TGsiIndexSet{44}, TGsiIndexSet{}, heightRow) && heightRow.IsValid &&
-                GetGsiWord(44, heightRow, word))
-                s.job->SetInstrumentHeight(word.Value);
+            const bool read = row.IsValid ? ParseGsiRow(s.item.Source.Str(), TGsiIndexSet{44}, TGsiIndexSet{}, heightRow) &&
+                                                heightRow.IsValid
+                                          : ReadDamagedGsiRow(s.item.Source.Str(), TGsiIndexSet{44}, TGsiIndexSet{}, heightRow);
+            if (const GSIWORD* h = read ? FindReadGsiWord(44, heightRow) : nullptr)
+                s.job->SetInstrumentHeight(h->Value);
         }
     } else if (first == u"RE") {
         s.code.clear();
+        s.codeLost = false;
     }
 }
 
@@ -88,13 +112,22 @@ void ReadObservation(TObservationReadStatus& s, const std::u16string& name)
     GSIWORD vertical;
     const bool face2 =
         GetGsiWord(22, row, vertical) && IsUsableReal(vertical.Value, USABLE_LIMIT_DIALOG) && vertical.Value > PIGRE;
-    s.job->AddMeasuredPoint(name.c_str(), nullptr);
+    // a reading whose name did not read, or of which no reading did, is left out with all it holds
+    if (IsDamagedGsiWord(row, 0) || (!row.IsValid && !HasReadGsiMeasurement(row)))
+        s.job->AddDamagedMeasuredPoint(nullptr);
+    else
+        s.job->AddMeasuredPoint(name.c_str(), nullptr);
     s.job->SetCurrentPointRemark(StripLeadingZeros(s.code).c_str());
+    // without its vertical angle the face of the horizontal one is not known: both are missing
+    const bool faceLost = MayHaveLostGsiWord(row, 22);
     for (int32_t i = 1; i < row.WordCount; ++i) {
         const GSIWORD& w = row.Words[i];
+        if (IsDamagedGsiWord(row, i))
+            continue;
         switch (w.WordIndex) {
         case 21:
-            s.job->SetMeasuredPointValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, w.Value);
+            if (!faceLost)
+                s.job->SetMeasuredPointValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, w.Value);
             break;
         case 22:
             s.job->SetMeasuredPointValue(face2 ? DRA_V_FACE2 : DRA_V, w.Value);
@@ -121,14 +154,23 @@ void ReadObservation(TObservationReadStatus& s, const std::u16string& name)
             break;
         }
     }
+    // a remark that did not read is missing, not the current code
+    if (MayHaveLostGsiWord(row, 71))
+        s.job->SetCurrentPointRemark(u"");
 }
 
 void ReadCoordinatePoint(TObservationReadStatus& s, const std::u16string& name)
 {
     const ORVIKGSIROW& row = s.item.Row;
-    s.job->AddKnownPoint(name.c_str(), nullptr);
+    // a point whose name did not read is left out with its coordinates
+    if (IsDamagedGsiWord(row, 0))
+        s.job->AddDamagedKnownPoint(nullptr);
+    else
+        s.job->AddKnownPoint(name.c_str(), nullptr);
     for (int32_t i = 1; i < row.WordCount; ++i) {
         const GSIWORD& w = row.Words[i];
+        if (IsDamagedGsiWord(row, i))
+            continue;
         if (w.WordIndex >= 81 && w.WordIndex <= 83)
             s.job->SetCurrentPointValue(DRA_EAST + (w.WordIndex - 81), w.Value);
     }
@@ -168,6 +210,7 @@ HRESULT ImportGsiObservationRows(IDRJob* job, IStream* stream, int64_t* unreadRo
     // transfer, cut before its angle); rows that did not parse at all are counted by the source
     int64_t unplaced = 0;
     TGsiRowSource rows(stream);
+    rows.SetKeepDamaged(true); // a damaged row still opens what it stood for; told as invalid
     while (rows.Take(s.item)) {
         const ORVIKGSIROW& row = s.item.Row;
         if (row.IsMessage || row.WordCount == 0)
@@ -177,10 +220,16 @@ HRESULT ImportGsiObservationRows(IDRJob* job, IStream* stream, int64_t* unreadRo
             ReadCodeBlock(s);
             break;
         case 11:
-            if (!ReadPointRow(s))
+            if (!ReadPointRow(s) && row.IsValid)
                 ++unplaced;
             break;
         default:
+            // a damaged row of no kind that can be told may have been a code row: its code is
+            // missing for the points after it
+            if (!row.IsValid) {
+                s.code.clear();
+                s.codeLost = true;
+            }
             break;
         }
     }

@@ -148,8 +148,9 @@ bool RecordReadable(const TPardelReadStatus& s, TJobForm form)
         return true; // a letter of no record: nothing to read
     if (f.size() < l.least)
         return false;
+    // a number holding a damaged byte is damage, not a word of another layout: it is left out
     for (const auto& [i, kind] : l.numbers)
-        if (!IsBlankOrNumberText(f[i], kind, s.units))
+        if (!HasNulW(f[i]) && !IsBlankOrNumberText(f[i], kind, s.units))
             return false;
     return true;
 }
@@ -174,12 +175,25 @@ void ReadRecordFields(TPardelReadStatus& s, TJobForm form);
 void ReadRecord(TPardelReadStatus& s, TJobForm form)
 {
     if (!RecordReadable(s, form) || CutInsideANumber(s, form)) {
-        ++s.unread;
+        s.unread += s.rowDamaged ? 0 : 1; // a damaged row is told already
+        // a station record that cannot be read still opens a station, without a name: the
+        // observations after it never join the station before
+        if (s.fields[0][0] == u'C')
+            AddDamagedJobStation(s);
         return;
     }
     ReadRecordFields(s, form);
-    if (s.numbers.Next())
+    if (s.numbers.Next() && !s.rowDamaged)
         ++s.unread;
+}
+
+// A record whose letter holds a damaged byte: a record of a station's shape (as many fields as a
+// station record has) opens a station without a name, so that the observations after it never
+// join the station before.
+void ReadLostRecord(TPardelReadStatus& s, size_t stationFields)
+{
+    if (s.fields.size() >= stationFields)
+        AddDamagedJobStation(s);
 }
 
 void ReadRecordFields(TPardelReadStatus& s, TJobForm form)
@@ -202,8 +216,7 @@ void ReadRecordFields(TPardelReadStatus& s, TJobForm form)
         if (n >= (comma ? 15u : 7u)) {
             AddJobKnownPoint(s, f[1], f[2], f[3], f[4]);
             SetCodeIfAny(s.knownPoint.Get(), f[6]);
-            s.station.Reset();
-            s.job->AddStation(f[1].c_str(), s.station.Put());
+            AddJobStation(s, f[1]);
             SetCodeIfAny(s.station.Get(), f[6]);
             if (s.station)
                 s.station->SetInstrumentHeight(ScanJobDistance(s, f[5]));
@@ -255,8 +268,13 @@ void ReadCommaRows(TPardelReadStatus& s)
     for (int32_t i = 0; i < s.rowCount; ++i) {
         if (!TakeRow(s, i))
             continue;
-        if (!SplitCommaRecord(s, false) || s.fields[0].empty()) {
-            if (!TrimBlanksW(s.row).empty())
+        const bool split = SplitCommaRecord(s, false);
+        if (RecordLetterLost(s)) {
+            ReadLostRecord(s, 15);
+            continue;
+        }
+        if (!split || s.fields[0].empty()) {
+            if (!TrimBlanksW(s.row).empty() && !s.rowDamaged)
                 ++s.unread; // field 0 holds no record letter
             continue;
         }
@@ -280,6 +298,10 @@ void ReadNmRows(TPardelReadStatus& s)
         if (row.empty())
             continue;
         SplitBySepExW(row, u',', SPLIT_TRIM, s.fields);
+        if (RecordLetterLost(s)) {
+            ReadLostRecord(s, 7);
+            continue;
+        }
         const std::u16string& f0 = s.fields[0];
         if (f0.size() >= 4 && f0[0] == u'0' && StartsWithNoCase(std::u16string_view(f0).substr(2), u"NM")) {
             if (StartsWithNoCase(f0, u"03NM")) {
@@ -292,7 +314,7 @@ void ReadNmRows(TPardelReadStatus& s)
         }
         if (f0.size() == 1)
             ReadRecord(s, TJobForm::Nm);
-        else
+        else if (!s.rowDamaged)
             ++s.unread; // field 0 holds no record letter
     }
 }
@@ -349,7 +371,19 @@ bool IsCommaJobFile(const TPardelReadStatus& status)
     const char16_t* first = status.rows ? status.rows->GetString(0) : nullptr;
     if (!first)
         return true;
-    return !StartsWithNoCase(first, u"01NM");
+    // a damaged byte (a NUL) of the header stands for the character it replaced: the rows after
+    // it are read in the form they were written in, never in the other
+    // (or that was put in front of it)
+    const std::u16string_view row(first, size_t(status.rows->GetStringLength(0)));
+    const std::u16string_view nm = u"01NM";
+    std::u16string replaced(row.substr(0, 4)), pushed;
+    for (size_t i = 0; i < replaced.size(); ++i)
+        if (replaced[i] == 0)
+            replaced[i] = nm[i];
+    for (size_t i = 0; i < row.size() && i <= 4 && pushed.size() < 4; ++i)
+        if (row[i] != 0)
+            pushed += row[i];
+    return !StartsWithNoCase(replaced, nm) && !StartsWithNoCase(pushed, nm);
 }
 
 bool TakeRow(TPardelReadStatus& s, int32_t index)
@@ -359,13 +393,19 @@ bool TakeRow(TPardelReadStatus& s, int32_t index)
         return false;
     s.rowIndex = index;
     s.row.assign(text, size_t(s.rows->GetStringLength(index)));
+    s.numbers.Next(); // the row starts undamaged
     // a NUL is a damaged byte: in the record letter, a name, a code or a number the row would be
-    // read as another record (a point named by the part before the NUL, a letter of no record)
-    if (HasNulW(s.row)) {
+    // read as another record (a point named by the part before the NUL, a letter of no record);
+    // the row is told here, and its readers leave the damaged fields out
+    s.rowDamaged = HasNulW(s.row);
+    if (s.rowDamaged)
         ++s.unread;
-        return false;
-    }
     return true;
+}
+
+bool RecordLetterLost(const TPardelReadStatus& s)
+{
+    return s.rowDamaged && !s.fields.empty() && HasNulW(s.fields[0]);
 }
 
 bool SplitCommaRecord(TPardelReadStatus& s, bool trimAll)
@@ -389,7 +429,10 @@ void AddJobKnownPoint(TPardelReadStatus& s, std::u16string_view name, std::u16st
                       std::u16string_view east, std::u16string_view height)
 {
     s.knownPoint.Reset();
-    s.job->AddKnownPoint(std::u16string(name).c_str(), s.knownPoint.Put());
+    if (s.numbers.Text(name))
+        s.job->AddKnownPoint(std::u16string(name).c_str(), s.knownPoint.Put());
+    else
+        s.job->AddDamagedKnownPoint(s.knownPoint.Put());
     if (!s.knownPoint)
         return;
     s.knownPoint->SetValue(DRA_EAST, ScanJobDistance(s, east));
@@ -400,7 +443,26 @@ void AddJobKnownPoint(TPardelReadStatus& s, std::u16string_view name, std::u16st
 void AddJobObservation(TPardelReadStatus& s, std::u16string_view target)
 {
     s.observation.Reset();
-    s.job->AddMeasuredPoint(std::u16string(target).c_str(), s.observation.Put());
+    if (s.numbers.Text(target))
+        s.job->AddMeasuredPoint(std::u16string(target).c_str(), s.observation.Put());
+    else
+        s.job->AddDamagedMeasuredPoint(s.observation.Put());
+}
+
+void AddJobStation(TPardelReadStatus& s, std::u16string_view name)
+{
+    if (!s.numbers.Text(name)) {
+        AddDamagedJobStation(s);
+        return;
+    }
+    s.station.Reset();
+    s.job->AddStation(std::u16string(name).c_str(), s.station.Put());
+}
+
+void AddDamagedJobStation(TPardelReadStatus& s)
+{
+    s.station.Reset();
+    s.job->AddDamagedStation(s.station.Put());
 }
 
 double ScanJobAngle(const TPardelReadStatus& s, std::u16string_view text)
@@ -420,7 +482,7 @@ double ScanJobDistance(const TPardelReadStatus& s, std::u16string_view text)
 
 void SetCodeIfAny(IDRJobObject* object, std::u16string_view code)
 {
-    if (object && !code.empty())
+    if (object && !code.empty() && !HasNulW(code))
         object->SetCode(std::u16string(code).c_str());
 }
 

@@ -335,6 +335,125 @@ int ParseGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, co
     return 1;
 }
 
+bool ReadDamagedGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, const TGsiIndexSet& extraAngles,
+                       ORVIKGSIROW& row)
+{
+    std::memset(&row, 0, sizeof row);
+    row.BlockNumber = -1;
+    if (text.empty() || text[0] == u'@')
+        return false;
+    size_t p = 0;
+    if (text[0] == u'*') {
+        row.IsGsi16 = 1;
+        p = 1;
+    }
+    const size_t wordLength = row.IsGsi16 ? 23 : 15; // without its blank
+    size_t end = text.find_first_of(u"\r\n", p);
+    if (end == std::u16string_view::npos)
+        end = text.size();
+    std::u16string one; // one word alone, as ParseGsiRow reads it
+    ORVIKGSIROW single;
+    int32_t firstBlock = -1; // the first word's block field, also when its data is damaged
+    while (p < end && row.WordCount < GSI_MAX_WORDS) {
+        if (text[p] == u' ' || text[p] == u'\t') {
+            ++p;
+            continue;
+        }
+        size_t q = p;
+        while (q < end && text[q] != u' ' && text[q] != u'\t')
+            ++q;
+        const std::u16string_view token = text.substr(p, q - p);
+        p = q;
+        GSIWORD& w = row.Words[row.WordCount];
+        bool read = token.size() == wordLength &&
+                    std::none_of(token.begin(), token.end(), [](char16_t c) { return c < u' '; });
+        if (read) {
+            one.clear();
+            if (row.IsGsi16)
+                one.push_back(u'*');
+            one.append(token);
+            one.push_back(u' ');
+            read = ParseGsiRow(one, extraDistances, extraAngles, single) && single.IsValid && single.WordCount == 1 &&
+                   !single.CutShort;
+        }
+        if (read) {
+            w = single.Words[0];
+        } else {
+            std::memset(&w, 0, sizeof w);
+            w.WordIndex = -1;
+            if (token.size() >= 2 && IsDigit(token[0]) && IsDigit(token[1]))
+                w.WordIndex = (token[0] - u'0') * 10 + (token[1] - u'0');
+            else
+                for (size_t i = 0; i < 2 && i < token.size(); ++i)
+                    w.Text[i] = token[i];
+            row.DamagedWords |= uint16_t(1u << row.WordCount);
+        }
+        if (row.WordCount == 0 && token.size() >= 6)
+            firstBlock = BlockOf(token.substr(2, 4));
+        ++row.WordCount;
+    }
+    if (row.WordCount == 0)
+        return false;
+    GSIWORD& first = row.Words[0];
+    if (first.WordIndex < 0) {
+        // the kind of the row by its other words
+        bool point = false, code = false;
+        for (int32_t i = 1; i < row.WordCount; ++i) {
+            const int32_t k = row.Words[i].WordIndex;
+            point |= (k >= 21 && k <= 33) || (k >= 81 && k <= 88);
+            code |= k >= 42 && k <= 49;
+        }
+        if (point != code) {
+            first.WordIndex = point ? 11 : 41;
+            first.Text[0] = first.Text[1] = 0;
+        }
+    }
+    if (first.WordIndex == 11 || first.WordIndex == 41 || first.WordIndex < 0)
+        row.BlockNumber = firstBlock;
+    if (first.WordIndex == 11 || first.WordIndex == 41)
+        first.Unit = u'.';
+    // a first word whose block number reads is a point or code row's, whatever its index
+    return firstBlock >= 0 ||
+           std::any_of(row.Words, row.Words + row.WordCount, [](const GSIWORD& w) { return w.WordIndex >= 0; });
+}
+
+bool MayHaveLostGsiWord(const ORVIKGSIROW& row, int32_t index)
+{
+    // one damaged byte leaves one digit of an index: a word with neither is noise, not a word
+    const auto fits = [](char16_t c, int32_t digit) { return !IsDigit(c) || c - u'0' == digit; };
+    for (int32_t i = 0; i < row.WordCount && i < GSI_MAX_WORDS; ++i) {
+        if (!IsDamagedGsiWord(row, i))
+            continue;
+        const GSIWORD& w = row.Words[i];
+        const bool someDigit = IsDigit(w.Text[0]) || IsDigit(w.Text[1]);
+        // the byte in place of a digit, or one put in front of the index (which moves its first
+        // digit second)
+        const bool replaced = fits(w.Text[0], index / 10) && fits(w.Text[1], index % 10);
+        const bool pushed = !IsDigit(w.Text[0]) && w.Text[1] - u'0' == index / 10;
+        if (w.WordIndex == index || (w.WordIndex < 0 && someDigit && (replaced || pushed)))
+            return true;
+    }
+    return false;
+}
+
+bool HasReadGsiMeasurement(const ORVIKGSIROW& row)
+{
+    for (int32_t i = 0; i < row.WordCount && i < GSI_MAX_WORDS; ++i) {
+        const int32_t k = row.Words[i].WordIndex;
+        if (!IsDamagedGsiWord(row, i) && (k == 21 || k == 22 || (k >= 31 && k <= 33)))
+            return true;
+    }
+    return false;
+}
+
+const GSIWORD* FindReadGsiWord(int32_t index, const ORVIKGSIROW& row)
+{
+    for (int32_t i = 0; i < row.WordCount && i < GSI_MAX_WORDS; ++i)
+        if (row.Words[i].WordIndex == index && !IsDamagedGsiWord(row, i))
+            return &row.Words[i];
+    return nullptr;
+}
+
 int ReadGsiRow(IStream* stream, ORVIKGSIROW& row, CLWideStr* source)
 {
     // one line's window at a time: the stream is left just after the line

@@ -41,6 +41,9 @@ struct ORVIKGSIROW {
     int32_t BlockNumber; // of the first word 11 or 41; -1 when none or not a number
     int32_t WordCount;
     GSIWORD Words[GSI_MAX_WORDS];
+    // Set by ReadDamagedGsiRow only: bit k, word k did not read (no value, no text; its index
+    // when that reads, else -1 with the index's two characters in Text).
+    uint16_t DamagedWords;
 };
 
 } // namespace GSIFormat
@@ -59,6 +62,30 @@ using TGsiIndexSet = std::set<int32_t>;
 // (a row of GSI8 words marked '*'), make it malformed.
 int ParseGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, const TGsiIndexSet& extraAngles,
                 GSIFormat::ORVIKGSIROW& row);
+// A row that did not parse (IsValid clear) read again word by word, its words cut at their blanks,
+// so that a reader still knows what kind of row it was and keeps what did read: a word that reads
+// alone keeps its value; one that does not (a NUL or another control byte, a number that does not
+// read, a word of the wrong width) keeps its place with DamagedWords marking it. A first word
+// whose index does not read is the point name (11) when the row's other words are measurements or
+// coordinates (21-33, 81-88), the code block (41) when they are code words (42-49). The block
+// number comes from the first word's information field when that reads (also for a first word
+// whose index does not). IsValid stays clear. False when neither a word's index nor the first
+// word's block number reads (the row tells nothing).
+bool ReadDamagedGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, const TGsiIndexSet& extraAngles,
+                       GSIFormat::ORVIKGSIROW& row);
+// Whether word k of the row did not read (always false for a row ParseGsiRow gave).
+inline bool IsDamagedGsiWord(const GSIFormat::ORVIKGSIROW& row, int32_t k)
+{
+    return k >= 0 && k < GSIFormat::GSI_MAX_WORDS && (row.DamagedWords >> k) & 1u;
+}
+// Whether a word of the row that did not read was, or may have been (its index did not read
+// either, and the digit of the index that did read fits), the word of that index.
+bool MayHaveLostGsiWord(const GSIFormat::ORVIKGSIROW& row, int32_t wordIndex);
+// Whether a word of a reading (21, 22, 31, 32, 33) read: a damaged row without one gives no
+// reading to keep under its name.
+bool HasReadGsiMeasurement(const GSIFormat::ORVIKGSIROW& row);
+// The first word of that index that read (a damaged one has no value to give), or null.
+const GSIFormat::GSIWORD* FindReadGsiWord(int32_t wordIndex, const GSIFormat::ORVIKGSIROW& row);
 // The next line that is not all blanks, parsed, with the stream left just after it: 1, or 0 at
 // the end of the stream (a read error counts as the end).
 int ReadGsiRow(IStream* stream, GSIFormat::ORVIKGSIROW& row, CLWideStr* source = nullptr);

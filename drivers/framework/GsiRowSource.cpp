@@ -15,11 +15,13 @@ bool TGsiRowSource::ReadNext(TGsiRowItem& item, bool withSource)
 {
     if (!m_lines)
         return false;
-    while (m_lines->Next(item.Row, withSource ? &item.Source : nullptr)) {
+    CLWideStr* text = withSource ? &item.Source : m_keepDamaged ? &m_scanText : nullptr;
+    while (m_lines->Next(item.Row, text)) {
         if (!item.Row.IsValid) {
             if (withSource)
                 ++m_invalid;
-            continue;
+            if (!m_keepDamaged || !ReadDamagedGsiRow(text->Str(), {}, {}, item.Row))
+                continue;
         }
         if (!m_skip || !m_skip(item.Row)) {
             if (withSource && item.Row.CutShort)

@@ -28,7 +28,11 @@ public:
     void Scan(const std::function<bool(const TGsiRowItem&)>& visit);
     // From now on rows for which skip answers true are not in the file (also those already held).
     void SetSkip(bool (*skip)(const GSIFormat::ORVIKGSIROW& row));
-    // Invalid rows passed over so far (each once, also when it was scanned first).
+    // From now on a row that does not parse is handed out as ReadDamagedGsiRow reads it (IsValid
+    // clear, its damaged words marked), so that the reader opens what it stood for; it is still
+    // counted as invalid. A row of which no word's index reads is still passed over.
+    void SetKeepDamaged(bool keep) { m_keepDamaged = keep; }
+    // Invalid rows passed over or handed out damaged so far (each once, also when it was scanned first).
     int64_t InvalidRows() const { return m_invalid; }
     // Rows handed out that end inside a word (the word is left out, the whole ones kept).
     int64_t CutRows() const { return m_cut; }
@@ -44,6 +48,8 @@ private:
     size_t m_head = 0;
     size_t m_held = 0;
     bool (*m_skip)(const GSIFormat::ORVIKGSIROW& row) = nullptr;
+    bool m_keepDamaged = false;
+    CLWideStr m_scanText; // the line text a scan reads a damaged row from
     int64_t m_invalid = 0;
     int64_t m_cut = 0;
 };

@@ -196,8 +196,6 @@ TEST_F(OrvikDriver, GsiReadersTellTheRowsTheyCouldNotPlace)
         {"the recorder, a row cut short", kRecorder, job + nameOfC + "21.102+00000", 1, "A,B"},
         {"rows after a row of another kind", 1, job + otherKind + rowC + GsiRows({CodeRow(6, "WALL")}), 2, "A,B"},
         {"rows after one that holds no word", 1, job + "no GSI here\r\n" + rowC, 2, "A,B"},
-        {"a station whose height does not read", 8,
-         job + GsiRows({CodeRow(4, "1", GsiText(42, "P9") + GsiText(43, "TREE") + GsiText(44, "TALL"))}), 1, "A,B"},
         {"a target height that does not read", 9, job + GsiRows({CodeRow(4, "4", GsiText(42, "TALL"))}), 1, "A,B"},
         // a point row with its name only marks the application, a code of no rule has no use
         {"rows left aside on purpose", 8,

@@ -85,7 +85,6 @@ TEST_F(OrvikDriver, StakeoutTellsThePointsItCouldNotPlace)
          block + bytes("P3;;\0"
                        "5;6\r\n"sv),
          1, "S1,P2,P3"},
-        {"a NUL in a code", block + bytes("P3;;5;6;0;1.80;TR\0E\r\n"sv), 1, "S1,P2,P3"},
     };
     int64_t total = 0;
     for (const auto& c : cases) {

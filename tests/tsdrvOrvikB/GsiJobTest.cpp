@@ -330,7 +330,8 @@ TEST_F(GsiJob, MalformedInputKeepsWhatWasRead)
         {"third row starts with word 51: the read ends, the rest is told", good + Row({Word("51", "0003", "1")}) + after,
          "P1", 2},
         {"a row that cannot be parsed", good + "this is not GSI\r\n" + after, "P1 P9", 1},
-        {"a point row ending in a very long tail", good + p3 + QByteArray(100000, 'x') + "\r\n" + after, "P1 P9", 1},
+        // the row's words before the tail read whole and stay
+        {"a point row ending in a very long tail", good + p3 + QByteArray(100000, 'x') + "\r\n" + after, "P1 P3 P9", 1},
         {"two very long lines", good + QByteArray(5000, 'x') + "\n" + QByteArray(3000, 'y') + "\n" + after, "P1 P9", 2},
         {"a message row", good + "@W127\r\n" + after, "P1", 2},
         {"CR-only line ends", QByteArray(good + after).replace("\r\n", "\r"), "P1 P9", 0},

@@ -370,7 +370,10 @@ TEST_F(PardelJobFile, RowsOfAnotherLayoutAreTold)
                      job),
               S_OK);
     EXPECT_EQ(job.KnownPoints().size(), 1u);
-    EXPECT_TRUE(job.Stations().empty());
+    // a station record that does not read still opens a station, without a name and empty
+    ASSERT_EQ(job.Stations().size(), 1u);
+    EXPECT_TRUE(job.Stations()[0]->damaged);
+    EXPECT_TRUE(job.Stations()[0]->points.empty());
     EXPECT_EQ(host->UnreadTotal() - before, 3);
 }
 
@@ -418,8 +421,8 @@ TEST_F(PardelJobFile, CommaJobLeavesALastRecordCutInItsNumbers)
 }
 
 // A NUL is a damaged byte, never a blank and never the end of a row: a record holding one, before
-// a number, in place of a digit, in a name, a code or the record letter, is not placed but told,
-// in the comma and the NM form, and the records around it are read as ever.
+// a number, in place of a digit, in a name, a code or the record letter, is told, in the comma and
+// the NM form: a damaged number or code is missing, a damaged name or letter leaves its point out.
 TEST_F(PardelJobFile, RecordsWithANulAreTold)
 {
     using namespace std::string_view_literals;
@@ -437,21 +440,21 @@ TEST_F(PardelJobFile, RecordsWithANulAreTold)
          bytes("A,P1,1000.000,2000.000,\0"
                "100.000,\r\n"sv) +
              after,
-         1, "P2"},
-        {"a NUL for the height's last digit", bytes("A,P1,1000.000,2000.000,100.00\0,\r\n"sv) + after, 1, "P2"},
+         1, "P1,P2"},
+        {"a NUL for the height's last digit", bytes("A,P1,1000.000,2000.000,100.00\0,\r\n"sv) + after, 1, "P1,P2"},
         {"a NUL in the name",
          bytes("A,P\0"
                "1,1000.000,2000.000,100.000,\r\n"sv) +
              after,
          1, "P2"},
         {"a NUL for the record letter", bytes("\0,P1,1000.000,2000.000,100.000,\r\n"sv) + after, 1, "P2"},
-        {"a NUL in a code", bytes("B,P1,1000.000,2000.000,100.000,0,TR\0E,\r\n"sv) + after, 1, "P2"},
+        {"a NUL in a code", bytes("B,P1,1000.000,2000.000,100.000,0,TR\0E,\r\n"sv) + after, 1, "P1,P2"},
         {"an NM row with a NUL before the height",
          nm +
              bytes("A,P1,1000.000,2000.000,\0"
                    "100.000\r\n"sv) +
              after,
-         1, "P2"},
+         1, "P1,P2"},
     };
     const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
         TDRJobImp j;

@@ -250,8 +250,9 @@ TEST_F(PardelObservationRows, TellsTheRowsItCouldNotPlace)
         {"the last row cut inside its first word, no line end", job + "*110004+00000", 1, "P1"},
         {"CR-only line ends, the last row cut after its name", crOnly + "*" + p2, 1, "P1"},
         {"a point row with neither angle nor coordinates", job + Row({p2, Word(87, "..10", "1500")}), 1, "P1"},
+        // the row keeps its horizontal angle, the distance is missing
         {"a row whose distance does not read", job + Row({p2, Word(21, ".322", "1"), Word(31, "..00", "12x00")}), 1,
-         "P1"},
+         "P1,P2"},
         {"a row cut inside its vertical angle keeps its horizontal one",
          job + "*" + p2 + Word(21, ".322", "20000000") + "22.322+0000", 0, "P1,P2"},
         {"rows left aside on purpose",
