@@ -474,3 +474,44 @@ TEST(GsiLineReader, AnEditorsUtf8IsReadAsUtf8)
         EXPECT_EQ(lines.Next(row), 0) << c.bytes;
     }
 }
+
+// What a memory card or a transfer leaves after the data (NULs, blanks, line ends, ^Z that run to
+// the end of the file) is no line, also where it spans blocks; a line of NULs between lines is
+// still one, and invalid.
+TEST(GsiLineReader, TheFillAfterTheDataIsNoLine)
+{
+    const std::string p1 = "110001+000000P1 ", p2 = "110001+000000P2 ";
+    const std::string nuls(64, '\0'), longFill(5000, '\0');
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines; // each line's first word's text, or "invalid"
+    } cases[] = {
+        {"NULs after the last line end", p1 + "\r\n" + nuls, {"P1"}},
+        {"a ^Z after the last line end", p1 + "\r\n\x1A", {"P1"}},
+        {"NULs after the last line without its end", p1 + nuls, {"P1"}},
+        {"a ^Z after the last line without its end", p1 + "\x1A", {"P1"}},
+        {"NULs, blanks, line ends and ^Z", p1 + "\r\n" + std::string(20, '\0') + "\r\n  \t" + std::string(9, '\0') +
+                                               "\n\x1A" + std::string(30, '\0'),
+         {"P1"}},
+        {"a long fill across blocks", p1 + "\r\n" + longFill + "\r\n" + longFill, {"P1"}},
+        {"a row of NULs between rows", p1 + "\r\n" + nuls + "\r\n" + p2 + "\r\n", {"P1", "invalid", "P2"}},
+        {"a long row of NULs between rows", p1 + "\r\n" + longFill + "\r\n" + p2 + nuls, {"P1", "invalid", "P2"}},
+        {"NULs in the last line before its data", p1 + "\r\n" + nuls + p2 + "\r\n", {"P1", "invalid"}},
+        {"blanks after the data, as ever", p1 + "\r\n   \r\n\t", {"P1"}},
+        {"a file of NULs", nuls, {}},
+    };
+    for (const auto& c : cases)
+        for (const uint32_t block : {1024u, 256u * 1024}) {
+            const auto s = StreamOf(c.bytes);
+            TGsiLineReader lines(s.Get(), block);
+            std::vector<std::string> got;
+            ORVIKGSIROW row;
+            while (lines.Next(row))
+                got.push_back(row.IsValid && row.WordCount > 0
+                                  ? std::string(row.Words[0].Text, row.Words[0].Text + std::char_traits<char16_t>::length(
+                                                                                           row.Words[0].Text))
+                                  : std::string("invalid"));
+            EXPECT_EQ(got, c.lines) << c.what << ", block " << block;
+        }
+}
