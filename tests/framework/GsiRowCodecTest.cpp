@@ -218,6 +218,18 @@ TEST(GsiRowCodec, RowsThatDidNotArriveWholeAreInvalid)
     EXPECT_EQ(cut.WordCount, 1) << "the words before it are kept";
     // a row that starts with a NUL
     EXPECT_FALSE(Parse(std::u16string(1, u'\0') + u"110001+000000P1 ").IsValid);
+    // any other control byte is damage as a NUL is: a letter or a digit with a flipped bit in a
+    // point's name, in a number, long enough a row for the fast scan to pass over it
+    for (const std::u16string& damaged :
+         {std::u16string(u"110001+0000000\x10 21.102+12345678 22.102+09000000 \r\n"),
+          std::u16string(u"110001+000000P1 21.102+12345678 22.102+0900000\x10 \r\n"),
+          std::u16string(u"*110001+0000000000000\x01P1 \r\n"), std::u16string(u"110001+000000P\x7F \r\n")})
+        EXPECT_FALSE(Parse(damaged).IsValid) << damaged.size();
+    // a ^Z after the last word is the end-of-file byte of a transfer
+    const ORVIKGSIROW eof = Parse(u"110001+000000P1 21.102+12345678 \x1A");
+    EXPECT_TRUE(eof.IsValid);
+    EXPECT_FALSE(eof.CutShort);
+    EXPECT_EQ(eof.WordCount, 2);
     // GSI8 words behind the GSI16 mark: the first word would swallow the start of the second
     const ORVIKGSIROW narrow = Parse(u"*110001+000000P1 21.102+10000000 22.102+09000000 \r\n");
     EXPECT_FALSE(narrow.IsValid);

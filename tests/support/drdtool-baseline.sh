@@ -6,6 +6,7 @@
 #   tests/support/drdtool-baseline.sh record  BUILD_DIR OUT_DIR    # one file per run under OUT_DIR
 #   tests/support/drdtool-baseline.sh compare BUILD_DIR BASE_DIR   # runs again, lists every run
 #                                                                   # that differs; exit 1 if any
+#                                   (runs of fixtures added since the baseline are listed as new)
 # BUILD_DIR is a configured build tree with drdtool and the drivers built (build/bin/...). The
 # drivers and their folders are those of tests/tsdrvAll/DamagedNumbersTest.cpp. Files are named
 # relative to tests/data, so that two worktrees give the same texts. JOBS (default 4) runs at once.
@@ -15,7 +16,7 @@ mode=${1:-}
 build=${2:-}
 out=${3:-}
 if [[ "$mode" != record && "$mode" != compare ]] || [[ -z "$build" || -z "$out" ]]; then
-    sed -n '2,12p' "$0" >&2
+    sed -n '2,13p' "$0" >&2
     exit 2
 fi
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -37,8 +38,9 @@ drivers=(
 
 export QT_QPA_PLATFORM=offscreen
 # no user's settings reach the drivers
-export HOME=$(mktemp -d) XDG_CONFIG_HOME XDG_DATA_HOME
-XDG_CONFIG_HOME=$HOME/config XDG_DATA_HOME=$HOME/data
+export HOME=$(mktemp -d) XDG_CONFIG_HOME XDG_DATA_HOME XDG_RUNTIME_DIR
+XDG_CONFIG_HOME=$HOME/config XDG_DATA_HOME=$HOME/data XDG_RUNTIME_DIR=$HOME/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 list=$(mktemp)
 for entry in "${drivers[@]}"; do
@@ -74,22 +76,21 @@ if [[ $mode == record ]]; then
     echo "recorded $runs runs in $out"
     exit 0
 fi
-differ=0
+differ=0 new=0
 while IFS= read -r f; do
     rel=${f#"$out"/}
-    if ! cmp -s "$f" "$base/$rel"; then
+    if [[ ! -f "$base/$rel" ]]; then
+        # a fixture added since: shown, not counted
+        [[ $rel == *.rc ]] && { new=$((new + 1)); echo "new: ${rel%.rc} exit $(cat "$f")"; }
+    elif ! cmp -s "$f" "$base/$rel"; then
         differ=$((differ + 1))
         echo "differs: ${rel%.*} (${rel##*.})"
-        if [[ -f "$base/$rel" ]]; then
-            diff "$base/$rel" "$f" | head -n 8 | sed 's/^/    /'
-        else
-            echo "    not in the baseline"
-        fi
+        diff "$base/$rel" "$f" | head -n 8 | sed 's/^/    /'
     fi
 done < <(find "$out" -type f | sort)
 while IFS= read -r f; do
     rel=${f#"$base"/}
     [[ -f "$out/$rel" ]] || { differ=$((differ + 1)); echo "gone: ${rel%.*} (${rel##*.})"; }
 done < <(find "$base" -type f | sort)
-echo "$runs runs, $differ outputs differ from $base"
+echo "$runs runs ($new of fixtures the baseline lacks), $differ outputs differ from $base"
 [[ $differ -eq 0 ]]
