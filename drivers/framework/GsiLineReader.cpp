@@ -109,14 +109,17 @@ size_t TGsiLineReader::Ensure(size_t want)
 // held more bytes.
 bool TGsiLineReader::FillToEnd(size_t from)
 {
-    bool mark = false;
+    // a NUL in the line's own closing blanks is damage, no fill mark; a line all of fill is fill
+    bool mark = false, later = from == 0;
     for (size_t k = from;; ++k) {
         if (k >= m_end - m_pos && Ensure(k + 1) <= k)
             return mark;
         const char c = m_buf[m_pos + k];
-        if (IsFillMark(c))
-            mark = true;
-        else if (!IsFillByte(c) && c != '\r' && c != '\n')
+        if (c == '\r' || c == '\n')
+            later = true;
+        else if (IsFillMark(c))
+            mark = mark || later || c == '\x1A';
+        else if (!IsFillByte(c))
             return false;
     }
 }
@@ -172,9 +175,9 @@ int TGsiLineReader::Next(ORVIKGSIROW& row, CLWideStr* source)
                 ++line;
         }
         // NULs, blanks, line ends and ^Z that run to the end of the file are a memory card's or
-        // a transfer's fill, as a lone ^Z at the end is: the data ends where they begin (at the
-        // first NUL or ^Z of the line's fill, else at its end). A line of NULs between lines is
-        // damage and is read as ever.
+        // a transfer's fill, as a lone ^Z at the end is: the data ends at the line end before
+        // them, or at a ^Z among the last line's closing blanks. A NUL inside a line is damage
+        // even there, and a line of NULs between lines is read as ever.
         size_t fill = content;
         while (fill > 0 && IsFillByte(buffer[fill - 1]))
             --fill;
@@ -184,8 +187,11 @@ int TGsiLineReader::Next(ORVIKGSIROW& row, CLWideStr* source)
         buffer = m_buf.data() + m_pos;
         if (toEnd) {
             size_t cut = fill;
-            while (cut < content && !IsFillMark(buffer[cut]))
+            while (cut < content && buffer[cut] != '\x1A')
                 ++cut;
+            // a line all of fill is no line
+            if (fill == 0)
+                cut = 0;
             m_dataEnd = Position() + cut;
             content = line = cut;
             ended = true;

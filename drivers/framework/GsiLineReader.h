@@ -35,7 +35,7 @@ private:
     size_t Ensure(size_t want);
     bool SkipRestOfLine();
     // Whether the bytes from m_pos + from to the end of the stream are all fill (NULs, blanks,
-    // line ends, ^Z) with a NUL or a ^Z among them.
+    // line ends, ^Z) with a ^Z among them, or a NUL after a line end (or from the line's start).
     bool FillToEnd(size_t from);
 
     IStream* m_stream = nullptr;

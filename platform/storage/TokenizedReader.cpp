@@ -134,16 +134,19 @@ private:
     };
 
     // NULs, blanks, line ends and ^Z that run to the end of the file are a memory card's or a
-    // transfer's fill, as a lone ^Z at the end is: the data ends where they begin (at the first
-    // NUL or ^Z of a row's fill, else at the row's end), and they are no rows. A row of them
-    // between rows is damage and is handed out as it stands. A row ending in fill bytes is the
-    // last one only when every row after it is all fill: those are read ahead until one is not.
+    // transfer's fill, as a lone ^Z at the end is: the data ends at the line end before them, or
+    // at a ^Z of the last row's blanks. A NUL inside a row is damage even there (a digit lost at
+    // the file's end is no fill), and a row of NULs between rows is handed out as it stands. A row
+    // is the last one only when every row after it is all fill: those are read ahead until one
+    // is not.
     HRESULT CutFill(TRawRow& raw)
     {
         const size_t from = FillStart(raw.bytes);
         if (from == raw.bytes.size() && from > 0)
             return S_OK; // no fill at its end
-        bool mark = std::any_of(raw.bytes.begin() + ptrdiff_t(from), raw.bytes.end(), IsFillMark);
+        const auto eof = [](char c) { return c == '\x1A'; };
+        const auto own = raw.bytes.begin() + ptrdiff_t(from);
+        bool mark = from == 0 ? std::any_of(own, raw.bytes.end(), IsFillMark) : std::any_of(own, raw.bytes.end(), eof);
         for (size_t k = 0;; ++k) {
             if (k == m_ahead.size()) {
                 TRawRow next;
@@ -170,11 +173,8 @@ private:
         m_dataEnded = true;
         m_ahead.clear();
         raw.cut = true;
-        // a row all of fill is no row; else its data up to the first NUL or ^Z of its fill
-        raw.bytes.resize(from == 0 ? 0
-                                   : size_t(std::find_if(raw.bytes.begin() + ptrdiff_t(from), raw.bytes.end(),
-                                                         IsFillMark) -
-                                            raw.bytes.begin()));
+        // a row all of fill is no row; else its data up to a ^Z of its blanks
+        raw.bytes.resize(from == 0 ? 0 : size_t(std::find_if(own, raw.bytes.end(), eof) - raw.bytes.begin()));
         return S_OK;
     }
 
@@ -196,6 +196,8 @@ private:
                     raw.withoutLineEnd = true;
                     break; // last line without an end
                 }
+                if (m_pos == m_buf.size())
+                    continue; // a block of nothing but the byte-order mark
             }
             if (m_skipLf) {
                 m_skipLf = false;

@@ -6,8 +6,8 @@
 // as UTF-8) is read as UTF-8 after it; a byte that begins no well-formed sequence there is read
 // as Windows-1252 reads it. NULs, blanks, line ends and ^Z that run to the end of the stream are
 // the fill a memory card or a transfer leaves after the data, as a lone ^Z at the end is: the
-// rows end where the fill begins (at the first NUL or ^Z of a row's fill, else at that row's end);
-// a row of NULs between rows is handed out as it stands.
+// rows end at the line end before the fill, or at a ^Z among the last row's closing blanks. A NUL
+// inside a row stays in it, and a row of NULs between rows is handed out as it stands.
 
 #include "platform/strings/WideStr.h"
 #include "platform/storage/Stream.h"

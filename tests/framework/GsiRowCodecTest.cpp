@@ -501,14 +501,16 @@ TEST(GsiLineReader, TheFillAfterTheDataIsNoLine)
     } cases[] = {
         {"NULs after the last line end", p1 + "\r\n" + nuls, {"P1"}},
         {"a ^Z after the last line end", p1 + "\r\n\x1A", {"P1"}},
-        {"NULs after the last line without its end", p1 + nuls, {"P1"}},
+        {"NULs in the last line, a damage", p1 + nuls, {"invalid"}},
+        {"a NUL for the last line's last byte", "110001+000000P\0\r\n" + nuls, {"invalid"}},
+        {"a ^Z and NULs after the last line without its end", p1 + "\x1A" + nuls, {"P1"}},
         {"a ^Z after the last line without its end", p1 + "\x1A", {"P1"}},
         {"NULs, blanks, line ends and ^Z", p1 + "\r\n" + std::string(20, '\0') + "\r\n  \t" + std::string(9, '\0') +
                                                "\n\x1A" + std::string(30, '\0'),
          {"P1"}},
         {"a long fill across blocks", p1 + "\r\n" + longFill + "\r\n" + longFill, {"P1"}},
         {"a row of NULs between rows", p1 + "\r\n" + nuls + "\r\n" + p2 + "\r\n", {"P1", "invalid", "P2"}},
-        {"a long row of NULs between rows", p1 + "\r\n" + longFill + "\r\n" + p2 + nuls, {"P1", "invalid", "P2"}},
+        {"a long row of NULs between rows", p1 + "\r\n" + longFill + "\r\n" + p2 + "\r\n" + nuls, {"P1", "invalid", "P2"}},
         {"NULs in the last line before its data", p1 + "\r\n" + nuls + p2 + "\r\n", {"P1", "invalid"}},
         {"blanks after the data, as ever", p1 + "\r\n   \r\n\t", {"P1"}},
         {"a file of NULs", nuls, {}},

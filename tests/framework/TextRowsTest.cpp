@@ -1,6 +1,7 @@
 // The rows of a driver's text file: what a memory card or a transfer leaves after the data
-// (NULs, blanks, line ends and ^Z that run to the end of the file) is no row, as a trailing ^Z
-// never was; a row of NULs between rows is one, for its reader to tell.
+// (NULs, blanks, line ends and ^Z that run to the end of the file, after the last line end or
+// from a ^Z on) is no row, as a trailing ^Z never was; a NUL inside a row, and a row of NULs
+// between rows, are damage for its reader to tell.
 
 #include "drivers/framework/TextRows.h"
 #include "platform/storage/Stream.h"
@@ -56,9 +57,12 @@ TEST(TextRows, TheFillAfterTheDataIsNoRow)
     } cases[] = {
         {"NULs after the last line end", "A,1\r\nB,2\r\n" + nuls, {"A,1", "B,2"}},
         {"a ^Z after the last line end", "A,1\r\nB,2\r\n\x1A", {"A,1", "B,2"}},
-        {"NULs after the last row without its end", "A,1\r\nB,2" + nuls, {"A,1", "B,2|without line end"}},
         {"a ^Z after the last row without its end", "A,1\r\nB,2\x1A", {"A,1", "B,2|without line end"}},
-        {"blanks of the last row stay before the fill", "A,1\r\nB,2  " + nuls + "\r\n", {"A,1", "B,2  "}},
+        {"a ^Z and NULs after the last row", "A,1\r\nB,2 \x1A" + nuls, {"A,1", "B,2 |without line end"}},
+        {"blanks of the last row stay before the fill", "A,1\r\nB,2  \r\n" + nuls, {"A,1", "B,2  "}},
+        // a NUL inside the last row is a damaged byte, no fill: a digit lost at the file's end
+        {"a NUL for the last row's last digit", "A,1\r\nB,2\0\r\n"s + nuls, {"A,1", "B,2<NUL>"}},
+        {"NULs after the last row without its end", "A,1\r\nB,2\0\0"s, {"A,1", "B,2<NUL><NUL>|without line end"}},
         {"NULs, blanks, line ends and ^Z", "A,1\r\n" + std::string(20, '\0') + "\r\n  \t" + std::string(9, '\0') +
                                                "\n\x1A\r" + std::string(30, '\0'),
          {"A,1"}},

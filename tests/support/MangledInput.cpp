@@ -432,9 +432,20 @@ std::vector<TPaddedInput> PaddedInputs(const QByteArray& fixture)
     add("a ^Z after the last line end", ended, "\x1A");
     add("NULs, blanks, line ends and ^Z after the last line end", ended,
         QByteArray(20, '\0') + "\r\n  \t" + QByteArray(9, '\0') + "\n\x1A" + QByteArray(30, '\0'));
-    add("NULs after the last row without its line end", bare, QByteArray(64, '\0'));
     add("a ^Z after the last row without its line end", bare, "\x1A");
     return cases;
+}
+
+TMangledInput NulForTheLastCharacter(const QByteArray& fixture)
+{
+    qsizetype at = fixture.size() - 1;
+    while (at >= 0 && (fixture[at] == '\r' || fixture[at] == '\n' || fixture[at] == '\x1A' || fixture[at] == ' ' ||
+                       fixture[at] == '\t'))
+        --at;
+    QByteArray bytes = fixture;
+    if (at >= 0 && IsWordByte(fixture[at]))
+        bytes[at] = '\0';
+    return {QStringLiteral("a NUL for the last letter or digit"), bytes};
 }
 
 TMangledInput NulRowInside(const QByteArray& fixture)

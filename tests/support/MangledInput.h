@@ -57,8 +57,9 @@ std::vector<TMangledInput> DamagedNumberInputs(const QByteArray& fixture);
 std::vector<TMangledInput> DamagedNameInputs(const QByteArray& fixture, const std::vector<TJobText>& texts,
                                              size_t perKind);
 // The fixture with what a memory card or a transfer leaves after the data (64 NULs; a ^Z; NULs,
-// blanks, line ends and ^Z mixed), after its last line end and after its last row without it.
-// Each gives the job of clean (the fixture with or without its last line end), nothing told.
+// blanks, line ends and ^Z mixed) after its last line end, and a ^Z after its last row without
+// it. Each gives the job of clean (the fixture with or without its last line end), nothing told.
+// (NULs right after the last row's data are no fill: they may stand for its last digits.)
 struct TPaddedInput {
     TMangledInput padded;
     QByteArray clean;
@@ -66,5 +67,9 @@ struct TPaddedInput {
 std::vector<TPaddedInput> PaddedInputs(const QByteArray& fixture);
 // The fixture with a row of NULs between its first two rows: damage, told.
 TMangledInput NulRowInside(const QByteArray& fixture);
+// The fixture with a NUL for its last letter or digit (the last byte before its closing line end
+// or ^Z): damage, told, never taken for the fill after the data. The fixture as it is when it
+// ends otherwise.
+TMangledInput NulForTheLastCharacter(const QByteArray& fixture);
 // Calls check with every case of the table.
 void ForEachMangledInput(const QByteArray& fixture, const std::function<void(const TMangledInput&)>& check);

@@ -277,7 +277,7 @@ TEST(DamagedNumbers, AreToldOrLeaveTheCleanJob)
 }
 
 // What a memory card or a transfer leaves after the data is no damage; a row of NULs between the
-// rows is.
+// rows is, and so is a NUL for the data's last character: neither is taken for the fill.
 TEST(DamagedNumbers, PaddingAfterTheDataIsNoDamage)
 {
     int runs = 0, inside = 0;
@@ -299,13 +299,13 @@ TEST(DamagedNumbers, PaddingAfterTheDataIsNoDamage)
                                  .arg(o.json == it->second.json ? QStringLiteral("the same job")
                                                                 : JobPartDifference(o.job, it->second.job));
         }
-        const TMangledInput nuls = NulRowInside(r.bytes);
-        if (nuls.bytes != r.bytes) {
-            ++inside;
-            const TOutcome o = Import(host, model, nuls.bytes);
-            if (!Told(r.clean, o))
-                offenders << QStringLiteral("%1, %2: nothing told").arg(at, nuls.label);
-        }
+        for (const TMangledInput& nuls : {NulRowInside(r.bytes), NulForTheLastCharacter(r.bytes)})
+            if (nuls.bytes != r.bytes) {
+                ++inside;
+                const TOutcome o = Import(host, model, nuls.bytes);
+                if (!Told(r.clean, o) && !Identical(r.clean, o))
+                    offenders << QStringLiteral("%1, %2: nothing told").arg(at, nuls.label);
+            }
     });
     EXPECT_TRUE(offenders.isEmpty()) << offenders.size() << " of " << runs + inside << " runs:\n"
                                      << qPrintable(offenders.mid(0, 25).join(u'\n'));
