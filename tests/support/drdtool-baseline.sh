@@ -81,7 +81,10 @@ while IFS= read -r f; do
     rel=${f#"$out"/}
     if [[ ! -f "$base/$rel" ]]; then
         # a fixture added since: shown, not counted
-        [[ $rel == *.rc ]] && { new=$((new + 1)); echo "new: ${rel%.rc} exit $(cat "$f")"; }
+        if [[ $rel == *.rc ]]; then
+            new=$((new + 1))
+            echo "new: ${rel%.rc} exit $(cat "$f")"
+        fi
     elif ! cmp -s "$f" "$base/$rel"; then
         differ=$((differ + 1))
         echo "differs: ${rel%.*} (${rel##*.})"
@@ -90,7 +93,10 @@ while IFS= read -r f; do
 done < <(find "$out" -type f | sort)
 while IFS= read -r f; do
     rel=${f#"$base"/}
-    [[ -f "$out/$rel" ]] || { differ=$((differ + 1)); echo "gone: ${rel%.*} (${rel##*.})"; }
+    if [[ ! -f "$out/$rel" ]]; then
+        differ=$((differ + 1))
+        echo "gone: ${rel%.*} (${rel##*.})"
+    fi
 done < <(find "$base" -type f | sort)
 echo "$runs runs ($new of fixtures the baseline lacks), $differ outputs differ from $base"
 [[ $differ -eq 0 ]]
