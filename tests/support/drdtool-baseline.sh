@@ -88,7 +88,7 @@ while IFS= read -r f; do
     elif ! cmp -s "$f" "$base/$rel"; then
         differ=$((differ + 1))
         echo "differs: ${rel%.*} (${rel##*.})"
-        diff "$base/$rel" "$f" | head -n 8 | sed 's/^/    /'
+        diff "$base/$rel" "$f" | head -n 8 | sed 's/^/    /' || true
     fi
 done < <(find "$out" -type f | sort)
 while IFS= read -r f; do
