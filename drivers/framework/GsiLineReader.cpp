@@ -14,6 +14,17 @@ namespace {
 // A read ahead keeps at most this many bytes; past it, coming back reads them again.
 constexpr size_t kHoldLimit = 4u << 20;
 
+// The bytes a memory card or a transfer leaves after the data (NULs, blanks, ^Z), and those of
+// them that mark it as such rather than as blanks at a row's end.
+bool IsFillByte(char c)
+{
+    return c == '\0' || c == ' ' || c == '\t' || c == '\x1A';
+}
+bool IsFillMark(char c)
+{
+    return c == '\0' || c == '\x1A';
+}
+
 // The first CR or LF of [b, e), or e.
 const char* FindLineEnd(const char* b, const char* e)
 {
@@ -96,6 +107,23 @@ size_t TGsiLineReader::Ensure(size_t want)
 
 // Passes over the rest of a line longer than GSI_LINE_MAX and its line end; true when the line
 // held more bytes.
+bool TGsiLineReader::FillToEnd(size_t from)
+{
+    // a NUL in the line's own closing blanks is damage, no fill mark; a line all of fill is fill
+    bool mark = false, later = from == 0;
+    for (size_t k = from;; ++k) {
+        if (k >= m_end - m_pos && Ensure(k + 1) <= k)
+            return mark;
+        const char c = m_buf[m_pos + k];
+        if (c == '\r' || c == '\n')
+            later = true;
+        else if (IsFillMark(c))
+            mark = mark || later || c == '\x1A';
+        else if (!IsFillByte(c))
+            return false;
+    }
+}
+
 bool TGsiLineReader::SkipRestOfLine()
 {
     bool more = false;
@@ -126,6 +154,8 @@ bool TGsiLineReader::SkipRestOfLine()
 int TGsiLineReader::Next(ORVIKGSIROW& row, CLWideStr* source)
 {
     for (;;) {
+        if (Position() >= m_dataEnd)
+            return 0;
         const size_t got = Ensure(GSI_LINE_MAX);
         if (got == 0)
             return 0;
@@ -144,6 +174,28 @@ int TGsiLineReader::Next(ORVIKGSIROW& row, CLWideStr* source)
             if (*e == '\r' && line < got && buffer[line] == '\n')
                 ++line;
         }
+        // NULs, blanks, line ends and ^Z that run to the end of the file are a memory card's or
+        // a transfer's fill, as a lone ^Z at the end is: the data ends at the line end before
+        // them, or at a ^Z among the last line's closing blanks. A NUL inside a line is damage
+        // even there, and a line of NULs between lines is read as ever.
+        size_t fill = content;
+        while (fill > 0 && IsFillByte(buffer[fill - 1]))
+            --fill;
+        bool ended = false;
+        const bool toEnd = (fill < content || content == 0) && FillToEnd(fill);
+        // the look ahead may have moved the bytes
+        buffer = m_buf.data() + m_pos;
+        if (toEnd) {
+            size_t cut = fill;
+            while (cut < content && buffer[cut] != '\x1A')
+                ++cut;
+            // a line all of fill is no line
+            if (fill == 0)
+                cut = 0;
+            m_dataEnd = Position() + cut;
+            content = line = cut;
+            ended = true;
+        }
         m_text.clear();
         // well-formed UTF-8 (an editor's, with or without its mark) as UTF-8, every other byte as
         // the code page reads it
@@ -151,7 +203,7 @@ int TGsiLineReader::Next(ORVIKGSIROW& row, CLWideStr* source)
         const bool endsWithCr = content < got && buffer[content] == '\r';
         m_pos += line;
         bool tooLong = false;
-        if (line == got && got == GSI_LINE_MAX) {
+        if (!ended && line == got && got == GSI_LINE_MAX) {
             // The window is full: a CR at its end may have its LF next, and a line without an end
             // in it goes on; the rest of such a line is passed over so that it never becomes rows
             // of its own.

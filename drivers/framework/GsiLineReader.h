@@ -1,7 +1,8 @@
 #pragma once
 // The lines of a GSI stream cut as ReadGsiRow cuts them (at most GSI_LINE_MAX bytes a line, a
-// longer line one invalid row, blank lines passed over), from blocks read from the stream at
-// once instead of one read and one seek per line.
+// longer line one invalid row, blank lines passed over, the fill a card or a transfer leaves
+// after the data no line), from blocks read from the stream at once instead of one read and one
+// seek per line.
 
 #include "drivers/framework/GsiRowCodec.h"
 
@@ -33,6 +34,9 @@ private:
     // The bytes ready at m_pos, reading more until there are want of them or the stream ends.
     size_t Ensure(size_t want);
     bool SkipRestOfLine();
+    // Whether the bytes from m_pos + from to the end of the stream are all fill (NULs, blanks,
+    // line ends, ^Z) with a ^Z among them, or a NUL after a line end (or from the line's start).
+    bool FillToEnd(size_t from);
 
     IStream* m_stream = nullptr;
     uint32_t m_block;
@@ -42,5 +46,6 @@ private:
     bool m_atEnd = false;
     bool m_held = false;
     uint64_t m_holdFrom = 0;
+    uint64_t m_dataEnd = UINT64_MAX; // where the fill after the data begins, once found
     std::u16string m_text;
 };

@@ -244,14 +244,17 @@ int ParseGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, co
     }
     const size_t wordLength = row.IsGsi16 ? 24 : 16;
     const size_t dataLength = wordLength - 8;
-    // the row ends at its line end; a NUL before it means the row did not arrive whole
+    // the row ends at its line end; a NUL or another control byte before it (a damaged byte,
+    // IsDamagedByteW) means the row did not arrive whole
     size_t end = p, nul = std::u16string_view::npos;
     while (end < text.size()) {
 #ifdef __SSE2__
-        // eight characters above CR (the usual ones) passed at once
+        // eight printable characters (the usual ones) passed at once
         if (end + 8 <= text.size()) {
             const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + end));
-            if (_mm_movemask_epi8(_mm_cmpgt_epi16(chars, _mm_set1_epi16(u'\r'))) == 0xFFFF) {
+            const __m128i printable = _mm_andnot_si128(_mm_cmpeq_epi16(chars, _mm_set1_epi16(0x7F)),
+                                                       _mm_cmpgt_epi16(chars, _mm_set1_epi16(0x1F)));
+            if (_mm_movemask_epi8(printable) == 0xFFFF) {
                 end += 8;
                 continue;
             }
@@ -260,12 +263,15 @@ int ParseGsiRow(std::u16string_view text, const TGsiIndexSet& extraDistances, co
         const char16_t c = text[end];
         if (c == u'\r' || c == u'\n')
             break;
-        if (c == 0 && nul == std::u16string_view::npos)
+        if (IsDamagedByteW(c) && nul == std::u16string_view::npos)
             nul = end;
         ++end;
     }
-    const bool broken = nul != std::u16string_view::npos;
-    if (broken)
+    bool broken = nul != std::u16string_view::npos;
+    // a ^Z with nothing but blanks after it is the end-of-file byte of a transfer, no damage
+    if (broken && std::all_of(text.begin() + std::ptrdiff_t(nul), text.begin() + std::ptrdiff_t(end), IsTrailingBlankW))
+        broken = false;
+    if (nul != std::u16string_view::npos)
         end = nul;
 
     row.IsValid = 1;

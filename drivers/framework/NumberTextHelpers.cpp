@@ -95,11 +95,11 @@ bool ScanAngleText(const char16_t* text, double& value, const NumberUnitSettings
 
 namespace {
 
-// A field held as a view is read whole. A zero can only come from a damaged file and no number
-// holds one: the field does not read, whatever stands before the zero.
+// A field held as a view is read whole. A zero or another control byte can only come from a
+// damaged file and no number holds one: the field does not read, whatever stands around it.
 template <class Scan> bool ScanFieldView(std::u16string_view text, double& value, Scan scan)
 {
-    if (HasNulW(text)) {
+    if (HasDamagedByteW(text)) {
         value = UNDEFINED_REAL;
         return false;
     }
@@ -119,7 +119,7 @@ template <class Scan> TFieldScan ScanField(std::u16string_view text, double& val
 
 bool IsBlankField(std::u16string_view text)
 {
-    return std::all_of(text.begin(), text.end(), IsBlankW);
+    return TrimBlanksW(text).empty();
 }
 
 bool ScanRealView(std::u16string_view text, double& value)
@@ -166,7 +166,7 @@ TFieldScan ScanAngleField(std::u16string_view text, double& value, const NumberU
 
 TFieldScan ScanDistanceFieldEx(std::u16string_view text, double& value, const NumberUnitSettings& units, double scale)
 {
-    // the field view has no zero in it by then (ScanFieldView refuses one)
+    // the field view has no damaged byte in it by then (ScanFieldView refuses one)
     return ScanField(text, value, [&units, scale](std::u16string_view t, double& v) {
         return ScanDistanceTextEx(std::u16string(t).c_str(), v, units, scale);
     });

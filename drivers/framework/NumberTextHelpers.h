@@ -22,16 +22,18 @@ bool ScanIntegerText(const char16_t* text, int32_t& value, int32_t def);
 bool ScanRealText(const char16_t* text, double& value);
 bool ScanDistanceText(const char16_t* text, double& value, const NumberUnitSettings& units);
 bool ScanAngleText(const char16_t* text, double& value, const NumberUnitSettings& units);
-// The same of a field held as a view, without a copy. The whole view is the field: a zero in it
-// (a byte a cable or a card damaged) makes it unreadable, never a number of the part before it.
+// The same of a field held as a view, without a copy. The whole view is the field: a zero or
+// another control byte in it (a byte a cable or a card damaged, HasDamagedByteW) makes it
+// unreadable, never a number of the part around it.
 bool ScanRealView(std::u16string_view text, double& value);
 bool ScanDistanceView(std::u16string_view text, double& value, const NumberUnitSettings& units);
 bool ScanAngleView(std::u16string_view text, double& value, const NumberUnitSettings& units);
 
 // A number field as a reader finds it in its row: blank (no value written there), read whole, or
-// damaged: a field that does not read whole as a number of its kind (a letter, a NUL, a second
-// sign or decimal point, a byte left over). A damaged field gets the undefined real, never the
-// part before its fault nor 0; its reader tells the row as unreadable (kUnreadableRows).
+// damaged: a field that does not read whole as a number of its kind (a letter, a NUL or another
+// control byte, a second sign or decimal point, a byte left over). A damaged field gets the
+// undefined real, never the part before its fault nor 0; its reader tells the row as unreadable
+// (kUnreadableRows).
 enum class TFieldScan { Blank, Read, Damaged };
 TFieldScan ScanRealField(std::u16string_view text, double& value);
 TFieldScan ScanDistanceField(std::u16string_view text, double& value, const NumberUnitSettings& units);
@@ -39,7 +41,8 @@ TFieldScan ScanAngleField(std::u16string_view text, double& value, const NumberU
 // The same with the scale of ScanDistanceTextEx.
 TFieldScan ScanDistanceFieldEx(std::u16string_view text, double& value, const NumberUnitSettings& units, double scale);
 TFieldScan ScanAngleFieldEx(std::u16string_view text, double& value, const NumberUnitSettings& units, double scale);
-// Whether the field holds nothing but blanks (a NUL is no blank: it is a damaged byte).
+// Whether the field holds nothing but blanks (IsBlankW, a trailing ^Z): a NUL or another control
+// byte is no blank, it is a damaged byte.
 bool IsBlankField(std::u16string_view text);
 // scale divides texts without a decimal point (1000 reads "1550" as 1.550).
 bool ScanDistanceTextEx(const char16_t* text, double& value, const NumberUnitSettings& units, double scale);

@@ -9,10 +9,11 @@
 #include <string_view>
 
 // A name, code or label of a row: the field itself, or nothing when it holds a damaged byte (a
-// NUL), which then sets damaged: cut at the NUL it would be another name ("A1" of "A1<NUL>2").
+// NUL or another control byte, HasDamagedByteW), which then sets damaged: cut or trimmed at the
+// byte it would be another name ("A1" of "A1<NUL>2", "A" of "A<0x11>").
 inline std::u16string_view TextField(std::u16string_view field, bool& damaged)
 {
-    if (!HasNulW(field))
+    if (!HasDamagedByteW(field))
         return field;
     damaged = true;
     return {};
@@ -38,12 +39,12 @@ public:
     {
         return Noted(ScanAngleFieldEx(field, value, units, scale));
     }
-    // A name, code or label of the row: true when it holds no damaged byte (a NUL); else the row
-    // is marked damaged and the caller leaves the text out, since the text cut at the NUL would
-    // be another name or code (a point named A1 for A1<NUL>2).
+    // A name, code or label of the row: true when it holds no damaged byte (a NUL or another
+    // control byte); else the row is marked damaged and the caller leaves the text out, since the
+    // text cut at the byte would be another name or code (a point named A1 for A1<NUL>2).
     bool Text(std::u16string_view field)
     {
-        if (!HasNulW(field))
+        if (!HasDamagedByteW(field))
             return true;
         m_damaged = true;
         return false;

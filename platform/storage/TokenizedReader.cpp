@@ -2,6 +2,8 @@
 
 #include "platform/strings/Cp1252.h"
 
+#include <algorithm>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +58,25 @@ private:
     char16_t m_separator = u'\t';
 };
 
+// The bytes a memory card or a transfer leaves after the data: NULs, blanks and the end-of-file
+// byte (^Z); line ends between them too.
+bool IsFillByte(char c)
+{
+    return c == '\0' || c == ' ' || c == '\t' || c == '\x1A';
+}
+bool IsFillMark(char c)
+{
+    return c == '\0' || c == '\x1A';
+}
+// Where the run of fill bytes at the row's end begins (the row's size when there is none).
+size_t FillStart(std::string_view row)
+{
+    size_t at = row.size();
+    while (at > 0 && IsFillByte(row[at - 1]))
+        --at;
+    return at;
+}
+
 class CTokenizedReader : public TComObject<ITokenizedTextStream> {
 public:
     explicit CTokenizedReader(IStream* stream) : m_stream(stream)
@@ -72,51 +93,29 @@ public:
         if (row)
             *row = nullptr;
         m_row.clear();
-        m_bytes.clear();
         m_withoutLineEnd = false;
-        bool any = false;
-        // the row is cut in the buffer and converted whole, piece by piece where it spans blocks
-        for (;;) {
-            if (m_pos == m_buf.size()) {
-                const HRESULT hr = Fill();
-                if (FAILED(hr))
-                    return hr;
-                if (m_buf.empty()) {
-                    if (!any)
-                        return STG_S_NOMOREROWS;
-                    m_withoutLineEnd = true;
-                    break; // last line without an end
-                }
-            }
-            if (m_skipLf) {
-                m_skipLf = false;
-                if (m_buf[m_pos] == '\n') {
-                    ++m_pos;
-                    continue;
-                }
-            }
-            const uint8_t* from = m_buf.data() + m_pos;
-            const uint8_t* end = m_buf.data() + m_buf.size();
-            const uint8_t* e = from;
-            while (e != end && *e != '\n' && *e != '\r')
-                ++e;
-            if (e != from) {
-                any = true;
-                const std::string_view piece(reinterpret_cast<const char*>(from), size_t(e - from));
-                // a UTF-8 character may span two blocks: the row is decoded once whole
-                m_bytes.append(piece);
-            }
-            m_pos = size_t(e - m_buf.data());
-            if (e == end)
-                continue;
-            ++m_pos;
-            m_skipLf = *e == '\r'; // CR LF is one line end, a lone CR another
-            break;
+        if (m_dataEnded)
+            return STG_S_NOMOREROWS;
+        // the row's buffer is kept from row to row: a long file allocates no row of its own
+        TRawRow& raw = m_current;
+        if (!m_ahead.empty()) {
+            std::swap(raw, m_ahead.front());
+            m_ahead.pop_front();
+        } else if (const HRESULT hr = ReadRawRow(raw); hr != S_OK) {
+            return hr;
         }
+        if (m_beforeData > 0) {
+            --m_beforeData;
+        } else if (const HRESULT hr = CutFill(raw); hr != S_OK) {
+            return hr;
+        }
+        if (m_dataEnded && raw.bytes.empty() && raw.cut)
+            return STG_S_NOMOREROWS;
         // An editor may save UTF-8 without a byte-order mark: its well-formed sequences are read
         // as UTF-8 ("è" one letter, not two), every other byte as the code page reads it, so an
         // instrument's 8-bit text keeps each of its letters.
-        AppendUtf8ToU16(m_bytes, m_row);
+        AppendUtf8ToU16(raw.bytes, m_row);
+        m_withoutLineEnd = raw.withoutLineEnd;
         ++m_rowNumber;
         if (length)
             *length = uint32_t(m_row.size());
@@ -128,6 +127,103 @@ public:
     bool RowEndedWithoutLineEnd() override { return m_withoutLineEnd; }
 
 private:
+    struct TRawRow {
+        std::string bytes;
+        bool withoutLineEnd = false;
+        bool cut = false; // the data ended in it or before it
+    };
+
+    // NULs, blanks, line ends and ^Z that run to the end of the file are a memory card's or a
+    // transfer's fill, as a lone ^Z at the end is: the data ends at the line end before them, or
+    // at a ^Z of the last row's blanks. A NUL inside a row is damage even there (a digit lost at
+    // the file's end is no fill), and a row of NULs between rows is handed out as it stands. A row
+    // is the last one only when every row after it is all fill: those are read ahead until one
+    // is not.
+    HRESULT CutFill(TRawRow& raw)
+    {
+        const size_t from = FillStart(raw.bytes);
+        if (from == raw.bytes.size() && from > 0)
+            return S_OK; // no fill at its end
+        const auto eof = [](char c) { return c == '\x1A'; };
+        const auto own = raw.bytes.begin() + ptrdiff_t(from);
+        bool mark = from == 0 ? std::any_of(own, raw.bytes.end(), IsFillMark) : std::any_of(own, raw.bytes.end(), eof);
+        for (size_t k = 0;; ++k) {
+            if (k == m_ahead.size()) {
+                TRawRow next;
+                const HRESULT hr = ReadRawRow(next);
+                if (hr == STG_S_NOMOREROWS)
+                    break;
+                if (FAILED(hr))
+                    return hr;
+                m_ahead.push_back(std::move(next));
+            }
+            const std::string& bytes = m_ahead[k].bytes;
+            if (FillStart(bytes) > 0) {
+                // data follows: the rows of fill before it are handed out as they stand
+                m_beforeData = k;
+                return S_OK;
+            }
+            mark = mark || std::any_of(bytes.begin(), bytes.end(), IsFillMark);
+        }
+        if (!mark) {
+            // blanks at the end, as ever: the rows read ahead are handed out as they stand
+            m_beforeData = m_ahead.size();
+            return S_OK;
+        }
+        m_dataEnded = true;
+        m_ahead.clear();
+        raw.cut = true;
+        // a row all of fill is no row; else its data up to a ^Z of its blanks
+        raw.bytes.resize(from == 0 ? 0 : size_t(std::find_if(own, raw.bytes.end(), eof) - raw.bytes.begin()));
+        return S_OK;
+    }
+
+    // The next line's bytes as the file holds them, without its line end.
+    HRESULT ReadRawRow(TRawRow& raw)
+    {
+        raw.bytes.clear();
+        raw.withoutLineEnd = raw.cut = false;
+        bool any = false;
+        // the row is cut in the buffer and gathered whole, piece by piece where it spans blocks
+        for (;;) {
+            if (m_pos == m_buf.size()) {
+                const HRESULT hr = Fill();
+                if (FAILED(hr))
+                    return hr;
+                if (m_buf.empty()) {
+                    if (!any)
+                        return STG_S_NOMOREROWS;
+                    raw.withoutLineEnd = true;
+                    break; // last line without an end
+                }
+                if (m_pos == m_buf.size())
+                    continue; // a block of nothing but the byte-order mark
+            }
+            if (m_skipLf) {
+                m_skipLf = false;
+                if (m_buf[m_pos] == '\n') {
+                    ++m_pos;
+                    continue;
+                }
+            }
+            any = true;
+            const uint8_t* from = m_buf.data() + m_pos;
+            const uint8_t* end = m_buf.data() + m_buf.size();
+            const uint8_t* e = from;
+            while (e != end && *e != '\n' && *e != '\r')
+                ++e;
+            // a UTF-8 character may span two blocks: the row is decoded once whole
+            raw.bytes.append(reinterpret_cast<const char*>(from), size_t(e - from));
+            m_pos = size_t(e - m_buf.data());
+            if (e == end)
+                continue;
+            ++m_pos;
+            m_skipLf = *e == '\r'; // CR LF is one line end, a lone CR another
+            break;
+        }
+        return S_OK;
+    }
+
     HRESULT Fill()
     {
         m_buf.resize(64 * 1024);
@@ -155,10 +251,13 @@ private:
     size_t m_pos = 0;
     bool m_atStart = true; // the next block read is the first of the stream
     bool m_skipLf = false;
-    std::string m_bytes; // the row read so far
     std::u16string m_row;
     uint32_t m_rowNumber = 0;
     bool m_withoutLineEnd = false; // of the row handed out last
+    TRawRow m_current;             // the row being handed out
+    std::deque<TRawRow> m_ahead;   // rows read ahead to find where the data ends
+    size_t m_beforeData = 0;       // rows of m_ahead known to be no fill after the data
+    bool m_dataEnded = false;      // the fill after the data was found: no more rows
 };
 
 } // namespace

@@ -4,7 +4,10 @@
 // line; a last line without an end is a row too, a line end at the very end of the file adds
 // no empty row. A stream that begins with the UTF-8 byte-order mark (a file a text editor saved
 // as UTF-8) is read as UTF-8 after it; a byte that begins no well-formed sequence there is read
-// as Windows-1252 reads it.
+// as Windows-1252 reads it. NULs, blanks, line ends and ^Z that run to the end of the stream are
+// the fill a memory card or a transfer leaves after the data, as a lone ^Z at the end is: the
+// rows end at the line end before the fill, or at a ^Z among the last row's closing blanks. A NUL
+// inside a row stays in it, and a row of NULs between rows is handed out as it stands.
 
 #include "platform/strings/WideStr.h"
 #include "platform/storage/Stream.h"

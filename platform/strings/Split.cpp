@@ -114,11 +114,7 @@ namespace {
 // The field [first, last) of the text without blanks at both ends, as TrimBlanksW gives it.
 inline std::u16string_view TrimmedField(const char16_t* t, size_t first, size_t last)
 {
-    while (first < last && IsBlankW(t[first]))
-        ++first;
-    while (last > first && IsBlankW(t[last - 1]))
-        --last;
-    return std::u16string_view(t + first, last - first);
+    return TrimBlanksW(std::u16string_view(t + first, last - first));
 }
 
 // The separators among the count characters from t (at most 64) as a mask, bit k for t[k].

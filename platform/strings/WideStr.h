@@ -41,25 +41,31 @@ inline void LStrAssignW(CLWideStr& h, const CLWideStr& from) { h = from; }
 // QString <-> zero-ended UTF-16 text.
 inline QString QStringFromW(const char16_t* text) { return text ? QString::fromUtf16(text) : QString(); }
 
-// A blank as the readers trim it: a space, a tab, a line end, a padding or end-of-file control
-// byte (U+0001..U+0020). A NUL is no blank: it is a byte a cable or a card damaged, and trimming
-// it away would let the rest of a field pass for a whole number, name or label.
-constexpr bool IsBlankW(char16_t c) { return c != 0 && c <= u' '; }
+// A blank as the readers trim it: a space, a tab or a line end. No other control byte is a
+// blank: a NUL is a byte a cable or a card damaged, and one flipped bit makes a digit a control
+// byte ('1' becomes 0x11); trimmed away at a field's edge, either would let the rest of the field
+// pass for a whole number, name or label (<0x11>01.789 read as 1.789).
+constexpr bool IsBlankW(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+// A blank at a text's end: also the end-of-file byte (^Z) a transfer writes after the data.
+constexpr bool IsTrailingBlankW(char16_t c) { return IsBlankW(c) || c == u'\x1A'; }
+// A byte a cable or a card damaged, never part of a name, a code, a label or a number: a NUL, any
+// other control byte but the blanks, and DEL.
+constexpr bool IsDamagedByteW(char16_t c) { return (c < u' ' && !IsBlankW(c)) || c == u'\x7F'; }
 
-// The text without the blanks at both ends (IsBlankW).
+// The text without the blanks at both ends (IsBlankW; at its end also ^Z).
 inline std::u16string_view TrimBlanksW(std::u16string_view text)
 {
     size_t b = 0, e = text.size();
+    while (e > b && IsTrailingBlankW(text[e - 1]))
+        --e;
     while (b < e && IsBlankW(text[b]))
         ++b;
-    while (e > b && IsBlankW(text[e - 1]))
-        --e;
     return text.substr(b, e - b);
 }
-// The text without the blanks at its end (a padded or tab-ended line).
+// The text without the blanks at its end (a padded or tab-ended line, a trailing ^Z).
 inline std::u16string_view TrimTrailingBlanksW(std::u16string_view text)
 {
-    while (!text.empty() && IsBlankW(text.back()))
+    while (!text.empty() && IsTrailingBlankW(text.back()))
         text.remove_suffix(1);
     return text;
 }
@@ -71,8 +77,18 @@ inline std::u16string_view TrimLeadingBlanksW(std::u16string_view text)
         ++i;
     return text.substr(i);
 }
-// Whether the text holds a NUL: a damaged byte, never part of a name, a code, a label or a number.
-inline bool HasNulW(std::u16string_view text) { return text.find(char16_t(0)) != std::u16string_view::npos; }
+// Whether the text holds a damaged byte (IsDamagedByteW) before its trailing blanks: such a
+// field is damaged, whatever stands around the byte.
+inline bool HasDamagedByteW(std::u16string_view text)
+{
+    for (const char16_t c : TrimTrailingBlanksW(text))
+        if (IsDamagedByteW(c))
+            return true;
+    return false;
+}
+// The name the readers know it by: a NUL was the first damaged byte they told; every other
+// control byte is one as well.
+inline bool HasNulW(std::u16string_view text) { return HasDamagedByteW(text); }
 // The string library's trim call: drops the blanks at both ends of the handle's text.
 inline void LStrTrimW(CLWideStr& h)
 {

@@ -218,6 +218,18 @@ TEST(GsiRowCodec, RowsThatDidNotArriveWholeAreInvalid)
     EXPECT_EQ(cut.WordCount, 1) << "the words before it are kept";
     // a row that starts with a NUL
     EXPECT_FALSE(Parse(std::u16string(1, u'\0') + u"110001+000000P1 ").IsValid);
+    // any other control byte is damage as a NUL is: a letter or a digit with a flipped bit in a
+    // point's name, in a number, long enough a row for the fast scan to pass over it
+    for (const std::u16string& damaged :
+         {std::u16string(u"110001+0000000\x10 21.102+12345678 22.102+09000000 \r\n"),
+          std::u16string(u"110001+000000P1 21.102+12345678 22.102+0900000\x10 \r\n"),
+          std::u16string(u"*110001+0000000000000\x01P1 \r\n"), std::u16string(u"110001+000000P\x7F \r\n")})
+        EXPECT_FALSE(Parse(damaged).IsValid) << damaged.size();
+    // a ^Z after the last word is the end-of-file byte of a transfer
+    const ORVIKGSIROW eof = Parse(u"110001+000000P1 21.102+12345678 \x1A");
+    EXPECT_TRUE(eof.IsValid);
+    EXPECT_FALSE(eof.CutShort);
+    EXPECT_EQ(eof.WordCount, 2);
     // GSI8 words behind the GSI16 mark: the first word would swallow the start of the second
     const ORVIKGSIROW narrow = Parse(u"*110001+000000P1 21.102+10000000 22.102+09000000 \r\n");
     EXPECT_FALSE(narrow.IsValid);
@@ -473,4 +485,47 @@ TEST(GsiLineReader, AnEditorsUtf8IsReadAsUtf8)
         EXPECT_NE(got.find(c.name), std::u16string::npos) << c.bytes;
         EXPECT_EQ(lines.Next(row), 0) << c.bytes;
     }
+}
+
+// What a memory card or a transfer leaves after the data (NULs, blanks, line ends, ^Z that run to
+// the end of the file) is no line, also where it spans blocks; a line of NULs between lines is
+// still one, and invalid.
+TEST(GsiLineReader, TheFillAfterTheDataIsNoLine)
+{
+    const std::string p1 = "110001+000000P1 ", p2 = "110001+000000P2 ";
+    const std::string nuls(64, '\0'), longFill(5000, '\0');
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines; // each line's first word's text, or "invalid"
+    } cases[] = {
+        {"NULs after the last line end", p1 + "\r\n" + nuls, {"P1"}},
+        {"a ^Z after the last line end", p1 + "\r\n\x1A", {"P1"}},
+        {"NULs in the last line, a damage", p1 + nuls, {"invalid"}},
+        {"a NUL for the last line's last byte", "110001+000000P\0\r\n" + nuls, {"invalid"}},
+        {"a ^Z and NULs after the last line without its end", p1 + "\x1A" + nuls, {"P1"}},
+        {"a ^Z after the last line without its end", p1 + "\x1A", {"P1"}},
+        {"NULs, blanks, line ends and ^Z", p1 + "\r\n" + std::string(20, '\0') + "\r\n  \t" + std::string(9, '\0') +
+                                               "\n\x1A" + std::string(30, '\0'),
+         {"P1"}},
+        {"a long fill across blocks", p1 + "\r\n" + longFill + "\r\n" + longFill, {"P1"}},
+        {"a row of NULs between rows", p1 + "\r\n" + nuls + "\r\n" + p2 + "\r\n", {"P1", "invalid", "P2"}},
+        {"a long row of NULs between rows", p1 + "\r\n" + longFill + "\r\n" + p2 + "\r\n" + nuls, {"P1", "invalid", "P2"}},
+        {"NULs in the last line before its data", p1 + "\r\n" + nuls + p2 + "\r\n", {"P1", "invalid"}},
+        {"blanks after the data, as ever", p1 + "\r\n   \r\n\t", {"P1"}},
+        {"a file of NULs", nuls, {}},
+    };
+    for (const auto& c : cases)
+        for (const uint32_t block : {1024u, 256u * 1024}) {
+            const auto s = StreamOf(c.bytes);
+            TGsiLineReader lines(s.Get(), block);
+            std::vector<std::string> got;
+            ORVIKGSIROW row;
+            while (lines.Next(row))
+                got.push_back(row.IsValid && row.WordCount > 0
+                                  ? std::string(row.Words[0].Text, row.Words[0].Text + std::char_traits<char16_t>::length(
+                                                                                           row.Words[0].Text))
+                                  : std::string("invalid"));
+            EXPECT_EQ(got, c.lines) << c.what << ", block " << block;
+        }
 }

@@ -171,6 +171,14 @@ TEST(NumberTextHelpers, FieldScansReadAFieldWholeOrTellItDamaged)
         {u"\t100.5\r\n"sv, TFieldScan::Read, 100.5},
         {u"100.5\x1A"sv, TFieldScan::Read, 100.5},
         {u"\x1A"sv, TFieldScan::Blank, 0},
+        // any other control byte is damage as a NUL is: a digit with a flipped bit (0x10-0x19)
+        // at either edge never lets the rest pass for the number
+        {u"\x11" u"01.789"sv, TFieldScan::Damaged, 0},
+        {u"1.6\x11"sv, TFieldScan::Damaged, 0},
+        {u" \x10" u".5 "sv, TFieldScan::Damaged, 0},
+        {u"\x1A" u"1.5"sv, TFieldScan::Damaged, 0},
+        {u"\x01"sv, TFieldScan::Damaged, 0},
+        {u"1.5\x7F"sv, TFieldScan::Damaged, 0},
         {u"1x550"sv, TFieldScan::Damaged, 0},
         {u"1.5.5"sv, TFieldScan::Damaged, 0},
         {u"+-1.5"sv, TFieldScan::Damaged, 0},
@@ -196,8 +204,9 @@ TEST(NumberTextHelpers, FieldScansReadAFieldWholeOrTellItDamaged)
     }
 }
 
-// A row's names, codes and labels: one with a NUL marks the row damaged (the text cut at the NUL
-// would be another name), one without leaves it as it stands; the number fields go on counting.
+// A row's names, codes and labels: one with a NUL or another control byte marks the row damaged
+// (the text cut or trimmed at it would be another name), one without leaves it as it stands; the
+// number fields go on counting.
 TEST(NumberTextHelpers, RowNumbersTellANameWithANul)
 {
     using namespace std::string_view_literals;
@@ -212,7 +221,11 @@ TEST(NumberTextHelpers, RowNumbersTellANameWithANul)
                   false},
                  {u"\0"sv, false},
                  {u"TREE\0"sv, false},
-                 {u"\0P1"sv, false}};
+                 {u"\0P1"sv, false},
+                 {u"P\x01"sv, false},
+                 {u"\x10" u"1"sv, false},
+                 {u"TR\x7F" u"E"sv, false},
+                 {u"P 1\t"sv, true}};
     for (const auto& c : cases) {
         TRowNumbers row;
         double v = 0;

@@ -1,6 +1,7 @@
-// The blanks the readers trim: spaces, tabs, line ends and a trailing end-of-file byte go, a NUL
-// stays. A NUL is a byte a cable or a card damaged; trimmed away at a field's edge it would let
-// the rest pass for a whole number, name or label (<NUL>00.25 read as 0.25).
+// The blanks the readers trim: spaces, tabs, line ends and a trailing end-of-file byte go; a NUL
+// and every other control byte stay. Such a byte is one a cable or a card damaged (one flipped
+// bit makes a digit 0x10-0x19); trimmed away at a field's edge it would let the rest pass for a
+// whole number, name or label (<NUL>00.25 read as 0.25, <0x11>01.789 as 1.789).
 
 #include "platform/strings/Split.h"
 #include "platform/strings/WideStr.h"
@@ -28,12 +29,21 @@ TEST(Blanks, TrimsKeepANulAndDropEveryOtherBlank)
     const struct {
         std::u16string_view text;
         std::u16string_view both, leading, trailing;
+        bool damaged; // HasDamagedByteW
     } cases[] = {
-        {u"  P1 "sv, u"P1"sv, u"P1 "sv, u"  P1"sv},
-        {u"\t100.000\r"sv, u"100.000"sv, u"100.000\r"sv, u"\t100.000"sv},
-        {u"100.000\r\n\x1A"sv, u"100.000"sv, u"100.000\r\n\x1A"sv, u"100.000"sv},
-        {u"\x1A"sv, u""sv, u""sv, u""sv},
-        {u" \x01\x1F P2"sv, u"P2"sv, u"P2"sv, u" \x01\x1F P2"sv},
+        {u"  P1 "sv, u"P1"sv, u"P1 "sv, u"  P1"sv, false},
+        {u"\t100.000\r"sv, u"100.000"sv, u"100.000\r"sv, u"\t100.000"sv, false},
+        // the end-of-file byte a transfer leaves goes at the end only
+        {u"100.000\r\n\x1A"sv, u"100.000"sv, u"100.000\r\n\x1A"sv, u"100.000"sv, false},
+        {u"\x1A"sv, u""sv, u"\x1A"sv, u""sv, false},
+        {u"\x1A" u"100"sv, u"\x1A" u"100"sv, u"\x1A" u"100"sv, u"\x1A" u"100"sv, true},
+        // every other control byte stays, as a NUL does: a digit with a flipped bit (0x10-0x19)
+        // or a letter's (0x01-0x1A) is no blank
+        {u" \x01\x1F P2"sv, u"\x01\x1F P2"sv, u"\x01\x1F P2"sv, u" \x01\x1F P2"sv, true},
+        {u"\x11" u"01.789 "sv, u"\x11" u"01.789"sv, u"\x11" u"01.789 "sv, u"\x11" u"01.789"sv, true},
+        {u" 1.6\x11"sv, u"1.6\x11"sv, u"1.6\x11"sv, u" 1.6\x11"sv, true},
+        {u"P\x01"sv, u"P\x01"sv, u"P\x01"sv, u"P\x01"sv, true},
+        {u"TR\x7F" u"E"sv, u"TR\x7F" u"E"sv, u"TR\x7F" u"E"sv, u"TR\x7F" u"E"sv, true},
         {u"\0"
          u"100.000"sv,
          u"\0"
@@ -41,7 +51,8 @@ TEST(Blanks, TrimsKeepANulAndDropEveryOtherBlank)
          u"\0"
          u"100.000"sv,
          u"\0"
-         u"100.000"sv},
+         u"100.000"sv,
+         true},
         {u" \0"
          u"100.000 "sv,
          u"\0"
@@ -49,8 +60,9 @@ TEST(Blanks, TrimsKeepANulAndDropEveryOtherBlank)
          u"\0"
          u"100.000 "sv,
          u" \0"
-         u"100.000"sv},
-        {u"100.00\0 "sv, u"100.00\0"sv, u"100.00\0 "sv, u"100.00\0"sv},
+         u"100.000"sv,
+         true},
+        {u"100.00\0 "sv, u"100.00\0"sv, u"100.00\0 "sv, u"100.00\0"sv, true},
         {u"A1\0"
          u"2"sv,
          u"A1\0"
@@ -58,15 +70,18 @@ TEST(Blanks, TrimsKeepANulAndDropEveryOtherBlank)
          u"A1\0"
          u"2"sv,
          u"A1\0"
-         u"2"sv},
-        {u"\0"sv, u"\0"sv, u"\0"sv, u"\0"sv},
-        {u" \t "sv, u""sv, u""sv, u""sv},
+         u"2"sv,
+         true},
+        {u"\0"sv, u"\0"sv, u"\0"sv, u"\0"sv, true},
+        {u" \t "sv, u""sv, u""sv, u""sv, false},
+        {u"P 1\t2"sv, u"P 1\t2"sv, u"P 1\t2"sv, u"P 1\t2"sv, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TrimBlanksW(c.text), c.both) << Shown(c.text);
         EXPECT_EQ(TrimLeadingBlanksW(c.text), c.leading) << Shown(c.text);
         EXPECT_EQ(TrimTrailingBlanksW(c.text), c.trailing) << Shown(c.text);
-        EXPECT_EQ(HasNulW(c.text), c.text.find(u'\0') != std::u16string_view::npos) << Shown(c.text);
+        EXPECT_EQ(HasDamagedByteW(c.text), c.damaged) << Shown(c.text);
+        EXPECT_EQ(HasNulW(c.text), c.damaged) << Shown(c.text);
         // the trimming splits cut the same field
         std::vector<std::u16string_view> views;
         SplitTrimmedViewsW(c.text, u',', views);
@@ -74,6 +89,18 @@ TEST(Blanks, TrimsKeepANulAndDropEveryOtherBlank)
         EXPECT_EQ(views[0], c.both) << Shown(c.text);
         EXPECT_EQ(SplitBySepExW(c.text, u',', SPLIT_TRIM), std::vector<std::u16string>{std::u16string(c.both)})
             << Shown(c.text);
+    }
+}
+
+// The blanks are space, tab, CR and LF, and at a text's end ^Z; every other byte below the space,
+// and DEL, is a damaged byte.
+TEST(Blanks, OnlySpaceTabAndLineEndsAreBlanks)
+{
+    for (char16_t c = 0; c < 0x80; ++c) {
+        const bool blank = c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+        EXPECT_EQ(IsBlankW(c), blank) << int(c);
+        EXPECT_EQ(IsTrailingBlankW(c), blank || c == 0x1A) << int(c);
+        EXPECT_EQ(IsDamagedByteW(c), (c < 0x20 && !blank) || c == 0x7F) << int(c);
     }
 }
 
@@ -121,6 +148,9 @@ TEST(Blanks, ConversionsRefuseANulAtANumbersEdge)
          u"00"sv,
          false},
         {u"\0"sv, false},
+        {u"\x11" u"00"sv, false},
+        {u"10\x10"sv, false},
+        {u" 100\x1A"sv, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LStrToIntDefW(c.text, -1), c.reads ? 100 : -1) << Shown(c.text);

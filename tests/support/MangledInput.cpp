@@ -1,5 +1,6 @@
 #include "tests/support/MangledInput.h"
 
+#include "tests/support/JobPart.h"
 #include "tests/support/TestEnv.h"
 
 #include <QFile>
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <set>
 
 QByteArray WithLineEnds(const QByteArray& fixture, const QByteArray& eol)
 {
@@ -240,6 +243,9 @@ std::vector<TMangledInput> DamagedNumberInputs(const QByteArray& fixture)
         damaged("a letter for a number's first digit", first, 'x', false);
         damaged("a NUL for a number's last digit", last, '\0', false);
         damaged("a letter for a number's last digit", last, 'x', false);
+        // one flipped bit makes a digit a control byte (0x10-0x19), which no trim may take away
+        damaged("a control byte for a number's first digit", first, char(fixture[first] ^ 0x20), false);
+        damaged("a control byte for a number's last digit", last, char(fixture[last] ^ 0x20), false);
         damaged("a NUL at the start of a field", edge.from, '\0', true);
     }
     if (const qsizetype name = NamePlace(fixture); name >= 0)
@@ -247,6 +253,208 @@ std::vector<TMangledInput> DamagedNumberInputs(const QByteArray& fixture)
     if (const TLabelDamage label = LabelDamage(fixture); label.from >= 0)
         damaged("a damaged label", label.from, '\0', label.insert);
     return cases;
+}
+
+namespace {
+
+bool IsWordByte(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsDigitByte(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// One place where a name or code stands in the file.
+struct TTextPlace {
+    qsizetype at = 0;   // its first byte
+    qsizetype size = 0; // its bytes
+    qsizetype lead = 0; // padding zeros of a GSI word in front of it, not counted in at
+    QString text, role;
+    QString sort; // what it names, the record and the field where it stands
+    qsizetype row = 0;
+};
+
+// The text's bytes as the file holds them: Windows-1252 where it has the letters, else UTF-8.
+QByteArray FileBytes(const QString& text)
+{
+    const bool latin = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+    return latin ? text.toLatin1() : text.toUtf8();
+}
+
+// Every place where the text stands as a whole word of the file.
+void FindPlaces(const QByteArray& fixture, const TJobText& t, std::vector<TTextPlace>& places)
+{
+    const QByteArray needle = FileBytes(t.text);
+    if (needle.isEmpty())
+        return;
+    const bool number = std::all_of(needle.begin(), needle.end(), [](char c) { return IsDigitByte(c) || c == '.'; });
+    for (qsizetype at = fixture.indexOf(needle); at >= 0; at = fixture.indexOf(needle, at + 1)) {
+        const qsizetype end = at + needle.size();
+        if (end < fixture.size() && IsWordByte(fixture[end]) && IsWordByte(needle.back()))
+            continue;
+        // padding zeros in front of a GSI word's data belong to no name
+        qsizetype from = at;
+        if (needle.front() != '0')
+            while (from > 0 && fixture[from - 1] == '0')
+                --from;
+        if (from > 0 && IsWordByte(fixture[from - 1]) && IsWordByte(needle.front()))
+            continue;
+        // a run of digits glued to a decimal point is a part of a number
+        if (number && ((from > 0 && fixture[from - 1] == '.') ||
+                       (end + 1 < fixture.size() && fixture[end] == '.' && IsDigitByte(fixture[end + 1]))))
+            continue;
+        TTextPlace p;
+        p.at = at;
+        p.size = needle.size();
+        p.lead = at - from;
+        p.text = t.text;
+        p.role = t.role;
+        qsizetype rowStart = at;
+        while (rowStart > 0 && fixture[rowStart - 1] != '\n' && fixture[rowStart - 1] != '\r')
+            --rowStart;
+        int field = 0;
+        for (qsizetype k = rowStart; k < from; ++k)
+            if (IsWordByte(fixture[k]) && (k == rowStart || !IsWordByte(fixture[k - 1])))
+                ++field;
+        p.sort = QStringLiteral("%1 in %2 field %3")
+                     .arg(t.role, QString::fromLatin1(fixture.mid(rowStart, 2).toHex()))
+                     .arg(field);
+        p.row = 1 + fixture.left(at).count('\n');
+        places.push_back(p);
+    }
+}
+
+// A control byte in place of the character: a bit of a digit flipped (0x10-0x19), the bits of a
+// letter above the fifth cleared; never a blank, a line end, ^Z or a separator byte (0x1C-0x1F),
+// which other rules take.
+char ControlFor(char c)
+{
+    if (IsDigitByte(c))
+        return char(c ^ 0x20);
+    const char b = char(c & 0x1F);
+    return b == 0 || b == '\t' || b == '\n' || b == '\r' || b == 0x1A || b >= 0x1C ? char(0x01) : b;
+}
+
+} // namespace
+
+std::vector<TMangledInput> DamagedNameInputs(const QByteArray& fixture, const std::vector<TJobText>& texts,
+                                             size_t perKind)
+{
+    std::vector<TTextPlace> found;
+    for (const TJobText& t : texts)
+        FindPlaces(fixture, t, found);
+    std::stable_sort(found.begin(), found.end(), [](const TTextPlace& a, const TTextPlace& b) { return a.at < b.at; });
+    // a place is damaged once, whatever the text names there (a station's name is also a point's)
+    std::vector<TTextPlace> places;
+    for (const TTextPlace& p : found) {
+        if (!places.empty() && places.back().at == p.at) {
+            TTextPlace& same = places.back();
+            if (p.size > same.size)
+                same = p;
+            else if (!same.role.contains(p.role)) {
+                same.role += QStringLiteral(", ") + p.role;
+                same.sort += QStringLiteral(", ") + p.role;
+            }
+            continue;
+        }
+        places.push_back(p);
+    }
+    // one place of every sort first, then one of every text, then the rest spread evenly
+    std::vector<size_t> order;
+    std::vector<bool> taken(places.size(), false);
+    std::set<QString> sorts, named;
+    for (size_t k = 0; k < places.size(); ++k)
+        if (sorts.insert(places[k].sort).second) {
+            order.push_back(k);
+            taken[k] = true;
+            named.insert(places[k].text);
+        }
+    for (size_t k = 0; k < places.size(); ++k)
+        if (!taken[k] && named.insert(places[k].text).second) {
+            order.push_back(k);
+            taken[k] = true;
+        }
+    std::vector<size_t> rest;
+    for (size_t k = 0; k < places.size(); ++k)
+        if (!taken[k])
+            rest.push_back(k);
+    const size_t room = perKind > order.size() ? perKind - order.size() : 0;
+    for (size_t n = 0; n < std::min(room, rest.size()); ++n)
+        order.push_back(rest[n * rest.size() / std::min(room, rest.size())]);
+    if (order.size() > std::max(perKind, sorts.size()))
+        order.resize(std::max(perKind, sorts.size()));
+
+    std::vector<TMangledInput> cases;
+    const auto add = [&](const char* label, const TTextPlace& p, qsizetype at, char byte) {
+        QByteArray bytes = fixture;
+        bytes[at] = byte;
+        cases.push_back({QLatin1String(label), bytes,
+                         QStringLiteral("%1 \"%2\" in row %3").arg(p.role, p.text).arg(p.row)});
+    };
+    for (const char* kind : {"a NUL in a name or code", "a control byte for a name's or code's first character",
+                             "a control byte for a name's or code's last character"})
+        for (const size_t k : order) {
+            const TTextPlace& p = places[k];
+            // the significant part: a name's own padding zeros (0012) are left alone
+            qsizetype lead = 0;
+            while (lead + 1 < p.size && fixture[p.at + lead] == '0')
+                ++lead;
+            const qsizetype first = p.at + lead, last = p.at + p.size - 1;
+            if (kind[2] == 'N')
+                add(kind, p, first + (last - first + 1) / 2, '\0');
+            else if (std::strstr(kind, "first"))
+                add(kind, p, first, ControlFor(fixture[first]));
+            else
+                add(kind, p, last, ControlFor(fixture[last]));
+        }
+    return cases;
+}
+
+std::vector<TPaddedInput> PaddedInputs(const QByteArray& fixture)
+{
+    std::vector<TPaddedInput> cases;
+    QByteArray ended = fixture;
+    while (ended.endsWith('\x1A'))
+        ended.chop(1);
+    QByteArray bare = ended;
+    while (bare.endsWith('\n') || bare.endsWith('\r'))
+        bare.chop(1);
+    if (bare.isEmpty())
+        return cases;
+    if (ended.size() == bare.size())
+        ended += "\r\n";
+    const auto add = [&](const char* label, const QByteArray& clean, const QByteArray& tail) {
+        cases.push_back({{QLatin1String(label), clean + tail}, clean});
+    };
+    add("64 NULs after the last line end", ended, QByteArray(64, '\0'));
+    add("a ^Z after the last line end", ended, "\x1A");
+    add("NULs, blanks, line ends and ^Z after the last line end", ended,
+        QByteArray(20, '\0') + "\r\n  \t" + QByteArray(9, '\0') + "\n\x1A" + QByteArray(30, '\0'));
+    add("a ^Z after the last row without its line end", bare, "\x1A");
+    return cases;
+}
+
+TMangledInput NulForTheLastCharacter(const QByteArray& fixture)
+{
+    qsizetype at = fixture.size() - 1;
+    while (at >= 0 && (fixture[at] == '\r' || fixture[at] == '\n' || fixture[at] == '\x1A' || fixture[at] == ' ' ||
+                       fixture[at] == '\t'))
+        --at;
+    QByteArray bytes = fixture;
+    if (at >= 0 && IsWordByte(fixture[at]))
+        bytes[at] = '\0';
+    return {QStringLiteral("a NUL for the last letter or digit"), bytes};
+}
+
+TMangledInput NulRowInside(const QByteArray& fixture)
+{
+    const qsizetype end = fixture.indexOf('\n');
+    QByteArray bytes = fixture;
+    if (end >= 0 && end + 1 < fixture.size())
+        bytes.insert(end + 1, QByteArray(64, '\0') + (fixture.mid(end - 1, 2) == "\r\n" ? "\r\n" : "\n"));
+    return {QStringLiteral("a row of NULs between the first rows"), bytes};
 }
 
 void ForEachMangledInput(const QByteArray& fixture, const std::function<void(const TMangledInput&)>& check)
