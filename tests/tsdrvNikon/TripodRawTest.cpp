@@ -412,13 +412,13 @@ TEST_F(NikonDriver, TripodNotesRunToTheEndOfTheirRow)
         EXPECT_EQ(StationAt(notes, 0).value("code").toString(), "CP1,5/8\"IRW/ALUM.CAP");
         EXPECT_EQ(StationAt(notes, 1).value("code").toString(), "TPT.,5/8\"IRW/ALUM.CAP");
         EXPECT_EQ(ObservationAt(notes, 0, 0).value("code").toString(), "CP3,NAIL,WASHER");
-        EXPECT_EQ(ObservationAt(notes, 0, 4).value("code").toString(), "TREE,OAK,0.3 DIA");
+        EXPECT_EQ(ObservationAt(notes, 0, 4).value("code").toString(), "TREE,OAK,30CM");
         // the same job but for the notes' text
         QByteArray json = QJsonDocument(notes).toJson(QJsonDocument::Compact);
         json.replace(R"("CP1,5/8\"IRW/ALUM.CAP")", R"("CP1")")
             .replace(R"("TPT.,5/8\"IRW/ALUM.CAP")", R"("CP2")")
             .replace(R"("CP3,NAIL,WASHER")", R"("CP3")")
-            .replace(R"("TREE,OAK,0.3 DIA")", R"("TREE")");
+            .replace(R"("TREE,OAK,30CM")", R"("TREE")");
         EXPECT_EQ(json, QJsonDocument(plain).toJson(QJsonDocument::Compact));
     }
     // a comment row and notes of other commas stay one field each
