@@ -477,7 +477,7 @@ void ReadNikonRawRow(TJobReadStatus& s, std::u16string_view row, bool withoutLin
     // be its own, reach no other
     if (s.code == RAW_CODE_UNKNOWN && !s.fields.empty() && HasNulW(s.fields.front())) {
         ++s.unread;
-        if (DamagedCodeMayBe(s.fields.front(), u"ST"))
+        if (DamagedFieldMayStartWith(s.fields.front(), u"ST"))
             OpenDamagedStation(s);
         return;
     }

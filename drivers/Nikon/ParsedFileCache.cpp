@@ -256,6 +256,13 @@ bool DamagedCodeMayBe(std::u16string_view damaged, std::u16string_view code)
     return kept.size() < damaged.size() && SameTextNoCase(kept, code);
 }
 
+bool DamagedFieldMayStartWith(std::u16string_view field, std::u16string_view code)
+{
+    return std::any_of(field.begin(), field.end(), IsDamagedByte) &&
+           (DamagedCodeMayBe(field.substr(0, code.size()), code) ||
+            DamagedCodeMayBe(field.substr(0, code.size() + 1), code));
+}
+
 bool SameTextNoCase(std::u16string_view a, std::u16string_view b)
 {
     return a.size() == b.size() &&

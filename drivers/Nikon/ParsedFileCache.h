@@ -120,6 +120,10 @@ TTwoLetterCodeTable SortedCodeTable(const std::vector<std::u16string>& codes);
 // it (the damaged bytes left out, it reads as the code) or a byte of it damaged (of the code's
 // length, every byte the code's own or damaged). Case is ignored.
 bool DamagedCodeMayBe(std::u16string_view damaged, std::u16string_view code);
+// Whether a field holding a damaged byte may have started with the code (or tag): a byte of the
+// code damaged, one damaged byte more inside it, or the separator after it damaged ("ST<NUL>A2"
+// of "ST,A2").
+bool DamagedFieldMayStartWith(std::u16string_view field, std::u16string_view code);
 
 // Case-blind comparisons of the readers.
 bool SameTextNoCase(std::u16string_view a, std::u16string_view b);

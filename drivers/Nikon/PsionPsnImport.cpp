@@ -39,6 +39,14 @@ bool IsSectionHeader(std::u16string_view head)
     return head == u"STAZI" || head == u"PUNTI" || head == u"COLLE" || head == u"COMME" || head == u"STAZ.";
 }
 
+bool MayBeDamagedSectionHeader(std::u16string_view text)
+{
+    for (const std::u16string_view header : {u"STAZI", u"PUNTI", u"COLLE", u"COMME", u"STAZ."})
+        if (DamagedFieldMayStartWith(text, header))
+            return true;
+    return false;
+}
+
 std::u16string Decimal(int64_t v)
 {
     return QString::number(v).toStdU16String();
@@ -61,6 +69,13 @@ bool ReadNextPsnToken(TJobReadStatus& s, std::u16string& token)
         const std::u16string_view text = TrimBlanksW(row);
         if (text.size() >= 5 && IsSectionHeader(text.substr(0, 5))) {
             s.section.assign(text.substr(0, 5));
+            continue;
+        }
+        // a damaged header starts a section that cannot be told: its records are left out (told
+        // once), never read as the records of the section before
+        if (MayBeDamagedSectionHeader(text)) {
+            s.section.clear();
+            ++s.unread;
             continue;
         }
         s.rest.assign(text);
