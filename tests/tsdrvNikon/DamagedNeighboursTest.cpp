@@ -68,6 +68,8 @@ TEST_F(NikonDriver, DamagedStationsAndPointsKeepWhatFollowsThem)
          "A1:P1 | ~:A1,P2 / A1", 0, 1},
         {"RAW station record code, its first letter", 14, (rawText + "~T,A2,1.500\n" + rawAfter.constData()),
          "A1:P1 | ~:A1,P2 / A1", 0, 1},
+        {"RAW station record code, its separator", 14, (rawText + "ST~A2,1.500\n" + rawAfter.constData()),
+         "A1:P1 | ~:A1,P2 / A1", 0, 1},
         {"RAW station without a name", 14, (rawText + "ST,,1.500\n" + rawAfter.constData()),
          "A1:P1 | ~:A1,P2 / A1", 0, 1},
         {"RAW station after a resection", 14,
@@ -82,6 +84,10 @@ TEST_F(NikonDriver, DamagedStationsAndPointsKeepWhatFollowsThem)
         // their station go to that one, those that do not stay on the damaged one
         {"Tripod station name", 16,
          (tripodText + "OC,OP~3,N 5100.000,E 1100.000\nLS,HI1.4,HR1.5\nSS,FP4,AR1.0,ZE95.0,SD5.0\n"
+                       "SS,OP3,FP5,AR2.0,ZE95.0,SD6.0\n"),
+         "1:2 | ~:4 | 3:5 / ", 0, 1},
+        {"Tripod set-up record code", 16,
+         (tripodText + "O~,OP3,N 5100.000,E 1100.000\nLS,HI1.4,HR1.5\nSS,FP4,AR1.0,ZE95.0,SD5.0\n"
                        "SS,OP3,FP5,AR2.0,ZE95.0,SD6.0\n"),
          "1:2 | ~:4 | 3:5 / ", 0, 1},
         {"Tripod station tag", 16,
@@ -121,6 +127,8 @@ TEST_F(NikonDriver, DamagedStationsAndPointsKeepWhatFollowsThem)
         // PSN: the base station is the first one, which a damaged name must not shift
         {"PSN first station name", 4, "STAZIONI\n~3 1.55\n4 1.60\nPUNTI\n12 4 10.00 95.0000 120.0000 1.60\n",
          "~: | 4:12 / ", 0, 1},
+        // a damaged section header: its records are no records of the section before
+        {"PSN section header", 4, "STAZIONI\n3 1.55\nPU~TI\n12 3 10.00 95.0000 120.0000 1.60\n", "3: / ", 0, 1},
         // the record files' station book: a station of a damaged name or height
         // (the block file: below)
     };
