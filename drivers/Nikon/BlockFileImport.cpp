@@ -47,15 +47,26 @@ int64_t InterpretBlock(IDRJob* job, const std::vector<std::u16string>& b)
         // rows before the first block belong to none
         return std::count_if(b.begin(), b.end(), [](const std::u16string& r) { return !TrimBlanksW(r).empty(); });
     }
+    // A block of a station that cannot be read whole (its kind or name damaged, a row more or
+    // less, a number that does not read) still opens its station, damaged, so that the points
+    // measured from it go to no other; nothing is placed from it. A damaged kind of a station's
+    // length may be a station's.
+    const auto damagedStation = [&]() {
+        job->AddDamagedStation(nullptr);
+        return int64_t(b.size());
+    };
     // a kind or name with a damaged byte (a NUL) is a block lost, as one whose numbers do not
     // read: cut at the NUL, the name would be another one
-    if (HasNulW(b[0]) || (b.size() > 2 && HasNulW(b[2])))
+    if (HasNulW(b[0])) {
+        if (b.size() == kStationRows && DamagedCodeMayBe(b[0], u"@ST"))
+            return damagedStation();
         return int64_t(b.size());
+    }
     const bool station = b[0] == u"@ST", observation = b[0] == u"@SS";
     if (!station && !observation)
         return 0; // a kind that carries nothing for the job
-    if (b.size() != (station ? kStationRows : kObservationRows))
-        return int64_t(b.size());
+    if (b.size() != (station ? kStationRows : kObservationRows) || (b.size() > 2 && HasNulW(b[2])))
+        return station ? damagedStation() : int64_t(b.size());
     using K = TNumberField;
     static const std::vector<std::pair<size_t, K>> kStationNumbers = {
         {3, K::Distance}, {4, K::Distance}, {5, K::Distance}, {6, K::Distance}};
@@ -65,7 +76,7 @@ int64_t InterpretBlock(IDRJob* job, const std::vector<std::u16string>& b)
     const auto& numbers = station ? kStationNumbers : kObservationNumbers;
     for (const auto& [row, kind] : numbers)
         if (!IsBlankOrNumberText(b[row], kind, NumberUnitSettings{}))
-            return int64_t(b.size());
+            return station ? damagedStation() : int64_t(b.size());
     if (station) {
         job->AddStation(NameOf(b[2]).c_str(), nullptr);
         job->SetStationValue(DRA_EAST, Distance(b[3]));

@@ -7,6 +7,7 @@
 #include "platform/strings/Cp1252.h"
 #include "platform/strings/Split.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -48,7 +49,29 @@ std::u16string AngleText(double value)
 
 enum class TRecordRead { Record, End, Cut, Failed };
 
-// The next record's text (bytes 1 to 147, without the padding blanks).
+// A byte of the fill a memory card or a transfer leaves after the data: NUL, blank, line end, ^Z.
+bool IsFillByte(uint8_t b)
+{
+    return b == 0 || b == 0x1A || b == ' ' || b == '\t' || b == '\r' || b == '\n';
+}
+
+// Whether the stream holds nothing but fill from where it stands to its end.
+bool OnlyFillFollows(IStream* stream, HRESULT& failure)
+{
+    std::vector<uint8_t> block(4096);
+    for (;;) {
+        uint32_t got = 0;
+        failure = stream->Read(block.data(), uint32_t(block.size()), &got);
+        if (FAILED(failure) || got == 0)
+            return SUCCEEDED(failure);
+        for (uint32_t i = 0; i < got; ++i)
+            if (!IsFillByte(block[i]))
+                return false;
+    }
+}
+
+// The next record's text (bytes 1 to 147, without the padding blanks). Fill that runs to the end
+// of the stream (a record, or its start, of NULs) ends the records, as the end record does.
 TRecordRead ReadRecord(IStream* stream, std::u16string& text, HRESULT& failure)
 {
     FieldBookRecord record{};
@@ -58,6 +81,14 @@ TRecordRead ReadRecord(IStream* stream, std::u16string& text, HRESULT& failure)
         return TRecordRead::Failed;
     if (read == 0)
         return TRecordRead::End;
+    if (std::all_of(record.begin(), record.begin() + read, IsFillByte) &&
+        std::any_of(record.begin(), record.begin() + read, [](uint8_t b) { return b == 0 || b == 0x1A; })) {
+        if (OnlyFillFollows(stream, failure))
+            return TRecordRead::End;
+        if (FAILED(failure))
+            return TRecordRead::Failed;
+        return TRecordRead::Cut; // a record of NULs among the data: damage that stops the read
+    }
     if (read < FIELDBOOK_RECORD_SIZE)
         return TRecordRead::Cut;
     if (record[1] == '@')
@@ -269,15 +300,17 @@ HRESULT ReadStationBookRecords(IDRJob* job, IStream* stream, int64_t& unread)
         case u'1':
             if (f.size() < 4)
                 return CO_E_SCM_ERROR;
-            if (!NumberFields({{&f[3], K::Distance}})) {
+            // a station with a damaged name or height stays in its place, damaged (told), so
+            // that its observations are not placed under the one before it; nothing is placed
+            // from it
+            if (!NumberFields({{&f[3], K::Distance}}) || HasNulW(f[1])) {
                 ++unread;
+                job->AddDamagedStation(nullptr);
+                if (ScanDistance(f[3], v))
+                    job->SetInstrumentHeight(v);
                 break;
             }
-            // a damaged name is left out (told); the station stays, so that its observations are
-            // not placed under the one before it
-            if (HasNulW(f[1]))
-                ++unread;
-            job->AddStation(HasNulW(f[1]) ? u"" : f[1].c_str(), nullptr);
+            job->AddStation(f[1].c_str(), nullptr);
             if (ScanDistance(f[3], v))
                 job->SetInstrumentHeight(v);
             break;

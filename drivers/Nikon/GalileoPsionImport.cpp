@@ -5,6 +5,8 @@
 #include "platform/com/SmartRef.h"
 #include "drivers/framework/NumberTextHelpers.h"
 
+#include <algorithm>
+
 namespace {
 
 int32_t LookupCode(std::u16string_view code)
@@ -117,13 +119,19 @@ void Interpret(TJobReadStatus& s, int32_t code, const std::u16string& value)
     const std::u16string name(damagedText ? std::u16string_view() : TrimBlanksW(value));
     if (s.mode == 3) {
         if (code == GP_ST || code == GP_PN) {
-            job->AddKnownPoint(name.c_str(), nullptr);
+            if (damagedText)
+                job->AddDamagedKnownPoint(nullptr);
+            else
+                job->AddKnownPoint(name.c_str(), nullptr);
             s.started = true;
         } else if (s.started && (code == GP_IS || code == GP_IP)) {
             job->SetKnownPointCode(name.empty() ? u"" : value.c_str());
         }
     } else if (code == GP_ST) {
-        job->AddStation(name.c_str(), nullptr);
+        if (damagedText)
+            job->AddDamagedStation(nullptr);
+        else
+            job->AddStation(name.c_str(), nullptr);
         s.started = true;
     }
     if (!s.started) {
@@ -153,8 +161,12 @@ void Interpret(TJobReadStatus& s, int32_t code, const std::u16string& value)
     }
     case GP_PN:
     case GP_PT:
-        if ((code == GP_PN) == (s.model == 1))
-            job->AddMeasuredPoint(name.c_str(), nullptr);
+        if ((code == GP_PN) == (s.model == 1)) {
+            if (damagedText)
+                job->AddDamagedMeasuredPoint(nullptr);
+            else
+                job->AddMeasuredPoint(name.c_str(), nullptr);
+        }
         break;
     case GP_IP:
         job->SetMeasuredPointCode(damagedText ? u"" : value.c_str());
@@ -193,6 +205,37 @@ void Interpret(TJobReadStatus& s, int32_t code, const std::u16string& value)
     default:
         break;
     }
+}
+
+// A row whose record code holds a damaged byte: one that may be a station's or a point's still
+// opens one, damaged, so that the value records after it, which may be its own, go to no other.
+// False when it may be neither.
+bool OpenDamagedRecord(TJobReadStatus& s, std::u16string_view row)
+{
+    if (s.mode < 1 || s.mode > 3)
+        return false;
+    // the code: after the row number and its dash (model 1), else at the start of the row
+    std::u16string_view code = row;
+    if (s.model == 1) {
+        if (const size_t dash = row.find(u'-'); dash != std::u16string_view::npos)
+            code = row.substr(dash + 1);
+    }
+    code = code.substr(0, std::min<size_t>(code.size(), 2));
+    const std::u16string_view pointCode = s.model == 1 ? u"PN" : u"PT";
+    const bool station = DamagedCodeMayBe(code, u"ST");
+    if (s.mode == 3) {
+        if (!station && !DamagedCodeMayBe(code, u"PN"))
+            return false;
+        s.job->AddDamagedKnownPoint(nullptr);
+    } else if (station) {
+        s.job->AddDamagedStation(nullptr);
+    } else if (s.started && DamagedCodeMayBe(code, pointCode)) {
+        s.job->AddDamagedMeasuredPoint(nullptr);
+    } else {
+        return false;
+    }
+    s.started = true;
+    return true;
 }
 
 } // namespace
@@ -253,6 +296,8 @@ HRESULT Import_GalileoPsion(IDRJob* job, int32_t model, uint32_t, IStream* strea
         const int32_t code = ParseGalileoPsionRow(model, text, value, &withoutCode);
         if (code != GP_UNKNOWN)
             Interpret(status, code, value);
+        else if (withoutCode && HasNulW(text) && OpenDamagedRecord(status, text))
+            ++status.unread;
         // Before the first station such a row may be a title; among the records it is one cut
         // short or garbled. A mode the model does not know places nothing, and tells nothing.
         else if (withoutCode && status.started && status.mode >= 1 && status.mode <= 3)

@@ -24,6 +24,27 @@ struct TJobReadStatus {
     TRowNumbers numbers; // the row's numbers, damaged ones told with the row
 };
 
+// A station row that cannot be told (its name or its kind damaged): a damaged station in its place
+// takes its observations, from which nothing is placed.
+void OpenDamagedStation(TJobReadStatus& s)
+{
+    s.station.Reset();
+    s.job->AddDamagedStation(s.station.Put());
+}
+
+// The code and instrument height of a station row, on the station it opened.
+void ReadStationValues(TJobReadStatus& s)
+{
+    const auto& f = s.fields;
+    if (!s.station)
+        return;
+    if (!f[4].empty() && s.numbers.Text(f[4]))
+        s.station->SetCode(f[4].c_str());
+    double v = 0.0;
+    if (s.numbers.Distance(f[5], v, s.units))
+        s.station->SetInstrumentHeight(v);
+}
+
 void ReadStation(TJobReadStatus& s)
 {
     const auto& f = s.fields;
@@ -32,9 +53,13 @@ void ReadStation(TJobReadStatus& s)
         return;
     }
     ApplyPsiUnitCode(s.units, f[2]);
-    // a damaged name (a NUL in it) is left out, so that it names no other station; the station
-    // stays, and its observations are not placed under the one before it
-    const std::u16string name = s.numbers.Text(f[3]) ? f[3] : std::u16string();
+    // a damaged name (a NUL in it) names no station: the station stays in its place, damaged, so
+    // that its observations go with it and never under the one before it
+    if (!s.numbers.Text(f[3])) {
+        OpenDamagedStation(s);
+        return ReadStationValues(s);
+    }
+    const std::u16string& name = f[3];
     bool keep = false;
     if (s.station) {
         CLWideStr current;
@@ -47,13 +72,7 @@ void ReadStation(TJobReadStatus& s)
         s.station.Reset();
         s.job->AddStation(name.c_str(), s.station.Put());
     }
-    if (!s.station)
-        return;
-    if (!f[4].empty() && s.numbers.Text(f[4]))
-        s.station->SetCode(f[4].c_str());
-    double v = 0.0;
-    if (s.numbers.Distance(f[5], v, s.units))
-        s.station->SetInstrumentHeight(v);
+    ReadStationValues(s);
 }
 
 void ReadKnownPoint(TJobReadStatus& s)
@@ -64,10 +83,12 @@ void ReadKnownPoint(TJobReadStatus& s)
         return;
     }
     ApplyPsiUnitCode(s.units, f[2]);
-    if (!s.numbers.Text(f[3]))
-        return; // a damaged name would name another point: told
+    // a damaged name would name another point: the point is left out with its values (told)
     TSmartRef<IDRKnownPoint> point;
-    s.job->AddKnownPoint(f[3].c_str(), point.Put());
+    if (s.numbers.Text(f[3]))
+        s.job->AddKnownPoint(f[3].c_str(), point.Put());
+    else
+        s.job->AddDamagedKnownPoint(point.Put());
     if (!point)
         return;
     if (f.size() >= 8 && !f[7].empty() && s.numbers.Text(f[7]))
@@ -89,10 +110,12 @@ void ReadObservation(TJobReadStatus& s)
         return;
     }
     ApplyPsiUnitCode(s.units, f[2]);
-    if (!s.numbers.Text(f[3]))
-        return; // a damaged name would name another point: told
+    // a damaged name would name another point: the point is left out with its values (told)
     TSmartRef<IDRMeasuredPoint> point;
-    s.station->AddMeasuredPoint(f[3].c_str(), nullptr, point.Put());
+    if (s.numbers.Text(f[3]))
+        s.station->AddMeasuredPoint(f[3].c_str(), nullptr, point.Put());
+    else
+        s.job->AddDamagedMeasuredPoint(point.Put());
     if (!point)
         return;
     if (!f[4].empty() && s.numbers.Text(f[4]))
@@ -153,8 +176,19 @@ HRESULT Import_NikonPSI(IDRJob* job, int32_t model, uint32_t, IStream* stream, i
     const HRESULT hr = ForEachRow(stream, TRowSetup::RowMode, [&s](std::u16string_view row) {
         SplitBySepExW(TrimBlanksW(row), u',', SPLIT_TRIM, s.fields);
         const auto& f = s.fields;
-        // a family or kind with a damaged byte is some record lost
+        // a family or kind with a damaged byte is some record lost; one that may be a station's
+        // (of six fields, as no point row is) opens a damaged station, so that the observations
+        // after it, which may be its own, go to no other
         if (f.size() >= 2 && (HasNulW(f[0]) || HasNulW(f[1]))) {
+            ++s.unread;
+            if (f.size() <= 6 && (f[0] == u"1" || DamagedCodeMayBe(f[0], u"1")) &&
+                (f[1] == u"0" || DamagedCodeMayBe(f[1], u"0")))
+                OpenDamagedStation(s);
+            return true;
+        }
+        // a row of one field holding a damaged byte (a row of NULs among the rows) is some
+        // record lost
+        if (f.size() == 1 && HasNulW(f[0])) {
             ++s.unread;
             return true;
         }

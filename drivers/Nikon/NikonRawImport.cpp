@@ -68,6 +68,12 @@ std::u16string_view TextView(TJobReadStatus& s, size_t i)
     return TextField(FieldView(s, i), s.damaged);
 }
 
+// Whether field i holds a name or code that is damaged: there, but no text TextView takes.
+bool DamagedText(TJobReadStatus& s, size_t i)
+{
+    return !FieldView(s, i).empty() && TextView(s, i).empty();
+}
+
 // Field i (from 0, after the record code) as a name or code (TextView), zero-ended, for the job
 // to copy at once: good until the next call; "" past the last.
 const char16_t* Field(TJobReadStatus& s, size_t i)
@@ -76,7 +82,9 @@ const char16_t* Field(TJobReadStatus& s, size_t i)
     if (s.zeroEnded.size() < f.size() + 1)
         s.zeroEnded.resize(f.size() + 1);
     char16_t* const to = s.zeroEnded.data();
-    std::memcpy(to, f.data(), f.size() * sizeof(char16_t));
+    // an empty text (a damaged one among them) may have no characters to point at: nothing to copy
+    if (!f.empty())
+        std::memcpy(to, f.data(), f.size() * sizeof(char16_t));
     to[f.size()] = 0;
     return to;
 }
@@ -154,16 +162,21 @@ void InterpretComment(TJobReadStatus& s)
 
 void InterpretCoordinates(TJobReadStatus& s, size_t n)
 {
-    if (n < 4 || TextView(s, 0).empty()) {
+    // a point whose name is damaged is left out with its coordinates and code (told)
+    const bool damagedName = n >= 4 && DamagedText(s, 0);
+    if (n < 4 || (!damagedName && TextView(s, 0).empty())) {
         ++s.unread;
         return;
     }
-    if (s.code == NRAW_RE && s.ResectionPending()) {
+    if (s.code == NRAW_RE && s.ResectionPending() && !damagedName) {
         s.job->SelectStation(s.resectionIndex, nullptr);
         s.resectionName = FieldView(s, 0);
         s.job->SetCurrentStationName(Field(s, 0));
     }
-    s.job->AddKnownPoint(Field(s, 0), nullptr);
+    if (damagedName)
+        s.job->AddDamagedKnownPoint(nullptr);
+    else
+        s.job->AddKnownPoint(Field(s, 0), nullptr);
     double first = UNDEFINED_REAL, second = UNDEFINED_REAL, third = UNDEFINED_REAL;
     Distance(s, 2, first);
     Distance(s, 3, second);
@@ -178,26 +191,54 @@ void InterpretCoordinates(TJobReadStatus& s, size_t n)
         s.job->SetKnownPointCode(Field(s, 5));
 }
 
-void InterpretStation(TJobReadStatus& s, size_t n)
+// The station of a row that opens one but could not be read whole (its name or its record code
+// damaged, its name missing): the readings after it are its own, so they go to a damaged station
+// in its place, from which nothing is placed, never to the station before. A resection pending
+// keeps the station it opened.
+TSmartRef<IDRStation> OpenDamagedStation(TJobReadStatus& s)
 {
-    if (n < 1 || TextView(s, 0).empty()) {
-        ++s.unread;
-        return;
-    }
-    const std::u16string name(FieldView(s, 0));
-    const bool wasPending = s.ResectionPending();
-    TSmartRef<IDRStation> station;
-    if (wasPending) {
-        s.job->SelectStation(s.resectionIndex, station.Put());
-        s.job->SetCurrentStationName(name.c_str());
-    }
-    if (!(wasPending && SameTextNoCase(s.resectionName, name))) {
-        station.Reset();
-        s.job->AddStation(name.c_str(), station.Put());
-    }
     s.resectionName.clear();
     s.resectionIndex = -1;
     s.resectionStation.Reset();
+    s.backsightAngle = 0.0;
+    s.backsightCircle = UNDEFINED_REAL;
+    s.backsightName.clear();
+    s.backsightReadingsDue = false;
+    TSmartRef<IDRStation> station;
+    s.job->AddDamagedStation(station.Put());
+    return station;
+}
+
+// Whether the backsight the station row names is a point of the job.
+bool IsKnownPoint(TJobReadStatus& s, const std::u16string& name)
+{
+    int32_t index = -1;
+    return !name.empty() && s.job->FindKnownPoint(name.c_str(), &index, 0) == S_OK && index >= 0;
+}
+
+void InterpretStation(TJobReadStatus& s, size_t n)
+{
+    TSmartRef<IDRStation> station;
+    if (n < 1 || TextView(s, 0).empty()) {
+        // a damaged name is told with the row's other faults; a missing one here
+        if (!DamagedText(s, 0))
+            ++s.unread;
+        station = OpenDamagedStation(s);
+    } else {
+        const std::u16string name(FieldView(s, 0));
+        const bool wasPending = s.ResectionPending();
+        if (wasPending) {
+            s.job->SelectStation(s.resectionIndex, station.Put());
+            s.job->SetCurrentStationName(name.c_str());
+        }
+        if (!(wasPending && SameTextNoCase(s.resectionName, name))) {
+            station.Reset();
+            s.job->AddStation(name.c_str(), station.Put());
+        }
+        s.resectionName.clear();
+        s.resectionIndex = -1;
+        s.resectionStation.Reset();
+    }
 
     double height = UNDEFINED_REAL;
     bool scanned = false;
@@ -217,14 +258,17 @@ void InterpretStation(TJobReadStatus& s, size_t n)
     if (backBearing)
         s.backsightAngle = angle;
     s.backsightName = n >= 3 ? TrimBlanksW(TextView(s, 2)) : std::u16string_view();
+    // a damaged backsight name may be a point of the job, whose coordinates orient the station
+    const bool backsightDamaged = n >= 3 && DamagedText(s, 2);
     s.backsightReadingsDue = true;
     s.backsightCircle = UNDEFINED_REAL;
-    // A back bearing without a backsight point is all that orients the set-up: the circle read
-    // the row's circle reading on the direction of that bearing, so a reading r of the station
-    // lies at bearing + r - circle reading. A row without its circle reading leaves it to the
-    // header: 0 on a circle zeroed on the backsight, else the bearing (a circle set to azimuths).
-    // A backsight the row names is left to its point's coordinates.
-    if (backBearing && s.backsightName.empty()) {
+    // A back bearing without a backsight point of the job is all that orients the set-up: the
+    // circle read the row's circle reading on the direction of that bearing, so a reading r of
+    // the station lies at bearing + r - circle reading. A row without its circle reading leaves it
+    // to the header: 0 on a circle zeroed on the backsight, else the bearing (a circle set to
+    // azimuths). A backsight the row names that the job knows is left to its point's coordinates;
+    // one it does not know orients nothing, so the bearing does, as for a nameless backsight.
+    if (backBearing && !backsightDamaged && !IsKnownPoint(s, s.backsightName)) {
         double circle = s.haZeroToBacksight ? 0.0 : s.backsightAngle;
         if (n >= 7 && Angle(s, 6, angle))
             circle = angle;
@@ -237,14 +281,19 @@ void InterpretStation(TJobReadStatus& s, size_t n)
 void InterpretObservation(TJobReadStatus& s, size_t n)
 {
     s.backsightReadingsDue = false;
-    if (n < 1 || TextView(s, 0).empty()) {
+    // a point whose name is damaged is left out with its readings and code (told)
+    const bool damagedName = n >= 1 && DamagedText(s, 0);
+    if (n < 1 || (!damagedName && TextView(s, 0).empty())) {
         ++s.unread;
         return;
     }
     // field of: target height, slope distance, horizontal angle, vertical angle, code (-1 none)
     static const int kLayouts[3][5] = {{2, 3, 4, 5, 6}, {1, 2, 3, 4, 6}, {2, 3, 4, 5, -1}};
     const int* f = kLayouts[s.code - NRAW_CP];
-    s.job->AddMeasuredPoint(Field(s, 0), nullptr);
+    if (damagedName)
+        s.job->AddDamagedMeasuredPoint(nullptr);
+    else
+        s.job->AddMeasuredPoint(Field(s, 0), nullptr);
     const auto has = [n](int i) { return i >= 0 && size_t(i) < n; };
     double v = 0.0;
     if (has(f[0]) && Distance(s, size_t(f[0]), v))
@@ -268,18 +317,25 @@ bool IsUnnamedBacksightReading(const TJobReadStatus& s, size_t n)
 void InterpretFaceReading(TJobReadStatus& s, size_t n)
 {
     const bool unnamedBacksight = IsUnnamedBacksightReading(s, n);
-    if (!unnamedBacksight && (n < 1 || TextView(s, 0).empty())) {
+    // a point whose name is damaged is left out with its readings (told)
+    const bool damagedName = !unnamedBacksight && n >= 1 && DamagedText(s, 0);
+    if (!unnamedBacksight && !damagedName && (n < 1 || TextView(s, 0).empty())) {
         s.backsightReadingsDue = false;
         ++s.unread;
         return;
     }
     // readings of the backsight (by the name the station gave it) may follow in either face;
     // a reading of any other point ends them
-    if (!unnamedBacksight && !(!s.backsightName.empty() && SameTextNoCase(FieldView(s, 0), s.backsightName)))
+    const bool namedBacksight = !unnamedBacksight && !damagedName && s.backsightReadingsDue &&
+                                !s.backsightName.empty() && SameTextNoCase(FieldView(s, 0), s.backsightName);
+    if (!unnamedBacksight && !namedBacksight)
         s.backsightReadingsDue = false;
     const bool face2 = s.code == NRAW_F2;
     // the station's backsight reading goes under the name of its point when the station gives one
-    s.job->AddMeasuredPoint(unnamedBacksight ? s.backsightName.c_str() : Field(s, 0), nullptr);
+    if (damagedName)
+        s.job->AddDamagedMeasuredPoint(nullptr);
+    else
+        s.job->AddMeasuredPoint(unnamedBacksight ? s.backsightName.c_str() : Field(s, 0), nullptr);
     // A row of five fields in a file whose readings are long ones is a long reading without its
     // time: the short layout would take its target height for the distance.
     const bool withHeight = n >= 6 || (n == 5 && s.longFaceReadings);
@@ -295,7 +351,7 @@ void InterpretFaceReading(TJobReadStatus& s, size_t n)
             if (IsUsableReal(s.backsightCircle)) {
                 // a station oriented by its back bearing: its backsight readings read the circle
                 // on the backsight (half a turn on in face 2); any other reading keeps its own
-                if (unnamedBacksight)
+                if (unnamedBacksight || namedBacksight)
                     hz = angRound0_2PIGRE(s.backsightCircle + (face2 ? PIGRE : 0.0));
             } else if (s.haZeroToBacksight) {
                 hz = face2 ? PIGRE : 0.0;
@@ -416,9 +472,13 @@ void ReadNikonRawRow(TJobReadStatus& s, std::u16string_view row, bool withoutLin
         return;
     SplitTrimmedViewsW(rest, u',', s.fields);
     s.code = s.fields.empty() ? RAW_CODE_UNKNOWN : LookupNikonRawCode(s.fields.front());
-    // a record code with a damaged byte is some record lost, not one of a kind left unread
+    // a record code with a damaged byte is some record lost, not one of a kind left unread; one
+    // that may be a station's opens a damaged station, so that the readings after it, which may
+    // be its own, reach no other
     if (s.code == RAW_CODE_UNKNOWN && !s.fields.empty() && HasNulW(s.fields.front())) {
         ++s.unread;
+        if (DamagedFieldMayStartWith(s.fields.front(), u"ST"))
+            OpenDamagedStation(s);
         return;
     }
     s.withoutLineEnd = withoutLineEnd;

@@ -83,16 +83,87 @@ HRESULT ForEachRow(IStream* stream, TRowSetup setup,
     HRESULT hr = LinkRowReader(stream, setup, reader.Put());
     if (FAILED(hr))
         return hr;
+    TRowsBeforeFill rows(reader.Get());
     for (;;) {
-        uint32_t length = 0;
-        const char16_t* row = nullptr;
-        hr = reader->ReadRow(&length, &row);
+        std::u16string_view row;
+        bool withoutLineEnd = false;
+        hr = rows.Next(row, withoutLineEnd);
         if (hr == STG_S_NOMOREROWS)
             return S_OK;
         if (FAILED(hr))
             return hr;
-        if (!take(std::u16string_view(row ? row : u"", row ? length : 0), reader->RowEndedWithoutLineEnd()))
+        if (!take(row, withoutLineEnd))
             return S_OK;
+    }
+}
+
+namespace {
+
+// The bytes of the fill after a file's last row, and the ones that make a row fill, not a blank
+// row: a NUL or ^Z.
+bool IsFillByte(char16_t c)
+{
+    return c == 0 || c == 0x1A || c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+bool IsFillMark(char16_t c)
+{
+    return c == 0 || c == 0x1A;
+}
+
+} // namespace
+
+HRESULT TRowsBeforeFill::Next(std::u16string_view& row, bool& withoutLineEnd)
+{
+    if (m_handed < m_kept.size()) {
+        const auto [at, length] = m_kept[m_handed++];
+        row = std::u16string_view(m_text.data() + at, length);
+        withoutLineEnd = false;
+        return S_OK;
+    }
+    if (m_dataDue) {
+        m_dataDue = false;
+        m_kept.clear();
+        m_text.clear();
+        m_handed = 0;
+        row = m_data;
+        withoutLineEnd = m_dataWithoutLineEnd;
+        return S_OK;
+    }
+    for (;;) {
+        uint32_t length = 0;
+        const char16_t* text = nullptr;
+        const HRESULT hr = m_reader->ReadRow(&length, &text);
+        if (hr == STG_S_NOMOREROWS || FAILED(hr))
+            return hr; // the fill kept back is left out
+        std::u16string_view r(text ? text : u"", text ? length : 0);
+        const bool last = m_reader->RowEndedWithoutLineEnd();
+        size_t end = r.size();
+        bool mark = false;
+        while (end > 0 && IsFillByte(r[end - 1]))
+            mark = IsFillMark(r[--end]) || mark;
+        if (end == 0 && (mark || !m_kept.empty())) {
+            // fill, or a blank row after it: kept back until a row of data comes
+            if (!last) {
+                m_kept.emplace_back(m_text.size(), r.size());
+                m_text.append(r);
+            }
+            continue;
+        }
+        if (last && mark)
+            r = r.substr(0, end);
+        if (m_kept.empty()) {
+            row = r;
+            withoutLineEnd = last;
+            return S_OK;
+        }
+        // the rows kept back were no fill: handed first, as they came
+        m_data = r;
+        m_dataWithoutLineEnd = last;
+        m_dataDue = true;
+        m_handed = 1;
+        row = std::u16string_view(m_text.data() + m_kept[0].first, m_kept[0].second);
+        withoutLineEnd = false;
+        return S_OK;
     }
 }
 
@@ -157,6 +228,39 @@ int32_t LookupTwoLetterCode(std::u16string_view code, const TTwoLetterCodeTable&
     const auto it = std::lower_bound(sorted.begin(), sorted.end(), key,
                                      [](const auto& entry, uint32_t k) { return entry.first < k; });
     return it != sorted.end() && it->first == key ? it->second : RAW_CODE_UNKNOWN;
+}
+
+namespace {
+
+// A byte a cable or a card damaged: a control byte other than the blanks of a row.
+bool IsDamagedByte(char16_t c)
+{
+    return c < u' ' && c != u'\t' && c != u'\r' && c != u'\n';
+}
+
+} // namespace
+
+bool DamagedCodeMayBe(std::u16string_view damaged, std::u16string_view code)
+{
+    if (damaged.size() == code.size()) {
+        bool same = true;
+        for (size_t i = 0; i < code.size() && same; ++i)
+            same = IsDamagedByte(damaged[i]) || SameTextNoCase(damaged.substr(i, 1), code.substr(i, 1));
+        if (same)
+            return true;
+    }
+    std::u16string kept;
+    for (const char16_t c : damaged)
+        if (!IsDamagedByte(c))
+            kept += c;
+    return kept.size() < damaged.size() && SameTextNoCase(kept, code);
+}
+
+bool DamagedFieldMayStartWith(std::u16string_view field, std::u16string_view code)
+{
+    return std::any_of(field.begin(), field.end(), IsDamagedByte) &&
+           (DamagedCodeMayBe(field.substr(0, code.size()), code) ||
+            DamagedCodeMayBe(field.substr(0, code.size() + 1), code));
 }
 
 bool SameTextNoCase(std::u16string_view a, std::u16string_view b)

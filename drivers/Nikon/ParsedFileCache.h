@@ -116,6 +116,15 @@ int32_t LookupTwoLetterCode(std::u16string_view code, const TTwoLetterCodeTable&
 // The codes (upper case) sorted for LookupTwoLetterCode, each with its place in the list.
 TTwoLetterCodeTable SortedCodeTable(const std::vector<std::u16string>& codes);
 
+// Whether a record code (or a tag) with damaged bytes may have been the given one: a byte lost in
+// it (the damaged bytes left out, it reads as the code) or a byte of it damaged (of the code's
+// length, every byte the code's own or damaged). Case is ignored.
+bool DamagedCodeMayBe(std::u16string_view damaged, std::u16string_view code);
+// Whether a field holding a damaged byte may have started with the code (or tag): a byte of the
+// code damaged, one damaged byte more inside it, or the separator after it damaged ("ST<NUL>A2"
+// of "ST,A2").
+bool DamagedFieldMayStartWith(std::u16string_view field, std::u16string_view code);
+
 // Case-blind comparisons of the readers.
 bool SameTextNoCase(std::u16string_view a, std::u16string_view b);
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix);
@@ -129,6 +138,28 @@ struct TKeptRow {
     size_t offset = 0;
     uint32_t length = 0;
     bool withoutLineEnd = false;
+};
+
+// The rows of a linked reader without the fill a memory card or a transfer leaves after the last
+// one: NULs, with blanks, line ends and ^Z, that run to the end of the stream end the data, as a
+// trailing ^Z does. Rows made of that fill are kept back until a row of data follows them (a row
+// of NULs between rows is damage, which the reader tells) and left out at the end; a last row
+// without its line end loses the fill glued to it.
+class TRowsBeforeFill {
+public:
+    explicit TRowsBeforeFill(ITokenizedTextStream* reader) : m_reader(reader) {}
+    // S_OK with the next row (valid until the next call) and whether it ran into the end of the
+    // stream without a line end; STG_S_NOMOREROWS at the end; the read's failure.
+    HRESULT Next(std::u16string_view& row, bool& withoutLineEnd);
+
+private:
+    ITokenizedTextStream* m_reader;
+    std::u16string m_text; // the rows kept back, one after the other
+    std::vector<std::pair<size_t, size_t>> m_kept;
+    size_t m_handed = 0; // kept rows handed since a row of data came
+    std::u16string_view m_data; // that row, handed after them
+    bool m_dataWithoutLineEnd = false;
+    bool m_dataDue = false;
 };
 
 template <class Take> HRESULT ForEachRowReadFirst(IStream* stream, Take&& take)
@@ -149,19 +180,19 @@ template <class Take> HRESULT ForEachRowReadFirst(IStream* stream, Take&& take)
         return hr;
     std::u16string keptText;
     std::vector<TKeptRow> kept;
+    TRowsBeforeFill rows(reader.Get());
     for (;;) {
-        uint32_t length = 0;
-        const char16_t* row = nullptr;
-        hr = reader->ReadRow(&length, &row);
+        std::u16string_view text;
+        bool withoutLineEnd = false;
+        hr = rows.Next(text, withoutLineEnd);
         if (hr == STG_S_NOMOREROWS)
             break;
         if (FAILED(hr))
             return hr;
-        const std::u16string_view text(row ? row : u"", row ? length : 0);
         if (canGoBack) {
-            take(text, reader->RowEndedWithoutLineEnd());
+            take(text, withoutLineEnd);
         } else {
-            kept.push_back({keptText.size(), uint32_t(text.size()), reader->RowEndedWithoutLineEnd()});
+            kept.push_back({keptText.size(), uint32_t(text.size()), withoutLineEnd});
             keptText.append(text);
         }
     }

@@ -19,7 +19,7 @@ enum TPsnError { PSN_OK = 0, PSN_READ_FAILED = 1, PSN_JOB_FAILED = 3 };
 
 struct TJobReadStatus {
     IDRJob* job = nullptr;
-    ITokenizedTextStream* reader = nullptr;
+    TRowsBeforeFill* rows = nullptr;
     uint32_t options = 0;
     int32_t error = PSN_OK;
     std::u16string rest;    // what is left of the current row
@@ -39,6 +39,14 @@ bool IsSectionHeader(std::u16string_view head)
     return head == u"STAZI" || head == u"PUNTI" || head == u"COLLE" || head == u"COMME" || head == u"STAZ.";
 }
 
+bool MayBeDamagedSectionHeader(std::u16string_view text)
+{
+    for (const std::u16string_view header : {u"STAZI", u"PUNTI", u"COLLE", u"COMME", u"STAZ."})
+        if (DamagedFieldMayStartWith(text, header))
+            return true;
+    return false;
+}
+
 std::u16string Decimal(int64_t v)
 {
     return QString::number(v).toStdU16String();
@@ -49,18 +57,25 @@ bool ReadNextPsnToken(TJobReadStatus& s, std::u16string& token)
     while (s.rest.empty()) {
         if (s.ended)
             return false;
-        uint32_t length = 0;
-        const char16_t* row = nullptr;
-        const HRESULT hr = s.reader->ReadRow(&length, &row);
+        std::u16string_view row;
+        bool withoutLineEnd = false;
+        const HRESULT hr = s.rows->Next(row, withoutLineEnd);
         if (hr == STG_S_NOMOREROWS || FAILED(hr)) {
             s.ended = true;
             if (FAILED(hr))
                 s.error = PSN_READ_FAILED;
             return false;
         }
-        const std::u16string_view text = TrimBlanksW(std::u16string_view(row ? row : u"", row ? length : 0));
+        const std::u16string_view text = TrimBlanksW(row);
         if (text.size() >= 5 && IsSectionHeader(text.substr(0, 5))) {
             s.section.assign(text.substr(0, 5));
+            continue;
+        }
+        // a damaged header starts a section that cannot be told: its records are left out (told
+        // once), never read as the records of the section before
+        if (MayBeDamagedSectionHeader(text)) {
+            s.section.clear();
+            ++s.unread;
             continue;
         }
         s.rest.assign(text);
@@ -132,7 +147,16 @@ void ReadObservation(TJobReadStatus& s)
 
 void ReadStationRecord(TJobReadStatus& s, std::u16string station)
 {
-    if (HasNulW(station) || !RenumberPsnStation(s.options, station)) {
+    // a damaged name names no station: the station keeps its place (the base station is the
+    // first one), damaged, and no point or link finds it by name
+    if (HasNulW(station)) {
+        ++s.unread;
+        s.job->AddDamagedStation(nullptr);
+        if (!s.rest.empty()) // its height, when its row gives one
+            s.job->SetInstrumentHeight(NextDistance(s));
+        return;
+    }
+    if (!RenumberPsnStation(s.options, station)) {
         ++s.unread;
         return;
     }
@@ -259,7 +283,8 @@ HRESULT Import_NikonPsionPSN(IDRJob* job, int32_t, uint32_t, IStream* stream, in
         return hr;
     TJobReadStatus s;
     s.job = job;
-    s.reader = reader.Get();
+    TRowsBeforeFill rows(reader.Get());
+    s.rows = &rows;
     s.options = options;
     std::u16string token;
     while (s.error == PSN_OK && ReadNextPsnToken(s, token)) {

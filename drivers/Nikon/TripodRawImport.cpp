@@ -55,6 +55,18 @@ bool Valid(double v)
     return IsUsableReal(v, USABLE_LIMIT_DIALOG);
 }
 
+// Whether a field whose tag is damaged may have had the tag: "O<NUL>1" or "<NUL>P1" for "OP1",
+// "Z<NUL>E95.0" for "ZE95.0" (a byte damaged, or one damaged byte more inside the tag).
+bool DamagedTagMayBe(std::u16string_view field, std::u16string_view tag)
+{
+    return HasNulW(field) && DamagedFieldMayStartWith(field, tag);
+}
+
+// A name field of a record: its tag missing, or found with its text, or damaged (a NUL in it, or
+// a damaged field that may have had the tag): the record names a station or a point that cannot
+// be told, which is never the one a missing tag stands for.
+enum class TNameField { Missing, Found, Damaged };
+
 struct TJobReadStatus {
     IDRJob* job = nullptr;
     int32_t model = 0;
@@ -85,6 +97,30 @@ struct TJobReadStatus {
                 text = f.substr(tag.size());
                 return true;
             }
+        }
+        return false;
+    }
+    TNameField NameField(std::u16string_view tag, std::u16string_view& text) const
+    {
+        if (FindTaggedField(tag, text))
+            return TNameField::Found;
+        for (size_t i = 0; i < entry->fieldCount; ++i) {
+            const std::u16string_view f = cache->FieldView(*entry, i);
+            if (StartsWithNoCase(f, tag) || DamagedTagMayBe(f, tag))
+                return TNameField::Damaged; // (told by FindTaggedField or the tag check)
+        }
+        return TNameField::Missing;
+    }
+    // Whether the record holds the angle of that tag damaged: a field with the tag that does not
+    // read, or a damaged field that may have had the tag.
+    bool AngleDamaged(std::u16string_view tag) const
+    {
+        for (size_t i = 0; i < entry->fieldCount; ++i) {
+            const std::u16string_view f = cache->FieldView(*entry, i);
+            double v = 0.0;
+            if (StartsWithNoCase(f, tag) ? ScanAngleField(f.substr(tag.size()), v, units) == TFieldScan::Damaged
+                                         : DamagedTagMayBe(f, tag))
+                return true;
         }
         return false;
     }
@@ -153,7 +189,24 @@ int32_t FlagOf(IDRStation* station)
 bool CheckStationChange(TJobReadStatus& s, int32_t newStationFlag, bool mark)
 {
     std::u16string_view op;
-    const bool hasOp = s.FindTaggedField(u"OP", op);
+    const TNameField opField = s.NameField(u"OP", op);
+    if (opField == TNameField::Damaged) {
+        // a set-up of a station that cannot be told: its own values go to a damaged station in
+        // its place, never to the current one (the readings after it name their station again)
+        if (newStationFlag == 0) {
+            if (const double hi = s.Distance(u"HI"); Valid(hi))
+                s.hi = hi;
+        }
+        TSmartRef<IDRStation> station;
+        s.job->AddDamagedStation(station.Put());
+        if (station) {
+            station->SetInstrumentHeight(s.hi);
+            if (mark)
+                station->SetFlag(1);
+        }
+        return true;
+    }
+    const bool hasOp = opField == TNameField::Found;
     TSmartRef<IDRStation> current = CurrentStation(s.job);
     std::u16string name;
     bool needed = false;
@@ -268,7 +321,11 @@ void WriteReadings(TJobReadStatus& s, bool withRoundsDistance, bool reverse = fa
         SetIfValid(s.job, DRA_HZ_FACE2, h2);
         SetIfValid(s.job, DRA_V_FACE2, z2);
     } else if (!reverse && (!Valid(z1) || z1 < PIGRE)) {
-        SetIfValid(s.job, DRA_HZ, h1);
+        // without its vertical angle a reading is taken in face 1; with that angle damaged the
+        // face cannot be told, and a face 2 reading filed as face 1 would turn half a turn: the
+        // horizontal reading is left out with it
+        if (Valid(z1) || !(s.AngleDamaged(u"ZE") || s.AngleDamaged(u"VA")))
+            SetIfValid(s.job, DRA_HZ, h1);
         SetIfValid(s.job, DRA_V, z1);
     } else {
         SetIfValid(s.job, DRA_HZ_FACE2, h1);
@@ -539,6 +596,23 @@ void ReadDeletion(TJobReadStatus& s)
         s.job->DeleteKnownPoint(index);
 }
 
+// Whether a reading names its station by a damaged OP: the station it was read from cannot be
+// told, so the reading is left out; the records after it name their station again.
+bool ReadFromDamagedStation(const TJobReadStatus& s)
+{
+    std::u16string_view op;
+    return s.NameField(u"OP", op) == TNameField::Damaged;
+}
+
+// A reading whose target or station cannot be told: left out with its readings and note, which
+// reach no other point (told).
+void ReadDamagedTarget(TJobReadStatus& s, bool withRoundsDistance, bool reverse = false)
+{
+    s.job->AddDamagedMeasuredPoint(nullptr);
+    s.job->SetTargetHeight(s.hr);
+    WriteReadings(s, withRoundsDistance, reverse);
+}
+
 void InterpretTripodRawRecord(TJobReadStatus& s)
 {
     const int32_t code = s.entry->code;
@@ -564,6 +638,15 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
         if ((code != RAW_CODE_UNKNOWN && PlacesItsOwn(code)) || EndsInsideARecordCode(s) ||
             HasNulW(s.cache->CodeText(*s.entry)))
             ++s.unread;
+        // one that may be a set-up's opens a damaged station in its place, so that the set-up
+        // heights and readings after it that name no station go to no other
+        if (code == RAW_CODE_UNKNOWN && HasNulW(s.cache->CodeText(*s.entry)) &&
+            DamagedFieldMayStartWith(s.cache->CodeText(*s.entry), u"OC")) {
+            TSmartRef<IDRStation> station;
+            s.job->AddDamagedStation(station.Put());
+            if (station)
+                station->SetInstrumentHeight(s.hi);
+        }
         s.rounds.Clear();
         return;
     }
@@ -619,11 +702,15 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
         }
     } else if (code == SP) {
         std::u16string_view pn;
-        if (s.FindTaggedField(u"PN", pn)) {
+        // a point whose name is damaged is left out with its place and note (told)
+        if (const TNameField name = s.NameField(u"PN", pn); name != TNameField::Missing) {
             int32_t kept = -1;
             s.job->GetCurrentStationIndex(&kept);
             TSmartRef<IDRKnownPoint> point;
-            s.job->AddKnownPoint(std::u16string(pn).c_str(), point.Put());
+            if (name == TNameField::Damaged)
+                s.job->AddDamagedKnownPoint(point.Put());
+            else
+                s.job->AddKnownPoint(std::u16string(pn).c_str(), point.Put());
             if (point) {
                 point->SetValue(DRA_EAST, s.Distance(u"E "));
                 point->SetValue(DRA_NORTH, s.Distance(u"N "));
@@ -640,8 +727,10 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
     } else if (code == BR && FindRecordBackward(*s.cache, BK, s.index - 1, 1) >= 0) {
         // the backsight reading of the set-up just made
         std::u16string_view bp;
-        s.FindTaggedField(u"BP", bp);
-        if (bp != u"0") {
+        const TNameField target = s.NameField(u"BP", bp);
+        if (target == TNameField::Damaged || ReadFromDamagedStation(s)) {
+            ReadDamagedTarget(s, false, false);
+        } else if (bp != u"0") {
             CheckStationChange(s, 1, false);
             TSmartRef<IDRMeasuredPoint> point;
             s.job->AddMeasuredPoint(std::u16string(bp).c_str(), point.Put());
@@ -650,10 +739,16 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
         }
     } else if (code == BD || code == BR || code == FD || code == FR) {
         // a traverse leg: backsight or foresight, direct or reverse, read like a side shot
+        std::u16string_view named;
+        const TNameField foresight = s.NameField(u"FP", named);
         std::u16string target = s.Tag(u"FP");
-        if (target.empty())
+        if (target.empty() && foresight != TNameField::Damaged)
             target = s.Tag(u"BP");
-        if (!target.empty()) {
+        if (foresight == TNameField::Damaged ||
+            (target.empty() && s.NameField(u"BP", named) == TNameField::Damaged) ||
+            (!target.empty() && ReadFromDamagedStation(s))) {
+            ReadDamagedTarget(s, true, code == BR || code == FR);
+        } else if (!target.empty()) {
             CheckStationChange(s, 1, false);
             TSmartRef<IDRMeasuredPoint> point;
             s.job->AddMeasuredPoint(target.c_str(), point.Put());
@@ -663,8 +758,11 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
             ++s.unread;
         }
     } else if (code == SS || code == SK || code == TR || code == OB) {
+        std::u16string_view named;
         const std::u16string fp = s.Tag(u"FP");
-        if (!fp.empty()) {
+        if (s.NameField(u"FP", named) == TNameField::Damaged || (!fp.empty() && ReadFromDamagedStation(s))) {
+            ReadDamagedTarget(s, true);
+        } else if (!fp.empty()) {
             CheckStationChange(s, 1, code == SS);
             TSmartRef<IDRMeasuredPoint> point;
             s.job->AddMeasuredPoint(fp.c_str(), point.Put());
@@ -699,7 +797,18 @@ void ParseTripodRawRow(std::u16string_view row, TParsedRow& parsed)
         parsed.code = 0;
         return;
     }
-    SplitTrimmedViewsW(rest, u',', parsed.fields);
+    // A note runs from its tag "--" to the end of the row, commas and all ("--TPT.,5/8"IRW/ALUM.CAP"):
+    // the fields before it are split at their commas, the note is one field.
+    size_t note = std::u16string_view::npos;
+    for (size_t comma = rest.find(u','); comma != std::u16string_view::npos; comma = rest.find(u',', comma + 1)) {
+        if (TrimLeadingBlanksW(rest.substr(comma + 1)).starts_with(u"--")) {
+            note = comma;
+            break;
+        }
+    }
+    SplitTrimmedViewsW(rest.substr(0, note), u',', parsed.fields);
+    if (note != std::u16string_view::npos)
+        parsed.fields.push_back(TrimBlanksW(rest.substr(note + 1)));
     parsed.code = parsed.fields.empty() ? RAW_CODE_UNKNOWN : LookupTripodRawCode(parsed.fields.front());
 }
 

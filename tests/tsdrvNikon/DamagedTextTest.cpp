@@ -42,8 +42,12 @@ TEST_F(NikonDriver, DamagedNamesCodesAndTagsAreToldNeverCut)
          "ST,A1,1.5\n", 1},
         {"RAW face reading name", 14, "ST,A1,,A2,,1.550,0.0000\nF1,A~2,1.600,50.000,200.0000,100.0000,10:01:00\n",
          "ST,A1,,A2,,1.550,0.0000\n", 1},
-        {"RAW station name", 14, "ST,A~1,1.5\n", "", 1},
-        {"RAW record code", 14, "ST,A1,1.5\nS~,P1,1.600,25.000,100.0000,95.0000,10:00:00,TREE\n", "ST,A1,1.5\n", 1},
+        {"RAW known point code", 14, "UP,A1,,1000.000,2000.000,100.000,T~REE\n", "UP,A1,,1000.000,2000.000,100.000,\n",
+         1},
+        {"RAW observation code of a NUL alone", 14, "ST,A1,1.5\nSS,P1,1.600,25.000,100.0000,95.0000,10:00:00,~\n",
+         "ST,A1,1.5\nSS,P1,1.600,25.000,100.0000,95.0000,10:00:00,\n", 1},
+        // (a station's damaged name or record code opens a damaged station: DamagedNeighboursTest)
+        {"RAW record code", 14, "ST,A1,1.5\nF~,P1,1.600,25.000,100.0000,95.0000,10:00:00\n", "ST,A1,1.5\n", 1},
         {"RAW units comment", 14, "CO,Dist Units: Fe~t\nUP,P1,,100,200,5\n", "UP,P1,,100,200,5\n", 1},
         // Tripod RAW and RW5: a tag that holds a NUL or that the layout does not know
         {"Tripod easting tag with a NUL", 16, "OC,OP1,N 5000.000,E~ 1000.000,EL100.000\n",
@@ -64,9 +68,8 @@ TEST_F(NikonDriver, DamagedNamesCodesAndTagsAreToldNeverCut)
         {"PSI known point name", 13, "1,1,MG,P~7,5000.000,1000.000,100.000,CP\n", "", 1},
         {"PSI observation code", 13, "1,0,MG,S1,BASE,1.500\n1,2,MG,P8,TR~E,25.000,100.0000,95.0000,1.600\n",
          "1,0,MG,S1,BASE,1.500\n1,2,MG,P8,,25.000,100.0000,95.0000,1.600\n", 1},
-        // Galileo: a point stays nameless, so that its values go to no other point
-        {"Galileo point name", 1, "1-ST1001\n3-HS1.550\n4-PN1~\n8-DT25.000\n",
-         "1-ST1001\n3-HS1.550\n4-PN\n8-DT25.000\n", 1},
+        // Galileo: a point is left out with its values, so that they go to no other point
+        {"Galileo point name", 1, "1-ST1001\n3-HS1.550\n4-PN1~\n8-DT25.000\n", "1-ST1001\n3-HS1.550\n", 1},
         {"Galileo code", 1, "1-ST1001\n4-PN12\n5-IPTR~E\n", "1-ST1001\n4-PN12\n", 1},
         // PSN: a point's name and its code
         {"PSN point name", 4, "STAZIONI\n2 1.5\nPUNTI\n1~2 2 10.00 95.0000 120.0000 1.60 FENCE\n", "STAZIONI\n2 1.5\n",

@@ -109,7 +109,8 @@ TEST_F(NikonDriver, RawFaceReadingsTakeTheBacksight)
         {"ST,S1,,B,,1.5,50\nF1,B,10,abc,100\nF1,B,10,300,100", NAN, 0, 51},
     };
     for (const auto& c : cases) {
-        const QJsonObject job = ImportJson(14, c.text);
+        // the backsight a point of the job, whose coordinates orient the station
+        const QJsonObject job = ImportJson(14, QByteArray("UP,B,,1000,2100,100\n") + c.text);
         ASSERT_EQ(Observations(job, 0).size(), 2) << c.text;
         const QJsonObject first = ObservationAt(job, 0, 0), second = ObservationAt(job, 0, 1);
         if (std::isnan(c.hz1))
@@ -388,7 +389,9 @@ TEST_F(NikonDriver, RawFaceReadingsWithoutAName)
 // instrument gave the station, and the backsight reading as the circle reading (half a turn on
 // in face 2); the shots keep their own readings. A row without its circle reading leaves it to
 // the header: 0 when the circle was zeroed on the backsight, else the bearing (a circle set to
-// azimuths). A backsight the row names is left to its point's coordinates, as before.
+// azimuths). A backsight the row names is left to its point's coordinates when the job knows
+// the point; one it does not know orients nothing, so the bearing orients the station as for a
+// nameless backsight (its readings, by its name, read the circle reading).
 TEST_F(NikonDriver, RawBackBearingWithoutABacksightPointOrientsTheStation)
 {
     const QByteArray shots = "SS,101,1.500,10.000,0.0000,100.0000,13:48:10,\n"
@@ -419,14 +422,27 @@ TEST_F(NikonDriver, RawBackBearingWithoutABacksightPointOrientsTheStation)
         {"face 2 of a circle reading 300", azimuth, "ST,1,,,,1.600,50.0000,300.0000", face2, 150, 100, 151},
         {"the station record closing a resection", "CO,Start of Resection\nRE,1,,1000,2000,100\n",
          "ST,1,,,,1.600,50.0000,0.0000", face1, 50, 0, 51},
-        // as before: the reading is the bearing on a circle set to azimuths, 0 on one zeroed
-        {"a backsight the row names, zeroed", zeroToBs, "ST,1,,B7,,1.600,50.0000,0.0000", face1, NAN, 0, 51},
-        {"a backsight the row names, set to azimuths", azimuth, "ST,1,,B7,,1.600,50.0000,0.0000", face1, NAN, 50, 51},
+        // a backsight the job knows: the reading is the bearing on a circle set to azimuths, 0 on
+        // one zeroed, and the point's coordinates orient the station
+        {"a known backsight the row names, zeroed", "CO,HA Raw data: HA zero to BS\nUP,B7,,1000,2100,100\n",
+         "ST,1,,B7,,1.600,50.0000,0.0000", face1, NAN, 0, 51},
+        {"a known backsight the row names, set to azimuths", "CO,HA Raw data: Azimuth\nUP,B7,,1000,2100,100\n",
+         "ST,1,,B7,,1.600,50.0000,0.0000", face1, NAN, 50, 51},
+        // one the job does not know: the bearing orients the station, as without a name
+        {"an unknown backsight the row names, zeroed", zeroToBs, "ST,1,,B7,,1.600,50.0000,0.0000", face1, 50, 0, 51},
+        {"an unknown backsight the row names, set to azimuths", azimuth, "ST,1,,B7,,1.600,50.0000,0.0000", face1, 50,
+         0, 51},
+        {"an unknown backsight, zeroed, no circle reading", zeroToBs, "ST,1,,B7,,1.600,50.0000", face1, 50, 0, 51},
+        {"an unknown backsight read by its name in face 2", zeroToBs, "ST,1,,B7,,1.600,50.0000,0.0000",
+         "F2,B7,1.500,,200.0000,289.4656,13:47:30\n", 50, 200, 151},
+        // a damaged backsight name may be a point the job knows: no bearing orients the station
+        {"a damaged backsight name", zeroToBs, "ST,1,,B~7,,1.600,50.0000,0.0000", face1, NAN, 0, 51},
         {"no back bearing", zeroToBs, "ST,1,,,,1.600", face1, NAN, 0, 51},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QByteArray text = QByteArray(c.header) + c.station + "\n" + c.backsight + shots;
+        QByteArray text = QByteArray(c.header) + c.station + "\n" + c.backsight + shots;
+        text.replace('~', '\0');
         TDRJobImp job;
         ASSERT_EQ(Import(14, text, job), S_OK);
         ASSERT_FALSE(job.Stations().empty());
@@ -440,7 +456,7 @@ TEST_F(NikonDriver, RawBackBearingWithoutABacksightPointOrientsTheStation)
         EXPECT_NEAR(Value(ObservationAt(json, 0, 1), 51), 0.0, 1e-12);
         EXPECT_NEAR(Value(ObservationAt(json, 0, 2), 51), Gon(100), 1e-12);
     }
-    EXPECT_EQ(host->UnreadTotal(), 0);
+    EXPECT_EQ(host->UnreadTotal(), 1); // the damaged backsight name
 
     // the first face reading of a point after such a station is no backsight reading: it keeps
     // its own angle, where a station without a back bearing still gives it the backsight's

@@ -3,6 +3,8 @@
 #include "tests/support/MangledInput.h"
 #include "tests/tsdrvNikon/NikonFixture.h"
 
+#include <QJsonDocument>
+
 #include <map>
 
 namespace {
@@ -394,4 +396,62 @@ TEST_F(NikonDriver, TripodRecordsCutShortArePlacedOrTold)
     if (qEnvironmentVariableIsSet("GEMRA_PRINT_CUT_TABLE"))
         for (const auto& [key, outcome] : outcomes)
             std::printf("%s: %s\n", qPrintable(key), qPrintable(outcome));
+}
+
+// A note runs from its tag "--" to the end of its row, commas and all, as data collectors write
+// them: a traverse whose notes hold commas reads as the same traverse, each note whole, with
+// nothing told.
+TEST_F(NikonDriver, TripodNotesRunToTheEndOfTheirRow)
+{
+    for (const int32_t model : {16, 23}) {
+        SCOPED_TRACE(model);
+        const int64_t before = host->UnreadTotal();
+        const QJsonObject plain = ImportJson(model, Fixture("traverse.rw5"));
+        const QJsonObject notes = ImportJson(model, Fixture("traverse_notes.rw5"));
+        EXPECT_EQ(host->UnreadTotal(), before);
+        EXPECT_EQ(StationAt(notes, 0).value("code").toString(), "CP1,5/8\"IRW/ALUM.CAP");
+        EXPECT_EQ(StationAt(notes, 1).value("code").toString(), "TPT.,5/8\"IRW/ALUM.CAP");
+        EXPECT_EQ(ObservationAt(notes, 0, 0).value("code").toString(), "CP3,NAIL,WASHER");
+        EXPECT_EQ(ObservationAt(notes, 0, 4).value("code").toString(), "TREE,OAK,30CM");
+        // the same job but for the notes' text
+        QByteArray json = QJsonDocument(notes).toJson(QJsonDocument::Compact);
+        json.replace(R"("CP1,5/8\"IRW/ALUM.CAP")", R"("CP1")")
+            .replace(R"("TPT.,5/8\"IRW/ALUM.CAP")", R"("CP2")")
+            .replace(R"("CP3,NAIL,WASHER")", R"("CP3")")
+            .replace(R"("TREE,OAK,30CM")", R"("TREE")");
+        EXPECT_EQ(json, QJsonDocument(plain).toJson(QJsonDocument::Compact));
+    }
+    // a comment row and notes of other commas stay one field each
+    const QJsonObject job =
+        ImportJson(16, "--a comment, with commas\nOC,OP1,--A,B\nSS,FP2,AR1,ZE95,SD5, --C,D=1,E\n");
+    EXPECT_EQ(StationAt(job, 0).value("code").toString(), "A,B");
+    EXPECT_EQ(ObservationAt(job, 0, 0).value("code").toString(), "C,D=1,E");
+}
+
+// A reading whose vertical angle is damaged cannot tell its face: its horizontal reading is left
+// out with it, never filed as face 1 (a face 2 reading would turn half a turn). One without a
+// vertical angle at all is a face 1 reading, as always.
+TEST_F(NikonDriver, TripodDamagedVerticalAngleLeavesTheHorizontalOut)
+{
+    const struct {
+        const char* what;
+        const char* tags; // '~' a NUL
+        bool hz;          // a horizontal reading in either face
+    } cases[] = {
+        {"no vertical angle", "AR100,SD10", true},
+        {"a zenith angle", "AR100,ZE295,SD10", true},
+        {"a NUL in the zenith angle", "AR100,ZE2~95,SD10", false},
+        {"a letter for the zenith angle's last digit", "AR100,ZE29x,SD10", false},
+        {"a damaged zenith tag", "AR100,Z~E295,SD10", false},
+        {"a damaged vertical angle", "AR100,VA-9~5,SD10", false},
+        {"a damaged vertical angle's tag", "AR100,~A-95,SD10", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray text = QByteArray("OC,OP1\nSS,OP1,FP2,") + c.tags + "\n";
+        text.replace('~', '\0');
+        const QJsonObject o = ObservationAt(ImportJson(16, text), 0, 0);
+        EXPECT_EQ(HasValue(o, 51) || HasValue(o, 151), c.hz);
+        EXPECT_DOUBLE_EQ(Value(o, 54), 10.0);
+    }
 }
