@@ -1,6 +1,7 @@
 #include "drivers/Others/ObservationFiles.h"
 
 #include "drivers/framework/NumberTextHelpers.h"
+#include "drivers/framework/RowNumbers.h"
 #include "drivers/framework/TextRows.h"
 #include "platform/com/SmartRef.h"
 #include "platform/numbers/RealValue.h"
@@ -18,25 +19,6 @@ bool SameIgnoringCase(std::u16string_view a, std::u16string_view b)
 {
     return QString::fromUtf16(a.data(), a.size())
                .compare(QString::fromUtf16(b.data(), b.size()), Qt::CaseInsensitive) == 0;
-}
-
-// Whether a record's tag holding a damaged byte (a NUL, another control byte) may have been the
-// word: its other characters stand in the word in their order.
-bool MayBeWord(std::u16string_view text, std::u16string_view word)
-{
-    size_t k = 0;
-    for (char16_t c : text) {
-        if (c < u' ')
-            continue;
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - 32);
-        while (k < word.size() && word[k] != c)
-            ++k;
-        if (k == word.size())
-            return false;
-        ++k;
-    }
-    return true;
 }
 
 // The state every observation reader keeps: the current station and point, and the rows that
@@ -200,7 +182,7 @@ HRESULT Import_HiTargetZTS120(IDRJob* job, int32_t, int32_t, IStream* source, in
         const QString tag = QString::fromStdU16String(std::u16string(tagText)).toUpper();
         if (s.Damaged(line)) {
             // a station row holding a damaged byte (or a row whose tag may have been one)
-            if (tag == QLatin1String("STA") || (HasNulW(tagText) && MayBeWord(tagText, u"STA")))
+            if (tag == QLatin1String("STA") || (HasNulW(tagText) && MayHaveBeenWord(tagText, u"STA")))
                 s.AddDamagedStation();
             return S_OK;
         }
@@ -259,7 +241,7 @@ HRESULT Import_ZeissEltaRX5(IDRJob* job, int32_t, int32_t, IStream* source, int6
         auto columns = [&](int from, int to) { return TrimBlanksW(ColumnsW(line, from, to)); };
         const std::u16string_view rowLabel = columns(8, 21);
         const bool damaged = s.Damaged(line);
-        if (SameIgnoringCase(rowLabel, u"INPUT") || (damaged && HasNulW(rowLabel) && MayBeWord(rowLabel, u"INPUT"))) {
+        if (SameIgnoringCase(rowLabel, u"INPUT") || (damaged && HasNulW(rowLabel) && MayHaveBeenWord(rowLabel, u"INPUT"))) {
             // A height that does not read is not there: the one before it does not carry on, and
             // a set-up whose instrument height is not known opens a damaged station of its own.
             const bool whole = !HasNulW(rowLabel);

@@ -128,25 +128,6 @@ void MoveToFaceTwo(IDRMeasuredPoint* point, bool hzDamaged)
     point->SetValue(DRA_HZ_FACE2, hz);
 }
 
-// Whether a row code holding a damaged byte may have been of the kind: the letters left of it
-// (past the row number, without the damaged bytes) stand in the kind's name in their order.
-bool MayBeKind(std::u16string_view code, std::u16string_view kind)
-{
-    size_t k = 0;
-    for (char16_t c : code) {
-        if (c < u' ' || (c >= u'0' && c <= u'9'))
-            continue;
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - 32);
-        while (k < kind.size() && kind[k] != c)
-            ++k;
-        if (k == kind.size())
-            return false;
-        ++k;
-    }
-    return true;
-}
-
 class TTaggedRead {
 public:
     explicit TTaggedRead(IDRJob* job) : m_job(job) {}
@@ -212,9 +193,9 @@ HRESULT TTaggedRead::Run(const TRows& rows, int64_t& unread)
         // a row code with a damaged byte names no kind for sure: where it may have opened a
         // station or a point, a damaged one opens, so that what follows it stays off the one before
         if (!f.empty() && !numbers.Text(f[0])) {
-            if (MayBeKind(f[0], kRowKinds[KIND_STS - 1]))
+            if (MayHaveBeenWord(f[0], kRowKinds[KIND_STS - 1], true))
                 OpenStation(true, {});
-            if (MayBeKind(f[0], kRowKinds[KIND_PPD - 1]))
+            if (MayHaveBeenWord(f[0], kRowKinds[KIND_PPD - 1], true))
                 OpenPoint(true, {});
             numbers.Next();
             ++unread;

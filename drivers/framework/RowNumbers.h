@@ -19,6 +19,27 @@ inline std::u16string_view TextField(std::u16string_view field, bool& damaged)
     return {};
 }
 
+// Whether a record's type or tag holding a damaged byte may have been word: its other characters
+// (ASCII letters in either case; digits passed over when skipDigits, as a row number's) stand in
+// word in their order. A damaged row that may have opened a station or a point must still open
+// one, so that what follows it does not reach the one before.
+inline bool MayHaveBeenWord(std::u16string_view text, std::u16string_view word, bool skipDigits = false)
+{
+    size_t k = 0;
+    for (char16_t c : text) {
+        if (c < u' ' || (skipDigits && c >= u'0' && c <= u'9'))
+            continue;
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+        while (k < word.size() && word[k] != c)
+            ++k;
+        if (k == word.size())
+            return false;
+        ++k;
+    }
+    return true;
+}
+
 class TRowNumbers {
 public:
     // True when the field read; false when blank or damaged (value then undefined).

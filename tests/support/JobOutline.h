@@ -7,11 +7,22 @@
 #include "drivers/host/DrJob.h"
 #include "tools/drdtool/JobJson.h"
 
+#include <gtest/gtest.h>
+
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
 
 #include <string>
+
+// The text with the first from in it put as to: a clean fixture damaged at one place.
+inline QByteArray Damaged(QByteArray text, const QByteArray& from, const QByteArray& to)
+{
+    const qsizetype at = text.indexOf(from);
+    EXPECT_GE(at, 0) << from.constData();
+    return at < 0 ? text : text.replace(at, from.size(), to);
+}
 
 inline QString JobOutlineHeight(const QJsonValue& v)
 {

@@ -17,13 +17,6 @@ struct TDamagedRowCase {
     const char* outline;
 };
 
-QByteArray Damaged(QByteArray text, const QByteArray& from, const QByteArray& to)
-{
-    const qsizetype at = text.indexOf(from);
-    EXPECT_GE(at, 0) << from.constData();
-    return at < 0 ? text : text.replace(at, from.size(), to);
-}
-
 } // namespace
 
 TEST_F(Geotronics, DamagedRowsKeepWhatFollowsOffTheRowBefore)

@@ -19,13 +19,6 @@ struct TDamagedRowCase {
     const char* outline;
 };
 
-QByteArray Damaged(QByteArray text, const QByteArray& from, const QByteArray& to)
-{
-    const qsizetype at = text.indexOf(from);
-    EXPECT_GE(at, 0) << from.constData();
-    return at < 0 ? text : text.replace(at, from.size(), to);
-}
-
 // A Zeiss row: each text placed at its first column.
 QByteArray ZeissRow(std::initializer_list<std::pair<int, const char*>> fields)
 {

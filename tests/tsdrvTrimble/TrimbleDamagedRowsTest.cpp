@@ -23,13 +23,6 @@ QByteArray Rows(const char* rows)
     return bytes.replace('\n', "\r\n");
 }
 
-QByteArray Damaged(QByteArray text, const QByteArray& from, const QByteArray& to)
-{
-    const qsizetype at = text.indexOf(from);
-    EXPECT_GE(at, 0) << from.constData();
-    return at < 0 ? text : text.replace(at, from.size(), to);
-}
-
 } // namespace
 
 TEST_F(TrimbleDriver, TaggedDamagedRowsKeepWhatFollowsOffTheRowBefore)
