@@ -291,6 +291,7 @@ public:
     {
         Flush();
         m_st->liveStreams.erase(this);
+        sqlite3_finalize(m_insertPart);
         if (m_spool >= 0)
             ::close(m_spool);
     }
@@ -439,6 +440,16 @@ private:
                 return hr;
         } else {
             for (uint32_t done = 0; done < cb;) {
+                // A whole part or more with no part begun is stored from where it lies: a writer
+                // that hands on pieces of a part's size has its bytes copied by no one but SQLite.
+                if (m_held == 0 && cb - done >= m_partBytes) {
+                    const size_t n = std::min<size_t>(cb - done, g_partSize);
+                    if (HRESULT hr = StoreRow(p + done, n); FAILED(hr))
+                        return hr;
+                    done += uint32_t(n);
+                    m_size += n;
+                    continue;
+                }
                 const size_t n = std::min<size_t>(cb - done, m_partBytes - m_held);
                 std::memcpy(m_part.get() + m_held, p + done, n);
                 m_held += n;
@@ -479,25 +490,45 @@ private:
         }
         return S_OK;
     }
-    // Stores the part being filled as the stream's next row: its own row first, then the parts
-    // in order. The value is bound as it lies (SQLite copies it once into its record), not made as
-    // zeros first and written over.
+    // Stores the part being filled as the stream's next row.
     HRESULT StorePart()
+    {
+        const HRESULT hr = StoreRow(m_part.get(), m_held);
+        if (SUCCEEDED(hr))
+            m_held = 0;
+        return hr;
+    }
+    // Stores n bytes as the stream's next row: its own row first, then the parts in order. The
+    // value is bound as it lies (SQLite copies it once into its record, whose room the statement
+    // kept for the parts keeps from part to part), not made as zeros first and written over.
+    HRESULT StoreRow(const uint8_t* bytes, size_t n)
     {
         const bool part = !m_rows.empty();
         if (part && m_rows.size() == 1 && !m_st->DropParts(m_id))
             return m_st->Fault();
-        Stmt q(m_st->db, part ? "INSERT INTO part(elem, seq, data) VALUES(?, ?, ?)" : "UPDATE elem SET data = ? WHERE id = ?");
-        const int dataAt = part ? 3 : 1;
-        const bool ok = q && sqlite3_bind_blob64(q.s, dataAt, m_part.get(), m_held, SQLITE_STATIC) == SQLITE_OK &&
-                        sqlite3_bind_int64(q.s, part ? 1 : 2, m_id) == SQLITE_OK &&
-                        (!part || sqlite3_bind_int64(q.s, 2, int64_t(m_rows.size() - 1)) == SQLITE_OK) &&
-                        sqlite3_step(q.s) == SQLITE_DONE;
-        if (!ok)
+        if (part && !m_insertPart &&
+            sqlite3_prepare_v2(m_st->db, "INSERT INTO part(elem, seq, data) VALUES(?, ?, ?)", -1, &m_insertPart,
+                               nullptr) != SQLITE_OK)
             return m_st->Fault();
-        m_rows.push_back({part, part ? sqlite3_last_insert_rowid(m_st->db) : m_id, m_stored, m_held});
-        m_stored += m_held;
-        m_held = 0;
+        HRESULT hr = S_OK;
+        if (part) {
+            sqlite3_stmt* q = m_insertPart;
+            if (sqlite3_bind_int64(q, 1, m_id) != SQLITE_OK ||
+                sqlite3_bind_int64(q, 2, int64_t(m_rows.size() - 1)) != SQLITE_OK ||
+                sqlite3_bind_blob64(q, 3, bytes, n, SQLITE_STATIC) != SQLITE_OK || sqlite3_step(q) != SQLITE_DONE)
+                hr = m_st->Fault(); // before the reset: a bind clears the error it reads
+            sqlite3_reset(q);
+            sqlite3_bind_null(q, 3); // the bytes are the caller's for this call only
+        } else {
+            Stmt q(m_st->db, "UPDATE elem SET data = ? WHERE id = ?");
+            if (!q || sqlite3_bind_blob64(q.s, 1, bytes, n, SQLITE_STATIC) != SQLITE_OK ||
+                sqlite3_bind_int64(q.s, 2, m_id) != SQLITE_OK || sqlite3_step(q.s) != SQLITE_DONE)
+                hr = m_st->Fault();
+        }
+        if (FAILED(hr))
+            return hr;
+        m_rows.push_back({part, part ? sqlite3_last_insert_rowid(m_st->db) : m_id, m_stored, n});
+        m_stored += n;
         return S_OK;
     }
     // The stream's own commit: its last part stored, and no byte taken after it.
@@ -512,6 +543,8 @@ private:
                 return hr;
         m_ended = true;
         m_part.reset();
+        sqlite3_finalize(m_insertPart);
+        m_insertPart = nullptr;
         return S_OK;
     }
     // A stream stored as it is written and not ended by its own commit was cut short: the file
@@ -555,6 +588,7 @@ private:
     size_t m_partBytes = 0;
     std::unique_ptr<uint8_t[]> m_part;
     size_t m_held = 0;
+    sqlite3_stmt* m_insertPart = nullptr;
     std::vector<SStreamRow> m_rows;
     uint64_t m_stored = 0;
     bool m_ended = false;
