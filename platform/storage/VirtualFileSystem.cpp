@@ -168,8 +168,38 @@ struct VfsState {
     TStgBeforePlace beforePlace;
     GUID classId{};
     std::set<CVfsStream*> liveStreams;
+    // A descriptor of the temporary file being written, kept open until the file is in place
+    // (closing one would drop the database's lock), and the bytes stored since its writeback was
+    // last started.
+    int tempFd = -1;
+    uint64_t unflushed = 0;
+    off_t writtenOut = 0; // the file's size when its writeback was last started
 
     ~VfsState();
+    // A descriptor of the temporary file, or -1.
+    int TempFd()
+    {
+        if (tempFd < 0 && !temp.isEmpty())
+            tempFd = ::open(QFile::encodeName(temp).constData(), O_RDONLY | O_CLOEXEC);
+        return tempFd;
+    }
+    // n more bytes of a long stream stored: every few megabytes the system is asked to start
+    // writing the file out, so that the disk works while the stream is still being made and the
+    // fsync before the rename waits only for the last of it.
+    void Stored(size_t n)
+    {
+        unflushed += n;
+        if (unflushed < kWritebackEvery)
+            return;
+        unflushed = 0;
+        struct stat st {};
+        if (const int fd = TempFd(); fd >= 0 && ::fstat(fd, &st) == 0) {
+            // from where the last one started: the pages before it are under way already
+            ::sync_file_range(fd, std::min(writtenOut, st.st_size), 0, SYNC_FILE_RANGE_WRITE);
+            writtenOut = st.st_size;
+        }
+    }
+    static constexpr uint64_t kWritebackEvery = uint64_t(8) << 20;
     bool Exec(const char* sql)
     {
         char* err = nullptr;
@@ -529,6 +559,7 @@ private:
             return hr;
         m_rows.push_back({part, part ? sqlite3_last_insert_rowid(m_st->db) : m_id, m_stored, n});
         m_stored += n;
+        m_st->Stored(n);
         return S_OK;
     }
     // The stream's own commit: its last part stored, and no byte taken after it.
@@ -838,6 +869,8 @@ VfsState::~VfsState()
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db);
     }
+    if (tempFd >= 0)
+        ::close(tempFd);
     if (!temp.isEmpty() && !committed)
         ::unlink(QFile::encodeName(temp).constData());
     if (!temp.isEmpty())
@@ -979,7 +1012,8 @@ public:
         // drop the lock, so this one is closed only afterwards.
         const QByteArray temp = QFile::encodeName(m_st->temp);
         const QByteArray target = QFile::encodeName(m_st->target);
-        const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = m_st->TempFd();
+        m_st->tempFd = -1; // closed here, once the file is in place or given up
         // The new file keeps the permissions of the one it replaces: a project made readable
         // only to its group stays so, and does not take the default of a new file.
         struct stat old {};
