@@ -886,6 +886,10 @@ int32_t CCadManager::LoadFromStream(const TGemraFileFilter&, const QString& titl
         fresh->m_Loading = false;
         return err;
     };
+    // The chunks made ready for points the load did not meet go back to the system when it ends.
+    struct SEndPrefill {
+        ~SEndPrefill() { LifetimeBlockPool<CEntityPoint>(sizeof(CEntityPoint)).EndPrefill(); }
+    } endPrefill;
     int32_t err = gcLOADERR_NONE;
     uint64_t at = 0;
     const std::vector<uint8_t>* mem = MemoryStreamBytes(stream);
