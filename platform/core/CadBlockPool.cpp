@@ -159,8 +159,10 @@ void CCadBlockPool::AddSpare(Chunk* c) noexcept
 
 void CCadBlockPool::EndPrefill() noexcept
 {
-    m_Wanted.store(0, std::memory_order_relaxed);
-    while (m_Making.load(std::memory_order_relaxed) > 0)
+    // Both in one order for all threads: a helper either sees no chunk wanted, or is seen making
+    // one (and waited for).
+    m_Wanted.store(0, std::memory_order_seq_cst);
+    while (m_Making.load(std::memory_order_seq_cst) > 0)
         std::this_thread::yield();
     Lock();
     Chunk* drop = nullptr;
@@ -207,8 +209,8 @@ void CCadBlockPool::Prefill(size_t n)
             std::thread([this] {
                 for (;;) {
                     // counted as being made before it is claimed, so that EndPrefill waits for it
-                    m_Making.fetch_add(1, std::memory_order_relaxed);
-                    Chunk* c = m_Wanted.fetch_sub(1, std::memory_order_relaxed) > 0 ? NewChunk() : nullptr;
+                    m_Making.fetch_add(1, std::memory_order_seq_cst);
+                    Chunk* c = m_Wanted.fetch_sub(1, std::memory_order_seq_cst) > 0 ? NewChunk() : nullptr;
                     if (!c) {
                         m_Making.fetch_sub(1, std::memory_order_relaxed);
                         return;
