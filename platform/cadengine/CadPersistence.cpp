@@ -55,11 +55,11 @@ uint32_t PayloadCrc(uint32_t crc, uint64_t handed, const uint8_t* p, size_t n)
     return CadCrc32c(p + skip, n - skip, crc);
 }
 
-// The pieces a drawing is written in: a save hands them on at about this size.
+// The pieces a drawing is written in: a save hands them on at about this size. A project file
+// stores each piece as it comes as a part of its own, from the writer's buffer: pieces that stay
+// in the processor's cache make SQLite's copies of them cheap, and a save holds one piece and
+// SQLite's copy of it, whatever the drawing's size.
 constexpr size_t kSavePiece = size_t(1) << 20;
-// The parts of a drawing stored in a project file as it is written: each is stored as soon as it
-// is full, so a save holds one part and SQLite's copy of it, whatever the drawing's size.
-constexpr size_t kStoredPart = size_t(8) << 20;
 
 // Writes all n bytes, in pieces a stream's write takes.
 HRESULT WriteAllPieces(IStream* stream, const uint8_t* p, size_t n)
@@ -345,7 +345,7 @@ HRESULT CCadDrawingLoader::SaveInPieces(CCadManager& m, IStream* stream, IProgre
     // once, straight into the file, and never held whole.
     const bool asWritten = StgCanStoreStreamAsWritten(stream);
     if (asWritten)
-        if (const HRESULT hr = StgStoreStreamAsWritten(stream, kStoredPart); FAILED(hr))
+        if (const HRESULT hr = StgStoreStreamAsWritten(stream, kSavePiece); FAILED(hr))
             return hr;
     uint64_t start = 0;
     if (FAILED(stream->Seek(0, STREAM_SEEK_CUR, &start))) {
@@ -886,6 +886,10 @@ int32_t CCadManager::LoadFromStream(const TGemraFileFilter&, const QString& titl
         fresh->m_Loading = false;
         return err;
     };
+    // The chunks made ready for points the load did not meet go back to the system when it ends.
+    struct SEndPrefill {
+        ~SEndPrefill() { LifetimeBlockPool<CEntityPoint>(sizeof(CEntityPoint)).EndPrefill(); }
+    } endPrefill;
     int32_t err = gcLOADERR_NONE;
     uint64_t at = 0;
     const std::vector<uint8_t>* mem = MemoryStreamBytes(stream);

@@ -82,6 +82,8 @@ void* CCadBlockPool::Allocate()
             m_Spare = c->Next;
             c->Next = nullptr;
             --m_Spares;
+            if (m_Prefilled)
+                --m_Prefilled;
         } else if ((c = NewChunk())) {
             ++m_Chunks;
             if (m_Wanted.load(std::memory_order_relaxed) > 0)
@@ -150,7 +152,35 @@ void CCadBlockPool::AddSpare(Chunk* c) noexcept
     m_Spare = c;
     ++m_Spares;
     ++m_Chunks;
+    ++m_Prefilled;
+    m_Making.fetch_sub(1, std::memory_order_relaxed);
     Unlock();
+}
+
+void CCadBlockPool::EndPrefill() noexcept
+{
+    // Both in one order for all threads: a helper either sees no chunk wanted, or is seen making
+    // one (and waited for).
+    m_Wanted.store(0, std::memory_order_seq_cst);
+    while (m_Making.load(std::memory_order_seq_cst) > 0)
+        std::this_thread::yield();
+    Lock();
+    Chunk* drop = nullptr;
+    for (; m_Prefilled && m_Spare; --m_Prefilled) {
+        Chunk* s = m_Spare;
+        m_Spare = s->Next;
+        --m_Spares;
+        --m_Chunks;
+        s->Next = drop;
+        drop = s;
+    }
+    m_Prefilled = 0;
+    Unlock();
+    while (drop) {
+        Chunk* next = drop->Next;
+        ::munmap(drop, kChunk);
+        drop = next;
+    }
 }
 
 void CCadBlockPool::Prefill(size_t n)
@@ -158,8 +188,9 @@ void CCadBlockPool::Prefill(size_t n)
     if (!kPooled || n == 0)
         return;
     Lock();
-    // The room there is already: the spare chunks and the untouched tail of the open ones.
-    size_t room = m_Spares * m_PerChunk;
+    // The room there is already: the spare chunks, those being made and the untouched tail of
+    // the open ones.
+    size_t room = (m_Spares + size_t(std::max<long>(m_Making.load(std::memory_order_relaxed), 0))) * m_PerChunk;
     for (Chunk* c = m_Open; c; c = c->Next)
         room += m_PerChunk - c->Carved;
     Unlock();
@@ -176,11 +207,15 @@ void CCadBlockPool::Prefill(size_t n)
     for (size_t h = 0; h < helpers; ++h) {
         try {
             std::thread([this] {
-                while (m_Wanted.fetch_sub(1, std::memory_order_relaxed) > 0) {
-                    Chunk* c = NewChunk();
-                    if (!c)
+                for (;;) {
+                    // counted as being made before it is claimed, so that EndPrefill waits for it
+                    m_Making.fetch_add(1, std::memory_order_seq_cst);
+                    Chunk* c = m_Wanted.fetch_sub(1, std::memory_order_seq_cst) > 0 ? NewChunk() : nullptr;
+                    if (!c) {
+                        m_Making.fetch_sub(1, std::memory_order_relaxed);
                         return;
-                    AddSpare(c);
+                    }
+                    AddSpare(c); // no longer being made
                 }
             }).detach();
         } catch (const std::system_error&) {

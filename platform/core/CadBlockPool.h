@@ -29,8 +29,13 @@ public:
     // Room for about n more blocks, made ready by helper threads while the caller goes on (a
     // load that knows how many points it will make): the system clears fresh memory on other
     // cores instead of at each new chunk. Chunks the caller needs before they are ready it maps
-    // itself; what is not used stays as spare chunks.
+    // itself; what is not used stays as spare chunks until EndPrefill.
     void Prefill(size_t n);
+    // The job the prefills were for is done: the helpers stop (those making a chunk finish it),
+    // and the chunks they made that no block was taken from go back to the system (a load that
+    // met fewer points than it counted, or helpers a step behind, must not leave megabytes
+    // resident for the life of the process).
+    void EndPrefill() noexcept;
 
 private:
     struct Chunk;
@@ -53,6 +58,8 @@ private:
     // Chunks a prefill still wants made; a chunk the caller maps itself counts too, so that
     // helpers behind it do not make more than were needed.
     std::atomic<long> m_Wanted{0};
+    std::atomic<long> m_Making{0}; // chunks helpers are making now
+    size_t m_Prefilled = 0;        // spare chunks helpers made that no block was taken from yet
 };
 
 // The pool of one kind of block for the life of the process: made in static storage on first use

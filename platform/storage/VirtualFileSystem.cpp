@@ -168,8 +168,38 @@ struct VfsState {
     TStgBeforePlace beforePlace;
     GUID classId{};
     std::set<CVfsStream*> liveStreams;
+    // A descriptor of the temporary file being written, kept open until the file is in place
+    // (closing one would drop the database's lock), and the bytes stored since its writeback was
+    // last started.
+    int tempFd = -1;
+    uint64_t unflushed = 0;
+    off_t writtenOut = 0; // the file's size when its writeback was last started
 
     ~VfsState();
+    // A descriptor of the temporary file, or -1.
+    int TempFd()
+    {
+        if (tempFd < 0 && !temp.isEmpty())
+            tempFd = ::open(QFile::encodeName(temp).constData(), O_RDONLY | O_CLOEXEC);
+        return tempFd;
+    }
+    // n more bytes of a long stream stored: every few megabytes the system is asked to start
+    // writing the file out, so that the disk works while the stream is still being made and the
+    // fsync before the rename waits only for the last of it.
+    void Stored(size_t n)
+    {
+        unflushed += n;
+        if (unflushed < kWritebackEvery)
+            return;
+        unflushed = 0;
+        struct stat st {};
+        if (const int fd = TempFd(); fd >= 0 && ::fstat(fd, &st) == 0) {
+            // from where the last one started: the pages before it are under way already
+            ::sync_file_range(fd, std::min(writtenOut, st.st_size), 0, SYNC_FILE_RANGE_WRITE);
+            writtenOut = st.st_size;
+        }
+    }
+    static constexpr uint64_t kWritebackEvery = uint64_t(8) << 20;
     bool Exec(const char* sql)
     {
         char* err = nullptr;
@@ -291,6 +321,7 @@ public:
     {
         Flush();
         m_st->liveStreams.erase(this);
+        sqlite3_finalize(m_insertPart);
         if (m_spool >= 0)
             ::close(m_spool);
     }
@@ -439,6 +470,16 @@ private:
                 return hr;
         } else {
             for (uint32_t done = 0; done < cb;) {
+                // A whole part or more with no part begun is stored from where it lies: a writer
+                // that hands on pieces of a part's size has its bytes copied by no one but SQLite.
+                if (m_held == 0 && cb - done >= m_partBytes) {
+                    const size_t n = std::min<size_t>(cb - done, g_partSize);
+                    if (HRESULT hr = StoreRow(p + done, n); FAILED(hr))
+                        return hr;
+                    done += uint32_t(n);
+                    m_size += n;
+                    continue;
+                }
                 const size_t n = std::min<size_t>(cb - done, m_partBytes - m_held);
                 std::memcpy(m_part.get() + m_held, p + done, n);
                 m_held += n;
@@ -479,25 +520,46 @@ private:
         }
         return S_OK;
     }
-    // Stores the part being filled as the stream's next row: its own row first, then the parts
-    // in order. The value is bound as it lies (SQLite copies it once into its record), not made as
-    // zeros first and written over.
+    // Stores the part being filled as the stream's next row.
     HRESULT StorePart()
+    {
+        const HRESULT hr = StoreRow(m_part.get(), m_held);
+        if (SUCCEEDED(hr))
+            m_held = 0;
+        return hr;
+    }
+    // Stores n bytes as the stream's next row: its own row first, then the parts in order. The
+    // value is bound as it lies (SQLite copies it once into its record, whose room the statement
+    // kept for the parts keeps from part to part), not made as zeros first and written over.
+    HRESULT StoreRow(const uint8_t* bytes, size_t n)
     {
         const bool part = !m_rows.empty();
         if (part && m_rows.size() == 1 && !m_st->DropParts(m_id))
             return m_st->Fault();
-        Stmt q(m_st->db, part ? "INSERT INTO part(elem, seq, data) VALUES(?, ?, ?)" : "UPDATE elem SET data = ? WHERE id = ?");
-        const int dataAt = part ? 3 : 1;
-        const bool ok = q && sqlite3_bind_blob64(q.s, dataAt, m_part.get(), m_held, SQLITE_STATIC) == SQLITE_OK &&
-                        sqlite3_bind_int64(q.s, part ? 1 : 2, m_id) == SQLITE_OK &&
-                        (!part || sqlite3_bind_int64(q.s, 2, int64_t(m_rows.size() - 1)) == SQLITE_OK) &&
-                        sqlite3_step(q.s) == SQLITE_DONE;
-        if (!ok)
+        if (part && !m_insertPart &&
+            sqlite3_prepare_v2(m_st->db, "INSERT INTO part(elem, seq, data) VALUES(?, ?, ?)", -1, &m_insertPart,
+                               nullptr) != SQLITE_OK)
             return m_st->Fault();
-        m_rows.push_back({part, part ? sqlite3_last_insert_rowid(m_st->db) : m_id, m_stored, m_held});
-        m_stored += m_held;
-        m_held = 0;
+        HRESULT hr = S_OK;
+        if (part) {
+            sqlite3_stmt* q = m_insertPart;
+            if (sqlite3_bind_int64(q, 1, m_id) != SQLITE_OK ||
+                sqlite3_bind_int64(q, 2, int64_t(m_rows.size() - 1)) != SQLITE_OK ||
+                sqlite3_bind_blob64(q, 3, bytes, n, SQLITE_STATIC) != SQLITE_OK || sqlite3_step(q) != SQLITE_DONE)
+                hr = m_st->Fault(); // before the reset: a bind clears the error it reads
+            sqlite3_reset(q);
+            sqlite3_bind_null(q, 3); // the bytes are the caller's for this call only
+        } else {
+            Stmt q(m_st->db, "UPDATE elem SET data = ? WHERE id = ?");
+            if (!q || sqlite3_bind_blob64(q.s, 1, bytes, n, SQLITE_STATIC) != SQLITE_OK ||
+                sqlite3_bind_int64(q.s, 2, m_id) != SQLITE_OK || sqlite3_step(q.s) != SQLITE_DONE)
+                hr = m_st->Fault();
+        }
+        if (FAILED(hr))
+            return hr;
+        m_rows.push_back({part, part ? sqlite3_last_insert_rowid(m_st->db) : m_id, m_stored, n});
+        m_stored += n;
+        m_st->Stored(n);
         return S_OK;
     }
     // The stream's own commit: its last part stored, and no byte taken after it.
@@ -512,6 +574,8 @@ private:
                 return hr;
         m_ended = true;
         m_part.reset();
+        sqlite3_finalize(m_insertPart);
+        m_insertPart = nullptr;
         return S_OK;
     }
     // A stream stored as it is written and not ended by its own commit was cut short: the file
@@ -555,6 +619,7 @@ private:
     size_t m_partBytes = 0;
     std::unique_ptr<uint8_t[]> m_part;
     size_t m_held = 0;
+    sqlite3_stmt* m_insertPart = nullptr;
     std::vector<SStreamRow> m_rows;
     uint64_t m_stored = 0;
     bool m_ended = false;
@@ -804,6 +869,8 @@ VfsState::~VfsState()
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db);
     }
+    if (tempFd >= 0)
+        ::close(tempFd);
     if (!temp.isEmpty() && !committed)
         ::unlink(QFile::encodeName(temp).constData());
     if (!temp.isEmpty())
@@ -945,7 +1012,8 @@ public:
         // drop the lock, so this one is closed only afterwards.
         const QByteArray temp = QFile::encodeName(m_st->temp);
         const QByteArray target = QFile::encodeName(m_st->target);
-        const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = m_st->TempFd();
+        m_st->tempFd = -1; // closed here, once the file is in place or given up
         // The new file keeps the permissions of the one it replaces: a project made readable
         // only to its group stays so, and does not take the default of a new file.
         struct stat old {};

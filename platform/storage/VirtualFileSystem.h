@@ -72,8 +72,10 @@ void StgSetVirtualFileSystemSpillSize(uint64_t bytes);
 // A stream of a file system being written can be stored as it is written: its bytes, taken in
 // order from its start, fill a part of partBytes (at most the file system's part size) at a time,
 // and each part, once full, is stored at once as the stream's next row (its own row first, then
-// numbered parts, which every reader reads in order whatever their size). So a long stream (a
-// drawing) is held neither whole in memory nor in a spool file, and needs no length first. Bytes
+// numbered parts, which every reader reads in order whatever their size); a write of partBytes or
+// more that finds no part begun is stored as it lies, as a row of its own (up to the file
+// system's part size), with no copy made first. So a long stream (a drawing) is held neither
+// whole in memory nor in a spool file, and needs no length first. Bytes
 // already taken can be written over (a header's length, known at the end); none can be read back.
 // The stream's own Commit stores its last part and ends it: one let go or left at the file
 // system's commit without it, or whose storing failed, fails that commit, so a stream cut short

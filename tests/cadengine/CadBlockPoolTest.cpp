@@ -6,6 +6,8 @@
 #include <unordered_set>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -121,6 +123,45 @@ TEST(CadBlockPoolTest, FreeingEverythingGivesTheChunksBack)
     for (void* p : blocks)
         pool.Free(p);
     EXPECT_LE(RssKb() - before, long(2 * kChunkBytes / 1024));
+}
+
+// A prefill for more blocks than are then taken leaves nothing resident once its job is done:
+// the chunks made for the blocks not taken go back to the system, while the blocks taken keep
+// their bytes and the empty chunks frees left (kept for an undo) stay.
+TEST(CadBlockPoolTest, AnEndedPrefillGivesBackTheChunksNoBlockWasTakenFrom)
+{
+    constexpr size_t kBlock = 184;
+    constexpr size_t kPerChunk = kChunkBytes / kBlock;
+    CCadBlockPool pool(kBlock);
+    const long before = RssKb();
+    // eight chunks in use, four of them freed whole: four empty ones kept
+    std::vector<TBlock> blocks(kPerChunk * 8);
+    blocks.reserve(kPerChunk * 16); // the test's own memory made before it counts
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        blocks[i] = {pool.Allocate(), i * 7919 + 1};
+        Stamp(blocks[i], kBlock);
+    }
+    for (size_t i = 0; i < blocks.size() / 2; ++i)
+        pool.Free(blocks[i].Where);
+    blocks.erase(blocks.begin(), blocks.begin() + long(blocks.size() / 2));
+    const long kept = RssKb() - before;
+    pool.Prefill(kPerChunk * 40);
+    // the helpers at work (a busy machine may hold them back a while)
+    for (int wait = 0; wait < 400 && RssKb() - before < kept + long(10 * kChunkBytes / 1024); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (size_t i = 0; i < kPerChunk * 6; ++i) {
+        blocks.push_back({pool.Allocate(), i * 104729 + 3});
+        Stamp(blocks.back(), kBlock);
+    }
+    pool.EndPrefill();
+    // the kept ones and the six chunks the new blocks fill, less the empty ones they took (and
+    // what the helpers' threads left)
+    EXPECT_LE(RssKb() - before, kept + long(7 * kChunkBytes / 1024));
+    EXPECT_GE(RssKb() - before, kept + long(1 * kChunkBytes / 1024));
+    for (const TBlock& b : blocks)
+        ASSERT_TRUE(Intact(b, kBlock));
+    for (const TBlock& b : blocks)
+        pool.Free(b.Where);
 }
 #endif
 

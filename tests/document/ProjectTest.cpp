@@ -1333,12 +1333,35 @@ QByteArray WholeFile(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// Every element of a project file, storages and streams, by path, with the streams' bytes.
+std::vector<std::pair<std::u16string, std::vector<uint8_t>>> Elements(const QString& path)
+{
+    std::vector<std::pair<std::u16string, std::vector<uint8_t>>> out;
+    TSmartRef<IStorage> root;
+    SStorageSnapshot all;
+    if (FAILED(StgOpenVirtualFileSystem(reinterpret_cast<const char16_t*>(path.utf16()), PROJECT_FILE_CLASS,
+                                        root.Put())) ||
+        FAILED(TakeStorageSnapshot(root.Get(), all)))
+        return out;
+    std::function<void(const std::vector<SStorageSnapshot::SElement>&, const std::u16string&)> walk =
+        [&](const std::vector<SStorageSnapshot::SElement>& elements, const std::u16string& at) {
+            for (const SStorageSnapshot::SElement& e : elements) {
+                out.emplace_back(at + e.name, e.bytes);
+                walk(e.children, at + e.name + u"/");
+            }
+        };
+    walk(all.elements, u"");
+    return out;
+}
 } // namespace
 
-// A drawing is saved straight into the project file, never held whole: the file is, byte for
-// byte, the one the save gave when the drawing was made in memory first, whatever the drawing
-// holds (points, a polyline written in pieces, point clouds saved beside it, a second document)
-// and in however many parts its stream is stored; it opens again with all it held.
+// A drawing is saved straight into the project file, never held whole: the file holds the very
+// elements and bytes the save gave when the drawing was made in memory first, whatever the
+// drawing holds (points, a polyline written in pieces, point clouds saved beside it, a second
+// document), and with parts smaller than the save's pieces it is the same file byte for byte
+// (with parts of the file system's size its drawing lies in rows of the save's pieces); it opens
+// again with all it held.
 TEST_F(ProjectTest, ADrawingSavedStraightIntoTheFileGivesTheFileItGaveFromMemory)
 {
     SPrjToken* main = AddDocument(1, QStringLiteral("Rilievo"), 3000);
@@ -1368,7 +1391,12 @@ TEST_F(ProjectTest, ADrawingSavedStraightIntoTheFileGivesTheFileItGaveFromMemory
         }
         ASSERT_FALSE(files[0].isEmpty());
         ASSERT_TRUE(files[0] == files[2]) << "two saves from memory differ: nothing to compare";
-        EXPECT_TRUE(files[1] == files[0]) << "the file saved straight differs from the one saved from memory";
+        const auto elements = Elements(Path(QStringLiteral("save0-%1.gpf").arg(partSize)));
+        ASSERT_GT(elements.size(), 4u);
+        EXPECT_TRUE(Elements(Path(QStringLiteral("save1-%1.gpf").arg(partSize))) == elements)
+            << "the project saved straight holds other elements or bytes than the one saved from memory";
+        if (partSize < (size_t(1) << 20))
+            EXPECT_TRUE(files[1] == files[0]) << "the file saved straight differs from the one saved from memory";
     }
     EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
 

@@ -861,27 +861,47 @@ TEST(VirtualFileSystem, AStreamStoredAsWrittenMakesTheFileMemoryMakes)
     }
 }
 
-// Parts smaller than the file system's are stored one by one as they fill, the last one shorter,
-// and read back in order as one stream.
+// Parts smaller than the file system's are stored one by one as they fill, the last one shorter;
+// a write of a part or more that finds no part begun is stored as it comes, as a row of its own
+// (a writer that hands on pieces of a part's size). Read back in order as one stream.
 TEST(VirtualFileSystem, AStreamStoredAsWrittenInSmallPartsReadsBackWhole)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("parts.gpf");
+    struct SCase {
+        std::vector<size_t> writes;
+        std::vector<int64_t> rows;
+    };
+    std::vector<size_t> small(14, 700);
+    small.push_back(200);
+    const std::vector<SCase> cases = {
+        {small, {3000, 3000, 3000, 1000}},
+        {{3500, 100, 6400}, {3500, 3000, 3500}},
+        {{3000, 3000, 4000}, {3000, 3000, 4000}},
+        {{2999, 7001}, {3000, 7000}},
+    };
     const std::string bytes = TestBytes(10000);
-    TSmartRef<IStorage> root;
-    ASSERT_EQ(StgCreateVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
-    TSmartRef<IStream> s;
-    ASSERT_EQ(root->CreateStream(u"CadData", STGM_CREATE_WRITE_EXCLUSIVE, s.Put()), S_OK);
-    ASSERT_EQ(StgStoreStreamAsWritten(s.Get(), 3000), S_OK);
-    for (size_t at = 0; at < bytes.size(); at += 700)
-        ASSERT_EQ(StreamWriteAll(s.Get(), bytes.data() + at, uint32_t(std::min<size_t>(700, bytes.size() - at))), S_OK);
-    ASSERT_EQ(s->Commit(STGC_DEFAULT), S_OK);
-    s.Reset();
-    ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
-    root.Reset();
-    EXPECT_EQ(RowSizes(path, "CadData"), (std::vector<int64_t>{3000, 3000, 3000, 1000}));
-    ASSERT_EQ(StgOpenVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
-    EXPECT_TRUE(ReadStream(root.Get(), u"CadData") == bytes);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.writes.size()) + " writes, the first of " + std::to_string(c.writes[0]));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("parts.gpf");
+        TSmartRef<IStorage> root;
+        ASSERT_EQ(StgCreateVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+        TSmartRef<IStream> s;
+        ASSERT_EQ(root->CreateStream(u"CadData", STGM_CREATE_WRITE_EXCLUSIVE, s.Put()), S_OK);
+        ASSERT_EQ(StgStoreStreamAsWritten(s.Get(), 3000), S_OK);
+        size_t at = 0;
+        for (size_t n : c.writes) {
+            ASSERT_EQ(StreamWriteAll(s.Get(), bytes.data() + at, uint32_t(n)), S_OK);
+            at += n;
+        }
+        ASSERT_EQ(at, bytes.size());
+        ASSERT_EQ(s->Commit(STGC_DEFAULT), S_OK);
+        s.Reset();
+        ASSERT_EQ(root.As<IStgCommit>()->Commit(1), S_OK);
+        root.Reset();
+        EXPECT_EQ(RowSizes(path, "CadData"), c.rows);
+        ASSERT_EQ(StgOpenVirtualFileSystem(U16(path).c_str(), kProjectClass, root.Put()), S_OK);
+        EXPECT_TRUE(ReadStream(root.Get(), u"CadData") == bytes);
+    }
 }
 
 // A stream stored as written takes bytes only at its end or over bytes it holds, never leaving a
