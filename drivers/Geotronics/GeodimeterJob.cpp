@@ -752,6 +752,10 @@ HRESULT TGeodimeterReader::ReadP20Block(size_t a, size_t e, size_t& next)
     if (!FindForward(first + 1, e, 2, second))
         return E_ABORT; // "Bug #2!"
 
+    // A station name that does not read whole, the block's or a later station row's, cannot tell
+    // that row for another station: the block runs on to its end (its station without a name when
+    // the block's is damaged), and the rows it holds reach no station after it.
+    bool nameDamaged = false;
     ResectionObservation* target = nullptr;
     for (size_t i = first; i < second; ++i) {
         const GeodimeterItem& item = m_items[i];
@@ -762,6 +766,8 @@ HRESULT TGeodimeterReader::ReadP20Block(size_t a, size_t e, size_t& next)
         case 2:
             if (!HasNulW(item.value))
                 r.StationName->Assign(item.value);
+            else if (i == first)
+                nameDamaged = true;
             break;
         case 3:
             r.InstrumentHeight = Distance(item.value);
@@ -816,7 +822,7 @@ HRESULT TGeodimeterReader::ReadP20Block(size_t a, size_t e, size_t& next)
             ++m_unread;
         switch (item.label) {
         case 2:
-            if (!EqualsNoCase(item.value, *r.StationName)) {
+            if (!nameDamaged && !HasNulW(item.value) && !EqualsNoCase(item.value, *r.StationName)) {
                 r.OrientationName->Clear();
                 next = i;
                 i = e; // the block ends before this station

@@ -15,6 +15,7 @@ struct TDamagedRowCase {
     QByteArray text;
     int64_t unread;
     const char* outline;
+    HRESULT result = S_OK;
 };
 
 } // namespace
@@ -22,7 +23,7 @@ struct TDamagedRowCase {
 TEST_F(Geotronics, DamagedRowsKeepWhatFollowsOffTheRowBefore)
 {
     const QByteArray nul(1, '\0');
-    const QByteArray job = Fixture("job.job"), area = Fixture("job.are");
+    const QByteArray job = Fixture("job.job"), area = Fixture("job.are"), p20 = Fixture("p20.job");
     const QByteArray heights = "2=ST1\r\n3=1.500\r\n5=1\r\n7=10.0000\r\n3=1.600\r\n5=2\r\n7=20.0000\r\n4=WALL\r\n";
     const QByteArray codesFirst = "2=ST1\r\n5=1\r\n7=10.0000\r\n4=WALL\r\n5=2\r\n7=20.0000\r\n";
     const char* clean = "ST1/BASE h1.55 [41 42 43]: 101/FENCE h1.3 [51 52 54], 102/ [51 52 54]; "
@@ -63,10 +64,21 @@ TEST_F(Geotronics, DamagedRowsKeepWhatFollowsOffTheRowBefore)
          "known: 101/CORNER [41 42 43]; left out 0+1"},
         {"a NUL in a known point's label", 1, Damaged(area, "5=101", "5" + nul + "=101"), 1,
          "known: 102/ [41 42]; left out 0+1"},
+        // a free station: the coordinates its block gives stay on it, never on the station after
+        // the block, whichever of its station rows holds a damaged name
+        {"the free station", 1, p20, 0, "FS1/ h1.5 [41 42 43]: A/ [51 52 54], B/ [51 52 54]; FS1/ []: 201/ [51 52 54]"},
+        // without its name the free station is not solved: the import fails, its rows kept
+        {"a NUL in the free station's name", 1, Damaged(p20, "2=FS1", "2=F" + nul + "S1"), 1,
+         "/ h1.5 [41 42 43]: A/ [51 52 54], B/ [51 52 54]; FS1/ []: 201/ [51 52 54]", E_FAIL},
+        {"a control byte in the free station's name", 1, Damaged(p20, "2=FS1", "2=\x01S1"), 1,
+         "/ h1.5 [41 42 43]: A/ [51 52 54], B/ [51 52 54]; FS1/ []: 201/ [51 52 54]", E_FAIL},
+        {"a NUL in the name of the free station's coordinates row", 1,
+         Damaged(p20, "2=FS1\r\n37=", "2=F" + nul + "S1\r\n37="), 1,
+         "FS1/ h1.5 [41 42 43]: A/ [51 52 54], B/ [51 52 54]; FS1/ []: 201/ [51 52 54]"},
     };
     ReadEachTellingUnread(*host, cases, [&](const TDamagedRowCase& c) {
         TDRJobImp read;
-        EXPECT_EQ(Import(c.model, c.text, read), S_OK);
+        EXPECT_EQ(Import(c.model, c.text, read), c.result);
         EXPECT_EQ(JobOutline(read), c.outline);
     });
 }
