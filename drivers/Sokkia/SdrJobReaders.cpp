@@ -83,9 +83,13 @@ std::u16string_view Text(TRowNumbers& n, std::u16string_view field, bool& damage
 
 // A code as the instrument wrote it, without the blanks that pad it to its field: the drawing
 // must see the "11" typed by the user, not "11" and fourteen blanks. Leading characters stay. A
-// damaged code is left out.
+// damaged code is left out, and so is the code of a record with a damaged field before it: a
+// byte the damage put in or took out there moves the code's columns (" WALL" for "WALL"), so it
+// is read after every other field of the record.
 std::u16string CodeText(TRowNumbers& n, std::u16string_view field)
 {
+    if (n.Damaged())
+        return {};
     bool damaged = false;
     return std::u16string(TrimTrailingBlanksW(Text(n, field, damaged)));
 }
@@ -385,8 +389,8 @@ private:
         else
             m_job->AddStation(name.c_str(), nullptr);
         SetCoordinates(m_numbers, m_job, &IDRJob::SetStationValue, line, *m_layout, m_swap);
-        m_job->SetStationCode(CodeText(m_numbers, ColumnsToEnd(line, m_layout->stationCode)).c_str());
         m_job->SetInstrumentHeight(Distance(m_numbers, line, m_layout->instrumentHeight, m_units));
+        m_job->SetStationCode(CodeText(m_numbers, ColumnsToEnd(line, m_layout->stationCode)).c_str());
     }
 
     void Backsight(std::u16string_view line)
@@ -436,7 +440,6 @@ private:
         if (IsUsableValue(sd))
             sd += m_prismConstant;
         mp->SetValue(DRA_SDIST, sd);
-        mp->SetCode(CodeText(m_numbers, ColumnsToEnd(line, m_layout->observationCode)).c_str());
         mp->SetTargetHeight(m_targetHeight);
         const std::u16string_view vertical = Field(line, m_layout->vertical);
         double v = UNDEFINED_REAL;
@@ -452,6 +455,7 @@ private:
         const bool face2 = !f1 || (IsUsableValue(v) && v > PIGRE);
         mp->SetValue(face2 ? DRA_HZ_FACE2 : DRA_HZ, hz);
         mp->SetValue(face2 ? DRA_V_FACE2 : DRA_V, v);
+        mp->SetCode(CodeText(m_numbers, ColumnsToEnd(line, m_layout->observationCode)).c_str());
     }
 
     IDRJob* m_job;
@@ -602,8 +606,8 @@ private:
         p.east = m_order ? first : second;
         p.north = m_order ? second : first;
         p.height = Real(m_numbers, line, L().coord[2]);
-        p.code = CodeText(m_numbers, Field(line, code));
         p.instrumentHeight = Distance(m_numbers, line, height, m_units);
+        p.code = CodeText(m_numbers, Field(line, code));
     }
 
     void Station(std::u16string_view line)

@@ -5,6 +5,7 @@
 #include "drivers/framework/RowNumbers.h"
 #include "platform/numbers/RealValue.h"
 
+#include <deque>
 #include <string>
 
 namespace {
@@ -39,7 +40,7 @@ private:
     {
         std::u16string_view line;
         HRESULT hr = S_OK;
-        while ((hr = m_rows.Next(line)) == S_OK && TrimBlanksW(line).empty()) {
+        while ((hr = NextLine(line)) == S_OK && TrimBlanksW(line).empty()) {
         }
         line = TrimTrailingBlanksW(line);
         std::u16string_view f;
@@ -50,6 +51,57 @@ private:
         first = Trimmed(f);
         rest.assign(line);
         return true;
+    }
+
+    // The next line: those looked at ahead first.
+    HRESULT NextLine(std::u16string_view& line)
+    {
+        if (m_ahead.empty())
+            return m_rows.Next(line);
+        m_line = std::move(m_ahead.front());
+        m_ahead.pop_front();
+        line = m_line;
+        return S_OK;
+    }
+
+    // The k-th line with text (from 0) after the current one, kept for NextLine; false when the
+    // rows end before it.
+    bool LineAhead(size_t k, std::u16string_view& line)
+    {
+        size_t seen = 0;
+        for (size_t i = 0;; ++i) {
+            if (i == m_ahead.size()) {
+                std::u16string_view next;
+                if (m_rows.Next(next) != S_OK)
+                    return false;
+                m_ahead.emplace_back(next);
+            }
+            if (!TrimBlanksW(m_ahead[i]).empty() && seen++ == k) {
+                line = m_ahead[i];
+                return true;
+            }
+        }
+    }
+
+    // Whether a station block comes next: its number alone on a line, then its set-up line of
+    // instrument height, target height, backsight station and three readings. An observation
+    // whose name lost its first letter may have been one of a station ("S2", no code line after
+    // it) or a point's (its code line after it): a station block after it tells the first, so
+    // that the block opens its station and is not read as the observation's code and a reading
+    // of the station before.
+    bool StationBlockAhead()
+    {
+        std::u16string_view number, setup, f;
+        if (!LineAhead(0, number) || !LineAhead(1, setup))
+            return false;
+        number = TrimBlanksW(number);
+        if (!NextBlankField(number, f) || !number.empty() || !IsNumber(std::u16string(TrimBlanksW(f))))
+            return false;
+        std::u16string_view r = TrimBlanksW(setup);
+        int fields = 0;
+        while (NextBlankField(r, f))
+            ++fields;
+        return fields >= 6;
     }
 
     double Height(std::u16string_view text) const
@@ -203,9 +255,9 @@ private:
                 // words where the numbers are due, or a damaged name: no observation, and its
                 // code line goes with it
                 ++m_unread;
-                if (!first.starts_with(u'S')) {
+                if (!first.starts_with(u'S') && !(DamagedText(first.substr(0, 1)) && StationBlockAhead())) {
                     std::u16string_view line;
-                    if (const HRESULT hr = m_rows.Next(line); hr != S_OK) {
+                    if (const HRESULT hr = NextLine(line); hr != S_OK) {
                         m_result = RowEndResult(hr);
                         return;
                     }
@@ -221,7 +273,7 @@ private:
                 ++m_unread;
             if (!first.starts_with(u'S')) {
                 std::u16string_view line;
-                const HRESULT hr = m_rows.Next(line);
+                const HRESULT hr = NextLine(line);
                 if (hr != S_OK) {
                     m_result = RowEndResult(hr);
                     return;
@@ -250,6 +302,8 @@ private:
 
     IDRJob* m_job;
     TSokkiaRows m_rows;
+    std::deque<std::u16string> m_ahead; // lines looked at ahead, not yet read
+    std::u16string m_line;              // the line NextLine handed out from them
     NumberUnitSettings m_units;
     std::u16string m_previous;
     HRESULT m_result = S_OK;

@@ -73,6 +73,19 @@ TEST_F(DamagedText, IsToldNeverCut)
          "1\n1.550\n5000.000 1000.000 100.000\n", 1},
         {"block code line", 6, "1\n1.550\n5000.000 1000.000 100.000\n101 1.300 25.000 100.0000 50.0000\nFE~CE\n",
          "1\n1.550\n5000.000 1000.000 100.000\n101 1.300 25.000 100.0000 50.0000\n\n", 1},
+        // a name whose first letter is damaged may have been a station's ("S2", no code line) or a
+        // point's: a station block after it is no code line, a lone code is no station number
+        {"block station observation's first letter", 6,
+         "1\n1.550\n5000.000 1000.000 100.000\n\x13"
+         "2 1.500 40.000 100.0000 120.0000\n2\n1.500 1.300 1 30.000 100.0000 200.0000\n"
+         "5030.000 1020.000 101.000\n102 1.300 12.000 99.0000 10.0000\nTREE\n",
+         "1\n1.550\n5000.000 1000.000 100.000\n2\n1.500 1.300 1 30.000 100.0000 200.0000\n"
+         "5030.000 1020.000 101.000\n102 1.300 12.000 99.0000 10.0000\nTREE\n",
+         1},
+        {"block point's first letter before a numeric code", 6,
+         "1\n1.550\n5000.000 1000.000 100.000\n\x11"
+         "01 1.300 25.000 100.0000 50.0000\n7\n102 1.300 12.000 99.0000 10.0000\nTREE\n",
+         "1\n1.550\n5000.000 1000.000 100.000\n102 1.300 12.000 99.0000 10.0000\nTREE\n", 1},
     };
     for (const auto& c : cases) {
         const int64_t before = host->UnreadTotal();
@@ -155,6 +168,21 @@ TEST_F(DamagedText, SdrNamesAndCodesAreLeftOutNeverCut)
         {"a coordinate list's point", 12, Edited("coords.sdr", "               D8.000", "       ~       D8.000"),
          Edited("coords.sdr", "08KI               D8.000           7.000           10.000          9X              \r\n",
                 "")},
+        // a byte put in before the code moves the code's columns: the code is left out with the
+        // damaged number, never read shifted (" WALL", " 11")
+        {"a NUL put in a target's distance", 1, Edited("job.sdr", "P125.000", "P12~5.000"),
+         Edited("job.sdr", "P125.000          100.0000        50.0000         WALL",
+                "P1                100.0000        50.0000             ")},
+        {"a NUL put in front of a station's coordinate", 1,
+         Edited("padded_codes.sdr", "ST1             5000.000", "ST1             ~5000.000"),
+         Edited("padded_codes.sdr", "5000.000        1000.000        100.000         1.550           11  ",
+                "                1000.000        100.000         1.550             ")},
+        {"a NUL put in an SDR3 station's coordinate", 11, Edited("sdr3.sdr", "5000.000", "5~000.000"),
+         Edited("sdr3.sdr",
+                "5000.000        1000.000        100.000                     "
+                "                                    1.600           STN",
+                "                1000.000        100.000                     "
+                "                                    1.600              ")},
         {"an SDR3 known point", 11, Edited("sdr3.sdr", "08TP0200", "08TP02~0"),
          Edited("sdr3.sdr", "08TP0200            5010.000        1010.000        101.000         CP              \r\n",
                 "")},
