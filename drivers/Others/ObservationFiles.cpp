@@ -151,7 +151,8 @@ HRESULT ReadSeparatedObservations(IDRJob* job, IStream* source, const TSeparated
         // tells a new set-up.
         const bool nameLost = HasNulW(at(layout.station));
         const std::u16string& instrumentText = at(layout.instrument);
-        const bool instrumentRead = !HasNulW(instrumentText) && IsBlankOrNumberText(instrumentText, K::Distance, s.units);
+        const bool instrumentRead =
+            !HasNulW(instrumentText) && IsBlankOrNumberText(instrumentText, K::Distance, s.units);
         const double instrument = instrumentRead ? s.Distance(instrumentText) : UNDEFINED_REAL;
         int lost = instrumentRead ? 0 : 1;
         for (const auto& [k, kind] : {std::pair{layout.hz, K::Angle}, std::pair{layout.v, K::Angle},

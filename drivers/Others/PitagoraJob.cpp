@@ -299,8 +299,8 @@ bool IsHeaderStart(std::u16string_view row)
 }
 
 // The section of a header holding damaged bytes, each taken for any one character or for one
-// put in between: the one header it fits, SEC_LOST when it fits several, SEC_NONE when none (a
-// row of no header, a stray line).
+// put in between: the one header it fits, SEC_LOST when it fits several or is the start of one,
+// SEC_NONE when none (a row of no header, a stray line).
 TPitagoraSection SectionOfDamaged(std::u16string_view header)
 {
     const QString h = HeaderText(header);
@@ -326,6 +326,10 @@ TPitagoraSection SectionOfDamaged(std::u16string_view header)
             return SEC_LOST;
         found = s.section == SEC_NONE ? SEC_LOST : s.section; // a damaged END ends nothing for sure
     }
+    // the start of a header, the rest of it lost: a header all the same, of no section known
+    if (found == SEC_NONE && std::any_of(std::begin(kSections), std::end(kSections),
+                                         [&](const auto& s) { return QLatin1String(s.name).startsWith(without); }))
+        return SEC_LOST;
     return found;
 }
 
