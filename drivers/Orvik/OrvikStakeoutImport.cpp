@@ -13,6 +13,27 @@ namespace {
 
 constexpr std::u16string_view kHeader = u"*-*-*-*-*-* DATA BLOCK PUNTI PER RILIEVO *-*-*-*-*-*";
 
+// Whether a code read whole, or one holding damaged bytes taken as any character each, is a
+// station's mark: "ST", alone or before a blank and the station's code.
+bool FitsStationMark(std::u16string_view code)
+{
+    const auto fits = [&](size_t i, char16_t upper) {
+        return i < code.size() && (IsDamagedByteW(code[i]) || code[i] == upper || code[i] == char16_t(upper + 32));
+    };
+    return fits(0, u'S') && fits(1, u'T') && (code.size() == 2 || IsDamagedByteW(code[2]) || IsBlankW(code[2]));
+}
+
+// Whether a code holding damaged bytes may have been a station's mark: with each damaged byte in
+// place of a character, or put in between them.
+bool MayBeStationMark(std::u16string_view code)
+{
+    std::u16string without;
+    for (char16_t c : code)
+        if (!IsDamagedByteW(c))
+            without.push_back(c);
+    return FitsStationMark(code) || FitsStationMark(TrimBlanksW(without));
+}
+
 struct TStakeoutRead {
     IDRJob* job = nullptr;
     TSmartRef<IDRStation> station; // the station this read made last
@@ -82,9 +103,15 @@ struct TStakeoutRead {
         if (!NextField(rest, code))
             return whole;
         if (HasNulW(code)) {
-            // a damaged code may have been a station's mark: the point stands without it, and
-            // the rows after it are observed from a station without a name, never from the
-            // station before it may have ended
+            // a damaged code that may have been a station's mark: the point stands without it,
+            // and the rows after it are observed from a station without a name, never from the
+            // station before it may have ended; one that cannot have been is a point's code,
+            // missing, and the point is observed as any other
+            if (!MayBeStationMark(code)) {
+                if (stationSeen && !nameLost)
+                    Observe(name, height, hasText ? &text : nullptr, {}, false);
+                return false;
+            }
             if (stationSeen) {
                 // observed from the station before either way (a station row is joined from it),
                 // without the code

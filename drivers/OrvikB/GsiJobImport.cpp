@@ -79,6 +79,29 @@ bool FaceLost(const ORVIKGSIROW& row)
     return MayHaveLost(row, 22);
 }
 
+// Whether the row's words start with these indices, a damaged word counted as any index it may
+// have been (its index lost with one byte, the digit left fitting): a reading whose label was
+// damaged is still passed over where the clean one would be.
+bool MayStartWith(const ORVIKGSIROW& row, std::initializer_list<int32_t> indices)
+{
+    if (size_t(row.WordCount) < indices.size())
+        return false;
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto fits = [&](char16_t c, int32_t digit) { return !isDigit(c) || c - u'0' == digit; };
+    int32_t i = 0;
+    for (int32_t index : indices) {
+        if (i >= GSI_MAX_WORDS)
+            return false;
+        const GSIWORD& w = row.Words[i];
+        const bool lost = IsDamagedGsiWord(row, i++) && w.WordIndex < 0 && (isDigit(w.Text[0]) || isDigit(w.Text[1])) &&
+                          ((fits(w.Text[0], index / 10) && fits(w.Text[1], index % 10)) ||
+                           (!isDigit(w.Text[0]) && w.Text[1] - u'0' == index / 10));
+        if (w.WordIndex != index && !lost)
+            return false;
+    }
+    return true;
+}
+
 bool FirstWordIs(const ORVIKGSIROW& row, int32_t index)
 {
     return row.WordCount > 0 && row.Words[0].WordIndex == index;
@@ -391,7 +414,7 @@ private:
         auto visit = [&](const ORVIKGSIROW& r) {
             if (n > 0 && r.BlockNumber != first.BlockNumber)
                 return false;
-            const bool reading = GsiRowStartsWith(r, {11, 21});
+            const bool reading = MayStartWith(r, {11, 21});
             if (n < 3) {
                 startsStation[n] = GsiRowStartsWith(r, {11, 84});
                 startsReading[n] = reading;
@@ -411,7 +434,7 @@ private:
             // a reading whose name or distance did not read may repeat the one before: that one
             // is passed over, as it would be when it does
             const bool distance = (d && d->Value > 0) || MayHaveLost(r, 31);
-            if (n > 0 && previousReading && GsiRowStartsWith(r, {11, 21, 31}) && distance &&
+            if (n > 0 && previousReading && MayStartWith(r, {11, 21, 31}) && distance &&
                 (text == previousText || NameLost(r)) && repeated.size() < kKept)
                 repeated.push_back(n - 1);
             previousReading = reading;

@@ -115,8 +115,10 @@ HRESULT ReadSeparatedObservations(IDRJob* job, IStream* source, const TSeparated
     s.job = job;
     std::vector<std::u16string> f;
     using K = TNumberField;
+    bool heightLost = false; // the current station's instrument height did not read
+    bool lostName = false;   // the current station's name did not read
     const HRESULT hr = ForEachTextRow(source, [&](std::u16string_view line) -> HRESULT {
-        if (TrimBlanksW(line).empty() || s.Damaged(line))
+        if (TrimBlanksW(line).empty())
             return S_OK;
         SplitBySepExW(line, layout.separator, SPLIT_TRIM, f);
         if (f.size() <= 6) {
@@ -124,27 +126,65 @@ HRESULT ReadSeparatedObservations(IDRJob* job, IStream* source, const TSeparated
             return S_OK;
         }
         auto at = [&](int k) -> const std::u16string& { return f[size_t(k - 1)]; };
-        if (!s.Numbers({{at(layout.instrument), K::Distance},
-                        {at(layout.hz), K::Angle},
-                        {at(layout.v), K::Angle},
-                        {at(layout.sd), K::Distance},
-                        {at(layout.target), K::Distance}}))
+        // A row that does not read whole still opens the station the clean row would have (its
+        // name or its instrument height differs from the current one's), so that the rows after
+        // it stay off the station before and the stations keep their places; its observation is
+        // left out. A station whose name is damaged is opened damaged, when its height read and
+        // tells a new set-up.
+        const bool nameLost = HasNulW(at(layout.station));
+        const std::u16string& instrumentText = at(layout.instrument);
+        const bool instrumentRead =
+            !HasNulW(instrumentText) && IsBlankOrNumberText(instrumentText, K::Distance, s.units);
+        const double instrument = instrumentRead ? s.Distance(instrumentText) : UNDEFINED_REAL;
+        int lost = instrumentRead ? 0 : 1;
+        for (const auto& [k, kind] : {std::pair{layout.hz, K::Angle}, std::pair{layout.v, K::Angle},
+                                      std::pair{layout.sd, K::Distance}, std::pair{layout.target, K::Distance}})
+            lost += HasNulW(at(k)) || !IsBlankOrNumberText(at(k), kind, s.units) ? 1 : 0;
+        if (lost > 1) {
+            ++s.unreadable; // more than one damaged number: a row of another layout, no station's
             return S_OK;
-        const double instrument = s.Distance(at(layout.instrument));
-        if (!SameIgnoringCase(at(layout.station), s.stationName)) {
+        }
+        const bool whole = lost == 0 && !HasNulW(line);
+        double current = UNDEFINED_REAL;
+        if (s.station)
+            s.station->GetInstrumentHeight(&current);
+        const bool newSetUp = s.station && IsUsableReal(instrument, USABLE_LIMIT_DIALOG) && current != instrument;
+        bool opened = false;
+        if (nameLost) {
+            if (!s.station || newSetUp) {
+                s.AddDamagedStation();
+                opened = true;
+            }
+        } else if (lostName && s.station && !newSetUp) {
+            // the row after a station whose name was damaged, at its height: the same set-up
+            s.stationName = at(layout.station);
+        } else if (!SameIgnoringCase(at(layout.station), s.stationName)) {
             s.stationName = at(layout.station);
             s.AddStation(s.stationName);
-        } else if (s.station && IsUsableReal(instrument, USABLE_LIMIT_DIALOG)) {
-            double current = UNDEFINED_REAL;
-            s.station->GetInstrumentHeight(&current);
-            if (current != instrument)
-                s.AddStation(s.stationName); // a new set-up over the same point
+            opened = true;
+        } else if (newSetUp && !heightLost) {
+            s.AddStation(s.stationName); // a new set-up over the same point
+            opened = true;
+        }
+        if (opened)
+            heightLost = !instrumentRead;
+        if (opened || !nameLost)
+            lostName = nameLost;
+        if (!whole) {
+            ++s.unreadable;
+            // the height of the station it opened, or of its station whose own height was lost
+            if (s.station && instrumentRead && (opened || (heightLost && !nameLost))) {
+                s.station->SetInstrumentHeight(instrument);
+                heightLost = false;
+            }
+            return S_OK;
         }
         if (!s.station) {
             ++s.unreadable; // no station to place it in
             return S_OK;
         }
         s.station->SetInstrumentHeight(instrument);
+        heightLost = false;
         if (!s.AddPoint(at(layout.point)))
             return S_OK;
         s.SetAngles(s.Angle(at(layout.hz)), s.Angle(at(layout.v)));

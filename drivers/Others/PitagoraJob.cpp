@@ -257,7 +257,8 @@ enum TPitagoraSection {
     SEC_BACKWARD,
     SEC_COMMENTS,
     SEC_BASE,
-    SEC_DRAWING
+    SEC_DRAWING,
+    SEC_LOST // after a header that did not read: the rows of a section not known, told
 };
 
 // The headers of the file; END closes it.
@@ -297,6 +298,41 @@ bool IsHeaderStart(std::u16string_view row)
     return false;
 }
 
+// The section of a header holding damaged bytes, each taken for any one character or for one
+// put in between: the one header it fits, SEC_LOST when it fits several or is the start of one,
+// SEC_NONE when none (a row of no header, a stray line).
+TPitagoraSection SectionOfDamaged(std::u16string_view header)
+{
+    const QString h = HeaderText(header);
+    QString without;
+    for (const QChar c : h)
+        if (!IsDamagedByteW(c.unicode()))
+            without += c;
+    if (without.trimmed().isEmpty())
+        return SEC_NONE;
+    without = without.trimmed();
+    TPitagoraSection found = SEC_NONE;
+    for (const auto& s : kSections) {
+        const QLatin1String name(s.name);
+        bool fits = without == name;
+        if (!fits && h.size() == name.size()) {
+            fits = true;
+            for (qsizetype i = 0; i < h.size() && fits; ++i)
+                fits = IsDamagedByteW(h[i].unicode()) || h[i] == name[i];
+        }
+        if (!fits)
+            continue;
+        if (found != SEC_NONE && found != s.section)
+            return SEC_LOST;
+        found = s.section == SEC_NONE ? SEC_LOST : s.section; // a damaged END ends nothing for sure
+    }
+    // the start of a header, the rest of it lost: a header all the same, of no section known
+    if (found == SEC_NONE && std::any_of(std::begin(kSections), std::end(kSections),
+                                         [&](const auto& s) { return QLatin1String(s.name).startsWith(without); }))
+        return SEC_LOST;
+    return found;
+}
+
 // Whether the row is made of what headers are made of: letters, digits, blanks and points.
 bool HasHeaderCharactersOnly(std::u16string_view row)
 {
@@ -330,6 +366,10 @@ public:
                 // and the stray line is told.
                 if (!HasHeaderCharactersOnly(row)) {
                     ++m_unread;
+                    // a header with a damaged byte still ends the section before it: its rows
+                    // are those of the one header it fits, or of none known (left out, told)
+                    if (const TPitagoraSection damaged = SectionOfDamaged(row); damaged != SEC_NONE)
+                        m_section = damaged;
                     return;
                 }
                 const TPitagoraSection was = m_section;
@@ -360,6 +400,9 @@ public:
             break;
         case SEC_COMMENTS:
             Comment();
+            break;
+        case SEC_LOST:
+            placed = false;
             break;
         default:
             break;

@@ -85,6 +85,7 @@ QByteArray ReadFixture(const char* name)
 TEST_F(GsiJob, ADamagedRowKeepsItsNeighboursWhereTheyBelong)
 {
     const QByteArray st1 = Station("ST1"), a1 = Shot("A1"), b1 = Shot("B1"), c1 = Shot("C1");
+    const QByteArray repeated = "A2 21.102+0000000006000000"; // station_group.gsi's reading passed over
     struct {
         const char* what;
         QByteArray bytes;
@@ -117,6 +118,14 @@ TEST_F(GsiJob, ADamagedRowKeepsItsNeighboursWhereTheyBelong)
         {"a free-station marker whose word index is damaged: its readings join no station before",
          QByteArray(ReadFixture("free_station.gsi")).replace("*119999", QByteArray("*1\0" "9999", 7)),
          "~[K1,K2] FS01[]", 1, 0},
+        // a station group passes over a reading repeated with a distance: one whose Hz label is
+        // damaged is passed over as the clean one is, never kept as another reading of A2
+        {"a repeated reading's label damaged in place of a digit",
+         ReadFixture("station_group.gsi").replace(repeated, QByteArray("A2 2\0.102+0000000006000000", 26)), "ST2[A2]", 1,
+         0},
+        {"a repeated reading's label with a NUL put in",
+         ReadFixture("station_group.gsi").replace(repeated, QByteArray("A2 2\0" "1.102+0000000006000000", 27)),
+         "ST2[A2]", 1, 0},
         {"a row of no kind that can be told is passed over", st1 + a1 + QByteArray("*\0\0\0\r\n", 6) + b1, "ST1[A1,B1]", 1, 0},
     };
     const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int32_t kHiTarget = 2, kPitagora = 4, kZeiss = 5;
+constexpr int32_t kHiTarget = 2, kCorvanto = 3, kPitagora = 4, kZeiss = 5;
 
 struct TDamagedRowCase {
     const char* what;
@@ -47,6 +47,7 @@ TEST_F(OthersDriver, DamagedRowsKeepWhatFollowsOffTheRowBefore)
 {
     const QByteArray nul(1, '\0');
     const QByteArray pit = Fixture("job.pit");
+    const QByteArray csv = Fixture("field.csv");
     const QByteArray hiTarget = "STA     ST1,0,0,0,200.5,100.25,10,1.55\r\n"
                                 "SD      P1,100.0000,95.0000,12.5,0,0,0,1.3\r\n"
                                 "STA     ST2,0,0,0,1,2,3,1.5\r\n"
@@ -68,6 +69,32 @@ TEST_F(OthersDriver, DamagedRowsKeepWhatFollowsOffTheRowBefore)
          "1000/ h1.55 []: 1001/ h1.3 [51 52 54], 3000/ h1.6 [51 52 54]; / [] damaged: 2002/ [51], 1000/ h1.4 [51 52 "
          "53]; "
          "3000/ h1.45 []: "},
+        // a section header with a damaged byte still ends the points: the links after it are
+        // the one header's it fits, or left out and told, never read as points of station 1000
+        {"Pitagora: a NUL in a section header", kPitagora, Damaged(pit, "AVANTI", "AVA" + nul + "TI"), 1,
+         "1000/ h1.55 []: 1001/ h1.3 [51 52 54], 3000/ h1.6 [51 52 54]; 2000/ h0 []: 2002/ [51], 1000/ h1.4 [51 52 "
+         "53]; 3000/ h1.45 []: "},
+        {"Pitagora: a section header of which only the start reads", kPitagora,
+         Damaged(pit, "COLLEGAMENTI AVANTI", "COLLEGAMENTI " + nul), 2,
+         "1000/ h1.55 []: 1001/ h1.3 [51 52 54]; 2000/ h0 []: 2002/ [51], 1000/ h1.4 [51 52 53]; 3000/ h1.45 []: "},
+        // a row that does not read whole still opens the set-up the clean one opens (the same
+        // station at another instrument height), so that the stations after it keep their places
+        {"Corvanto", kCorvanto, csv, 0,
+         "A/ h1.5 []: P1/TREE h1.3 [51 52 54], P2/ h1.3 [151 152 54]; A/ h1.6 []: P3/ h1.3 [51 52 54]; B/ h1.45 []: "
+         "A/BASE h1.6 [51 52 54]"},
+        {"Corvanto: a letter in a new set-up's angle", kCorvanto, Damaged(csv, "300.0000", "300x0000"), 1,
+         "A/ h1.5 []: P1/TREE h1.3 [51 52 54], P2/ h1.3 [151 152 54]; A/ h1.6 []: ; B/ h1.45 []: A/BASE h1.6 [51 52 "
+         "54]"},
+        {"Corvanto: a NUL in a new set-up's point name", kCorvanto, Damaged(csv, "P3", "P" + nul), 1,
+         "A/ h1.5 []: P1/TREE h1.3 [51 52 54], P2/ h1.3 [151 152 54]; A/ h1.6 []: ; B/ h1.45 []: A/BASE h1.6 [51 52 "
+         "54]"},
+        {"Corvanto: a NUL in a new set-up's station name", kCorvanto, Damaged(csv, "A;1.600", nul + ";1.600"), 1,
+         "A/ h1.5 []: P1/TREE h1.3 [51 52 54], P2/ h1.3 [151 152 54]; / h1.6 [] damaged: ; B/ h1.45 []: A/BASE h1.6 [51 "
+         "52 54]"},
+        {"Corvanto: the first station's name damaged, the row after it at its height", kCorvanto,
+         Damaged(csv, "A;1.500;P1", QByteArray("\x01;1.500;P1")), 1,
+         "/ h1.5 [] damaged: P2/ h1.3 [151 152 54]; A/ h1.6 []: P3/ h1.3 [51 52 54]; B/ h1.45 []: A/BASE h1.6 [51 52 "
+         "54]"},
         {"HiTarget", kHiTarget, hiTarget, 0,
          "ST1/ h1.55 [41 42 43]: P1/ h1.3 [51 52 54]; ST2/ h1.5 [41 42 43]: P2/ h1.3 [51 52 54]"},
         {"HiTarget: a NUL in a station's name", kHiTarget, Damaged(hiTarget, "ST2,", "S" + nul + "2,"), 1,
