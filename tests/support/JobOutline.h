@@ -24,6 +24,25 @@ inline QByteArray Damaged(QByteArray text, const QByteArray& from, const QByteAr
     return at < 0 ? text : text.replace(at, from.size(), to);
 }
 
+// The stations in order with their observations, "~" for a station opened by a damaged row:
+// "S1[A,B/WALL] ~[C]".
+inline QString StationLayout(const TDRJobImp& job)
+{
+    QStringList stations;
+    for (const auto& st : job.Stations()) {
+        QStringList points;
+        for (const auto& p : st->points) {
+            QString s = p->d.name.ToQString();
+            if (!p->d.code.ToQString().isEmpty())
+                s += QLatin1Char('/') + p->d.code.ToQString();
+            points << s;
+        }
+        const QString name = st->damaged ? QStringLiteral("~") : st->d.name.ToQString();
+        stations << name + QLatin1Char('[') + points.join(',') + QLatin1Char(']');
+    }
+    return stations.join(' ');
+}
+
 inline QString JobOutlineHeight(const QJsonValue& v)
 {
     return v.isDouble() ? QString::number(v.toDouble()) : QString();

@@ -3,6 +3,7 @@
 // never reach the station, point or code before; the row is told once.
 
 #include "platform/numbers/RealValue.h"
+#include "tests/support/JobOutline.h"
 #include "tests/support/ReadTable.h"
 #include "tests/tsdrvOrvik/OrvikFixture.h"
 
@@ -29,25 +30,6 @@ std::string Shot(int block, const std::string& name, const std::string& more = {
 std::string CodeRow(int block, const std::string& code, const std::string& more = {})
 {
     return GsiName(41, block, code) + more;
-}
-
-// The stations in order with their observations, "~" for a station opened by a damaged row:
-// "S1[A,B/WALL] ~[C]".
-QString Layout(const TDRJobImp& job)
-{
-    QStringList stations;
-    for (const auto& st : job.Stations()) {
-        QStringList points;
-        for (const auto& p : st->points) {
-            QString s = p->d.name.ToQString();
-            if (!p->d.code.ToQString().isEmpty())
-                s += QLatin1Char('/') + p->d.code.ToQString();
-            points << s;
-        }
-        const QString name = st->damaged ? QStringLiteral("~") : st->d.name.ToQString();
-        stations << name + QLatin1Char('[') + points.join(',') + QLatin1Char(']');
-    }
-    return stations.join(' ');
 }
 
 } // namespace
@@ -97,7 +79,7 @@ TEST_F(OrvikDriver, ADamagedGsiRowKeepsItsNeighboursWhereTheyBelong)
     const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
         TDRJobImp job;
         ASSERT_EQ(Import(c.model, c.bytes, job), S_OK);
-        EXPECT_EQ(Layout(job).toStdString(), c.layout);
+        EXPECT_EQ(StationLayout(job).toStdString(), c.layout);
     });
     EXPECT_EQ(host->UnreadTotal(), total);
 }
@@ -110,7 +92,7 @@ TEST_F(OrvikDriver, ADamagedTargetHeightIsMissingNotTheOneBefore)
                                   CodeRow(4, "4", GsiWord(42, "..06", Nul("19000"))), Shot(5, "B")}),
                      job),
               S_OK);
-    ASSERT_EQ(Layout(job), "S1[A,B]");
+    ASSERT_EQ(StationLayout(job), "S1[A,B]");
     EXPECT_DOUBLE_EQ(job.Stations()[0]->points[0]->targetHeight, 1.8);
     EXPECT_FALSE(IsUsableReal(job.Stations()[0]->points[1]->targetHeight));
 }
@@ -156,7 +138,7 @@ TEST_F(OrvikDriver, ADamagedStakeoutRowKeepsItsNeighboursWhereTheyBelong)
     const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
         TDRJobImp job;
         ASSERT_EQ(Import(kStakeout, c.bytes, job), S_OK);
-        EXPECT_EQ(Layout(job).toStdString(), c.layout);
+        EXPECT_EQ(StationLayout(job).toStdString(), c.layout);
         EXPECT_EQ(Names(job.KnownPoints()), c.known);
     });
     EXPECT_EQ(host->UnreadTotal(), total);
@@ -168,7 +150,7 @@ TEST_F(OrvikDriver, ADamagedStakeoutRowKeepsItsNeighboursWhereTheyBelong)
                      header + s1 + bytes("P\0;;5;6;0;1.70\r\nP4;;1;2;0;;X\r\nP5;;1;2;0;1.\0;Y\r\nP6;;3;4;0;;Z\r\n"sv),
                      job),
               S_OK);
-    ASSERT_EQ(Layout(job), "S1[P2/TREE,P4/X,P5/Y,P6/Z]");
+    ASSERT_EQ(StationLayout(job), "S1[P2/TREE,P4/X,P5/Y,P6/Z]");
     EXPECT_DOUBLE_EQ(job.Stations()[0]->points[1]->targetHeight, 1.7);
     EXPECT_FALSE(IsUsableReal(job.Stations()[0]->points[3]->targetHeight));
 }

@@ -3,6 +3,7 @@
 // station, point or code before; the row is told once.
 
 #include "platform/numbers/RealValue.h"
+#include "tests/support/JobOutline.h"
 #include "tests/support/ReadTable.h"
 #include "tests/tsdrvOrvikB/GsiJobFixture.h"
 
@@ -30,25 +31,6 @@ QByteArray Nul(const char* text)
     QByteArray t(text);
     t[t.size() - 1] = '\0';
     return t;
-}
-
-// The stations in order with their observations, "~" for a station opened by a damaged row:
-// "ST1[A1,B1/CODE] ~[C1]".
-QString Layout(const TDRJobImp& job)
-{
-    QStringList stations;
-    for (const auto& st : job.Stations()) {
-        QStringList points;
-        for (const auto& p : st->points) {
-            QString s = p->d.name.ToQString();
-            if (!p->d.code.ToQString().isEmpty())
-                s += QLatin1Char('/') + p->d.code.ToQString();
-            points << s;
-        }
-        const QString name = st->damaged ? QStringLiteral("~") : st->d.name.ToQString();
-        stations << name + QLatin1Char('[') + points.join(',') + QLatin1Char(']');
-    }
-    return stations.join(' ');
 }
 
 QByteArray Station(const QByteArray& name, const char* height = "1500")
@@ -131,7 +113,7 @@ TEST_F(GsiJob, ADamagedRowKeepsItsNeighboursWhereTheyBelong)
     const int64_t total = ReadEachTellingUnread(*host, cases, [&](const auto& c) {
         TDRJobImp job;
         ASSERT_EQ(Import(3, c.bytes, job), S_OK);
-        EXPECT_EQ(Layout(job).toStdString(), c.layout);
+        EXPECT_EQ(StationLayout(job).toStdString(), c.layout);
         EXPECT_EQ(job.DamagedMeasuredPointCount(), c.damagedPoints);
     });
     EXPECT_EQ(host->UnreadTotal(), total);
@@ -162,9 +144,9 @@ TEST_F(GsiJob, FixtureStationsWithADamagedNameKeepTheirShots)
             const int64_t told = host->UnreadTotal();
             ASSERT_EQ(Import(model, damaged, after), S_OK);
             EXPECT_EQ(host->UnreadTotal() - told, told - start + 1) << "the damaged row, once";
-            QString expected = Layout(before);
+            QString expected = StationLayout(before);
             expected.replace(QString::fromLatin1(name) + QLatin1Char('['), QStringLiteral("~["));
-            EXPECT_EQ(Layout(after).toStdString(), expected.toStdString());
+            EXPECT_EQ(StationLayout(after).toStdString(), expected.toStdString());
             // the damaged station keeps its instrument height and coordinates, and nothing else is it
             int damagedStations = 0;
             for (const auto& st : after.Stations())
@@ -191,7 +173,7 @@ TEST_F(GsiJob, ADamagedWordIsMissingNotTakenFromANeighbour)
                                  Word("22", ".102", Nul("30000000")), Word("31", "..00", "12000")}),
                         job),
               S_OK);
-    ASSERT_EQ(Layout(job), "ST1[A1] ST2[B1,C1]");
+    ASSERT_EQ(StationLayout(job), "ST1[A1] ST2[B1,C1]");
     const auto& a1 = *job.Stations()[0]->points[0];
     EXPECT_DOUBLE_EQ(a1.targetHeight, 1.3);
     const auto& st2Read = *job.Stations()[1];
@@ -223,21 +205,21 @@ TEST_F(GsiJob, KnownPointsAndCodedJobsWithDamagedRows)
     QByteArray coded = ReadFixture("coded_job.gsi");
     TDRJobImp clean, damaged;
     ASSERT_EQ(Import(3, coded, clean), S_OK);
-    ASSERT_TRUE(Layout(clean).startsWith("S1[P")) << qPrintable(Layout(clean));
+    ASSERT_TRUE(StationLayout(clean).startsWith("S1[P")) << qPrintable(StationLayout(clean));
     coded.replace("00000000000000S1 44", QByteArray("00000000000000S\0 44", 19));
     ASSERT_EQ(Import(3, coded, damaged), S_OK);
-    EXPECT_EQ(Layout(damaged), QString(Layout(clean)).replace("S1[", "~["));
+    EXPECT_EQ(StationLayout(damaged), QString(StationLayout(clean)).replace("S1[", "~["));
     EXPECT_DOUBLE_EQ(damaged.Stations()[0]->instrumentHeight, 1.65);
     // a NUL put in front of the station's name word: the word cannot be told, the station is damaged
     QByteArray pushed = ReadFixture("coded_job.gsi");
     pushed.replace("ROAD 43", QByteArray("ROAD \0" "43", 8));
     TDRJobImp pushedJob;
     ASSERT_EQ(Import(3, pushed, pushedJob), S_OK);
-    EXPECT_EQ(Layout(pushedJob), Layout(damaged));
+    EXPECT_EQ(StationLayout(pushedJob), StationLayout(damaged));
     // a damaged word index of a header row: the file is still read as a coded job
     QByteArray header = ReadFixture("coded_job.gsi");
     header[qsizetype(header.indexOf(" 42") + 2)] = '\0';
     TDRJobImp headerJob;
     ASSERT_EQ(Import(3, header, headerJob), S_OK);
-    EXPECT_EQ(Layout(headerJob), Layout(clean));
+    EXPECT_EQ(StationLayout(headerJob), StationLayout(clean));
 }
