@@ -11,13 +11,6 @@
 
 namespace {
 
-QByteArray WithNuls(const char* text)
-{
-    QByteArray b(text);
-    b.replace('~', '\0');
-    return b;
-}
-
 // The job as "station:observation,observation | station:..." ("~" a damaged station), then
 // " / " and the known points.
 QString Outline(const QJsonObject& job)
@@ -172,15 +165,7 @@ TEST_F(NikonDriver, DamagedRowsCarryNoValueToTheirNeighbours)
 // that the observations after it are not placed under the one before it.
 TEST_F(NikonDriver, DamagedStationsOfRecordAndBlockFilesKeepTheirObservations)
 {
-    const auto records = [](std::initializer_list<const char*> texts) {
-        QByteArray b;
-        for (const char* t : texts) {
-            QByteArray r(1, char(0x94));
-            r += WithNuls(t).left(147);
-            b += r + QByteArray(149 - r.size(), ' ');
-        }
-        return b + QByteArray(1, char(0x94)) + "@" + QByteArray(147, ' ');
-    };
+    const auto records = RecordFile;
     const auto block = [](const char* kind, const char* name, int rows, int badRow = -1) {
         QByteArray b = WithNuls(kind) + "\r\nx\r\n" + WithNuls(name) + "\r\n";
         for (int i = 3; i < rows; ++i)

@@ -9,14 +9,6 @@
 
 namespace {
 
-// The text with every '~' made a NUL.
-QByteArray WithNuls(const char* text)
-{
-    QByteArray b(text);
-    b.replace('~', '\0');
-    return b;
-}
-
 struct TDamagedTextCase {
     const char* what;
     int32_t model;
@@ -92,16 +84,7 @@ TEST_F(NikonDriver, DamagedNamesCodesAndTagsAreToldNeverCut)
 // Damaged names of the 149-byte record files and of the block file: no point under a cut name.
 TEST_F(NikonDriver, DamagedNamesOfRecordAndBlockFilesAreTold)
 {
-    // records of 149 bytes: the length byte, the text padded with blanks, "@" for the end
-    const auto records = [](std::initializer_list<const char*> texts) {
-        QByteArray b;
-        for (const char* t : texts) {
-            QByteArray r(1, char(0x94));
-            r += WithNuls(t).left(147);
-            b += r + QByteArray(149 - r.size(), ' ');
-        }
-        return b + QByteArray(1, char(0x94)) + "@" + QByteArray(147, ' ');
-    };
+    const auto records = RecordFile;
     struct {
         const char* what;
         int32_t model;

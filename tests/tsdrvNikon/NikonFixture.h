@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 // Model numbers in list order: from model 13 on, list index and number differ.
@@ -127,4 +128,25 @@ inline double Value(const QJsonObject& object, int attribute)
 inline bool HasValue(const QJsonObject& object, int attribute)
 {
     return object.value("values").toObject().contains(QString::number(attribute));
+}
+
+// The text with every '~' made a NUL.
+inline QByteArray WithNuls(const char* text)
+{
+    QByteArray b(text);
+    b.replace('~', '\0');
+    return b;
+}
+
+// A file of 149-byte records: each the length byte and its text ('~' a NUL) padded with blanks,
+// then the record "@" that ends the data.
+inline QByteArray RecordFile(std::initializer_list<const char*> texts)
+{
+    QByteArray b;
+    for (const char* t : texts) {
+        QByteArray r(1, char(0x94));
+        r += WithNuls(t).left(147);
+        b += r + QByteArray(149 - r.size(), ' ');
+    }
+    return b + QByteArray(1, char(0x94)) + "@" + QByteArray(147, ' ');
 }
