@@ -386,7 +386,7 @@ bool TGeodimeterReader::Damaged(const GeodimeterItem& item) const
         return ScanAngleField(item.value, v, m_units) == TFieldScan::Damaged;
     default:
         // a name, a code or a label's text holding a NUL would be read as its part before it
-        return HasNulW(item.value);
+        return HasDamagedByteW(item.value);
     }
 }
 
@@ -764,7 +764,7 @@ HRESULT TGeodimeterReader::ReadP20Block(size_t a, size_t e, size_t& next)
             ++m_unread;
         switch (item.label) {
         case 2:
-            if (!HasNulW(item.value))
+            if (!HasDamagedByteW(item.value))
                 r.StationName->Assign(item.value);
             else if (i == first)
                 nameDamaged = true;
@@ -773,7 +773,7 @@ HRESULT TGeodimeterReader::ReadP20Block(size_t a, size_t e, size_t& next)
             r.InstrumentHeight = Distance(item.value);
             break;
         case 62:
-            if (HasNulW(item.value)) {
+            if (HasDamagedByteW(item.value)) {
                 target = nullptr; // a target without its name: its values are dropped
             } else if (ResectionHasRoom(r)) {
                 target = &r.Observations[r.ObservationCount++];
@@ -822,14 +822,14 @@ HRESULT TGeodimeterReader::ReadP20Block(size_t a, size_t e, size_t& next)
             ++m_unread;
         switch (item.label) {
         case 2:
-            if (!nameDamaged && !HasNulW(item.value) && !EqualsNoCase(item.value, *r.StationName)) {
+            if (!nameDamaged && !HasDamagedByteW(item.value) && !EqualsNoCase(item.value, *r.StationName)) {
                 r.OrientationName->Clear();
                 next = i;
                 i = e; // the block ends before this station
             }
             break;
         case 62:
-            if (HasNulW(item.value))
+            if (HasDamagedByteW(item.value))
                 break; // a damaged name orients nothing
             if (!item.value.empty())
                 r.OrientationName->Assign(item.value);

@@ -57,7 +57,7 @@ int64_t InterpretBlock(IDRJob* job, const std::vector<std::u16string>& b)
     };
     // a kind or name with a damaged byte (a NUL) is a block lost, as one whose numbers do not
     // read: cut at the NUL, the name would be another one
-    if (HasNulW(b[0])) {
+    if (HasDamagedByteW(b[0])) {
         if (b.size() == kStationRows && DamagedCodeMayBe(b[0], u"@ST"))
             return damagedStation();
         return int64_t(b.size());
@@ -65,7 +65,7 @@ int64_t InterpretBlock(IDRJob* job, const std::vector<std::u16string>& b)
     const bool station = b[0] == u"@ST", observation = b[0] == u"@SS";
     if (!station && !observation)
         return 0; // a kind that carries nothing for the job
-    if (b.size() != (station ? kStationRows : kObservationRows) || (b.size() > 2 && HasNulW(b[2])))
+    if (b.size() != (station ? kStationRows : kObservationRows) || (b.size() > 2 && HasDamagedByteW(b[2])))
         return station ? damagedStation() : int64_t(b.size());
     using K = TNumberField;
     static const std::vector<std::pair<size_t, K>> kStationNumbers = {

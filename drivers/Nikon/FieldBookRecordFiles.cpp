@@ -237,7 +237,7 @@ HRESULT ReadNomeRecords(IDRJob* job, IStream* stream, int64_t& unread)
         std::u16string name = text.substr(colon + 1);
         if (const size_t dot = name.rfind(u'.'); dot != std::u16string::npos)
             name.resize(dot);
-        if (HasNulW(name))
+        if (HasDamagedByteW(name))
             ++unread; // a damaged job name is left out
         else
             job->SetJobName(name.c_str());
@@ -257,12 +257,12 @@ HRESULT ReadNomeRecords(IDRJob* job, IStream* stream, int64_t& unread)
         }
         // a damaged name (a NUL in it) would name another point: no point, told; a damaged code
         // is left out, told
-        if (HasNulW(f[0])) {
+        if (HasDamagedByteW(f[0])) {
             ++unread;
             continue;
         }
         job->AddKnownPoint(f[0].c_str(), nullptr);
-        if (HasNulW(f[1]))
+        if (HasDamagedByteW(f[1]))
             ++unread;
         else
             job->SetKnownPointCode(f[1].c_str());
@@ -292,7 +292,7 @@ HRESULT ReadStationBookRecords(IDRJob* job, IStream* stream, int64_t& unread)
         double v = 0;
         switch (f[0][0]) {
         case u'0':
-            if (HasNulW(f[1]))
+            if (HasDamagedByteW(f[1]))
                 ++unread; // a damaged job name is left out
             else
                 job->SetJobName(f[1].c_str());
@@ -303,7 +303,7 @@ HRESULT ReadStationBookRecords(IDRJob* job, IStream* stream, int64_t& unread)
             // a station with a damaged name or height stays in its place, damaged (told), so
             // that its observations are not placed under the one before it; nothing is placed
             // from it
-            if (!NumberFields({{&f[3], K::Distance}}) || HasNulW(f[1])) {
+            if (!NumberFields({{&f[3], K::Distance}}) || HasDamagedByteW(f[1])) {
                 ++unread;
                 job->AddDamagedStation(nullptr);
                 if (ScanDistance(f[3], v))
@@ -321,7 +321,7 @@ HRESULT ReadStationBookRecords(IDRJob* job, IStream* stream, int64_t& unread)
                 ++unread;
                 break;
             }
-            if (HasNulW(f[1])) {
+            if (HasDamagedByteW(f[1])) {
                 ++unread; // a damaged name would name another point
                 break;
             }
@@ -336,7 +336,7 @@ HRESULT ReadStationBookRecords(IDRJob* job, IStream* stream, int64_t& unread)
                 else if (!ScanRealText(code.c_str(), plain))
                     code += u" " + f[7];
             }
-            if (HasNulW(code))
+            if (HasDamagedByteW(code))
                 ++unread; // a damaged code is left out
             else if (!code.empty())
                 job->SetMeasuredPointCode(code.c_str());

@@ -113,7 +113,7 @@ void Interpret(TJobReadStatus& s, int32_t code, const std::u16string& value)
     // A name or code with a NUL in it is damaged: cut at the NUL it would be another one. A code
     // is left out; a station or point stays without a name, so that the values of the records
     // after it do not go to the one before. Either way the row is told.
-    const bool damagedText = HasNulW(value);
+    const bool damagedText = HasDamagedByteW(value);
     if (damagedText && (code == GP_ST || code == GP_PN || code == GP_PT || code == GP_IS || code == GP_IP))
         ++s.unread; // (a damaged number is told where it is scanned)
     const std::u16string name(damagedText ? std::u16string_view() : TrimBlanksW(value));
@@ -296,7 +296,7 @@ HRESULT Import_GalileoPsion(IDRJob* job, int32_t model, uint32_t, IStream* strea
         const int32_t code = ParseGalileoPsionRow(model, text, value, &withoutCode);
         if (code != GP_UNKNOWN)
             Interpret(status, code, value);
-        else if (withoutCode && HasNulW(text) && OpenDamagedRecord(status, text))
+        else if (withoutCode && HasDamagedByteW(text) && OpenDamagedRecord(status, text))
             ++status.unread;
         // Before the first station such a row may be a title; among the records it is one cut
         // short or garbled. A mode the model does not know places nothing, and tells nothing.

@@ -179,7 +179,7 @@ HRESULT Import_NikonPSI(IDRJob* job, int32_t model, uint32_t, IStream* stream, i
         // a family or kind with a damaged byte is some record lost; one that may be a station's
         // (of six fields, as no point row is) opens a damaged station, so that the observations
         // after it, which may be its own, go to no other
-        if (f.size() >= 2 && (HasNulW(f[0]) || HasNulW(f[1]))) {
+        if (f.size() >= 2 && (HasDamagedByteW(f[0]) || HasDamagedByteW(f[1]))) {
             ++s.unread;
             if (f.size() <= 6 && (f[0] == u"1" || DamagedCodeMayBe(f[0], u"1")) &&
                 (f[1] == u"0" || DamagedCodeMayBe(f[1], u"0")))
@@ -188,7 +188,7 @@ HRESULT Import_NikonPSI(IDRJob* job, int32_t model, uint32_t, IStream* stream, i
         }
         // a row of one field holding a damaged byte (a row of NULs among the rows) is some
         // record lost
-        if (f.size() == 1 && HasNulW(f[0])) {
+        if (f.size() == 1 && HasDamagedByteW(f[0])) {
             ++s.unread;
             return true;
         }

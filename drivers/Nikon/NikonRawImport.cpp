@@ -475,7 +475,7 @@ void ReadNikonRawRow(TJobReadStatus& s, std::u16string_view row, bool withoutLin
     // a record code with a damaged byte is some record lost, not one of a kind left unread; one
     // that may be a station's opens a damaged station, so that the readings after it, which may
     // be its own, reach no other
-    if (s.code == RAW_CODE_UNKNOWN && !s.fields.empty() && HasNulW(s.fields.front())) {
+    if (s.code == RAW_CODE_UNKNOWN && !s.fields.empty() && HasDamagedByteW(s.fields.front())) {
         ++s.unread;
         if (DamagedFieldMayStartWith(s.fields.front(), u"ST"))
             OpenDamagedStation(s);

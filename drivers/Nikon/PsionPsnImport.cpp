@@ -149,7 +149,7 @@ void ReadStationRecord(TJobReadStatus& s, std::u16string station)
 {
     // a damaged name names no station: the station keeps its place (the base station is the
     // first one), damaged, and no point or link finds it by name
-    if (HasNulW(station)) {
+    if (HasDamagedByteW(station)) {
         ++s.unread;
         s.job->AddDamagedStation(nullptr);
         if (!s.rest.empty()) // its height, when its row gives one
@@ -167,7 +167,7 @@ void ReadStationRecord(TJobReadStatus& s, std::u16string station)
 void ReadPointRecord(TJobReadStatus& s, std::u16string point)
 {
     std::u16string station;
-    if (!ReadNextPsnToken(s, station) || HasNulW(station) || HasNulW(point) ||
+    if (!ReadNextPsnToken(s, station) || HasDamagedByteW(station) || HasDamagedByteW(point) ||
         !RenumberPsnStation(s.options, station) || !RenumberPsnPoint(s.options, station, point)) {
         if (s.error == PSN_OK)
             ++s.unread;
@@ -188,7 +188,7 @@ void ReadPointRecord(TJobReadStatus& s, std::u16string point)
     ReadObservation(s);
     std::u16string code;
     if (!s.rest.empty() && ReadNextPsnToken(s, code)) {
-        if (HasNulW(code))
+        if (HasDamagedByteW(code))
             s.damaged = true; // a damaged code is left out
         else
             s.job->SetMeasuredPointCode(code.c_str());
@@ -198,7 +198,7 @@ void ReadPointRecord(TJobReadStatus& s, std::u16string point)
 void ReadLinkRecord(TJobReadStatus& s, const std::u16string& token)
 {
     const size_t slash = token.find(u'/');
-    if (slash == std::u16string::npos || HasNulW(token)) {
+    if (slash == std::u16string::npos || HasDamagedByteW(token)) {
         ++s.unread;
         return;
     }

@@ -59,7 +59,7 @@ bool Valid(double v)
 // "Z<NUL>E95.0" for "ZE95.0" (a byte damaged, or one damaged byte more inside the tag).
 bool DamagedTagMayBe(std::u16string_view field, std::u16string_view tag)
 {
-    return HasNulW(field) && DamagedFieldMayStartWith(field, tag);
+    return HasDamagedByteW(field) && DamagedFieldMayStartWith(field, tag);
 }
 
 // A name field of a record: its tag missing, or found with its text, or damaged (a NUL in it, or
@@ -636,11 +636,11 @@ void InterpretTripodRawRecord(TJobReadStatus& s)
         // rounds and deletion records leave no point or station of their own behind.
         // (a record code with a damaged byte is some record lost)
         if ((code != RAW_CODE_UNKNOWN && PlacesItsOwn(code)) || EndsInsideARecordCode(s) ||
-            HasNulW(s.cache->CodeText(*s.entry)))
+            HasDamagedByteW(s.cache->CodeText(*s.entry)))
             ++s.unread;
         // one that may be a set-up's opens a damaged station in its place, so that the set-up
         // heights and readings after it that name no station go to no other
-        if (code == RAW_CODE_UNKNOWN && HasNulW(s.cache->CodeText(*s.entry)) &&
+        if (code == RAW_CODE_UNKNOWN && HasDamagedByteW(s.cache->CodeText(*s.entry)) &&
             DamagedFieldMayStartWith(s.cache->CodeText(*s.entry), u"OC")) {
             TSmartRef<IDRStation> station;
             s.job->AddDamagedStation(station.Put());

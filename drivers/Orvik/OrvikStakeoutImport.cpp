@@ -66,14 +66,14 @@ struct TStakeoutRead {
             return true;
         // a NUL is a damaged byte: a point named by the part of its name around it would be
         // another point, so the point is left out with its coordinates, text and code
-        const bool nameLost = HasNulW(name);
+        const bool nameLost = HasDamagedByteW(name);
         TSmartRef<IDRKnownPoint> kp;
         const HRESULT added = nameLost ? job->AddDamagedKnownPoint(kp.Put()) : job->AddKnownPoint(name.c_str(), kp.Put());
         if (FAILED(added))
             kp = {};
         // a damaged text is missing, and the row told
         const bool textGiven = NextField(rest, text);
-        const bool textDamaged = textGiven && HasNulW(text);
+        const bool textDamaged = textGiven && HasDamagedByteW(text);
         const bool hasText = textGiven && !textDamaged;
         if (hasText && kp)
             kp->SetAltText(text.c_str());
@@ -102,7 +102,7 @@ struct TStakeoutRead {
             whole = ScanRealField(heightField, height) != TFieldScan::Damaged && whole;
         if (!NextField(rest, code))
             return whole;
-        if (HasNulW(code)) {
+        if (HasDamagedByteW(code)) {
             // a damaged code that may have been a station's mark: the point stands without it,
             // and the rows after it are observed from a station without a name, never from the
             // station before it may have ended; one that cannot have been is a point's code,

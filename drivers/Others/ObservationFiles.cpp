@@ -47,7 +47,7 @@ struct TObservationRead {
     // part before the NUL, so the row is counted as unreadable and nothing of it is placed.
     bool Damaged(std::u16string_view line)
     {
-        if (!HasNulW(line))
+        if (!HasDamagedByteW(line))
             return false;
         ++unreadable;
         return true;
@@ -131,20 +131,20 @@ HRESULT ReadSeparatedObservations(IDRJob* job, IStream* source, const TSeparated
         // it stay off the station before and the stations keep their places; its observation is
         // left out. A station whose name is damaged is opened damaged, when its height read and
         // tells a new set-up.
-        const bool nameLost = HasNulW(at(layout.station));
+        const bool nameLost = HasDamagedByteW(at(layout.station));
         const std::u16string& instrumentText = at(layout.instrument);
         const bool instrumentRead =
-            !HasNulW(instrumentText) && IsBlankOrNumberText(instrumentText, K::Distance, s.units);
+            !HasDamagedByteW(instrumentText) && IsBlankOrNumberText(instrumentText, K::Distance, s.units);
         const double instrument = instrumentRead ? s.Distance(instrumentText) : UNDEFINED_REAL;
         int lost = instrumentRead ? 0 : 1;
         for (const auto& [k, kind] : {std::pair{layout.hz, K::Angle}, std::pair{layout.v, K::Angle},
                                       std::pair{layout.sd, K::Distance}, std::pair{layout.target, K::Distance}})
-            lost += HasNulW(at(k)) || !IsBlankOrNumberText(at(k), kind, s.units) ? 1 : 0;
+            lost += HasDamagedByteW(at(k)) || !IsBlankOrNumberText(at(k), kind, s.units) ? 1 : 0;
         if (lost > 1) {
             ++s.unreadable; // more than one damaged number: a row of another layout, no station's
             return S_OK;
         }
-        const bool whole = lost == 0 && !HasNulW(line);
+        const bool whole = lost == 0 && !HasDamagedByteW(line);
         double current = UNDEFINED_REAL;
         if (s.station)
             s.station->GetInstrumentHeight(&current);
@@ -222,7 +222,7 @@ HRESULT Import_HiTargetZTS120(IDRJob* job, int32_t, int32_t, IStream* source, in
         const QString tag = QString::fromStdU16String(std::u16string(tagText)).toUpper();
         if (s.Damaged(line)) {
             // a station row holding a damaged byte (or a row whose tag may have been one)
-            if (tag == QLatin1String("STA") || (HasNulW(tagText) && MayHaveBeenWord(tagText, u"STA")))
+            if (tag == QLatin1String("STA") || (HasDamagedByteW(tagText) && MayHaveBeenWord(tagText, u"STA")))
                 s.AddDamagedStation();
             return S_OK;
         }
@@ -281,10 +281,10 @@ HRESULT Import_ZeissEltaRX5(IDRJob* job, int32_t, int32_t, IStream* source, int6
         auto columns = [&](int from, int to) { return TrimBlanksW(ColumnsW(line, from, to)); };
         const std::u16string_view rowLabel = columns(8, 21);
         const bool damaged = s.Damaged(line);
-        if (SameIgnoringCase(rowLabel, u"INPUT") || (damaged && HasNulW(rowLabel) && MayHaveBeenWord(rowLabel, u"INPUT"))) {
+        if (SameIgnoringCase(rowLabel, u"INPUT") || (damaged && HasDamagedByteW(rowLabel) && MayHaveBeenWord(rowLabel, u"INPUT"))) {
             // A height that does not read is not there: the one before it does not carry on, and
             // a set-up whose instrument height is not known opens a damaged station of its own.
-            const bool whole = !HasNulW(rowLabel);
+            const bool whole = !HasDamagedByteW(rowLabel);
             double target = UNDEFINED_REAL, instrument = UNDEFINED_REAL;
             const TFieldScan t = whole ? ScanDistanceField(columns(39, 50), target, s.units) : TFieldScan::Damaged;
             const TFieldScan i = whole ? ScanDistanceField(columns(54, 66), instrument, s.units) : TFieldScan::Damaged;

@@ -34,7 +34,7 @@ void ReadObservationRecord(TPardelReadStatus& s, bool alwaysCode)
     s.observation->SetValue(DRA_SDIST, ScanJobDistance(s, f[5]));
     s.observation->SetTargetHeight(ScanJobDistance(s, f[7]));
     if (alwaysCode)
-        s.observation->SetCode(HasNulW(f[19]) ? u"" : f[19].c_str()); // a damaged code is missing
+        s.observation->SetCode(HasDamagedByteW(f[19]) ? u"" : f[19].c_str()); // a damaged code is missing
     else
         SetCodeIfAny(s.observation.Get(), f[19]);
 }

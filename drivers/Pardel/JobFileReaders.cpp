@@ -150,7 +150,7 @@ bool RecordReadable(const TPardelReadStatus& s, TJobForm form)
         return false;
     // a number holding a damaged byte is damage, not a word of another layout: it is left out
     for (const auto& [i, kind] : l.numbers)
-        if (!HasNulW(f[i]) && !IsBlankOrNumberText(f[i], kind, s.units))
+        if (!HasDamagedByteW(f[i]) && !IsBlankOrNumberText(f[i], kind, s.units))
             return false;
     return true;
 }
@@ -397,7 +397,7 @@ bool TakeRow(TPardelReadStatus& s, int32_t index)
     // a NUL is a damaged byte: in the record letter, a name, a code or a number the row would be
     // read as another record (a point named by the part before the NUL, a letter of no record);
     // the row is told here, and its readers leave the damaged fields out
-    s.rowDamaged = HasNulW(s.row);
+    s.rowDamaged = HasDamagedByteW(s.row);
     if (s.rowDamaged)
         ++s.unread;
     return true;
@@ -405,7 +405,7 @@ bool TakeRow(TPardelReadStatus& s, int32_t index)
 
 bool RecordLetterLost(const TPardelReadStatus& s)
 {
-    return s.rowDamaged && !s.fields.empty() && HasNulW(s.fields[0]);
+    return s.rowDamaged && !s.fields.empty() && HasDamagedByteW(s.fields[0]);
 }
 
 bool SplitCommaRecord(TPardelReadStatus& s, bool trimAll)
@@ -482,7 +482,7 @@ double ScanJobDistance(const TPardelReadStatus& s, std::u16string_view text)
 
 void SetCodeIfAny(IDRJobObject* object, std::u16string_view code)
 {
-    if (object && !code.empty() && !HasNulW(code))
+    if (object && !code.empty() && !HasDamagedByteW(code))
         object->SetCode(std::u16string(code).c_str());
 }
 

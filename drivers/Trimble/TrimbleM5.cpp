@@ -315,7 +315,7 @@ private:
         const std::u16string station(TrimBlanksW(stationText)), point(TrimBlanksW(pointText));
         std::u16string pointCode(TrimBlanksW(code));
         // a name cut at a damaged byte would be another point's or station's
-        if (HasNulW(station) || HasNulW(point)) {
+        if (HasDamagedByteW(station) || HasDamagedByteW(point)) {
             ++m_unread;
             return;
         }
@@ -332,7 +332,7 @@ private:
             }
         }
         // a code with a damaged byte is left out rather than cut at it
-        if (HasNulW(pointCode)) {
+        if (HasDamagedByteW(pointCode)) {
             ++m_unread;
             pointCode.clear();
         }

@@ -86,9 +86,6 @@ inline bool HasDamagedByteW(std::u16string_view text)
             return true;
     return false;
 }
-// The name the readers know it by: a NUL was the first damaged byte they told; every other
-// control byte is one as well.
-inline bool HasNulW(std::u16string_view text) { return HasDamagedByteW(text); }
 // The string library's trim call: drops the blanks at both ends of the handle's text.
 inline void LStrTrimW(CLWideStr& h)
 {

@@ -9,18 +9,6 @@ namespace {
 
 constexpr int32_t kOvd = 1, kHiTarget = 2, kCsv = 3, kZeiss = 5;
 
-// A Zeiss row: each text placed at its first column.
-QByteArray ZeissRow(std::initializer_list<std::pair<int, const char*>> fields)
-{
-    QByteArray row;
-    for (const auto& [column, text] : fields) {
-        if (row.size() < column - 1)
-            row += QByteArray(column - 1 - row.size(), ' ');
-        row += text;
-    }
-    return row + "\r\n";
-}
-
 QByteArray Measurement(const char* label, const char* point, const char* sd, const char* hz, const char* v)
 {
     return ZeissRow({{8, label}, {22, point}, {28, "CODE"}, {39, sd}, {54, hz}, {70, v}});

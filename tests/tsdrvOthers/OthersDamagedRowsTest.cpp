@@ -19,18 +19,6 @@ struct TDamagedRowCase {
     const char* outline;
 };
 
-// A Zeiss row: each text placed at its first column.
-QByteArray ZeissRow(std::initializer_list<std::pair<int, const char*>> fields)
-{
-    QByteArray row;
-    for (const auto& [column, text] : fields) {
-        if (row.size() < column - 1)
-            row += QByteArray(column - 1 - row.size(), ' ');
-        row += text;
-    }
-    return row + "\r\n";
-}
-
 QByteArray Measurement(const char* label, const char* point)
 {
     return ZeissRow({{8, label}, {22, point}, {28, "CODE"}, {39, "10.000"}, {54, "50.0000"}, {70, "99.0000"}});
